@@ -1,0 +1,43 @@
+# Helpers shared by every folder: one library target per source folder, one test
+# program per test folder. Sources are picked up by glob so a new class needs no
+# edit here; headers are included by their path from the repository root.
+
+include(GoogleTest)
+
+# lumenary_library(<target> [DEPS <targets/libs>...])
+# Builds every .cpp below the current folder into a static library.
+function(lumenary_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# lumenary_tests(<prefix> [DEPS <targets/libs>...])
+# One GoogleTest program per subfolder of the current test folder (named
+# <prefix>_<subfolder>_tests), built from its *Test.cpp files and registered
+# with ctest. Small programs keep rebuilds short and failures local.
+function(lumenary_tests prefix)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child ${children})
+    if(NOT IS_DIRECTORY ${child})
+      continue()
+    endif()
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${child}/*Test.cpp)
+    if(NOT sources)
+      continue()
+    endif()
+    get_filename_component(sub ${child} NAME)
+    set(target ${prefix}_${sub}_tests)
+    add_executable(${target} ${sources})
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS} lumenary_test_support
+                          GTest::gtest GTest::gtest_main GTest::gmock)
+    gtest_discover_tests(${target}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES ENVIRONMENT "LUMENARY_CORPUS=${PROJECT_SOURCE_DIR}/../shared/corpus;QT_QPA_PLATFORM=offscreen"
+      DISCOVERY_TIMEOUT 60)
+  endforeach()
+endfunction()
