@@ -1,0 +1,459 @@
+#include "core/foundation/text/UnicodeUtil.h"
+
+#include "core/foundation/log/LogInstanceProducer.h"
+#include "core/foundation/text/StringService.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+typedef UnicodeUtil::Ucs4Char Ucs4Char;
+
+bool isContinuation(unsigned char b)
+{
+    return (b & 0xC0) == 0x80;
+}
+
+// Sequence length from the lead byte by bit tests alone, without validating.
+int stepLength(unsigned char lead)
+{
+    if (lead < 0x80) {
+        return 1;
+    }
+    if ((lead & 0x20) == 0) {
+        return 2;
+    }
+    return (lead & 0x10) == 0 ? 3 : 4;
+}
+
+// Sequence length of a valid lead byte; 0 for a continuation byte or 0xF8-0xFF.
+int validLeadLength(unsigned char lead)
+{
+    if (lead < 0x80) {
+        return 1;
+    }
+    if (lead < 0xC0) {
+        return 0;
+    }
+    if (lead < 0xE0) {
+        return 2;
+    }
+    if (lead < 0xF0) {
+        return 3;
+    }
+    return lead < 0xF8 ? 4 : 0;
+}
+
+Ucs4Char decodeTwo(const unsigned char* p)
+{
+    return ((p[0] & 0x1Fu) << 6) | (p[1] & 0x3Fu);
+}
+
+Ucs4Char decodeThree(const unsigned char* p)
+{
+    return ((p[0] & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+}
+
+// Decodes the character at p, never reading at or past end (p < end).
+// A four-byte character is the non-BMP marker and keeps its full length, and
+// a stray continuation byte is one replacement character, so callers that
+// step with the result stay on character boundaries.
+int decodeAt(Ucs4Char& ch, const unsigned char* p, const unsigned char* end)
+{
+    const unsigned char lead = *p;
+    const long available = end - p;
+    if (lead < 0x80) {
+        ch = lead;
+        return 1;
+    }
+    if (lead < 0xC0) {
+        ch = UnicodeUtil::ReplacementChar;
+        return 1;
+    }
+    if (lead >= 0xF0) {
+        ch = UnicodeUtil::NonBmpChar;
+        return static_cast<int>(std::min(4L, available));
+    }
+    const int size = lead < 0xE0 ? 2 : 3;
+    if (available < size) {
+        ch = UnicodeUtil::ReplacementChar;
+        return static_cast<int>(available);
+    }
+    ch = size == 2 ? decodeTwo(p) : decodeThree(p);
+    return size;
+}
+
+const unsigned char* bytes(const char* text)
+{
+    return reinterpret_cast<const unsigned char*>(text);
+}
+
+struct BreakRange {
+    Ucs4Char first;
+    Ucs4Char last;
+    int kind;
+};
+
+// Opening brackets and quotes (1), and spaces and punctuation a line may end
+// after (2), sorted by code point.
+const BreakRange breakRanges[] = {
+    {0x2001, 0x2006, 2}, {0x2008, 0x2017, 2}, {0x2018, 0x2018, 1}, {0x2019, 0x2019, 2},
+    {0x201A, 0x201C, 1}, {0x201D, 0x201D, 2}, {0x201E, 0x201F, 1}, {0x2020, 0x2038, 2},
+    {0x2039, 0x2039, 1}, {0x203A, 0x2044, 2}, {0x2045, 0x2045, 1}, {0x2046, 0x2046, 2},
+    {0x207D, 0x207D, 1}, {0x207E, 0x207E, 2}, {0x208D, 0x208D, 1}, {0x208E, 0x208E, 2},
+    {0x2329, 0x2329, 1}, {0x232A, 0x232A, 2}, {0x3001, 0x3003, 2}, {0x3008, 0x3008, 1},
+    {0x3009, 0x3009, 2}, {0x300A, 0x300A, 1}, {0x300B, 0x300B, 2}, {0x300C, 0x300C, 1},
+    {0x300D, 0x300D, 2}, {0x300E, 0x300E, 1}, {0x300F, 0x300F, 2}, {0x3010, 0x3010, 1},
+    {0x3011, 0x3011, 2}, {0x3014, 0x3014, 1}, {0x3015, 0x3015, 2}, {0x3016, 0x3016, 1},
+    {0x3017, 0x3017, 2}, {0x3018, 0x3018, 1}, {0x3019, 0x3019, 2}, {0x301A, 0x301A, 1},
+    {0x301B, 0x301C, 2}, {0x301D, 0x301D, 1}, {0x301E, 0x301F, 2}, {0x3030, 0x3030, 2},
+    {0x30FB, 0x30FB, 2}, {0xFD3E, 0xFD3E, 1}, {0xFD3F, 0xFD3F, 2}, {0xFE30, 0xFE34, 2},
+    {0xFE35, 0xFE35, 1}, {0xFE36, 0xFE36, 2}, {0xFE37, 0xFE37, 1}, {0xFE38, 0xFE38, 2},
+    {0xFE39, 0xFE39, 1}, {0xFE3A, 0xFE3A, 2}, {0xFE3B, 0xFE3B, 1}, {0xFE3C, 0xFE3C, 2},
+    {0xFE3D, 0xFE3D, 1}, {0xFE3E, 0xFE3E, 2}, {0xFE3F, 0xFE3F, 1}, {0xFE40, 0xFE40, 2},
+    {0xFE41, 0xFE41, 1}, {0xFE42, 0xFE42, 2}, {0xFE43, 0xFE43, 1}, {0xFE44, 0xFE44, 2},
+    {0xFE49, 0xFE52, 2}, {0xFE54, 0xFE58, 2}, {0xFE59, 0xFE59, 1}, {0xFE5A, 0xFE5A, 2},
+    {0xFE5B, 0xFE5B, 1}, {0xFE5C, 0xFE5C, 2}, {0xFE5D, 0xFE5D, 1}, {0xFE5E, 0xFE61, 2},
+    {0xFE63, 0xFE63, 2}, {0xFE68, 0xFE68, 2}, {0xFE6A, 0xFE6B, 2}, {0xFF01, 0xFF03, 2},
+    {0xFF05, 0xFF07, 2}, {0xFF08, 0xFF08, 1}, {0xFF09, 0xFF0A, 2}, {0xFF0C, 0xFF0F, 2},
+    {0xFF1A, 0xFF1B, 2}, {0xFF1F, 0xFF20, 2}, {0xFF3B, 0xFF3B, 1}, {0xFF3C, 0xFF3D, 2},
+    {0xFF3F, 0xFF3F, 2}, {0xFF5B, 0xFF5B, 1}, {0xFF5D, 0xFF5D, 2}, {0xFF61, 0xFF61, 2},
+    {0xFF62, 0xFF62, 1}, {0xFF63, 0xFF65, 2}
+};
+
+} // namespace
+
+bool UnicodeUtil::isUtf8String(const char* text, int length)
+{
+    if (length <= 0) {
+        return true;
+    }
+    const unsigned char* p = bytes(text);
+    const unsigned char* const end = p + length;
+    while (p < end) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        const int size = validLeadLength(*p);
+        if (size == 0 || end - p < size) {
+            return false;
+        }
+        for (int i = 1; i < size; ++i) {
+            if (!isContinuation(p[i])) {
+                return false;
+            }
+        }
+        p += size;
+    }
+    return true;
+}
+
+bool UnicodeUtil::isUtf8String(const std::string& text)
+{
+    return isUtf8String(text.data(), static_cast<int>(text.size()));
+}
+
+void UnicodeUtil::cleanUtf8String(std::string& text)
+{
+    const std::size_t size = text.size();
+    char* const data = &text[0];
+    std::size_t read = 0;
+    std::size_t write = 0;
+    while (read < size) {
+        const unsigned char lead = static_cast<unsigned char>(data[read]);
+        if (lead < 0x80) {
+            data[write++] = data[read++];
+            continue;
+        }
+        const std::size_t needed = static_cast<std::size_t>(validLeadLength(lead));
+        if (needed == 0) {
+            ++read;
+            continue;
+        }
+        std::size_t got = 1;
+        while (got < needed && read + got < size
+               && isContinuation(static_cast<unsigned char>(data[read + got]))) {
+            ++got;
+        }
+        if (got == needed) {
+            for (std::size_t i = 0; i < needed; ++i) {
+                data[write++] = data[read++];
+            }
+        } else {
+            // Drop the unfinished sequence; the byte that cut it short is
+            // looked at again as a lead.
+            read += got;
+        }
+    }
+    text.resize(write);
+}
+
+int UnicodeUtil::utf8Length(const char* text, int length)
+{
+    const unsigned char* p = bytes(text);
+    int count = 0;
+    for (int i = 0; i < length; i += stepLength(p[i])) {
+        ++count;
+    }
+    return count;
+}
+
+int UnicodeUtil::utf8Length(const std::string& text)
+{
+    return utf8Length(text.data(), static_cast<int>(text.size()));
+}
+
+int UnicodeUtil::length(const char* text, int length, int charCount)
+{
+    const unsigned char* p = bytes(text);
+    int covered = 0;
+    for (int n = 0; n < charCount && covered < length; ++n) {
+        covered += stepLength(p[covered]);
+    }
+    return std::min(covered, std::max(length, 0));
+}
+
+int UnicodeUtil::length(const std::string& text, int charCount)
+{
+    return length(text.data(), static_cast<int>(text.size()), charCount);
+}
+
+void UnicodeUtil::utf8ToUcs4(Ucs4String& to, const char* from, int length, int expectedCount)
+{
+    to.clear();
+    if (length <= 0) {
+        return;
+    }
+    if (expectedCount < 0) {
+        expectedCount = utf8Length(from, length);
+    }
+    // Never more characters than bytes, whatever the caller expected.
+    to.reserve(static_cast<std::size_t>(std::min(expectedCount, length)));
+    const unsigned char* p = bytes(from);
+    const unsigned char* const end = p + length;
+    while (p < end) {
+        const int size = stepLength(*p);
+        if (end - p < size) {
+            to.push_back(ReplacementChar);
+            return;
+        }
+        switch (size) {
+        case 1:
+            to.push_back(*p);
+            break;
+        case 2:
+            to.push_back(decodeTwo(p));
+            break;
+        case 3:
+            to.push_back(decodeThree(p));
+            break;
+        default:
+            to.push_back(NonBmpChar);
+            break;
+        }
+        p += size;
+    }
+}
+
+void UnicodeUtil::utf8ToUcs4(Ucs4String& to, const std::string& from, int expectedCount)
+{
+    utf8ToUcs4(to, from.data(), static_cast<int>(from.size()), expectedCount);
+}
+
+void UnicodeUtil::utf8ToUcs2(Ucs2String& to, const char* from, int length)
+{
+    to.clear();
+    if (length <= 0) {
+        return;
+    }
+    to.reserve(static_cast<std::size_t>(length));
+    const unsigned char* p = bytes(from);
+    const unsigned char* const end = p + length;
+    while (p < end) {
+        const unsigned char lead = *p;
+        if (lead < 0x80) {
+            to.push_back(lead);
+            ++p;
+        } else if (lead < 0xC0) {
+            to.push_back(static_cast<Ucs2Char>(ReplacementChar));
+            ++p;
+        } else if (lead < 0xF0) {
+            const int size = lead < 0xE0 ? 2 : 3;
+            if (end - p < size) {
+                to.push_back(static_cast<Ucs2Char>(ReplacementChar));
+                return;
+            }
+            to.push_back(static_cast<Ucs2Char>(size == 2 ? decodeTwo(p) : decodeThree(p)));
+            p += size;
+        } else {
+            to.push_back(static_cast<Ucs2Char>(NonBmpChar));
+            LogInstanceProducer::Instance()->create()->print(
+                "getParagraphAddress ", "XXXXXXXXXXXXX : ", static_cast<signed char>(lead));
+            p += std::min<long>(4, end - p);
+        }
+    }
+}
+
+void UnicodeUtil::utf8ToUcs2(Ucs2String& to, const std::string& from)
+{
+    utf8ToUcs2(to, from.data(), static_cast<int>(from.size()));
+}
+
+int UnicodeUtil::firstChar(Ucs4Char& ch, const char* text, int length)
+{
+    if (length <= 0) {
+        ch = 0;
+        return 0;
+    }
+    return decodeAt(ch, bytes(text), bytes(text) + length);
+}
+
+int UnicodeUtil::firstChar(Ucs4Char& ch, const std::string& text)
+{
+    return firstChar(ch, text.data(), static_cast<int>(text.size()));
+}
+
+int UnicodeUtil::lastChar(Ucs4Char& ch, const char* begin, const char* end)
+{
+    if (begin == nullptr || end <= begin) {
+        ch = 0;
+        return 0;
+    }
+    // A lead byte lies at most three bytes before the last one; a longer run
+    // of continuation bytes is malformed and is not followed further back.
+    const unsigned char* lead = bytes(end) - 1;
+    const unsigned char* const limit = std::max(bytes(begin), bytes(end) - 4);
+    while (lead > limit && isContinuation(*lead)) {
+        --lead;
+    }
+    decodeAt(ch, lead, bytes(end));
+    return static_cast<int>(bytes(end) - lead);
+}
+
+int UnicodeUtil::lastChar(Ucs4Char& ch, const std::string& text)
+{
+    return lastChar(ch, text.data(), text.data() + text.size());
+}
+
+int UnicodeUtil::ucs4ToUtf8(char* to, Ucs4Char ch)
+{
+    if (ch < 0x80) {
+        to[0] = static_cast<char>(ch);
+        return 1;
+    }
+    if (ch < 0x800) {
+        to[0] = static_cast<char>(0xC0 | (ch >> 6));
+        to[1] = static_cast<char>(0x80 | (ch & 0x3F));
+        return 2;
+    }
+    // The three-byte form cannot hold more; keep the output valid UTF-8.
+    if (ch > 0xFFFF) {
+        ch = ReplacementChar;
+    }
+    to[0] = static_cast<char>(0xE0 | (ch >> 12));
+    to[1] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    to[2] = static_cast<char>(0x80 | (ch & 0x3F));
+    return 3;
+}
+
+int UnicodeUtil::ucs2ToUtf8(char* to, Ucs2Char ch)
+{
+    return ucs4ToUtf8(to, ch);
+}
+
+namespace {
+
+template <typename Values>
+void appendUtf8(std::string& to, const Values& from, int reserveHint)
+{
+    to.clear();
+    if (reserveHint > 0) {
+        to.reserve(static_cast<std::size_t>(reserveHint));
+    }
+    char buffer[3];
+    for (const auto ch : from) {
+        to.append(buffer, static_cast<std::size_t>(UnicodeUtil::ucs4ToUtf8(buffer, ch)));
+    }
+}
+
+} // namespace
+
+void UnicodeUtil::ucs4ToUtf8(std::string& to, const Ucs4String& from, int reserveHint)
+{
+    appendUtf8(to, from, reserveHint);
+}
+
+void UnicodeUtil::ucs2ToUtf8(std::string& to, const Ucs2String& from, int reserveHint)
+{
+    appendUtf8(to, from, reserveHint);
+}
+
+bool UnicodeUtil::isSpace(Ucs4Char ch)
+{
+    if (ch <= 0x20) {
+        return ch == 0x20 || (ch >= 0x09 && ch <= 0x0D);
+    }
+    if (ch < 0x1680) {
+        return false;
+    }
+    return ch == 0x1680 || (ch >= 0x2000 && ch <= 0x200B) || ch == 0x2028 || ch == 0x2029
+           || ch == 0x202F || ch == 0x205F || ch == 0x3000;
+}
+
+int UnicodeUtil::isBreakable(Ucs4Char ch)
+{
+    if (ch < breakRanges[0].first) {
+        return 0;
+    }
+    const BreakRange* const end = std::end(breakRanges);
+    const BreakRange* range = std::upper_bound(
+        std::begin(breakRanges), end, ch,
+        [](Ucs4Char value, const BreakRange& r) { return value < r.first; });
+    --range;
+    return ch <= range->last ? range->kind : 0;
+}
+
+std::string UnicodeUtil::toLower(const std::string& text)
+{
+    std::string lowered(text);
+    StringService::asciiToLowerInline(lowered);
+    return lowered;
+}
+
+std::string UnicodeUtil::toUpper(const std::string& text)
+{
+    std::string raised(text);
+    for (char& c : raised) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - ('a' - 'A'));
+        }
+    }
+    return raised;
+}
+
+void UnicodeUtil::utf8Trim(std::string& text)
+{
+    const unsigned char* const data = bytes(text.data());
+    const std::size_t size = text.size();
+    std::size_t start = 0;
+    Ucs4Char ch = 0;
+    while (start < size) {
+        const int step = decodeAt(ch, data + start, data + size);
+        if (!isSpace(ch)) {
+            break;
+        }
+        start += static_cast<std::size_t>(step);
+    }
+    std::size_t end = size;
+    while (end > start) {
+        const int step = lastChar(ch, text.data() + start, text.data() + end);
+        if (!isSpace(ch)) {
+            break;
+        }
+        end -= static_cast<std::size_t>(step);
+    }
+    text.erase(end);
+    text.erase(0, start);
+}

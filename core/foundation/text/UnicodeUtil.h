@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// UTF-8 helpers for the core, which keeps all text as UTF-8 byte strings.
+// Nothing here throws or reads outside the given bytes: malformed or truncated
+// input gets a defined result. Characters outside the Basic Multilingual Plane
+// are not represented in UCS-2/UCS-4 form; each becomes the single value 'X'.
+class UnicodeUtil {
+public:
+    typedef std::uint16_t Ucs2Char;
+    typedef std::vector<Ucs2Char> Ucs2String;
+    typedef std::uint32_t Ucs4Char;
+    typedef std::vector<Ucs4Char> Ucs4String;
+
+    // What a truncated sequence or a stray continuation byte decodes to.
+    static constexpr Ucs4Char ReplacementChar = 0xFFFD;
+    // What a four-byte sequence decodes to.
+    static constexpr Ucs4Char NonBmpChar = 'X';
+
+    // True when the bytes form complete sequences (over-long forms and
+    // surrogates are accepted). A length of 0 or less is valid.
+    static bool isUtf8String(const char* text, int length);
+    static bool isUtf8String(const std::string& text);
+
+    // Removes every byte and unfinished sequence that is not valid UTF-8.
+    static void cleanUtf8String(std::string& text);
+
+    // Number of characters, stepping by the lead bytes without validating.
+    static int utf8Length(const char* text, int length);
+    static int utf8Length(const std::string& text);
+
+    // Number of bytes taken by the first charCount characters.
+    static int length(const char* text, int length, int charCount);
+    static int length(const std::string& text, int charCount);
+
+    // One value per character; a negative expectedCount makes it count first.
+    static void utf8ToUcs4(Ucs4String& to, const char* from, int length, int expectedCount = -1);
+    static void utf8ToUcs4(Ucs4String& to, const std::string& from, int expectedCount = -1);
+
+    // One unit per character; logs each four-byte character it meets.
+    static void utf8ToUcs2(Ucs2String& to, const char* from, int length);
+    static void utf8ToUcs2(Ucs2String& to, const std::string& from);
+
+    // Decodes the first character; returns its byte length (0 for no text).
+    // A four-byte character gives NonBmpChar and 4; a stray continuation byte
+    // gives ReplacementChar and 1; a cut-off sequence gives ReplacementChar and
+    // the bytes that are there.
+    static int firstChar(Ucs4Char& ch, const char* text, int length);
+    static int firstChar(Ucs4Char& ch, const std::string& text);
+
+    // Decodes the last character of [begin, end); returns the number of bytes
+    // from its lead byte to the end (0 for no text).
+    static int lastChar(Ucs4Char& ch, const char* begin, const char* end);
+    static int lastChar(Ucs4Char& ch, const std::string& text);
+
+    // Writes the UTF-8 form of one BMP value into at least 3 bytes; returns 1, 2 or 3.
+    static int ucs4ToUtf8(char* to, Ucs4Char ch);
+    static int ucs2ToUtf8(char* to, Ucs2Char ch);
+
+    // Replaces the string with the UTF-8 form of every value; a positive
+    // reserveHint is reserved first.
+    static void ucs4ToUtf8(std::string& to, const Ucs4String& from, int reserveHint = -1);
+    static void ucs2ToUtf8(std::string& to, const Ucs2String& from, int reserveHint = -1);
+
+    static bool isSpace(Ucs4Char ch);
+    // 1 for opening brackets and quotes, 2 for other punctuation and spaces
+    // that may end a line, 0 otherwise.
+    static int isBreakable(Ucs4Char ch);
+
+    // ASCII letters only; every other byte is copied as it is.
+    static std::string toLower(const std::string& text);
+    static std::string toUpper(const std::string& text);
+
+    // Removes white space characters at both ends.
+    static void utf8Trim(std::string& text);
+};
