@@ -1,0 +1,8 @@
+#include "core/foundation/io/FSDir.h"
+
+#include "core/foundation/io/FSManager.h"
+
+std::string FSDir::delimiter() const
+{
+    return FSManager::Instance()->fileNameDelimiter();
+}

@@ -1,0 +1,243 @@
+#include "core/foundation/io/FileService.h"
+
+#include "core/foundation/io/DirectoryService.h"
+#include "core/foundation/io/FSManager.h"
+#include "core/foundation/io/InputStream.h"
+#include "core/foundation/io/OutputStream.h"
+#include "core/foundation/zip/GzipInputStream.h"
+#include "core/foundation/zip/ZipDir.h"
+#include "core/foundation/zip/ZipEntryCache.h"
+#include "core/foundation/zip/ZipInputStream.h"
+
+namespace {
+
+std::string asciiLower(std::string text)
+{
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
+bool endsWith(const std::string& text, const char* ending)
+{
+    const std::size_t length = std::char_traits<char>::length(ending);
+    return text.size() >= length && text.compare(text.size() - length, length, ending) == 0;
+}
+
+} // namespace
+
+const FileService FileService::NO_FILE;
+
+FileService::FileService() = default;
+
+FileService::FileService(const std::string& path, const std::string& mimeType)
+    : myPath(path)
+    , myMimeType(mimeType)
+    , myMimeTypeIsUpToDate(!mimeType.empty())
+    , myInfoIsFilled(false)
+{
+    const int index = FSManager::Instance()->findLastFileNameDelimiter(path);
+    if (index >= 0 && static_cast<std::size_t>(index) + 1 < path.size()) {
+        myName = path.substr(index + 1);
+    } else {
+        myName = path;
+    }
+
+    const std::size_t dot = myName.rfind('.');
+    if (dot != std::string::npos && dot > 0) {
+        myNameWithoutExtension = myName.substr(0, dot);
+        myExtension = asciiLower(myName.substr(dot + 1));
+    } else {
+        myNameWithoutExtension = myName;
+    }
+
+    const std::string lowerName = asciiLower(myName);
+    if (endsWith(lowerName, ".gz")) {
+        myArchiveType = GZIP;
+    } else if (endsWith(lowerName, ".zip") || endsWith(lowerName, ".epub")) {
+        myArchiveType = ZIP;
+    }
+}
+
+int FileService::archiveDelimiter() const
+{
+    return FSManager::Instance()->findArchiveFileNameDelimiter(myPath);
+}
+
+std::unique_ptr<InputStream> FileService::inputStream() const
+{
+    const FSManager& manager = *FSManager::Instance();
+    const int index = archiveDelimiter();
+    if (index != -1) {
+        const FileService container(myPath.substr(0, index));
+        std::unique_ptr<InputStream> containerStream = container.inputStream();
+        if (containerStream == nullptr) {
+            return nullptr;
+        }
+        if ((container.archiveType() & ZIP) != 0) {
+            return envelopeCompressedStream(
+                std::make_unique<ZipInputStream>(std::move(containerStream), container.path(), myPath.substr(index + 1)));
+        }
+        // Not an archive after all: the whole path may still name a plain file.
+    }
+    if (isDirectory()) {
+        return nullptr;
+    }
+    return envelopeCompressedStream(manager.createPlainInputStream(myPath));
+}
+
+std::unique_ptr<InputStream> FileService::envelopeCompressedStream(std::unique_ptr<InputStream> base) const
+{
+    if (base == nullptr || (myArchiveType & UNREADABLE) != 0) {
+        return nullptr;
+    }
+    if ((myArchiveType & GZIP) != 0) {
+        return std::make_unique<GzipInputStream>(std::move(base));
+    }
+    return base;
+}
+
+std::unique_ptr<OutputStream> FileService::outputStream(bool writeCompressed) const
+{
+    if (archiveDelimiter() != -1) {
+        return nullptr;
+    }
+    if (!writeCompressed && (myArchiveType & COMPRESSED) != 0) {
+        return nullptr;
+    }
+    return FSManager::Instance()->createOutputStream(myPath);
+}
+
+std::unique_ptr<DirectoryService> FileService::directory(bool createUnexisting) const
+{
+    if (exists()) {
+        if (isDirectory()) {
+            return FSManager::Instance()->createPlainDirectory(myPath);
+        }
+        if ((myArchiveType & ZIP) != 0) {
+            return std::make_unique<ZipDir>(myPath);
+        }
+    } else if (createUnexisting) {
+        myInfoIsFilled = false;
+        return FSManager::Instance()->createNewDirectory(myPath);
+    }
+    return nullptr;
+}
+
+const FileInfo& FileService::info() const
+{
+    if (!myInfoIsFilled) {
+        fillInfo();
+        myInfoIsFilled = true;
+    }
+    return myInfo;
+}
+
+void FileService::fillInfo() const
+{
+    const int index = archiveDelimiter();
+    if (index == -1) {
+        myInfo = FSManager::Instance()->fileInfo(myPath);
+        return;
+    }
+    const FileService container(myPath.substr(0, index));
+    if ((container.archiveType() & ZIP) == 0) {
+        myInfo = FSManager::Instance()->fileInfo(myPath);
+        return;
+    }
+    if (!container.exists() || container.isDirectory()) {
+        myInfo = FileInfo();
+        return;
+    }
+    // Size and time stay those of the archive file.
+    myInfo = container.info();
+    myInfo.isDirectory = false;
+    myInfo.exists =
+        ZipEntryCache::getZipEntryCache(container.path())->getZipEntryHeader(myPath.substr(index + 1)) != nullptr;
+}
+
+bool FileService::exists() const
+{
+    return info().exists;
+}
+
+bool FileService::isDirectory() const
+{
+    return info().isDirectory;
+}
+
+std::uint64_t FileService::size() const
+{
+    return info().size;
+}
+
+std::int64_t FileService::lastModified() const
+{
+    return info().lastModified;
+}
+
+bool FileService::remove() const
+{
+    const bool removed = FSManager::Instance()->removeFile(myPath);
+    if (removed) {
+        myInfoIsFilled = false;
+    }
+    return removed;
+}
+
+bool FileService::canRemove() const
+{
+    return FSManager::Instance()->canRemoveFile(myPath);
+}
+
+std::string FileService::physicalFilePath() const
+{
+    const FSManager& manager = *FSManager::Instance();
+    std::string path = myPath;
+    for (int index = manager.findArchiveFileNameDelimiter(path); index != -1;
+         index = manager.findArchiveFileNameDelimiter(path)) {
+        path.erase(index);
+    }
+    return path;
+}
+
+std::string FileService::resolvedPath() const
+{
+    const std::string physical = physicalFilePath();
+    return FSManager::Instance()->resolveSymlink(physical) + myPath.substr(physical.size());
+}
+
+FileService FileService::getContainerArchive() const
+{
+    const int index = archiveDelimiter();
+    return index == -1 ? FileService() : FileService(myPath.substr(0, index));
+}
+
+const std::string& FileService::mimeType() const
+{
+    if (!myMimeTypeIsUpToDate) {
+        myMimeType = FSManager::Instance()->mimeType(myPath);
+        myMimeTypeIsUpToDate = true;
+    }
+    return myMimeType;
+}
+
+std::string FileService::fileNameToUtf8(const std::string& name)
+{
+    return FSManager::Instance()->convertFilenameToUtf8(name);
+}
+
+std::string FileService::replaceIllegalCharacters(const std::string& name, char replaceWith)
+{
+    static const std::string illegal(":;<|>+\\/\"*?\0", 12);
+    std::string result = name;
+    for (char& c : result) {
+        if (illegal.find(c) != std::string::npos) {
+            c = replaceWith;
+        }
+    }
+    return result;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+class AppLogger;
+
+class FileUtil {
+public:
+    // A cleaned copy of a relative path ("./", "..", "/./", "//" folded); used
+    // for entry names inside archives.
+    static std::string normalizeUnixPath(const std::string& path);
+
+    // Folds "x/../" and a final "/x/..", in place. With keepRoot an absolute path
+    // never climbs above "/" (/../a gives /a, /a/.. gives /); without it the
+    // folded text is dropped (/../a gives a, /a/.. gives empty).
+    static void foldParentSegments(std::string& path, bool keepRoot);
+    // The last cleaning steps, in place: each "/./" becomes "/", trailing "/."
+    // go, each "//" becomes "/".
+    static void collapseDotsAndSlashes(std::string& path);
+
+    // The file streams' report of a failed open: one line on standard output
+    // and one log line under tag, both with the system error.
+    static void reportOpenFailure(const AppLogger& logger, const char* tag, int error);
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// The core's byte sink. Used as: open(), writes, close(); the core's file
+// streams append to an existing file.
+class OutputStream {
+public:
+    virtual ~OutputStream() = default;
+
+    // True when the destination is ready for writing.
+    virtual bool open() = 0;
+    // Moves to the absolute offset.
+    virtual void seek(long offset) = 0;
+    // Both forms return false when not every byte was written.
+    virtual bool write(const char* data, std::size_t length) = 0;
+    virtual bool write(const std::string& text) = 0;
+    virtual void close() = 0;
+};

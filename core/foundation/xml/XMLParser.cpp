@@ -1,0 +1,258 @@
+#include "core/foundation/xml/XMLParser.h"
+
+#include "core/foundation/io/FileService.h"
+#include "core/foundation/io/InputStream.h"
+#include "core/foundation/log/LogInstanceProducer.h"
+#include "core/foundation/text/UnicodeUtil.h"
+#include "core/foundation/xml/NamePredicate.h"
+#include "core/foundation/xml/XMLReaderHandler.h"
+#include "core/foundation/xml/XMLReaderInternal.h"
+
+#include <cstring>
+
+namespace {
+
+const std::size_t BufferSize = 2048;
+// How much of the document's head is searched for the XML declaration.
+const std::size_t SniffSize = 256;
+
+const std::shared_ptr<const XMLParser::NamespaceMap>& emptyNamespaces()
+{
+    static const std::shared_ptr<const XMLParser::NamespaceMap> empty =
+        std::make_shared<const XMLParser::NamespaceMap>();
+    return empty;
+}
+
+} // namespace
+
+XMLParser::XMLParser(const char* encoding)
+    : myInternal(std::make_unique<XMLReaderInternal>(*this, encoding)),
+      myBuffer(std::make_unique<char[]>(BufferSize)),
+      myLogger(LogInstanceProducer::Instance()->create())
+{
+}
+
+XMLParser::~XMLParser() = default;
+
+void XMLParser::startElementHandler(const char*, const char**)
+{
+}
+
+void XMLParser::endElementHandler(const char*)
+{
+}
+
+void XMLParser::characterDataHandler(const char*, std::size_t)
+{
+}
+
+bool XMLParser::processNamespaces() const
+{
+    return false;
+}
+
+bool XMLParser::readDocument(const FileService& file)
+{
+    return readDocument(file.inputStream().get());
+}
+
+bool XMLParser::readDocument(InputStream* stream)
+{
+    if (stream == nullptr || !stream->open()) {
+        myLogger->print("readDocument", "inputStream == 0 || !inputStream->open()");
+        return false;
+    }
+    char* buffer = myBuffer.get();
+    std::size_t length = stream->read(buffer, SniffSize);
+    const char* encoding = nullptr;
+    if (!sniffEncoding(length, encoding)) {
+        stream->close();
+        return false;
+    }
+    // The sniffed head stays in the buffer as the start of the first chunk,
+    // so the stream is never sought back (costly for compressed entries).
+    if (length == SniffSize) {
+        length += stream->read(buffer + SniffSize, BufferSize - SniffSize);
+    }
+
+    initialize(encoding);
+    bool wellFormed = true;
+    for (;;) {
+        wellFormed = myInternal->parseBuffer(buffer, length);
+        if (!wellFormed || myInterrupted || length < BufferSize) {
+            break;
+        }
+        length = stream->read(buffer, BufferSize);
+    }
+    if (wellFormed && !myInterrupted) {
+        if (stream->failed()) {
+            myInternal->reportError("damaged input data ends the document");
+        } else {
+            myInternal->finish();
+        }
+    }
+    stream->close();
+    shutdown();
+    return true;
+}
+
+bool XMLParser::readDocument(AsynchronousInputStream& stream)
+{
+    XMLReaderHandler handler(*this);
+    return stream.processInput(handler);
+}
+
+bool XMLParser::sniffEncoding(std::size_t length, const char*& encoding) const
+{
+    const char* head = myBuffer.get();
+    const void* end = std::memchr(head, '>', length);
+    if (end == nullptr || end == head) {
+        return true;
+    }
+    const std::size_t declarationLength = static_cast<const char*>(end) - head;
+    std::string declaration(head, declarationLength);
+    if (!UnicodeUtil::isUtf8String(head, static_cast<int>(declarationLength))) {
+        myLogger->print("readDocument", "!UnicodeUtil::isUtf8String(abc) : " + declaration);
+        return false;
+    }
+    declaration = UnicodeUtil::toLower(declaration);
+    // Either quote style: a declared Latin-1 document read as UTF-8 would
+    // stop at its first accented letter.
+    for (const char* name : {"\"iso-8859-1\"", "'iso-8859-1'", "\"windows-1252\"", "'windows-1252'"}) {
+        if (declaration.find(name, 1) != std::string::npos) {
+            encoding = "windows-1252";
+            break;
+        }
+    }
+    return true;
+}
+
+void XMLParser::initialize(const char* encoding)
+{
+    myInternal->init(encoding != nullptr ? encoding : "utf-8");
+    myInterrupted = false;
+    myNamespaces.clear();
+    myNamespaces.push_back(emptyNamespaces());
+}
+
+void XMLParser::shutdown()
+{
+    myNamespaces.clear();
+}
+
+bool XMLParser::readFromBuffer(const char* data, std::size_t length)
+{
+    return myInternal->parseBuffer(data, length);
+}
+
+bool XMLParser::isWellFormed() const
+{
+    return myInternal->wellFormed();
+}
+
+void XMLParser::setErrorMessage(const std::string& message)
+{
+    myErrorMessage = message;
+    interrupt();
+}
+
+void XMLParser::onStartElement(const char* tag, const char** attributes)
+{
+    if (myInterrupted) {
+        return;
+    }
+    if (processNamespaces()) {
+        pushNamespaces(attributes);
+    }
+    startElementHandler(tag, attributes);
+}
+
+void XMLParser::onEndElement(const char* tag)
+{
+    if (myInterrupted) {
+        return;
+    }
+    endElementHandler(tag);
+    if (processNamespaces() && !myNamespaces.empty()) {
+        myNamespaces.pop_back();
+    }
+}
+
+void XMLParser::onCharacterData(const char* text, std::size_t length)
+{
+    if (!myInterrupted) {
+        characterDataHandler(text, length);
+    }
+}
+
+void XMLParser::pushNamespaces(const char** attributes)
+{
+    std::shared_ptr<const NamespaceMap> current = myNamespaces.empty() ? emptyNamespaces() : myNamespaces.back();
+    // Copied only at an element that declares something; others share the
+    // map of their parent.
+    std::shared_ptr<NamespaceMap> declared;
+    for (const char** attribute = attributes; *attribute != nullptr; attribute += 2) {
+        const char* name = *attribute;
+        if (std::strncmp(name, "xmlns", 5) != 0 || (name[5] != '\0' && name[5] != ':')) {
+            continue;
+        }
+        if (!declared) {
+            declared = std::make_shared<NamespaceMap>(*current);
+        }
+        const char* prefix = name[5] == '\0' ? name + 5 : name + 6;
+        (*declared)[prefix] = attribute[1];
+    }
+    myNamespaces.push_back(declared ? std::move(declared) : std::move(current));
+}
+
+const char* XMLParser::attributeValue(const char** attributes, const char* name)
+{
+    for (const char** attribute = attributes; *attribute != nullptr; attribute += 2) {
+        if (std::strcmp(*attribute, name) == 0) {
+            return attribute[1];
+        }
+    }
+    return nullptr;
+}
+
+const char* XMLParser::attributeValue(const char** attributes, const NamePredicate& predicate) const
+{
+    for (const char** attribute = attributes; *attribute != nullptr; attribute += 2) {
+        if (predicate.accepts(*this, *attribute)) {
+            return attribute[1];
+        }
+    }
+    return nullptr;
+}
+
+std::map<std::string, std::string> XMLParser::attributeMap(const char** attributes)
+{
+    std::map<std::string, std::string> map;
+    for (const char** attribute = attributes; *attribute != nullptr; attribute += 2) {
+        map.emplace(attribute[0], attribute[1]);
+    }
+    return map;
+}
+
+bool XMLParser::testTag(std::string_view ns, std::string_view name, std::string_view tag) const
+{
+    const NamespaceMap& map = namespaces();
+    if (tag == name) {
+        const auto bound = map.find(std::string_view());
+        return bound != map.end() && bound->second == ns;
+    }
+    if (tag.size() <= name.size() + 1) {
+        return false;
+    }
+    const std::size_t prefixLength = tag.size() - name.size() - 1;
+    if (tag[prefixLength] != ':' || tag.substr(prefixLength + 1) != name) {
+        return false;
+    }
+    const auto bound = map.find(tag.substr(0, prefixLength));
+    return bound != map.end() && bound->second == ns;
+}
+
+const XMLParser::NamespaceMap& XMLParser::namespaces() const
+{
+    return myNamespaces.empty() ? *emptyNamespaces() : *myNamespaces.back();
+}

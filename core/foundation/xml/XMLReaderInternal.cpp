@@ -1,0 +1,133 @@
+#include "core/foundation/xml/XMLReaderInternal.h"
+
+#include "core/foundation/log/LogInstanceProducer.h"
+#include "core/foundation/xml/XMLParser.h"
+
+#include <climits>
+#include <strings.h>
+
+// Entity-amplification protection arrived in expat 2.4.0; older libraries
+// expand nested internal entities without limit.
+#if XML_MAJOR_VERSION < 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION < 4)
+#error "expat 2.4.0 or later is required"
+#endif
+
+namespace {
+
+// Code points of the bytes 0x80-0x9F in windows-1252. The five bytes the code
+// page leaves undefined keep their C1 control value, as browsers decode them.
+const int Windows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// Documents declared ISO-8859-1 are read as windows-1252 (its superset for
+// printable text); any other encoding expat lacks is refused, which stops the
+// document with a logged error instead of misreading it.
+int XMLCALL unknownEncoding(void*, const XML_Char* name, XML_Encoding* info)
+{
+    if (strcasecmp(name, "windows-1252") != 0) {
+        return XML_STATUS_ERROR;
+    }
+    for (int byte = 0; byte < 256; ++byte) {
+        info->map[byte] = (byte >= 0x80 && byte < 0xA0) ? Windows1252High[byte - 0x80] : byte;
+    }
+    info->data = nullptr;
+    info->convert = nullptr;
+    info->release = nullptr;
+    return XML_STATUS_OK;
+}
+
+} // namespace
+
+void XMLCALL XMLReaderInternal::startElement(void* parser, const XML_Char* tag, const XML_Char** attributes)
+{
+    static_cast<XMLParser*>(parser)->onStartElement(tag, attributes);
+}
+
+void XMLCALL XMLReaderInternal::endElement(void* parser, const XML_Char* tag)
+{
+    static_cast<XMLParser*>(parser)->onEndElement(tag);
+}
+
+void XMLCALL XMLReaderInternal::characterData(void* parser, const XML_Char* text, int length)
+{
+    static_cast<XMLParser*>(parser)->onCharacterData(text, static_cast<std::size_t>(length));
+}
+
+XMLReaderInternal::XMLReaderInternal(XMLParser& parser, const char* encoding)
+    : myLogger(LogInstanceProducer::Instance()->create()),
+      myParser(parser),
+      myExpat(XML_ParserCreate(encoding))
+{
+}
+
+XMLReaderInternal::~XMLReaderInternal()
+{
+    if (myExpat != nullptr) {
+        XML_ParserFree(myExpat);
+    }
+}
+
+void XMLReaderInternal::init(const char* encoding)
+{
+    myFailed = false;
+    if (myExpat == nullptr) {
+        reportError("cannot create the XML tokenizer");
+        return;
+    }
+    if (myInitialized) {
+        XML_ParserReset(myExpat, encoding);
+    }
+    myInitialized = true;
+    // An external DTD that is never read: references to entities the document
+    // does not declare (HTML's nbsp and the like) are skipped, not fatal.
+    XML_UseForeignDTD(myExpat, XML_TRUE);
+    XML_SetUserData(myExpat, &myParser);
+    XML_SetEncoding(myExpat, encoding);
+    XML_SetElementHandler(myExpat, startElement, endElement);
+    XML_SetCharacterDataHandler(myExpat, characterData);
+    XML_SetUnknownEncodingHandler(myExpat, unknownEncoding, nullptr);
+}
+
+bool XMLReaderInternal::parseBuffer(const char* data, std::size_t length)
+{
+    if (myFailed) {
+        return false;
+    }
+    while (length > static_cast<std::size_t>(INT_MAX)) {
+        if (!checked(XML_Parse(myExpat, data, INT_MAX, XML_FALSE))) {
+            return false;
+        }
+        data += INT_MAX;
+        length -= INT_MAX;
+    }
+    return checked(XML_Parse(myExpat, data, static_cast<int>(length), XML_FALSE));
+}
+
+bool XMLReaderInternal::finish()
+{
+    return !myFailed && checked(XML_Parse(myExpat, "", 0, XML_TRUE));
+}
+
+bool XMLReaderInternal::checked(enum XML_Status status)
+{
+    if (status == XML_STATUS_ERROR) {
+        const XML_LChar* text = XML_ErrorString(XML_GetErrorCode(myExpat));
+        reportError(text != nullptr ? text : "XML error");
+    }
+    return !myFailed;
+}
+
+void XMLReaderInternal::reportError(const std::string& cause)
+{
+    myFailed = true;
+    std::string message = cause;
+    if (myExpat != nullptr) {
+        message += " at line " + std::to_string(XML_GetCurrentLineNumber(myExpat)) + " column " +
+                   std::to_string(XML_GetCurrentColumnNumber(myExpat) + 1);
+    }
+    myLogger->print("XMLReaderInternal", message);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <expat.h>
+
+#include <cstddef>
+#include <string>
+
+class AppLogger;
+class XMLParser;
+
+// The thin layer between an XMLParser and expat. No external entity is ever
+// loaded, and expat's entity-amplification limits stay in force, so a hostile
+// document cannot make the tokenizer fetch files or expand without bound.
+class XMLReaderInternal {
+public:
+    XMLReaderInternal(XMLParser& parser, const char* encoding);
+    ~XMLReaderInternal();
+    XMLReaderInternal(const XMLReaderInternal&) = delete;
+    XMLReaderInternal& operator=(const XMLReaderInternal&) = delete;
+
+    // Prepares the tokenizer for a new document read in the given encoding,
+    // which overrides the document's own declaration.
+    void init(const char* encoding);
+    // Feeds the next bytes of the document; true while it is well-formed so far.
+    bool parseBuffer(const char* data, std::size_t length);
+    // Tells the tokenizer the document has ended, so one that breaks off
+    // before its root element closes is reported.
+    bool finish();
+    // Logs an error of the current document and marks it as not well-formed.
+    void reportError(const std::string& cause);
+    bool wellFormed() const { return !myFailed; }
+
+private:
+    static void XMLCALL startElement(void* parser, const XML_Char* tag, const XML_Char** attributes);
+    static void XMLCALL endElement(void* parser, const XML_Char* tag);
+    static void XMLCALL characterData(void* parser, const XML_Char* text, int length);
+
+    bool checked(enum XML_Status status);
+
+    AppLogger* myLogger;
+    XMLParser& myParser;
+    XML_Parser myExpat;
+    bool myInitialized = false;
+    bool myFailed = false;
+};

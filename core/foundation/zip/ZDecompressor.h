@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <zlib.h>
+
+class InputStream;
+
+// Inflates raw deflate data (no zlib or gzip wrapper) read from a stream in
+// chunks of 2048 bytes. When the deflate data ends, the unused input is given
+// back to the stream, so it is left right after the compressed data.
+class ZDecompressor {
+public:
+    static constexpr std::size_t InputChunk = 2048;
+    static constexpr std::size_t OutputBlock = 32768;
+    static constexpr std::uint64_t NoLimit = ~std::uint64_t{0};
+
+    // compressedLimit: how many bytes of compressed input may be read.
+    explicit ZDecompressor(std::uint64_t compressedLimit);
+    ~ZDecompressor();
+    ZDecompressor(const ZDecompressor&) = delete;
+    ZDecompressor& operator=(const ZDecompressor&) = delete;
+
+    // Up to maxSize inflated bytes into buffer (skipped when null). A short count
+    // means the data ended; failed() tells whether it ended damaged.
+    std::size_t decompress(InputStream& stream, char* buffer, std::size_t maxSize);
+
+    bool finished() const { return myStreamEnded; }
+    // True after a zlib error, or when the input ran out before the deflate data
+    // ended; errorMessage() says which.
+    bool failed() const { return !myError.empty(); }
+    const std::string& errorMessage() const { return myError; }
+
+private:
+    void inflateChunk(InputStream& stream, std::size_t chunkSize);
+
+    z_stream myZStream{};
+    bool myZStreamReady = false;
+    std::uint64_t myAvailableSize;
+    bool myStreamEnded = false;
+    std::string myError;
+    char myInBuffer[InputChunk];
+    // Inflated bytes not yet handed out start at myOutputStart.
+    std::vector<char> myOutput;
+    std::size_t myOutputStart = 0;
+};

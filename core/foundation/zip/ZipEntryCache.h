@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/foundation/zip/ZipHeader.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The entry table of one zip archive: entry name (bytes exactly as stored) to
+// header. Tables live in a process-wide registry keyed by archive path from
+// first use until deleteZipEntryCache; the registry is locked, and a table
+// stays valid for whoever still holds it after it was deleted there.
+class ZipEntryCache {
+public:
+    // Largest uncompressed size accepted for one entry. Sizes in an archive are
+    // untrusted: an entry declaring more, or more than deflate can produce from
+    // its compressed size, is left out of the table (and logged), so a tiny
+    // hostile archive cannot make readers allocate or inflate without bound.
+    static constexpr std::uint32_t MaxEntrySize = 256u * 1024u * 1024u;
+    // Deflate expands at most about 1032:1; more than this is a forged size.
+    static constexpr std::uint32_t MaxCompressionRatio = 1100;
+
+    explicit ZipEntryCache(std::string archivePath);
+
+    // The registered table of the archive, built on first use; never null (an
+    // unreadable archive gives an empty table).
+    static std::shared_ptr<const ZipEntryCache> getZipEntryCache(const std::string& archivePath);
+    // Drops the archive's table from the registry; nothing when absent.
+    static void deleteZipEntryCache(const std::string& archivePath);
+
+    const std::string& archivePath() const { return myArchivePath; }
+    // The header of the entry with exactly this name, or null.
+    const ZipHeader* getZipEntryHeader(const std::string& entryName) const;
+    // Appends every entry name, in byte order.
+    void collectFileNames(std::vector<std::string>& names) const;
+    bool emptyCache() const { return myEntries.empty(); }
+
+private:
+    friend class ZipEntryCacheBuilder;
+
+    // True when the size fields pass the caps above.
+    static bool acceptableSizes(const ZipHeader& header);
+    // Adds the entry unless the name is present: the first of duplicate names wins.
+    void addEntry(std::string name, const ZipHeader& header);
+
+    std::string myArchivePath;
+    std::map<std::string, ZipHeader> myEntries;
+};

@@ -1,0 +1,215 @@
+#include "core/foundation/zip/ZipEntryCacheBuilder.h"
+
+#include "core/foundation/io/FileService.h"
+#include "core/foundation/io/InputStream.h"
+#include "core/foundation/log/LogInstanceProducer.h"
+#include "core/foundation/zip/ZipEntryCache.h"
+#include "core/foundation/zip/ZipHeader.h"
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t EndRecordSize = 22;
+constexpr std::size_t MaxCommentSize = 65535;
+constexpr std::size_t CentralRecordSize = 46;
+constexpr std::size_t LocalRecordSize = 30;
+// A directory this large would describe about a million entries.
+constexpr std::size_t MaxCentralDirectorySize = 64u * 1024u * 1024u;
+// A data descriptor without its signature spans 3 words (5 with 64-bit sizes);
+// a longer run of words that start no record is no zip data.
+constexpr int MaxUnknownWords = 5;
+
+std::uint16_t short16(const unsigned char* bytes)
+{
+    return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
+std::uint32_t long32(const unsigned char* bytes)
+{
+    return static_cast<std::uint32_t>(short16(bytes)) | static_cast<std::uint32_t>(short16(bytes + 2)) << 16;
+}
+
+bool readAt(InputStream& stream, std::size_t offset, std::vector<unsigned char>& bytes)
+{
+    stream.seek(static_cast<int>(offset), true);
+    return stream.offset() == offset &&
+           stream.read(reinterpret_cast<char*>(bytes.data()), bytes.size()) == bytes.size();
+}
+
+struct CentralEntry {
+    std::string name;
+    ZipHeader header;
+    std::uint32_t localOffset;
+};
+
+} // namespace
+
+ZipEntryCacheBuilder::ZipEntryCacheBuilder()
+    : myLogger(LogInstanceProducer::Instance()->create())
+{
+}
+
+void ZipEntryCacheBuilder::build(ZipEntryCache& cache)
+{
+    std::unique_ptr<InputStream> stream = FileService(cache.archivePath()).inputStream();
+    if (stream == nullptr || !stream->open()) {
+        myLogger->print("ZipEntryCacheBuilder", "z open fail ... " + cache.archivePath());
+        return;
+    }
+    const std::size_t archiveSize = stream->sizeOfOpened();
+    // Stream offsets are 32-bit signed.
+    if (archiveSize > INT_MAX) {
+        myLogger->print("ZipEntryCacheBuilder", "archive too large: " + cache.archivePath());
+        stream->close();
+        return;
+    }
+    if (!readCentralDirectory(*stream, archiveSize, cache)) {
+        myLogger->print("ZipEntryCacheBuilder", "no usable central directory, scanning entries of " + cache.archivePath());
+        scanLocalHeaders(*stream, cache);
+    }
+    stream->close();
+}
+
+bool ZipEntryCacheBuilder::readCentralDirectory(InputStream& stream, std::size_t archiveSize, ZipEntryCache& cache)
+{
+    if (archiveSize < EndRecordSize) {
+        return false;
+    }
+    // The end record sits in the last 22 bytes plus at most a 64 KiB comment.
+    std::vector<unsigned char> tail(std::min(archiveSize, EndRecordSize + MaxCommentSize));
+    const std::size_t tailStart = archiveSize - tail.size();
+    if (!readAt(stream, tailStart, tail)) {
+        return false;
+    }
+    std::size_t end = tail.size() - EndRecordSize;
+    while (long32(&tail[end]) != ZipHeader::SignatureEndOfCentralDirectory ||
+           end + EndRecordSize + short16(&tail[end + 20]) > tail.size()) {
+        if (end == 0) {
+            return false;
+        }
+        --end;
+    }
+    const std::size_t directorySize = long32(&tail[end + 12]);
+    const std::size_t directoryOffset = long32(&tail[end + 16]);
+    if (directoryOffset + directorySize > tailStart + end || directorySize > MaxCentralDirectorySize) {
+        return false;
+    }
+    std::vector<unsigned char> directory(directorySize);
+    if (!readAt(stream, directoryOffset, directory)) {
+        return false;
+    }
+
+    std::vector<CentralEntry> entries;
+    for (std::size_t at = 0; at < directory.size();) {
+        const unsigned char* record = &directory[at];
+        if (at + CentralRecordSize > directory.size() || long32(record) != ZipHeader::SignatureCentralDirectory) {
+            return false;
+        }
+        const std::size_t nameLength = short16(record + 28);
+        const std::size_t next = at + CentralRecordSize + nameLength + short16(record + 30) + short16(record + 32);
+        if (next > directory.size()) {
+            return false;
+        }
+        CentralEntry entry;
+        entry.name.assign(reinterpret_cast<const char*>(record + CentralRecordSize), nameLength);
+        entry.header.signature = ZipHeader::SignatureLocalFile;
+        entry.header.flags = short16(record + 8);
+        entry.header.compressionMethod = short16(record + 10);
+        entry.header.modificationTime = short16(record + 12);
+        entry.header.modificationDate = short16(record + 14);
+        entry.header.crc32 = long32(record + 16);
+        entry.header.compressedSize = long32(record + 20);
+        entry.header.uncompressedSize = long32(record + 24);
+        entry.header.nameLength = static_cast<std::uint16_t>(nameLength);
+        entry.header.applyStoredSizeRule();
+        entry.localOffset = long32(record + 42);
+        entries.push_back(std::move(entry));
+        at = next;
+    }
+
+    // Local headers give the data offsets; visiting them in file order keeps
+    // the reads moving forward.
+    std::vector<CentralEntry*> byOffset;
+    byOffset.reserve(entries.size());
+    for (CentralEntry& entry : entries) {
+        byOffset.push_back(&entry);
+    }
+    std::stable_sort(byOffset.begin(), byOffset.end(),
+                     [](const CentralEntry* a, const CentralEntry* b) { return a->localOffset < b->localOffset; });
+    std::vector<unsigned char> local(LocalRecordSize);
+    for (CentralEntry* entry : byOffset) {
+        if (!readAt(stream, entry->localOffset, local) || long32(local.data()) != ZipHeader::SignatureLocalFile) {
+            myLogger->print("ZipEntryCacheBuilder", "entry without a local header: " + entry->name);
+            entry->localOffset = UINT32_MAX;
+            continue;
+        }
+        entry->header.version = short16(&local[4]);
+        entry->header.extraLength = short16(&local[28]);
+        const std::size_t dataOffset = std::size_t{entry->localOffset} + LocalRecordSize + short16(&local[26]) +
+                                       entry->header.extraLength;
+        entry->header.dataOffset = static_cast<std::uint32_t>(std::min<std::size_t>(dataOffset, UINT32_MAX));
+    }
+    for (CentralEntry& entry : entries) {
+        if (entry.localOffset != UINT32_MAX) {
+            addChecked(cache, std::move(entry.name), entry.header, archiveSize);
+        }
+    }
+    return true;
+}
+
+void ZipEntryCacheBuilder::scanLocalHeaders(InputStream& stream, ZipEntryCache& cache)
+{
+    const std::size_t archiveSize = stream.sizeOfOpened();
+    stream.seek(0, true);
+    ZipHeader header;
+    int unknownWords = 0;
+    std::size_t unknownStart = 0;
+    while (header.readHeaderFrom(stream)) {
+        if (header.signature == ZipHeader::SignatureData) {
+            continue;
+        }
+        if (header.signature != ZipHeader::SignatureLocalFile) {
+            if (unknownWords++ == 0) {
+                unknownStart = stream.offset() - 4;
+            }
+            if (unknownWords > MaxUnknownWords) {
+                myLogger->print("ZipEntryCacheBuilder",
+                                "no zip record at offset " + std::to_string(unknownStart) + ", scan stopped");
+                return;
+            }
+            continue;
+        }
+        unknownWords = 0;
+        std::string name(header.nameLength, '\0');
+        if (stream.read(name.data(), name.size()) != name.size()) {
+            return;
+        }
+        const std::size_t dataOffset = stream.offset() + header.extraLength;
+        if (!ZipHeader::skipEntry(stream, header)) {
+            myLogger->print("ZipEntryCacheBuilder", "cannot find the end of entry " + name + ", scan stopped");
+            return;
+        }
+        header.dataOffset = static_cast<std::uint32_t>(std::min<std::size_t>(dataOffset, UINT32_MAX));
+        addChecked(cache, std::move(name), header, archiveSize);
+    }
+}
+
+void ZipEntryCacheBuilder::addChecked(ZipEntryCache& cache, std::string name, const ZipHeader& header,
+                                      std::size_t archiveSize)
+{
+    if (!ZipEntryCache::acceptableSizes(header)) {
+        myLogger->print("ZipEntryCacheBuilder",
+                        "entry refused, size over the limit: " + name + " " + std::to_string(header.uncompressedSize) +
+                            " bytes from " + std::to_string(header.compressedSize));
+        return;
+    }
+    const std::size_t dataEnd = std::size_t{header.dataOffset} + header.compressedSize;
+    if (dataEnd > archiveSize) {
+        myLogger->print("ZipEntryCacheBuilder", "entry refused, data past the end of the archive: " + name);
+        return;
+    }
+    cache.addEntry(std::move(name), header);
+}

@@ -1,0 +1,57 @@
+#include "core/foundation/io/DirectoryService.h"
+#include "core/foundation/io/FileService.h"
+#include "core/foundation/xml/XMLTextReader.h"
+#include "tests/support/CapturingLogger.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+// Every XML document of real books reads through to its end without a log
+// line, except the one page whose author line holds a bare "<address@host>",
+// which stops there with the text before it kept and the place logged.
+TEST(CorpusXML, EveryDocumentOfTheSampleBooksIsReadWhole)
+{
+    const char* corpus = std::getenv("LUMENARY_CORPUS");
+    if (corpus == nullptr) {
+        GTEST_SKIP() << "LUMENARY_CORPUS is not set";
+    }
+    for (const char* name : {"live-manual-en.epub", "live-manual-de.epub"}) {
+        const FileService book(std::string(corpus) + "/" + name);
+        if (!book.exists()) {
+            GTEST_SKIP() << book.path() << " is missing";
+        }
+        std::unique_ptr<DirectoryService> entries = book.directory();
+        ASSERT_NE(entries, nullptr);
+        std::vector<std::string> names;
+        entries->collectFiles(names, false);
+        int documents = 0;
+        for (const std::string& entry : names) {
+            const FileService file(entries->itemPath(entry));
+            const std::string& extension = file.extension();
+            if (extension != "xhtml" && extension != "html" && extension != "opf" && extension != "ncx" &&
+                extension != "xml") {
+                continue;
+            }
+            ScopedCapturingLogger capture;
+            std::string text;
+            XMLTextReader reader(text, "");
+            EXPECT_TRUE(reader.readDocument(file)) << entry;
+            if (entry == "OEBPS/metadata.xhtml") {
+                EXPECT_FALSE(reader.isWellFormed());
+                EXPECT_NE(text.find(": Live Systems Proje"), std::string::npos);  // the author line, both languages
+                ASSERT_EQ(capture.log().lines().size(), 1u);
+                EXPECT_NE(capture.log().lines()[0].find("invalid token) at line 17 column"), std::string::npos);
+            } else {
+                EXPECT_TRUE(reader.isWellFormed()) << entry;
+                EXPECT_EQ(capture.log().lines(), std::vector<std::string>()) << entry;
+            }
+            ++documents;
+        }
+        EXPECT_GT(documents, 40) << name;
+    }
+}
+
+} // namespace
