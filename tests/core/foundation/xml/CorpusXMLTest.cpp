@@ -1,3 +1,4 @@
+#include "tests/support/Corpus.h"
 #include "core/foundation/io/DirectoryService.h"
 #include "core/foundation/io/FileService.h"
 #include "core/foundation/xml/XMLTextReader.h"
@@ -5,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 namespace {
 
@@ -14,15 +14,12 @@ namespace {
 // which stops there with the text before it kept and the place logged.
 TEST(CorpusXML, EveryDocumentOfTheSampleBooksIsReadWhole)
 {
-    const char* corpus = std::getenv("LUMENARY_CORPUS");
-    if (corpus == nullptr) {
-        GTEST_SKIP() << "LUMENARY_CORPUS is not set";
-    }
     for (const char* name : {"live-manual-en.epub", "live-manual-de.epub"}) {
-        const FileService book(std::string(corpus) + "/" + name);
-        if (!book.exists()) {
-            GTEST_SKIP() << book.path() << " is missing";
+        const std::string path = Corpus::book(name);
+        if (path.empty()) {
+            GTEST_SKIP() << name << " is not available";
         }
+        const FileService book(path);
         std::unique_ptr<DirectoryService> entries = book.directory();
         ASSERT_NE(entries, nullptr);
         std::vector<std::string> names;

@@ -1,3 +1,4 @@
+#include "tests/support/Corpus.h"
 #include "core/foundation/zip/ZipInputStream.h"
 
 #include "core/foundation/io/FileService.h"
@@ -10,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <zlib.h>
 
 namespace {
@@ -241,11 +241,10 @@ TEST_F(ZipInputStreamTest, NeverHandsOutMoreThanTheDeclaredSize)
 
 TEST_F(ZipInputStreamTest, EveryEntryOfARealBookReadsWithItsCrc)
 {
-    const char* corpus = std::getenv("LUMENARY_CORPUS");
-    if (corpus == nullptr) {
-        GTEST_SKIP() << "LUMENARY_CORPUS not set";
+    const std::string book = Corpus::book("live-manual-en.epub");
+    if (book.empty()) {
+        GTEST_SKIP() << "test book not available";
     }
-    const std::string book = std::string(corpus) + "/live-manual-en.epub";
     const auto cache = ZipEntryCache::getZipEntryCache(book);
     std::vector<std::string> names;
     cache->collectFileNames(names);
