@@ -1,0 +1,410 @@
+#include "core/foundation/block/TextModel.h"
+
+#include "core/foundation/block/CachedMemory.h"
+#include "core/foundation/css/TextStyle.h"
+#include "core/foundation/log/LogInstanceProducer.h"
+#include "core/foundation/text/NumService.h"
+
+#include <algorithm>
+#include <charconv>
+#include <new>
+
+namespace {
+
+const char* const Tag = "TextModel";
+
+enum EntryCode : unsigned int {
+    TextCode = 1,
+    ImageCode = 15,
+    KindBeginCode = 30,
+    KindEndCode = 31,
+    StyleCode = 60,
+};
+
+constexpr unsigned int ItemKeyEnd = 0x003A;   // ':'
+constexpr unsigned int ItemValueEnd = 0x003B; // ';'
+constexpr unsigned int MaxUnit = 0xFFFF;
+constexpr int MaxTextEntryUnits = TextModel::MaxTextEntryBytes / 2;
+// Style items in the order they are written; numbers only when not 0, texts
+// only when not empty.
+struct NumberItem {
+    int key;
+    int TextStyle::*field;
+};
+struct TextItem {
+    int key;
+    std::string TextStyle::*field;
+};
+const NumberItem KeywordItems[] = {
+    {4, &TextStyle::verticalAlign},
+    {2, &TextStyle::fontStyle},
+    {1, &TextStyle::fontWeight},
+    {3, &TextStyle::textDecoration},
+    {5, &TextStyle::listStyleType},
+};
+const TextItem ColourItems[] = {
+    {51, &TextStyle::color},
+    {52, &TextStyle::backgrondColor},
+    {54, &TextStyle::borderLeftColor},
+    {55, &TextStyle::borderTopColor},
+    {56, &TextStyle::borderRightColor},
+    {57, &TextStyle::borderBottomColor},
+};
+const NumberItem BorderStyleItems[] = {
+    {7, &TextStyle::borderLeftStyle},
+    {8, &TextStyle::borderTopStyle},
+    {9, &TextStyle::borderRightStyle},
+    {10, &TextStyle::borderBottomStyle},
+};
+
+// Any double printed with six decimals, its sign and point.
+constexpr int LengthTextSize = 352;
+
+inline void storeUnit(char* at, unsigned int value)
+{
+    at[0] = static_cast<char>(value & 0xFF);
+    at[1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+// The value with six decimals, trailing zeros dropped down to one decimal.
+int formatLength(double value, char* text)
+{
+    const std::to_chars_result printed =
+        std::to_chars(text, text + LengthTextSize, value, std::chars_format::fixed, 6);
+    char* end = printed.ptr;
+    char* point = std::find(text, end, '.');
+    if (point != end) {
+        while (end - point > 2 && end[-1] == '0') {
+            --end;
+        }
+    }
+    return static_cast<int>(end - text);
+}
+
+} // namespace
+
+TextModel::TextModel(BlockTable* blockAddressTable, BlockTable* blockLengthTable, ParagraphTable* addressTable,
+                     const std::string& dataFileName)
+    // Not value-initialised: only the pages a block really touches get memory.
+    : buffer(new char[BlockBufferSize]),
+      blockAddressTable(blockAddressTable),
+      blockLengthTable(blockLengthTable),
+      addressTable(addressTable),
+      cachedMemory(new CachedMemory(dataFileName)),
+      dataFileName(dataFileName),
+      logger(LogInstanceProducer::Instance()->create())
+{
+}
+
+TextModel::~TextModel()
+{
+    logger->print(Tag, " TextModel::~TextModel()");
+}
+
+long long TextModel::beginBlock(int blockIndex)
+{
+    this->blockIndex = blockIndex;
+    const long long address = cachedMemory->totalDataIndex();
+    if (!failed) {
+        auto entry = blockAddressTable->find(blockIndex);
+        if (entry != blockAddressTable->end()) {
+            entry->second = address;
+        }
+    }
+    bufferLength = 0;
+    return address;
+}
+
+void TextModel::beginParagraph(long long paragraphIndex)
+{
+    if (failed) {
+        return;
+    }
+    auto paragraphs = addressTable->find(blockIndex);
+    if (paragraphs != addressTable->end()) {
+        paragraphs->second.emplace(paragraphIndex, bufferLength);
+    }
+}
+
+void TextModel::beginTextType(unsigned char kind)
+{
+    if (reserve(4)) {
+        putUnit(KindBeginCode);
+        putUnit(kind);
+    }
+}
+
+void TextModel::endTextTypeOver(unsigned char kind)
+{
+    if (reserve(4)) {
+        putUnit(KindEndCode);
+        putUnit(kind);
+    }
+}
+
+void TextModel::addText(const std::vector<std::string>& pieces)
+{
+    if (pieces.empty() || !reserve(4)) {
+        return;
+    }
+    // A run longer than one entry holds continues in further text entries;
+    // elements count characters, so the split changes no position.
+    long long entryStart = bufferLength;
+    int entryUnits = 0;
+    bufferLength += 4;
+    for (const std::string& piece : pieces) {
+        // A unit takes at most four bytes of UTF-8: a piece whose smallest
+        // encoding cannot fit is refused before it is converted.
+        if (!reserve(2 * static_cast<long long>((piece.size() + 3) / 4)) || !toUnits(piece.data(), piece.size())) {
+            return;
+        }
+        const UnicodeUtil::Ucs2Char* unit = units.data();
+        std::size_t left = units.size();
+        while (left > 0) {
+            if (entryUnits == MaxTextEntryUnits) {
+                storeUnit(buffer.get() + entryStart, TextCode);
+                storeUnit(buffer.get() + entryStart + 2, MaxTextEntryBytes);
+                if (!reserve(4)) {
+                    return;
+                }
+                entryStart = bufferLength;
+                entryUnits = 0;
+                bufferLength += 4;
+            }
+            const int take = static_cast<int>(std::min<std::size_t>(left, MaxTextEntryUnits - entryUnits));
+            if (!reserve(2LL * take)) {
+                return;
+            }
+            char* at = buffer.get() + bufferLength;
+            for (int i = 0; i < take; ++i, at += 2) {
+                storeUnit(at, unit[i]);
+            }
+            unit += take;
+            left -= take;
+            entryUnits += take;
+            bufferLength += 2LL * take;
+        }
+    }
+    storeUnit(buffer.get() + entryStart, TextCode);
+    storeUnit(buffer.get() + entryStart + 2, 2U * entryUnits);
+}
+
+void TextModel::addImage(int imageNumber, const std::string& path, bool)
+{
+    if (failed) {
+        return;
+    }
+    if (imageNumber < 0 || imageNumber > static_cast<int>(MaxUnit)) {
+        fail("image number " + NumService::intToString(imageNumber) + " of block " +
+             NumService::intToString(blockIndex) + " does not fit the block data");
+        return;
+    }
+    const std::size_t maxUnits = MaxTextEntryUnits;
+    if (path.size() / 4 > maxUnits) {
+        failLongImagePath();
+        return;
+    }
+    if (!toUnits(path.data(), path.size())) {
+        return;
+    }
+    // The length field counts the units actually written, which is what a
+    // reader skips even when the path was not valid UTF-8.
+    const std::size_t count = units.size();
+    if (count > maxUnits) {
+        failLongImagePath();
+        return;
+    }
+    if (!reserve(6 + 2LL * static_cast<long long>(count))) {
+        return;
+    }
+    putUnit(ImageCode);
+    putUnit(static_cast<unsigned int>(imageNumber));
+    putUnit(static_cast<unsigned int>(2 * count));
+    for (UnicodeUtil::Ucs2Char unit : units) {
+        putUnit(unit);
+    }
+}
+
+void TextModel::addTextStyle(const TextStyle* style)
+{
+    if (!reserve(4)) {
+        return;
+    }
+    const long long entryStart = bufferLength;
+    bufferLength += 4;
+    if (style != nullptr) {
+        const auto putSetNumberItems = [this, style](const auto& items) {
+            for (const NumberItem& item : items) {
+                if (style->*item.field != 0) {
+                    putNumberItem(item.key, style->*item.field);
+                }
+            }
+        };
+        if (style->textAlignment != 0 && style->textAlignment != 4) {
+            putNumberItem(0, style->textAlignment);
+        }
+        putSetNumberItems(KeywordItems);
+        if (style->listItemNumber >= 0) {
+            putNumberItem(6, style->listItemNumber);
+        }
+        if (style->colspan > 0) {
+            putNumberItem(12, style->colspan);
+        }
+        if (style->rowspan > 0) {
+            putNumberItem(11, style->rowspan);
+        }
+        for (const TextItem& item : ColourItems) {
+            putTextItem(item.key, style->*item.field);
+        }
+        putSetNumberItems(BorderStyleItems);
+        for (const auto& length : style->unitStyles) {
+            if (length.first >= TextStyle::FirstStyle && length.first <= TextStyle::LastStyle) {
+                putLengthItem(length.first, length.second.value, length.second.unit);
+            }
+        }
+    }
+    if (failed) {
+        return;
+    }
+    const long long body = bufferLength - entryStart - 4;
+    if (body > static_cast<long long>(MaxUnit)) {
+        fail("style entry of block " + NumService::intToString(blockIndex) + " is too long");
+        return;
+    }
+    storeUnit(buffer.get() + entryStart, StyleCode);
+    storeUnit(buffer.get() + entryStart + 2, static_cast<unsigned int>(body));
+}
+
+long long TextModel::addIsExistAttribute(bool another)
+{
+    if (reserve(2)) {
+        putUnit(another ? 1 : 0);
+    }
+    return bufferLength;
+}
+
+long long TextModel::addAttribute(unsigned int id, unsigned int value)
+{
+    if (reserve(4)) {
+        putUnit(id & 0xFF);
+        putUnit(value & MaxUnit);
+    }
+    return bufferLength;
+}
+
+bool TextModel::flush()
+{
+    if (failed) {
+        return false;
+    }
+    if (!cachedMemory->flush(buffer.get(), bufferLength)) {
+        fail("block " + NumService::intToString(blockIndex) + " could not be written to " + dataFileName);
+        return false;
+    }
+    auto address = blockAddressTable->find(blockIndex);
+    if (address == blockAddressTable->end()) {
+        return true;
+    }
+    const long long total = cachedMemory->totalDataIndex();
+    const long long length = total - address->second;
+    if (blockIndex >= 0 && blockIndex <= 4) {
+        logger->print(Tag, " TextModel::flush  strBlockSize:  " + NumService::longlongToString(length));
+        logger->print(Tag, " TextModel::flush totalDataIndex :  " + NumService::longlongToString(total));
+        logger->print(Tag, " TextModel::flush strAddress :  " + NumService::longlongToString(address->second));
+    }
+    auto lengthEntry = blockLengthTable->find(blockIndex);
+    if (lengthEntry != blockLengthTable->end()) {
+        lengthEntry->second = length;
+    }
+    return true;
+}
+
+bool TextModel::reserve(long long bytes)
+{
+    if (failed) {
+        return false;
+    }
+    if (bytes > BlockBufferSize - bufferLength) {
+        fail("block " + NumService::intToString(blockIndex) + " is larger than the block buffer of " +
+             NumService::longlongToString(BlockBufferSize) + " bytes");
+        return false;
+    }
+    return true;
+}
+
+void TextModel::failLongImagePath()
+{
+    fail("image path of block " + NumService::intToString(blockIndex) + " is too long");
+}
+
+void TextModel::fail(const std::string& cause)
+{
+    failed = true;
+    failureText = cause;
+    logger->print(Tag, " TextModel failed : " + cause);
+}
+
+bool TextModel::toUnits(const char* text, std::size_t length)
+{
+    try {
+        UnicodeUtil::utf8ToUcs2(units, text, static_cast<int>(length));
+        return true;
+    } catch (const std::bad_alloc& exception) {
+        fail(std::string(" Exception : ") + exception.what());
+        return false;
+    }
+}
+
+void TextModel::putUnit(unsigned int value)
+{
+    storeUnit(buffer.get() + bufferLength, value);
+    bufferLength += 2;
+}
+
+void TextModel::putNumberItem(int key, int value)
+{
+    if (reserve(8)) {
+        putUnit(static_cast<unsigned int>(key));
+        putUnit(ItemKeyEnd);
+        putUnit(static_cast<unsigned int>(value) & MaxUnit);
+        putUnit(ItemValueEnd);
+    }
+}
+
+void TextModel::putTextItem(int key, const std::string& text)
+{
+    if (text.empty()) {
+        return;
+    }
+    // Up to the first zero byte; ';' would end the value early for a reader.
+    const std::size_t end = std::min(text.find('\0'), text.size());
+    const long long kept = static_cast<long long>(end - std::count(text.begin(), text.begin() + end, ';'));
+    if (!reserve(6 + 2 * kept)) {
+        return;
+    }
+    putUnit(static_cast<unsigned int>(key));
+    putUnit(ItemKeyEnd);
+    for (std::size_t i = 0; i < end; ++i) {
+        const unsigned char byte = static_cast<unsigned char>(text[i]);
+        if (byte != ';') {
+            putUnit(byte < 0x80 ? byte : 0xFF00U | byte);
+        }
+    }
+    putUnit(ItemValueEnd);
+}
+
+void TextModel::putLengthItem(int key, double value, int sizeUnit)
+{
+    char text[LengthTextSize];
+    const int size = formatLength(value, text);
+    if (!reserve(8 + 2LL * size)) {
+        return;
+    }
+    putUnit(static_cast<unsigned int>(key));
+    putUnit(ItemKeyEnd);
+    for (int i = 0; i < size; ++i) {
+        putUnit(static_cast<unsigned char>(text[i]));
+    }
+    putUnit(static_cast<unsigned int>(sizeUnit) & MaxUnit);
+    putUnit(ItemValueEnd);
+}

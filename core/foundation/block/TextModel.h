@@ -1,0 +1,93 @@
+#pragma once
+
+#include "core/foundation/text/UnicodeUtil.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class AppLogger;
+class CachedMemory;
+class TextStyle;
+
+// Encodes the content files of one parse pass into block data: one block at a
+// time in a fixed buffer, appended to the pass's data file when the block is
+// complete, with the block's address and length and every paragraph's offset
+// recorded in the book model's tables. The byte format is described in
+// BLOCK_FORMAT.md beside this file; the reading engine and the paginator rely
+// on it, so any change there is a change of the format.
+//
+// Nothing is ever written past the buffer and nothing is cut to fit. A block
+// that does not fit, an entry whose fields cannot hold its values, or a data
+// file that does not take a block makes the encoder fail: it writes nothing
+// more, flush() answers false and the run that owns it has to fail. Recorded
+// addresses and lengths therefore always match the bytes in the file.
+class TextModel {
+public:
+    // block -> offset of the block in the data file, and block -> its length
+    typedef std::map<int, long long> BlockTable;
+    // block -> (paragraph -> offset of the paragraph inside the block)
+    typedef std::map<int, std::map<long long, long long>> ParagraphTable;
+
+    static constexpr long long BlockBufferSize = 52428800;
+    // The longest text entry: even, and readable as a signed 16-bit length.
+    static constexpr int MaxTextEntryBytes = 32766;
+
+    // The tables are the book model's and must outlive the encoder; entries are
+    // only written through, never added (the pipeline creates them).
+    TextModel(BlockTable* blockAddressTable, BlockTable* blockLengthTable, ParagraphTable* addressTable,
+              const std::string& dataFileName);
+    virtual ~TextModel();
+    TextModel(const TextModel&) = delete;
+    TextModel& operator=(const TextModel&) = delete;
+
+    // Starts the block; returns its address in the data file.
+    long long beginBlock(int blockIndex);
+    // Records where the paragraph starts; the first start of an index wins.
+    void beginParagraph(long long paragraphIndex);
+    void endParagraph() {}
+    void beginTextType(unsigned char kind);
+    void endTextTypeOver(unsigned char kind);
+    // All pieces (UTF-8) as one run of text; nothing for an empty list.
+    void addText(const std::vector<std::string>& pieces);
+    // The flag is kept for the book reader's call and has no effect.
+    void addImage(int imageNumber, const std::string& path, bool);
+    void addTextStyle(const TextStyle* style);
+    // Both return the new buffer length.
+    long long addIsExistAttribute(bool another);
+    long long addAttribute(unsigned int id, unsigned int value);
+    // Appends the block to the data file and records its length; false when the
+    // encoder has failed.
+    bool flush();
+
+    bool isFailed() const { return failed; }
+    // A short cause for the run's information text; empty while not failed.
+    const std::string& getFailureText() const { return failureText; }
+
+private:
+    // True when bytes more fit into the buffer; fails the encoder otherwise.
+    bool reserve(long long bytes);
+    void fail(const std::string& cause);
+    void failLongImagePath();
+    // Converts UTF-8 into units, failing the encoder when memory runs out.
+    bool toUnits(const char* text, std::size_t length);
+    void putUnit(unsigned int value);
+    void putNumberItem(int key, int value);
+    void putTextItem(int key, const std::string& text);
+    void putLengthItem(int key, double value, int sizeUnit);
+
+    std::unique_ptr<char[]> buffer;
+    long long bufferLength = 0;
+    int blockIndex = 0;
+    BlockTable* blockAddressTable;
+    BlockTable* blockLengthTable;
+    ParagraphTable* addressTable;
+    std::unique_ptr<CachedMemory> cachedMemory;
+    std::string dataFileName;
+    AppLogger* logger;
+    // Reused for every conversion, so text runs allocate only while it grows.
+    UnicodeUtil::Ucs2String units;
+    bool failed = false;
+    std::string failureText;
+};

@@ -1,0 +1,175 @@
+#pragma once
+
+#include "core/foundation/model/Book.h"
+#include "core/foundation/model/Catalog.h"
+#include "core/foundation/model/PageIndexHandle.h"
+#include "core/foundation/model/PlatformType.h"
+#include "core/foundation/model/Position.h"
+#include "core/foundation/model/ReaderImageSizeHY.h"
+
+#include <atomic>
+#include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class TextStyle;
+
+// Everything the core learns about one book: content files, table of contents,
+// block data addresses, page starts, anchors, hyperlinks, images, page styles
+// and the parsed style sheets. Models live in a process-wide registry keyed by
+// the book id, so every component reaches a book's model from its Book alone.
+//
+// Locking: the registry has one process-wide lock. Each model has a table lock
+// (getTableLock) guarding what a parse run changes while queries read: the page
+// maps, both address maps with their handles, the page-number map and table.
+// Hold it for one record or one query, never call out of the core under it, and
+// never take the registry lock while holding it. Everything else is either
+// prepared per block before the parse threads start or written by one thread.
+class BookModel {
+public:
+    // Key of the page-count entry in every block's page map: its Position's
+    // block index carries the block's page count. It sorts after every real
+    // page, so no block is long enough to overwrite it.
+    static constexpr int BlockTotalPageCount = std::numeric_limits<int>::max();
+    // Version of the parse cache format.
+    static constexpr int Version = 2;
+
+    using PageMap = std::map<int, Position>;                      // page in block -> start
+    using AddressMap = std::map<std::string, std::shared_ptr<PageIndexHandle>>;
+    using SelectorMap = std::map<std::string, TextStyle*>;        // selector -> style (not owned)
+
+    explicit BookModel(Book* book);
+    ~BookModel();
+    BookModel(const BookModel&) = delete;
+    BookModel& operator=(const BookModel&) = delete;
+
+    // The registered model of the book's id, created for this Book when there
+    // is none. Never null; the registry owns it. book must not be null.
+    static BookModel* getBookModel(Book* book);
+    // The registered model of the book's id, or null; never creates one. The
+    // returned reference keeps the model alive even if it is cleared meanwhile.
+    static std::shared_ptr<BookModel> findBookModel(const Book* book);
+    // Removes and destroys the model of the book's id, if any.
+    static void clearBookModel(const Book* book);
+
+    static PlatformType getPlatformType() { return platformType.load(); }
+    static void setPlatformType(PlatformType type) { platformType.store(type); }
+
+    // Platform of the most recent parse; the paginator reads it.
+    static std::atomic<PlatformType> platformType;
+    // Characters that may not begin / end a line. Filled once before parsing
+    // (BookModelService::init) and only read afterwards.
+    static std::vector<std::string> notRowHeadCharVector;
+    static std::vector<std::string> notRowTailCharVector;
+    // Font size -> (character code -> width); consulted only on Android.
+    static std::map<int, std::map<int, int>> CharWidthMap;
+
+    Book* getBook() const { return book; }
+
+    bool getOver() const { return over.load(); }
+    void setOver(bool value) { over.store(value); }
+
+    std::mutex& getTableLock() { return tableLock; }
+
+    int getTotalPageCount() const { return totalPageCount.load(); }
+    void setTotalPageCount(int count) { totalPageCount.store(count); }
+
+    // Number of content files (blocks).
+    int getBlockCount() const { return static_cast<int>(htmlFileNames.size()); }
+
+    // Empties the node's title and releases all its descendants; the catalog
+    // lists forget the released nodes.
+    void clearCatalog(Catalog* node);
+
+    // Content-file names in reading order; entry n is block n.
+    std::vector<std::string>* getHtmlFileNames() { return &htmlFileNames; }
+    Catalog* getCatalogRoot() { return &catalogRoot; }
+    // All table-of-contents nodes in reading order (pointers into the tree).
+    std::vector<Catalog*>* getCatalogList() { return &catalogList; }
+    std::vector<Catalog*>* getNoRepetitionCatalogList() { return &noRepetitionCatalogList; }
+
+    // block -> path of the block data file holding it
+    std::map<int, std::string>* getBlockIndexDataFileMap() { return &blockIndexDataFileMap; }
+    // block -> byte offset of its data in the data file
+    std::map<int, long long>* getBlockAddressTable() { return &blockAddressTable; }
+    // block -> byte length of its data
+    std::map<int, long long>* getBlockDataLengthTable() { return &blockDataLengthTable; }
+    // block -> (paragraph -> byte offset inside the block's data)
+    std::map<int, std::map<long long, long long>>* getAddressTable() { return &addressTable; }
+
+    // block -> page map (table lock)
+    std::map<int, PageMap>* getBlockPageIndexMap() { return &blockPageIndexMap; }
+    // block -> (page in block -> page number in the book, from 1) (table lock)
+    std::map<int, std::map<int, int>>* getTotalPageIndexMap() { return &totalPageIndexMap; }
+    // page number in the book -> (block, page) (table lock)
+    std::map<int, PageIndexHandle>* getPageIndexPositionMap() { return &pageIndexPositionMap; }
+    // address -> page, forward pass then merged; a handle both maps share after
+    // the merge is released once (table lock)
+    AddressMap* getAddressPageIndexMap() { return &addressPageIndexMap; }
+    // the same, recorded by the backward pass (table lock)
+    AddressMap* getAddressPageIndexMap2() { return &addressPageIndexMap2; }
+
+    // block -> (hyperlink number -> target address)
+    std::map<int, std::map<int, std::string>>* getHyperlinkIdAddressMap() { return &hyperlinkIdAddressMap; }
+    // block -> its page's (body) style
+    std::map<int, std::unique_ptr<TextStyle>>* getPageStyleMap() { return &pageStyleMap; }
+    // block -> (image number -> path of the image inside the book)
+    std::map<int, std::map<int, std::string>>* getBlockIndexImagePathMap() { return &blockIndexImagePathMap; }
+    // Images met by the forward pass in order: block * 100000 + image, and position number.
+    std::vector<long long>* getImageBlockIndexVector() { return &imageBlockIndexVector; }
+    std::vector<long long>* getImageBlockIndexPositionVector() { return &imageBlockIndexPositionVector; }
+    // The same for the backward pass.
+    std::vector<long long>* getImageBlockIndexVector2() { return &imageBlockIndexVector2; }
+    std::vector<long long>* getImageBlockIndexPositionVector2() { return &imageBlockIndexPositionVector2; }
+    // block -> (image number -> original size)
+    std::map<int, std::map<int, ReaderImageSizeHY>>* getBlockIndexImageOriSizeMap() { return &blockIndexImageOriSizeMap; }
+    // block -> (image number -> displayed size)
+    std::map<int, std::map<int, ReaderImageSizeHY>>* getBlockIndexImageThumbnailSizeMap() { return &blockIndexImageThumbnailSizeMap; }
+    // style-sheet path -> selector map; the styles belong to the release list
+    std::map<std::string, SelectorMap>* getStyleFileCache() { return &styleFileCache; }
+    // the styles made from the book's style sheets, one list per sheet; owned here
+    std::vector<std::vector<std::unique_ptr<TextStyle>>>* getStyleFileVectorForRelease() { return &styleFileVectorForRelease; }
+
+private:
+    using Registry = std::map<std::string, std::shared_ptr<BookModel>>;
+    // The registry and its lock live for the whole process: models still
+    // registered at exit are not destroyed during static destruction.
+    static std::mutex& registryLock();
+    static Registry& BookModelMap();
+
+    Book* book;
+    std::atomic<bool> over{false};
+    std::atomic<int> totalPageCount{0};
+    std::mutex tableLock;
+
+    std::vector<std::string> htmlFileNames;
+    Catalog catalogRoot;
+    std::vector<Catalog*> catalogList;
+    std::vector<Catalog*> noRepetitionCatalogList;
+
+    std::map<int, std::string> blockIndexDataFileMap;
+    std::map<int, long long> blockAddressTable;
+    std::map<int, long long> blockDataLengthTable;
+    std::map<int, std::map<long long, long long>> addressTable;
+
+    std::map<int, PageMap> blockPageIndexMap;
+    std::map<int, std::map<int, int>> totalPageIndexMap;
+    std::map<int, PageIndexHandle> pageIndexPositionMap;
+    AddressMap addressPageIndexMap;
+    AddressMap addressPageIndexMap2;
+
+    std::map<int, std::map<int, std::string>> hyperlinkIdAddressMap;
+    std::map<int, std::unique_ptr<TextStyle>> pageStyleMap;
+    std::map<int, std::map<int, std::string>> blockIndexImagePathMap;
+    std::vector<long long> imageBlockIndexVector;
+    std::vector<long long> imageBlockIndexPositionVector;
+    std::vector<long long> imageBlockIndexVector2;
+    std::vector<long long> imageBlockIndexPositionVector2;
+    std::map<int, std::map<int, ReaderImageSizeHY>> blockIndexImageOriSizeMap;
+    std::map<int, std::map<int, ReaderImageSizeHY>> blockIndexImageThumbnailSizeMap;
+    std::map<std::string, SelectorMap> styleFileCache;
+    std::vector<std::vector<std::unique_ptr<TextStyle>>> styleFileVectorForRelease;
+};

@@ -1,0 +1,406 @@
+#include "core/parse/entry/BookParserFinishedData.h"
+
+#include "core/foundation/model/BookModel.h"
+#include "core/parse/entry/BookZipFileService.h"
+
+#include <iterator>
+#include <mutex>
+#include <optional>
+
+namespace {
+
+using PageMap = BookModel::PageMap;
+using Lock = std::lock_guard<std::mutex>;
+
+// The block's page count from its page-count entry; false when it has none.
+bool recordedPageCount(const PageMap& pages, int* count)
+{
+    auto entry = pages.find(BookModel::BlockTotalPageCount);
+    if (entry == pages.end()) {
+        return false;
+    }
+    *count = entry->second.getBlockIndex();
+    return true;
+}
+
+// The page-count entry, or the number of pages recorded when there is none.
+int pageCountInBlock(const PageMap& pages)
+{
+    int count = 0;
+    return recordedPageCount(pages, &count) ? count : static_cast<int>(pages.size());
+}
+
+// The start of a real page (the page-count entry is never one), or null.
+const Position* pageStart(const PageMap& pages, long long page)
+{
+    if (page < 0 || page >= BookModel::BlockTotalPageCount) {
+        return nullptr;
+    }
+    auto entry = pages.find(static_cast<int>(page));
+    return entry == pages.end() ? nullptr : &entry->second;
+}
+
+const PageMap* pageMapOf(BookModel& model, int block)
+{
+    const std::map<int, PageMap>& maps = *model.getBlockPageIndexMap();
+    auto entry = maps.find(block);
+    return entry == maps.end() ? nullptr : &entry->second;
+}
+
+template <typename Map, typename Key>
+const typename Map::mapped_type* findIn(const Map& map, const Key& key)
+{
+    auto entry = map.find(key);
+    return entry == map.end() ? nullptr : &entry->second;
+}
+
+// The inner entry of a block -> (key -> value) table, or null.
+template <typename Table, typename Key>
+const typename Table::mapped_type::mapped_type* findInBlock(const Table& table, int block, const Key& key)
+{
+    const typename Table::mapped_type* inner = findIn(table, block);
+    return inner ? findIn(*inner, key) : nullptr;
+}
+
+// The page recorded for an address, or null; the caller holds the table lock.
+PageIndexHandle* addressPage(BookModel& model, const std::string& address)
+{
+    const BookModel::AddressMap& addresses = *model.getAddressPageIndexMap();
+    auto entry = addresses.find(address);
+    return entry == addresses.end() ? nullptr : entry->second.get();
+}
+
+template <typename Value>
+Value valueOr(const Value* found, Value absent)
+{
+    return found ? *found : absent;
+}
+
+long long pageKey(int block, int page)
+{
+    return static_cast<long long>(block) * 100000 + page;
+}
+
+} // namespace
+
+BookParserFinishedData::BookParserFinishedData(Book* book) : book(book) {}
+
+template <typename Result, typename Read>
+Result BookParserFinishedData::read(Result absent, Read reader) const
+{
+    std::shared_ptr<BookModel> model = BookModel::findBookModel(book);
+    if (!model) {
+        return absent;
+    }
+    Lock lock(model->getTableLock());
+    return reader(*model);
+}
+
+int BookParserFinishedData::getTotalPageCount()
+{
+    return read(0, [](BookModel& m) { return m.getTotalPageCount(); });
+}
+
+int BookParserFinishedData::getBlockCount()
+{
+    return read(0, [](BookModel& m) { return static_cast<int>(m.getBlockAddressTable()->size()); });
+}
+
+int BookParserFinishedData::getPageIndexCountInBlock(int block)
+{
+    return read(0, [block](BookModel& m) {
+        const PageMap* pages = pageMapOf(m, block);
+        return pages ? pageCountInBlock(*pages) : 0;
+    });
+}
+
+int BookParserFinishedData::getPageIndex(PageIndexHandle* handle)
+{
+    if (!handle) {
+        return 0;
+    }
+    return read(0, [handle](BookModel& m) {
+        return valueOr(findInBlock(*m.getTotalPageIndexMap(), handle->blockIndex, handle->pageIndex), 0);
+    });
+}
+
+void BookParserFinishedData::getPageIndexHandleByPageIndex(int number, PageIndexHandle* out)
+{
+    if (out) {
+        *out = read(PageIndexHandle(), [number](BookModel& m) {
+            return valueOr(findIn(*m.getPageIndexPositionMap(), number), PageIndexHandle());
+        });
+    }
+}
+
+void BookParserFinishedData::getPositionByPageIndex(PageIndexHandle* handle, Position* out)
+{
+    if (!handle || !out) {
+        return;
+    }
+    const std::optional<Position> start = read(std::optional<Position>(), [handle](BookModel& m) {
+        const PageMap* pages = pageMapOf(m, handle->blockIndex);
+        const Position* recorded = pages ? pageStart(*pages, handle->pageIndex) : nullptr;
+        return recorded ? std::optional<Position>(*recorded) : std::nullopt;
+    });
+    if (start) {
+        out->setPosition(start->getBlockIndex(), start->getParagraphIndex(), start->getElementIndex());
+    }
+}
+
+int BookParserFinishedData::getNextPage(PageIndexHandle* handle)
+{
+    if (!handle) {
+        return 0;
+    }
+    return read(0, [handle](BookModel& m) {
+        const int blockCount = static_cast<int>(m.getBlockPageIndexMap()->size());
+        int block = handle->blockIndex;
+        if (block < 0 || block >= blockCount) {
+            return 0;
+        }
+        long long page = handle->pageIndex + 1LL;
+        for (;;) {
+            const PageMap* pages = pageMapOf(m, block);
+            int count = 0;
+            // A block not paginated yet ends the walk instead of waiting for it.
+            if (!pages || pages->empty() || !recordedPageCount(*pages, &count)) {
+                return 0;
+            }
+            if (page < count) {
+                break;
+            }
+            ++block;
+            page = 0;
+            if (block >= blockCount) {
+                return 0;
+            }
+        }
+        if (!pageStart(*pageMapOf(m, block), page)) {
+            return 0;
+        }
+        *handle = PageIndexHandle(block, static_cast<int>(page));
+        return 1;
+    });
+}
+
+int BookParserFinishedData::getPreviousPage(PageIndexHandle* handle)
+{
+    if (!handle || handle->blockIndex < 0) {
+        return 0;
+    }
+    return read(0, [handle](BookModel& m) {
+        int block = handle->blockIndex;
+        long long page = handle->pageIndex - 1LL;
+        while (page < 0) {
+            if (block == 0) {
+                return 0;
+            }
+            --block;
+            const PageMap* pages = pageMapOf(m, block);
+            int count = 0;
+            if (!pages || !recordedPageCount(*pages, &count)) {
+                return 0;
+            }
+            // A block without pages is passed over.
+            page = count - 1LL;
+        }
+        const PageMap* pages = pageMapOf(m, block);
+        if (!pages || !pageStart(*pages, page)) {
+            return 0;
+        }
+        *handle = PageIndexHandle(block, static_cast<int>(page));
+        return 1;
+    });
+}
+
+std::unique_ptr<PageIndexHandle> BookParserFinishedData::getPageIndexByPosition(long long number)
+{
+    Position position;
+    position.fromNumber(number);
+    return std::make_unique<PageIndexHandle>(read(PageIndexHandle(), [&position, number](BookModel& m) {
+        const std::map<int, PageMap>& maps = *m.getBlockPageIndexMap();
+        // Pages of blocks before the position's block are never examined.
+        for (auto block = maps.lower_bound(position.getBlockIndex()); block != maps.end(); ++block) {
+            const PageMap& pages = block->second;
+            const int count = pageCountInBlock(pages);
+            for (int k = 0; k < count; ++k) {
+                const Position* start = pageStart(pages, k);
+                if (!start) {
+                    continue;
+                }
+                if (start->getCurrentNumber() == number) {
+                    return PageIndexHandle(block->first, k);
+                }
+                // The next page: k + 1 in this block, else page 0 of the next block that has pages.
+                bool hasNext = false;
+                const Position* next = nullptr;
+                if (k + 1 < count) {
+                    hasNext = true;
+                    next = pageStart(pages, k + 1);
+                } else {
+                    for (auto later = std::next(block); later != maps.end() && !hasNext; ++later) {
+                        if (pageCountInBlock(later->second) > 0) {
+                            hasNext = true;
+                            next = pageStart(later->second, 0);
+                        }
+                    }
+                }
+                const bool holds = hasNext ? (next && start->getCurrentNumber() <= number &&
+                                              number < next->getCurrentNumber())
+                                           : start->getCurrentNumber() <= number;  // the book's last page
+                if (holds) {
+                    return PageIndexHandle(block->first, k);
+                }
+            }
+        }
+        return PageIndexHandle();
+    }));
+}
+
+PageIndexHandle* BookParserFinishedData::getPageIndexByHtmlFileName(const std::string& address)
+{
+    return read<PageIndexHandle*>(nullptr, [&address](BookModel& m) { return addressPage(m, address); });
+}
+
+std::string BookParserFinishedData::getHttpAddressByHyperlinkId(int block, int link)
+{
+    return read(std::string(), [block, link](BookModel& m) {
+        return valueOr(findInBlock(*m.getHyperlinkIdAddressMap(), block, link), std::string());
+    });
+}
+
+PageIndexHandle* BookParserFinishedData::getPageIndexByHyperlinkId(int block, int link)
+{
+    return read<PageIndexHandle*>(nullptr, [block, link](BookModel& m) -> PageIndexHandle* {
+        const std::string* target = findInBlock(*m.getHyperlinkIdAddressMap(), block, link);
+        // Links leading out of the book have no recorded page.
+        return target && !target->empty() ? addressPage(m, *target) : nullptr;
+    });
+}
+
+std::string BookParserFinishedData::getDataFileNameByIndex(int block)
+{
+    return read(std::string(), [block](BookModel& m) {
+        return valueOr(findIn(*m.getBlockIndexDataFileMap(), block), std::string());
+    });
+}
+
+long long BookParserFinishedData::getBlockAddress(int block)
+{
+    return read(0LL, [block](BookModel& m) { return valueOr(findIn(*m.getBlockAddressTable(), block), 0LL); });
+}
+
+long long BookParserFinishedData::getBlockDataSize(int block)
+{
+    return read(0LL, [block](BookModel& m) { return valueOr(findIn(*m.getBlockDataLengthTable(), block), 0LL); });
+}
+
+int BookParserFinishedData::getParagraphCountInBlock(int block)
+{
+    return read(0, [block](BookModel& m) {
+        const auto* paragraphs = findIn(*m.getAddressTable(), block);
+        return paragraphs ? static_cast<int>(paragraphs->size()) : 0;
+    });
+}
+
+long long BookParserFinishedData::getParagraphAddress(int block, long paragraph)
+{
+    return read(-1LL, [block, paragraph](BookModel& m) {
+        return valueOr(findInBlock(*m.getAddressTable(), block, static_cast<long long>(paragraph)), -1LL);
+    });
+}
+
+std::string BookParserFinishedData::getBlockIndexImagePath(int block, int image)
+{
+    return read(std::string(), [block, image](BookModel& m) {
+        return valueOr(findInBlock(*m.getBlockIndexImagePathMap(), block, image), std::string());
+    });
+}
+
+ReaderImageSizeHY* BookParserFinishedData::getImageThumbnailSize(int block, int image)
+{
+    return read<ReaderImageSizeHY*>(nullptr, [block, image](BookModel& m) {
+        // The model's own record, handed out for the reading engine to use in place.
+        return const_cast<ReaderImageSizeHY*>(findInBlock(*m.getBlockIndexImageThumbnailSizeMap(), block, image));
+    });
+}
+
+TextStyle* BookParserFinishedData::getPageStyleByPageIndex(PageIndexHandle* handle)
+{
+    if (!handle) {
+        return nullptr;
+    }
+    return read<TextStyle*>(nullptr, [handle](BookModel& m) -> TextStyle* {
+        const auto* style = findIn(*m.getPageStyleMap(), handle->blockIndex);
+        return style ? style->get() : nullptr;
+    });
+}
+
+long long BookParserFinishedData::getImagePositionByIndex(int i)
+{
+    if (i < 0) {
+        return -1;
+    }
+    return read(-1LL, [i](BookModel& m) {
+        const std::vector<long long>& positions = *m.getImageBlockIndexPositionVector();
+        return static_cast<std::size_t>(i) < positions.size() ? positions[static_cast<std::size_t>(i)] : -1LL;
+    });
+}
+
+std::vector<long long>* BookParserFinishedData::getImageBlockIndexVector()
+{
+    return read<std::vector<long long>*>(nullptr, [](BookModel& m) { return m.getImageBlockIndexVector(); });
+}
+
+Catalog* BookParserFinishedData::getCatalog()
+{
+    return read<Catalog*>(nullptr, [](BookModel& m) { return m.getCatalogRoot(); });
+}
+
+std::vector<Catalog*>* BookParserFinishedData::getCatalogList()
+{
+    return read<std::vector<Catalog*>*>(nullptr, [](BookModel& m) { return m.getCatalogList(); });
+}
+
+std::vector<Catalog*>* BookParserFinishedData::getNoRepetitionCatalogList()
+{
+    return read<std::vector<Catalog*>*>(nullptr, [](BookModel& m) { return m.getNoRepetitionCatalogList(); });
+}
+
+Catalog* BookParserFinishedData::getBookCatalog(PageIndexHandle* handle)
+{
+    if (!handle) {
+        return nullptr;
+    }
+    const long long key = pageKey(handle->blockIndex, handle->pageIndex);
+    return read<Catalog*>(nullptr, [key](BookModel& m) -> Catalog* {
+        // Entries whose link has a recorded page, in list order, with their keys.
+        std::vector<std::pair<Catalog*, long long>> paged;
+        for (Catalog* entry : *m.getCatalogList()) {
+            if (const PageIndexHandle* page = entry ? addressPage(m, entry->link) : nullptr) {
+                paged.emplace_back(entry, pageKey(page->blockIndex, page->pageIndex));
+            }
+        }
+        if (paged.empty()) {
+            return nullptr;
+        }
+        // A page before the first chapter belongs to it.
+        if (paged.front().second >= key) {
+            return paged.front().first;
+        }
+        for (std::size_t i = 0; i < paged.size(); ++i) {
+            const bool last = i + 1 == paged.size();
+            if (last || (paged[i].second <= key && key < paged[i + 1].second)) {
+                return paged[i].first;
+            }
+        }
+        return nullptr;
+    });
+}
+
+std::unique_ptr<char[]> BookParserFinishedData::getData(std::size_t* size, const std::string& archive,
+                                                        const std::string& entry)
+{
+    return BookZipFileService(book).getData(size, archive, entry);
+}
