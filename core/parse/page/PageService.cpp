@@ -1,0 +1,889 @@
+#include "core/parse/page/PageService.h"
+
+#include "core/foundation/log/LogInstanceProducer.h"
+#include "core/parse/entry/LocalService.h"
+#include "core/parse/entry/ReadAreaConfig.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+const char* const Tag = "PageService";
+
+// Lengths from a book's style sheets and image sizes are held within this
+// bound, so the height and width arithmetic cannot overflow on hostile values.
+constexpr int MaxLength = 1 << 20;
+
+int bounded(int value)
+{
+    return std::clamp(value, -MaxLength, MaxLength);
+}
+
+int saturate(long long value)
+{
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+void boundImage(ReaderImageSizeHY& image)
+{
+    image.width = std::clamp(image.width, 0, MaxLength);
+    image.height = std::clamp(image.height, 0, MaxLength);
+}
+
+bool isLineEnd(char byte)
+{
+    return byte == '\r' || byte == '\n';
+}
+
+bool isSpace(std::string_view c)
+{
+    return c.size() == 1 && c[0] == ' ';
+}
+
+// The paragraph kinds that only contain other paragraphs: "ol", "ul", "table", "tr".
+bool isContainerKind(TextType kind)
+{
+    return kind == 60 || kind == 61 || kind == 80 || kind == 82;
+}
+
+constexpr TextType LineBreakKind = 8;
+constexpr int MaxParagraph = static_cast<int>(Position::IndexBase / Position::ParagraphIndexBase) - 1;
+constexpr int MaxElement = Position::ParagraphIndexBase - 1;
+
+} // namespace
+
+std::atomic<int> PageService::debugBlockIndex{-1};
+std::atomic<int> PageService::startParagraphIndex{-1};
+std::atomic<int> PageService::endParagraphIndex{-1};
+std::atomic<bool> PageService::isShowWordInfo{false};
+
+PageService::PageService(ReadAreaConfig* readAreaConfig, LocalService* localService, PlatformType platform, bool debug)
+    : logger(LogInstanceProducer::Instance()->create()),
+      platformType(platform),
+      lineSpace(readAreaConfig->lineSpace),
+      wordSpace(readAreaConfig->wordSpace),
+      pageHeight(readAreaConfig->readHeight),
+      rowWidth(readAreaConfig->readWidth),
+      configFontSize(readAreaConfig->fontSize),
+      scale(readAreaConfig->scale),
+      notRowHeadChars(BookModel::notRowHeadCharVector),
+      notRowTailChars(BookModel::notRowTailCharVector),
+      widths(localService),
+      currentOverplusHeight(pageHeight),
+      currentOverplusWidth(rowWidth),
+      paragraphFontSize(configFontSize),
+      fontSize(configFontSize)
+{
+    if (debug || isShowWordInfo) {
+        logger->print(Tag, "platformType : ", platformType);
+        logger->print(Tag, "readWidth : ", rowWidth);
+        logger->print(Tag, "readHeight : ", pageHeight);
+        logger->print(Tag, "fontSize : ", configFontSize);
+        logger->print(Tag, "lineSpace : ", lineSpace);
+        logger->print(Tag, "wordSpace : ", wordSpace);
+    }
+}
+
+PageService::~PageService() = default;
+
+// ---- blocks, pages and rows ----
+
+void PageService::startBlock(int block, BookModel::PageMap* map, std::mutex& lock)
+{
+    blockIndex = block;
+    pageMap = map;
+    tableLock = &lock;
+    paragraphIndex = 0;
+    elementIndex = 0;
+    resetBlockState();
+    // The lone-image first page belongs to the book's first block, so it does
+    // not depend on the block a pass starts from.
+    isFirstContentElement = block == 0;
+    traced = isDebug();
+    clearPage();
+    pageIndex = 0;
+    pageLimitReached = false;
+    positionLimitLogged = false;
+    recordPageIndex();
+}
+
+void PageService::resetBlockState()
+{
+    rowFontHeight = 0;
+    rowHasText = false;
+    overflowBreak = false;
+    restoreAtParagraphEnd = false;
+    paragraphTextType = 0;
+    currentTextType = 0;
+    paragraphFontSize = configFontSize;
+    fontSize = configFontSize;
+    fontSizeStack.clear();
+    textIndent = 0;
+    marginLeft = marginRight = paddingLeft = paddingRight = 0;
+    styleLineSpace = 0;
+    styleWidth = styleHeight = 0;
+    paragraphHasContent = false;
+    releasePendingImages();
+    clearWindow();
+}
+
+void PageService::clearPage()
+{
+    currentOverplusHeight = pageHeight;
+    currentOverplusWidth = rowWidth;
+    restoreAtParagraphStart = false;
+    rowBreakHeight = 0;
+    pageEmpty = true;
+    isNullParagraph = true;
+    firstRowReserve = 0;
+    marginTop = marginBottom = 0;
+}
+
+void PageService::nextPage()
+{
+    if (pageIndex + 1 < BlockTotalPageCount) {
+        ++pageIndex;
+    } else if (!pageLimitReached) {
+        // The page map cannot name more pages: the last one takes the rest of
+        // the block instead of overwriting the page-count entry.
+        pageLimitReached = true;
+        logger->print(Tag, "block has more pages than its page map can hold, block : ", blockIndex);
+    }
+    clearPage();
+}
+
+void PageService::recordPageIndex()
+{
+    if (pageMap == nullptr || pageLimitReached) {
+        return;
+    }
+    int paragraph = 0;
+    int element = 0;
+    packableIndices(paragraph, element);
+    std::lock_guard<std::mutex> guard(*tableLock);
+    (*pageMap)[pageIndex].setPosition(blockIndex, paragraph, element);
+    (*pageMap)[BlockTotalPageCount].setBlockIndex(pageIndex + 1);
+}
+
+void PageService::pageBreak()
+{
+    nextPage();
+    recordPageIndex();
+    if (traced) {
+        trace("page break, page " + std::to_string(pageIndex) + " starts at paragraph " +
+              std::to_string(paragraphIndex) + " element " + std::to_string(elementIndex));
+    }
+}
+
+int PageService::newRow(int rowHeight)
+{
+    rowHasText = false;
+    rowFontHeight = fontSize;
+    if (rowHeight == 0) {
+        rowHeight = fontSize;
+    }
+    takeRowHeight(rowFontHeight);
+    const int spacing = lineSpace + 2 * styleLineSpace;
+    currentOverplusHeight -= spacing;
+    currentOverplusWidth = rowWidth;
+    for (int inset : {marginLeft, marginRight, paddingLeft, paddingRight}) {
+        if (inset > 0) {
+            currentOverplusWidth -= inset;
+        }
+    }
+    if (traced) {
+        trace("row: fontSize " + std::to_string(fontSize) + " lineSpace " + std::to_string(spacing) +
+              " rowHeight " + std::to_string(rowHeight) + " left " + std::to_string(currentOverplusHeight) +
+              " paragraphFontSize " + std::to_string(paragraphFontSize) + " paragraph " +
+              std::to_string(paragraphIndex) + " element " + std::to_string(elementIndex));
+    }
+    return spacing + rowHeight;
+}
+
+void PageService::takeRowHeight(int height)
+{
+    if (currentOverplusHeight < height) {
+        pageBreak();
+    }
+    currentOverplusHeight -= height;
+    if (currentOverplusHeight < 0) {
+        // Taller than a page: the row fills the new page by itself.
+        pageBreak();
+        currentOverplusHeight = pageHeight - height;
+    }
+}
+
+void PageService::lineFeed()
+{
+    takeRowHeight(configFontSize + 5);
+    currentOverplusWidth = rowWidth - (marginLeft > 0 ? marginLeft : 0);
+}
+
+int PageService::addHeight(int height, const std::string*)
+{
+    height = bounded(height);
+    if (currentOverplusHeight <= height) {
+        pageBreak();
+    }
+    currentOverplusHeight -= height;
+    return currentOverplusHeight;
+}
+
+void PageService::insertEndOfSectionParagraph()
+{
+    if (!pageEmpty) {
+        return;
+    }
+    if (pageMap != nullptr && !pageLimitReached) {
+        int paragraph = 0;
+        int element = 0;
+        packableIndices(paragraph, element);
+        std::lock_guard<std::mutex> guard(*tableLock);
+        if (pageMap->find(pageIndex) == pageMap->end()) {
+            (*pageMap)[pageIndex].setPosition(blockIndex, paragraph, element);
+        }
+    }
+    currentOverplusHeight = pageHeight;
+    currentOverplusWidth = rowWidth;
+}
+
+void PageService::insertPseudoEndOfSectionParagraph()
+{
+    pageBreak();
+}
+
+// ---- paragraphs, runs and styles ----
+
+void PageService::startParagraph(int paragraph, TextType kind)
+{
+    paragraphIndex = paragraph;
+    paragraphTextType = kind;
+    elementIndex = 0;
+    rowHasText = false;
+    traced = isDebug();
+}
+
+void PageService::addParagraphStyle(const TextStyle* style)
+{
+    if (isHandle()) {
+        return;
+    }
+    if (isNullParagraph) {
+        // The previous paragraph received nothing: its reserved row is given back.
+        currentOverplusHeight = saturate(static_cast<long long>(currentOverplusHeight) + firstRowReserve);
+    }
+    paragraphHasContent = false;
+    if (restoreAtParagraphStart) {
+        currentOverplusHeight = rowBreakHeight;
+    }
+
+    const int size = toPixel(style, TextStyle::FONT_SIZE, 0);
+    paragraphFontSize = size > 0 ? size : configFontSize;
+    fontSize = paragraphFontSize;
+    fontSizeStack.push_back(fontSize);
+    rowFontHeight = fontSize;
+
+    // The indent is always two characters wide, whatever length is given.
+    textIndent = toPixel(style, TextStyle::TEXT_INDENT, fontSize) >= 1 ? 2 * (fontSize + wordSpace) : 0;
+    marginLeft = toPixel(style, TextStyle::MARGIN_LEFT, fontSize);
+    marginRight = toPixel(style, TextStyle::MARGIN_RIGHT, fontSize);
+    marginTop = toPixel(style, TextStyle::MARGIN_TOP, fontSize);
+    marginBottom = toPixel(style, TextStyle::MARGIN_BOTTOM, fontSize);
+    paddingLeft = toPixel(style, TextStyle::PADDING_LEFT, fontSize);
+    paddingRight = toPixel(style, TextStyle::PADDING_RIGHT, fontSize);
+
+    consumeMargin(marginTop);
+    if (currentOverplusHeight < rowFontHeight) {
+        pageBreak();
+    }
+
+    const int lineHeight = toPixel(style, TextStyle::LINE_HEIGHT, paragraphFontSize);
+    styleLineSpace = lineHeight > paragraphFontSize ? (lineHeight - paragraphFontSize) / 2 : 0;
+
+    isNullParagraph = true;
+    firstRowReserve = newRow(0);
+    if (textIndent > 0) {
+        currentOverplusWidth -= 2 * (wordSpace + fontSize);
+    }
+    ++elementIndex;
+    if (traced) {
+        trace("paragraph start: margins " + std::to_string(marginTop) + "/" + std::to_string(marginBottom) +
+              " left " + std::to_string(currentOverplusHeight));
+    }
+}
+
+void PageService::consumeMargin(int margin)
+{
+    // A negative margin gives height back, but never more than a page has.
+    currentOverplusHeight = std::min(pageHeight, saturate(static_cast<long long>(currentOverplusHeight) - margin));
+}
+
+void PageService::endParagraph()
+{
+    if (isHandle()) {
+        return;
+    }
+    if (restoreAtParagraphEnd) {
+        // The paragraph's last row break fell at the end of its text, so the row
+        // it opened stays empty: give it back. After a page break since then the
+        // new page holds nothing else.
+        currentOverplusHeight = restoreAtParagraphStart ? rowBreakHeight : pageHeight;
+        restoreAtParagraphStart = false;
+        restoreAtParagraphEnd = false;
+    }
+    placePendingImages(false);
+    consumeMargin(marginBottom);
+    marginTop = marginBottom = 0;
+    if (traced) {
+        trace("paragraph end: left " + std::to_string(currentOverplusHeight));
+    }
+}
+
+void PageService::startTextType(TextType kind)
+{
+    if (isHandle()) {
+        return;
+    }
+    for (ReaderImageSizeHY& image : pendingImages) {
+        if (image.width < rowWidth) {
+            textImage(image);
+        } else {
+            singleLineImage(image);
+        }
+    }
+    releasePendingImages();
+    currentTextType = kind;
+    ++elementIndex;
+}
+
+void PageService::endTextType()
+{
+    if (isHandle() || fontSizeStack.empty()) {
+        return;
+    }
+    fontSizeStack.pop_back();
+    if (!fontSizeStack.empty()) {
+        fontSize = fontSizeStack.back();
+        if (fontSize > rowFontHeight) {
+            rowFontHeight = fontSize;
+        }
+    }
+}
+
+void PageService::addStyle(const TextStyle* style)
+{
+    if (isHandle()) {
+        return;
+    }
+    const int size = toPixel(style, TextStyle::FONT_SIZE, 0);
+    fontSize = size > 0 ? size : paragraphFontSize;
+    if (!paragraphHasContent && textIndent > 0) {
+        // The first row's indent follows the run's font size.
+        currentOverplusWidth =
+            saturate(static_cast<long long>(currentOverplusWidth) + textIndent - 2LL * (fontSize + wordSpace));
+    }
+    styleWidth = toPixel(style, TextStyle::WIDTH, 0);
+    styleHeight = toPixel(style, TextStyle::HEIGHT, 0);
+    fontSizeStack.push_back(fontSize);
+
+    if (currentTextType == LineBreakKind) {
+        ++elementIndex;
+        // A row just ended by overflow already is the line this break asks for.
+        if (!overflowBreak) {
+            lineFeed();
+        }
+        overflowBreak = false;
+        return;
+    }
+    if (fontSize > rowFontHeight) {
+        currentOverplusHeight -= fontSize - rowFontHeight;
+        rowFontHeight = fontSize;
+        if (currentOverplusHeight < fontSize) {
+            pageBreak();
+            currentOverplusHeight -= lineSpace + rowFontHeight;
+        }
+    }
+    ++elementIndex;
+}
+
+void PageService::addPageStyle(const TextStyle* style)
+{
+    if (style != nullptr && !style->backgroundImage.empty()) {
+        pageEmpty = false;
+    }
+}
+
+int PageService::toPixel(const TextStyle* style, TextStyle::Style key, int base) const
+{
+    const TextStyle::Unit* unit = style != nullptr ? style->getUnit(key) : nullptr;
+    if (unit == nullptr) {
+        return 0;
+    }
+    return bounded(TextStyle::getValueBySizeUnit(unit->value, unit->unit, base != 0 ? base : configFontSize, scale,
+                                                 configFontSize));
+}
+
+// ---- images ----
+
+void PageService::addImage(const ReaderImageSizeHY* size)
+{
+    if (isHandle() || size == nullptr) {
+        return;
+    }
+    paragraphHasContent = true;
+    isNullParagraph = false;
+    if (placeLoneFirstImage()) {
+        releasePendingImages();
+        return;
+    }
+    ReaderImageSizeHY image = *size;
+    boundImage(image);
+    if (traced) {
+        trace("image " + std::to_string(image.width) + " x " + std::to_string(image.height));
+    }
+    if (rowHasText) {
+        textImage(image);
+    } else {
+        pendingImages.push_back(image);
+    }
+}
+
+bool PageService::placeLoneFirstImage()
+{
+    if (!isFirstContentElement) {
+        return false;
+    }
+    // The book opens with an image: it fills the first page by itself and the
+    // next page starts right after it.
+    ++elementIndex;
+    pageBreak();
+    isFirstContentElement = false;
+    return true;
+}
+
+void PageService::placePendingImages(bool inRow)
+{
+    for (ReaderImageSizeHY& image : pendingImages) {
+        if (inRow) {
+            if (currentOverplusHeight < lineSpace + image.height) {
+                pageBreak();
+            }
+            textImage(image);
+        } else {
+            singleLineImage(image);
+        }
+    }
+    releasePendingImages();
+}
+
+void PageService::singleLineImage(ReaderImageSizeHY& image)
+{
+    boundImage(image);
+    // The image now fills the row a break at the end of the text had opened.
+    restoreAtParagraphStart = false;
+    restoreAtParagraphEnd = false;
+    if (placeLoneFirstImage()) {
+        return;
+    }
+    if (image.height > currentOverplusHeight) {
+        // The new page starts one element before the image: at the image's own style.
+        --elementIndex;
+        pageBreak();
+        ++elementIndex;
+        if (image.height >= pageHeight) {
+            ++elementIndex;
+            pageBreak();
+            pageEmpty = false;
+            currentOverplusWidth = rowWidth;
+            return;
+        }
+    }
+    currentOverplusHeight -= image.height + lineSpace;
+    ++elementIndex;
+    pageEmpty = false;
+    currentOverplusWidth = rowWidth;
+}
+
+void PageService::textImage(ReaderImageSizeHY& image)
+{
+    if (styleWidth > 0) {
+        image.width = styleWidth;
+    }
+    if (styleHeight > 0) {
+        image.height = styleHeight;
+    }
+    boundImage(image);
+    restoreAtParagraphStart = false;
+    restoreAtParagraphEnd = false;
+    if (image.height > currentOverplusHeight) {
+        pageBreak();
+    }
+    currentOverplusWidth -= image.width;
+    if (currentOverplusWidth < 0) {
+        newRow(image.height > rowFontHeight ? image.height : 0);
+        currentOverplusWidth -= image.width;
+    }
+    ++elementIndex;
+    currentOverplusHeight -= image.height + lineSpace;
+}
+
+// ---- line filling ----
+
+void PageService::addData(const std::string& text)
+{
+    if (isHandle() || text.empty()) {
+        return;
+    }
+    paragraphHasContent = true;
+    pageEmpty = false;
+    restoreAtParagraphStart = false;
+    restoreAtParagraphEnd = false;
+    isNullParagraph = false;
+    clearWindow();
+    placePendingImages(true);
+
+    currentText = text;
+    const char* const data = text.data();
+    const int n = static_cast<int>(text.size());
+    // A row that holds no text yet begins with this text and keeps its first
+    // character; one that does may pass the whole text on to the next row.
+    rowStart = rowHasText ? -1 : 0;
+    rowStartElement = elementIndex;
+    int position = 0;
+    // Every character is measured and counted, the last one included.
+    while (position < n) {
+        rowHasText = true;
+        pageEmpty = false;
+        const unsigned char lead = static_cast<unsigned char>(data[position]);
+        if (isLineEnd(static_cast<char>(lead))) {
+            // Each CR and each LF feeds a line of its own.
+            do {
+                ++position;
+                ++elementIndex;
+                lineFeed();
+            } while (position < n && isLineEnd(data[position]));
+            rowStart = position;
+            rowStartElement = elementIndex;
+            continue;
+        }
+        const int length = charLength(lead, n - position);
+        const WordType kind = wordType(lead);
+        const int width = charWidth(data + position, length, n - position, kind);
+        backWord(position, length, kind);
+        position += length;
+        ++elementIndex;
+        isFirstContentElement = false;
+        currentOverplusWidth -= width;
+        if (traced && isShowWordInfo) {
+            trace("char " + std::string(data + position - length, static_cast<std::size_t>(length)) + " width " +
+                  std::to_string(width) + " left " + std::to_string(currentOverplusWidth));
+        }
+        if (currentOverplusWidth < 0) {
+            position = breakRow(currentText, position);
+            rowStart = position;
+            rowStartElement = elementIndex;
+        }
+    }
+    currentText = {};
+}
+
+int PageService::breakRow(std::string_view text, int position)
+{
+    overflowBreak = true;
+    const int n = static_cast<int>(text.size());
+    int next = position;
+    if (!nextRowHeadHandler(text, next, slotText(5)) && !rowTailHandler(next) && !englishTailHandler(text, next)) {
+        moveToNextRow(next, 1);
+    }
+    if (rowStart >= 0 && next <= rowStart) {
+        // The rules would leave this row empty (a row narrower than one
+        // character, or a break moved back to the row's start): the row keeps
+        // its first character, so filling always advances.
+        next = rowStart + charLength(static_cast<unsigned char>(text[rowStart]), n - rowStart);
+        elementIndex = rowStartElement + 1;
+    }
+    rowBreakHeight = currentOverplusHeight;
+    if (next >= n) {
+        restoreAtParagraphStart = true;
+        restoreAtParagraphEnd = true;
+    }
+    newRow(0);
+    return next;
+}
+
+bool PageService::nextRowHeadHandler(std::string_view text, int& position, std::string_view c)
+{
+    if (!checkRowHeadChar(c)) {
+        return false;
+    }
+    int length = 0;
+    if (checkRowHeadNextWord(text, position, length)) {
+        ++elementIndex;
+        position += length;
+    }
+    return true;
+}
+
+bool PageService::rowTailHandler(int& position)
+{
+    if (slot(4).kind == NoWord || !checkRowTailChar(slotText(4))) {
+        return false;
+    }
+    position = slot(4).position;
+    elementIndex -= 2;
+    if (slot(3).kind != NoWord && checkRowTailChar(slotText(3))) {
+        position = slot(3).position;
+        elementIndex -= 1;
+    }
+    return true;
+}
+
+bool PageService::englishTailHandler(std::string_view text, int& position)
+{
+    const WordType kind = slot(5).kind;
+    if (isSpace(slotText(5))) {
+        return true;
+    }
+    const int n = static_cast<int>(text.size());
+    if (position >= n) {
+        return kind != ThreeByte;
+    }
+    if (kind == ThreeByte) {
+        return false;
+    }
+    // A Latin word after wide text moves to the next row whole.
+    for (int k = 4; k >= 0 && slot(k).kind != NoWord; --k) {
+        if (slot(k).kind == ThreeByte) {
+            moveToNextRow(position, 5 - k);
+            return true;
+        }
+    }
+    // Otherwise break after the last space or punctuation mark close behind.
+    for (int k = 4; k >= 1 && slot(k).kind != NoWord; --k) {
+        const std::string_view c = slotText(k);
+        if (isSpace(c) || checkRowHeadChar(c)) {
+            moveToNextRow(position, 5 - k);
+            return true;
+        }
+    }
+    if (kind != OneByte) {
+        return false;
+    }
+    const std::string_view s1 = getStringFromData(text, position);
+    const int afterS1 = position + static_cast<int>(s1.size());
+    const std::string_view s2 = getStringFromData(text, afterS1);
+    if (s2.empty()) {
+        ++elementIndex;
+        position = n;
+        return true;
+    }
+    if (getStringFromData(text, afterS1 + static_cast<int>(s2.size())).empty()) {
+        elementIndex += 2;
+        position = n;
+        return true;
+    }
+    if (isSpace(s1)) {
+        ++elementIndex;
+        position += 1;
+        return true;
+    }
+    if (wordType(static_cast<unsigned char>(s1[0])) == ThreeByte) {
+        return true;
+    }
+    // A long word without a break point: its last two letters begin the next row.
+    moveToNextRow(position, 2);
+    return true;
+}
+
+bool PageService::checkRowHeadChar(std::string_view c) const
+{
+    return std::find(notRowHeadChars.begin(), notRowHeadChars.end(), c) != notRowHeadChars.end();
+}
+
+bool PageService::checkRowTailChar(std::string_view c) const
+{
+    return std::find(notRowTailChars.begin(), notRowTailChars.end(), c) != notRowTailChars.end();
+}
+
+bool PageService::checkRowHeadNextWord(std::string_view text, int position, int& length) const
+{
+    const std::string_view c = getStringFromData(text, position);
+    length = static_cast<int>(c.size());
+    return !c.empty() && checkRowHeadChar(c);
+}
+
+std::string_view PageService::getStringFromData(std::string_view text, int position)
+{
+    const int n = static_cast<int>(text.size());
+    if (position < 0 || position >= n) {
+        return {};
+    }
+    return text.substr(static_cast<std::size_t>(position),
+                       static_cast<std::size_t>(charLength(static_cast<unsigned char>(text[position]), n - position)));
+}
+
+void PageService::backWord(int position, int length, WordType kind)
+{
+    newestSlot = (newestSlot + 1) % WindowSize;
+    window[newestSlot] = WindowSlot{position, length, kind};
+}
+
+std::string_view PageService::slotText(int k) const
+{
+    const WindowSlot& s = slot(k);
+    if (s.kind == NoWord || static_cast<std::size_t>(s.position + s.length) > currentText.size()) {
+        return {};
+    }
+    return currentText.substr(static_cast<std::size_t>(s.position), static_cast<std::size_t>(s.length));
+}
+
+void PageService::clearWindow()
+{
+    // Slots only ever name characters of the text being filled: a character
+    // of an earlier text cannot be moved, and must not be counted back.
+    window.fill(WindowSlot{});
+}
+
+void PageService::moveToNextRow(int& position, int count)
+{
+    for (int k = 5; k > 5 - count && slot(k).kind != NoWord; --k) {
+        position -= slot(k).length;
+        --elementIndex;
+    }
+}
+
+int PageService::charWidth(const char* text, int length, int remaining, WordType kind)
+{
+    int width = 0;
+    switch (kind) {
+    case ThreeByte:
+        return fontSize + wordSpace;
+    case FourByte:
+        logger->print(Tag, "不认识的字符 abc : " + std::string(text, static_cast<std::size_t>(length)));
+        return (platformType == Android ? fontSize : widths.width(fontSize, text, length)) + wordSpace;
+    case TwoByte:
+        if (platformType == Android) {
+            const int code = length == 2 ? ((text[0] & 0x1F) << 6) | (text[1] & 0x3F) : (text[0] & 0xFF);
+            width = getCharWidth(fontSize, code);
+        } else {
+            width = widths.width(fontSize, text, length);
+        }
+        break;
+    default:
+        width = platformType == Android ? getCharWidth(fontSize, static_cast<unsigned char>(text[0]))
+                                        : widths.width(fontSize, text, length);
+        break;
+    }
+    // The gap between Latin and wide text.
+    if (length < remaining && static_cast<unsigned char>(text[length]) >= 0xE0) {
+        width += wordSpace;
+    }
+    return width;
+}
+
+int PageService::getCharWidth(int size, int code) const
+{
+    const auto sizes = BookModel::CharWidthMap.find(size);
+    if (sizes == BookModel::CharWidthMap.end()) {
+        return size;
+    }
+    const auto found = sizes->second.find(code);
+    return found != sizes->second.end() ? found->second : size;
+}
+
+PageService::WordType PageService::wordType(unsigned char lead)
+{
+    if (lead < 0xC0) {
+        return OneByte;
+    }
+    if (lead < 0xE0) {
+        return TwoByte;
+    }
+    return lead < 0xF0 ? ThreeByte : FourByte;
+}
+
+int PageService::charLength(unsigned char lead, int remaining)
+{
+    const int length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    return std::min(length, remaining);
+}
+
+// ---- cursor and diagnostics ----
+
+const Position* PageService::getPosition() const
+{
+    if (pageMap == nullptr) {
+        return nullptr;
+    }
+    const auto found = pageMap->find(pageIndex);
+    return found != pageMap->end() ? &found->second : nullptr;
+}
+
+Position PageService::getCurrentPosition() const
+{
+    int paragraph = 0;
+    int element = 0;
+    packableIndices(paragraph, element);
+    return Position(blockIndex, paragraph, element);
+}
+
+void PageService::getNowPosition(Position* position) const
+{
+    if (position == nullptr) {
+        return;
+    }
+    int paragraph = 0;
+    int element = 0;
+    packableIndices(paragraph, element);
+    position->setBlockIndex(blockIndex);
+    position->setParagraphIndex(paragraph);
+    position->setElementIndex(element);
+}
+
+void PageService::packableIndices(int& paragraph, int& element) const
+{
+    paragraph = std::max(paragraphIndex, 0);
+    element = std::max(elementIndex, 0);
+    if (paragraph > MaxParagraph) {
+        // Past the last paragraph a position can name: the block's last position.
+        paragraph = MaxParagraph;
+        element = MaxElement;
+    } else if (element > MaxElement) {
+        // A paragraph longer than a position can count: its last nameable
+        // element, so positions never reach into the next paragraph.
+        element = MaxElement;
+    } else {
+        return;
+    }
+    if (!positionLimitLogged) {
+        // Logged once per block.
+        positionLimitLogged = true;
+        logger->print(Tag, "paragraph too long for a position, paragraph : ", paragraphIndex);
+    }
+}
+
+bool PageService::isHandle() const
+{
+    return isContainerKind(paragraphTextType);
+}
+
+bool PageService::isDebug() const
+{
+    return blockIndex == debugBlockIndex && startParagraphIndex <= paragraphIndex && paragraphIndex < endParagraphIndex;
+}
+
+bool PageService::isDebugPagraph() const
+{
+    return blockIndex == debugBlockIndex && paragraphIndex == startParagraphIndex;
+}
+
+bool PageService::isPrintElementContentDebug() const
+{
+    return debugBlockIndex == -1 && startParagraphIndex == -1;
+}
+
+void PageService::trace(const std::string& message) const
+{
+    logger->print(Tag, message);
+}

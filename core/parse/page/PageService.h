@@ -1,0 +1,255 @@
+#pragma once
+
+#include "core/foundation/css/TextStyle.h"
+#include "core/foundation/model/BookModel.h"
+#include "core/foundation/model/PlatformType.h"
+#include "core/foundation/model/Position.h"
+#include "core/foundation/model/ReaderImageSizeHY.h"
+#include "core/foundation/model/TextType.h"
+#include "core/parse/page/CharWidthCache.h"
+
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class AppLogger;
+class LocalService;
+struct ReadAreaConfig;
+
+// The parse-time paginator. While a content file is parsed it simulates the
+// reading engine's rows and pages with the same reading area, in integer
+// pixels, and records in the block's page map where every page starts
+// (block, paragraph, element) plus the block's page count. The reading engine
+// later fills each page from its recorded start, so element counting here must
+// follow the block data exactly (see core/foundation/block/BLOCK_FORMAT.md):
+// inside a paragraph, each run start, style, character (CR and LF included) and
+// placed image is one element; run ends are none.
+//
+// A block's pagination depends on the block's content only: every block starts
+// from the same row and paragraph state, and the lone-image first page applies
+// to the book's first block only. Passes that start at different blocks
+// therefore record the same pages.
+//
+// One instance per parse pass, used by that pass's thread only.
+class PageService {
+public:
+    // Length class of a character, by its UTF-8 lead byte.
+    enum WordType : int {
+        NoWord = 0,      // an empty window slot
+        FourByte = 1,
+        ThreeByte = 2,   // Chinese, Japanese and other wide characters
+        TwoByte = 3,
+        OneByte = 4
+    };
+
+    // Key of the page-count entry in every page map.
+    static constexpr int BlockTotalPageCount = BookModel::BlockTotalPageCount;
+
+    // Trace selection, set together before a parse (BookModelService::setPageDebug):
+    // paragraphs startParagraphIndex <= p < endParagraphIndex of debugBlockIndex
+    // are traced, with every character's width when isShowWordInfo is set.
+    static std::atomic<int> debugBlockIndex;
+    static std::atomic<int> startParagraphIndex;
+    static std::atomic<int> endParagraphIndex;
+    static std::atomic<bool> isShowWordInfo;
+
+    // The host service must outlive the paginator; the configuration is read
+    // here once. The line-breaking lists of BookModel are copied here too, so a
+    // later change of them does not reach a running pass.
+    PageService(ReadAreaConfig* readAreaConfig, LocalService* localService, PlatformType platformType, bool debug);
+    ~PageService();
+    PageService(const PageService&) = delete;
+    PageService& operator=(const PageService&) = delete;
+
+    // Begins a block: page 0 starts at (block, 0, 0). The page map (the model's
+    // entry for the block) and the model's table lock must outlive the block;
+    // every page record is written under the lock. A null page map records
+    // nothing.
+    void startBlock(int block, BookModel::PageMap* pageMap, std::mutex& tableLock);
+
+    void startParagraph(int paragraph, TextType kind);
+    // Applies the paragraph's style and opens its first row.
+    void addParagraphStyle(const TextStyle* style);
+    void endParagraph();
+    void startTextType(TextType kind);
+    void endTextType();
+    // A run style; a line-break run's style feeds a line.
+    void addStyle(const TextStyle* style);
+    // A page background image makes the page non-empty.
+    void addPageStyle(const TextStyle* style);
+    // Fills rows with one piece of the paragraph's UTF-8 text.
+    void addData(const std::string& text);
+    // Places or queues an image of this displayed size; the caller keeps the record.
+    void addImage(const ReaderImageSizeHY* size);
+    // Reserves a block of that height (table rows, gaps); returns the height left.
+    int addHeight(int height, const std::string* text);
+
+    // Accounts for the row that begins now; 0 stands for the font size.
+    // Returns the height the row takes, line space included.
+    int newRow(int rowHeight);
+    void lineFeed();
+    // A page break is nextPage followed by recordPageIndex. Once a block has
+    // as many pages as its page map can name, the last page takes the rest.
+    void nextPage();
+    void recordPageIndex();
+    // An image on rows of its own, and an image inside a row (its size is
+    // replaced by the last run style's width and height when those are set).
+    void singleLineImage(ReaderImageSizeHY& image);
+    void textImage(ReaderImageSizeHY& image);
+    void insertEndOfSectionParagraph();
+    void insertPseudoEndOfSectionParagraph();
+
+    int getPageIndex() const { return pageIndex; }
+    int getElementIndex() const { return elementIndex; }
+    int getParagraphIndex() const { return paragraphIndex; }
+    int getCurrentOverplusHeight() const { return currentOverplusHeight; }
+    // The start recorded for the current page (owned by the model), or null.
+    const Position* getPosition() const;
+    // The cursor as a position, clamped to what a position number can name
+    // (as every recorded start is).
+    Position getCurrentPosition() const;
+    // Writes the cursor into position; nothing for null.
+    void getNowPosition(Position* position) const;
+
+    bool testPage() const { return currentOverplusHeight < lineSpace + rowFontHeight; }
+    // The style's length for key in pixels (base 0 means the configured font
+    // size); 0 when the style lacks it.
+    int toPixel(const TextStyle* style, TextStyle::Style key, int base) const;
+    // Whether the current paragraph is a list or table container, which this
+    // class does not paginate (tables go through addHeight).
+    bool isHandle() const;
+    bool isDebug() const;
+    bool isDebugPagraph() const;
+    bool isPrintElementContentDebug() const;
+
+    // Line filling.
+    // Fixed width of a character code at a font size (Android); the font size
+    // itself when none is known.
+    int getCharWidth(int fontSize, int code) const;
+    // The no-line-head rule: the overflowing character c stays on the row, and
+    // so does a following no-line-head character (position moves past it).
+    bool nextRowHeadHandler(std::string_view text, int& position, std::string_view c);
+    // The no-line-tail rule: the next row starts at the no-line-tail character
+    // before the overflowing one (or the one before that).
+    bool rowTailHandler(int& position);
+    // The Latin word rule; position is where the next row will start.
+    bool englishTailHandler(std::string_view text, int& position);
+    bool checkRowHeadChar(std::string_view c) const;
+    bool checkRowTailChar(std::string_view c) const;
+    // Whether the character at position is a no-line-head character; its byte
+    // length goes to length (0 past the end).
+    bool checkRowHeadNextWord(std::string_view text, int position, int& length) const;
+    // The character at position, empty at or past the end.
+    static std::string_view getStringFromData(std::string_view text, int position);
+    // Pushes a measured character (its offset and length in the current text)
+    // into the recent-character window, dropping the oldest.
+    void backWord(int position, int length, WordType kind);
+
+private:
+    struct WindowSlot {
+        int position = 0;
+        int length = 0;
+        WordType kind = NoWord;
+    };
+    static constexpr int WindowSize = 6;
+
+    // Row and paragraph state back to its start values, for a new block.
+    void resetBlockState();
+    void pageBreak();
+    void consumeMargin(int margin);
+    // Takes a row of this height off the page, breaking the page first when
+    // the row does not fit.
+    void takeRowHeight(int height);
+    // Height, width and per-page flags of a fresh page.
+    void clearPage();
+    // When the book's first content is an image, places it alone on page 0
+    // and answers true.
+    bool placeLoneFirstImage();
+    void placePendingImages(bool inRow);
+    void releasePendingImages() { pendingImages.clear(); }
+
+    // Slot Wk of the window, W5 the newest.
+    const WindowSlot& slot(int k) const { return window[(newestSlot + 1 + k) % WindowSize]; }
+    std::string_view slotText(int k) const;
+    void clearWindow();
+    // Moves the count newest characters of the window (those it holds) to the next row.
+    void moveToNextRow(int& position, int count);
+    // Breaks the row after the character that overflowed; returns where the
+    // next row starts.
+    int breakRow(std::string_view text, int position);
+    int charWidth(const char* text, int length, int remaining, WordType kind);
+    static WordType wordType(unsigned char lead);
+    static int charLength(unsigned char lead, int remaining);
+
+    // The cursor clamped to what a position number can hold without colliding
+    // with the next paragraph or block.
+    void packableIndices(int& paragraph, int& element) const;
+    void trace(const std::string& message) const;
+
+    AppLogger* logger;
+    PlatformType platformType;
+    int lineSpace;
+    int wordSpace;
+    int pageHeight;
+    int rowWidth;
+    int configFontSize;
+    float scale;
+    std::vector<std::string> notRowHeadChars;
+    std::vector<std::string> notRowTailChars;
+    CharWidthCache widths;
+
+    int blockIndex = 0;
+    int paragraphIndex = 0;
+    int elementIndex = 0;
+    int pageIndex = 0;
+    BookModel::PageMap* pageMap = nullptr;
+    std::mutex* tableLock = nullptr;
+    // The block reached the last page its page map can name; later pages go on
+    // filling that page.
+    bool pageLimitReached = false;
+    mutable bool positionLimitLogged = false;
+
+    int currentOverplusHeight;
+    int currentOverplusWidth;
+    int rowFontHeight = 0;
+    bool pageEmpty = true;
+    bool rowHasText = false;
+    bool overflowBreak = false;
+    int rowBreakHeight = 0;
+    bool restoreAtParagraphStart = false;
+    bool restoreAtParagraphEnd = false;
+    int firstRowReserve = 0;
+
+    TextType paragraphTextType = 0;
+    TextType currentTextType = 0;
+    int paragraphFontSize;
+    int fontSize;
+    std::vector<int> fontSizeStack;
+    int textIndent = 0;
+    int marginLeft = 0;
+    int marginRight = 0;
+    int paddingLeft = 0;
+    int paddingRight = 0;
+    int marginTop = 0;
+    int marginBottom = 0;
+    int styleLineSpace = 0;
+    int styleWidth = 0;
+    int styleHeight = 0;
+    bool paragraphHasContent = false;
+    bool isNullParagraph = true;
+    bool isFirstContentElement = true;
+    std::vector<ReaderImageSizeHY> pendingImages;
+    bool traced = false;
+
+    // The text addData is filling; window slots point into it.
+    std::string_view currentText;
+    std::array<WindowSlot, WindowSize> window{};
+    int newestSlot = WindowSize - 1;
+    // Where the current row began in the text being filled (-1: before it) and
+    // the element index there: a row always keeps its first character.
+    int rowStart = -1;
+    int rowStartElement = 0;
+};

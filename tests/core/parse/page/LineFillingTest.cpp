@@ -1,0 +1,185 @@
+#include "tests/core/parse/page/PageServiceFixture.h"
+
+#include "core/foundation/text/UnicodeUtil.h"
+#include "tests/support/CapturingLogger.h"
+
+#include <set>
+
+namespace {
+
+class LineFillingTest : public PageServiceFixture {
+protected:
+    // Fills one paragraph of the text into rows of the given width and shows
+    // where rows begin with "|". The page holds one row, so every row start is
+    // recorded as a page start.
+    std::string rows(int width, const std::string& text)
+    {
+        config.readWidth = width;
+        config.readHeight = 40;
+        pageMaps.clear();
+        make();
+        startBlock(0);
+        paragraph(0);
+        const int first = service->getElementIndex();
+        service->addData(text);
+
+        std::set<int> starts;
+        for (const auto& [page, start] : pageMaps[0]) {
+            if (page > 0 && page != PageService::BlockTotalPageCount) {
+                EXPECT_EQ(0, start.getParagraphIndex());
+                starts.insert(start.getElementIndex() - first);
+            }
+        }
+        std::string shown;
+        int index = 0;
+        for (std::size_t at = 0; at < text.size(); ++index) {
+            if (starts.count(index) != 0) {
+                shown += '|';
+            }
+            const int length = UnicodeUtil::length(text.data() + at, static_cast<int>(text.size() - at), 1);
+            shown.append(text, at, static_cast<std::size_t>(length));
+            at += static_cast<std::size_t>(length);
+        }
+        if (starts.count(index) != 0) {
+            shown += '|';  // a row opened after the text's last character
+        }
+        EXPECT_EQ(first + index, service->getElementIndex()) << "every character is counted once";
+        return shown;
+    }
+};
+
+struct RowCase {
+    const char* rule;
+    int width;
+    const char* text;
+    const char* rows;
+};
+
+// Widths: a Chinese character 23 (font 20 + word space 3), an ASCII letter 10,
+// plus 3 for a Latin letter followed by a wide character.
+const RowCase rowCases[] = {
+    {"two Chinese characters fill 46", 46, "中文", "中文"},
+    {"one pixel short", 45, "中文", "中|文"},
+    {"word space once after b", 46, "ab中", "ab中"},
+    {"word space once after b, short", 45, "ab中", "ab|中"},
+    {"A: no-head comma stays", 92, "一二三四，五", "一二三四，|五"},
+    {"A: comma and closing quote stay", 92, "一二三四，”五", "一二三四，”|五"},
+    {"A: a Latin comma stays", 70, "abcdefg,h", "abcdefg,|h"},
+    {"B: opening bracket moves on", 92, "一二三（四五", "一二三|（四五"},
+    {"B: two no-tail characters move on", 92, "一二《（四五", "一二|《（四五"},
+    {"C1: an overflowing space stays", 70, "abcdefg hij", "abcdefg |hij"},
+    {"C2: the text's last letter stays", 70, "abcdefgh", "abcdefgh|"},
+    {"C2: a last Chinese character moves", 69, "一二三四", "一二三|四"},
+    {"C4: Latin after Chinese moves whole", 89, "一二三abcd", "一二三|abcd"},
+    {"C5: break after the space", 70, "hello world", "hello |world"},
+    {"C5: break after punctuation", 70, "abc,defgh", "abc,|defgh"},
+    {"C7: a following space stays", 70, "abcdefgh ij", "abcdefgh |ij"},
+    {"C7: Chinese after the word begins the row", 70, "abcdefgh中文字", "abcdefgh|中文字"},
+    {"C7: the last two letters stay", 70, "abcdefghij", "abcdefghij|"},
+    {"C7: a long word's tail", 100, "abcdefghijklmnopqrstuvwxyzABCD", "abcdefghi|jklmnopqr|stuvwxyzABCD|"},
+    {"progress: a row narrower than a character", 5, "abcd中文字", "a|b|c|d|中|文|字|"},
+    {"progress: a run of no-tail characters", 46, "（（（（（", "（|（|（|（（"},
+    {"progress: a no-tail character before a line feed", 5, "（\nab", "（|\n|a|b|"},
+};
+
+TEST_F(LineFillingTest, RowsFollowTheLineBreakingRules)
+{
+    for (const RowCase& row : rowCases) {
+        EXPECT_EQ(row.rows, rows(row.width, row.text)) << row.rule;
+    }
+}
+
+TEST_F(LineFillingTest, EmptyListsLeaveOnlyTheSpaceAndWordRules)
+{
+    BookModel::notRowHeadCharVector.clear();
+    BookModel::notRowTailCharVector.clear();
+    EXPECT_EQ("一二三四|，五", rows(92, "一二三四，五"));
+    EXPECT_EQ("一二三（|四五", rows(92, "一二三（四五"));
+    EXPECT_EQ("hello |world", rows(70, "hello world"));
+}
+
+TEST_F(LineFillingTest, ListsAreTakenWhenThePaginatorIsMade)
+{
+    make();
+    BookModel::notRowHeadCharVector.clear();
+    EXPECT_TRUE(service->checkRowHeadChar("，"));
+    EXPECT_TRUE(service->checkRowTailChar("（"));
+    EXPECT_FALSE(service->checkRowTailChar("，"));
+}
+
+TEST_F(LineFillingTest, LineEndsFeedALineEachAndTheLastCharacterCounts)
+{
+    make();
+    startBlock(0);
+    paragraph(0);
+    service->addData("abc\r\nd");
+    // run start, style, six characters; two line feeds of font size + 5
+    EXPECT_EQ(8, service->getElementIndex());
+    EXPECT_EQ(800 - 40 - 2 * 25, service->getCurrentOverplusHeight());
+    EXPECT_EQ(4, host.measureTextCalls()) << "a, b, c and d are measured";
+}
+
+TEST_F(LineFillingTest, HostMeasuresEachCharacterOncePerFontSize)
+{
+    make();
+    startBlock(0);
+    paragraph(0);
+    service->addData("aaaa éé 中中");
+    EXPECT_EQ(3, host.measureTextCalls()) << "a, space and é; Chinese is never measured";
+    auto larger = style({{TextStyle::FONT_SIZE, px(30)}});
+    service->startTextType(25);
+    service->addStyle(larger.get());
+    service->addData("aa");
+    EXPECT_EQ(4, host.measureTextCalls());
+}
+
+TEST_F(LineFillingTest, FourByteCharactersAreMeasuredWithWordSpaceAndLogged)
+{
+    ScopedCapturingLogger capture;
+    EXPECT_EQ("😀😀|中", rows(46, "😀😀中"));
+    EXPECT_EQ(2u, capture.log().count("不认识的字符 abc : 😀"));
+}
+
+TEST_F(LineFillingTest, AndroidTakesWidthsFromTheTableWithoutTheHost)
+{
+    const auto saved = BookModel::CharWidthMap;
+    BookModel::CharWidthMap = {{20, {{'a', 7}, {0xE9, 9}}}};
+    make(Android);
+    EXPECT_EQ(7, service->getCharWidth(20, 'a'));
+    EXPECT_EQ(20, service->getCharWidth(20, 'b'));
+    EXPECT_EQ(30, service->getCharWidth(30, 'a'));
+
+    config.readWidth = 7 + 9 + 20 + 20 + 3;
+    config.readHeight = 40;
+    make(Android);
+    startBlock(0);
+    paragraph(0);
+    service->addData("aébx中");  // 7 + 9 + 20 + (20 + 3) fill the row, 中 moves on
+    EXPECT_EQ(0, host.measureTextCalls());
+    EXPECT_EQ("0:(0,0,0) 1:(0,0,6) n=2", pages(0));
+    BookModel::CharWidthMap = saved;
+}
+
+TEST_F(LineFillingTest, HandlersMoveThePositionInPlace)
+{
+    make();
+    startBlock(0);
+    paragraph(0);
+    int length = 0;
+    EXPECT_TRUE(service->checkRowHeadNextWord("a，b", 1, length));
+    EXPECT_EQ(3, length);
+    EXPECT_FALSE(service->checkRowHeadNextWord("a，b", 4, length));
+    EXPECT_FALSE(service->checkRowHeadNextWord("a，b", 5, length));
+    EXPECT_EQ(0, length);
+    EXPECT_EQ("中", PageService::getStringFromData("a中", 1));
+    EXPECT_EQ("", PageService::getStringFromData("a中", 4));
+
+    const int before = service->getElementIndex();
+    int position = 3;
+    EXPECT_TRUE(service->nextRowHeadHandler("，。x", position, "，"));
+    EXPECT_EQ(6, position) << "the following no-head character stays too";
+    EXPECT_EQ(before + 1, service->getElementIndex());
+    EXPECT_FALSE(service->nextRowHeadHandler("a", position, "a"));
+}
+
+} // namespace
