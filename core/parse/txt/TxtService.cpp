@@ -1,0 +1,521 @@
+#include "core/parse/txt/TxtService.h"
+
+#include "core/foundation/log/LogInstanceProducer.h"
+#include "core/foundation/model/Book.h"
+#include "core/foundation/model/BookModel.h"
+#include "core/parse/entry/ClientService.h"
+#include "core/parse/entry/ParseResult.h"
+#include "core/parse/txt/FileNameServiceC.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <memory>
+#include <string_view>
+
+namespace {
+
+const char* const Tag = "txts";
+const char* const WriteTag = "txt";
+const char* const PreambleTitle = "开始";
+// Longer lines are never headings.
+constexpr std::size_t MaxHeadingBytes = 60;
+constexpr int HeadCharCount = 5;
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePointer = std::unique_ptr<std::FILE, FileCloser>;
+
+// Writes all bytes and closes the file; false when any of it failed.
+bool writeAndClose(FilePointer file, const std::string& bytes)
+{
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+    return std::fclose(file.release()) == 0 && written;
+}
+
+// The book name names a folder and files inside the parse-cache folder, so it
+// must stay one plain path segment there.
+bool isUsableBookName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".."
+        && name.find_first_of(std::string_view("/\\\0", 3)) == std::string::npos;
+}
+
+bool isContinuation(unsigned char byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
+
+// Byte length of the well-formed sequence starting at p (which has `left`
+// bytes) that an XML 1.0 document may hold, or 0. Rejects overlong forms,
+// surrogates, values past U+10FFFF, U+FFFE, U+FFFF and the C0 controls other
+// than tab and carriage return: an XML reader stops at any of them, which
+// would cut the chapter short.
+std::size_t xmlCharLength(const unsigned char* p, std::size_t left)
+{
+    const unsigned char lead = p[0];
+    if (lead < 0x80) {
+        return lead >= 0x20 || lead == '\t' || lead == '\r' ? 1 : 0;
+    }
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (left < length || p[1] < low || p[1] > high) {
+        return 0;
+    }
+    for (std::size_t i = 2; i < length; ++i) {
+        if (!isContinuation(p[i])) {
+            return 0;
+        }
+    }
+    if (lead == 0xEF && p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF)) {
+        return 0;
+    }
+    return length;
+}
+
+// Drops, in place, every byte that xmlCharLength refuses; true when any went.
+bool cleanLine(std::string& line)
+{
+    const std::size_t size = line.size();
+    char* const data = &line[0];
+    const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(data);
+    std::size_t read = 0;
+    std::size_t write = 0;
+    while (read < size) {
+        const std::size_t length = xmlCharLength(bytes + read, size - read);
+        if (length == 0) {
+            ++read;
+            continue;
+        }
+        for (const std::size_t end = read + length; read < end;) {
+            data[write++] = data[read++];
+        }
+    }
+    line.resize(write);
+    return write != size;
+}
+
+void appendEscaped(std::string& out, const std::string& text)
+{
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char* entity = nullptr;
+        switch (text[i]) {
+        case '&': entity = "&amp;"; break;
+        case '<': entity = "&lt;"; break;
+        case '>': entity = "&gt;"; break;
+        default: continue;
+        }
+        out.append(text, start, i - start);
+        out += entity;
+        start = i + 1;
+    }
+    out.append(text, start, std::string::npos);
+}
+
+// Byte length of the UTF-8 character by its first byte, cut to what is left.
+std::size_t charLength(unsigned char lead, std::size_t left)
+{
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return length < left ? length : left;
+}
+
+bool isNumeral(std::string_view character)
+{
+    static const char* const chineseNumerals[] = {"一", "二", "三", "四", "五", "六", "七", "八", "九", "十"};
+    if (character.size() == 1) {
+        return character[0] >= '0' && character[0] <= '9';
+    }
+    for (const char* numeral : chineseNumerals) {
+        if (character == numeral) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isMeasureWord(std::string_view character)
+{
+    return character == "章" || character == "节" || character == "篇" || character == "卷" || character == " ";
+}
+
+bool isListMark(std::string_view character)
+{
+    return character == "." || character == "、";
+}
+
+// Number of numerals in a row from chars[from].
+int numeralRun(const std::string_view* chars, int from)
+{
+    int count = 0;
+    while (from + count < HeadCharCount && isNumeral(chars[from + count])) {
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+TxtService::TxtService(Book* book, const std::string& xhtmlTemplateFilePath, ClientService* client,
+                       PlatformType platformType, std::string* information, bool debug)
+    : book(book),
+      xhtmlTemplateFilePath(xhtmlTemplateFilePath),
+      client(client),
+      platformType(platformType),
+      information(information),
+      debug(debug),
+      logger(LogInstanceProducer::Instance()->create())
+{
+    if (!book || !client) {
+        return;
+    }
+    cachePath = client->getCachePath();
+    bookName = FileNameServiceC::getFileNameOutExtend(book->path);
+    bookCachePath = FileNameServiceC::joinPath(cachePath, bookName);
+    catalogFileNamePath = FileNameServiceC::joinPath(bookCachePath, bookName + ".d");
+    logger->print(Tag, "catalogFileNamePath " + catalogFileNamePath);
+    logger->print(Tag, "bookCachePath " + bookCachePath);
+    logger->print(Tag, "xhtmlTemplateFilePath " + xhtmlTemplateFilePath);
+}
+
+void TxtService::setInformation(const std::string& text)
+{
+    if (information) {
+        *information = text;
+    }
+}
+
+bool TxtService::init()
+{
+    setInformation("init error : ");
+    directoryNames.clear();
+    xhtmlFileNames.clear();
+    try {
+        if (!book || !client) {
+            logger->print(Tag, "init without book or client");
+            return false;
+        }
+        if (!isUsableBookName(bookName)) {
+            // ".txt", "..txt" or "...txt" would put the book's files into the
+            // parse-cache folder itself or above it.
+            logger->print(Tag, "Bad book name : " + book->path);
+            setInformation("Bad book name : " + book->path);
+            return false;
+        }
+        if (std::ifstream(catalogFileNamePath).is_open()) {
+            return loadSummarize(catalogFileNamePath);
+        }
+        return txtToHtmls(bookCachePath);
+    } catch (const std::exception& error) {
+        setInformation(std::string("init error : ") + error.what());
+        return false;
+    }
+}
+
+int TxtService::readModel(long long /*position*/, bool /*firstOpen*/)
+{
+    // Chapter n + 1 is block n of the parse.
+    std::vector<std::string>* htmlFileNames = BookModel::getBookModel(book)->getHtmlFileNames();
+    htmlFileNames->clear();
+    htmlFileNames->reserve(xhtmlFileNames.size());
+    for (const std::string& name : xhtmlFileNames) {
+        htmlFileNames->push_back(FileNameServiceC::joinPath(cachePath, name));
+    }
+    logger->print(Tag, "htmlFileNames size : ", static_cast<int>(htmlFileNames->size()));
+    return ParseResult::Success;
+}
+
+void TxtService::clear()
+{
+    BookModel::clearBookModel(book);
+}
+
+void TxtService::makeCataogs(BookModel* model)
+{
+    logger->print(Tag, "makeCataogs");
+    Catalog* root = model->getCatalogRoot();
+    // A model kept in memory still holds the chapters of an earlier run.
+    model->clearCatalog(root);
+    std::vector<Catalog*>* catalogList = model->getCatalogList();
+    for (std::size_t i = 0; i < directoryNames.size(); ++i) {
+        auto catalog = std::make_unique<Catalog>();
+        catalog->index = static_cast<int>(i);
+        catalog->order = static_cast<int>(i);
+        catalog->level = 1;
+        catalog->link = FileNameServiceC::joinPath(cachePath, xhtmlFileNames[i]);
+        catalog->title = directoryNames[i];
+        catalogList->push_back(catalog.get());
+        root->children.push_back(std::move(catalog));
+    }
+    logger->print(Tag, "makeCataogs success size : ", static_cast<int>(directoryNames.size()));
+}
+
+bool TxtService::checkISDirectory(const std::string& line)
+{
+    if (line.size() > MaxHeadingBytes) {
+        return false;
+    }
+    static const char* const volumeStarts[] = {"上卷", "中卷", "下卷", "上篇", "中篇", "下篇"};
+    const std::string_view text(line);
+    for (const char* start : volumeStarts) {
+        if (text.substr(0, std::char_traits<char>::length(start)) == start) {
+            return true;
+        }
+    }
+
+    std::string_view chars[HeadCharCount];
+    std::size_t position = 0;
+    for (std::string_view& character : chars) {
+        if (position < text.size()) {
+            const std::size_t length =
+                charLength(static_cast<unsigned char>(text[position]), text.size() - position);
+            character = text.substr(position, length);
+            position += length;
+        }
+    }
+
+    // 第 + one to three numerals + a measure word.
+    if (chars[0] == "第") {
+        const int numerals = numeralRun(chars, 1);
+        if (numerals >= 1 && numerals <= 3 && isMeasureWord(chars[numerals + 1])) {
+            return true;
+        }
+    }
+    // One to four numerals + a list mark, or one or two numerals + 卷.
+    const int numerals = numeralRun(chars, 0);
+    if (numerals >= 1 && numerals <= 4 && isListMark(chars[numerals])) {
+        return true;
+    }
+    if (numerals >= 1 && numerals <= 2 && chars[numerals] == "卷") {
+        return true;
+    }
+    // 第 and a measure word anywhere after the first byte: "正文 第一百章".
+    const std::string::size_type di = line.find("第");
+    if (di == std::string::npos || di == 0) {
+        return false;
+    }
+    for (const char* word : {"章", "卷", "篇", "节"}) {
+        const std::string::size_type found = line.find(word);
+        if (found != std::string::npos) {
+            return found > 0;
+        }
+    }
+    return false;
+}
+
+std::string TxtService::makeXhtmlFileName(const std::string& bookName, int number)
+{
+    return bookName + "/" + bookName + "_" + std::to_string(number) + ".html";
+}
+
+bool TxtService::txtToHtmls(const std::string& folder)
+{
+    initTemplate();
+    if (templateLineCount == 0) {
+        // Chapters without the document start cannot be read back; converting
+        // anyway would leave them behind for every later open.
+        setInformation("Open template fail : " + xhtmlTemplateFilePath);
+        return false;
+    }
+    if (!parse(folder)) {
+        return false;
+    }
+    makeSummarize(catalogFileNamePath);
+    return true;
+}
+
+void TxtService::initTemplate()
+{
+    logger->print(Tag, "initTemplate");
+    templateText.clear();
+    templateLineCount = 0;
+    std::ifstream in(xhtmlTemplateFilePath, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        templateText += line;
+        templateText += '\n';
+        ++templateLineCount;
+    }
+    logger->print(Tag, "initTemplate success size : ", templateLineCount);
+}
+
+bool TxtService::parse(const std::string& folder)
+{
+    logger->print(Tag, "parse : " + folder);
+    std::ifstream in(book->path, std::ios::binary);
+    if (!in.is_open()) {
+        logger->print(Tag, "Open file fail : " + book->path);
+        setInformation("Open file fail : " + book->path);
+        return false;
+    }
+    std::string title = PreambleTitle;
+    int number = 1;
+    int cleanedLines = 0;
+    std::vector<std::string> lines;
+    std::string line;
+    for (bool firstLine = true; std::getline(in, line); firstLine = false) {
+        if (firstLine && line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+            line.erase(0, 3);
+        }
+        if (cleanLine(line)) {
+            ++cleanedLines;
+        }
+        if (line.empty()) {
+            continue;
+        }
+        // The title and the text lose leading ASCII spaces; the heading test
+        // sees them. (Zero bytes are gone with the cleaning.)
+        const std::string::size_type textStart = line.find_first_not_of(' ');
+        std::string text = textStart == std::string::npos ? line : line.substr(textStart);
+        if (checkISDirectory(line)) {
+            if (!lines.empty() && !closeChapter(title, number, lines)) {
+                return false;
+            }
+            title = text;
+        }
+        lines.push_back(std::move(text));
+    }
+    if (in.bad()) {
+        logger->print(Tag, "Read file fail : " + book->path);
+        setInformation("Read file fail : " + book->path);
+        return false;
+    }
+    if (!closeChapter(title, number, lines)) {
+        return false;
+    }
+    if (cleanedLines > 0) {
+        logger->print(Tag, "parse dropped bytes that are not valid text, lines : ", cleanedLines);
+    }
+    logger->print(Tag, "parse success !!");
+    return true;
+}
+
+// Writes the collected lines as chapter `number` (nothing for no lines) and
+// records the chapter; false when its file could not be written.
+bool TxtService::closeChapter(const std::string& title, int& number, std::vector<std::string>& lines)
+{
+    std::string name = makeXhtmlFileName(bookName, number);
+    const std::string path = FileNameServiceC::joinPath(cachePath, name);
+    if (!writeFile(lines, path)) {
+        setInformation("Write file fail : " + path);
+        return false;
+    }
+    directoryNames.push_back(title);
+    xhtmlFileNames.push_back(std::move(name));
+    lines.clear();
+    ++number;
+    return true;
+}
+
+bool TxtService::writeFile(const std::vector<std::string>& lines, const std::string& path)
+{
+    if (lines.empty()) {
+        return true;
+    }
+    std::string& out = chapterBuffer;
+    out.assign(templateText);
+    out += "<h1>";
+    appendEscaped(out, lines.front());
+    out += "</h1>\n";
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::size_t start = out.size();
+        out += "<p>";
+        appendEscaped(out, lines[i]);
+        out += "</p>";
+        if (debug) {
+            logger->print(WriteTag, "writeFile content " + out.substr(start));
+        }
+        out += '\n';
+    }
+    out += "</body></html>";
+
+    FilePointer file(std::fopen(path.c_str(), "wb"));
+    if (!file || !writeAndClose(std::move(file), out)) {
+        logger->print(WriteTag, " writeFile fail : " + path);
+        return false;
+    }
+    return true;
+}
+
+void TxtService::makeSummarize(const std::string& path)
+{
+    logger->print(Tag, "makeSummarize");
+    std::string text;
+    for (std::size_t i = 0; i < directoryNames.size(); ++i) {
+        text += directoryNames[i];
+        text += ';';
+        text += xhtmlFileNames[i];
+        text += '\n';
+    }
+    // The catalog marks a finished conversion, so it appears whole or not at
+    // all: written aside, then renamed into place.
+    const std::string temporary = path + ".tmp";
+    FilePointer file(std::fopen(temporary.c_str(), "wb"));
+    if (!file) {
+        logger->print(Tag, " makeSummarize open file fail : " + path);
+        return;
+    }
+    if (!writeAndClose(std::move(file), text) || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        logger->print(Tag, " makeSummarize write file fail : " + path);
+        return;
+    }
+    logger->print(Tag, "makeSummarize success !!");
+}
+
+bool TxtService::loadSummarize(const std::string& path)
+{
+    logger->print(Tag, "loadSummarize");
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) {
+        logger->print(Tag, " loadSummarize open file fail : " + path);
+        return false;
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        // Only the converter's own lines are taken: the title, ";" and the
+        // next chapter's file name. The name is matched from the end, so a
+        // title may hold ";", and a name read from disk never leads outside
+        // the book's folder.
+        const std::string expected = makeXhtmlFileName(bookName, static_cast<int>(xhtmlFileNames.size()) + 1);
+        const std::size_t titleLength = line.size() - std::min(line.size(), expected.size() + 1);
+        if (titleLength == 0 || line.compare(titleLength, std::string::npos, ";" + expected) != 0) {
+            logger->print(Tag, " loadSummarize bad line : " + line);
+            setInformation("Bad catalog line : " + line);
+            directoryNames.clear();
+            xhtmlFileNames.clear();
+            return false;
+        }
+        directoryNames.push_back(line.substr(0, titleLength));
+        if (debug) {
+            logger->print(Tag, " loadSummarize : directoryName " + directoryNames.back() + "  file : " + expected);
+        }
+        xhtmlFileNames.push_back(expected);
+    }
+    if (in.bad() || xhtmlFileNames.empty()) {
+        // The converter always lists at least one chapter.
+        logger->print(Tag, " loadSummarize read file fail : " + path);
+        setInformation("Bad catalog : " + path);
+        directoryNames.clear();
+        xhtmlFileNames.clear();
+        return false;
+    }
+    logger->print(Tag, "loadSummarize success !!");
+    return true;
+}

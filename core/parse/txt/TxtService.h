@@ -1,0 +1,85 @@
+#pragma once
+
+#include "core/foundation/model/PlatformType.h"
+#include "core/parse/entry/AbstractBookStructHandler.h"
+#include "core/parse/entry/BookParseWorkHandler.h"
+
+#include <string>
+#include <vector>
+
+class AppLogger;
+class BookModel;
+class ClientService;
+struct Book;
+
+// The handler of TXT books. The first open converts the UTF-8 text once into
+// XHTML chapter files, cut at detected headings, plus a ".d" catalog, all in
+// the book's folder of the parse cache; later opens read the catalog only.
+// The chapter files then go through the parse pipeline as the book's blocks.
+//
+// Files of a book named N inside the parse-cache folder C (the host makes C/N):
+//   chapter n (from 1): C/N/N_n.html, recorded as "N/N_n.html"
+//   catalog:            C/N/N.d, one "<title>;N/N_n.html\n" line per chapter
+class TxtService : public AbstractBookStructHandler, public BookParseWorkHandler {
+public:
+    // The book, client and information text stay the caller's; information may be null.
+    TxtService(Book* book, const std::string& xhtmlTemplateFilePath, ClientService* client,
+               PlatformType platformType, std::string* information, bool debug);
+
+    // Reads the catalog when there is one, else converts the book. False, with
+    // a cause in the information text, when neither gives a usable chapter list.
+    bool init() override;
+    // Hands the chapter files to the book model as its content files.
+    int readModel(long long position, bool firstOpen) override;
+    // A running parse stops through the model's cancel flag.
+    void cancelReadModel() override {}
+    bool readMetainfo() override { return true; }
+    // TXT books have no cover.
+    std::string coverImage() override { return std::string(); }
+    void clear() override;
+    // One level-1 entry per chapter, replacing any catalog the model holds.
+    void makeCataogs(BookModel* model) override;
+
+    std::string getCatalogFileName() const { return bookName; }
+    const std::vector<std::string>& getChapterTitles() const { return directoryNames; }
+    // Chapter file names relative to the parse-cache folder.
+    const std::vector<std::string>& getChapterFileNames() const { return xhtmlFileNames; }
+
+    // The heading test, on a line as read (leading blanks included).
+    static bool checkISDirectory(const std::string& line);
+    // bookName/bookName_number.html
+    static std::string makeXhtmlFileName(const std::string& bookName, int number);
+
+private:
+    bool loadSummarize(const std::string& path);
+    bool txtToHtmls(const std::string& folder);
+    void initTemplate();
+    bool parse(const std::string& folder);
+    bool closeChapter(const std::string& title, int& number, std::vector<std::string>& lines);
+    bool writeFile(const std::vector<std::string>& lines, const std::string& path);
+    void makeSummarize(const std::string& path);
+    void setInformation(const std::string& text);
+
+    Book* book;
+    std::string xhtmlTemplateFilePath;
+    ClientService* client;
+    // Handed on to the pipeline run of readModel.
+    PlatformType platformType;
+    std::string* information;
+    bool debug;
+    AppLogger* logger;
+
+    std::string cachePath;
+    std::string bookName;
+    std::string bookCachePath;
+    std::string catalogFileNamePath;
+
+    // The template's lines, each followed by a line feed.
+    std::string templateText;
+    int templateLineCount = 0;
+    // Chapter titles and file names, in chapter order.
+    std::vector<std::string> directoryNames;
+    std::vector<std::string> xhtmlFileNames;
+    // One chapter file's bytes, reused from chapter to chapter.
+    std::string chapterBuffer;
+};
