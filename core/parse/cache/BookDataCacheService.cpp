@@ -1,0 +1,710 @@
+#include "core/parse/cache/BookDataCacheService.h"
+
+#include "core/foundation/log/LogInstanceProducer.h"
+#include "core/foundation/model/Book.h"
+#include "core/foundation/model/BookModel.h"
+#include "core/foundation/model/Position.h"
+#include "core/foundation/text/NumService.h"
+#include "core/parse/image/ByteService.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <exception>
+#include <iterator>
+#include <map>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+// Header fields.
+constexpr int TypeOffset = 0;
+constexpr int BlockTableOffset = 4;
+constexpr int DataFileTableOffset = 8;
+constexpr int ParagraphTableOffset = 12;
+constexpr int ImageTableOffset = 16;
+constexpr int VersionOffset = 36;
+constexpr std::uint32_t CompleteCacheType = 1;
+
+constexpr std::uint32_t BlockRecordSize = 8;
+constexpr std::uint32_t ParagraphRecordSize = 8;
+constexpr std::uint32_t ImageRecordSize = 6;
+constexpr std::uint32_t MaxNameLength = 0xffff;
+
+// Paragraph keys are block * 100000 + paragraph in 32 bits.
+constexpr long long ParagraphKeyBase = Position::ParagraphIndexBase;
+constexpr long long MaxParagraphKey = 0xffffffffLL;
+// Image keys are block * 1000 + image in 16 bits: blocks 0 to 65 only.
+constexpr long long ImageKeyBase = 1000;
+constexpr long long MaxImageKey = 0xffff;
+
+// Far beyond any real book's cache; a larger file is not read into memory.
+constexpr std::uint64_t MaxCacheFileSize = 64ULL * 1024 * 1024;
+
+const char* const ClassTag = "BookDataCacheService";
+const std::string Dashes(40, '-');
+
+std::uint32_t uint32At(const std::vector<char>& bytes, std::uint64_t offset)
+{
+    return static_cast<std::uint32_t>(ByteService::readInt32LittleEndian(bytes.data() + offset));
+}
+
+unsigned int uint16At(const std::vector<char>& bytes, std::uint64_t offset)
+{
+    return static_cast<unsigned int>(ByteService::readInt16LittleEndian(bytes.data() + offset));
+}
+
+// Addresses, lengths and offsets are read back as signed 32-bit numbers.
+long long int32At(const std::vector<char>& bytes, std::uint64_t offset)
+{
+    return ByteService::readInt32LittleEndian(bytes.data() + offset);
+}
+
+std::string baseName(const std::string& path)
+{
+    const std::string::size_type slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string errorText(int error)
+{
+    return std::generic_category().message(error);
+}
+
+bool fileExists(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+} // namespace
+
+BookDataCacheService::BookDataCacheService(Book* book, const std::string& cacheFilePath,
+                                           std::vector<std::string> dataFilePaths)
+    : model(BookModel::getBookModel(book)),
+      logger(LogInstanceProducer::Instance()->create()),
+      operation(ClassTag),
+      cacheFilePath(cacheFilePath),
+      dataFilePaths(std::move(dataFilePaths))
+{
+    dataFileNames.reserve(this->dataFilePaths.size());
+    for (const std::string& path : this->dataFilePaths) {
+        dataFileNames.push_back(baseName(path));
+    }
+}
+
+BookDataCacheService::~BookDataCacheService()
+{
+    if (file != nullptr) {
+        std::fclose(file);
+    }
+}
+
+std::string BookDataCacheService::getStrCacheType(CacheType type)
+{
+    switch (type) {
+    case CacheNone:
+        return "None";
+    case CacheFile:
+        return "file";
+    case CacheMemory:
+        return "Memory";
+    }
+    return "None_1";
+}
+
+long long BookDataCacheService::cacheInfo()
+{
+    operation = ClassTag;
+    if (!model->getBlockAddressTable()->empty()) {
+        return CacheMemory;
+    }
+    if (!fileExists(cacheFilePath)) {
+        log("Cache file no exist !!");
+        return CacheNone;
+    }
+    log("Cache file exist !!");
+    try {
+        if (!readWholeFile()) {
+            return CacheNone;
+        }
+    } catch (const std::exception& error) {
+        log(std::string("Cache file is null , reason : ") + error.what());
+        return CacheNone;
+    }
+    if (fileBytes.size() < HeaderSize || readHeadCache(TypeOffset) != CompleteCacheType) {
+        log(fileBytes.size() < HeaderSize ? "cache file size < 40" : "cache file None");
+        releaseFile();
+        return CacheNone;
+    }
+    const std::uint32_t version = readHeadCache(VersionOffset);
+    const bool current = version == static_cast<std::uint32_t>(BookModel::Version);
+    if (const char* damage = current ? findDamage() : nullptr) {
+        log(std::string("cache file damaged : ") + damage);
+        releaseFile();
+        return CacheNone;
+    }
+    // A current file stays loaded for loadCache, which the caller makes next.
+    if (!current) {
+        releaseFile();
+    }
+    log("cache file success");
+    return static_cast<long long>(static_cast<std::uint64_t>(version) << 32 | CacheFile);
+}
+
+bool BookDataCacheService::loadCache()
+{
+    operation = "loadCache";
+    bool loaded = false;
+    try {
+        if (fileBytes.empty()) {
+            if (!fileExists(cacheFilePath)) {
+                log("Cache file no exist !!");
+                return false;
+            }
+            log("Cache file exist !!");
+        }
+        loaded = (!fileBytes.empty() || readWholeFile()) && loadCheckedFile();
+    } catch (const std::exception& error) {
+        log(std::string("cache not loaded : ") + error.what());
+    }
+    releaseFile();
+    return loaded;
+}
+
+bool BookDataCacheService::loadCheckedFile()
+{
+    if (fileBytes.size() < HeaderSize) {
+        log("cache file size < 40");
+        return false;
+    }
+    if (const char* damage = findDamage()) {
+        log(std::string("cache file damaged : ") + damage);
+        return false;
+    }
+    readBlockIndex();
+    readBlockIndexFile();
+    readParagraph();
+    readImage(static_cast<int>(fileBytes.size()));
+    return true;
+}
+
+void BookDataCacheService::releaseFile()
+{
+    std::vector<char>().swap(fileBytes);
+}
+
+bool BookDataCacheService::readWholeFile()
+{
+    releaseFile();
+    std::FILE* in = std::fopen(cacheFilePath.c_str(), "rb");
+    if (in == nullptr) {
+        log("Cache file is null , reason : " + errorText(errno));
+        return false;
+    }
+    bool read = false;
+    struct stat info;
+    if (::fstat(fileno(in), &info) != 0 || !S_ISREG(info.st_mode)) {
+        log("Cache file is null , reason : not a regular file");
+    } else if (static_cast<std::uint64_t>(info.st_size) > MaxCacheFileSize) {
+        log("cache file damaged : too large");
+    } else {
+        fileBytes.resize(static_cast<std::size_t>(info.st_size));
+        read = std::fread(fileBytes.data(), 1, fileBytes.size(), in) == fileBytes.size();
+        if (!read) {
+            log("Cache file is null , reason : short read");
+            releaseFile();
+        }
+    }
+    std::fclose(in);
+    return read;
+}
+
+int BookDataCacheService::findDataFile(const char* name, std::size_t length) const
+{
+    // Caches written with full paths are accepted by their file name too.
+    const char* end = name + length;
+    const char* start = std::find(std::make_reverse_iterator(end), std::make_reverse_iterator(name), '/').base();
+    const std::size_t nameLength = static_cast<std::size_t>(end - start);
+    if (nameLength == 0) {
+        return -1;
+    }
+    for (std::size_t i = 0; i < dataFileNames.size(); ++i) {
+        if (dataFileNames[i].size() == nameLength && std::memcmp(dataFileNames[i].data(), start, nameLength) == 0) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+const char* BookDataCacheService::findDamage() const
+{
+    const std::uint64_t size = fileBytes.size();
+    if (size < HeaderSize) {
+        return "shorter than its header";
+    }
+    if (readHeadCache(TypeOffset) != CompleteCacheType) {
+        return "incomplete";
+    }
+    if (readHeadCache(VersionOffset) != static_cast<std::uint32_t>(BookModel::Version)) {
+        return "another version";
+    }
+    const std::uint64_t blocks = readHeadCache(BlockTableOffset);
+    const std::uint64_t files = readHeadCache(DataFileTableOffset);
+    const std::uint64_t paragraphs = readHeadCache(ParagraphTableOffset);
+    const std::uint64_t images = readHeadCache(ImageTableOffset);
+    if (blocks != HeaderSize || files < blocks || paragraphs < files || images < paragraphs || size < images) {
+        return "section offsets out of order or past the end";
+    }
+    if ((files - blocks) % BlockRecordSize != 0 || (images - paragraphs) % ParagraphRecordSize != 0 ||
+        (size - images) % ImageRecordSize != 0) {
+        return "partial record";
+    }
+    const std::uint64_t blockCount = (files - blocks) / BlockRecordSize;
+    if (blockCount != static_cast<std::uint64_t>(model->getBlockCount())) {
+        return "block count differs from the book's";
+    }
+    for (std::uint64_t offset = blocks; offset < files; offset += 4) {
+        if (int32At(fileBytes, offset) < 0) {
+            return "block address or length beyond 2 GiB";
+        }
+    }
+    if (const char* damage = checkDataFiles(static_cast<std::uint32_t>(blockCount))) {
+        return damage;
+    }
+    if (const char* damage = checkParagraphs(static_cast<std::uint32_t>(blockCount))) {
+        return damage;
+    }
+    for (std::uint64_t offset = images; offset < size; offset += ImageRecordSize) {
+        if (uint16At(fileBytes, offset) / ImageKeyBase >= blockCount) {
+            return "image of a block the book does not have";
+        }
+    }
+    return nullptr;
+}
+
+// Every block names one of the book's data files, and each file exists and
+// holds every block recorded in it.
+const char* BookDataCacheService::checkDataFiles(std::uint32_t blockCount) const
+{
+    const std::uint64_t end = readHeadCache(ParagraphTableOffset);
+    std::uint64_t offset = readHeadCache(DataFileTableOffset);
+    std::vector<long long> neededSize(dataFilePaths.size(), 0);
+    std::uint32_t block = 0;
+    while (offset < end) {
+        if (end - offset < 2) {
+            return "partial data-file record";
+        }
+        const unsigned int length = uint16At(fileBytes, offset);
+        offset += 2;
+        if (length > end - offset) {
+            return "data-file name runs past its section";
+        }
+        const int index = findDataFile(fileBytes.data() + offset, length);
+        if (index < 0) {
+            return "block in a file that is not one of the book's data files";
+        }
+        offset += length;
+        if (block >= blockCount) {
+            return "more data-file records than blocks";
+        }
+        const std::uint64_t record = HeaderSize + static_cast<std::uint64_t>(block) * BlockRecordSize;
+        const long long blockLength = int32At(fileBytes, record + 4);
+        if (blockLength > 0) {
+            neededSize[index] = std::max(neededSize[index], int32At(fileBytes, record) + blockLength);
+        }
+        ++block;
+    }
+    if (block != blockCount) {
+        return "fewer data-file records than blocks";
+    }
+    for (std::size_t i = 0; i < dataFilePaths.size(); ++i) {
+        if (neededSize[i] == 0) {
+            continue;
+        }
+        struct stat info;
+        if (::stat(dataFilePaths[i].c_str(), &info) != 0) {
+            return "data file missing";
+        }
+        if (!S_ISREG(info.st_mode) || info.st_size < neededSize[i]) {
+            return "data file shorter than its blocks";
+        }
+    }
+    return nullptr;
+}
+
+// Every paragraph belongs to a block of the book and starts inside it.
+const char* BookDataCacheService::checkParagraphs(std::uint32_t blockCount) const
+{
+    const std::uint64_t end = readHeadCache(ImageTableOffset);
+    for (std::uint64_t offset = readHeadCache(ParagraphTableOffset); offset < end; offset += ParagraphRecordSize) {
+        const std::uint64_t block = uint32At(fileBytes, offset) / ParagraphKeyBase;
+        if (block >= blockCount) {
+            return "paragraph of a block the book does not have";
+        }
+        const long long blockLength = int32At(fileBytes, HeaderSize + block * BlockRecordSize + 4);
+        if (uint32At(fileBytes, offset + 4) > static_cast<std::uint64_t>(blockLength)) {
+            return "paragraph outside its block";
+        }
+    }
+    return nullptr;
+}
+
+std::uint32_t BookDataCacheService::readHeadCache(int offset) const
+{
+    return uint32At(fileBytes, static_cast<std::uint64_t>(offset));
+}
+
+void BookDataCacheService::readBlockIndex()
+{
+    log(" readBlockIndex blockIndex " + Dashes);
+    std::map<int, long long>* addresses = model->getBlockAddressTable();
+    std::map<int, long long>* lengths = model->getBlockDataLengthTable();
+    const std::uint64_t end = readHeadCache(DataFileTableOffset);
+    int block = 0;
+    for (std::uint64_t offset = readHeadCache(BlockTableOffset); offset + BlockRecordSize <= end;
+         offset += BlockRecordSize, ++block) {
+        auto address = addresses->find(block);
+        if (address != addresses->end()) {
+            address->second = int32At(fileBytes, offset);
+        }
+        auto length = lengths->find(block);
+        if (length != lengths->end()) {
+            length->second = int32At(fileBytes, offset + 4);
+        }
+    }
+}
+
+void BookDataCacheService::readBlockIndexFile()
+{
+    log("readBlockIndexFile  : " + Dashes);
+    std::map<int, std::string>* files = model->getBlockIndexDataFileMap();
+    const std::uint64_t end = readHeadCache(ParagraphTableOffset);
+    std::uint64_t offset = readHeadCache(DataFileTableOffset);
+    for (int block = 0; offset + 2 <= end; ++block) {
+        const unsigned int length = uint16At(fileBytes, offset);
+        offset += 2;
+        if (length > end - offset) {
+            return;
+        }
+        const int index = findDataFile(fileBytes.data() + offset, length);
+        if (index >= 0) {
+            files->emplace(block, dataFilePaths[static_cast<std::size_t>(index)]);
+        }
+        offset += length;
+    }
+}
+
+void BookDataCacheService::readParagraph()
+{
+    std::map<int, std::map<long long, long long>>* table = model->getAddressTable();
+    const std::uint64_t end = readHeadCache(ImageTableOffset);
+    for (std::uint64_t offset = readHeadCache(ParagraphTableOffset); offset + ParagraphRecordSize <= end;
+         offset += ParagraphRecordSize) {
+        const std::uint32_t key = uint32At(fileBytes, offset);
+        auto paragraphs = table->find(static_cast<int>(key / ParagraphKeyBase));
+        if (paragraphs != table->end()) {
+            paragraphs->second.emplace(key % ParagraphKeyBase, int32At(fileBytes, offset + 4));
+        }
+    }
+}
+
+void BookDataCacheService::readImage(int end)
+{
+    std::map<int, std::map<int, ReaderImageSizeHY>>* sizes = model->getBlockIndexImageOriSizeMap();
+    const std::uint64_t last = std::min<std::uint64_t>(static_cast<std::uint64_t>(end), fileBytes.size());
+    for (std::uint64_t offset = readHeadCache(ImageTableOffset); offset + ImageRecordSize <= last;
+         offset += ImageRecordSize) {
+        const unsigned int key = uint16At(fileBytes, offset);
+        auto images = sizes->find(static_cast<int>(key / ImageKeyBase));
+        if (images != sizes->end()) {
+            images->second.emplace(static_cast<int>(key % ImageKeyBase),
+                                   ReaderImageSizeHY(static_cast<int>(uint16At(fileBytes, offset + 2)),
+                                                     static_cast<int>(uint16At(fileBytes, offset + 4))));
+        }
+    }
+}
+
+bool BookDataCacheService::saveToCache()
+{
+    operation = "saveToCache";
+    log("saveToCache start......");
+    bool saved = false;
+    try {
+        saved = writeCacheFile();
+    } catch (const std::exception& error) {
+        saved = saveFailed(std::string("cache not saved : ") + error.what());
+    }
+    writeBuffer.reset();
+    log(fileExists(cacheFilePath) ? "write Cache file exist !!" : "write Cache file no exist !!");
+    return saved;
+}
+
+// The header goes out zeroed with the first write and gets its real content
+// last, so a file cut short anywhere reads as no cache.
+bool BookDataCacheService::writeCacheFile()
+{
+    // A file that stays is truncated below.
+    removeFile(cacheFilePath);
+    log("cacheFilePath : " + cacheFilePath);
+    file = std::fopen(cacheFilePath.c_str(), "wb");
+    if (file == nullptr) {
+        log("cache file is nullptr ");
+        return false;
+    }
+    writeBuffer.reset(new char[WriteBufferSize]);
+    std::memset(header, 0, HeaderSize);
+    std::memset(writeBuffer.get(), 0, HeaderSize);
+    fillCount = HeaderSize;
+    writtenBytes = 0;
+    log("write cache data ");
+    if (!writeBlockIndex() || !writeBlockIndexFile() || !writeParagraph() || !writeImage()) {
+        return false;
+    }
+    writeHeadCache(TypeOffset, CompleteCacheType);
+    writeHeadCache(VersionOffset, static_cast<std::uint32_t>(BookModel::Version));
+    if (std::fflush(file) != 0 || std::fseek(file, 0, SEEK_SET) != 0 ||
+        std::fwrite(header, 1, HeaderSize, file) != HeaderSize) {
+        return saveFailed("cannot write the cache file : " + errorText(errno));
+    }
+    const int closed = std::fclose(file);
+    file = nullptr;
+    if (closed != 0) {
+        return saveFailed("cannot write the cache file : " + errorText(errno));
+    }
+    log("write cache data finish !!");
+    return true;
+}
+
+bool BookDataCacheService::writeBlockIndex()
+{
+    if (!startSection(BlockTableOffset)) {
+        return false;
+    }
+    const std::map<int, long long>* addresses = model->getBlockAddressTable();
+    const std::map<int, long long>* lengths = model->getBlockDataLengthTable();
+    const int blockCount = model->getBlockCount();
+    if (addresses->size() != static_cast<std::size_t>(blockCount)) {
+        return saveFailed("block table does not match the book's blocks");
+    }
+    for (int block = 0; block < blockCount; ++block) {
+        auto address = addresses->find(block);
+        auto length = lengths->find(block);
+        if (address == addresses->end() || length == lengths->end()) {
+            return saveFailed("block " + NumService::intToString(block) + " has no address or length");
+        }
+        if (address->second < 0 || address->second > INT_MAX || length->second < 0 || length->second > INT_MAX) {
+            return saveFailed("block " + NumService::intToString(block) + " lies beyond 2 GiB");
+        }
+        if (!checkOver(BlockRecordSize)) {
+            return false;
+        }
+        writeUInt32(static_cast<std::uint32_t>(address->second));
+        writeUInt32(static_cast<std::uint32_t>(length->second));
+    }
+    return writeFile();
+}
+
+bool BookDataCacheService::writeBlockIndexFile()
+{
+    if (!startSection(DataFileTableOffset)) {
+        return false;
+    }
+    const std::map<int, std::string>* files = model->getBlockIndexDataFileMap();
+    const int blockCount = model->getBlockCount();
+    if (files->size() != static_cast<std::size_t>(blockCount)) {
+        return saveFailed("data-file table does not match the book's blocks");
+    }
+    for (int block = 0; block < blockCount; ++block) {
+        auto path = files->find(block);
+        if (path == files->end()) {
+            return saveFailed("block " + NumService::intToString(block) + " has no data file");
+        }
+        const std::string name = baseName(path->second);
+        if (findDataFile(name.data(), name.size()) < 0 || name.size() > MaxNameLength) {
+            return saveFailed("block " + NumService::intToString(block) + " is not in a data file of the book : " +
+                              path->second);
+        }
+        if (!checkOver(2)) {
+            return false;
+        }
+        writeUInt16(static_cast<unsigned int>(name.size()));
+        if (!checkOver(name.size())) {
+            return false;
+        }
+        writeBytes(name.data(), name.size());
+    }
+    return writeFile();
+}
+
+bool BookDataCacheService::writeParagraph()
+{
+    if (!startSection(ParagraphTableOffset)) {
+        return false;
+    }
+    log("writeParagraph  : " + Dashes);
+    const std::map<int, long long>* lengths = model->getBlockDataLengthTable();
+    const int blockCount = model->getBlockCount();
+    for (const auto& [block, paragraphs] : *model->getAddressTable()) {
+        if (paragraphs.empty()) {
+            continue;
+        }
+        auto length = lengths->find(block);
+        if (block < 0 || block >= blockCount || length == lengths->end()) {
+            return saveFailed("paragraphs of a block the book does not have : " + NumService::intToString(block));
+        }
+        if (static_cast<long long>(block) * ParagraphKeyBase + static_cast<long long>(paragraphs.size()) - 1 >
+                MaxParagraphKey ||
+            static_cast<long long>(paragraphs.size()) > ParagraphKeyBase) {
+            return saveFailed("too many blocks or paragraphs for the cache : block " + NumService::intToString(block));
+        }
+        long long expected = 0;
+        for (const auto& [paragraph, offset] : paragraphs) {
+            if (paragraph != expected) {
+                return saveFailed("block " + NumService::intToString(block) + " has no paragraph " +
+                                  NumService::longlongToString(expected));
+            }
+            if (offset < 0 || offset > length->second) {
+                return saveFailed("paragraph " + NumService::longlongToString(paragraph) + " lies outside block " +
+                                  NumService::intToString(block));
+            }
+            if (!checkOver(ParagraphRecordSize)) {
+                return false;
+            }
+            writeUInt32(static_cast<std::uint32_t>(block * ParagraphKeyBase + paragraph));
+            writeUInt32(static_cast<std::uint32_t>(offset));
+            ++expected;
+        }
+    }
+    return writeFile();
+}
+
+// Sizes whose key would not name their own block and image are left out; the
+// pass finds them again from the image itself.
+bool BookDataCacheService::writeImage()
+{
+    if (!startSection(ImageTableOffset)) {
+        return false;
+    }
+    const long long blockCount = model->getBlockCount();
+    int leftOut = 0;
+    for (const auto& [block, images] : *model->getBlockIndexImageOriSizeMap()) {
+        for (const auto& [image, size] : images) {
+            const long long key = static_cast<long long>(block) * ImageKeyBase + image;
+            if (block < 0 || block >= blockCount || image < 0 || image >= ImageKeyBase || key > MaxImageKey) {
+                ++leftOut;
+                continue;
+            }
+            if (!checkOver(ImageRecordSize)) {
+                return false;
+            }
+            writeUInt16(static_cast<unsigned int>(key));
+            writeUInt16(static_cast<unsigned int>(size.width) & 0xffff);
+            writeUInt16(static_cast<unsigned int>(size.height) & 0xffff);
+        }
+    }
+    if (!writeFile()) {
+        return false;
+    }
+    if (leftOut > 0) {
+        log("image sizes left out : " + NumService::intToString(leftOut));
+    }
+    log(" totalOffset : " + NumService::longlongToString(static_cast<long long>(writtenBytes)));
+    return true;
+}
+
+bool BookDataCacheService::startSection(int headerOffset)
+{
+    const std::uint64_t offset = writtenBytes + fillCount;
+    if (offset > 0xffffffffULL) {
+        return saveFailed("cache file larger than 4 GiB");
+    }
+    writeHeadCache(headerOffset, static_cast<std::uint32_t>(offset));
+    return true;
+}
+
+void BookDataCacheService::writeHeadCache(int offset, std::uint32_t value)
+{
+    ByteService::writeInt32LittleEndian(header + offset, value);
+}
+
+void BookDataCacheService::writeUInt32(std::uint32_t value)
+{
+    ByteService::writeInt32LittleEndian(writeBuffer.get() + fillCount, value);
+    fillCount += 4;
+}
+
+void BookDataCacheService::writeUInt16(unsigned int value)
+{
+    ByteService::writeInt16LittleEndian(writeBuffer.get() + fillCount, static_cast<unsigned short>(value));
+    fillCount += 2;
+}
+
+void BookDataCacheService::writeBytes(const char* data, std::size_t length)
+{
+    std::memcpy(writeBuffer.get() + fillCount, data, length);
+    fillCount += static_cast<std::uint32_t>(length);
+}
+
+bool BookDataCacheService::checkOver(std::size_t size)
+{
+    return fillCount + size <= WriteBufferSize || writeFile();
+}
+
+bool BookDataCacheService::writeFile()
+{
+    if (fillCount > 0 && std::fwrite(writeBuffer.get(), 1, fillCount, file) != fillCount) {
+        return saveFailed("cannot write the cache file : " + errorText(errno));
+    }
+    writtenBytes += fillCount;
+    fillCount = 0;
+    return true;
+}
+
+void BookDataCacheService::discardFile()
+{
+    if (file != nullptr) {
+        std::fclose(file);
+        file = nullptr;
+    }
+    removeFile(cacheFilePath);
+}
+
+bool BookDataCacheService::saveFailed(const std::string& reason)
+{
+    log(reason);
+    discardFile();
+    return false;
+}
+
+bool BookDataCacheService::removeStaleFiles()
+{
+    operation = ClassTag;
+    bool removed = removeFile(cacheFilePath);
+    for (const std::string& path : dataFilePaths) {
+        removed = removeFile(path) && removed;
+    }
+    return removed;
+}
+
+bool BookDataCacheService::removeFile(const std::string& path)
+{
+    if (std::remove(path.c_str()) == 0) {
+        return true;
+    }
+    const int error = errno;
+    if (error == ENOENT) {
+        return true;
+    }
+    log("cannot remove " + path + " : " + errorText(error));
+    return false;
+}
+
+void BookDataCacheService::log(const std::string& message) const
+{
+    logger->print(operation, message);
+}
