@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/foundation/model/PlatformType.h"
+#include "core/parse/entry/AbstractBookStructHandler.h"
+#include "core/parse/entry/BookParseWorkHandler.h"
+
+#include <memory>
+#include <string>
+
+class AppLogger;
+class BookModel;
+class ClientService;
+class FileService;
+class OPFService;
+struct Book;
+
+// The handler of EPUB books: finds the package through the container, reads
+// it into the book model (content files, style sheets), runs the parse
+// pipeline over the content files and builds the table of contents from the
+// NCX; it also answers the metadata and cover requests of an import.
+class EpubService : public AbstractBookStructHandler, public BookParseWorkHandler {
+public:
+    // The book, client and information text stay the caller's; information
+    // may be null.
+    EpubService(Book* book, ClientService* client, PlatformType platformType, std::string* information,
+                bool debug);
+    ~EpubService() override;
+    EpubService(const EpubService&) = delete;
+    EpubService& operator=(const EpubService&) = delete;
+
+    // Builds the book archive's entry table; it stays registered until clear.
+    // False only without a book.
+    bool init() override;
+    // 400 when no package is found (the cause in the information text), 401
+    // when it cannot be read, else the pipeline's result.
+    int readModel(long long position, bool firstOpen) override;
+    // Sets the model's cancel flag; every loop of a running parse stops on it.
+    void cancelReadModel() override;
+    bool readMetainfo() override;
+    // The cover image's path inside the book; empty when there is none.
+    std::string coverImage() override;
+    // Drops the archive's entry table and the book's model.
+    void clear() override;
+    // The table of contents from the package that readModel read.
+    void makeCataogs(BookModel* model) override;
+
+    // The book's package file, or FileService::NO_FILE with the cause in
+    // information (when not null).
+    FileService opfFile(const FileService& bookFile, std::string* information) const;
+
+    // The package read by readModel; null before.
+    const OPFService* getOPFService() const { return opfService.get(); }
+
+private:
+    bool debug;
+    AppLogger* logger;
+    std::string* information;
+    Book* book;
+    // Made by readModel for the book's model.
+    std::unique_ptr<OPFService> opfService;
+    ClientService* client;
+    // Handed on to the pipeline run.
+    PlatformType platformType;
+};

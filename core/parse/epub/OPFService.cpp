@@ -1,0 +1,357 @@
+#include "core/parse/epub/OPFService.h"
+
+#include "core/foundation/io/FSManager.h"
+#include "core/foundation/io/FileService.h"
+#include "core/foundation/log/LogInstanceProducer.h"
+#include "core/foundation/model/BookModel.h"
+#include "core/foundation/model/Catalog.h"
+#include "core/foundation/text/StringService.h"
+#include "core/foundation/text/UnicodeUtil.h"
+#include "core/foundation/xml/MiscUtil.h"
+#include "core/foundation/zip/ZipEntryCache.h"
+#include "core/parse/entry/ParseResult.h"
+#include "core/parse/epub/NCXReader.h"
+#include "core/parse/image/PathService.h"
+#include "core/parse/style/CSSService.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+namespace {
+
+const char* const Tag = "OPFService";
+const char* const CssMediaType = "text/css";
+const char* const CoverType = "cover";
+const char* const CoverImageType = "other.ms-coverimage-standard";
+
+} // namespace
+
+// By reading state: the section, and the element read inside it.
+const OPFService::Section OPFService::sections[] = {
+    {nullptr, nullptr, nullptr},
+    {"manifest", "item", &OPFService::readItem},
+    {"spine", "itemref", &OPFService::readItemref},
+    {"guide", "reference", &OPFService::readReference},
+    {"tour", "site", &OPFService::readSite},
+};
+
+OPFService::OPFService(BookModel* model)
+    : logger(LogInstanceProducer::Instance()->create()),
+      model(model),
+      htmlFileNames(model->getHtmlFileNames())
+{
+}
+
+int OPFService::loadHtmlAndCss(const std::string& packagePath)
+{
+    if (htmlFileNames->empty()) {
+        const int code = parseOPF(FileService(packagePath));
+        if (code != ParseResult::Success) {
+            return code;
+        }
+    } else {
+        locatePackage(packagePath);
+    }
+    handleCss();
+    return ParseResult::Success;
+}
+
+int OPFService::parseOPF(const FileService& packageFile)
+{
+    locatePackage(packageFile.path());
+    idMap.clear();
+    mediaTypeMap.clear();
+    mediaTypeGroups.clear();
+    ncxHref.clear();
+    coverReferenceType.clear();
+    coverMediaType.clear();
+    guideReferences.clear();
+    tourSites.clear();
+    skippedSpineEntries = 0;
+    readState = ReadNothing;
+    if (!readDocument(packageFile)) {
+        logger->print(Tag, "read opf fail : " + packageFile.path());
+        return ParseResult::PackageUnreadable;
+    }
+    if (skippedSpineEntries > 0) {
+        logger->print(Tag, "spine entries naming no file of the book, skipped : ", skippedSpineEntries);
+    }
+    logger->print(Tag, "content files : ", static_cast<int>(htmlFileNames->size()));
+    return ParseResult::Success;
+}
+
+void OPFService::makeCatalogs(Catalog* root)
+{
+    if (ncxHref.empty()) {
+        logger->print(Tag, "None ncx file !!");
+        return;
+    }
+    const std::string ncxPath = archiveRoot + ncxHref;
+    NCXReader reader;
+    if (!isBookEntry(ncxHref) || !reader.readDocument(FileService(ncxPath))) {
+        logger->print(Tag, "read ncx fail : " + ncxPath);
+        return;
+    }
+    // The NCX's links are relative to its own folder.
+    const std::string ncxFolder = archiveRoot + ncxHref.substr(0, ncxHref.rfind('/') + 1);
+
+    // The entries in document order, walked without recursion so that a
+    // deeply nested map cannot exhaust the stack.
+    struct Node {
+        std::unique_ptr<Catalog> catalog;
+        Catalog* raw;
+        int playOrder;
+        int parent;  // -1 for the top level
+    };
+    struct Visit {
+        const NavPoint* point;
+        int parent;
+    };
+    std::vector<Node> nodes;
+    std::vector<Visit> pending;
+    const std::vector<NavPoint*>& top = reader.catalog();
+    for (auto point = top.rbegin(); point != top.rend(); ++point) {
+        pending.push_back({*point, -1});
+    }
+    while (!pending.empty()) {
+        const Visit visit = pending.back();
+        pending.pop_back();
+        const int index = static_cast<int>(nodes.size());
+        auto catalog = std::make_unique<Catalog>();
+        catalog->index = index;
+        catalog->order = index;
+        catalog->level = visit.parent < 0 ? 0 : nodes[visit.parent].raw->level + 1;
+        catalog->link = catalogLink(ncxFolder, visit.point->contentHref);
+        catalog->title = visit.point->text;
+        Catalog* raw = catalog.get();
+        nodes.push_back({std::move(catalog), raw, visit.point->playOrder, visit.parent});
+        const std::vector<NavPoint*>& children = visit.point->children;
+        for (auto child = children.rbegin(); child != children.rend(); ++child) {
+            pending.push_back({*child, index});
+        }
+    }
+
+    // One stable sort orders the flat list and, taken per parent, every
+    // node's children: by play order, entries sharing one in document order.
+    std::vector<int> byPlayOrder(nodes.size());
+    std::iota(byPlayOrder.begin(), byPlayOrder.end(), 0);
+    std::stable_sort(byPlayOrder.begin(), byPlayOrder.end(),
+                     [&nodes](int a, int b) { return nodes[a].playOrder < nodes[b].playOrder; });
+
+    // A model kept in memory still holds the catalog of an earlier run.
+    model->clearCatalog(root);
+    std::vector<Catalog*>* catalogList = model->getCatalogList();
+    catalogList->clear();
+    catalogList->reserve(nodes.size());
+    for (int index : byPlayOrder) {
+        Node& node = nodes[index];
+        catalogList->push_back(node.raw);
+        Catalog* parent = node.parent < 0 ? root : nodes[node.parent].raw;
+        parent->children.push_back(std::move(node.catalog));
+    }
+    logger->print(Tag, "catalog success catalog size : ", static_cast<int>(catalogList->size()));
+}
+
+bool OPFService::coverIsSingleImage() const
+{
+    if (coverReferenceType == CoverImageType) {
+        return true;
+    }
+    return coverReferenceType == CoverType && StringService::stringStartsWith(coverMediaType, "image/");
+}
+
+std::string OPFService::getCleanHtmlName(const std::string& path)
+{
+    // The last delimiter, as the file handles and the recorded addresses cut.
+    const int delimiter = FSManager::Instance()->findArchiveFileNameDelimiter(path);
+    return delimiter < 0 ? path : path.substr(delimiter + 1);
+}
+
+void OPFService::startElementHandler(const char* tag, const char** attributes)
+{
+    const std::string name = UnicodeUtil::toLower(tag);
+    if (readState == ReadNothing) {
+        if (testOPFTag("manifest", name)) {
+            readState = ReadManifest;
+        } else if (testOPFTag("spine", name)) {
+            startSpine(attributes);
+        } else if (testOPFTag("guide", name)) {
+            readState = ReadGuide;
+        } else if (testOPFTag("tour", name)) {
+            readState = ReadTour;
+        }
+        return;
+    }
+    const Section& section = sections[readState];
+    if (testOPFTag(section.element, name)) {
+        (this->*section.read)(attributes);
+    }
+}
+
+void OPFService::endElementHandler(const char* tag)
+{
+    if (readState != ReadNothing && testOPFTag(sections[readState].name, UnicodeUtil::toLower(tag))) {
+        readState = ReadNothing;
+    }
+}
+
+void OPFService::locatePackage(const std::string& packagePath)
+{
+    const int delimiter = FSManager::Instance()->findArchiveFileNameDelimiter(packagePath);
+    const std::size_t rootLength = delimiter < 0 ? 0 : static_cast<std::size_t>(delimiter) + 1;
+    const std::size_t slash = packagePath.rfind('/');
+    opfDirectoryPrefix = packagePath.substr(0, slash != std::string::npos && slash >= rootLength ? slash + 1 : rootLength);
+    if (delimiter < 0) {
+        archiveRoot = opfDirectoryPrefix;
+        entries.reset();
+    } else {
+        archiveRoot = packagePath.substr(0, rootLength);
+        entries = ZipEntryCache::getZipEntryCache(packagePath.substr(0, delimiter));
+    }
+}
+
+void OPFService::handleCss()
+{
+    // A book's style sheets are parsed once per model.
+    std::map<std::string, BookModel::SelectorMap>* styleFileCache = model->getStyleFileCache();
+    if (!styleFileCache->empty()) {
+        return;
+    }
+    const auto group = mediaTypeGroups.find(CssMediaType);
+    if (group == mediaTypeGroups.end()) {
+        return;
+    }
+    const CSSService cssService;
+    for (const std::string& entry : group->second) {
+        std::string path = archiveRoot + entry;
+        if (styleFileCache->count(path) != 0 || !isBookEntry(entry)) {
+            continue;
+        }
+        BookModel::SelectorMap selectors;
+        std::unique_ptr<StyleSheetParser::StyleList> styles = cssService.parseFile(path, selectors);
+        if (!styles) {
+            logger->print(Tag, "css unreadable : " + path);
+            continue;
+        }
+        model->getStyleFileVectorForRelease()->push_back(std::move(*styles));
+        styleFileCache->emplace(std::move(path), std::move(selectors));
+    }
+}
+
+std::string OPFService::resolve(const std::string& folder, const std::string& reference) const
+{
+    const std::string resolved = PathService::replaceDirDotAndConcat(folder, reference);
+    if (resolved.size() <= archiveRoot.size() || resolved.compare(0, archiveRoot.size(), archiveRoot) != 0) {
+        return std::string();
+    }
+    return resolved.substr(archiveRoot.size());
+}
+
+bool OPFService::isBookEntry(const std::string& entry) const
+{
+    if (entries) {
+        return entries->getZipEntryHeader(entry) != nullptr;
+    }
+    const FileService file(archiveRoot + entry);
+    return file.exists() && !file.isDirectory();
+}
+
+std::string OPFService::catalogLink(const std::string& ncxFolder, const std::string& src) const
+{
+    const std::size_t hash = src.find('#');
+    const std::string entry = resolve(ncxFolder, src.substr(0, hash));
+    if (entry.empty()) {
+        return std::string();
+    }
+    std::string link = getCleanHtmlName(archiveRoot + entry);
+    if (hash != std::string::npos) {
+        link.append(src, hash, std::string::npos);
+    }
+    return link;
+}
+
+void OPFService::startSpine(const char** attributes)
+{
+    if (const char* toc = attributeValue(attributes, "toc")) {
+        const auto found = idMap.find(toc);
+        if (found != idMap.end()) {
+            ncxHref = found->second;
+        }
+    }
+    readState = ReadSpine;
+}
+
+std::string OPFService::hrefEntry(const char** attributes) const
+{
+    const char* href = attributeValue(attributes, "href");
+    if (!href) {
+        return std::string();
+    }
+    std::string entry = resolve(opfDirectoryPrefix, MiscUtil::decodeHtmlURL(href));
+    if (entry.empty()) {
+        logger->print(Tag, "href refused : " + std::string(href));
+    }
+    return entry;
+}
+
+void OPFService::readItem(const char** attributes)
+{
+    const std::string entry = hrefEntry(attributes);
+    if (entry.empty()) {
+        return;
+    }
+    if (const char* id = attributeValue(attributes, "id")) {
+        idMap.emplace(id, entry);
+    }
+    if (const char* mediaType = attributeValue(attributes, "media-type")) {
+        mediaTypeMap.emplace(entry, mediaType);
+        mediaTypeGroups[mediaType].push_back(entry);
+    }
+}
+
+void OPFService::readItemref(const char** attributes)
+{
+    const char* idref = attributeValue(attributes, "idref");
+    if (!idref) {
+        return;
+    }
+    const auto found = idMap.find(idref);
+    if (found == idMap.end()) {
+        return;
+    }
+    if (isBookEntry(found->second)) {
+        htmlFileNames->push_back(found->second);
+    } else {
+        ++skippedSpineEntries;
+    }
+}
+
+void OPFService::readReference(const char** attributes)
+{
+    const std::string entry = hrefEntry(attributes);
+    if (entry.empty()) {
+        return;
+    }
+    if (const char* title = attributeValue(attributes, "title")) {
+        guideReferences.emplace_back(title, entry);
+    }
+    const char* type = attributeValue(attributes, "type");
+    if (type && (std::strcmp(type, CoverType) == 0 || std::strcmp(type, CoverImageType) == 0)) {
+        coverReferenceType = type;
+        const auto mediaType = mediaTypeMap.find(entry);
+        coverMediaType = mediaType == mediaTypeMap.end() ? std::string() : mediaType->second;
+    }
+}
+
+void OPFService::readSite(const char** attributes)
+{
+    const char* title = attributeValue(attributes, "title");
+    if (!title) {
+        return;
+    }
+    std::string entry = hrefEntry(attributes);
+    if (!entry.empty()) {
+        tourSites.emplace_back(title, std::move(entry));
+    }
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "core/parse/meta/OPFReader.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class AppLogger;
+class BookModel;
+class FileService;
+class ZipEntryCache;
+struct Catalog;
+
+// Reads an EPUB package for the parse: the manifest, the spine as the book
+// model's content files, the guide, the tour and the NCX location; parses the
+// manifest's style sheets into the model and builds the table of contents.
+//
+// Every reference of the package is percent-decoded and resolved against the
+// package's folder; one that holds the archive delimiter, a backslash or a
+// zero byte, starts with "/", or would leave the book is refused. Package
+// data is kept as entry paths: paths relative to the chapter prefix, which
+// for a book archive is the archive path and its delimiter.
+class OPFService : public OPFReader {
+public:
+    // A (title, entry path) pair of the guide or the tour.
+    using Reference = std::pair<std::string, std::string>;
+
+    // The model is not owned and must outlive the service.
+    explicit OPFService(BookModel* model);
+
+    // Reads the package unless the model already lists content files (a model
+    // kept in memory), then the style sheets. 0, or 401 when the package
+    // cannot be read.
+    int loadHtmlAndCss(const std::string& packagePath);
+    // One pass over the package document: 0, or 401 when it cannot be opened
+    // or its head is not UTF-8. Errors inside the XML do not fail it.
+    int parseOPF(const FileService& packageFile);
+    // Reads the NCX and rebuilds the table of contents under root (the
+    // model's catalog root) and the model's flat catalog list in play order.
+    // Without a readable NCX the catalog is left as it is.
+    void makeCatalogs(Catalog* root);
+
+    // What the pipeline puts before every content-file name: the archive path
+    // and its delimiter, or for a package file outside any archive its folder.
+    const std::string& getChapterPrefix() const { return archiveRoot; }
+    // The package file's folder with its trailing "/" (the archive path and
+    // delimiter for a package at the archive's root).
+    const std::string& getOpfDirectoryPrefix() const { return opfDirectoryPrefix; }
+    // The NCX the spine names, as an entry path; empty when none.
+    const std::string& getNcxHref() const { return ncxHref; }
+    const std::vector<Reference>& getGuideReferences() const { return guideReferences; }
+    const std::vector<Reference>& getTourSites() const { return tourSites; }
+    // Whether the guide's cover reference names an image rather than a page.
+    bool coverIsSingleImage() const;
+
+    // The part of a path after its archive delimiter (the entry path inside
+    // the archive), or the whole path outside any archive: the form of the
+    // addresses the parse records.
+    static std::string getCleanHtmlName(const std::string& path);
+
+    void startElementHandler(const char* tag, const char** attributes) override;
+    void endElementHandler(const char* tag) override;
+
+private:
+    enum ReadState {
+        ReadNothing = 0,
+        ReadManifest = 1,
+        ReadSpine = 2,
+        ReadGuide = 3,
+        ReadTour = 4,
+    };
+
+    struct Section {
+        const char* name;
+        const char* element;
+        void (OPFService::*read)(const char** attributes);
+    };
+    static const Section sections[];
+
+    void locatePackage(const std::string& packagePath);
+    void handleCss();
+    // The entry path of a decoded reference relative to folder; "" when refused.
+    std::string resolve(const std::string& folder, const std::string& reference) const;
+    // The entry path of the element's "href"; "" when it has none or it is refused.
+    std::string hrefEntry(const char** attributes) const;
+    bool isBookEntry(const std::string& entry) const;
+    // A catalog link: the address of the file a decoded NCX src names, with
+    // its fragment; "" when the src names no file of the book.
+    std::string catalogLink(const std::string& ncxFolder, const std::string& src) const;
+
+    void startSpine(const char** attributes);
+    void readItem(const char** attributes);
+    void readItemref(const char** attributes);
+    void readReference(const char** attributes);
+    void readSite(const char** attributes);
+
+    AppLogger* logger;
+    BookModel* model;
+    std::string archiveRoot;
+    std::string opfDirectoryPrefix;
+    // The model's content-file list, filled in place.
+    std::vector<std::string>* htmlFileNames;
+    ReadState readState = ReadNothing;
+    // manifest id -> entry path; the first item of an id wins
+    std::map<std::string, std::string> idMap;
+    // entry path -> media type as written; the first item of a path wins
+    std::map<std::string, std::string> mediaTypeMap;
+    // media type -> entry paths of that type, in manifest order
+    std::map<std::string, std::vector<std::string>> mediaTypeGroups;
+    std::string ncxHref;
+    std::string coverReferenceType;
+    std::string coverMediaType;
+    std::vector<Reference> tourSites;
+    std::vector<Reference> guideReferences;
+    // The book archive's entry table; null for a package outside any archive.
+    std::shared_ptr<const ZipEntryCache> entries;
+    // Spine entries naming no file of the book (a missing file, or an href
+    // with a fragment) are left out of the content files.
+    int skippedSpineEntries = 0;
+};

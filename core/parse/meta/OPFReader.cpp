@@ -1,0 +1,23 @@
+#include "core/parse/meta/OPFReader.h"
+
+#include "core/foundation/xml/XMLNamespace.h"
+
+bool OPFReader::processNamespaces() const
+{
+    return true;
+}
+
+bool OPFReader::testOPFTag(const std::string& name, const std::string& tag) const
+{
+    return tag == name || testTag(XMLNamespace::OpenPackagingFormat, name, tag);
+}
+
+bool OPFReader::testDCTag(const std::string& name, const std::string& tag) const
+{
+    return testTag(XMLNamespace::DublinCore, name, tag) || testTag(XMLNamespace::DublinCoreLegacy, name, tag);
+}
+
+bool OPFReader::isMetadataTag(const std::string& tag) const
+{
+    return testTag(XMLNamespace::OpenPackagingFormat, "metadata", tag) || tag == "dc-metadata";
+}

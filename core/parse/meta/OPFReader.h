@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/foundation/xml/XMLParser.h"
+
+#include <string>
+
+// Base of the readers of an EPUB package document. Keeps the namespace map, so
+// tag names reach the handlers with their prefixes and are tested against the
+// package and Dublin Core namespaces in force. Tags are expected lower-cased.
+class OPFReader : public XMLParser {
+public:
+    bool processNamespaces() const override;
+
+    // The tag is name as written, or name in the package namespace.
+    bool testOPFTag(const std::string& name, const std::string& tag) const;
+    // The tag is name in the Dublin Core namespace, or in its older form.
+    bool testDCTag(const std::string& name, const std::string& tag) const;
+    // "metadata" in the package namespace, or the older "dc-metadata".
+    bool isMetadataTag(const std::string& tag) const;
+};

@@ -1,0 +1,148 @@
+#include "core/foundation/model/Catalog.h"
+#include "core/parse/entry/BookStructService.h"
+#include "core/parse/entry/ParseResult.h"
+#include "core/parse/epub/EpubService.h"
+#include "core/parse/epub/OPFService.h"
+#include "tests/core/parse/epub/EpubFixture.h"
+#include "tests/support/CapturingLogger.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using epub::item;
+using epub::itemref;
+
+namespace {
+
+const std::string Package =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"2.0\">\n"
+    "<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+    "<dc:title>The Title</dc:title><dc:creator>An Author</dc:creator><meta name=\"cover\" content=\"img\"/>"
+    "</metadata>\n"
+    "<manifest>" + item("c1", "Text/c1.xhtml") + item("c2", "Text/c2.xhtml") +
+    item("img", "Images/c.jpg", "image/jpeg") + item("css", "Styles/s.css", "text/css") +
+    item("ncx", "toc.ncx", "application/x-dtbncx+xml") + "</manifest>\n"
+    "<spine toc=\"ncx\">" + itemref("c1") + itemref("c2") + "</spine>\n"
+    "</package>\n";
+
+ZipFixture sampleBook()
+{
+    return ZipFixture::epub("OEBPS/content.opf")
+        .deflated("OEBPS/content.opf", Package)
+        .deflated("OEBPS/Text/c1.xhtml", epub::chapter("one"))
+        .deflated("OEBPS/Text/c2.xhtml", epub::chapter("two"))
+        .stored("OEBPS/Images/c.jpg", "\xff\xd8\xff\xe0")
+        .deflated("OEBPS/Styles/s.css", "p { margin: 0 }")
+        .deflated("OEBPS/toc.ncx", epub::ncx(epub::navPoint("Two", "Text/c2.xhtml", "2") +
+                                             epub::navPoint("One", "Text/c1.xhtml", "1")));
+}
+
+// EpubService as the handler of EPUB books while the object lives.
+class ScopedEpubHandler {
+public:
+    ScopedEpubHandler()
+    {
+        BookStructService::registerHandlerFactory(Book::EpubType, [](const BookStructService::HandlerContext& c) {
+            return std::make_unique<EpubService>(c.book, c.client, c.platformType, c.information, c.debug);
+        });
+    }
+    ~ScopedEpubHandler() { BookStructService::registerHandlerFactory(Book::EpubType, nullptr); }
+};
+
+} // namespace
+
+TEST(EpubServiceTest, ReadsThePackageBuildsTheCatalogAndClearsEverything)
+{
+    EpubBook epubBook(sampleBook());
+    std::string information;
+    EpubService service(&epubBook.book, nullptr, Mac, &information, true);
+    ASSERT_TRUE(service.init());
+    const std::weak_ptr<const ZipEntryCache> table = ZipEntryCache::getZipEntryCache(epubBook.book.path);
+
+    ASSERT_EQ(service.readModel(0, true), ParseResult::Success);
+    BookModel* model = epubBook.model();
+    EXPECT_EQ(*model->getHtmlFileNames(), (std::vector<std::string>{"OEBPS/Text/c1.xhtml", "OEBPS/Text/c2.xhtml"}));
+    EXPECT_EQ(service.getOPFService()->getChapterPrefix(), epubBook.book.path + ":");
+    EXPECT_EQ(model->getStyleFileCache()->count(epubBook.book.path + ":OEBPS/Styles/s.css"), 1u);
+
+    service.makeCataogs(model);
+    ASSERT_EQ(model->getCatalogList()->size(), 2u);
+    EXPECT_EQ(model->getCatalogList()->at(0)->title, "One");
+    EXPECT_EQ(model->getCatalogList()->at(0)->link, "OEBPS/Text/c1.xhtml");
+
+    service.clear();
+    EXPECT_EQ(BookModel::findBookModel(&epubBook.book), nullptr);
+    EXPECT_TRUE(table.expired());
+    EXPECT_EQ(service.getOPFService(), nullptr);
+}
+
+TEST(EpubServiceTest, ASecondParseOfAModelInMemoryReadsNoPackage)
+{
+    ScopedCapturingLogger capture;
+    EpubBook epubBook(sampleBook());
+    for (int run = 0; run < 2; ++run) {
+        EpubService service(&epubBook.book, nullptr, Mac, nullptr, false);
+        ASSERT_TRUE(service.init());
+        ASSERT_EQ(service.readModel(0, true), ParseResult::Success);
+        // No NCX location is known without the package: the catalog is kept.
+        service.makeCataogs(epubBook.model());
+    }
+    EXPECT_EQ(capture.log().count("content files : "), 1u);
+    EXPECT_EQ(epubBook.model()->getHtmlFileNames()->size(), 2u);
+    EXPECT_EQ(epubBook.model()->getStyleFileVectorForRelease()->size(), 1u);
+    EXPECT_EQ(epubBook.model()->getCatalogList()->size(), 2u);
+}
+
+TEST(EpubServiceTest, CancelSetsTheFlagOfARegisteredModelOnly)
+{
+    EpubBook epubBook(sampleBook());
+    EpubService service(&epubBook.book, nullptr, Mac, nullptr, false);
+    service.cancelReadModel();
+    EXPECT_EQ(BookModel::findBookModel(&epubBook.book), nullptr);
+    BookModel* model = epubBook.model();
+    service.cancelReadModel();
+    EXPECT_TRUE(model->getOver());
+}
+
+TEST(EpubServiceTest, WithoutABookInitFails)
+{
+    EpubService service(nullptr, nullptr, Mac, nullptr, false);
+    EXPECT_FALSE(service.init());
+    EXPECT_FALSE(service.readMetainfo());
+    EXPECT_EQ(service.coverImage(), "");
+    service.clear();
+}
+
+TEST(EpubServiceTest, MetadataAndCoverForAnImport)
+{
+    EpubBook epubBook(sampleBook());
+    EpubService service(&epubBook.book, nullptr, Mac, nullptr, false);
+    ASSERT_TRUE(service.init());
+    EXPECT_TRUE(service.readMetainfo());
+    EXPECT_EQ(epubBook.book.title, "The Title");
+    EXPECT_EQ(epubBook.book.author, "An Author");
+    EXPECT_EQ(service.coverImage(), epubBook.book.path + ":OEBPS/Images/c.jpg");
+    // An import makes no model.
+    EXPECT_EQ(BookModel::findBookModel(&epubBook.book), nullptr);
+    service.clear();
+}
+
+TEST(EpubServiceTest, TheDispatchHandsEpubBooksToIt)
+{
+    const ScopedEpubHandler handler;
+    EpubBook epubBook(sampleBook());
+    std::string information;
+    BookStructService dispatch(&epubBook.book, "", nullptr, Mac, &information, false);
+    EXPECT_EQ(dispatch.readModel(0, true), ParseResult::Success);
+    EXPECT_EQ(epubBook.model()->getHtmlFileNames()->size(), 2u);
+    dispatch.clear();
+    EXPECT_EQ(BookModel::findBookModel(&epubBook.book), nullptr);
+
+    epubBook.book.path += ".missing";
+    BookStructService missing(&epubBook.book, "", nullptr, Mac, &information, false);
+    EXPECT_EQ(missing.readModel(0, true), ParseResult::NoPackage);
+    EXPECT_EQ(information.rfind("d is zero ; d : ", 0), 0u);
+    missing.clear();
+}

@@ -1,0 +1,215 @@
+#include "core/foundation/model/Catalog.h"
+#include "core/parse/epub/OPFService.h"
+#include "tests/core/parse/epub/EpubFixture.h"
+#include "tests/support/CapturingLogger.h"
+#include "tests/support/TestFSManager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using epub::item;
+using epub::itemref;
+using epub::navOpen;
+using epub::navPoint;
+
+namespace {
+
+const std::string PackageEntry = "OEBPS/content.opf";
+
+// A book whose package in OEBPS names the NCX at ncxHref (relative to OEBPS);
+// an empty document leaves the NCX out of the archive.
+ZipFixture tocBook(const std::string& ncxHref, const std::string& ncxDocument)
+{
+    const std::string manifest = item("c1", "Text/c1.xhtml") + item("c2", "Text/c2.xhtml") +
+                                 item("ncx", ncxHref, "application/x-dtbncx+xml");
+    ZipFixture zip = ZipFixture::epub(PackageEntry);
+    zip.deflated(PackageEntry, epub::package(manifest, itemref("c1") + itemref("c2")))
+        .deflated("OEBPS/Text/c1.xhtml", epub::chapter("one"))
+        .deflated("OEBPS/Text/c2.xhtml", epub::chapter("two"));
+    if (!ncxDocument.empty()) {
+        const bool atRoot = ncxHref.compare(0, 3, "../") == 0;
+        zip.deflated(atRoot ? ncxHref.substr(3) : "OEBPS/" + ncxHref, ncxDocument);
+    }
+    return zip;
+}
+
+// Reads the book's package and builds its catalog; returns the flat list.
+std::vector<Catalog*> buildCatalog(EpubBook& epubBook)
+{
+    OPFService service(epubBook.model());
+    EXPECT_EQ(service.loadHtmlAndCss(epubBook.book.path + ":" + PackageEntry), 0);
+    service.makeCatalogs(epubBook.model()->getCatalogRoot());
+    return *epubBook.model()->getCatalogList();
+}
+
+std::vector<std::string> titles(const std::vector<Catalog*>& catalogs)
+{
+    std::vector<std::string> result;
+    for (const Catalog* catalog : catalogs) {
+        result.push_back(catalog->title);
+    }
+    return result;
+}
+
+std::vector<std::string> titles(const std::vector<std::unique_ptr<Catalog>>& catalogs)
+{
+    std::vector<std::string> result;
+    for (const auto& catalog : catalogs) {
+        result.push_back(catalog->title);
+    }
+    return result;
+}
+
+using Titles = std::vector<std::string>;
+
+} // namespace
+
+TEST(NCXCatalogTest, WithoutPlayOrderTheDocumentOrderStays)
+{
+    EpubBook epubBook(tocBook("toc.ncx", epub::ncx(navOpen("a", "Text/c1.xhtml") + navPoint("b", "Text/c1.xhtml#b") +
+                                                   navPoint("", "Text/c1.xhtml#c") + "</navPoint>\n" +
+                                                   navPoint("d", "Text/c2.xhtml"))));
+    const std::vector<Catalog*> list = buildCatalog(epubBook);
+
+    EXPECT_EQ(titles(list), (Titles{"a", "b", "...", "d"}));
+    const Catalog* root = epubBook.model()->getCatalogRoot();
+    EXPECT_EQ(titles(root->children), (Titles{"a", "d"}));
+    EXPECT_EQ(titles(root->children[0]->children), (Titles{"b", "..."}));
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(list[i]->index, i);
+        EXPECT_EQ(list[i]->order, i);
+    }
+    EXPECT_EQ(list[0]->level, 0);
+    EXPECT_EQ(list[1]->level, 1);
+    EXPECT_EQ(list[3]->level, 0);
+    EXPECT_EQ(list[0]->link, "OEBPS/Text/c1.xhtml");
+    EXPECT_EQ(list[1]->link, "OEBPS/Text/c1.xhtml#b");
+}
+
+TEST(NCXCatalogTest, PlayOrderSortsSiblingsAndTheFlatListAsNumbers)
+{
+    EpubBook epubBook(tocBook("toc.ncx", epub::ncx(navOpen("a", "Text/c1.xhtml", "3") +
+                                                   navPoint("b", "Text/c1.xhtml#b", "10") +
+                                                   navPoint("c", "Text/c1.xhtml#c", "9") + "</navPoint>\n" +
+                                                   navPoint("d", "Text/c2.xhtml", "1"))));
+    const std::vector<Catalog*> list = buildCatalog(epubBook);
+
+    EXPECT_EQ(titles(list), (Titles{"d", "a", "c", "b"}));
+    const Catalog* root = epubBook.model()->getCatalogRoot();
+    EXPECT_EQ(titles(root->children), (Titles{"d", "a"}));
+    EXPECT_EQ(titles(root->children[1]->children), (Titles{"c", "b"}));
+    // index and order keep the document order.
+    EXPECT_EQ(list[0]->index, 3);
+    EXPECT_EQ(list[0]->order, 3);
+    EXPECT_EQ(list[3]->index, 1);
+}
+
+TEST(NCXCatalogTest, EntriesSharingAPlayOrderEachAppearOnceInDocumentOrder)
+{
+    EpubBook epubBook(tocBook("toc.ncx", epub::ncx(navPoint("a", "Text/c1.xhtml#a", "1") +
+                                                   navPoint("b", "Text/c1.xhtml#b", "1") +
+                                                   navPoint("c", "Text/c1.xhtml", "0") +
+                                                   navOpen("d", "Text/c2.xhtml", "2") +
+                                                   navPoint("e", "Text/c2.xhtml#e", "2") +
+                                                   navPoint("f", "Text/c2.xhtml#f", "2") + "</navPoint>\n")));
+    const std::vector<Catalog*> list = buildCatalog(epubBook);
+
+    EXPECT_EQ(titles(list), (Titles{"c", "a", "b", "d", "e", "f"}));
+    const Catalog* root = epubBook.model()->getCatalogRoot();
+    EXPECT_EQ(titles(root->children), (Titles{"c", "a", "b", "d"}));
+    EXPECT_EQ(titles(root->children[3]->children), (Titles{"e", "f"}));
+}
+
+TEST(NCXCatalogTest, LinksResolveAgainstTheNcxFilesOwnFolder)
+{
+    const std::string navMap = navPoint("up", "../Text/c1.xhtml#s1") + navPoint("space", "../Text/c%202.xhtml") +
+                               navPoint("here", "local.xhtml") + navPoint("climb", "./../../../Text/c2.xhtml") +
+                               navPoint("absolute", "/OEBPS/Text/c1.xhtml") + navPoint("fragment only", "#x") +
+                               navPoint("colon in fragment", "../Text/c1.xhtml#a:b");
+    for (const char delimiter : {':', '?'}) {
+        SCOPED_TRACE(delimiter);
+        TestFSManager manager(delimiter);
+        EpubBook epubBook(tocBook("nav/toc.ncx", epub::ncx(navMap)));
+        OPFService service(epubBook.model());
+        ASSERT_EQ(service.loadHtmlAndCss(manager.entryPath(epubBook.book.path, PackageEntry)), 0);
+        service.makeCatalogs(epubBook.model()->getCatalogRoot());
+
+        std::vector<std::string> links;
+        for (const Catalog* catalog : *epubBook.model()->getCatalogList()) {
+            links.push_back(catalog->link);
+        }
+        EXPECT_EQ(links, (Titles{"OEBPS/Text/c1.xhtml#s1", "OEBPS/Text/c 2.xhtml", "OEBPS/nav/local.xhtml",
+                                 "Text/c2.xhtml", "", "", "OEBPS/Text/c1.xhtml#a:b"}));
+    }
+}
+
+TEST(NCXCatalogTest, AnNcxAtTheArchivesRootOutsideThePackageFolder)
+{
+    EpubBook epubBook(tocBook("../toc.ncx", epub::ncx(navPoint("one", "OEBPS/Text/c1.xhtml"))));
+    const std::vector<Catalog*> list = buildCatalog(epubBook);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]->link, "OEBPS/Text/c1.xhtml");
+}
+
+TEST(NCXCatalogTest, ARebuildReplacesTheCatalog)
+{
+    EpubBook epubBook(tocBook("toc.ncx", epub::ncx(navOpen("a", "Text/c1.xhtml") + navPoint("b", "Text/c2.xhtml") +
+                                                   "</navPoint>\n")));
+    OPFService service(epubBook.model());
+    ASSERT_EQ(service.loadHtmlAndCss(epubBook.book.path + ":" + PackageEntry), 0);
+    Catalog* root = epubBook.model()->getCatalogRoot();
+    service.makeCatalogs(root);
+    service.makeCatalogs(root);
+    EXPECT_EQ(titles(*epubBook.model()->getCatalogList()), (Titles{"a", "b"}));
+    EXPECT_EQ(titles(root->children), (Titles{"a"}));
+}
+
+TEST(NCXCatalogTest, WithoutAReadableNcxTheCatalogStaysAsItIs)
+{
+    struct Case {
+        const char* name;
+        ZipFixture zip;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"no NCX named by the spine",
+         ZipFixture::epub(PackageEntry)
+             .deflated(PackageEntry, epub::package(item("c1", "Text/c1.xhtml"), itemref("c1"), ""))
+             .deflated("OEBPS/Text/c1.xhtml", epub::chapter("one")),
+         "None ncx file !!"},
+        {"the NCX is not in the archive", tocBook("toc.ncx", ""), "read ncx fail : "},
+        {"the NCX's head is not UTF-8", tocBook("toc.ncx", "<?xml version=\"1.0\" encoding=\"\xff\"?><ncx/>"),
+         "read ncx fail : "},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        ScopedCapturingLogger capture;
+        EpubBook epubBook(testCase.zip);
+        Catalog* root = epubBook.model()->getCatalogRoot();
+        root->children.push_back(std::make_unique<Catalog>());
+        root->children.back()->title = "kept";
+        epubBook.model()->getCatalogList()->push_back(root->children.back().get());
+
+        EXPECT_EQ(titles(buildCatalog(epubBook)), (Titles{"kept"}));
+        EXPECT_EQ(titles(root->children), (Titles{"kept"}));
+        EXPECT_EQ(capture.log().count(testCase.logged), 1u);
+    }
+}
+
+TEST(NCXCatalogTest, ADeeplyNestedMapIsBuiltWithoutRecursion)
+{
+    constexpr int Depth = 20000;
+    std::string navMap;
+    for (int i = 0; i < Depth; ++i) {
+        navMap += "<navPoint><navLabel><text>x</text></navLabel><content src=\"Text/c1.xhtml\"/>";
+    }
+    for (int i = 0; i < Depth; ++i) {
+        navMap += "</navPoint>";
+    }
+    EpubBook epubBook(tocBook("toc.ncx", epub::ncx(navMap)));
+    const std::vector<Catalog*> list = buildCatalog(epubBook);
+    ASSERT_EQ(list.size(), static_cast<std::size_t>(Depth));
+    EXPECT_EQ(list.back()->level, Depth - 1);
+}
