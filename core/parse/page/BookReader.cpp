@@ -1,0 +1,422 @@
+#include "core/parse/page/BookReader.h"
+
+#include "core/foundation/block/TextModel.h"
+#include "core/foundation/io/FSManager.h"
+#include "core/foundation/log/LogInstanceProducer.h"
+#include "core/parse/entry/BookZipFileService.h"
+#include "core/parse/entry/LocalService.h"
+#include "core/parse/entry/ReadAreaConfig.h"
+#include "core/parse/image/ImageService.h"
+#include "core/parse/image/ImageSizeService.h"
+#include "core/parse/image/ImageTypeService.h"
+#include "core/parse/page/PageService.h"
+
+#include <climits>
+#include <mutex>
+
+namespace {
+
+const char* const Tag = "BookReader";
+
+// Bytes read from an image entry to tell its type and header size.
+constexpr std::size_t ImageHeaderBytes = 30;
+
+// The CSS keyword auto, as the style parser stores it.
+bool isAuto(const TextStyle::Unit* unit)
+{
+    return unit != nullptr && unit->unit == TextStyle::PIXEL && unit->value == -100.0;
+}
+
+// side * (declared / base) in single precision, truncated, kept within
+// 0 .. INT_MAX; base must be above 0.
+int proportionalSide(int side, int declared, int base)
+{
+    const float scaled = static_cast<float>(side) * (static_cast<float>(declared) / static_cast<float>(base));
+    if (!(scaled > 0.0f)) {
+        return 0;
+    }
+    return scaled < static_cast<float>(INT_MAX) ? static_cast<int>(scaled) : INT_MAX;
+}
+
+} // namespace
+
+BookReader::BookReader(const std::string& dataFileName, bool isSaveData, BookModel* bookModel,
+                       BookModel::AddressMap* addressPageIndexMap, std::vector<long long>* imageBlockIndexVector,
+                       std::vector<long long>* imageBlockIndexPositionVector, ReadAreaConfig* readAreaConfig,
+                       LocalService* localService, PageService* pageService, bool debug)
+    : debug(debug),
+      dataFileName(dataFileName),
+      isSaveData(isSaveData),
+      bookModel(bookModel),
+      addressPageIndexMap(addressPageIndexMap),
+      imageBlockIndexVector(imageBlockIndexVector),
+      imageBlockIndexPositionVector(imageBlockIndexPositionVector),
+      readAreaConfig(readAreaConfig),
+      localService(localService),
+      pageService(pageService)
+{
+    init();
+}
+
+BookReader::~BookReader() = default;
+
+void BookReader::init()
+{
+    logger = LogInstanceProducer::Instance()->create();
+    if (debug) {
+        logger->print(Tag, "init start......");
+    }
+    paragraphIndex = -1;
+    imageIndex = 0;
+    hyperlinkIndex = 0;
+    book = bookModel->getBook();
+    zipFileService = std::make_unique<BookZipFileService>(book);
+    imageService = std::make_unique<ImageService>(bookModel, readAreaConfig);
+    if (isSaveData) {
+        textModel = std::make_unique<TextModel>(bookModel->getBlockAddressTable(),
+                                                bookModel->getBlockDataLengthTable(), bookModel->getAddressTable(),
+                                                dataFileName);
+        if (debug) {
+            logger->print(Tag, "this->textModel is new !!!");
+        }
+    }
+    if (debug) {
+        logger->print(Tag, "init end !!!");
+    }
+}
+
+// ---- blocks ----
+
+bool BookReader::setBlockIndex(int block)
+{
+    BookModel::PageMap* pageMap = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(bookModel->getTableLock());
+        auto found = bookModel->getBlockPageIndexMap()->find(block);
+        if (found != bookModel->getBlockPageIndexMap()->end()) {
+            pageMap = &found->second;
+        }
+    }
+    if (pageMap == nullptr) {
+        blockFailureText = "no page map for block " + std::to_string(block);
+        logger->print(Tag, "no page map for block ", block);
+        return false;
+    }
+    blockIndex = block;
+    paragraphIndex = -1;
+    imageIndex = 0;
+    hyperlinkIndex = 0;
+    paragraphOpen = false;
+    textBuffer.clear();
+    measuredPieces = 0;
+    if (textModel) {
+        textModel->beginBlock(block);
+    }
+    pageService->startBlock(block, pageMap, bookModel->getTableLock());
+    return true;
+}
+
+bool BookReader::flush()
+{
+    // Text still waiting at the end of the block is not lost.
+    writeTextBuffer();
+    const bool written = !textModel || textModel->flush();
+    return written && !isFailed();
+}
+
+bool BookReader::isFailed() const
+{
+    return (textModel && textModel->isFailed()) || !blockFailureText.empty();
+}
+
+const std::string& BookReader::getFailureText() const
+{
+    return textModel && textModel->isFailed() ? textModel->getFailureText() : blockFailureText;
+}
+
+// ---- paragraphs, runs, styles and attributes ----
+
+void BookReader::beginParagraph(TextType kind)
+{
+    writeTextBuffer();
+    openParagraph(kind);
+}
+
+void BookReader::openParagraph(TextType kind)
+{
+    ++paragraphIndex;
+    paragraphOpen = true;
+    if (textModel) {
+        textModel->beginParagraph(paragraphIndex);
+    }
+    pageService->startParagraph(static_cast<int>(paragraphIndex), kind);
+}
+
+void BookReader::endParagraph()
+{
+    writeTextBuffer();
+    pageService->endParagraph();
+    if (textModel) {
+        textModel->endParagraph();
+    }
+    paragraphOpen = false;
+}
+
+void BookReader::ensureParagraphOpen(const TextStyle* style)
+{
+    if (paragraphOpen) {
+        return;
+    }
+    // Written like any paragraph: its kind-begin, then its style.
+    openParagraph(ImplicitParagraphKind);
+    beginRun(ImplicitParagraphKind);
+    addParagraphStyle(style);
+}
+
+void BookReader::requireParagraph()
+{
+    ensureParagraphOpen(nullptr);
+}
+
+void BookReader::startTextType(TextType kind)
+{
+    requireParagraph();
+    writeTextBuffer();
+    beginRun(kind);
+}
+
+void BookReader::beginRun(TextType kind)
+{
+    if (textModel) {
+        textModel->beginTextType(static_cast<unsigned char>(kind));
+    }
+    pageService->startTextType(kind);
+}
+
+void BookReader::endTextType(TextType kind)
+{
+    if (textModel) {
+        textModel->endTextTypeOver(static_cast<unsigned char>(kind));
+    }
+    pageService->endTextType();
+}
+
+void BookReader::addParagraphStyle(const TextStyle* style)
+{
+    if (!paragraphOpen) {
+        ensureParagraphOpen(style);
+        return;
+    }
+    if (textModel) {
+        textModel->addTextStyle(style);
+    }
+    pageService->addParagraphStyle(style);
+}
+
+void BookReader::addStyle(const TextStyle* style, bool toPaginator)
+{
+    requireParagraph();
+    if (textModel) {
+        textModel->addTextStyle(style);
+    }
+    if (toPaginator) {
+        pageService->addStyle(style);
+    }
+}
+
+void BookReader::addPageStyle(const TextStyle* style)
+{
+    pageService->addPageStyle(style);
+}
+
+void BookReader::addHasAttribute(bool another)
+{
+    if (textModel) {
+        textModel->addIsExistAttribute(another);
+    }
+}
+
+void BookReader::addAttribute(unsigned int key, unsigned int value)
+{
+    if (textModel) {
+        textModel->addAttribute(key, value);
+    }
+}
+
+void BookReader::flushTextBuffer()
+{
+    writeTextBuffer();
+}
+
+int BookReader::addHeight(int height, const std::string* text)
+{
+    return pageService->addHeight(height, text);
+}
+
+// ---- text ----
+
+void BookReader::addData(const std::string& text)
+{
+    if (!text.empty()) {
+        textBuffer.push_back(text);
+    }
+}
+
+void BookReader::addDataToPageService()
+{
+    measure(0);
+}
+
+void BookReader::measure(std::size_t first)
+{
+    if (first >= textBuffer.size()) {
+        return;
+    }
+    requireParagraph();
+    if (first + 1 == textBuffer.size()) {
+        pageService->addData(textBuffer.back());
+    } else {
+        joinedText.clear();
+        for (std::size_t i = first; i < textBuffer.size(); ++i) {
+            joinedText += textBuffer[i];
+        }
+        pageService->addData(joinedText);
+    }
+    measuredPieces = textBuffer.size();
+}
+
+void BookReader::writeTextBuffer()
+{
+    if (textBuffer.empty()) {
+        return;
+    }
+    // Text the paginator has not seen yet is measured first, so the block data
+    // never holds characters the page starts do not count.
+    measure(measuredPieces);
+    if (textModel) {
+        textModel->addText(textBuffer);
+    }
+    textBuffer.clear();
+    measuredPieces = 0;
+}
+
+// ---- images ----
+
+ReaderImageSizeHY* BookReader::addImage(const std::string& archivePath, const std::string& entryPath,
+                                        const TextStyle* style, int maxWidth, int maxHeight)
+{
+    requireParagraph();
+    const std::string fullPath = archivePath + FSManager::Instance()->fileNameDelimiter() + entryPath;
+    const int image = imageIndex;
+    // Numbered once the entry is written, whether or not it can be shown: a
+    // later image of the block never takes the same number.
+    ++imageIndex;
+
+    auto pathBlock = bookModel->getBlockIndexImagePathMap()->find(blockIndex);
+    if (pathBlock != bookModel->getBlockIndexImagePathMap()->end()) {
+        pathBlock->second[image] = fullPath;
+    }
+    if (textModel) {
+        textModel->addImage(image, fullPath, false);
+    }
+    if (!imageService->isExistImageOriginalSize(blockIndex, image)) {
+        auto cached = imageSizeCache.find(entryPath);
+        if (cached == imageSizeCache.end()) {
+            cached = imageSizeCache.emplace(entryPath, getImageOriSize(archivePath, entryPath)).first;
+        }
+        imageService->setImageOriginalSize(blockIndex, image, cached->second);
+    }
+
+    ReaderImageSizeHY* size = imageService->getImageThumbnailSize(blockIndex, image);
+    if (size == nullptr) {
+        return nullptr;
+    }
+    applyStyleSize(style, size, maxWidth, maxHeight);
+    pageService->addImage(size);
+    pageService->getNowPosition(&imagePosition);
+    imageBlockIndexVector->push_back(static_cast<long long>(Position::ParagraphIndexBase) * blockIndex + image);
+    imageBlockIndexPositionVector->push_back(imagePosition.getCurrentNumber());
+    return size;
+}
+
+void BookReader::applyStyleSize(const TextStyle* style, ReaderImageSizeHY* size, int maxWidth, int maxHeight) const
+{
+    if (style == nullptr) {
+        return;
+    }
+    const TextStyle::Unit* width = style->getUnit(TextStyle::WIDTH);
+    const TextStyle::Unit* height = style->getUnit(TextStyle::HEIGHT);
+    if (isAuto(width)) {
+        width = height;
+    } else if (isAuto(height)) {
+        height = width;
+    }
+    // Pixels of a length above 0, else 0; pt and em are relative to the font size.
+    const auto toPixel = [this](const TextStyle::Unit* unit, int areaBase) {
+        if (unit == nullptr || !(unit->value > 0.0)) {
+            return 0;
+        }
+        const int base =
+            unit->unit == TextStyle::POINT || unit->unit == TextStyle::EM_100 ? readAreaConfig->fontSize : areaBase;
+        const int pixels = TextStyle::getValueBySizeUnit(unit->value, unit->unit, base, readAreaConfig->scale, base);
+        return pixels > 0 ? pixels : 0;
+    };
+    const int w = toPixel(width, readAreaConfig->readWidth);
+    const int h = toPixel(height, readAreaConfig->readHeight);
+    // An image whose original size is unknown (0 x 0) has no proportion: with
+    // only one side declared it keeps its displayed size.
+    if (w > 0 && h > 0) {
+        imageService->getImageSize(w, h, size, maxWidth, maxHeight);
+    } else if (w > 0 && size->width > 0) {
+        imageService->getImageSize(w, proportionalSide(size->height, w, size->width), size, maxWidth, maxHeight);
+    } else if (h > 0 && size->height > 0) {
+        imageService->getImageSize(proportionalSide(size->width, h, size->height), h, size, maxWidth, maxHeight);
+    }
+}
+
+ReaderImageSizeHY BookReader::getImageOriSize(const std::string& archivePath, const std::string& entryPath)
+{
+    const std::unique_ptr<char[]> header = zipFileService->getData(ImageHeaderBytes, archivePath, entryPath);
+    if (!header) {
+        logger->print(Tag, "image entry cannot be read : " + entryPath);
+        return ReaderImageSizeHY();
+    }
+    const ImageType type = ImageTypeService::getImageType(header.get(), ImageHeaderBytes);
+    // JPEG sizes need a decoder: the host reads them.
+    const std::unique_ptr<ReaderImageSizeHY> size(
+        type == ImageType::Jpeg ? localService->getImageSize(book, archivePath, entryPath)
+                                : ImageSizeService::getImageSize(header.get(), ImageHeaderBytes, type));
+    return size ? *size : ReaderImageSizeHY();
+}
+
+// ---- forwarded to the paginator ----
+
+int BookReader::getElementIndex() const
+{
+    return pageService->getElementIndex();
+}
+
+const Position* BookReader::getPosition() const
+{
+    return pageService->getPosition();
+}
+
+Position BookReader::getCurrentPosition() const
+{
+    return pageService->getCurrentPosition();
+}
+
+int BookReader::getPageOverplusHeight() const
+{
+    return pageService->getCurrentOverplusHeight();
+}
+
+int BookReader::getCharWidth(int fontSize, int code) const
+{
+    return pageService->getCharWidth(fontSize, code);
+}
+
+bool BookReader::isPageServiceDebug() const
+{
+    return pageService->isDebug();
+}

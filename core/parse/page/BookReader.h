@@ -1,0 +1,216 @@
+#pragma once
+
+#include "core/foundation/css/TextStyle.h"
+#include "core/foundation/model/BookModel.h"
+#include "core/foundation/model/PlatformType.h"
+#include "core/foundation/model/Position.h"
+#include "core/foundation/model/ReaderImageSizeHY.h"
+#include "core/foundation/model/TextType.h"
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class AppLogger;
+class BookZipFileService;
+class ImageService;
+class LocalService;
+class PageService;
+class TextModel;
+struct Book;
+struct ReadAreaConfig;
+
+// The per-pass context a content file is written into. Every writing call goes,
+// in the same order, to the block encoder (TextModel, only when the pass saves
+// block data) and to the paginator (PageService, always), so the element
+// numbering of the block data and the paginator's page starts stay in step:
+// with or without block data a pass paginates identically.
+//
+// Character data waits in a buffer: addDataToPageService hands it to the
+// paginator, and the next boundary call (run start, paragraph end,
+// flushTextBuffer) writes the same text into the block data and empties it.
+// Text about to be written that the paginator has not seen is handed to it
+// first, so both sides always hold the same characters.
+//
+// Content never lands outside a paragraph, where the reading engine could not
+// reach it: text, runs, styles and images that arrive while no paragraph is
+// open first open an implicit paragraph of kind 51 (ensureParagraphOpen, which
+// the parser may also call itself with the style it wants).
+//
+// Very long paragraphs are not split. A position names at most 99,999 elements
+// of a paragraph, so a page that starts beyond that is recorded at the
+// paragraph's last nameable element (the paginator clamps it): the page opens a
+// little early but inside the right paragraph, and no position collides.
+// Splitting would change the chapter itself (a visible break, repeated indent
+// and margins, reopened runs) and its paragraph numbering, for a case of some
+// fifty pages of one unbroken paragraph.
+//
+// One reader per parse pass, used by that pass's thread only.
+class BookReader {
+public:
+    // Kind of the paragraph opened for content found outside any paragraph.
+    static constexpr TextType ImplicitParagraphKind = 51;
+
+    // Nothing given is owned; all of it must outlive the reader. The address map
+    // and the two image lists are the pass's own (forward or backward) tables of
+    // the model. The encoder is made only when isSaveData is set.
+    BookReader(const std::string& dataFileName, bool isSaveData, BookModel* bookModel,
+               BookModel::AddressMap* addressPageIndexMap, std::vector<long long>* imageBlockIndexVector,
+               std::vector<long long>* imageBlockIndexPositionVector, ReadAreaConfig* readAreaConfig,
+               LocalService* localService, PageService* pageService, bool debug);
+    ~BookReader();
+    BookReader(const BookReader&) = delete;
+    BookReader& operator=(const BookReader&) = delete;
+
+    // ---- blocks ----
+
+    // Starts a block: paragraph, image and hyperlink numbering restart, the
+    // encoder begins the block and the paginator starts it with the block's page
+    // map. False (and nothing started) when the model has no page map for the
+    // block: the block fails.
+    bool setBlockIndex(int block);
+    // Writes the block's data when the pass saves it; false when the encoder
+    // has failed (the run must fail, see getFailureText).
+    bool flush();
+    // The encoder failed or a block had no page map; the run must not succeed.
+    bool isFailed() const;
+    // A short cause for the run's information text; empty while not failed.
+    const std::string& getFailureText() const;
+
+    // ---- paragraphs, runs, styles and attributes ----
+
+    // Buffered text is written first, to the paragraph it belongs to.
+    void beginParagraph(TextType kind);
+    void endParagraph();
+    // Opens a paragraph of kind 51 with this paragraph style (null: no
+    // settings) unless one is open; text already buffered stays for it.
+    void ensureParagraphOpen(const TextStyle* style);
+    bool isParagraphOpen() const { return paragraphOpen; }
+    void startTextType(TextType kind);
+    // Writes no buffered text.
+    void endTextType(TextType kind);
+    void addParagraphStyle(const TextStyle* style);
+    // The paginator receives the style only when toPaginator is set.
+    void addStyle(const TextStyle* style, bool toPaginator);
+    // Paginator only.
+    void addPageStyle(const TextStyle* style);
+    // Encoder only: the attribute list after a run's kind-begin.
+    void addHasAttribute(bool another);
+    void addAttribute(unsigned int key, unsigned int value);
+    // Writes the buffered text into the block data and empties the buffer.
+    void flushTextBuffer();
+    // Paginator only: reserves height (table rows, gaps); returns what is left.
+    int addHeight(int height, const std::string* text);
+
+    // ---- text ----
+
+    // Buffers a piece of character data (UTF-8); an empty piece is ignored.
+    void addData(const std::string& text);
+    // Hands the buffered text, as one piece, to the paginator; the buffer stays.
+    void addDataToPageService();
+
+    // ---- images ----
+
+    // Records image number imageIndex of the block: its path (in the model's
+    // image path table when the block has an entry there), its block-data entry,
+    // its original size (read once per entry path and pass), then sizes it by
+    // the style's width and height within maxWidth x maxHeight (-1: the reading
+    // area) and paginates it, recording its position in the image lists.
+    // Returns the displayed size (owned by the model), or null when the image has
+    // no displayed size: it is then neither paginated nor listed. The image
+    // number advances in either case, so numbers never repeat in a block.
+    ReaderImageSizeHY* addImage(const std::string& archivePath, const std::string& entryPath, const TextStyle* style,
+                                int maxWidth, int maxHeight);
+    // The original size of an image entry: from its header for PNG, GIF and BMP,
+    // from the host for JPEG; 0 x 0 when unknown or unreadable.
+    ReaderImageSizeHY getImageOriSize(const std::string& archivePath, const std::string& entryPath);
+
+    // ---- numbering and shared tables ----
+
+    int getBlockIndex() const { return blockIndex; }
+    // The current paragraph of the block; -1 before the first.
+    int getParagraphIndex() const { return static_cast<int>(paragraphIndex); }
+    // Number of the next image of the block.
+    int getImageIndex() const { return imageIndex; }
+    // Number of the next hyperlink of the block; the hyperlink action advances it.
+    int getHyperlinkIndex() const { return hyperlinkIndex; }
+    void setHyperlinkIndex(int index) { hyperlinkIndex = index; }
+
+    bool getDebug() const { return debug; }
+    BookModel* getBookModel() const { return bookModel; }
+    PlatformType getPlatformType() const { return BookModel::getPlatformType(); }
+    LocalService* getLocalService() const { return localService; }
+    std::string getDataFileName() const { return dataFileName; }
+    ReadAreaConfig* getReadAreaConfig() const { return readAreaConfig; }
+    PageService* getPageService() const { return pageService; }
+
+    // The pass's address -> page map (guarded by the model's table lock).
+    BookModel::AddressMap* getAddressPageIndexMap() const { return addressPageIndexMap; }
+    std::map<int, std::string>* getBlockIndexDataFileMap() const { return bookModel->getBlockIndexDataFileMap(); }
+    std::map<int, std::map<int, std::string>>* getHyperlinkIdAddressMap() const
+    {
+        return bookModel->getHyperlinkIdAddressMap();
+    }
+    std::map<int, std::unique_ptr<TextStyle>>* getPageStyleMap() const { return bookModel->getPageStyleMap(); }
+    std::map<std::string, BookModel::SelectorMap>* getStyleFileCache() const { return bookModel->getStyleFileCache(); }
+
+    // ---- forwarded to the paginator ----
+
+    int getElementIndex() const;
+    const Position* getPosition() const;
+    Position getCurrentPosition() const;
+    int getPageOverplusHeight() const;
+    int getCharWidth(int fontSize, int code) const;
+    bool isPageServiceDebug() const;
+
+private:
+    void init();
+    // A new paragraph of the block; the text buffer is left alone.
+    void openParagraph(TextType kind);
+    // A kind-begin to both sides.
+    void beginRun(TextType kind);
+    // Opens the implicit paragraph when content arrives while none is open.
+    void requireParagraph();
+    // Hands the buffered pieces from first on, as one text, to the paginator.
+    void measure(std::size_t first);
+    // Writes the buffered text into the block data (when saved), measuring
+    // first what the paginator has not seen, and empties the buffer.
+    void writeTextBuffer();
+    // Sizes the displayed size by the style's WIDTH and HEIGHT.
+    void applyStyleSize(const TextStyle* style, ReaderImageSizeHY* size, int maxWidth, int maxHeight) const;
+
+    const bool debug;
+    const std::string dataFileName;
+    const bool isSaveData;
+    BookModel* bookModel;
+    BookModel::AddressMap* addressPageIndexMap;
+    std::vector<long long>* imageBlockIndexVector;
+    std::vector<long long>* imageBlockIndexPositionVector;
+    ReadAreaConfig* readAreaConfig;
+    LocalService* localService;
+    PageService* pageService;
+
+    AppLogger* logger = nullptr;
+    int blockIndex = 0;
+    long long paragraphIndex = -1;
+    int imageIndex = 0;
+    int hyperlinkIndex = 0;
+    bool paragraphOpen = false;
+    Position imagePosition;
+    Book* book = nullptr;
+    std::unique_ptr<TextModel> textModel;
+    std::unique_ptr<BookZipFileService> zipFileService;
+    std::unique_ptr<ImageService> imageService;
+    std::vector<std::string> textBuffer;
+    // Pieces of textBuffer the paginator has already received.
+    std::size_t measuredPieces = 0;
+    // The buffer joined for the paginator; kept to reuse its memory.
+    std::string joinedText;
+    // Original size per image entry path, so an image used again in the pass is
+    // not read again.
+    std::map<std::string, ReaderImageSizeHY> imageSizeCache;
+    // A block failed for want of a page map.
+    std::string blockFailureText;
+};
