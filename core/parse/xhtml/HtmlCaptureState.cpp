@@ -1,0 +1,109 @@
+#include "core/parse/xhtml/HtmlCaptureState.h"
+
+#include "core/parse/page/BookReader.h"
+#include "core/parse/xhtml/XHTMLParser.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+bool isLaidOutTable(const HtmlCaptureState::Frame& frame)
+{
+    return frame.laidOut && (frame.kind == HtmlCaptureState::TableFrame || frame.kind == HtmlCaptureState::RowFrame) &&
+           frame.table != nullptr;
+}
+
+} // namespace
+
+HtmlCaptureState::HtmlCaptureState(BookReader& reader)
+    : tableService(reader.getPlatformType(), reader.getReadAreaConfig(), reader.getLocalService(), &reader)
+{
+}
+
+HtmlCaptureState::~HtmlCaptureState() = default;
+
+void HtmlCaptureState::reset()
+{
+    frames.clear();
+    lists = 0;
+    laidOutTables = 0;
+    orphanCounter = 0;
+    tableService.clear();
+    tableService.setDebug(false);
+}
+
+void HtmlCaptureState::push(XHTMLParser& parser, std::unique_ptr<Frame> frame)
+{
+    if (frame->kind == ListFrame) {
+        ++lists;
+    }
+    if (isLaidOutTable(*frame)) {
+        ++laidOutTables;
+    }
+    frames.push_back(std::move(frame));
+    parser.setCaptureTarget(frames.back()->target);
+}
+
+std::unique_ptr<HtmlCaptureState::Frame> HtmlCaptureState::pop(XHTMLParser& parser, FrameKind kind)
+{
+    if (frames.empty() || frames.back()->kind != kind) {
+        return nullptr;
+    }
+    std::unique_ptr<Frame> frame = std::move(frames.back());
+    frames.pop_back();
+    if (frame->kind == ListFrame) {
+        --lists;
+    }
+    if (isLaidOutTable(*frame)) {
+        --laidOutTables;
+    }
+    parser.setCaptureTarget(target());
+    return frame;
+}
+
+void HtmlCaptureState::pushSeparator(XHTMLParser& parser, FrameKind kind)
+{
+    auto frame = std::make_unique<Frame>(kind);
+    frame->target = target();
+    closeParagraph(frame->target);
+    push(parser, std::move(frame));
+}
+
+std::unique_ptr<HtmlCaptureState::Frame> HtmlCaptureState::popLaidOut(XHTMLParser& parser, FrameKind kind)
+{
+    std::unique_ptr<Frame> frame = pop(parser, kind);
+    if (frame && !frame->laidOut) {
+        closeParagraph(frame->target);
+        return nullptr;
+    }
+    return frame;
+}
+
+void HtmlCaptureState::closeParagraph(HtmlElementList* list)
+{
+    if (list != nullptr && !list->empty() && list->back()->type != HtmlElement::ParagraphEndHtmlType) {
+        list->push_back(std::make_unique<HtmlElement>(HtmlElement::ParagraphEndHtmlType));
+    }
+}
+
+void HtmlCaptureState::deliver(XHTMLParser& parser, HtmlElementList& events, HtmlElementList* destination)
+{
+    if (destination == nullptr) {
+        parser.handleHtmlElements(events);
+        return;
+    }
+    closeParagraph(destination);
+    destination->reserve(destination->size() + events.size());
+    for (std::unique_ptr<HtmlElement>& element : events) {
+        destination->push_back(std::move(element));
+    }
+    events.clear();
+}
+
+int HtmlCaptureState::leadingInteger(const char* text)
+{
+    const long value = std::strtol(text, nullptr, 10);
+    return static_cast<int>(std::clamp<long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}

@@ -1,0 +1,152 @@
+#include "core/parse/xhtml/TableService.h"
+
+#include "core/foundation/log/LogInstanceProducer.h"
+#include "core/parse/entry/ReadAreaConfig.h"
+#include "core/parse/page/BookReader.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+const char* const Tag = "TableService";
+
+int clampToInt(long long value)
+{
+    return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
+                                                   std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+TableService::TableService(PlatformType platform, ReadAreaConfig* config, LocalService* localService,
+                           BookReader* reader)
+    : platform(platform), config(config), reader(reader), widths(localService),
+      logger(LogInstanceProducer::Instance()->create())
+{
+}
+
+void TableService::loadTableUnitWidth(const std::vector<const TextStyle*>& cellStyles)
+{
+    const int readWidth = config->readWidth;
+    // A column narrower than one character of the reading font could not take
+    // any text; shares may even come out negative when declared widths exceed
+    // the row.
+    const int narrowest = std::max(config->fontSize, 1) + CellInset;
+    const auto store = [this, narrowest](int index, long long width) {
+        tableUnitWidthMap.emplace(index, std::max(clampToInt(width), narrowest));
+    };
+
+    const int cells = static_cast<int>(cellStyles.size());
+    std::vector<bool> sized(cellStyles.size(), false);
+    int n = 0;
+    long long sum = 0;
+    for (int i = 0; i < cells; ++i) {
+        const TextStyle* style = cellStyles[i];
+        const TextStyle::Unit* width = style != nullptr ? style->getUnit(TextStyle::WIDTH) : nullptr;
+        if (width == nullptr || width->unit <= TextStyle::PIXEL) {
+            continue;
+        }
+        const int base = width->unit == TextStyle::EM_100 ? config->fontSize : readWidth;
+        const int pixels = width->value >= 0
+            ? TextStyle::getValueBySizeUnit(width->value, width->unit, base, config->scale, base)
+            : base;
+        store(i, pixels);
+        sized[i] = true;
+        ++n;
+        sum += pixels;
+    }
+    if (n == cells) {
+        return;
+    }
+    const long long share = (readWidth - sum) / (cells - n);
+    for (int i = 0; i < cells; ++i) {
+        if (!sized[i]) {
+            store(i, share);
+        }
+    }
+}
+
+int TableService::getTableUnitWidth(int index) const
+{
+    const auto found = tableUnitWidthMap.find(index);
+    return found != tableUnitWidthMap.end() ? found->second : 0;
+}
+
+void TableService::init(int width)
+{
+    lineWidth = width;
+    remainingWidth = width;
+    currentHeight = 0;
+    lineHasText = false;
+}
+
+int TableService::fontSizeOf(const TextStyle* style) const
+{
+    const TextStyle::Unit* size = style != nullptr ? style->getUnit(TextStyle::FONT_SIZE) : nullptr;
+    if (size == nullptr || size->value < 0) {
+        return config->fontSize;
+    }
+    return TextStyle::getValueBySizeUnit(size->value, size->unit, config->fontSize, config->scale, config->fontSize);
+}
+
+int TableService::charWidth(const char* text, int length, int fontSize)
+{
+    const auto lead = static_cast<unsigned char>(text[0]);
+    if (lead >= 0xF0) {
+        return (platform == Android ? fontSize : widths.width(fontSize, text, length)) + config->wordSpace;
+    }
+    if (lead >= 0xE0) {
+        return fontSize + config->wordSpace;
+    }
+    if (platform != Android) {
+        return widths.width(fontSize, text, length);
+    }
+    // Android measures with the paginator's table of widths by character code.
+    if (lead >= 0xC0 && length == 2) {
+        return reader->getCharWidth(fontSize, ((lead & 0x1F) << 6) | (text[1] & 0x3F));
+    }
+    return reader->getCharWidth(fontSize, lead);
+}
+
+void TableService::getTableUnitHeight(const std::string& text, const TextStyle* style)
+{
+    if (text.empty()) {
+        return;
+    }
+    const int fontSize = fontSizeOf(style);
+    currentFontSize = fontSize;
+    if (debug) {
+        logger->print(Tag, "getTableUnitHeight this->currentFontSize : ", currentFontSize);
+    }
+    const char* data = text.data();
+    const int n = static_cast<int>(text.size());
+    int position = 0;
+    while (position < n) {
+        const auto lead = static_cast<unsigned char>(data[position]);
+        const int wanted = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        const int length = std::min(wanted, n - position);
+        const int width = charWidth(data + position, length, fontSize);
+        if (remainingWidth - static_cast<long long>(width) < 0 && lineHasText) {
+            // The line is full: the character starts the next one.
+            currentHeight = clampToInt(static_cast<long long>(currentHeight) + fontSize + 5);
+            remainingWidth = lineWidth;
+            lineHasText = false;
+            continue;
+        }
+        // A character wider than a whole line fills it alone.
+        remainingWidth = std::max(clampToInt(static_cast<long long>(remainingWidth) - width), 0);
+        lineHasText = true;
+        position += length;
+    }
+}
+
+int TableService::getCurrentHeight()
+{
+    if (debug) {
+        logger->print(Tag, "getCurrentHeight this->currentFontSize : ", currentFontSize);
+    }
+    currentHeight = currentHeight > 0 ? clampToInt(static_cast<long long>(currentHeight) + currentFontSize + 5)
+                                      : currentFontSize;
+    return currentHeight;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/foundation/css/TextStyle.h"
+#include "core/foundation/model/PlatformType.h"
+#include "core/parse/page/CharWidthCache.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class AppLogger;
+class BookReader;
+class LocalService;
+struct ReadAreaConfig;
+
+// Estimates the layout of table rows at parse time: shares the reading width
+// among a row's cells and fills simulated lines with each cell's text, so the
+// paginator can reserve a whole row as one block of its estimated height.
+//
+// Column widths are fixed by the first row in which a column occurs and hold
+// until clear(). Every width is at least one character wide, and every
+// simulated line takes at least one character, so any table finishes whatever
+// widths it declares.
+//
+// One instance per parser, used by that parser's thread only.
+class TableService {
+public:
+    // Space a cell keeps free beside its text.
+    static constexpr int CellInset = 10;
+
+    // The host service and the reader must outlive the service.
+    TableService(PlatformType platform, ReadAreaConfig* config, LocalService* localService, BookReader* reader);
+    TableService(const TableService&) = delete;
+    TableService& operator=(const TableService&) = delete;
+
+    void setDebug(bool debug) { this->debug = debug; }
+    bool isDebug() const { return debug; }
+    // Forgets the column widths.
+    void clear() { tableUnitWidthMap.clear(); }
+
+    // Widths of a row's cells, given their styles in order: percent and em
+    // widths first, the rest of the reading width shared by the others.
+    // Pixel widths count as none.
+    void loadTableUnitWidth(const std::vector<const TextStyle*>& cellStyles);
+    // Width of column index; 0 for a column no row has had.
+    int getTableUnitWidth(int index) const;
+
+    // Starts a paragraph whose lines are width pixels wide.
+    void init(int width);
+    // Fills the current paragraph's lines further with text, measured at the
+    // style's font size.
+    void getTableUnitHeight(const std::string& text, const TextStyle* style);
+    // Closes the paragraph's last line and returns the paragraph's height.
+    int getCurrentHeight();
+
+private:
+    int fontSizeOf(const TextStyle* style) const;
+    int charWidth(const char* text, int length, int fontSize);
+
+    PlatformType platform;
+    ReadAreaConfig* config;
+    BookReader* reader;
+    CharWidthCache widths;
+    AppLogger* logger;
+    bool debug = false;
+
+    std::map<int, int> tableUnitWidthMap;
+    int lineWidth = 0;
+    int remainingWidth = 0;
+    int currentHeight = 0;
+    int currentFontSize = 0;
+    // The current line holds a character; a character that does not fit an
+    // empty line stays on it all the same.
+    bool lineHasText = false;
+};

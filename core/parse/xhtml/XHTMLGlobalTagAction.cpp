@@ -1,0 +1,6 @@
+#include "core/parse/xhtml/XHTMLGlobalTagAction.h"
+
+bool XHTMLGlobalTagAction::isEnabled(XHTMLReadingState)
+{
+    return true;
+}

@@ -1,0 +1,565 @@
+#include "core/parse/xhtml/XHTMLParser.h"
+
+#include "core/foundation/css/StyleSheetSingleStyleParser.h"
+#include "core/foundation/io/FSManager.h"
+#include "core/foundation/io/FileService.h"
+#include "core/foundation/log/LogInstanceProducer.h"
+#include "core/foundation/xml/MiscUtil.h"
+#include "core/parse/page/BookReader.h"
+#include "core/parse/page/PageService.h"
+#include "core/parse/xhtml/XHTMLTagBRAction.h"
+#include "core/parse/xhtml/XHTMLTagBodyAction.h"
+#include "core/parse/xhtml/XHTMLTagBoldAction.h"
+#include "core/parse/xhtml/XHTMLTagCaptionAction.h"
+#include "core/parse/xhtml/XHTMLTagCodeAction.h"
+#include "core/parse/xhtml/XHTMLTagFontAction.h"
+#include "core/parse/xhtml/XHTMLTagHRAction.h"
+#include "core/parse/xhtml/XHTMLTagHeadAction.h"
+#include "core/parse/xhtml/XHTMLTagImageAction.h"
+#include "core/parse/xhtml/XHTMLTagItemAction.h"
+#include "core/parse/xhtml/XHTMLTagItalcAction.h"
+#include "core/parse/xhtml/XHTMLTagLinkAction.h"
+#include "core/parse/xhtml/XHTMLTagListAction.h"
+#include "core/parse/xhtml/XHTMLTagParagraphAction.h"
+#include "core/parse/xhtml/XHTMLTagPreAction.h"
+#include "core/parse/xhtml/XHTMLTagSpanAction.h"
+#include "core/parse/xhtml/XHTMLTagStyleAction.h"
+#include "core/parse/xhtml/XHTMLTagTDAction.h"
+#include "core/parse/xhtml/XHTMLTagTRAction.h"
+#include "core/parse/xhtml/XHTMLTagTableAction.h"
+#include "core/parse/xhtml/XHTMLTag_A_Action.h"
+#include "core/parse/xhtml/XHTMLTag_UPDOWNText_Action.h"
+
+#include <mutex>
+
+namespace {
+
+const char* const Tag = "XHTMLParser";
+const char* const BodyTag = "body";
+
+bool isWhiteSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+void lowerAscii(const char* name, std::string& out)
+{
+    out.assign(name);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+}
+
+} // namespace
+
+XHTMLParser::XHTMLParser(BookReader* reader, bool debug)
+    : reader(reader),
+      debug(debug),
+      logger(LogInstanceProducer::Instance()->create()),
+      captureState(std::make_unique<HtmlCaptureState>(*reader))
+{
+    fillTagTable();
+}
+
+XHTMLParser::~XHTMLParser() = default;
+
+void XHTMLParser::fillTagTable()
+{
+    addAction("body", std::make_unique<XHTMLTagBodyAction>());
+    addAction("link", std::make_unique<XHTMLTagLinkAction>());
+    addAction("style", std::make_unique<XHTMLTagStyleAction>());
+
+    addAction("p", std::make_unique<XHTMLTagParagraphAction>(51));
+    addAction("blockquote", std::make_unique<XHTMLTagParagraphAction>(54));
+    addAction("figcaption", std::make_unique<XHTMLTagParagraphAction>(51));
+    addAction("div", std::make_unique<XHTMLTagParagraphAction>(51));
+    const char* const headings[] = {"h1", "h2", "h3", "h4", "h5", "h6"};
+    for (int level = 0; level < 6; ++level) {
+        addAction(headings[level], std::make_unique<XHTMLTagHeadAction>(31 + level));
+    }
+    addAction("br", std::make_unique<XHTMLTagBRAction>(8));
+    addAction("hr", std::make_unique<XHTMLTagHRAction>(75));
+    addAction("span", std::make_unique<XHTMLTagSpanAction>(25));
+    addAction("strike", std::make_unique<XHTMLTagSpanAction>(16));
+    addAction("a", std::make_unique<XHTMLTag_A_Action>());
+    addAction("img", std::make_unique<XHTMLTagImageAction>());
+    addAction("image", std::make_unique<XHTMLTagImageAction>());
+    addAction("sup", std::make_unique<XHTMLTag_UPDOWNText_Action>(19));
+    addAction("sub", std::make_unique<XHTMLTag_UPDOWNText_Action>(20));
+    addAction("pre", std::make_unique<XHTMLTagPreAction>());
+    addAction("strong", std::make_unique<XHTMLTagBoldAction>(18));
+    addAction("b", std::make_unique<XHTMLTagBoldAction>(28));
+    addAction("i", std::make_unique<XHTMLTagItalcAction>(27));
+    addAction("em", std::make_unique<XHTMLTagItalcAction>(17));
+    addAction("font", std::make_unique<XHTMLTagFontAction>(21));
+    addAction("code", std::make_unique<XHTMLTagCodeAction>(21));
+    addAction("tt", std::make_unique<XHTMLTagCodeAction>(21));
+    addAction("kbd", std::make_unique<XHTMLTagCodeAction>(21));
+
+    HtmlCaptureState& state = *captureState;
+    addAction("ol", std::make_unique<XHTMLTagListAction>(60, state));
+    addAction("ul", std::make_unique<XHTMLTagListAction>(61, state));
+    addAction("li", std::make_unique<XHTMLTagItemAction>(65, state));
+    addAction("table", std::make_unique<XHTMLTagTableAction>(80, state));
+    addAction("caption", std::make_unique<XHTMLTagCaptionAction>(84, state));
+    addAction("tr", std::make_unique<XHTMLTagTRAction>(82, state));
+    addAction("th", std::make_unique<XHTMLTagTDAction>(81, state));
+    addAction("td", std::make_unique<XHTMLTagTDAction>(83, state));
+}
+
+void XHTMLParser::addAction(const std::string& name, std::unique_ptr<XHTMLTagAction> action)
+{
+    tagTable[name] = std::move(action);
+}
+
+bool XHTMLParser::processNamespaces() const
+{
+    return true;
+}
+
+void XHTMLParser::resetChapterState()
+{
+    // Also when the pipeline left a chapter without clear(): sheets never
+    // reach another chapter.
+    clear();
+    readProblem.clear();
+    preformatted = false;
+    inBody = false;
+    inTable = false;
+    paragraphClosed = true;
+    lineStart = true;
+    captureState->reset();
+    captureTarget = nullptr;
+    readingState = XHTML_READ_NOTHING;
+    stateBeforeStyle = XHTML_READ_NOTHING;
+    selectors.clear();
+    // Left over only when the previous file broke off inside <body>.
+    styleStack.clear();
+    ignoredDepth = 0;
+    styleText.clear();
+}
+
+bool XHTMLParser::readFile(const FileService& file, const std::string& fileName, std::string chapterPrefix)
+{
+    this->chapterPrefix = std::move(chapterPrefix);
+    const std::string fullName = this->chapterPrefix + fileName;
+    const std::string delimiter = FSManager::Instance()->fileNameDelimiter();
+    const std::size_t last = fullName.find_last_of(delimiter);
+    currentFileNamePath = last == std::string::npos ? fullName : fullName.substr(last + 1);
+    filePathWithOutFileName = MiscUtil::htmlDirectoryPrefix(fullName);
+    if (debug) {
+        logger->print(Tag, "readFile : " + fullName);
+        logger->print(Tag, "delimiter : " + delimiter);
+        logger->print(Tag, "currentFileNamePath : " + currentFileNamePath);
+        logger->print(Tag, "filePathWithOutFileName : " + filePathWithOutFileName);
+    }
+
+    resetChapterState();
+    recordAddressPageIndex(currentFileNamePath);
+
+    if (debug) {
+        logger->print(Tag, "start parse xhtml......");
+    }
+    if (!readDocument(file)) {
+        readProblem = "unreadable chapter : " + fileName;
+    } else if (!isWellFormed()) {
+        readProblem = "chapter cut short by an XML error : " + fileName;
+    }
+    if (!readProblem.empty()) {
+        logger->print(Tag, readProblem);
+    }
+    return true;
+}
+
+void XHTMLParser::clear()
+{
+    inlineStyleMaps.clear();
+    inlineStyleLists.clear();
+    linkedStyleMaps.clear();
+    selectorPath.clear();
+}
+
+bool XHTMLParser::checkOver()
+{
+    if (reader->getBookModel()->getOver()) {
+        interrupt();
+        return true;
+    }
+    return false;
+}
+
+void XHTMLParser::startElementHandler(const char* name, const char** attributes)
+{
+    std::string tag;
+    lowerAscii(name, tag);
+    if (debug) {
+        logger->print(Tag, "-----------------------------startElementHandler tag =>  " + tag);
+    }
+    if (tag == BodyTag) {
+        inBody = true;
+    }
+    if (inBody && (ignoredDepth > 0 || styleStack.size() >= MaxNestingDepth)) {
+        ++ignoredDepth;
+        return;
+    }
+    if (inBody) {
+        const char* id = attributeValue(attributes, "id");
+        const char* style = attributeValue(attributes, "style");
+        const char* classes = attributeValue(attributes, "class");
+        std::unique_ptr<TextStyle> own =
+            style != nullptr ? StyleSheetSingleStyleParser::parseSingleEntry(style) : std::make_unique<TextStyle>();
+        if (id != nullptr && *id != '\0') {
+            recordAddressPageIndex(currentFileNamePath + "#" + id);
+        }
+        makeTagStyle(tag, id, classes, *own);
+        if (tag != BodyTag) {
+            std::string& entry = selectorPath.emplace_back(tag);
+            if (classes != nullptr) {
+                entry.append(".").append(classes);
+            }
+        }
+        styleStack.push_back(StyleEntry{std::move(own), tag});
+    }
+    if (checkOver()) {
+        return;
+    }
+    const auto found = tagTable.find(tag);
+    if (found != tagTable.end() && found->second->isEnabled(readingState)) {
+        found->second->doAtStart(*this, attributes);
+        checkOver();
+    }
+}
+
+void XHTMLParser::endElementHandler(const char* name)
+{
+    if (ignoredDepth > 0) {
+        --ignoredDepth;
+        return;
+    }
+    std::string tag;
+    lowerAscii(name, tag);
+    if (inBody) {
+        if (tag != BodyTag && !selectorPath.empty()) {
+            selectorPath.pop_back();
+        }
+        if (debug) {
+            logger->print(Tag, "-----------------------------endElementHandler tag =>  " + tag);
+        }
+        if (!styleStack.empty()) {
+            styleStack.pop_back();
+        }
+    }
+    if (tag == BodyTag) {
+        inBody = false;
+    }
+    if (checkOver()) {
+        return;
+    }
+    const auto found = tagTable.find(tag);
+    if (found != tagTable.end() && found->second->isEnabled(readingState)) {
+        found->second->doAtEnd(*this);
+        checkOver();
+    }
+}
+
+void XHTMLParser::characterDataHandler(const char* text, std::size_t length)
+{
+    if (checkOver()) {
+        return;
+    }
+    if (readingState == XHTML_READ_STYLE) {
+        styleText.append(text, length);
+    } else if (readingState == XHTML_READ_BODY) {
+        collapseWhiteSpace(text, length);
+        if (!collapsed.empty()) {
+            addTextData(collapsed);
+        }
+    }
+}
+
+void XHTMLParser::collapseWhiteSpace(const char* text, std::size_t length)
+{
+    if (preformatted) {
+        collapsed.assign(text, length);
+        lineStart = false;
+        return;
+    }
+    collapsed.clear();
+    for (const char* end = text + length; text != end; ++text) {
+        if (!isWhiteSpace(*text)) {
+            collapsed.push_back(*text);
+            lineStart = false;
+        } else if (!lineStart) {
+            collapsed.push_back(' ');
+            lineStart = true;
+        }
+    }
+}
+
+void XHTMLParser::addTextData(const std::string& text)
+{
+    if (captureTarget != nullptr) {
+        addTextDataToElement(text, *captureTarget);
+        return;
+    }
+    if (!reader->isParagraphOpen()) {
+        // Text outside any paragraph gets one of its own, styled like its
+        // element; a page's lengths stay with the page.
+        std::unique_ptr<TextStyle> style = makeStyle();
+        if (styleStack.size() == 1) {
+            style->unitStyles.clear();
+        }
+        reader->ensureParagraphOpen(style.get());
+    }
+    reader->addData(text);
+}
+
+void XHTMLParser::makeTagStyle(const std::string& tag, const char* id, const char* classes, TextStyle& style)
+{
+    selectors.clear();
+    if (inlineStyleMaps.empty() && linkedStyleMaps.empty()) {
+        return;
+    }
+    if (id != nullptr) {
+        selectors.emplace_back("#").append(id);
+    }
+    if (classes != nullptr) {
+        selectors.emplace_back(tag).append(".").append(classes);
+        // Split at every space: two spaces in a row give an empty part.
+        const char* part = classes;
+        for (;;) {
+            const char* space = part;
+            while (*space != '\0' && *space != ' ') {
+                ++space;
+            }
+            selectors.emplace_back(".").append(part, space);
+            selectors.emplace_back(tag).append(".").append(part, space);
+            if (*space == '\0') {
+                break;
+            }
+            part = space + 1;
+        }
+    }
+    selectors.push_back(tag);
+    for (const StyleEntry& entry : styleStack) {
+        selectors.emplace_back(entry.tag).append(" ").append(tag);
+    }
+    for (const std::string& entry : selectorPath) {
+        selectors.emplace_back(entry).append(" ").append(tag);
+    }
+    for (const std::string& selector : selectors) {
+        if (const TextStyle* found = findStyle(selector)) {
+            style.copyStyle(found);
+            style.copyUnitStyle(found);
+        }
+    }
+}
+
+const TextStyle* XHTMLParser::findStyle(const std::string& selector) const
+{
+    for (auto map = inlineStyleMaps.rbegin(); map != inlineStyleMaps.rend(); ++map) {
+        const auto found = (*map)->find(selector);
+        if (found != (*map)->end()) {
+            return found->second;
+        }
+    }
+    for (auto map = linkedStyleMaps.rbegin(); map != linkedStyleMaps.rend(); ++map) {
+        const auto found = (*map)->find(selector);
+        if (found != (*map)->end()) {
+            return found->second;
+        }
+    }
+    return nullptr;
+}
+
+std::unique_ptr<TextStyle> XHTMLParser::makeStyle() const
+{
+    auto style = std::make_unique<TextStyle>();
+    if (styleStack.empty()) {
+        return style;
+    }
+    const TextStyle* own = styleStack.back().style.get();
+    style->copyStyle(own);
+    style->copyUnitStyle(own);
+    for (auto entry = styleStack.rbegin() + 1; entry != styleStack.rend(); ++entry) {
+        style->combineStyle(entry->style.get());
+        if (entry->tag != BodyTag) {
+            style->combineUnitStyle(entry->style.get());
+        }
+    }
+    const auto fontSize = style->unitStyles.find(TextStyle::FONT_SIZE);
+    if (fontSize != style->unitStyles.end() && fontSize->second.value <= 0) {
+        fontSize->second = TextStyle::Unit(1.0, TextStyle::EM_100);
+    }
+    return style;
+}
+
+void XHTMLParser::recordAddressPageIndex(const std::string& address)
+{
+    const int page = reader->getPageService()->getPageIndex();
+    const int block = reader->getBlockIndex();
+    std::lock_guard<std::mutex> lock(reader->getBookModel()->getTableLock());
+    std::shared_ptr<PageIndexHandle>& handle = (*reader->getAddressPageIndexMap())[address];
+    if (!handle) {
+        handle = std::make_shared<PageIndexHandle>();
+    }
+    handle->blockIndex = block;
+    handle->pageIndex = page;
+}
+
+void XHTMLParser::beginTextParagraph(TextType kind, const TextStyle* style)
+{
+    reader->addDataToPageService();
+    reader->endParagraph();
+    reader->beginParagraph(kind);
+    paragraphClosed = false;
+    lineStart = true;
+    reader->startTextType(kind);
+    if (style != nullptr) {
+        reader->addParagraphStyle(style);
+    }
+}
+
+void XHTMLParser::endParagraph()
+{
+    reader->addDataToPageService();
+    reader->endParagraph();
+    paragraphClosed = true;
+    lineStart = true;
+}
+
+void XHTMLParser::addInlineStyleSheet(std::unique_ptr<StyleSheetParser::StyleMap> map,
+                                      std::unique_ptr<StyleSheetParser::StyleList> styles)
+{
+    inlineStyleMaps.push_back(std::move(map));
+    if (styles) {
+        inlineStyleLists.push_back(std::move(styles));
+    }
+}
+
+void XHTMLParser::setCaptureTarget(HtmlElementList* list)
+{
+    captureTarget = list;
+    lineStart = true;
+}
+
+bool XHTMLParser::startHtmlTagHandler(TextType kind, std::unique_ptr<TextStyle> style,
+                                      HtmlElement::HtmlElementType type)
+{
+    if (captureTarget == nullptr) {
+        return false;
+    }
+    return recordRunStart(std::make_unique<HtmlElement>(type, kind, std::move(style)));
+}
+
+bool XHTMLParser::recordRunStart(std::unique_ptr<HtmlElement> element)
+{
+    if (captureTarget == nullptr) {
+        return false;
+    }
+    if (captureTarget->empty()) {
+        captureTarget->push_back(std::make_unique<HtmlElement>(HtmlElement::ParagraphHtmlType, 51, makeStyle()));
+    }
+    captureTarget->push_back(std::move(element));
+    return true;
+}
+
+bool XHTMLParser::recordElement(std::unique_ptr<HtmlElement> element)
+{
+    if (captureTarget == nullptr) {
+        return false;
+    }
+    captureTarget->push_back(std::move(element));
+    return true;
+}
+
+bool XHTMLParser::endHtmlTagHandler(HtmlElement::HtmlElementType type)
+{
+    if (captureTarget == nullptr) {
+        return false;
+    }
+    captureTarget->push_back(std::make_unique<HtmlElement>(type));
+    if (type == HtmlElement::ParagraphEndHtmlType) {
+        lineStart = true;
+    }
+    return true;
+}
+
+bool XHTMLParser::startHtmlParagraph(TextType kind, std::unique_ptr<TextStyle> style)
+{
+    if (captureTarget == nullptr) {
+        return false;
+    }
+    if (!captureTarget->empty() && captureTarget->back()->type != HtmlElement::ParagraphEndHtmlType) {
+        captureTarget->push_back(std::make_unique<HtmlElement>(HtmlElement::ParagraphEndHtmlType));
+    }
+    captureTarget->push_back(std::make_unique<HtmlElement>(HtmlElement::ParagraphHtmlType, kind, std::move(style)));
+    lineStart = true;
+    return true;
+}
+
+void XHTMLParser::addTextDataToElement(const std::string& text, HtmlElementList& list)
+{
+    const HtmlElement* last = list.empty() ? nullptr : list.back().get();
+    if (last == nullptr || last->type == HtmlElement::ParagraphEndHtmlType) {
+        list.push_back(std::make_unique<HtmlElement>(HtmlElement::ParagraphHtmlType, 51, makeStyle()));
+    }
+    if (last == nullptr || last->type == HtmlElement::ParagraphEndHtmlType ||
+        last->type == HtmlElement::CommonEndHtmlType) {
+        list.push_back(std::make_unique<HtmlElement>(HtmlElement::CommonHtmlType, 25, makeStyle()));
+        list.back()->data = text;
+        list.push_back(std::make_unique<HtmlElement>(HtmlElement::CommonEndHtmlType));
+        return;
+    }
+    list.back()->data += text;
+}
+
+void XHTMLParser::handleHtmlElements(HtmlElementList& list)
+{
+    for (const std::unique_ptr<HtmlElement>& element : list) {
+        std::unique_ptr<TextStyle> fallback;
+        const TextStyle* style = element->style.get();
+        if (style == nullptr && element->type != HtmlElement::ParagraphEndHtmlType &&
+            element->type != HtmlElement::CommonEndHtmlType) {
+            fallback = makeStyle();
+            style = fallback.get();
+        }
+        switch (element->type) {
+        case HtmlElement::ParagraphHtmlType:
+            beginTextParagraph(-1, style);
+            reader->addData(element->data);
+            reader->addDataToPageService();
+            reader->flushTextBuffer();
+            break;
+        case HtmlElement::ParagraphEndHtmlType:
+            endParagraph();
+            break;
+        case HtmlElement::CommonHtmlType:
+            if (element->kind == -1) {
+                break;
+            }
+            reader->startTextType(element->kind);
+            if (element->kind == 10) {
+                reader->addStyle(style, true);
+                reader->addImage(element->imageArchivePath, element->imageEntryPath, style, -1, -1);
+                break;
+            }
+            for (const auto& [key, value] : element->attributes) {
+                reader->addHasAttribute(true);
+                reader->addAttribute(key, value);
+            }
+            reader->addHasAttribute(false);
+            reader->addStyle(style, true);
+            reader->addData(element->data);
+            reader->addDataToPageService();
+            reader->flushTextBuffer();
+            reader->endTextType(element->kind);
+            break;
+        case HtmlElement::CommonEndHtmlType:
+            break;
+        }
+    }
+    list.clear();
+}

@@ -1,0 +1,213 @@
+#pragma once
+
+#include "core/foundation/css/StyleSheetParser.h"
+#include "core/foundation/css/TextStyle.h"
+#include "core/foundation/model/TextType.h"
+#include "core/foundation/xml/XMLParser.h"
+#include "core/parse/xhtml/HtmlCaptureState.h"
+#include "core/parse/xhtml/HtmlElement.h"
+#include "core/parse/xhtml/XHTMLReadingState.h"
+#include "core/parse/xhtml/XHTMLTagAction.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class AppLogger;
+class BookReader;
+class FileService;
+
+// Reads one XHTML content file (one block) and turns it, element by element,
+// into calls on the pass's BookReader. For every element inside <body> it
+// resolves the TextStyle (the chapter's <style> and linked sheets by exact
+// selector texts, the element's style attribute, then its ancestors), records
+// an anchor for an id, and runs the action of its tag. One parser per parse
+// pass, fed the pass's content files one after another.
+//
+// White space in body text collapses to one space per run, also across the
+// pieces expat splits a text node into and across inline elements; it is
+// dropped at the start of a paragraph (or line break), and kept whole inside
+// <pre>.
+class XHTMLParser : public XMLParser {
+public:
+    // One open element inside <body> (body included): its own style, which its
+    // actions may change, and its lower-case tag.
+    struct StyleEntry {
+        std::unique_ptr<TextStyle> style;
+        std::string tag;
+    };
+
+    // Colour given to a hyperlink that has none.
+    static constexpr const char* LinkColor = "#034fcd";
+    // Elements nested deeper inside <body> are read as if their tags were not
+    // there: their text joins the enclosing element. Styles and selectors cost
+    // time by depth for every element, so a hostile chapter of endlessly nested
+    // tags must not make the parse quadratic; real books stay far below this.
+    static constexpr std::size_t MaxNestingDepth = 100;
+
+    // The reader must outlive the parser.
+    XHTMLParser(BookReader* reader, bool debug);
+    ~XHTMLParser() override;
+
+    // Parses the content file fileName of the book; file names chapterPrefix +
+    // fileName (for an EPUB the prefix is the archive path, the archive delimiter
+    // and the package folder). Answers true: the block keeps what was read. A
+    // file that is missing or unreadable leaves the block empty, and one that
+    // breaks off at an XML error keeps the part before the error; both are
+    // logged and described by getReadProblem(), which the pipeline adds to the
+    // run's information text. A cancelled parse stops at the next event.
+    bool readFile(const FileService& file, const std::string& fileName, std::string chapterPrefix);
+    // Empty when the last readFile read its file completely; otherwise a short
+    // line naming the file and the cause.
+    const std::string& getReadProblem() const { return readProblem; }
+    // After a chapter: forgets its style sheets and selector path.
+    void clear();
+
+    void startElementHandler(const char* tag, const char** attributes) override;
+    void endElementHandler(const char* tag) override;
+    void characterDataHandler(const char* text, std::size_t length) override;
+    bool processNamespaces() const override;
+
+    // ---- services for the tag actions ----
+
+    BookReader& getReader() const { return *reader; }
+    AppLogger* getLogger() const { return logger; }
+
+    // The resolved style of the innermost open element: its own entry, then
+    // inheritance from its ancestors (lengths of <body> are not inherited). A
+    // font size of 0 or less becomes 1 em.
+    std::unique_ptr<TextStyle> makeStyle() const;
+    // Records address -> the current page of the reader's block; the last
+    // record of an address wins.
+    void recordAddressPageIndex(const std::string& address);
+
+    std::vector<StyleEntry>& getStyleStack() { return styleStack; }
+    // The innermost open element's own style; null outside <body>.
+    TextStyle* getCurrentStyle() const { return styleStack.empty() ? nullptr : styleStack.back().style.get(); }
+    // The selector texts looked up for the latest element start, in lookup
+    // order (empty when the chapter had no style sheet).
+    const std::vector<std::string>& getSelectors() const { return selectors; }
+
+    XHTMLReadingState getReadingState() const { return readingState; }
+    void setReadingState(XHTMLReadingState state) { readingState = state; }
+    void setInBody(bool value) { inBody = value; }
+    void setPreformatted(bool value) { preformatted = value; }
+    // The last paragraph begun by an action was closed (also true from the
+    // start of <body>); an image met then opens a paragraph of its own. Text and
+    // runs met then go to the reader's implicit paragraph.
+    bool isParagraphClosed() const { return paragraphClosed; }
+    void setParagraphClosed(bool value) { paragraphClosed = value; }
+    // Set by the table actions from a table's start to its end.
+    bool isInTable() const { return inTable; }
+    void setInTable(bool value) { inTable = value; }
+
+    // Closes the open paragraph and begins one of kind with this paragraph
+    // style (none when null); text that follows starts a fresh line. Writes to
+    // the reader, never into a capture list.
+    void beginTextParagraph(TextType kind, const TextStyle* style);
+    // Closes the open paragraph; text that follows starts a fresh line.
+    void endParagraph();
+    // Leading white space of the next text is dropped (after a line break).
+    void markLineStart() { lineStart = true; }
+
+    // <style> handling: the text collected while reading a style element, the
+    // state to go back to at its end, and the sheet it gave.
+    std::string& getStyleText() { return styleText; }
+    XHTMLReadingState getStateBeforeStyle() const { return stateBeforeStyle; }
+    void setStateBeforeStyle(XHTMLReadingState state) { stateBeforeStyle = state; }
+    void addInlineStyleSheet(std::unique_ptr<StyleSheetParser::StyleMap> map,
+                             std::unique_ptr<StyleSheetParser::StyleList> styles);
+    // A sheet of the book model's style file cache (not owned).
+    void addLinkedStyleMap(const StyleSheetParser::StyleMap* map) { linkedStyleMaps.push_back(map); }
+
+    // The directory prefix of the chapter (see readFile).
+    const std::string& getChapterPrefix() const { return chapterPrefix; }
+    // Archive path, delimiter and the chapter's folder with its trailing "/";
+    // empty for a file outside an archive.
+    const std::string& getFilePathWithOutFileName() const { return filePathWithOutFileName; }
+    // The chapter's address: its entry path inside the archive, or its whole
+    // path outside one.
+    const std::string& getCurrentFileNamePath() const { return currentFileNamePath; }
+
+    // ---- captured content (list items and table cells) ----
+
+    // The list that content is recorded into instead of being written, or null.
+    // The list and table actions set it (through the parser's HtmlCaptureState);
+    // setting it starts a fresh line.
+    void setCaptureTarget(HtmlElementList* list);
+    bool isCapturing() const { return captureTarget != nullptr; }
+    // Records a run start of kind (a paragraph start of kind 51 first when the
+    // list is empty); false when nothing is captured.
+    bool startHtmlTagHandler(TextType kind, std::unique_ptr<TextStyle> style, HtmlElement::HtmlElementType type);
+    // Records an end event (paragraph end or run end); false when nothing is
+    // captured.
+    bool endHtmlTagHandler(HtmlElement::HtmlElementType type);
+    // Records a paragraph start of kind, closing a paragraph still open in the
+    // list first; false when nothing is captured.
+    bool startHtmlParagraph(TextType kind, std::unique_ptr<TextStyle> style);
+    // Records a prepared run start, a paragraph start of kind 51 first when the
+    // list is empty; false when nothing is captured.
+    bool recordRunStart(std::unique_ptr<HtmlElement> element);
+    // Appends a prepared event as it is; false when nothing is captured.
+    bool recordElement(std::unique_ptr<HtmlElement> element);
+    // Records text into list: appended to an open paragraph start or run, else
+    // a new run of kind 25 (in a new paragraph of kind 51 when none is open).
+    void addTextDataToElement(const std::string& text, HtmlElementList& list);
+    // Writes the recorded events into the reader and empties the list.
+    void handleHtmlElements(HtmlElementList& list);
+
+    // ---- tag table ----
+
+    // Sets the action of a lower-case tag name.
+    void addAction(const std::string& name, std::unique_ptr<XHTMLTagAction> action);
+
+private:
+    void fillTagTable();
+    void resetChapterState();
+    // Builds the element's selector texts into selectors and fills style from
+    // the first sheet rule found for each.
+    void makeTagStyle(const std::string& tag, const char* id, const char* classes, TextStyle& style);
+    const TextStyle* findStyle(const std::string& selector) const;
+    // Collapses white space of one piece of body text into collapsed.
+    void collapseWhiteSpace(const char* text, std::size_t length);
+    void addTextData(const std::string& text);
+    // True (after interrupting the read) when the book's parse was cancelled.
+    bool checkOver();
+
+    BookReader* reader;
+    const bool debug;
+    AppLogger* logger;
+    // Before the tag table: the list and table actions refer to it.
+    std::unique_ptr<HtmlCaptureState> captureState;
+    std::unordered_map<std::string, std::unique_ptr<XHTMLTagAction>> tagTable;
+
+    std::vector<const StyleSheetParser::StyleMap*> linkedStyleMaps;
+    std::vector<std::unique_ptr<StyleSheetParser::StyleMap>> inlineStyleMaps;
+    std::vector<std::unique_ptr<StyleSheetParser::StyleList>> inlineStyleLists;
+    // One text per open element inside <body> but body: tag, or tag "." class.
+    std::vector<std::string> selectorPath;
+    std::vector<std::string> selectors;
+    std::vector<StyleEntry> styleStack;
+    // Open elements beyond MaxNestingDepth, passed over.
+    std::size_t ignoredDepth = 0;
+
+    std::string chapterPrefix;
+    std::string filePathWithOutFileName;
+    std::string currentFileNamePath;
+    std::string readProblem;
+
+    XHTMLReadingState readingState = XHTML_READ_NOTHING;
+    XHTMLReadingState stateBeforeStyle = XHTML_READ_NOTHING;
+    bool inBody = false;
+    bool preformatted = false;
+    bool inTable = false;
+    bool paragraphClosed = true;
+    // Nothing but white space was written since the last paragraph boundary or
+    // line break; also true after text that ended in a space.
+    bool lineStart = true;
+    std::string styleText;
+    // Reused for each piece of collapsed text.
+    std::string collapsed;
+    HtmlElementList* captureTarget = nullptr;
+};

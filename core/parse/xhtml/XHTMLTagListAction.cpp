@@ -1,0 +1,38 @@
+#include "core/parse/xhtml/XHTMLTagListAction.h"
+
+#include "core/foundation/xml/XMLParser.h"
+#include "core/parse/xhtml/XHTMLParser.h"
+#include "core/parse/xhtml/XHTMLTagItemAction.h"
+
+#include <limits>
+
+void XHTMLTagListAction::doAtStart(XHTMLParser& parser, const char** attributes)
+{
+    HtmlElementList* target = state.target();
+    if (HtmlCaptureState::Frame* item = state.top(); item != nullptr && item->kind == HtmlCaptureState::ItemFrame) {
+        XHTMLTagItemAction::endItem(parser, state, *item, false);
+        target = item->destination;
+    }
+    auto list = std::make_unique<HtmlCaptureState::Frame>(HtmlCaptureState::ListFrame);
+    list->listKind = kind;
+    // The first item is numbered start, or 1 when start is 0 or not a number.
+    const char* start = XMLParser::attributeValue(attributes, "start");
+    if (start != nullptr && *start != '\0') {
+        const int first = HtmlCaptureState::leadingInteger(start);
+        list->counter = first == 0 || first == std::numeric_limits<int>::min() ? 0 : first - 1;
+    }
+    const char* type = XMLParser::attributeValue(attributes, "type");
+    if (type != nullptr) {
+        list->listType = type;
+    }
+    list->events = std::make_unique<HtmlElementList>();
+    // Between items nothing is recorded for this list: stray content goes where
+    // the list's items go.
+    list->target = target;
+    state.push(parser, std::move(list));
+}
+
+void XHTMLTagListAction::doAtEnd(XHTMLParser& parser)
+{
+    state.pop(parser, HtmlCaptureState::ListFrame);
+}

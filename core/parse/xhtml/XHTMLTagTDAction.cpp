@@ -1,0 +1,60 @@
+#include "core/parse/xhtml/XHTMLTagTDAction.h"
+
+#include "core/foundation/xml/XMLParser.h"
+#include "core/parse/xhtml/XHTMLParser.h"
+
+namespace {
+
+const TextType HeaderCell = 81;
+const int Bold = 1;
+
+// The attribute's value, or null when it is missing or empty.
+const char* present(const char** attributes, const char* name)
+{
+    const char* value = XMLParser::attributeValue(attributes, name);
+    return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+} // namespace
+
+void XHTMLTagTDAction::doAtStart(XHTMLParser& parser, const char** attributes)
+{
+    const HtmlCaptureState::Frame* row = state.top();
+    if (row == nullptr || row->kind != HtmlCaptureState::RowFrame || !row->laidOut) {
+        state.pushSeparator(parser, HtmlCaptureState::CellFrame);
+        return;
+    }
+    auto td = std::make_unique<HtmlTableTD>();
+    td->style = parser.makeStyle();
+    TextStyle& style = *td->style;
+    // A width from the style sheets wins over the attribute.
+    if (const char* width = present(attributes, "width")) {
+        style.unitStyles.emplace(TextStyle::WIDTH, TextStyle::parserValue(width));
+    }
+    if (const char* align = present(attributes, "align")) {
+        style.textAlignment = TextStyle::getTextAlignment(align);
+    }
+    if (const char* colspan = present(attributes, "colspan")) {
+        style.colspan = HtmlCaptureState::leadingInteger(colspan);
+    }
+    if (const char* rowspan = present(attributes, "rowspan")) {
+        style.rowspan = HtmlCaptureState::leadingInteger(rowspan);
+    }
+    if (cellKind == HeaderCell) {
+        style.fontWeight = Bold;
+    }
+    auto cell = std::make_unique<HtmlCaptureState::Frame>(HtmlCaptureState::CellFrame);
+    cell->laidOut = true;
+    cell->target = &td->elements;
+    row->rowTable->row->cells.push_back(std::move(td));
+    state.push(parser, std::move(cell));
+}
+
+void XHTMLTagTDAction::doAtEnd(XHTMLParser& parser)
+{
+    // Every cell ends with a paragraph end, also after one of its own: the
+    // row's layout counts the height of each paragraph at the end that follows it.
+    if (const std::unique_ptr<HtmlCaptureState::Frame> cell = state.popLaidOut(parser, HtmlCaptureState::CellFrame)) {
+        cell->target->push_back(std::make_unique<HtmlElement>(HtmlElement::ParagraphEndHtmlType));
+    }
+}

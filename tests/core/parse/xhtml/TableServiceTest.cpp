@@ -1,0 +1,189 @@
+#include "core/parse/xhtml/TableService.h"
+
+#include "core/foundation/css/TextStyle.h"
+#include "core/parse/entry/ReadAreaConfig.h"
+#include "tests/support/CapturingLogger.h"
+#include "tests/support/FakeLocalService.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The fake host measures ASCII at half the font size and other two-byte
+// characters at the font size; three-byte characters are the font size plus
+// the word space without measuring.
+class TableServiceTest : public ::testing::Test {
+protected:
+    TableServiceTest()
+    {
+        config.readWidth = 600;
+        config.fontSize = 18;
+        config.wordSpace = 2;
+        config.scale = 1.0f;
+    }
+
+    TableService make(PlatformType platform = Mac) { return TableService(platform, &config, &host, nullptr); }
+
+    static std::unique_ptr<TextStyle> width(double value, TextStyle::SizeUnit unit)
+    {
+        auto style = std::make_unique<TextStyle>();
+        style->unitStyles[TextStyle::WIDTH] = TextStyle::Unit(value, unit);
+        return style;
+    }
+
+    std::vector<int> widths(TableService& service, int cells) const
+    {
+        std::vector<int> result;
+        for (int i = 0; i < cells; ++i) {
+            result.push_back(service.getTableUnitWidth(i));
+        }
+        return result;
+    }
+
+    ScopedCapturingLogger log;
+    ReadAreaConfig config;
+    FakeLocalService host;
+};
+
+TEST_F(TableServiceTest, CellsWithoutWidthsShareTheReadingWidth)
+{
+    TableService service = make();
+    service.loadTableUnitWidth({nullptr, nullptr});
+    EXPECT_EQ((std::vector<int>{300, 300}), widths(service, 2));
+    EXPECT_EQ(0, service.getTableUnitWidth(2));
+}
+
+TEST_F(TableServiceTest, PercentAndEmWidthsComeFirstAndTheRestIsShared)
+{
+    TableService service = make();
+    const auto half = width(50, TextStyle::PERCENT);
+    service.loadTableUnitWidth({half.get(), nullptr, nullptr});
+    EXPECT_EQ((std::vector<int>{300, 150, 150}), widths(service, 3));
+
+    service.clear();
+    const auto em = width(10, TextStyle::EM_100);
+    service.loadTableUnitWidth({nullptr, em.get()});
+    EXPECT_EQ((std::vector<int>{420, 180}), widths(service, 2));
+}
+
+TEST_F(TableServiceTest, PixelAndUndefinedWidthsCountAsNone)
+{
+    TableService service = make();
+    const auto pixels = width(120, TextStyle::PIXEL);
+    const auto undefined = width(120, TextStyle::UNDEFINED);
+    service.loadTableUnitWidth({pixels.get(), undefined.get(), nullptr});
+    EXPECT_EQ((std::vector<int>{200, 200, 200}), widths(service, 3));
+}
+
+TEST_F(TableServiceTest, TheFirstRowFixesAColumnUntilCleared)
+{
+    TableService service = make();
+    service.loadTableUnitWidth({nullptr, nullptr});
+    const auto quarter = width(25, TextStyle::PERCENT);
+    service.loadTableUnitWidth({quarter.get(), nullptr, nullptr});
+    // The new column takes its share of what the percent width leaves: (600 - 150) / 2.
+    EXPECT_EQ((std::vector<int>{300, 300, 225}), widths(service, 3));
+
+    service.clear();
+    service.loadTableUnitWidth({quarter.get(), nullptr, nullptr});
+    EXPECT_EQ((std::vector<int>{150, 225, 225}), widths(service, 3));
+}
+
+TEST_F(TableServiceTest, WidthsOverTheRowAreClampedToOneCharacter)
+{
+    TableService service = make();
+    const auto wide = width(80, TextStyle::PERCENT);
+    service.loadTableUnitWidth({wide.get(), wide.get(), nullptr});
+    // 480 + 480 leave a negative share; a column keeps one character of text.
+    EXPECT_EQ((std::vector<int>{480, 480, 18 + TableService::CellInset}), widths(service, 3));
+
+    service.clear();
+    const auto none = width(0, TextStyle::PERCENT);
+    service.loadTableUnitWidth({none.get()});
+    EXPECT_EQ(18 + TableService::CellInset, service.getTableUnitWidth(0));
+}
+
+TEST_F(TableServiceTest, LinesFillCharacterByCharacter)
+{
+    const std::string chinese3 = "\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad";
+    const struct {
+        int lineWidth;
+        std::vector<std::string> pieces;
+        int height;
+        const char* why;
+    } cases[] = {
+        {290, {"short line"}, 18, "one line: the font size"},
+        {90, {std::string(10, 'x')}, 18, "ten ASCII characters of 9 px fill a line exactly"},
+        {90, {std::string(21, 'x')}, 3 * 23, "two full lines add font size + 5 each, the last one too"},
+        {90, {std::string(6, 'x'), std::string(6, 'x')}, 2 * 23, "pieces continue the same line"},
+        {90, {"", std::string(10, 'x')}, 18, "an empty piece changes nothing"},
+        {60, {chinese3}, 18, "three-byte characters: font size + word space, 20 each"},
+        {59, {chinese3}, 2 * 23, "the third one no longer fits"},
+        {40, {"\xc3\xa9\xc3\xa9\xf0\x9f\x98\x80"}, 2 * 23, "two-byte 18, four-byte 18 + 2"},
+        {100, {"ab\xe4\xb8"}, 18, "a cut-off character is one character"},
+        {1, {chinese3}, 3 * 23, "a character wider than the line fills a line of its own"},
+        {0, {chinese3}, 3 * 23, "also on a line of no width"},
+        {-500, {chinese3}, 3 * 23, "and on a negative one"},
+    };
+    TableService service = make();
+    for (const auto& test : cases) {
+        service.init(test.lineWidth);
+        for (const std::string& piece : test.pieces) {
+            service.getTableUnitHeight(piece, nullptr);
+        }
+        EXPECT_EQ(test.height, service.getCurrentHeight()) << test.why;
+    }
+}
+
+TEST_F(TableServiceTest, TheStyleFontSizeMeasuresTheText)
+{
+    TableService service = make();
+    TextStyle style;
+    style.unitStyles[TextStyle::FONT_SIZE] = TextStyle::Unit(2.0, TextStyle::EM_100);
+    service.init(100);
+    // 36 px: ASCII 18 wide, five to a line plus one.
+    service.getTableUnitHeight(std::string(6, 'x'), &style);
+    EXPECT_EQ(2 * 41, service.getCurrentHeight());
+}
+
+TEST_F(TableServiceTest, ThreeByteCharactersAreNotMeasuredByTheHost)
+{
+    TableService service = make();
+    const int callsBefore = host.measureTextCalls();
+    service.init(600);
+    service.getTableUnitHeight("\xe4\xb8\xad\xe6\x96\x87", nullptr);
+    EXPECT_EQ(callsBefore, host.measureTextCalls());
+}
+
+TEST_F(TableServiceTest, AnEmptyParagraphMeasuresTheLastFontSize)
+{
+    TableService service = make();
+    service.init(100);
+    EXPECT_EQ(0, service.getCurrentHeight());
+    TextStyle style;
+    style.unitStyles[TextStyle::FONT_SIZE] = TextStyle::Unit(30, TextStyle::PIXEL);
+    service.getTableUnitHeight("a", &style);
+    service.init(100);
+    EXPECT_EQ(30, service.getCurrentHeight());
+}
+
+TEST_F(TableServiceTest, DebugLogsTheFontSizes)
+{
+    TableService service = make();
+    service.setDebug(true);
+    service.init(100);
+    service.getTableUnitHeight("a", nullptr);
+    service.getCurrentHeight();
+    EXPECT_EQ(1u, log.log().count("getTableUnitHeight this->currentFontSize : "));
+    EXPECT_EQ(1u, log.log().count("getCurrentHeight this->currentFontSize : "));
+
+    service.setDebug(false);
+    service.getCurrentHeight();
+    EXPECT_EQ(1u, log.log().count("getCurrentHeight this->currentFontSize : "));
+}
+
+} // namespace

@@ -1,0 +1,252 @@
+#include "tests/core/parse/xhtml/XHTMLChapterFixture.h"
+
+#include "core/parse/xhtml/XHTMLTextModeTagAction.h"
+#include <algorithm>
+#include <chrono>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+class XHTMLParserTest : public XHTMLChapterFixture {
+};
+
+// ---- selectors and precedence ----
+
+TEST_F(XHTMLParserTest, NestedElementWithClassesIsLookedUpByTheseSelectorsInOrder)
+{
+    ASSERT_TRUE(parsePlain(chapter("<div class=\"c\"><p class=\"a b\">x</p></div>", "<style>q{}</style>")));
+    EXPECT_EQ((Texts{"p.a b", ".a", "p.a", ".b", "p.b", "p", "body p", "div p", "div.c p"}), parser->getSelectors());
+
+    ASSERT_TRUE(parsePlain(chapter("<div><p id=\"n\" class=\"a  b\">x</p></div>", "<style>q{}</style>"), 1));
+    EXPECT_EQ((Texts{"#n", "p.a  b", ".a", "p.a", ".", "p.", ".b", "p.b", "p", "body p", "div p", "div p"}),
+              parser->getSelectors());
+}
+
+TEST_F(XHTMLParserTest, SelectorFormsApplyInListOrder)
+{
+    // The id rule comes first, so its colour holds; the class rule still adds
+    // what the id rule lacks.
+    ASSERT_TRUE(parsePlain(chapter("<div class=\"c\"><p id=\"n\" class=\"a\">x</p></div>",
+                                   "<style>div.c p{color:#000001;text-align:center}"
+                                   " .a{color:#000002;font-style:italic} #n{color:#000003}</style>")));
+    EXPECT_EQ("style {0=3 2=1 51=#000003 110=1.0em}", paragraphStyle(1));
+}
+
+TEST_F(XHTMLParserTest, InlineStyleBeatsStyleElementWhichHidesTheLinkedSheet)
+{
+    writeBook({{"OEBPS/Text/c1.xhtml",
+                chapter("<p style=\"color:#ff0000\">a</p><p>b</p><h6>c</h6>",
+                        "<link rel=\"stylesheet\" type=\"text/css\" href=\"../Styles/a.css\"/>"
+                        "<style>p{color:#0000ff}</style>")}});
+    cacheSheet(entryPath("OEBPS/Styles/a.css"), "p{color:#00ff00;text-align:center} h6{color:#00ff00}");
+    ASSERT_TRUE(parseEntry("Text/c1.xhtml"));
+
+    EXPECT_EQ("style {51=#ff0000 110=1.0em}", paragraphStyle(0));
+    // The linked rule for p is not consulted at all, not even for the alignment.
+    EXPECT_EQ("style {51=#0000ff 110=1.0em}", paragraphStyle(1));
+    EXPECT_EQ("style {1=2 51=#00ff00 110=1.0em}", paragraphStyle(2));
+}
+
+TEST_F(XHTMLParserTest, BodyColoursAreInheritedButNotItsLengths)
+{
+    ASSERT_TRUE(parsePlain(
+        "<html><body style=\"margin-left:2em;color:#112233\"><p>x</p><p style=\"font-size:0px\">y</p></body></html>"));
+    EXPECT_EQ("style {51=#112233 110=1.0em}", paragraphStyle(0));
+    // A font size of 0 or less never reaches the block data.
+    EXPECT_EQ("style {51=#112233 110=1.0em}", paragraphStyle(1));
+
+    EXPECT_EQ("#112233", model->getPageStyleMap()->at(0)->color);
+}
+
+TEST_F(XHTMLParserTest, StyleElementInsideBodyKeepsTheRestOfTheBody)
+{
+    ASSERT_TRUE(parsePlain(chapter("<p>a</p><style>p{color:#ff0000}</style><p>b</p>tail")));
+    EXPECT_EQ((Texts{"a", "b", "tail"}), paragraphTexts());
+    EXPECT_EQ("style {51=#ff0000 110=1.0em}", paragraphStyle(1));
+}
+
+TEST_F(XHTMLParserTest, SheetsOfOneChapterDoNotReachTheNext)
+{
+    ASSERT_TRUE(parsePlain(chapter("<p>a</p>", "<style>p{color:#ff0000}</style>")));
+    ASSERT_TRUE(parsePlain(chapter("<p>b</p>"), 1));
+    EXPECT_EQ("style {110=1.0em}", paragraphStyle(0, 1));
+    EXPECT_TRUE(parser->getSelectors().empty());
+}
+
+// ---- white space ----
+
+TEST_F(XHTMLParserTest, WhiteSpaceCollapsesAndIsDroppedAtLineStarts)
+{
+    const struct {
+        std::string body;
+        Texts paragraphs;
+    } cases[] = {
+        {"<p>  x</p>", {"x"}},
+        {"<p>a</p>\n  \t\n<p>b</p>", {"a", "b"}},
+        {"<p><b>a</b> <i>b</i></p>", {"a b"}},
+        {"<p>x &amp; y</p>", {"x & y"}},
+        {"<p>a\n   b  </p>", {"a b "}},
+        {"<p>a <b> b</b></p>", {"a b"}},
+        {"<p>a<br/>\n  b</p>", {"ab"}},
+        {"<pre>  a\n  b</pre><p> c</p>", {"  a\n  b", "c"}},
+        {"<p>\xC2\xA0x</p>", {"\xC2\xA0x"}},
+    };
+    int block = 0;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.body);
+        startPass();
+        ASSERT_TRUE(parsePlain(chapter(test.body), block % Blocks));
+        EXPECT_EQ(test.paragraphs, paragraphTexts(block % Blocks));
+        ++block;
+    }
+}
+
+TEST_F(XHTMLParserTest, WhiteSpaceCollapsesAcrossTheReadersChunks)
+{
+    std::string body = "<p>";
+    std::string expected;
+    for (int word = 0; word < 3000; ++word) {
+        body += "abc \n \t";
+        expected += "abc ";
+    }
+    body += "</p>";
+    ASSERT_TRUE(parsePlain(chapter(body)));
+    EXPECT_EQ((Texts{expected}), paragraphTexts());
+}
+
+// ---- implicit paragraphs ----
+
+TEST_F(XHTMLParserTest, TextOutsideParagraphsGetsParagraphsOfItsOwn)
+{
+    ASSERT_TRUE(parsePlain(chapter("lead <p>x</p> tail <b>bold</b><div><p>in</p>after</div>")));
+    EXPECT_EQ((Texts{"lead ", "x", "tail bold", "", "in", "after"}), paragraphTexts());
+    const std::vector<std::string> all = events();
+    ASSERT_FALSE(all.empty());
+    // Nothing is written before the first recorded paragraph.
+    EXPECT_EQ("paragraph 0", all.front());
+    EXPECT_EQ((Texts{"begin 51", "style {}", "text \"lead \""}), paragraph(0));
+}
+
+// ---- anchors ----
+
+TEST_F(XHTMLParserTest, AnchorsRecordTheChapterAndEveryIdAtTheirPage)
+{
+    std::string body = "<p id=\"first\">0</p><span id=\"dup\">s</span>";
+    for (int row = 1; row < 40; ++row) {
+        body += "<p>" + std::to_string(row) + "</p>";
+    }
+    body += "<p id=\"dup\">late</p>";
+    writeBook({{"OEBPS/Text/c1.xhtml", chapter(body)}});
+    ASSERT_TRUE(parseEntry("Text/c1.xhtml", 1));
+
+    EXPECT_EQ("1:0", addressPage("OEBPS/Text/c1.xhtml"));
+    EXPECT_EQ("1:0", addressPage("OEBPS/Text/c1.xhtml#first"));
+    // The later element of a repeated id wins.
+    EXPECT_EQ("1:1", addressPage("OEBPS/Text/c1.xhtml#dup"));
+    EXPECT_EQ(2, model->getBlockPageIndexMap()->at(1).at(BookModel::BlockTotalPageCount).getBlockIndex());
+}
+
+TEST_F(XHTMLParserTest, PlainChapterIsAddressedByItsWholePath)
+{
+    ASSERT_TRUE(parsePlain(chapter("<p id=\"x\">a</p>")));
+    EXPECT_EQ("0:0", addressPage(dir.file("chapter0.xhtml")));
+    EXPECT_EQ("0:0", addressPage(dir.file("chapter0.xhtml") + "#x"));
+}
+
+// ---- tags ----
+
+TEST_F(XHTMLParserTest, TagsMatchWhateverTheirCaseButNotWithAPrefix)
+{
+    ASSERT_TRUE(parsePlain(chapter("<P>x<Br/>y</P><h:h1 xmlns:h=\"http://www.w3.org/1999/xhtml\">z</h:h1>")));
+    const std::vector<std::string> all = events();
+    EXPECT_NE(std::find(all.begin(), all.end(), "begin 8"), all.end());
+    EXPECT_EQ(std::find(all.begin(), all.end(), "begin 31"), all.end());
+    EXPECT_EQ((Texts{"xy", "z"}), paragraphTexts());
+}
+
+TEST_F(XHTMLParserTest, DebugModeTracesTheChapterAndItsTags)
+{
+    parser = std::make_unique<XHTMLParser>(reader.get(), true);
+    ASSERT_TRUE(parsePlain(chapter("<p>x</p>")));
+    EXPECT_EQ(1u, log.log().count("readFile : " + dir.file("chapter0.xhtml")));
+    EXPECT_EQ(1u, log.log().count("start parse xhtml......"));
+    EXPECT_EQ(1u, log.log().count("startElementHandler tag =>  p"));
+    EXPECT_EQ(1u, log.log().count("endElementHandler tag =>  p"));
+}
+
+// ---- failures ----
+
+TEST_F(XHTMLParserTest, EndlesslyNestedTagsAreReadAsText)
+{
+    std::string body = "<div>";
+    for (int depth = 0; depth < 50000; ++depth) {
+        body += "<span class=\"s\"><b>";
+    }
+    body += "deep";
+    for (int depth = 0; depth < 50000; ++depth) {
+        body += "</b></span>";
+    }
+    body += "</div><p>after</p>";
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(parsePlain(chapter(body, "<style>div span{color:#ff0000} span.s b{color:#00ff00}</style>")));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ((Texts{"deep", "after"}), paragraphTexts());
+}
+
+TEST_F(XHTMLParserTest, ChapterWithoutBodyWritesNothing)
+{
+    ASSERT_TRUE(parsePlain("<html><head><title>only</title><style>p{color:red}</style></head></html>"));
+    EXPECT_TRUE(events().empty());
+    EXPECT_EQ("", parser->getReadProblem());
+}
+
+TEST_F(XHTMLParserTest, MissingChapterLeavesAnEmptyBlockAndSaysSo)
+{
+    writeBook({{"OEBPS/Text/c1.xhtml", chapter("<p>a</p>")}});
+    EXPECT_TRUE(parseEntry("Text/missing.xhtml"));
+    EXPECT_EQ("unreadable chapter : Text/missing.xhtml", parser->getReadProblem());
+    EXPECT_EQ(1u, log.log().count("unreadable chapter : Text/missing.xhtml"));
+    EXPECT_TRUE(events().empty());
+
+    // The next chapter reads cleanly again.
+    EXPECT_TRUE(parseEntry("Text/c1.xhtml", 1));
+    EXPECT_EQ("", parser->getReadProblem());
+    EXPECT_EQ((Texts{"a"}), paragraphTexts(1));
+}
+
+TEST_F(XHTMLParserTest, MalformedChapterKeepsWhatCameBeforeTheError)
+{
+    ASSERT_TRUE(parsePlain(chapter("<p>a</p><p>b</i><p>c</p>")));
+    EXPECT_EQ("chapter cut short by an XML error : " + dir.file("chapter0.xhtml"), parser->getReadProblem());
+    ASSERT_FALSE(paragraphTexts().empty());
+    EXPECT_EQ("a", paragraphTexts().front());
+    EXPECT_EQ(1u, log.log().count("chapter cut short"));
+}
+
+class CancelAction : public XHTMLTextModeTagAction {
+public:
+    explicit CancelAction(BookModel& model) : model(model) {}
+    void doAtStart(XHTMLParser&, const char**) override { model.setOver(true); }
+
+private:
+    BookModel& model;
+};
+
+TEST_F(XHTMLParserTest, CancellationStopsTheChapterAtTheNextEvent)
+{
+    parser->addAction("stop", std::make_unique<CancelAction>(*model));
+    std::string body = "<p>a</p><stop/>";
+    for (int i = 0; i < 2000; ++i) {
+        body += "<p>later</p>";
+    }
+    ASSERT_TRUE(parsePlain(chapter(body)));
+    EXPECT_TRUE(parser->isInterrupted());
+    EXPECT_EQ((Texts{"a"}), paragraphTexts());
+    EXPECT_EQ("", parser->getReadProblem());
+}
+
+} // namespace

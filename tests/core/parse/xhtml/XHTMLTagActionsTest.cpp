@@ -1,0 +1,181 @@
+#include "tests/core/parse/xhtml/XHTMLChapterFixture.h"
+
+#include "core/parse/xhtml/XHTMLTagFontAction.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+class XHTMLTagActionsTest : public XHTMLChapterFixture {
+protected:
+    // The style entry that follows "begin <kind>" in the block.
+    std::string styleAfter(const std::string& begin, int block = 0) const
+    {
+        const std::vector<std::string> all = events(block);
+        for (std::size_t i = 0; i + 1 < all.size(); ++i) {
+            if (all[i] == begin && all[i + 1].rfind("style ", 0) == 0) {
+                return all[i + 1];
+            }
+        }
+        return "none";
+    }
+};
+
+TEST_F(XHTMLTagActionsTest, HeadingsAreBoldParagraphsOfFixedSizes)
+{
+    ASSERT_TRUE(parsePlain(chapter("<h1>1</h1><h2 style=\"font-size:3em\">2</h2><h3>3</h3><h4>4</h4>"
+                                   "<h5>5</h5><h6>6</h6>")));
+    const Texts expected = {
+        "style {1=2 110=2.0em}", "style {1=2 110=1.8em}", "style {1=2 110=1.6em}",
+        "style {1=2 110=1.4em}", "style {1=2 110=1.2em}", "style {1=2 110=1.0em}",
+    };
+    for (int level = 0; level < 6; ++level) {
+        EXPECT_EQ("begin " + std::to_string(31 + level), paragraph(level).at(0));
+        EXPECT_EQ(expected[level], paragraphStyle(level));
+    }
+}
+
+TEST_F(XHTMLTagActionsTest, HeadingInsideAListItemStaysInItsPlace)
+{
+    ASSERT_TRUE(parsePlain(chapter("<ul><li>a<h2>b</h2>c</li></ul>")));
+    EXPECT_EQ((Texts{"a", "b", "c"}), paragraphTexts());
+    const std::vector<std::string> heading = paragraph(1);
+    ASSERT_GE(heading.size(), 2u);
+    EXPECT_NE(std::string::npos, heading.at(1).find("1=2")) << heading.at(1);
+    EXPECT_NE(std::string::npos, heading.at(1).find("110=1.8em")) << heading.at(1);
+}
+
+TEST_F(XHTMLTagActionsTest, RuleDefaultsAndItsColour)
+{
+    ASSERT_TRUE(parsePlain(chapter("<hr/><hr style=\"color:#ff0000;height:5px;border-top-width:3px\"/>")));
+    EXPECT_EQ((Texts{"begin 75",
+                     "style {52=grey 54=#000000 55=#000000 56=#000000 57=#000000 7=4 8=4 9=4 10=4 "
+                     "110=2.0px 114=2.0px 115=1.0px 116=1.0px 117=1.0px 118=1.0px}"}),
+              paragraph(0));
+    EXPECT_EQ("style {51=#ff0000 52=#ff0000 54=#000000 55=#000000 56=#000000 57=#000000 7=4 8=4 9=4 10=4 "
+              "110=5.0px 114=5.0px 115=1.0px 116=3.0px 117=1.0px 118=1.0px}",
+              paragraphStyle(1));
+}
+
+TEST_F(XHTMLTagActionsTest, FontSizeAttributeTakesItsLeadingNumber)
+{
+    const struct {
+        const char* size;
+        double factor;
+    } cases[] = {{"1", 0.7}, {"+1", 0.7}, {"3", 0.9}, {"5", 1.3}, {"7", 1.8}, {"-1", 1.0},
+                 {"8", 1.0}, {"0", 1.0},  {"x", 1.0}, {"99999999999999999999", 1.0}};
+    for (const auto& test : cases) {
+        EXPECT_EQ(test.factor, XHTMLTagFontAction::sizeFactor(test.size)) << test.size;
+    }
+
+    ASSERT_TRUE(parsePlain(chapter("<p><font size=\"+1\" color=\"red\" face=\"Serif\">a</font>"
+                                   "<font size=\"\" color=\"\">b</font></p>")));
+    EXPECT_EQ("style {51=red 110=0.7em}", styleAfter("begin 21"));
+    EXPECT_EQ((Texts{"ab"}), paragraphTexts());
+}
+
+TEST_F(XHTMLTagActionsTest, SupAndSubAreSmallAndKeepAStyledAlignment)
+{
+    ASSERT_TRUE(parsePlain(chapter("<p>x<sup>1</sup><sub>2</sub><sup style=\"vertical-align:sub\">3</sup></p>")));
+    const std::vector<std::string> all = events();
+    std::vector<std::string> runStyles;
+    for (std::size_t i = 0; i + 1 < all.size(); ++i) {
+        if (all[i] == "begin 19" || all[i] == "begin 20") {
+            runStyles.push_back(all[i] + " " + all[i + 1]);
+        }
+    }
+    EXPECT_EQ((Texts{"begin 19 style {4=3 110=0.7em}", "begin 20 style {4=2 110=0.7em}",
+                     "begin 19 style {4=2 110=0.7em}"}),
+              runStyles);
+}
+
+TEST_F(XHTMLTagActionsTest, InlineRunsNestAndInherit)
+{
+    ASSERT_TRUE(parsePlain(chapter("<p>a<b>b<i>c</i></b><em>d</em><strong>e</strong><span>f</span>"
+                                   "<strike>g</strike><code>h</code><tt>i</tt><kbd>j</kbd></p>")));
+    EXPECT_EQ((Texts{"begin 51", "style {110=1.0em}", "text \"a\"", "begin 28", "style {1=2 110=1.0em}",
+                     "text \"b\"", "begin 27", "style {2=1 1=2 110=1.0em}", "text \"c\"", "end 27", "end 28",
+                     "begin 17", "style {2=1 110=1.0em}", "text \"d\"", "end 17", "begin 18",
+                     "style {1=2 110=1.0em}", "text \"e\"", "end 18", "begin 25", "style {110=1.0em}", "text \"f\"",
+                     "end 25", "begin 16", "style {110=1.0em}", "text \"g\"", "end 16", "begin 21",
+                     "style {110=1.0em}", "text \"h\"", "end 21", "begin 21", "style {110=1.0em}", "text \"i\"",
+                     "end 21", "begin 21", "style {110=1.0em}", "text \"j\"", "end 21"}),
+              paragraph(0));
+}
+
+TEST_F(XHTMLTagActionsTest, LineBreakIsAnEmptyRun)
+{
+    ASSERT_TRUE(parsePlain(chapter("<p>a<br/>b</p>")));
+    EXPECT_EQ((Texts{"begin 51", "style {110=1.0em}", "text \"a\"", "begin 8", "style {110=1.0em}", "end 8",
+                     "text \"b\""}),
+              paragraph(0));
+}
+
+TEST_F(XHTMLTagActionsTest, BlockTagsAndPreformattedText)
+{
+    ASSERT_TRUE(parsePlain(chapter("<blockquote>q</blockquote><figcaption>f</figcaption><div>d</div>"
+                                   "<pre> a  b\n</pre>")));
+    EXPECT_EQ("begin 54", paragraph(0).at(0));
+    EXPECT_EQ("begin 51", paragraph(1).at(0));
+    EXPECT_EQ("begin 51", paragraph(2).at(0));
+    EXPECT_EQ("begin 9", paragraph(3).at(0));
+    EXPECT_EQ((Texts{"q", "f", "d", " a  b\n"}), paragraphTexts());
+}
+
+TEST_F(XHTMLTagActionsTest, BodyStyleBecomesThePageStyle)
+{
+    ASSERT_TRUE(parsePlain(
+        "<html><head><style>body{color:#123456;text-align:center}</style></head><body><p>x</p></body></html>", 2));
+    const TextStyle& page = *model->getPageStyleMap()->at(2);
+    EXPECT_EQ("#123456", page.color);
+    EXPECT_EQ(3, page.textAlignment);
+    EXPECT_TRUE(model->getPageStyleMap()->at(0)->color.empty());
+}
+
+TEST_F(XHTMLTagActionsTest, LinkedSheetIsMatchedWithoutRegardToCase)
+{
+    cacheSheet(entryPath("OEBPS/Styles/a.css"), "p{color:#00ff00}");
+    const std::string attached = "<link rel=\"StyleSheet\" type=\"TEXT/CSS\" href=\"../Styles/a.css\"/>";
+    writeBook({{"OEBPS/Text/c1.xhtml", chapter("<p>x</p>", attached)},
+               {"OEBPS/Text/c2.xhtml", chapter("<p>x</p>", "<link rel=\"stylesheet\" href=\"../Styles/a.css\"/>")},
+               {"OEBPS/Text/c3.xhtml", chapter("<p>x</p>", "<link rel=\"stylesheet\" type=\"text/css\" "
+                                                           "href=\"..%2FStyles%2Fa.css\"/>")},
+               {"OEBPS/Text/c4.xhtml", chapter("<p>x</p>", "<link rel=\"stylesheet\" type=\"text/css\" "
+                                                           "href=\"/OEBPS/Styles/a.css\"/>")}});
+    ASSERT_TRUE(parseEntry("Text/c1.xhtml", 0));
+    ASSERT_TRUE(parseEntry("Text/c2.xhtml", 1));
+    ASSERT_TRUE(parseEntry("Text/c3.xhtml", 2));
+    ASSERT_TRUE(parseEntry("Text/c4.xhtml", 3));
+    EXPECT_EQ("style {51=#00ff00 110=1.0em}", paragraphStyle(0, 0));
+    // No type: nothing attached.
+    EXPECT_EQ("style {110=1.0em}", paragraphStyle(0, 1));
+    // A percent-encoded path is decoded before it is resolved.
+    EXPECT_EQ("style {51=#00ff00 110=1.0em}", paragraphStyle(0, 2));
+    // A reference from the root of the file system is refused.
+    EXPECT_EQ("style {110=1.0em}", paragraphStyle(0, 3));
+}
+
+TEST_F(XHTMLTagActionsTest, WithoutBlockDataThePaginatorSeesTheSameChapter)
+{
+    std::string body;
+    for (int i = 0; i < 60; ++i) {
+        body += "<p>paragraph " + std::to_string(i) + " <b>bold</b> text</p><hr/>";
+    }
+    ASSERT_TRUE(parsePlain(chapter(body), 0));
+    const BookModel::PageMap saved = model->getBlockPageIndexMap()->at(0);
+    startPass(false);
+    ASSERT_TRUE(parsePlain(chapter(body), 1));
+    const BookModel::PageMap& paginated = model->getBlockPageIndexMap()->at(1);
+    ASSERT_EQ(saved.size(), paginated.size());
+    EXPECT_GT(saved.size(), 2u);
+    for (auto a = saved.begin(), b = paginated.begin(); a != saved.end(); ++a, ++b) {
+        EXPECT_EQ(a->first, b->first);
+        EXPECT_EQ(a->second.getParagraphIndex(), b->second.getParagraphIndex());
+        EXPECT_EQ(a->second.getElementIndex(), b->second.getElementIndex());
+    }
+}
+
+} // namespace
