@@ -29,13 +29,13 @@ void FakeClientService::finishPart(PageIndexHandle* handle)
 {
     std::unique_ptr<PageIndexHandle> owned(handle);
     std::lock_guard<std::mutex> lock(mutex);
-    partCalls.push_back({std::this_thread::get_id(), owned ? *owned : PageIndexHandle()});
+    partCalls.push_back({std::this_thread::get_id(), owned ? *owned : PageIndexHandle(), std::chrono::steady_clock::now()});
 }
 
 void FakeClientService::finishAll(bool firstOpen)
 {
     std::lock_guard<std::mutex> lock(mutex);
-    allCalls.push_back({std::this_thread::get_id(), firstOpen});
+    allCalls.push_back({std::this_thread::get_id(), firstOpen, std::chrono::steady_clock::now()});
 }
 
 // The host joins with a "/" of its own after a folder that already ends with

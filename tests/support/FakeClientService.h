@@ -5,6 +5,7 @@
 #include "core/parse/entry/ReadAreaConfig.h"
 #include "tests/support/FakeLocalService.h"
 
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,10 +23,12 @@ public:
     struct PartCall {
         std::thread::id thread;
         PageIndexHandle handle;
+        std::chrono::steady_clock::time_point time;
     };
     struct AllCall {
         std::thread::id thread;
         bool firstOpen;
+        std::chrono::steady_clock::time_point time;
     };
 
     // cacheFolder must exist.

@@ -2,8 +2,10 @@
 
 #include "core/foundation/log/LogInstanceProducer.h"
 #include "core/foundation/model/Book.h"
+#include "core/foundation/model/BookModel.h"
 #include "core/foundation/text/StringService.h"
 #include "core/parse/entry/BookModelService.h"
+#include "core/parse/entry/DefaultBookHandlers.h"
 #include "core/parse/entry/ParseResult.h"
 
 #include <exception>
@@ -15,6 +17,7 @@ BookDataService::BookDataService(Book* book, const std::string& templatePath, Cl
       templatePath(templatePath),
       client(client)
 {
+    DefaultBookHandlers::install();
     if (book) {
         book->bookType = getBookType(book->path);
     }
@@ -48,6 +51,13 @@ int BookDataService::getBookType(const std::string& path)
 
 int BookDataService::parse(long long number, bool firstOpen, PlatformType platformType, std::string* information)
 {
+    // A cancel left over from an earlier run is dropped here, at the start of
+    // this run, and not later: a cancel that arrives while the handler is still
+    // preparing the book then reaches the parse. The closed flag is read after
+    // this, so a close racing with the start is never lost either.
+    if (const std::shared_ptr<BookModel> model = BookModel::findBookModel(book)) {
+        model->setOver(false);
+    }
     if (closed.load()) {
         // Nothing was parsed, so this is reported as a cancelled run, not as success.
         cancel();

@@ -15,7 +15,8 @@ struct Book;
 // thread while a parse runs; clear only after getParseFinish() is true.
 class BookDataService {
 public:
-    // Full form for parsing; sets the book's type from its path.
+    // Full form for parsing; sets the book's type from its path and installs
+    // the core's EPUB and TXT handlers where no other handler is registered.
     BookDataService(Book* book, const std::string& templatePath, ClientService* client, bool debug);
     // Light form without client and template, for cancelling and clearing.
     BookDataService(Book* book, bool debug);
@@ -25,7 +26,9 @@ public:
 
     // One parse from the position number; returns a result code (ParseResult)
     // and writes a failure's cause into information. A closed facade does not
-    // parse: it sets the cancel flag and returns ParseResult::Cancelled.
+    // parse: it sets the cancel flag and returns ParseResult::Cancelled. A
+    // cancel made before this call belongs to an earlier run and is cleared;
+    // one made after it stops this run.
     int parse(long long number, bool firstOpen, PlatformType platformType, std::string* information);
     // Whether the last parse has returned.
     bool getParseFinish() const { return parseFinished.load(); }

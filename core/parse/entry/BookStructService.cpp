@@ -45,6 +45,14 @@ void BookStructService::registerHandlerFactory(int bookType, HandlerFactory fact
     }
 }
 
+void BookStructService::registerDefaultHandlerFactory(int bookType, HandlerFactory factory)
+{
+    std::lock_guard<std::mutex> guard(factoryLock());
+    if (factory && factories().count(bookType) == 0) {
+        factories()[bookType] = std::move(factory);
+    }
+}
+
 BookStructService::BookStructService(Book* book, const std::string& templatePath, ClientService* client,
                                      PlatformType platformType, std::string* information, bool debug)
     : debug(debug),

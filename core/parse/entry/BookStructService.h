@@ -30,6 +30,9 @@ public:
     // Registers the factory for a book type (Book::EpubType, Book::TxtType);
     // an empty factory removes the registration.
     static void registerHandlerFactory(int bookType, HandlerFactory factory);
+    // Registers the factory unless the type already has one, so a handler the
+    // host (or a test) registered stays in place.
+    static void registerDefaultHandlerFactory(int bookType, HandlerFactory factory);
 
     // The handler is chosen here, once; no handler for an unregistered type.
     BookStructService(Book* book, const std::string& templatePath, ClientService* client,

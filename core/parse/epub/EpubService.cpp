@@ -15,6 +15,7 @@
 #include "core/parse/image/PathService.h"
 #include "core/parse/meta/OEBCoverReader.h"
 #include "core/parse/meta/OEBMetaInfoReader.h"
+#include "core/parse/pipeline/BookParseWorkService.h"
 
 #include <vector>
 
@@ -79,7 +80,8 @@ int EpubService::readModel(long long position, bool firstOpen)
         return code;
     }
     logger->print(Tag, "package loaded, chapter prefix : " + opfService->getChapterPrefix());
-    return ParseResult::Success;
+    BookParseWorkService work(book, firstOpen, position, client, platformType, information, debug);
+    return work.readBook(opfService->getChapterPrefix(), this);
 }
 
 void EpubService::cancelReadModel()

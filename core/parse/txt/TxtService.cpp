@@ -4,7 +4,7 @@
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/BookModel.h"
 #include "core/parse/entry/ClientService.h"
-#include "core/parse/entry/ParseResult.h"
+#include "core/parse/pipeline/BookParseWorkService.h"
 #include "core/parse/txt/FileNameServiceC.h"
 
 #include <algorithm>
@@ -228,7 +228,7 @@ bool TxtService::init()
     }
 }
 
-int TxtService::readModel(long long /*position*/, bool /*firstOpen*/)
+int TxtService::readModel(long long position, bool firstOpen)
 {
     // Chapter n + 1 is block n of the parse.
     std::vector<std::string>* htmlFileNames = BookModel::getBookModel(book)->getHtmlFileNames();
@@ -238,7 +238,9 @@ int TxtService::readModel(long long /*position*/, bool /*firstOpen*/)
         htmlFileNames->push_back(FileNameServiceC::joinPath(cachePath, name));
     }
     logger->print(Tag, "htmlFileNames size : ", static_cast<int>(htmlFileNames->size()));
-    return ParseResult::Success;
+    // The chapter names are full paths: no chapter prefix.
+    BookParseWorkService work(book, firstOpen, position, client, platformType, information, debug);
+    return work.readBook("", this);
 }
 
 void TxtService::clear()

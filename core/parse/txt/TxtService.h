@@ -29,7 +29,8 @@ public:
     // Reads the catalog when there is one, else converts the book. False, with
     // a cause in the information text, when neither gives a usable chapter list.
     bool init() override;
-    // Hands the chapter files to the book model as its content files.
+    // Hands the chapter files to the book model as its content files and
+    // parses them (BookParseWorkService).
     int readModel(long long position, bool firstOpen) override;
     // A running parse stops through the model's cancel flag.
     void cancelReadModel() override {}

@@ -6,6 +6,8 @@
 #include "core/parse/entry/ParseResult.h"
 #include "core/parse/epub/EpubService.h"
 #include "core/parse/epub/OPFService.h"
+#include "tests/support/FakeClientService.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +35,7 @@ protected:
     }
 
     Book book;
+    TempDir cache;
 };
 
 } // namespace
@@ -40,7 +43,8 @@ protected:
 TEST_P(EpubCorpusTest, ContainerPackageSpineAndCatalogAgree)
 {
     std::string information;
-    EpubService service(&book, nullptr, Mac, &information, false);
+    FakeClientService client(book, cache.path());
+    EpubService service(&book, &client, Mac, &information, false);
     ASSERT_TRUE(service.init());
     EXPECT_EQ(service.opfFile(FileService(book.path), &information).path(), book.path + ":OEBPS/content.opf");
     ASSERT_EQ(service.readModel(0, true), ParseResult::Success) << information;

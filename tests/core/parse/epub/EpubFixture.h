@@ -3,10 +3,13 @@
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/BookModel.h"
 #include "core/foundation/zip/ZipEntryCache.h"
+#include "tests/support/FakeClientService.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ZipFixture.h"
 
 #include <atomic>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 // An EPUB written from a ZipFixture into a temporary folder, with its Book.
@@ -19,6 +22,8 @@ public:
         book.bookId = "epub-test-" + std::to_string(++counter);
         book.bookType = Book::EpubType;
         book.path = zip.writeTo(folder.file(fileName));
+        std::filesystem::create_directories(folder.file("cache"));
+        client = std::make_unique<FakeClientService>(book, folder.file("cache"));
     }
     ~EpubBook()
     {
@@ -32,6 +37,8 @@ public:
 
     TempDir folder;
     Book book;
+    // The host of a parse: readModel ends in the parse pipeline.
+    std::unique_ptr<FakeClientService> client;
 };
 
 namespace epub {

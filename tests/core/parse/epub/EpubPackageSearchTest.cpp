@@ -185,7 +185,7 @@ TEST(EpubPackageSearchTest, WorksWithTheApplicationsDelimiter)
                           .deflated("OEBPS/content.opf", MinimalPackage)
                           .deflated("OEBPS/c1.xhtml", epub::chapter("one")));
     std::string information;
-    EpubService service(&epubBook.book, nullptr, Mac, &information, false);
+    EpubService service(&epubBook.book, epubBook.client.get(), Mac, &information, false);
     ASSERT_TRUE(service.init());
     ASSERT_EQ(service.readModel(0, true), ParseResult::Success);
     EXPECT_EQ(service.getOPFService()->getChapterPrefix(), epubBook.book.path + "?");

@@ -57,7 +57,7 @@ TEST(EpubServiceTest, ReadsThePackageBuildsTheCatalogAndClearsEverything)
 {
     EpubBook epubBook(sampleBook());
     std::string information;
-    EpubService service(&epubBook.book, nullptr, Mac, &information, true);
+    EpubService service(&epubBook.book, epubBook.client.get(), Mac, &information, true);
     ASSERT_TRUE(service.init());
     const std::weak_ptr<const ZipEntryCache> table = ZipEntryCache::getZipEntryCache(epubBook.book.path);
 
@@ -83,7 +83,7 @@ TEST(EpubServiceTest, ASecondParseOfAModelInMemoryReadsNoPackage)
     ScopedCapturingLogger capture;
     EpubBook epubBook(sampleBook());
     for (int run = 0; run < 2; ++run) {
-        EpubService service(&epubBook.book, nullptr, Mac, nullptr, false);
+        EpubService service(&epubBook.book, epubBook.client.get(), Mac, nullptr, false);
         ASSERT_TRUE(service.init());
         ASSERT_EQ(service.readModel(0, true), ParseResult::Success);
         // No NCX location is known without the package: the catalog is kept.
@@ -134,7 +134,7 @@ TEST(EpubServiceTest, TheDispatchHandsEpubBooksToIt)
     const ScopedEpubHandler handler;
     EpubBook epubBook(sampleBook());
     std::string information;
-    BookStructService dispatch(&epubBook.book, "", nullptr, Mac, &information, false);
+    BookStructService dispatch(&epubBook.book, "", epubBook.client.get(), Mac, &information, false);
     EXPECT_EQ(dispatch.readModel(0, true), ParseResult::Success);
     EXPECT_EQ(epubBook.model()->getHtmlFileNames()->size(), 2u);
     dispatch.clear();

@@ -3,8 +3,10 @@
 #include "core/foundation/model/BookModel.h"
 #include "core/parse/entry/BookStructService.h"
 #include "core/parse/entry/ParseResult.h"
+#include "core/parse/entry/ReadAreaConfig.h"
 #include "tests/core/parse/txt/TxtBookFixture.h"
 #include "tests/support/CapturingLogger.h"
+#include "tests/support/FakeLocalService.h"
 
 #include <gtest/gtest.h>
 
@@ -284,20 +286,28 @@ TEST(TxtServiceTest, BookNamesOutsideTheirFolderAreRefused)
 // A host whose cache folder carries no trailing "/".
 class PlainFolderClient final : public ClientService {
 public:
-    explicit PlainFolderClient(std::string folder) : folder(std::move(folder)) {}
-    void finishPart(PageIndexHandle*) override {}
+    explicit PlainFolderClient(std::string folder) : folder(std::move(folder))
+    {
+        area.readWidth = 440;
+        area.readHeight = 800;
+        area.fontSize = 20;
+        area.lineSpace = 10;
+        area.wordSpace = 3;
+    }
+    void finishPart(PageIndexHandle* handle) override { delete handle; }
     void finishAll(bool) override {}
     std::string getCachePath() override { return folder; }
     std::string getBookParseResultCachePath() override { return folder + "/book.p"; }
     std::string getDataPath(const std::string& prefix) override { return folder + "/" + prefix + "book.cache"; }
-    LocalService* createLocalService() override { return nullptr; }
-    ReadAreaConfig* getReadAreaConfig() override { return nullptr; }
+    LocalService* createLocalService() override { return new FakeLocalService(); }
+    ReadAreaConfig* getReadAreaConfig() override { return &area; }
     std::string getMD5(const std::string&) override { return "book"; }
     void setAsynchronous(bool) override {}
     Times* getTimes() override { return nullptr; }
 
 private:
     std::string folder;
+    ReadAreaConfig area;
 };
 
 TEST(TxtServiceTest, HandsChaptersToTheModelAndBuildsTheCatalog)

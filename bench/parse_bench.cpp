@@ -1,0 +1,131 @@
+// Opens books end to end with a deterministic host and prints, for a first
+// open (no parse cache) and a second open (cache present), with the reader's
+// start in block 0 and in the middle block: time to the first page
+// (finishPart), total parse time, page count and peak resident memory.
+//
+//   parse_bench BOOK.epub|BOOK.txt ...     (TXT books must be UTF-8)
+//
+// Each open runs in a child process of its own, so peak memory is that open's.
+
+#include "core/foundation/model/Book.h"
+#include "core/foundation/model/Position.h"
+#include "core/parse/entry/BookDataService.h"
+#include "core/parse/entry/BookParserFinishedData.h"
+#include "tests/support/FakeClientService.h"
+#include "tests/support/TempDir.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct Figures {
+    int result = -1;
+    int blocks = 0;
+    int pages = 0;
+    double firstPageMs = -1;
+    double totalMs = 0;
+    long peakKiB = 0;
+};
+
+// One open of the book in this process, as a reading window does it.
+Figures openBook(const std::string& path, const std::string& cacheFolder, int startBlock)
+{
+    Book book;
+    book.bookId = "1";
+    book.path = path;
+    FakeClientService client(book, cacheFolder);
+    ReadAreaConfig& area = client.area();
+    area.width = 1000;
+    area.height = 800;
+    area.readWidth = area.width - 2 * area.sideMargin;
+    area.readHeight = area.height - 130;
+    area.fontSize = 18;
+
+    BookDataService service(&book, LUMENARY_TEMPLATE, &client, false);
+    std::string information;
+    const auto start = std::chrono::steady_clock::now();
+    Figures figures;
+    figures.result = service.parse(Position::makeStaticNumber(startBlock, 0, 0), true, Mac, &information);
+    const auto end = std::chrono::steady_clock::now();
+    auto ms = [&](std::chrono::steady_clock::time_point at) {
+        return std::chrono::duration<double, std::milli>(at - start).count();
+    };
+    figures.totalMs = ms(end);
+    const auto parts = client.finishPartCalls();
+    if (!parts.empty()) {
+        figures.firstPageMs = ms(parts.front().time);
+    }
+    BookParserFinishedData data(&book);
+    figures.blocks = data.getBlockCount();
+    figures.pages = data.getTotalPageCount();
+    if (figures.result != 0) {
+        std::fprintf(stderr, "parse of %s returned %d: %s\n", path.c_str(), figures.result, information.c_str());
+    }
+    service.clear();
+    return figures;
+}
+
+// Runs one open in a child process and returns its figures with its peak memory.
+Figures measure(const std::string& path, const std::string& cacheFolder, int startBlock)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        std::perror("pipe");
+        return Figures();
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        const Figures figures = openBook(path, cacheFolder, startBlock);
+        const ssize_t written = write(pipeEnds[1], &figures, sizeof figures);
+        _exit(written == static_cast<ssize_t>(sizeof figures) ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    Figures figures;
+    const bool received = read(pipeEnds[0], &figures, sizeof figures) == static_cast<ssize_t>(sizeof figures);
+    close(pipeEnds[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    if (!received) {
+        std::fprintf(stderr, "the open of %s did not finish\n", path.c_str());
+        return Figures();
+    }
+    figures.peakKiB = usage.ru_maxrss;
+    return figures;
+}
+
+void print(const char* label, const Figures& figures)
+{
+    std::printf("  %-28s first page %8.1f ms   total %8.1f ms   pages %6d   peak %6.1f MiB   result %d\n", label,
+                figures.firstPageMs, figures.totalMs, figures.pages, figures.peakKiB / 1024.0, figures.result);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s BOOK...\n", argv[0]);
+        return 2;
+    }
+    for (int i = 1; i < argc; ++i) {
+        const std::string path = argv[i];
+        TempDir cache;
+        const Figures first = measure(path, cache.path(), 0);
+        const int middle = first.blocks / 2;
+        std::printf("%s: %d blocks, middle block %d\n", path.c_str(), first.blocks, middle);
+        print("first open, block 0", first);
+        print("second open, block 0", measure(path, cache.path(), 0));
+        TempDir fresh;
+        print("first open, middle block", measure(path, fresh.path(), middle));
+        print("second open, middle block", measure(path, fresh.path(), middle));
+    }
+    return 0;
+}

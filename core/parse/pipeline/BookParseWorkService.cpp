@@ -1,0 +1,538 @@
+#include "core/parse/pipeline/BookParseWorkService.h"
+
+#include "core/foundation/css/TextStyle.h"
+#include "core/foundation/io/FileService.h"
+#include "core/foundation/log/LogInstanceProducer.h"
+#include "core/foundation/model/Book.h"
+#include "core/foundation/model/Position.h"
+#include "core/parse/cache/BookDataCacheService.h"
+#include "core/parse/entry/BookParseWorkHandler.h"
+#include "core/parse/entry/ClientService.h"
+#include "core/parse/entry/ParseResult.h"
+#include "core/parse/page/BookReader.h"
+#include "core/parse/page/PageService.h"
+#include "core/parse/xhtml/XHTMLParser.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <mutex>
+
+const std::string BookParseWorkService::PrefixA = "a_";
+const std::string BookParseWorkService::PrefixB = "b_";
+
+namespace {
+
+// Read problems kept per pass for the information text; more are only counted.
+constexpr int MaxReadProblems = 10;
+
+// The page count recorded in a page map, or -1 when it has none.
+int recordedPageCount(const BookModel::PageMap& pages)
+{
+    auto entry = pages.find(BookModel::BlockTotalPageCount);
+    return entry == pages.end() ? -1 : entry->second.getBlockIndex();
+}
+
+void appendLine(std::string& text, const std::string& line)
+{
+    if (!text.empty()) {
+        text += '\n';
+    }
+    text += line;
+}
+
+} // namespace
+
+BookParseWorkService::BookParseWorkService(Book* book, bool firstOpen, long long position, ClientService* client,
+                                           PlatformType platformType, std::string* information, bool debug)
+    : debug(debug),
+      information(information),
+      logger(LogInstanceProducer::Instance()->create()),
+      book(book),
+      firstOpen(firstOpen),
+      position(position),
+      client(client),
+      platformType(platformType)
+{
+}
+
+void BookParseWorkService::setInformation(const std::string& text)
+{
+    if (information) {
+        *information = text;
+    }
+}
+
+std::vector<std::string> BookParseWorkService::dataFilePaths() const
+{
+    return {client->getDataPath(PrefixA), client->getDataPath(PrefixB)};
+}
+
+int BookParseWorkService::readBook(const std::string& prefix, BookParseWorkHandler* workHandler)
+{
+    handler = workHandler;
+    chapterPrefix = prefix;
+    const ReadAreaConfig* area = book && client ? client->getReadAreaConfig() : nullptr;
+    if (!area) {
+        logger->print(tag, "no book, client or reading area");
+        setInformation("Init error !!");
+        return ParseResult::InitError;
+    }
+    readArea = *area;
+    logger->print(tag, std::string("bookType: ") + (book->bookType == Book::EpubType ? " Epub" : "Txt"));
+    if (debug) {
+        logger->print(tag, "BookParseWorkService::readBook strNumber : " + std::to_string(position));
+    }
+    // The cancel flag is not cleared here: BookDataService::parse drops a stale
+    // one when the run begins, and one set since then is this run's.
+    model = BookModel::getBookModel(book);
+
+    Position start;
+    start.fromNumber(position);
+    if (position < 0 || start.getBlockIndex() >= model->getBlockCount()) {
+        position = 0;
+        start.fromNumber(0);
+    }
+    const int startBlock = start.getBlockIndex();
+
+    int code = loadCache(startBlock);
+    if (code != ParseResult::Success) {
+        return code;
+    }
+    code = startParse(startBlock);
+    if (code == ParseResult::Success) {
+        saveCache();
+    }
+    return code;
+}
+
+int BookParseWorkService::loadCache(int startBlock)
+{
+    if (!firstOpen) {
+        // A re-layout reuses the block data and the tables already in the model.
+        isSaveData = false;
+        initData(startBlock);
+        return ParseResult::Success;
+    }
+    BookDataCacheService cache(book, client->getBookParseResultCachePath(), dataFilePaths());
+    const long long info = cache.cacheInfo();
+    const int state = BookDataCacheService::getState(info);
+    if (debug) {
+        logger->print(tag, "cacheFilePath : " + client->getBookParseResultCachePath());
+        logger->print(tag, "OEBBookReader::cacheType : " +
+                               BookDataCacheService::getStrCacheType(static_cast<BookDataCacheService::CacheType>(state)));
+    }
+    bool load = false;
+    if (state == BookDataCacheService::CacheMemory) {
+        isSaveData = false;
+    } else if (state == BookDataCacheService::CacheFile &&
+               BookDataCacheService::getVersion(info) == BookModel::Version) {
+        isSaveData = false;
+        load = true;
+    } else {
+        logger->print(tag, "this->isSaveData == true ");
+        if (!startAfresh(cache)) {
+            return ParseResult::BlockFailed;
+        }
+    }
+    initData(startBlock);
+    if (load && !cache.loadCache()) {
+        logger->print(tag, "cache not loaded, parsing afresh");
+        if (!startAfresh(cache)) {
+            return ParseResult::BlockFailed;
+        }
+        initData(startBlock);
+    }
+    return ParseResult::Success;
+}
+
+bool BookParseWorkService::startAfresh(BookDataCacheService& cache)
+{
+    // New block data is appended: nothing of an old file may stay in front of it.
+    if (!cache.removeStaleFiles()) {
+        setInformation("cannot remove the old parse files of the book");
+        return false;
+    }
+    isSaveData = true;
+    return true;
+}
+
+void BookParseWorkService::initData(int startBlock)
+{
+    const int blockCount = model->getBlockCount();
+    std::string pathA;
+    std::string pathB;
+    if (isSaveData) {
+        pathA = client->getDataPath(PrefixA);
+        pathB = client->getDataPath(PrefixB);
+    }
+    // Queries may read these tables while a re-layout starts.
+    std::lock_guard<std::mutex> lock(model->getTableLock());
+    // Every run parses every block again and lists each image anew.
+    model->getImageBlockIndexVector()->clear();
+    model->getImageBlockIndexPositionVector()->clear();
+    model->getImageBlockIndexVector2()->clear();
+    model->getImageBlockIndexPositionVector2()->clear();
+    std::map<int, std::unique_ptr<TextStyle>>& pageStyles = *model->getPageStyleMap();
+    for (int n = 0; n < blockCount; ++n) {
+        if (isSaveData) {
+            // This run writes the block, so it names the file this run writes it to.
+            (*model->getBlockIndexDataFileMap())[n] = n < startBlock ? pathB : pathA;
+        }
+        model->getAddressTable()->try_emplace(n);
+        model->getBlockAddressTable()->try_emplace(n, 0);
+        model->getBlockDataLengthTable()->try_emplace(n, 0);
+        std::unique_ptr<TextStyle>& pageStyle = pageStyles[n];
+        if (!pageStyle) {
+            pageStyle = std::make_unique<TextStyle>();
+        }
+        model->getHyperlinkIdAddressMap()->try_emplace(n);
+        model->getBlockIndexImagePathMap()->try_emplace(n);
+        model->getBlockIndexImageOriSizeMap()->try_emplace(n);
+        model->getBlockIndexImageThumbnailSizeMap()->try_emplace(n);
+        model->getBlockPageIndexMap()->try_emplace(n);
+    }
+}
+
+int BookParseWorkService::startParse(int startBlock)
+{
+    if (startBlock == 0) {
+        const bool success = beginForwardAll();
+        // A cancel can make a block stop early; the host asked for it, so it is
+        // not reported as a failure.
+        if (isCancelled()) {
+            return ParseResult::Cancelled;
+        }
+        if (!success) {
+            return ParseResult::BlockFailed;
+        }
+    } else {
+        client->setAsynchronous(true);
+        const int code = startThread(startBlock);
+        if (code != ParseResult::Success) {
+            return code;
+        }
+    }
+    if (isCancelled()) {
+        return ParseResult::Cancelled;
+    }
+    if (firstOpen && handler) {
+        handler->makeCataogs(model);
+    }
+    if (isCancelled()) {
+        return ParseResult::Cancelled;
+    }
+    combineAddressPageIndex(startBlock);
+    if (isCancelled()) {
+        return ParseResult::Cancelled;
+    }
+    makePageIndex();
+    client->finishAll(firstOpen);
+    return ParseResult::Success;
+}
+
+BookParseWorkService::Parameter BookParseWorkService::makeParameter(bool forward, int startBlock,
+                                                                    const std::string& prefix)
+{
+    Parameter parameter;
+    parameter.debug = debug;
+    parameter.platformType = platformType;
+    parameter.forward = forward;
+    parameter.localService.reset(client->createLocalService());
+    parameter.dataFilePath = client->getDataPath(prefix);
+    parameter.area = &readArea;
+    parameter.startBlock = startBlock;
+    parameter.position = position;
+    parameter.chapterPrefix = chapterPrefix;
+    parameter.isSaveData = isSaveData;
+    parameter.model = model;
+    parameter.client = client;
+    parameter.logger = LogInstanceProducer::Instance()->create();
+    return parameter;
+}
+
+bool BookParseWorkService::beginForwardAll()
+{
+    Parameter forward = makeParameter(true, 0, PrefixA);
+    runPass(forward);
+    if (!forward.information.empty()) {
+        setInformation(forward.information);
+    }
+    return forward.success;
+}
+
+int BookParseWorkService::startThread(int startBlock)
+{
+    Parameter forward = makeParameter(true, startBlock, PrefixA);
+    Parameter backward = makeParameter(false, startBlock, PrefixB);
+
+    pthread_t forwardThread;
+    int error = threadStarter(&forwardThread, nullptr, parsePass, &forward);
+    if (error != 0) {
+        logger->print(tag, std::string("cannot start the forward parse thread : ") + std::strerror(error));
+        setInformation(std::string("cannot start a parse thread : ") + std::strerror(error));
+        return ParseResult::ThreadFailed;
+    }
+    pthread_t backwardThread;
+    error = threadStarter(&backwardThread, nullptr, parsePass, &backward);
+    const bool backwardStarted = error == 0;
+    if (!backwardStarted) {
+        logger->print(tag, std::string("cannot start the backward parse thread : ") + std::strerror(error));
+    }
+    pthread_join(forwardThread, nullptr);
+    if (backwardStarted) {
+        pthread_join(backwardThread, nullptr);
+    }
+    logger->print(tag, "testStyle xigou : ", TextStyle::xgIndex.load());
+    logger->print(tag, "testStyle gouzao : ", TextStyle::gzIndex.load());
+
+    if (!backwardStarted) {
+        setInformation(std::string("cannot start a parse thread : ") + std::strerror(error));
+        return ParseResult::ThreadFailed;
+    }
+    std::string text = forward.information;
+    if (!backward.information.empty()) {
+        appendLine(text, backward.information);
+    }
+    if (!text.empty()) {
+        setInformation(text);
+    }
+    if (isCancelled()) {
+        return ParseResult::Cancelled;
+    }
+    if (!forward.success || !backward.success) {
+        return ParseResult::BlockFailed;
+    }
+    return ParseResult::Success;
+}
+
+void* BookParseWorkService::parsePass(void* parameter)
+{
+    runPass(*static_cast<Parameter*>(parameter));
+    return nullptr;
+}
+
+void BookParseWorkService::failPass(Parameter& parameter, const std::string& cause)
+{
+    parameter.success = false;
+    parameter.logger->print("BookParseWorkService", cause);
+    // The cause leads: the host shows the text after the failure's message.
+    parameter.information = parameter.information.empty() ? cause : cause + "\n" + parameter.information;
+}
+
+void BookParseWorkService::runPass(Parameter& p)
+{
+    p.success = true;
+    if (p.model->getOver()) {
+        return;
+    }
+    if (!p.localService) {
+        failPass(p, "no text measuring service");
+        return;
+    }
+    BookModel& model = *p.model;
+    const int blockCount = model.getBlockCount();
+    const bool logged = p.debug && p.forward;
+    int readProblems = 0;
+    try {
+        PageService pageService(p.area, p.localService.get(), p.platformType, logged);
+        BookReader reader(p.dataFilePath, p.isSaveData, &model,
+                          p.forward ? model.getAddressPageIndexMap() : model.getAddressPageIndexMap2(),
+                          p.forward ? model.getImageBlockIndexVector() : model.getImageBlockIndexVector2(),
+                          p.forward ? model.getImageBlockIndexPositionVector()
+                                    : model.getImageBlockIndexPositionVector2(),
+                          p.area, p.localService.get(), &pageService, p.debug);
+        XHTMLParser parser(&reader, logged);
+
+        const int step = p.forward ? 1 : -1;
+        const int last = blockCount - 1;
+        bool located = false;
+        bool reported = false;
+        int finishBlock = -1;
+        int pageBlock = -1;
+        int page = -1;
+        for (int block = p.forward ? p.startBlock : p.startBlock - 1; block >= 0 && block <= last && !model.getOver();
+             block += step) {
+            if (p.debug) {
+                p.logger->print("BookParseWorkService",
+                                p.forward ? "parseForward blockIndex : " : "parseBackward  blockIndex : ", block);
+            }
+            if (!parserFileHandler(block, p, parser, reader)) {
+                p.success = false;
+                break;
+            }
+            const std::string& problem = parser.getReadProblem();
+            if (!problem.empty() && ++readProblems <= MaxReadProblems) {
+                appendLine(p.information, problem);
+            }
+            if (!p.forward || reported) {
+                continue;
+            }
+            if (!located) {
+                pageBlock = block;
+                finishBlock = checkArrivedCurrentPosition(pageBlock, page, p);
+                located = finishBlock >= 0;
+            }
+            if (located && block == finishBlock) {
+                if (p.debug) {
+                    p.logger->print("BookParseWorkService", "finishPart blockIndex :  " + std::to_string(pageBlock) +
+                                                                " pageIndex : " + std::to_string(page));
+                }
+                p.client->finishPart(new PageIndexHandle(pageBlock, page));
+                reported = true;
+            }
+        }
+    } catch (const std::exception& error) {
+        failPass(p, error.what());
+    }
+    if (readProblems > MaxReadProblems) {
+        appendLine(p.information, std::to_string(readProblems - MaxReadProblems) + " more files read with problems");
+    }
+}
+
+bool BookParseWorkService::parserFileHandler(int block, Parameter& p, XHTMLParser& parser, BookReader& reader)
+{
+    if (!reader.setBlockIndex(block)) {
+        failPass(p, reader.getFailureText());
+        return false;
+    }
+    const std::string& fileName = (*p.model->getHtmlFileNames())[block];
+    try {
+        if (!parser.readFile(FileService(p.chapterPrefix + fileName), fileName, p.chapterPrefix)) {
+            failPass(p, "parse file exception : " + fileName);
+            return false;
+        }
+    } catch (const std::exception& error) {
+        p.logger->print("BookParseWorkService", "parse file exception : " + fileName);
+        failPass(p, error.what());
+        return false;
+    }
+    parser.clear();
+    // A block whose data could not be written leaves every later address wrong.
+    if (!reader.flush()) {
+        failPass(p, reader.getFailureText());
+        return false;
+    }
+    return true;
+}
+
+int BookParseWorkService::checkArrivedCurrentPosition(int& block, int& page, const Parameter& p)
+{
+    std::lock_guard<std::mutex> lock(p.model->getTableLock());
+    const std::map<int, BookModel::PageMap>& maps = *p.model->getBlockPageIndexMap();
+    auto pages = maps.find(block);
+    if (pages == maps.end()) {
+        return -1;
+    }
+    return checkPosition(block, page, p, pages->second);
+}
+
+int BookParseWorkService::checkPosition(int& block, int& page, const Parameter& p, const BookModel::PageMap& pages)
+{
+    const int count = recordedPageCount(pages);
+    if (count < 1) {
+        return -1;
+    }
+    const int paginated = block;
+    const int last = p.model->getBlockCount() - 1;
+    int found = -1;
+    bool exact = false;
+    for (int k = 0; k < count; ++k) {
+        if (p.model->getOver()) {
+            return -1;
+        }
+        auto start = pages.find(k);
+        if (start != pages.end() && start->second.getCurrentNumber() >= p.position) {
+            found = k;
+            exact = start->second.getCurrentNumber() == p.position;
+            break;
+        }
+    }
+    if (found < 0) {
+        if (paginated != last) {
+            return -1;
+        }
+        page = count - 1;
+    } else if (exact) {
+        page = found;
+    } else if (found > 0) {
+        page = found - 1;
+    } else {
+        // The position lies on the last page of the block before. That block
+        // is this pass's own: page 0 of the reader's block starts at the
+        // block's first element, so this never looks before the start block.
+        const std::map<int, BookModel::PageMap>& maps = *p.model->getBlockPageIndexMap();
+        auto previous = block > p.startBlock ? maps.find(block - 1) : maps.end();
+        const int previousCount = previous == maps.end() ? -1 : recordedPageCount(previous->second);
+        if (previousCount >= 1) {
+            block -= 1;
+            page = previousCount - 1;
+        } else {
+            page = 0;
+        }
+    }
+    const int finish = std::min(paginated + 3, last);
+    if (p.debug) {
+        p.logger->print("checkArrivedCurrentPosition", "endBlockIndex  : ", finish);
+        p.logger->print("checkArrivedCurrentPosition", "endPageIndex  : ", page);
+    }
+    return finish;
+}
+
+void BookParseWorkService::combineAddressPageIndex(int startBlock)
+{
+    std::lock_guard<std::mutex> lock(model->getTableLock());
+    BookModel::AddressMap& forward = *model->getAddressPageIndexMap();
+    for (const auto& [address, handle] : *model->getAddressPageIndexMap2()) {
+        auto [entry, inserted] = forward.try_emplace(address, handle);
+        if (inserted || entry->second == handle) {
+            continue;
+        }
+        // Both passes know the address. The forward pass's record wins when it
+        // made it in this run; a record of its before the start block is from
+        // an earlier run, which this run's backward pass has replaced. The
+        // forward handle keeps its identity: the host may hold it.
+        if (entry->second->blockIndex < startBlock) {
+            *entry->second = *handle;
+        }
+    }
+}
+
+void BookParseWorkService::makePageIndex()
+{
+    std::lock_guard<std::mutex> lock(model->getTableLock());
+    const std::map<int, BookModel::PageMap>& maps = *model->getBlockPageIndexMap();
+    std::map<int, PageIndexHandle>& pageNumbers = *model->getPageIndexPositionMap();
+    std::map<int, std::map<int, int>>& blockPageNumbers = *model->getTotalPageIndexMap();
+    // Numbers of an earlier layout beyond this one's last page must not stay.
+    pageNumbers.clear();
+    int number = 1;
+    const int blockCount = static_cast<int>(maps.size());
+    for (int block = 0; block < blockCount; ++block) {
+        std::map<int, int>& numbers = blockPageNumbers[block];
+        numbers.clear();
+        auto pages = maps.find(block);
+        if (pages == maps.end()) {
+            continue;
+        }
+        const int count = std::max(recordedPageCount(pages->second), 0);
+        for (int page = 0; page < count && pages->second.count(page) != 0; ++page) {
+            pageNumbers.emplace_hint(pageNumbers.end(), number, PageIndexHandle(block, page));
+            numbers.emplace_hint(numbers.end(), page, number);
+            ++number;
+        }
+    }
+    model->setTotalPageCount(number - 1);
+}
+
+void BookParseWorkService::saveCache()
+{
+    if (!firstOpen || !isSaveData) {
+        return;
+    }
+    BookDataCacheService cache(book, client->getBookParseResultCachePath(), dataFilePaths());
+    if (!cache.saveToCache()) {
+        // The block data stays usable for this session; the next open writes it again.
+        logger->print(tag, "parse cache not saved");
+    }
+}

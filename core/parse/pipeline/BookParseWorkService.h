@@ -1,0 +1,143 @@
+#pragma once
+
+#include "core/foundation/model/BookModel.h"
+#include "core/foundation/model/PlatformType.h"
+#include "core/parse/entry/LocalService.h"
+#include "core/parse/entry/ReadAreaConfig.h"
+
+#include <memory>
+#include <pthread.h>
+#include <string>
+#include <vector>
+
+class AppLogger;
+class BookDataCacheService;
+class BookParseWorkHandler;
+class BookReader;
+class ClientService;
+class XHTMLParser;
+struct Book;
+
+// One parse run of a book whose content files are already in its model: loads
+// the parse cache, parses and paginates every content file (block), builds the
+// table of contents, merges the anchors, numbers the pages, tells the host when
+// the reader's page is ready and when all is done, and saves the parse cache.
+//
+// The run starts where the reader is. With the reader's position in block 0,
+// one pass parses every block on the calling thread. Otherwise a forward
+// thread parses from the reader's block to the end and a backward thread from
+// the block before it down to block 0, each with its own paginator, reader,
+// parser and host LocalService. The forward pass reports the reader's page
+// once that page and up to three further blocks are paginated, so the host can
+// show it while the rest of the book is still being parsed.
+//
+// The two threads share the model without waiting for each other: every
+// per-block table has its entry for every block before they start, each writes
+// only the blocks it parses, anchors and images go to per-pass tables, and page
+// starts and anchors are recorded under the model's table lock.
+//
+// Made on the handler's stack for one run; readBook is called once.
+class BookParseWorkService {
+public:
+    // Name prefixes of the forward and the backward pass's block data files.
+    static const std::string PrefixA;
+    static const std::string PrefixB;
+
+    // The signature of pthread_create, which starts the two passes' threads.
+    using ThreadStarter = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+
+    // What one pass works with.
+    struct Parameter {
+        bool debug = false;
+        // This pass's failure text.
+        std::string information;
+        PlatformType platformType = NonePlatformType;
+        // True while no block of the pass has failed.
+        bool success = false;
+        bool forward = true;
+        std::unique_ptr<LocalService> localService;
+        std::string dataFilePath;
+        // The run's own copy of the reading area, shared by both passes.
+        ReadAreaConfig* area = nullptr;
+        int startBlock = 0;
+        long long position = 0;
+        std::string chapterPrefix;
+        bool isSaveData = false;
+        BookModel* model = nullptr;
+        ClientService* client = nullptr;
+        AppLogger* logger = nullptr;
+    };
+
+    // position: the reader's start position number. The book, the client and
+    // the information text stay the caller's; information may be null.
+    BookParseWorkService(Book* book, bool firstOpen, long long position, ClientService* client,
+                         PlatformType platformType, std::string* information, bool debug);
+    BookParseWorkService(const BookParseWorkService&) = delete;
+    BookParseWorkService& operator=(const BookParseWorkService&) = delete;
+
+    // The whole run. chapterPrefix goes before every content-file name to make
+    // its path; handler builds the table of contents. Returns 0, 402 (a block
+    // failed, the cause in the information text), 450 (a thread could not be
+    // started) or 1000 (cancelled through the model's cancel flag).
+    int readBook(const std::string& chapterPrefix, BookParseWorkHandler* handler);
+
+    // Replaces pthread_create for this run's two threads.
+    void setThreadStarter(ThreadStarter starter) { threadStarter = starter; }
+
+private:
+    // Decides whether this run writes block data, removing stale files first
+    // when it does, and prepares the per-block tables. 0, or 402 when old
+    // block data cannot be removed.
+    int loadCache(int startBlock);
+    // Removes the cache and the block data files and makes this run write
+    // them anew; false (with the cause in the information text) when any of
+    // them stays.
+    bool startAfresh(BookDataCacheService& cache);
+    void initData(int startBlock);
+    int startParse(int startBlock);
+    bool beginForwardAll();
+    int startThread(int startBlock);
+    // Everything a pass needs but its data file and local service.
+    Parameter makeParameter(bool forward, int startBlock, const std::string& prefix);
+
+    // The thread routine of either pass.
+    static void* parsePass(void* parameter);
+    // The pass's blocks in its direction: the forward pass from the start block
+    // to the last, locating and reporting the reader's page on the way; the
+    // backward pass from the block before the start block down to block 0.
+    static void runPass(Parameter& parameter);
+    static bool parserFileHandler(int block, Parameter& parameter, XHTMLParser& parser, BookReader& reader);
+    // After block (just paginated) has been paginated: the finish block once
+    // the reader's page is found, its block and page then in block and page;
+    // -1 while it is not found.
+    static int checkArrivedCurrentPosition(int& block, int& page, const Parameter& parameter);
+    static int checkPosition(int& block, int& page, const Parameter& parameter, const BookModel::PageMap& pages);
+    // Ends the pass as failed, with the cause as its failure text.
+    static void failPass(Parameter& parameter, const std::string& cause);
+
+    void combineAddressPageIndex(int startBlock);
+    void makePageIndex();
+    void saveCache();
+
+    std::vector<std::string> dataFilePaths() const;
+    bool isCancelled() const { return model->getOver(); }
+    void setInformation(const std::string& text);
+
+    bool debug;
+    std::string* information;
+    AppLogger* logger;
+    const std::string tag = "BookParseWorkService";
+    Book* book;
+    BookModel* model = nullptr;
+    bool isSaveData = false;
+    bool firstOpen;
+    long long position;
+    std::string chapterPrefix;
+    ClientService* client;
+    PlatformType platformType;
+    BookParseWorkHandler* handler = nullptr;
+    // Copied once at the start of the run: the host's record may change while
+    // the passes read it.
+    ReadAreaConfig readArea;
+    ThreadStarter threadStarter = pthread_create;
+};

@@ -1,0 +1,465 @@
+#include "core/parse/pipeline/BookParseWorkService.h"
+
+#include "core/foundation/model/Position.h"
+#include "core/parse/entry/BookParserFinishedData.h"
+#include "core/parse/entry/ParseResult.h"
+#include "core/foundation/io/FSManager.h"
+#include "tests/support/ZipFixture.h"
+#include "tests/core/parse/pipeline/PipelineFixture.h"
+#include "tests/support/BlockDataDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+long long positionOf(int block, int paragraph, int element)
+{
+    return Position::makeStaticNumber(block, paragraph, element);
+}
+
+bool contains(const std::vector<int>& blocks, int block)
+{
+    return std::find(blocks.begin(), blocks.end(), block) != blocks.end();
+}
+
+// Every page map of the model, for comparing two layouts.
+std::map<int, std::map<int, long long>> allPageStarts(PipelineBook& book)
+{
+    std::map<int, std::map<int, long long>> starts;
+    std::lock_guard<std::mutex> lock(book.model()->getTableLock());
+    for (const auto& [block, pages] : *book.model()->getBlockPageIndexMap()) {
+        for (const auto& [page, start] : pages) {
+            if (page != BookModel::BlockTotalPageCount) {
+                starts[block][page] = start.getCurrentNumber();
+            }
+        }
+    }
+    return starts;
+}
+
+int sumOfPageCounts(PipelineBook& book, int blocks)
+{
+    int total = 0;
+    for (int block = 0; block < blocks; ++block) {
+        total += book.pageCount(block);
+    }
+    return total;
+}
+
+} // namespace
+
+TEST(BookParseWorkServiceTest, APositionInBlockZeroParsesEverythingInOnePassOnTheCallingThread)
+{
+    for (const long long start : {0LL, positionOf(0, 3, 7)}) {
+        PipelineBook book(6);
+        ASSERT_EQ(book.run(start, true), ParseResult::Success) << book.information;
+
+        FakeClientService& host = book.client->fake;
+        EXPECT_EQ(host.asynchronousCalls(), 0);
+        ASSERT_EQ(host.finishPartCalls().size(), 1u);
+        EXPECT_EQ(host.finishPartCalls()[0].thread, std::this_thread::get_id());
+        EXPECT_EQ(host.finishPartCalls()[0].handle.blockIndex, 0);
+        EXPECT_EQ(host.finishPartCalls()[0].handle.pageIndex, 0);
+        EXPECT_TRUE(contains(book.client->startedAtFinishPart, 3));
+        EXPECT_FALSE(contains(book.client->startedAtFinishPart, 4)) << "reported right after block 3";
+        ASSERT_EQ(host.finishAllCalls().size(), 1u);
+        EXPECT_EQ(host.finishAllCalls()[0].thread, std::this_thread::get_id());
+        EXPECT_TRUE(host.finishAllCalls()[0].firstOpen);
+        EXPECT_EQ(book.handler.calls, 1);
+
+        long long end = 0;
+        for (int block = 0; block < 6; ++block) {
+            EXPECT_EQ((*book.model()->getBlockIndexDataFileMap())[block], book.dataPath("a_"));
+            EXPECT_EQ((*book.model()->getBlockAddressTable())[block], end) << "blocks follow each other";
+            end += (*book.model()->getBlockDataLengthTable())[block];
+        }
+        EXPECT_EQ(static_cast<long long>(fs::file_size(book.dataPath("a_"))), end);
+        EXPECT_FALSE(fs::exists(book.dataPath("b_")));
+        EXPECT_TRUE(fs::exists(book.cachePath()));
+    }
+}
+
+TEST(BookParseWorkServiceTest, AMiddleBlockStartsAForwardAndABackwardThread)
+{
+    PipelineBook reference(20);
+    ASSERT_EQ(reference.run(0, true), ParseResult::Success);
+
+    PipelineBook book(20);
+    ASSERT_EQ(book.run(positionOf(5, 0, 0), true), ParseResult::Success) << book.information;
+    FakeClientService& host = book.client->fake;
+    EXPECT_EQ(host.asynchronousCalls(), 1);
+    ASSERT_EQ(host.finishPartCalls().size(), 1u);
+    EXPECT_NE(host.finishPartCalls()[0].thread, std::this_thread::get_id());
+    EXPECT_EQ(host.finishPartCalls()[0].handle.blockIndex, 5);
+    EXPECT_EQ(host.finishPartCalls()[0].handle.pageIndex, 0);
+    for (int block = 5; block <= 8; ++block) {
+        EXPECT_TRUE(contains(book.client->startedAtFinishPart, block)) << block;
+    }
+    EXPECT_FALSE(contains(book.client->startedAtFinishPart, 9));
+    ASSERT_EQ(host.finishAllCalls().size(), 1u);
+    EXPECT_EQ(host.finishAllCalls()[0].thread, std::this_thread::get_id());
+
+    // Blocks 5-19 in "a_" in that order, blocks 4 down to 0 in "b_".
+    std::map<std::string, long long> fileEnd;
+    BookModel& model = *book.model();
+    auto expectNext = [&](int block, const std::string& prefix) {
+        EXPECT_EQ((*model.getBlockIndexDataFileMap())[block], book.dataPath(prefix)) << block;
+        EXPECT_EQ((*model.getBlockAddressTable())[block], fileEnd[prefix]) << block;
+        fileEnd[prefix] += (*model.getBlockDataLengthTable())[block];
+    };
+    for (int block = 5; block < 20; ++block) {
+        expectNext(block, "a_");
+    }
+    for (int block = 4; block >= 0; --block) {
+        expectNext(block, "b_");
+    }
+    EXPECT_EQ(static_cast<long long>(fs::file_size(book.dataPath("a_"))), fileEnd["a_"]);
+    EXPECT_EQ(static_cast<long long>(fs::file_size(book.dataPath("b_"))), fileEnd["b_"]);
+    const std::vector<std::string> firstBlock = BlockDataDecoder::decode(
+        BlockDataDecoder::readBlock(book.dataPath("b_"), 0, (*model.getBlockDataLengthTable())[4]));
+    EXPECT_NE(std::find(firstBlock.begin(), firstBlock.end(), "text \"Chapter 4 paragraph 0 holds some text for the rows.\""),
+              firstBlock.end());
+
+    // Where a pass starts does not change the layout; pages are numbered
+    // through both passes' blocks in reading order.
+    EXPECT_EQ(allPageStarts(book), allPageStarts(reference));
+    const int total = sumOfPageCounts(book, 20);
+    EXPECT_EQ(model.getTotalPageCount(), total);
+    std::lock_guard<std::mutex> lock(model.getTableLock());
+    ASSERT_EQ(static_cast<int>(model.getPageIndexPositionMap()->size()), total);
+    int number = 1;
+    for (int block = 0; block < 20; ++block) {
+        const int count = (*model.getBlockPageIndexMap())[block][BookModel::BlockTotalPageCount].getBlockIndex();
+        for (int page = 0; page < count; ++page, ++number) {
+            EXPECT_EQ((*model.getPageIndexPositionMap())[number].blockIndex, block);
+            EXPECT_EQ((*model.getPageIndexPositionMap())[number].pageIndex, page);
+            EXPECT_EQ((*model.getTotalPageIndexMap())[block][page], number);
+        }
+    }
+}
+
+TEST(BookParseWorkServiceTest, TheReadersPageIsLocatedAndReportedAfterUpToThreeFurtherBlocks)
+{
+    PipelineBook reference(20);
+    ASSERT_EQ(reference.run(0, true), ParseResult::Success);
+    const int lastOf5 = reference.pageCount(5) - 1;
+    const int lastOf19 = reference.pageCount(19) - 1;
+    ASSERT_GE(lastOf5, 1);
+
+    struct Case {
+        const char* name;
+        long long position;
+        int block;
+        int page;
+        int reportedAfter;
+        bool twoThreads;
+    };
+    const Case cases[] = {
+        {"exact start of page (5,0)", reference.pageStart(5, 0), 5, 0, 8, true},
+        {"exact start of page (5,1)", reference.pageStart(5, 1), 5, 1, 8, true},
+        {"just before page (5,1)", reference.pageStart(5, 1) - 1, 5, 0, 8, true},
+        {"inside block 5's last page", reference.pageStart(5, lastOf5) + 1, 5, lastOf5, 9, true},
+        {"block 18 of 20", reference.pageStart(18, 0), 18, 0, 19, true},
+        {"inside the book's last page", reference.pageStart(19, lastOf19) + 2, 19, lastOf19, 19, true},
+        {"start of page (0,1)", reference.pageStart(0, 1), 0, 1, 3, false},
+        {"inside block 0's last page", reference.pageStart(0, 1) + 5, 0, 1, 4, false},
+        {"a block beyond the book", positionOf(25, 0, 0), 0, 0, 3, false},
+        {"a negative number", -5, 0, 0, 3, false},
+    };
+    for (const Case& c : cases) {
+        PipelineBook book(20);
+        ASSERT_EQ(book.run(c.position, true), ParseResult::Success) << c.name;
+        const std::vector<FakeClientService::PartCall> calls = book.client->fake.finishPartCalls();
+        ASSERT_EQ(calls.size(), 1u) << c.name;
+        EXPECT_EQ(calls[0].handle.blockIndex, c.block) << c.name;
+        EXPECT_EQ(calls[0].handle.pageIndex, c.page) << c.name;
+        EXPECT_TRUE(contains(book.client->startedAtFinishPart, c.reportedAfter)) << c.name;
+        if (c.reportedAfter < 19) {
+            EXPECT_FALSE(contains(book.client->startedAtFinishPart, c.reportedAfter + 1)) << c.name;
+        }
+        EXPECT_EQ(book.client->fake.asynchronousCalls(), c.twoThreads ? 1 : 0) << c.name;
+    }
+}
+
+TEST(BookParseWorkServiceTest, PagesAreNumberedFromOneThroughTheBook)
+{
+    PipelineBook book(2, [](int block) { return block == 0 ? 37 : 20; });
+    ASSERT_EQ(book.run(0, true), ParseResult::Success);
+    ASSERT_EQ(book.pageCount(0), 3);
+    ASSERT_EQ(book.pageCount(1), 2);
+    EXPECT_EQ(book.model()->getTotalPageCount(), 5);
+    BookParserFinishedData data(&book.book);
+    PageIndexHandle page;
+    data.getPageIndexHandleByPageIndex(4, &page);
+    EXPECT_EQ(page.blockIndex, 1);
+    EXPECT_EQ(page.pageIndex, 0);
+    PageIndexHandle third(0, 2);
+    EXPECT_EQ(data.getPageIndex(&third), 3);
+}
+
+TEST(BookParseWorkServiceTest, AnEmptyBookParsesIntoNoPages)
+{
+    PipelineBook book(0);
+    ASSERT_EQ(book.run(positionOf(3, 0, 0), true), ParseResult::Success);
+    EXPECT_EQ(book.model()->getTotalPageCount(), 0);
+    EXPECT_TRUE(book.client->fake.finishPartCalls().empty());
+    EXPECT_EQ(book.client->fake.finishAllCalls().size(), 1u);
+}
+
+TEST(BookParseWorkServiceTest, AnAddressBothPassesRecordKeepsTheForwardPage)
+{
+    // The first and the last block are the same file.
+    PipelineBook book(4);
+    book.setContent({"c0.xhtml", "c1.xhtml", "c2.xhtml", "c3.xhtml", "c0.xhtml"});
+    ASSERT_EQ(book.run(positionOf(2, 0, 0), true), ParseResult::Success) << book.information;
+
+    BookModel& model = *book.model();
+    std::lock_guard<std::mutex> lock(model.getTableLock());
+    BookModel::AddressMap& forward = *model.getAddressPageIndexMap();
+    BookModel::AddressMap& backward = *model.getAddressPageIndexMap2();
+    const std::string twice = book.prefix + "c0.xhtml";
+    ASSERT_EQ(forward.count(twice), 1u);
+    ASSERT_EQ(backward.count(twice), 1u);
+    EXPECT_EQ(forward[twice]->blockIndex, 4);
+    EXPECT_EQ(backward[twice]->blockIndex, 0);
+    EXPECT_NE(forward[twice], backward[twice]);
+    // An address only the backward pass saw is taken over with its handle.
+    const std::string once = book.prefix + "c1.xhtml#p30";
+    ASSERT_EQ(forward.count(once), 1u);
+    EXPECT_EQ(forward[once], backward[once]);
+    EXPECT_EQ(forward[once]->blockIndex, 1);
+    EXPECT_GE(forward[once]->pageIndex, 1);
+}
+
+TEST(BookParseWorkServiceTest, AReLayoutWritesNothingAndUpdatesPagesNumbersAndAnchors)
+{
+    PipelineBook book(20);
+    ASSERT_EQ(book.run(positionOf(5, 0, 0), true), ParseResult::Success);
+    const int pagesBefore = book.model()->getTotalPageCount();
+    PageIndexHandle* held = book.model()->getAddressPageIndexMap()->at(book.prefix + "c12.xhtml#p10").get();
+    ASSERT_NE(held, nullptr);
+    const auto dataSize = fs::file_size(book.dataPath("a_"));
+    const auto dataTime = fs::last_write_time(book.dataPath("a_"));
+    const auto cacheTime = fs::last_write_time(book.cachePath());
+
+    // A larger text from another start block: block 12 now belongs to the backward pass.
+    book.client->fake.area().fontSize = 30;
+    ASSERT_EQ(book.run(positionOf(15, 0, 0), false), ParseResult::Success) << book.information;
+    EXPECT_EQ(fs::file_size(book.dataPath("a_")), dataSize);
+    EXPECT_EQ(fs::last_write_time(book.dataPath("a_")), dataTime);
+    EXPECT_EQ(fs::last_write_time(book.cachePath()), cacheTime);
+    ASSERT_EQ(book.client->fake.finishAllCalls().size(), 2u);
+    EXPECT_FALSE(book.client->fake.finishAllCalls()[1].firstOpen);
+    EXPECT_EQ(book.handler.calls, 1) << "the table of contents is kept";
+    EXPECT_GT(book.model()->getTotalPageCount(), pagesBefore);
+
+    PipelineBook fresh(20);
+    fresh.client->fake.area().fontSize = 30;
+    ASSERT_EQ(fresh.run(0, true), ParseResult::Success);
+    EXPECT_EQ(allPageStarts(book), allPageStarts(fresh));
+    EXPECT_EQ(book.model()->getTotalPageCount(), fresh.model()->getTotalPageCount());
+    EXPECT_EQ(static_cast<int>(book.model()->getPageIndexPositionMap()->size()), fresh.model()->getTotalPageCount());
+    // Every anchor has this layout's page, in the handle the host may hold.
+    std::lock_guard<std::mutex> lock(fresh.model()->getTableLock());
+    for (const auto& [address, handle] : *fresh.model()->getAddressPageIndexMap()) {
+        const std::string relative = address.substr(fresh.prefix.size());
+        const BookModel::AddressMap& relaidMap = *book.model()->getAddressPageIndexMap();
+        ASSERT_EQ(relaidMap.count(book.prefix + relative), 1u) << relative;
+        const PageIndexHandle* relaid = relaidMap.at(book.prefix + relative).get();
+        EXPECT_EQ(relaid->blockIndex, handle->blockIndex) << relative;
+        EXPECT_EQ(relaid->pageIndex, handle->pageIndex) << relative;
+    }
+    EXPECT_EQ(book.model()->getAddressPageIndexMap()->at(book.prefix + "c12.xhtml#p10").get(), held);
+}
+
+TEST(BookParseWorkServiceTest, EachRunReadsItsOwnCopyOfTheReadingArea)
+{
+    PipelineBook reference(12);
+    ASSERT_EQ(reference.run(positionOf(4, 0, 0), true), ParseResult::Success);
+
+    PipelineBook book(12);
+    book.client->onFinishPart = [&book] {
+        book.client->fake.area().fontSize = 44;
+        book.client->fake.area().readHeight = 200;
+    };
+    ASSERT_EQ(book.run(positionOf(4, 0, 0), true), ParseResult::Success);
+    EXPECT_EQ(allPageStarts(book), allPageStarts(reference));
+}
+
+TEST(BookParseWorkServiceTest, AChapterThatFailsEndsTheRunWith402AndItsText)
+{
+    struct Case {
+        const char* name;
+        long long start;
+        int failingBlock;
+        int notStarted;   // the failing pass's next block
+        int otherBlock;   // paginated all the same
+    };
+    for (const Case& c : {Case{"one pass", 0, 2, 3, 1}, Case{"forward thread", positionOf(5, 0, 0), 7, 8, 0},
+                          Case{"backward thread", positionOf(5, 0, 0), 1, 0, 11}}) {
+        PipelineBook book(12);
+        book.writeChapter(c.failingBlock, 20, TriggerCharacter);
+        book.client->trigger = [] { throw std::runtime_error("measuring failed"); };
+        EXPECT_EQ(book.run(c.start, true), ParseResult::BlockFailed) << c.name;
+        EXPECT_NE(book.information.find("measuring failed"), std::string::npos) << c.name << ": " << book.information;
+        EXPECT_TRUE(book.client->fake.finishAllCalls().empty()) << c.name;
+        EXPECT_EQ(book.handler.calls, 0) << c.name;
+        EXPECT_FALSE(fs::exists(book.cachePath())) << c.name;
+        // The pass ends at the failing block; the other pass goes on.
+        EXPECT_EQ(book.pageCount(c.notStarted), -1) << c.name;
+        EXPECT_GT(book.pageCount(c.otherBlock), 0) << c.name;
+    }
+}
+
+TEST(BookParseWorkServiceTest, BlockDataThatCannotBeWrittenFailsTheRunWithoutACache)
+{
+    PipelineBook book(6);
+    book.client->dataFolder = book.folder.file("missing-folder");
+    EXPECT_EQ(book.run(positionOf(3, 0, 0), true), ParseResult::BlockFailed);
+    EXPECT_FALSE(book.information.empty());
+    EXPECT_TRUE(book.client->fake.finishAllCalls().empty());
+    EXPECT_FALSE(fs::exists(book.cachePath()));
+}
+
+TEST(BookParseWorkServiceTest, OldBlockDataThatCannotBeRemovedStopsTheRunBeforeParsing)
+{
+    PipelineBook book(6);
+    // A folder in the data file's place that remove() cannot take away.
+    book.folder.write("cache/a_" + book.book.bookId + ".cache/keep", "x");
+    EXPECT_EQ(book.run(0, true), ParseResult::BlockFailed);
+    EXPECT_EQ(book.information, "cannot remove the old parse files of the book");
+    EXPECT_TRUE(book.client->fake.finishPartCalls().empty());
+    EXPECT_EQ(book.pageCount(0), -1);
+}
+
+TEST(BookParseWorkServiceTest, AHostWithoutAReadingAreaOrLocalServiceFailsTheRun)
+{
+    PipelineBook noArea(3);
+    noArea.client->withoutArea = true;
+    EXPECT_EQ(noArea.run(0, true), ParseResult::InitError);
+    EXPECT_EQ(noArea.information, "Init error !!");
+
+    PipelineBook noService(8);
+    noService.client->withoutLocalService = true;
+    EXPECT_EQ(noService.run(positionOf(4, 0, 0), true), ParseResult::BlockFailed);
+    EXPECT_EQ(noService.information, "no text measuring service\nno text measuring service");
+    EXPECT_TRUE(noService.client->fake.finishAllCalls().empty());
+}
+
+TEST(BookParseWorkServiceTest, ACancelStopsBothPassesAndTheRunWithoutFinishAll)
+{
+    struct Case {
+        const char* name;
+        long long start;
+        int cancellingBlock;  // -1: cancelled when finishPart comes
+        int notStarted;
+    };
+    for (const Case& c : {Case{"one pass", 0, 2, 3}, Case{"forward thread at finishPart", positionOf(5, 0, 0), -1, 9},
+                          Case{"backward thread", positionOf(5, 0, 0), 3, 2}}) {
+        PipelineBook book(20);
+        BookModel* model = book.model();
+        if (c.cancellingBlock < 0) {
+            book.client->onFinishPart = [model] { model->setOver(true); };
+        } else {
+            book.writeChapter(c.cancellingBlock, 20, TriggerCharacter);
+            book.client->trigger = [model] { model->setOver(true); };
+        }
+        EXPECT_EQ(book.run(c.start, true), ParseResult::Cancelled) << c.name;
+        EXPECT_TRUE(book.client->fake.finishAllCalls().empty()) << c.name;
+        EXPECT_EQ(book.handler.calls, 0) << c.name;
+        EXPECT_FALSE(fs::exists(book.cachePath())) << c.name;
+        EXPECT_EQ(book.pageCount(c.notStarted), -1) << c.name;
+    }
+}
+
+namespace {
+
+std::atomic<int> threadStarts{0};
+int failingCall = 0;
+
+int failOneStart(pthread_t* thread, const pthread_attr_t* attributes, void* (*routine)(void*), void* argument)
+{
+    if (++threadStarts == failingCall) {
+        return EAGAIN;
+    }
+    return pthread_create(thread, attributes, routine, argument);
+}
+
+} // namespace
+
+TEST(BookParseWorkServiceTest, AThreadThatCannotStartGives450)
+{
+    for (const int failing : {1, 2}) {
+        threadStarts = 0;
+        failingCall = failing;
+        PipelineBook book(12);
+        EXPECT_EQ(book.run(positionOf(5, 0, 0), true, failOneStart), ParseResult::ThreadFailed) << failing;
+        EXPECT_FALSE(book.information.empty());
+        EXPECT_TRUE(book.client->fake.finishAllCalls().empty());
+        EXPECT_FALSE(fs::exists(book.cachePath()));
+        EXPECT_EQ(book.pageCount(4), -1) << "the backward pass never ran";
+        // The forward thread, when it started, was waited for.
+        EXPECT_EQ(book.pageCount(11) > 0, failing == 2);
+        EXPECT_EQ(book.client->fake.finishPartCalls().size(), failing == 2 ? 1u : 0u);
+    }
+}
+
+TEST(BookParseWorkServiceTest, QueriesWhileBothThreadsRunSeeAConsistentModel)
+{
+    PipelineBook book(24);
+    std::atomic<bool> done{false};
+    std::thread reader([&book, &done] {
+        BookParserFinishedData data(&book.book);
+        while (!done.load()) {
+            PageIndexHandle page(0, 0);
+            int steps = 0;
+            while (data.getNextPage(&page) == 1 && steps < 1000) {
+                ++steps;
+            }
+            data.getPageIndexByPosition(positionOf(3, 10, 0));
+            data.getPageIndexByHtmlFileName(book.prefix + "c9.xhtml#p5");
+            data.getTotalPageCount();
+        }
+    });
+    const int code = book.run(positionOf(11, 0, 0), true);
+    done = true;
+    reader.join();
+    ASSERT_EQ(code, ParseResult::Success);
+
+    BookParserFinishedData data(&book.book);
+    PageIndexHandle page(0, 0);
+    int pages = 1;
+    while (data.getNextPage(&page) == 1) {
+        ++pages;
+    }
+    EXPECT_EQ(pages, book.model()->getTotalPageCount());
+    EXPECT_EQ(data.getPageIndexByPosition(book.pageStart(3, 1))->pageIndex, 1);
+}
+
+TEST(BookParseWorkServiceTest, EachRunListsTheBooksImagesAnew)
+{
+    // Images live in archives: the chapters move into one.
+    PipelineBook book(6);
+    book.writeChapter(1, 30, "<img src=\"i.png\"/>");
+    book.writeChapter(4, 30, "<img src=\"i.png\"/>");
+    ZipFixture zip;
+    for (const std::string& name : book.names) {
+        zip.deflated(name, TempDir::read(book.prefix + name));
+    }
+    zip.stored("i.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x40\0\0\0\x20\x08\x02\0\0\0\0\0\0\0", 33));
+    book.prefix = zip.writeTo(book.folder.file("images.epub")) + FSManager::Instance()->fileNameDelimiter();
+    auto images = [&book] {
+        BookModel& model = *book.model();
+        return model.getImageBlockIndexVector()->size() + model.getImageBlockIndexVector2()->size();
+    };
+    ASSERT_EQ(book.run(positionOf(3, 0, 0), true), ParseResult::Success) << book.information;
+    ASSERT_EQ(images(), 2u);
+    ASSERT_EQ(book.run(positionOf(0, 0, 0), false), ParseResult::Success) << book.information;
+    EXPECT_EQ(images(), 2u);
+}
