@@ -73,6 +73,22 @@ BookModel::~BookModel()
     clearCatalog(&catalogRoot);
 }
 
+void BookModel::prepareBlock(int block)
+{
+    addressTable.try_emplace(block);
+    blockAddressTable.try_emplace(block, 0);
+    blockDataLengthTable.try_emplace(block, 0);
+    std::unique_ptr<TextStyle>& pageStyle = pageStyleMap[block];
+    if (!pageStyle) {
+        pageStyle = std::make_unique<TextStyle>();
+    }
+    hyperlinkIdAddressMap.try_emplace(block);
+    blockIndexImagePathMap.try_emplace(block);
+    blockIndexImageOriSizeMap.try_emplace(block);
+    blockIndexImageThumbnailSizeMap.try_emplace(block);
+    blockPageIndexMap.try_emplace(block);
+}
+
 void BookModel::clearCatalog(Catalog* node)
 {
     node->title.clear();

@@ -80,6 +80,11 @@ public:
     // Number of content files (blocks).
     int getBlockCount() const { return static_cast<int>(htmlFileNames.size()); }
 
+    // Makes the block's entries in every per-block table, keeping those that
+    // exist: the parse passes then only fill them. The caller holds the table lock
+    // when queries may run.
+    void prepareBlock(int block);
+
     // Empties the node's title and releases all its descendants; the catalog
     // lists forget the released nodes.
     void clearCatalog(Catalog* node);

@@ -173,24 +173,12 @@ void BookParseWorkService::initData(int startBlock)
     model->getImageBlockIndexPositionVector()->clear();
     model->getImageBlockIndexVector2()->clear();
     model->getImageBlockIndexPositionVector2()->clear();
-    std::map<int, std::unique_ptr<TextStyle>>& pageStyles = *model->getPageStyleMap();
     for (int n = 0; n < blockCount; ++n) {
         if (isSaveData) {
             // This run writes the block, so it names the file this run writes it to.
             (*model->getBlockIndexDataFileMap())[n] = n < startBlock ? pathB : pathA;
         }
-        model->getAddressTable()->try_emplace(n);
-        model->getBlockAddressTable()->try_emplace(n, 0);
-        model->getBlockDataLengthTable()->try_emplace(n, 0);
-        std::unique_ptr<TextStyle>& pageStyle = pageStyles[n];
-        if (!pageStyle) {
-            pageStyle = std::make_unique<TextStyle>();
-        }
-        model->getHyperlinkIdAddressMap()->try_emplace(n);
-        model->getBlockIndexImagePathMap()->try_emplace(n);
-        model->getBlockIndexImageOriSizeMap()->try_emplace(n);
-        model->getBlockIndexImageThumbnailSizeMap()->try_emplace(n);
-        model->getBlockPageIndexMap()->try_emplace(n);
+        model->prepareBlock(n);
     }
 }
 

@@ -104,19 +104,15 @@ protected:
         ZipEntryCache::deleteZipEntryCache(book.path);
     }
 
-    // A fresh model with blocks 0 to 2 prepared (addresses -1 until written).
+    // A fresh model with blocks 0 to 2 prepared; addresses -1 show what nothing wrote.
     void resetModel()
     {
         reader.reset();
         model = std::make_unique<BookModel>(&book);
         for (int block = 0; block < 3; ++block) {
+            model->prepareBlock(block);
             (*model->getBlockAddressTable())[block] = -1;
             (*model->getBlockDataLengthTable())[block] = -1;
-            (*model->getAddressTable())[block];
-            (*model->getBlockPageIndexMap())[block];
-            (*model->getBlockIndexImagePathMap())[block];
-            (*model->getBlockIndexImageOriSizeMap())[block];
-            (*model->getBlockIndexImageThumbnailSizeMap())[block];
         }
     }
 

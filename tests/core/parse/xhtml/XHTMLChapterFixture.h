@@ -62,18 +62,7 @@ protected:
     }
 
     // The per-block tables the pipeline makes before a parse.
-    void prepareBlock(int block)
-    {
-        (*model->getBlockAddressTable())[block] = -1;
-        (*model->getBlockDataLengthTable())[block] = -1;
-        (*model->getAddressTable())[block];
-        (*model->getBlockPageIndexMap())[block];
-        (*model->getBlockIndexImagePathMap())[block];
-        (*model->getBlockIndexImageOriSizeMap())[block];
-        (*model->getBlockIndexImageThumbnailSizeMap())[block];
-        (*model->getHyperlinkIdAddressMap())[block];
-        (*model->getPageStyleMap())[block] = std::make_unique<TextStyle>();
-    }
+    void prepareBlock(int block) { model->prepareBlock(block); }
 
     // A fresh paginator, reader and parser, as at the start of a pass.
     void startPass(bool saveData = true)
