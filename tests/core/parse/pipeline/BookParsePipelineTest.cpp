@@ -142,11 +142,13 @@ TEST(BookParsePipelineTest, OnlyACancelMadeBeforeTheParseBeganIsDropped)
     EXPECT_EQ(txt.client->finishAllCalls().size(), 1u) << "only the first parse finished";
 }
 
-TEST(BookParsePipelineTest, ARealEpubParsesFromItsStartAndFromAMiddleChapter)
+class RealEpubTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(RealEpubTest, ParsesFromItsStartAndFromAMiddleChapter)
 {
-    const std::string path = Corpus::book("live-manual-en.epub");
+    const std::string path = Corpus::book(GetParam());
     if (path.empty()) {
-        GTEST_SKIP() << "live-manual-en.epub is not available";
+        GTEST_SKIP() << GetParam() << " is not available";
     }
     int pages = 0;
     for (const int startBlock : {0, 20}) {
@@ -171,3 +173,5 @@ TEST(BookParsePipelineTest, ARealEpubParsesFromItsStartAndFromAMiddleChapter)
         facade.clear();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(LiveManual, RealEpubTest, testing::Values("live-manual-en.epub", "live-manual-de.epub"));
