@@ -7,10 +7,26 @@
 
 namespace {
 
+// Elements per paragraph, counted while the block is read.
+struct ElementCounting {
+    std::map<long long, long long> counts;
+    const std::function<bool(unsigned int)>* countsImage = nullptr;
+    long long paragraph = -1;
+    bool atParagraphStart = false;
+    bool container = false;
+};
+
+// The paragraph kinds the paginator counts nothing in: lists and tables with their rows.
+bool isContainerKind(unsigned int kind)
+{
+    return kind == 60 || kind == 61 || kind == 80 || kind == 82;
+}
+
 class Reader {
 public:
-    Reader(const std::string& block, const std::map<long long, long long>& paragraphStarts)
-        : block(block)
+    Reader(const std::string& block, const std::map<long long, long long>& paragraphStarts,
+           ElementCounting* counting = nullptr)
+        : block(block), counting(counting)
     {
         for (const auto& start : paragraphStarts) {
             starts.emplace(start.second, start.first);
@@ -39,6 +55,12 @@ private:
         auto here = starts.equal_range(static_cast<long long>(pos));
         for (auto start = here.first; start != here.second; ++start) {
             events.push_back("paragraph " + std::to_string(start->second));
+            if (counting != nullptr) {
+                counting->counts[start->second] = 0;
+                counting->paragraph = start->second;
+                counting->atParagraphStart = true;
+                counting->container = false;
+            }
         }
         starts.erase(here.first, here.second);
     }
@@ -57,21 +79,41 @@ private:
         case 15:
             image();
             break;
-        case 30:
-            kind("begin ");
-            if (!failed && attributesFollow()) {
+        case 30: {
+            unsigned int value = 0;
+            if (!kind("begin ", value)) {
+                break;
+            }
+            if (counting != nullptr && counting->atParagraphStart) {
+                counting->container = isContainerKind(value);
+            }
+            count(1);
+            if (attributesFollow()) {
                 attributes();
             }
             break;
-        case 31:
-            kind("end ");
+        }
+        case 31: {
+            unsigned int value = 0;
+            kind("end ", value);
             break;
+        }
         case 60:
             style();
             break;
         default:
             pos = at;
             error("unknown entry code " + std::to_string(code));
+        }
+        if (counting != nullptr) {
+            counting->atParagraphStart = false;
+        }
+    }
+
+    void count(long long elements)
+    {
+        if (counting != nullptr && counting->paragraph >= 0 && !counting->container) {
+            counting->counts[counting->paragraph] += elements;
         }
     }
 
@@ -81,6 +123,7 @@ private:
         std::string utf8;
         if (unit(length) && units(length, utf8)) {
             events.push_back("text \"" + utf8 + "\"");
+            count(length / 2);
         }
     }
 
@@ -91,20 +134,23 @@ private:
         std::string path;
         if (unit(number) && unit(length) && units(length, path)) {
             events.push_back("image " + std::to_string(number) + " \"" + path + "\"");
+            if (counting != nullptr && (*counting->countsImage)(number)) {
+                count(1);
+            }
         }
     }
 
-    void kind(const char* label)
+    bool kind(const char* label, unsigned int& value)
     {
-        unsigned int value = 0;
         if (!unit(value)) {
-            return;
+            return false;
         }
         if (value > 0xFF) {
             error("kind entry with a non-zero fourth byte");
-            return;
+            return false;
         }
         events.push_back(label + std::to_string(static_cast<signed char>(value)));
+        return true;
     }
 
     // A list is there when the next unit is the end flag 0, or the flag 1
@@ -167,6 +213,7 @@ private:
             items += (items.empty() ? "" : " ") + item;
         }
         events.push_back("style {" + items + "}");
+        count(1);
     }
 
     bool styleItem(std::size_t end, std::string& item)
@@ -280,6 +327,7 @@ private:
     }
 
     const std::string& block;
+    ElementCounting* counting;
     std::multimap<long long, long long> starts;
     std::vector<std::string> events;
     std::size_t pos = 0;
@@ -297,6 +345,16 @@ std::vector<std::string> BlockDataDecoder::decode(const std::string& block,
                                                   const std::map<long long, long long>& paragraphStarts)
 {
     return Reader(block, paragraphStarts).run();
+}
+
+std::map<long long, long long> BlockDataDecoder::elementCounts(const std::string& block,
+                                                               const std::map<long long, long long>& paragraphStarts,
+                                                               const std::function<bool(unsigned int)>& countsImage)
+{
+    ElementCounting counting;
+    counting.countsImage = &countsImage;
+    Reader(block, paragraphStarts, &counting).run();
+    return std::move(counting.counts);
 }
 
 std::string BlockDataDecoder::readBlock(const std::string& dataFile, long long address, long long length)

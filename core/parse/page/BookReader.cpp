@@ -120,8 +120,26 @@ bool BookReader::flush()
 {
     // Text still waiting at the end of the block is not lost.
     writeTextBuffer();
+    if (blockFailureText.empty() && pageService->endBlock()) {
+        moveAnchorsToLastPage();
+    }
     const bool written = !textModel || textModel->flush();
     return written && !isFailed();
+}
+
+void BookReader::moveAnchorsToLastPage()
+{
+    if (addressPageIndexMap == nullptr) {
+        return;
+    }
+    const int last = pageService->getPageIndex();
+    std::lock_guard<std::mutex> guard(bookModel->getTableLock());
+    for (auto& entry : *addressPageIndexMap) {
+        PageIndexHandle* handle = entry.second.get();
+        if (handle != nullptr && handle->blockIndex == blockIndex && handle->pageIndex > last) {
+            handle->pageIndex = last;
+        }
+    }
 }
 
 bool BookReader::isFailed() const

@@ -71,8 +71,10 @@ public:
     // map. False (and nothing started) when the model has no page map for the
     // block: the block fails.
     bool setBlockIndex(int block);
-    // Writes the block's data when the pass saves it; false when the encoder
-    // has failed (the run must fail, see getFailureText).
+    // Ends the block: the paginator drops an empty last page (anchors recorded
+    // on it move to the page before), and the block's data is written when the
+    // pass saves it. False when the encoder has failed (the run must fail, see
+    // getFailureText).
     bool flush();
     // The encoder failed or a block had no page map; the run must not succeed.
     bool isFailed() const;
@@ -178,6 +180,9 @@ private:
     // Writes the buffered text into the block data (when saved), measuring
     // first what the paginator has not seen, and empties the buffer.
     void writeTextBuffer();
+    // The paginator dropped the block's empty last page: the pass's anchors on
+    // it name the block's last page instead.
+    void moveAnchorsToLastPage();
     // Sizes the displayed size by the style's WIDTH and HEIGHT.
     void applyStyleSize(const TextStyle* style, ReaderImageSizeHY* size, int maxWidth, int maxHeight) const;
 

@@ -105,7 +105,32 @@ void PageService::startBlock(int block, BookModel::PageMap* map, std::mutex& loc
     pageIndex = 0;
     pageLimitReached = false;
     positionLimitLogged = false;
+    paragraphEnded = false;
     recordPageIndex();
+}
+
+bool PageService::endBlock()
+{
+    // No element follows the cursor now, even when its paragraph was not ended
+    // (text outside any paragraph, a chapter cut short).
+    const bool empty = (pageStartsAfterParagraph || (pageStartAtCursor() && pendingImages.empty())) &&
+                       pageIndex > 0 && pageMap != nullptr && !pageLimitReached;
+    pageStartsAfterParagraph = false;
+    if (!empty) {
+        return false;
+    }
+    // The last page would begin after the block's last element: it holds
+    // nothing, and the page before it ends the block.
+    {
+        std::lock_guard<std::mutex> guard(*tableLock);
+        pageMap->erase(pageIndex);
+        (*pageMap)[BlockTotalPageCount].setBlockIndex(pageIndex);
+    }
+    --pageIndex;
+    if (traced) {
+        trace("empty last page dropped, block " + std::to_string(blockIndex));
+    }
+    return true;
 }
 
 void PageService::resetBlockState()
@@ -161,9 +186,22 @@ void PageService::recordPageIndex()
     int paragraph = 0;
     int element = 0;
     packableIndices(paragraph, element);
-    std::lock_guard<std::mutex> guard(*tableLock);
-    (*pageMap)[pageIndex].setPosition(blockIndex, paragraph, element);
-    (*pageMap)[BlockTotalPageCount].setBlockIndex(pageIndex + 1);
+    {
+        std::lock_guard<std::mutex> guard(*tableLock);
+        (*pageMap)[pageIndex].setPosition(blockIndex, paragraph, element);
+        (*pageMap)[BlockTotalPageCount].setBlockIndex(pageIndex + 1);
+    }
+    pageStartParagraph = paragraphIndex;
+    pageStartElement = elementIndex;
+    // After its paragraph has ended nothing more comes of it: the page
+    // begins with the next paragraph.
+    pageStartsAfterParagraph = paragraphEnded;
+}
+
+bool PageService::pageStartAtCursor() const
+{
+    // A container paragraph counts nothing: its element 0 is where its row goes.
+    return !isHandle() && pageStartParagraph == paragraphIndex && pageStartElement == elementIndex;
 }
 
 void PageService::pageBreak()
@@ -203,15 +241,13 @@ int PageService::newRow(int rowHeight)
 
 void PageService::takeRowHeight(int height)
 {
-    if (currentOverplusHeight < height) {
+    // A row taller than a page goes on a fresh page as it is: breaking again
+    // would only record empty pages with the same start.
+    if (currentOverplusHeight < height && currentOverplusHeight < pageHeight) {
         pageBreak();
     }
+    // Taller than a page, the row fills it by itself: the next row breaks.
     currentOverplusHeight -= height;
-    if (currentOverplusHeight < 0) {
-        // Taller than a page: the row fills the new page by itself.
-        pageBreak();
-        currentOverplusHeight = pageHeight - height;
-    }
 }
 
 void PageService::lineFeed()
@@ -261,7 +297,15 @@ void PageService::startParagraph(int paragraph, TextType kind)
     paragraphTextType = kind;
     elementIndex = 0;
     rowHasText = false;
+    paragraphEnded = false;
     traced = isDebug();
+    if (pageStartsAfterParagraph) {
+        // The page began after the previous paragraph's last element, so its
+        // first element is this paragraph's first: a page start always names
+        // an element of the block data.
+        pageStartsAfterParagraph = false;
+        recordPageIndex();
+    }
 }
 
 void PageService::addParagraphStyle(const TextStyle* style)
@@ -294,7 +338,7 @@ void PageService::addParagraphStyle(const TextStyle* style)
     paddingRight = toPixel(style, TextStyle::PADDING_RIGHT, fontSize);
 
     consumeMargin(marginTop);
-    if (currentOverplusHeight < rowFontHeight) {
+    if (currentOverplusHeight < rowFontHeight && currentOverplusHeight < pageHeight) {
         pageBreak();
     }
 
@@ -322,6 +366,9 @@ void PageService::consumeMargin(int margin)
 void PageService::endParagraph()
 {
     if (isHandle()) {
+        // A row was placed before its paragraph ends: a page that began at its
+        // element 0 holds it.
+        paragraphEnded = true;
         return;
     }
     if (restoreAtParagraphEnd) {
@@ -335,6 +382,11 @@ void PageService::endParagraph()
     placePendingImages(false);
     consumeMargin(marginBottom);
     marginTop = marginBottom = 0;
+    if (pageStartAtCursor()) {
+        // The page began after this paragraph's last element.
+        pageStartsAfterParagraph = true;
+    }
+    paragraphEnded = true;
     if (traced) {
         trace("paragraph end: left " + std::to_string(currentOverplusHeight));
     }

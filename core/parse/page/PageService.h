@@ -26,7 +26,9 @@ struct ReadAreaConfig;
 // later fills each page from its recorded start, so element counting here must
 // follow the block data exactly (see core/foundation/block/BLOCK_FORMAT.md):
 // inside a paragraph, each run start, style, character (CR and LF included) and
-// placed image is one element; run ends are none.
+// placed image is one element; run ends are none. A page start always names an
+// element that is there: one that would fall after a paragraph's last element
+// moves to the next paragraph's start, and an empty last page is dropped.
 //
 // A block's pagination depends on the block's content only: every block starts
 // from the same row and paragraph state, and the lone-image first page applies
@@ -69,6 +71,11 @@ public:
     // every page record is written under the lock. A null page map records
     // nothing.
     void startBlock(int block, BookModel::PageMap* pageMap, std::mutex& tableLock);
+    // Ends the block. A last page that would begin after the block's last
+    // element holds nothing: it leaves the page map and the page count, and the
+    // answer is true (anchors recorded on it belong to the page before, now the
+    // current one).
+    bool endBlock();
 
     void startParagraph(int paragraph, TextType kind);
     // Applies the paragraph's style and opens its first row.
@@ -159,6 +166,9 @@ private:
     // Row and paragraph state back to its start values, for a new block.
     void resetBlockState();
     void pageBreak();
+    // Whether the current page's start was recorded at the cursor of a
+    // paragraph that counts its elements, with nothing counted since.
+    bool pageStartAtCursor() const;
     void consumeMargin(int margin);
     // Takes a row of this height off the page, breaking the page first when
     // the row does not fit.
@@ -210,6 +220,15 @@ private:
     // The block reached the last page its page map can name; later pages go on
     // filling that page.
     bool pageLimitReached = false;
+    // The cursor where the current page's start was recorded (not clamped).
+    int pageStartParagraph = 0;
+    int pageStartElement = 0;
+    // The current paragraph has ended; no element of it follows.
+    bool paragraphEnded = false;
+    // The current page's start lies after the last element of its paragraph:
+    // the next paragraph's start replaces it, and at the end of the block the
+    // page is empty.
+    bool pageStartsAfterParagraph = false;
     mutable bool positionLimitLogged = false;
 
     int currentOverplusHeight;

@@ -39,6 +39,22 @@ TEST(BlockDataDecoder, MarksParagraphStarts)
     EXPECT_EQ(BlockDataDecoder::decode(block, {{0, 2}}).back(), "error at 14: paragraph 0 starts at 2, not at an entry");
 }
 
+TEST(BlockDataDecoder, CountsElementsAsThePaginatorDoes)
+{
+    // Paragraph 0: begin, style, three characters, a shown image, a run begin
+    // with its attribute list, a hidden image; run ends count nothing. Paragraph
+    // 1 is a table row: nothing in it counts. Paragraph 2 is empty.
+    const std::string block =
+        units({30, 51, 60, 0, 1, 6, 'a', 'b', 'c', 15, 0, 2, 'p', 30, 53, 1, 1, 7, 0, 15, 1, 2, 'q', 31, 53}) +
+        units({30, 82, 60, 0, 30, 81, 0, 1, 2, 'x', 31, 81});
+    const auto shown = [](unsigned int image) { return image == 0; };
+    EXPECT_EQ(BlockDataDecoder::elementCounts(block, {{0, 0}, {1, 50}, {2, 74}}, shown),
+              (std::map<long long, long long>{{0, 7}, {1, 0}, {2, 0}}));
+    // Counting stops where decoding does.
+    EXPECT_EQ(BlockDataDecoder::elementCounts(block.substr(0, 14), {{0, 0}}, shown),
+              (std::map<long long, long long>{{0, 2}}));
+}
+
 TEST(BlockDataDecoder, ReportsMalformedData)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {

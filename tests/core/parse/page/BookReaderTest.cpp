@@ -430,6 +430,28 @@ TEST_F(BookReaderTest, NumberingRestartsWithEveryBlock)
               decoded(1));
 }
 
+TEST_F(BookReaderTest, AnchorsOnAnEmptyLastPageMoveToTheBlocksLastPage)
+{
+    writeBook({{"OEBPS/tall.png", png(100, 800)}});
+    BookReader& r = make();
+    auto& anchors = *model->getAddressPageIndexMap();
+    anchors["a.xhtml#other-block"] = std::make_shared<PageIndexHandle>(0, 2);
+    ASSERT_TRUE(r.setBlockIndex(1));
+    paragraph();
+    r.addData("x");
+    paragraph();
+    image("OEBPS/tall.png");  // a page of its own; the next would begin after it
+    endParagraph();
+    anchors["b.xhtml#end"] = std::make_shared<PageIndexHandle>(1, service->getPageIndex());
+    EXPECT_EQ("0:(0,0) 1:(1,2) 2:(1,4) n=3", pageStarts(1));
+    ASSERT_TRUE(r.flush());
+
+    EXPECT_EQ("0:(0,0) 1:(1,2) n=2", pageStarts(1));
+    EXPECT_EQ(1, anchors["b.xhtml#end"]->pageIndex);
+    EXPECT_EQ(1, anchors["b.xhtml#end"]->blockIndex);
+    EXPECT_EQ(2, anchors["a.xhtml#other-block"]->pageIndex);
+}
+
 TEST_F(BookReaderTest, ABlockWithoutAPageMapFails)
 {
     BookReader& r = make();

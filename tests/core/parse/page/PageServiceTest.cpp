@@ -357,6 +357,23 @@ TEST_F(PageServiceTest, HostileLengthsCannotOverflowTheArithmetic)
     EXPECT_LE(service->getCurrentOverplusHeight(), 800);
 }
 
+TEST_F(PageServiceTest, ARowTallerThanAPageFillsOnePageOfItsOwn)
+{
+    make();
+    startBlock(1);
+    paragraph(0);
+    service->addData("中");
+    service->endParagraph();
+    auto huge = style({{TextStyle::FONT_SIZE, px(1000)}});
+    paragraph(1, huge.get());  // its first row opens page 1, once
+    EXPECT_EQ("0:(1,0,0) 1:(1,1,1) n=2", pages(1));
+    service->addData("一一一");  // one character a row, a row a page
+    service->endParagraph();
+    EXPECT_EQ("0:(1,0,0) 1:(1,1,1) 2:(1,1,3) 3:(1,1,4) 4:(1,1,5) n=5", pages(1)) << "the last row filled page 3";
+    paragraph(2);
+    EXPECT_EQ("0:(1,0,0) 1:(1,1,1) 2:(1,1,3) 3:(1,1,4) 4:(1,2,0) n=5", pages(1));
+}
+
 TEST_F(PageServiceTest, ALineBreakRightAfterAnOverflowFeedsNoLine)
 {
     config.readWidth = 46;
@@ -396,6 +413,114 @@ TEST_F(PageServiceTest, ARowOpenedAtTheEndOfAParagraphIsGivenBackBeforeWhatFollo
     service->endParagraph();
     EXPECT_EQ(40, service->getCurrentOverplusHeight()) << "page 1 holds nothing yet";
     EXPECT_EQ("0:(1,0,0) 1:(1,0,7) n=2", pages(1));
+}
+
+TEST_F(PageServiceTest, APageBeginningAfterAParagraphsLastElementStartsAtTheNextParagraph)
+{
+    config.readWidth = 92;
+    config.readHeight = 40;
+    make();
+    startBlock(1);
+    paragraph(0);
+    service->addData("一二三四。");  // the row opened after the text starts page 1
+    service->endParagraph();
+    EXPECT_EQ("0:(1,0,0) 1:(1,0,7) n=2", pages(1)) << "paragraph 0 has 7 elements";
+    paragraph(1);
+    EXPECT_EQ("0:(1,0,0) 1:(1,1,0) n=2", pages(1));
+    service->addData("天");
+    service->endParagraph();
+    EXPECT_FALSE(service->endBlock());
+    EXPECT_EQ("0:(1,0,0) 1:(1,1,0) n=2", pages(1));
+
+    // A full-page image ends its paragraph; the table's rows follow.
+    config.readHeight = 800;
+    make();
+    startBlock(2);
+    paragraph(0, nullptr, 10);
+    service->addStyle(nullptr);
+    const ReaderImageSizeHY image(100, 800);
+    service->addImage(&image);
+    service->endParagraph();
+    EXPECT_EQ("0:(2,0,0) 1:(2,0,2) 2:(2,0,4) n=3", pages(2));
+    paragraph(1, nullptr, 80);
+    service->endParagraph();
+    EXPECT_EQ("0:(2,0,0) 1:(2,0,2) 2:(2,1,0) n=3", pages(2)) << "the table's own paragraph opens the page";
+}
+
+TEST_F(PageServiceTest, ARowStaysOnThePageItsHeightStarted)
+{
+    make();
+    startBlock(1);
+    paragraph(0, nullptr, 80);
+    service->endParagraph();
+    paragraph(1, nullptr, 82);
+    service->addHeight(500, nullptr);
+    service->endParagraph();
+    paragraph(2, nullptr, 82);
+    service->addHeight(500, nullptr);  // does not fit: page 1 starts at this row
+    service->endParagraph();
+    paragraph(3, nullptr, 82);
+    EXPECT_EQ("0:(1,0,0) 1:(1,2,0) n=2", pages(1));
+    service->addHeight(200, nullptr);
+    service->endParagraph();
+    EXPECT_EQ(700, service->addHeight(100, nullptr)) << "the gap after the table breaks the page";
+    EXPECT_EQ("0:(1,0,0) 1:(1,2,0) 2:(1,3,0) n=3", pages(1)) << "recorded after the last row had ended";
+    paragraph(4);
+    EXPECT_EQ("0:(1,0,0) 1:(1,2,0) 2:(1,4,0) n=3", pages(1));
+}
+
+TEST_F(PageServiceTest, AnEmptyLastPageLeavesTheBlock)
+{
+    const ReaderImageSizeHY image(100, 800);
+    // A block ending with a full-page image, with text that fills a page
+    // exactly in a paragraph never ended, and with the gap after a table.
+    const std::vector<std::pair<std::function<void()>, std::string>> endings = {
+        {[&] {
+             paragraph(0, nullptr, 10);
+             service->addStyle(nullptr);
+             service->addImage(&image);
+             service->endParagraph();
+         },
+         "0:(1,0,0) 1:(1,0,2) n=2"},
+        {[&] {
+             paragraph(0);
+             // Twenty full rows, the last keeping its "。": the row after them starts page 1.
+             service->addData(repeat("中", 200) + "。");
+         },
+         "0:(1,0,0) n=1"},
+        {[&] {
+             paragraph(0, nullptr, 82);
+             service->addHeight(790, nullptr);
+             service->endParagraph();
+             service->addHeight(20, nullptr);
+         },
+         "0:(1,0,0) n=1"},
+    };
+    for (const auto& [ending, expected] : endings) {
+        pageMaps.clear();
+        make();
+        startBlock(1);
+        ending();
+        const int pagesBefore = pageMaps[1][PageService::BlockTotalPageCount].getBlockIndex();
+        EXPECT_TRUE(service->endBlock()) << expected;
+        EXPECT_EQ(expected, pages(1));
+        EXPECT_EQ(pagesBefore - 2, service->getPageIndex()) << "the page before is the current one";
+    }
+
+    // Page 0 stays, however empty; a last row on a page of its own stays.
+    pageMaps.clear();
+    make();
+    startBlock(1);
+    EXPECT_FALSE(service->endBlock());
+    EXPECT_EQ("0:(1,0,0) n=1", pages(1));
+    paragraph(0, nullptr, 82);
+    service->addHeight(790, nullptr);
+    service->endParagraph();
+    paragraph(1, nullptr, 82);
+    service->addHeight(100, nullptr);
+    service->endParagraph();
+    EXPECT_FALSE(service->endBlock());
+    EXPECT_EQ("0:(1,0,0) 1:(1,1,0) n=2", pages(1));
 }
 
 TEST_F(PageServiceTest, ContainerParagraphsArePaginatedOnlyThroughReservedHeights)

@@ -1,38 +1,14 @@
-#include "tests/support/Corpus.h"
 #include "core/parse/txt/FileCode.h"
 #include "core/parse/txt/TxtService.h"
 
 #include "tests/core/parse/txt/TxtBookFixture.h"
+#include "tests/support/Corpus.h"
 
 #include <gtest/gtest.h>
 
-#include <iconv.h>
-
-#include <stdexcept>
 #include <string>
 
 namespace {
-
-// Re-encoding belongs to the library's import; the test does it up front.
-std::string gbkToUtf8(const std::string& gbk)
-{
-    iconv_t converter = iconv_open("UTF-8", "GBK");
-    if (converter == reinterpret_cast<iconv_t>(-1)) {
-        throw std::runtime_error("no GBK converter");
-    }
-    std::string utf8(gbk.size() * 2, '\0');
-    char* in = const_cast<char*>(gbk.data());
-    std::size_t inLeft = gbk.size();
-    char* out = &utf8[0];
-    std::size_t outLeft = utf8.size();
-    const std::size_t result = iconv(converter, &in, &inLeft, &out, &outLeft);
-    iconv_close(converter);
-    if (result == static_cast<std::size_t>(-1)) {
-        throw std::runtime_error("GBK conversion failed");
-    }
-    utf8.resize(utf8.size() - outLeft);
-    return utf8;
-}
 
 TEST(TxtCorpusTest, GbkPoemsSplitIntoTheirThirteenVolumes)
 {
@@ -44,7 +20,9 @@ TEST(TxtCorpusTest, GbkPoemsSplitIntoTheirThirteenVolumes)
     ASSERT_FALSE(gbk.empty()) << path;
     EXPECT_EQ(FileCode::checkFileCode(path), "ANSI");
 
-    TxtBookFixture fixture(gbkToUtf8(gbk), "tang300.txt");
+    const std::string utf8 = Corpus::utf8FromGbk(gbk);
+    ASSERT_FALSE(utf8.empty()) << "GBK does not convert";
+    TxtBookFixture fixture(utf8, "tang300.txt");
     EXPECT_EQ(FileCode::checkFileCode(fixture.book.path), "UTF-8");
     auto service = fixture.service();
     ASSERT_TRUE(service->init()) << fixture.information;
