@@ -350,8 +350,10 @@ ReaderImageSizeHY* BookReader::addImage(const std::string& archivePath, const st
         return nullptr;
     }
     applyStyleSize(style, size, maxWidth, maxHeight);
-    pageService->addImage(size);
+    // The image's own element: the paginator counts it at the cursor, whether
+    // it places it now, alone on the book's first page or once it has waited.
     pageService->getNowPosition(&imagePosition);
+    pageService->addImage(size);
     imageBlockIndexVector->push_back(static_cast<long long>(Position::ParagraphIndexBase) * blockIndex + image);
     imageBlockIndexPositionVector->push_back(imagePosition.getCurrentNumber());
     return size;

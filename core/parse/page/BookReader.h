@@ -119,7 +119,8 @@ public:
     // image path table when the block has an entry there), its block-data entry,
     // its original size (read once per entry path and pass), then sizes it by
     // the style's width and height within maxWidth x maxHeight (-1: the reading
-    // area) and paginates it, recording its position in the image lists.
+    // area) and paginates it, recording its position (its own element) in the
+    // image lists.
     // Returns the displayed size (owned by the model), or null when the image has
     // no displayed size: it is then neither paginated nor listed. The image
     // number advances in either case, so numbers never repeat in a block.

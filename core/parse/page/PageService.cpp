@@ -113,8 +113,8 @@ bool PageService::endBlock()
 {
     // No element follows the cursor now, even when its paragraph was not ended
     // (text outside any paragraph, a chapter cut short).
-    const bool empty = (pageStartsAfterParagraph || (pageStartAtCursor() && pendingImages.empty())) &&
-                       pageIndex > 0 && pageMap != nullptr && !pageLimitReached;
+    const bool empty = (pageStartsAfterParagraph || pageStartAtCursor()) && pageIndex > 0 && pageMap != nullptr &&
+                       !pageLimitReached;
     pageStartsAfterParagraph = false;
     if (!empty) {
         return false;
@@ -180,22 +180,40 @@ void PageService::nextPage()
 
 void PageService::recordPageIndex()
 {
+    const Place start = firstUnplaced();
+    recordPageStart(start.paragraph, start.element);
+}
+
+void PageService::recordPageStart(int paragraph, int element)
+{
     if (pageMap == nullptr || pageLimitReached) {
         return;
     }
-    int paragraph = 0;
-    int element = 0;
+    pageStartParagraph = paragraph;
+    pageStartElement = element;
     packableIndices(paragraph, element);
     {
         std::lock_guard<std::mutex> guard(*tableLock);
         (*pageMap)[pageIndex].setPosition(blockIndex, paragraph, element);
         (*pageMap)[BlockTotalPageCount].setBlockIndex(pageIndex + 1);
     }
-    pageStartParagraph = paragraphIndex;
-    pageStartElement = elementIndex;
     // After its paragraph has ended nothing more comes of it: the page
     // begins with the next paragraph.
     pageStartsAfterParagraph = paragraphEnded;
+}
+
+PageService::Place PageService::firstUnplaced() const
+{
+    // A waiting image lies before the cursor and is not on any page yet.
+    if (placingImage < pendingImages.size()) {
+        return pendingImages[placingImage].place;
+    }
+    return Place{paragraphIndex, elementIndex};
+}
+
+bool PageService::pageStartsFrom(int paragraph, int element) const
+{
+    return pageStartParagraph == paragraph && pageStartElement >= element;
 }
 
 bool PageService::pageStartAtCursor() const
@@ -206,11 +224,17 @@ bool PageService::pageStartAtCursor() const
 
 void PageService::pageBreak()
 {
+    const Place start = firstUnplaced();
+    pageBreakAt(start.paragraph, start.element);
+}
+
+void PageService::pageBreakAt(int paragraph, int element)
+{
     nextPage();
-    recordPageIndex();
+    recordPageStart(paragraph, element);
     if (traced) {
-        trace("page break, page " + std::to_string(pageIndex) + " starts at paragraph " +
-              std::to_string(paragraphIndex) + " element " + std::to_string(elementIndex));
+        trace("page break, page " + std::to_string(pageIndex) + " starts at paragraph " + std::to_string(paragraph) +
+              " element " + std::to_string(element));
     }
 }
 
@@ -272,8 +296,8 @@ void PageService::insertEndOfSectionParagraph()
         return;
     }
     if (pageMap != nullptr && !pageLimitReached) {
-        int paragraph = 0;
-        int element = 0;
+        int paragraph = paragraphIndex;
+        int element = elementIndex;
         packableIndices(paragraph, element);
         std::lock_guard<std::mutex> guard(*tableLock);
         if (pageMap->find(pageIndex) == pageMap->end()) {
@@ -379,7 +403,7 @@ void PageService::endParagraph()
         restoreAtParagraphStart = false;
         restoreAtParagraphEnd = false;
     }
-    placePendingImages(false);
+    placePendingImages(Placement::OwnRows);
     consumeMargin(marginBottom);
     marginTop = marginBottom = 0;
     if (pageStartAtCursor()) {
@@ -397,14 +421,7 @@ void PageService::startTextType(TextType kind)
     if (isHandle()) {
         return;
     }
-    for (ReaderImageSizeHY& image : pendingImages) {
-        if (image.width < rowWidth) {
-            textImage(image);
-        } else {
-            singleLineImage(image);
-        }
-    }
-    releasePendingImages();
+    placePendingImages(Placement::ByWidth);
     currentTextType = kind;
     ++elementIndex;
 }
@@ -497,7 +514,8 @@ void PageService::addImage(const ReaderImageSizeHY* size)
     if (rowHasText) {
         textImage(image);
     } else {
-        pendingImages.push_back(image);
+        pendingImages.push_back(PendingImage{image, Place{paragraphIndex, elementIndex}});
+        ++elementIndex;
     }
 }
 
@@ -514,50 +532,65 @@ bool PageService::placeLoneFirstImage()
     return true;
 }
 
-void PageService::placePendingImages(bool inRow)
+void PageService::placePendingImages(Placement placement)
 {
-    for (ReaderImageSizeHY& image : pendingImages) {
-        if (inRow) {
-            if (currentOverplusHeight < lineSpace + image.height) {
-                pageBreak();
-            }
-            textImage(image);
-        } else {
-            singleLineImage(image);
+    for (placingImage = 0; placingImage < pendingImages.size(); ++placingImage) {
+        ReaderImageSizeHY& image = pendingImages[placingImage].size;
+        if (placement == Placement::OwnRows || (placement == Placement::ByWidth && image.width >= rowWidth)) {
+            placeOnOwnRows(image);
+            continue;
         }
+        const Place& place = pendingImages[placingImage].place;
+        if (placement == Placement::InRow && currentOverplusHeight < lineSpace + image.height &&
+            !pageStartsFrom(place.paragraph, place.element)) {
+            pageBreak();
+        }
+        placeInRow(image);
     }
     releasePendingImages();
 }
 
 void PageService::singleLineImage(ReaderImageSizeHY& image)
 {
-    boundImage(image);
-    // The image now fills the row a break at the end of the text had opened.
-    restoreAtParagraphStart = false;
-    restoreAtParagraphEnd = false;
     if (placeLoneFirstImage()) {
+        restoreAtParagraphStart = false;
+        restoreAtParagraphEnd = false;
         return;
     }
+    placeOnOwnRows(image);
+    ++elementIndex;
+}
+
+void PageService::placeOnOwnRows(ReaderImageSizeHY& image)
+{
+    const Place at = prepareImage(image);
+    // The new page starts one element before the image: at its own style.
+    // When the page starts there already, a break would only leave it empty.
+    const int styleElement = std::max(at.element - 1, 0);
     if (image.height > currentOverplusHeight) {
-        // The new page starts one element before the image: at the image's own style.
-        --elementIndex;
-        pageBreak();
-        ++elementIndex;
+        if (!pageStartsFrom(at.paragraph, styleElement)) {
+            pageBreakAt(at.paragraph, styleElement);
+        }
         if (image.height >= pageHeight) {
-            ++elementIndex;
-            pageBreak();
+            // It fills that page; the next one starts right after it.
+            pageBreakAt(at.paragraph, at.element + 1);
             pageEmpty = false;
             currentOverplusWidth = rowWidth;
             return;
         }
     }
     currentOverplusHeight -= image.height + lineSpace;
-    ++elementIndex;
     pageEmpty = false;
     currentOverplusWidth = rowWidth;
 }
 
 void PageService::textImage(ReaderImageSizeHY& image)
+{
+    placeInRow(image);
+    ++elementIndex;
+}
+
+void PageService::placeInRow(ReaderImageSizeHY& image)
 {
     if (styleWidth > 0) {
         image.width = styleWidth;
@@ -565,10 +598,9 @@ void PageService::textImage(ReaderImageSizeHY& image)
     if (styleHeight > 0) {
         image.height = styleHeight;
     }
-    boundImage(image);
-    restoreAtParagraphStart = false;
-    restoreAtParagraphEnd = false;
-    if (image.height > currentOverplusHeight) {
+    const Place at = prepareImage(image);
+    // A page that starts at the image already is as much room as it can get.
+    if (image.height > currentOverplusHeight && !pageStartsFrom(at.paragraph, at.element)) {
         pageBreak();
     }
     currentOverplusWidth -= image.width;
@@ -576,8 +608,16 @@ void PageService::textImage(ReaderImageSizeHY& image)
         newRow(image.height > rowFontHeight ? image.height : 0);
         currentOverplusWidth -= image.width;
     }
-    ++elementIndex;
     currentOverplusHeight -= image.height + lineSpace;
+}
+
+PageService::Place PageService::prepareImage(ReaderImageSizeHY& image)
+{
+    boundImage(image);
+    // The image now fills the row a break at the end of the text had opened.
+    restoreAtParagraphStart = false;
+    restoreAtParagraphEnd = false;
+    return firstUnplaced();
 }
 
 // ---- line filling ----
@@ -593,7 +633,7 @@ void PageService::addData(const std::string& text)
     restoreAtParagraphEnd = false;
     isNullParagraph = false;
     clearWindow();
-    placePendingImages(true);
+    placePendingImages(Placement::InRow);
 
     currentText = text;
     const char* const data = text.data();
@@ -874,8 +914,8 @@ const Position* PageService::getPosition() const
 
 Position PageService::getCurrentPosition() const
 {
-    int paragraph = 0;
-    int element = 0;
+    int paragraph = paragraphIndex;
+    int element = elementIndex;
     packableIndices(paragraph, element);
     return Position(blockIndex, paragraph, element);
 }
@@ -885,8 +925,8 @@ void PageService::getNowPosition(Position* position) const
     if (position == nullptr) {
         return;
     }
-    int paragraph = 0;
-    int element = 0;
+    int paragraph = paragraphIndex;
+    int element = elementIndex;
     packableIndices(paragraph, element);
     position->setBlockIndex(blockIndex);
     position->setParagraphIndex(paragraph);
@@ -895,8 +935,9 @@ void PageService::getNowPosition(Position* position) const
 
 void PageService::packableIndices(int& paragraph, int& element) const
 {
-    paragraph = std::max(paragraphIndex, 0);
-    element = std::max(elementIndex, 0);
+    const int wanted = paragraph;
+    paragraph = std::max(paragraph, 0);
+    element = std::max(element, 0);
     if (paragraph > MaxParagraph) {
         // Past the last paragraph a position can name: the block's last position.
         paragraph = MaxParagraph;
@@ -911,7 +952,7 @@ void PageService::packableIndices(int& paragraph, int& element) const
     if (!positionLimitLogged) {
         // Logged once per block.
         positionLimitLogged = true;
-        logger->print(Tag, "paragraph too long for a position, paragraph : ", paragraphIndex);
+        logger->print(Tag, "paragraph too long for a position, paragraph : ", wanted);
     }
 }
 

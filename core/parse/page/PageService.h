@@ -26,9 +26,14 @@ struct ReadAreaConfig;
 // later fills each page from its recorded start, so element counting here must
 // follow the block data exactly (see core/foundation/block/BLOCK_FORMAT.md):
 // inside a paragraph, each run start, style, character (CR and LF included) and
-// placed image is one element; run ends are none. A page start always names an
+// image is one element; run ends are none. A page start always names an
 // element that is there: one that would fall after a paragraph's last element
 // moves to the next paragraph's start, and an empty last page is dropped.
+//
+// Images at the start of a row wait until what follows shows how they are
+// placed (inside the row or on rows of their own). They are counted where the
+// block data holds them, when they arrive; a page that begins while they wait
+// begins at the first of them not yet placed.
 //
 // A block's pagination depends on the block's content only: every block starts
 // from the same row and paragraph state, and the lone-image first page applies
@@ -102,8 +107,9 @@ public:
     // as many pages as its page map can name, the last page takes the rest.
     void nextPage();
     void recordPageIndex();
-    // An image on rows of its own, and an image inside a row (its size is
-    // replaced by the last run style's width and height when those are set).
+    // An image at the cursor on rows of its own, and one inside a row (its size
+    // is replaced by the last run style's width and height when those are
+    // set); either is counted once placed.
     void singleLineImage(ReaderImageSizeHY& image);
     void textImage(ReaderImageSizeHY& image);
     void insertEndOfSectionParagraph();
@@ -156,6 +162,18 @@ public:
     void backWord(int position, int length, WordType kind);
 
 private:
+    // An element of the current block.
+    struct Place {
+        int paragraph;
+        int element;
+    };
+    // An image waiting to be placed, and where the block data holds it.
+    struct PendingImage {
+        ReaderImageSizeHY size;
+        Place place;
+    };
+    enum class Placement { OwnRows, InRow, ByWidth };
+
     struct WindowSlot {
         int position = 0;
         int length = 0;
@@ -165,7 +183,17 @@ private:
 
     // Row and paragraph state back to its start values, for a new block.
     void resetBlockState();
+    // A page break recorded at the first element not yet placed.
     void pageBreak();
+    void pageBreakAt(int paragraph, int element);
+    // Records the current page as starting at that element.
+    void recordPageStart(int paragraph, int element);
+    // The first element not yet placed: the waiting image being placed or
+    // first in line, else the cursor.
+    Place firstUnplaced() const;
+    // Whether the current page's start lies in that paragraph at or after that
+    // element: an image there already opens the page.
+    bool pageStartsFrom(int paragraph, int element) const;
     // Whether the current page's start was recorded at the cursor of a
     // paragraph that counts its elements, with nothing counted since.
     bool pageStartAtCursor() const;
@@ -178,8 +206,18 @@ private:
     // When the book's first content is an image, places it alone on page 0
     // and answers true.
     bool placeLoneFirstImage();
-    void placePendingImages(bool inRow);
-    void releasePendingImages() { pendingImages.clear(); }
+    void placePendingImages(Placement placement);
+    void releasePendingImages()
+    {
+        pendingImages.clear();
+        placingImage = 0;
+    }
+    // Place the image that stands at the first unplaced element; counting it
+    // is left to the caller (a waiting image is counted already).
+    void placeOnOwnRows(ReaderImageSizeHY& image);
+    void placeInRow(ReaderImageSizeHY& image);
+    // Bounds an image about to be placed and answers where it stands.
+    Place prepareImage(ReaderImageSizeHY& image);
 
     // Slot Wk of the window, W5 the newest.
     const WindowSlot& slot(int k) const { return window[(newestSlot + 1 + k) % WindowSize]; }
@@ -194,7 +232,7 @@ private:
     static WordType wordType(unsigned char lead);
     static int charLength(unsigned char lead, int remaining);
 
-    // The cursor clamped to what a position number can hold without colliding
+    // A place clamped to what a position number can hold without colliding
     // with the next paragraph or block.
     void packableIndices(int& paragraph, int& element) const;
     void trace(const std::string& message) const;
@@ -220,7 +258,7 @@ private:
     // The block reached the last page its page map can name; later pages go on
     // filling that page.
     bool pageLimitReached = false;
-    // The cursor where the current page's start was recorded (not clamped).
+    // Where the current page's start was recorded (not clamped).
     int pageStartParagraph = 0;
     int pageStartElement = 0;
     // The current paragraph has ended; no element of it follows.
@@ -260,7 +298,9 @@ private:
     bool paragraphHasContent = false;
     bool isNullParagraph = true;
     bool isFirstContentElement = true;
-    std::vector<ReaderImageSizeHY> pendingImages;
+    std::vector<PendingImage> pendingImages;
+    // The waiting image being placed; those before it are placed.
+    std::size_t placingImage = 0;
     bool traced = false;
 
     // The text addData is filling; window slots point into it.

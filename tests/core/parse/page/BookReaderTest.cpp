@@ -392,9 +392,7 @@ TEST_F(BookReaderTest, NumberingRestartsWithEveryBlock)
     paragraph();
     EXPECT_EQ(1, r.getParagraphIndex());
     image("OEBPS/a.png");
-    const long long first = r.getCurrentPosition().getCurrentNumber();
     image("OEBPS/b.gif");
-    const long long second = r.getCurrentPosition().getCurrentNumber();
     EXPECT_EQ(2, r.getImageIndex());
     r.setHyperlinkIndex(r.getHyperlinkIndex() + 3);
     endParagraph();
@@ -409,13 +407,16 @@ TEST_F(BookReaderTest, NumberingRestartsWithEveryBlock)
     EXPECT_EQ(0, r.getParagraphIndex());
     r.addData("y");
     image("OEBPS/a.png");
-    const long long third = r.getCurrentPosition().getCurrentNumber();
+    // kind, style, "y", image style, image
+    EXPECT_EQ(Position::makeStaticNumber(1, 0, 5), r.getCurrentPosition().getCurrentNumber());
     endParagraph();
     ASSERT_TRUE(r.flush());
 
     EXPECT_EQ((std::vector<long long>{0, 1, 100000}), *model->getImageBlockIndexVector());
-    EXPECT_EQ((std::vector<long long>{first, second, third}), *model->getImageBlockIndexPositionVector());
-    EXPECT_EQ(Position::makeStaticNumber(1, 0, 5), third);  // kind, style, "y", image style, image
+    // Each names its image's element (decoded below).
+    EXPECT_EQ((std::vector<long long>{Position::makeStaticNumber(0, 1, 3), Position::makeStaticNumber(0, 1, 5),
+                                      Position::makeStaticNumber(1, 0, 4)}),
+              *model->getImageBlockIndexPositionVector());
     EXPECT_TRUE(model->getImageBlockIndexVector2()->empty());
     EXPECT_EQ((std::map<int, std::string>{{0, imagePath("OEBPS/a.png")}, {1, imagePath("OEBPS/b.gif")}}),
               model->getBlockIndexImagePathMap()->at(0));
@@ -616,6 +617,51 @@ TEST_F(BookReaderTest, ImagePathsUseTheInstalledDelimiter)
     inParagraph();
     EXPECT_EQ("40x20", sizeText(image("OEBPS/a.png")));
     EXPECT_EQ(book.path + "?OEBPS/a.png", model->getBlockIndexImagePathMap()->at(0).at(0));
+}
+
+// The position number of every image's element in the decoded block data, in
+// the order the images stand there.
+std::vector<long long> imageElementPositions(int block, const std::vector<std::string>& events)
+{
+    std::vector<long long> positions;
+    int paragraph = -1;
+    int element = 0;
+    for (const std::string& event : events) {
+        if (event.rfind("paragraph ", 0) == 0) {
+            paragraph = std::stoi(event.substr(10));
+            element = 0;
+        } else if (event.rfind("begin ", 0) == 0 || event.rfind("style ", 0) == 0) {
+            ++element;
+        } else if (event.rfind("image ", 0) == 0) {
+            positions.push_back(Position::makeStaticNumber(block, paragraph, element++));
+        } else if (event.rfind("text \"", 0) == 0) {
+            // One element per character: every byte but UTF-8 continuation bytes.
+            for (std::size_t at = 6; at + 1 < event.size(); ++at) {
+                element += (static_cast<unsigned char>(event[at]) & 0xC0) != 0x80 ? 1 : 0;
+            }
+        }
+    }
+    return positions;
+}
+
+TEST_F(BookReaderTest, ImagePositionsNameTheImagesOwnElement)
+{
+    writeBook({{"OEBPS/a.png", png(40, 20)}});
+    BookReader& r = inParagraph();
+    image("OEBPS/a.png");  // the book opens with it: alone on page 0
+    paragraph();
+    image("OEBPS/a.png");  // two images waiting at the start of a row
+    image("OEBPS/a.png");
+    r.addData("text");
+    image("OEBPS/a.png");  // placed inside the row at once
+    endParagraph();
+    ASSERT_TRUE(r.flush());
+
+    const std::vector<long long> expected = imageElementPositions(0, decoded(0));
+    ASSERT_EQ(4u, expected.size());
+    EXPECT_EQ(Position::makeStaticNumber(0, 1, 5), expected[2]) << "begin, style, a's style, a, b's style, b";
+    EXPECT_EQ(expected, *model->getImageBlockIndexPositionVector());
+    EXPECT_EQ("0:(0,0) 1:(1,0) n=2", pageStarts(0)) << "the opening image fills page 0 by itself";
 }
 
 struct SizingCase {

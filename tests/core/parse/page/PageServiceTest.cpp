@@ -135,7 +135,7 @@ TEST_F(PageServiceTest, ElementsCountAsTheBlockDataHoldsThem)
          17},
         {"image paragraph", [&] { paragraph(1, nullptr, 10); }, 2},
         {"image style", [&] { service->addStyle(nullptr); }, 3},
-        {"queued image counts nothing yet", [&] { service->addImage(&image); }, 3},
+        {"a queued image counts where the block data holds it", [&] { service->addImage(&image); }, 4},
         {"two queued images, both placed by the text",
          [&] {
              service->addImage(&image);
@@ -199,10 +199,11 @@ public:
         pages.addData(text);
         model.addText({text});
     }
-    void image(int number, ReaderImageSizeHY size)
+    // An image as the image tag writes it: its style, then the image.
+    void image(int number, ReaderImageSizeHY size, const TextStyle* style = nullptr)
     {
-        model.addTextStyle(&empty);
-        pages.addStyle(&empty);
+        model.addTextStyle(style != nullptr ? style : &empty);
+        pages.addStyle(style != nullptr ? style : &empty);
         model.addImage(number, "book.epub:a.png", false);
         pages.addImage(&size);
     }
@@ -214,39 +215,11 @@ private:
     TextStyle empty;
 };
 
-TEST_F(PageServiceTest, PageStartsNameTheFirstElementOfThePageInTheBlockData)
+// Every paragraph's elements in block-data order, named by their entry ("begin",
+// "style", "image") or character, as the reading engine counts them.
+std::map<int, std::vector<std::string>> elementsByParagraph(const std::vector<std::string>& events)
 {
-    TempDir dir;
-    TextModel::BlockTable addresses{{0, -1}};
-    TextModel::BlockTable lengths{{0, -1}};
-    TextModel::ParagraphTable paragraphTable{{0, {}}};
-    TextModel model(&addresses, &lengths, &paragraphTable, dir.file("a_book.cache"));
-
-    config.readWidth = 92;   // four Chinese characters
-    config.readHeight = 120; // three rows
-    make();
-    model.beginBlock(0);
-    startBlock(0);
-    Lockstep both(*service, model);
-    both.paragraph(0, Paragraph);
-    both.text("一二三四五六七八九十");
-    both.run(25);
-    both.text("甲乙");
-    both.endRun(25);
-    both.run(8);  // fed by the row the overflow opened
-    both.endRun(8);
-    both.text("丙丁戊");
-    both.image(0, ReaderImageSizeHY(30, 50));
-    both.endParagraph();
-    both.paragraph(1, Paragraph);
-    both.text("天地\n玄黄");
-    both.endParagraph();
-    ASSERT_TRUE(model.flush());
-
-    const std::vector<std::string> events =
-        BlockDataDecoder::decode(BlockDataDecoder::readBlock(dir.file("a_book.cache"), addresses[0], lengths[0]),
-                                 paragraphTable[0]);
-    std::map<int, std::vector<std::string>> elements;  // paragraph -> its elements in order
+    std::map<int, std::vector<std::string>> elements;
     int paragraphIndex = -1;
     for (const std::string& event : events) {
         if (event.rfind("paragraph ", 0) == 0) {
@@ -262,6 +235,50 @@ TEST_F(PageServiceTest, PageStartsNameTheFirstElementOfThePageInTheBlockData)
             elements[paragraphIndex].push_back(event.substr(0, event.find(' ')));
         }
     }
+    return elements;
+}
+
+// An encoder for block 0 next to the paginator, for lockstep tests.
+class EncodedBlock {
+public:
+    EncodedBlock() : model(&addresses, &lengths, &paragraphTable, dir.file("a_book.cache")) { model.beginBlock(0); }
+
+    std::map<int, std::vector<std::string>> elements()
+    {
+        EXPECT_TRUE(model.flush());
+        return elementsByParagraph(BlockDataDecoder::decode(
+            BlockDataDecoder::readBlock(dir.file("a_book.cache"), addresses[0], lengths[0]), paragraphTable[0]));
+    }
+
+    TempDir dir;
+    TextModel::BlockTable addresses{{0, -1}};
+    TextModel::BlockTable lengths{{0, -1}};
+    TextModel::ParagraphTable paragraphTable{{0, {}}};
+    TextModel model;
+};
+
+TEST_F(PageServiceTest, PageStartsNameTheFirstElementOfThePageInTheBlockData)
+{
+    EncodedBlock block;
+    config.readWidth = 92;   // four Chinese characters
+    config.readHeight = 120; // three rows
+    make();
+    startBlock(0);
+    Lockstep both(*service, block.model);
+    both.paragraph(0, Paragraph);
+    both.text("一二三四五六七八九十");
+    both.run(25);
+    both.text("甲乙");
+    both.endRun(25);
+    both.run(8);  // fed by the row the overflow opened
+    both.endRun(8);
+    both.text("丙丁戊");
+    both.image(0, ReaderImageSizeHY(30, 50));
+    both.endParagraph();
+    both.paragraph(1, Paragraph);
+    both.text("天地\n玄黄");
+    both.endParagraph();
+    std::map<int, std::vector<std::string>> elements = block.elements();
 
     EXPECT_EQ("0:(0,0,0) 1:(0,0,18) 2:(0,1,1) n=3", pages(0));
     const std::vector<std::string> expected = {"begin", "丙", "style"};
@@ -275,6 +292,93 @@ TEST_F(PageServiceTest, PageStartsNameTheFirstElementOfThePageInTheBlockData)
         EXPECT_EQ(expected[static_cast<std::size_t>(page++)], list[static_cast<std::size_t>(start.getElementIndex())]);
     }
     EXPECT_EQ(static_cast<int>(elements[1].size()), service->getElementIndex());
+}
+
+// Images at the start of a row wait until what follows them shows how they are
+// placed; meanwhile the block data holds them, and the elements after them,
+// where they stand. A page that one of them opens starts at that image (or its
+// style, for an image on rows of its own), never at a later element.
+TEST_F(PageServiceTest, WaitingImagesOpenTheirPageWhereTheBlockDataHoldsThem)
+{
+    const ReaderImageSizeHY tall(50, 730);  // does not fit the 720 left after paragraph 1's first row
+    const ReaderImageSizeHY small(50, 30);
+    const auto bigFont = style({{TextStyle::FONT_SIZE, px(60)}});
+    struct Case {
+        const char* what;
+        int paragraph0;  // Chinese characters, ten to a row
+        std::function<void(Lockstep&)> paragraph1;
+        const char* later;    // the pages after page 0
+        const char* element;  // the element page 1 starts at
+    };
+    // Paragraph 1 holds begin 0, style 1, a's style 2, a 3, b's style 4, b 5.
+    const Case cases[] = {
+        {"two images placed by text, the first too tall", 1,
+         [&](Lockstep& both) {
+             both.image(0, tall);
+             both.image(1, small);
+             both.text("x");
+         },
+         "1:(0,1,3) n=2", "image"},
+        {"two images placed by a run start, the first too tall", 1,
+         [&](Lockstep& both) {
+             both.image(0, tall);
+             both.image(1, small);
+             both.run(25);
+             both.text("x");
+             both.endRun(25);
+         },
+         "1:(0,1,3) n=2", "image"},
+        {"two images on rows of their own at the paragraph end, the first too tall", 1,
+         [&](Lockstep& both) {
+             both.image(0, tall);
+             both.image(1, small);
+         },
+         "1:(0,1,2) n=2", "style"},
+        {"two images placed by text, the second too tall", 1,
+         [&](Lockstep& both) {
+             both.image(0, small);
+             both.image(1, ReaderImageSizeHY(50, 680));
+             both.text("x");
+         },
+         "1:(0,1,5) n=2", "image"},
+        // 40 left: b's 60-pixel font moves the row, with a waiting on it, to
+        // page 1. a then fits no better on any page: page 1 is not broken again.
+        {"the second image's larger font breaks the page while the first waits", 180,
+         [&](Lockstep& both) {
+             both.image(0, ReaderImageSizeHY(50, 710));
+             both.image(1, small, bigFont.get());
+             both.text("x");
+         },
+         "1:(0,1,3) 2:(0,1,5) n=3", "image"},
+        {"the same, both images on rows of their own", 180,
+         [&](Lockstep& both) {
+             both.image(0, tall);
+             both.image(1, small, bigFont.get());
+         },
+         "1:(0,1,3) 2:(0,1,4) n=3", "image"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        pageMaps.clear();
+        EncodedBlock block;
+        make();
+        startBlock(0);
+        Lockstep both(*service, block.model);
+        both.paragraph(0, Paragraph);
+        both.text(repeat("中", test.paragraph0));
+        both.endParagraph();
+        both.paragraph(1, Paragraph);
+        test.paragraph1(both);
+        both.endParagraph();
+        std::map<int, std::vector<std::string>> elements = block.elements();
+
+        EXPECT_EQ(std::string("0:(0,0,0) ") + test.later, pages(0));
+        const Position& start = pageMaps[0].at(1);
+        ASSERT_LT(static_cast<std::size_t>(start.getElementIndex()), elements[1].size());
+        EXPECT_EQ(test.element, elements[1][static_cast<std::size_t>(start.getElementIndex())]);
+        EXPECT_EQ(static_cast<int>(elements[1].size()), service->getElementIndex())
+            << "the paginator counts every element of the paragraph";
+    }
 }
 
 // ---- paragraphs, runs and styles ----
