@@ -39,8 +39,10 @@ constexpr std::uint32_t MaxNameLength = 0xffff;
 constexpr long long ParagraphKeyBase = Position::ParagraphIndexBase;
 constexpr long long MaxParagraphKey = 0xffffffffLL;
 // Image keys are block * 1000 + image in 16 bits: blocks 0 to 65 only.
+// Widths and heights are 16 bits too.
 constexpr long long ImageKeyBase = 1000;
 constexpr long long MaxImageKey = 0xffff;
+constexpr int MaxImageSide = 0xffff;
 
 // Far beyond any real book's cache; a larger file is not read into memory.
 constexpr std::uint64_t MaxCacheFileSize = 64ULL * 1024 * 1024;
@@ -583,8 +585,9 @@ bool BookDataCacheService::writeParagraph()
     return writeFile();
 }
 
-// Sizes whose key would not name their own block and image are left out; the
-// pass finds them again from the image itself.
+// Sizes whose key would not name their own block and image are left out, and
+// so are sizes beyond 16 bits: cut, they would lay the block out differently
+// on the next open than on this one. The pass finds them again from the image.
 bool BookDataCacheService::writeImage()
 {
     if (!startSection(ImageTableOffset)) {
@@ -595,7 +598,8 @@ bool BookDataCacheService::writeImage()
     for (const auto& [block, images] : *model->getBlockIndexImageOriSizeMap()) {
         for (const auto& [image, size] : images) {
             const long long key = static_cast<long long>(block) * ImageKeyBase + image;
-            if (block < 0 || block >= blockCount || image < 0 || image >= ImageKeyBase || key > MaxImageKey) {
+            if (block < 0 || block >= blockCount || image < 0 || image >= ImageKeyBase || key > MaxImageKey ||
+                size.width < 0 || size.width > MaxImageSide || size.height < 0 || size.height > MaxImageSide) {
                 ++leftOut;
                 continue;
             }
@@ -603,8 +607,8 @@ bool BookDataCacheService::writeImage()
                 return false;
             }
             writeUInt16(static_cast<unsigned int>(key));
-            writeUInt16(static_cast<unsigned int>(size.width) & 0xffff);
-            writeUInt16(static_cast<unsigned int>(size.height) & 0xffff);
+            writeUInt16(static_cast<unsigned int>(size.width));
+            writeUInt16(static_cast<unsigned int>(size.height));
         }
     }
     if (!writeFile()) {

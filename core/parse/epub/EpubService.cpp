@@ -75,13 +75,30 @@ int EpubService::readModel(long long position, bool firstOpen)
     if (!opfService) {
         opfService = std::make_unique<OPFService>(BookModel::getBookModel(book));
     }
-    const int code = opfService->loadHtmlAndCss(packageFile.path());
+    int code = opfService->loadHtmlAndCss(packageFile.path());
+    std::string packageProblem = opfService->getReadProblem();
+    // A package that yields no content file leaves nothing to show: no parsed
+    // book, and a host that waits for the first page would wait for ever.
+    if (code == ParseResult::Success && BookModel::getBookModel(book)->getHtmlFileNames()->empty()) {
+        const std::string text = "no content file to read in the opf : " + packageFile.path();
+        logger->print(Tag, text);
+        packageProblem += packageProblem.empty() ? text : "\n" + text;
+        code = ParseResult::PackageUnreadable;
+    }
     if (code != ParseResult::Success) {
+        if (information) {
+            *information = packageProblem;
+        }
         return code;
     }
     logger->print(Tag, "package loaded, chapter prefix : " + opfService->getChapterPrefix());
     BookParseWorkService work(book, firstOpen, position, client, platformType, information, debug);
-    return work.readBook(opfService->getChapterPrefix(), this);
+    code = work.readBook(opfService->getChapterPrefix(), this);
+    // Chapters the package lost are reported like chapters read with problems.
+    if (information && !packageProblem.empty()) {
+        *information = information->empty() ? packageProblem : packageProblem + "\n" + *information;
+    }
+    return code;
 }
 
 void EpubService::cancelReadModel()

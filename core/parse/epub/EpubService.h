@@ -31,8 +31,10 @@ public:
     // Builds the book archive's entry table; it stays registered until clear.
     // False only without a book.
     bool init() override;
-    // 400 when no package is found (the cause in the information text), 401
-    // when it cannot be read, else the pipeline's result.
+    // 400 when no package is found, 401 when it cannot be read or names no
+    // content file of the book (the cause in the information text), else the
+    // pipeline's result; what the package lost (an XML error, spine entries
+    // naming no file) then leads the information text.
     int readModel(long long position, bool firstOpen) override;
     // Sets the model's cancel flag; every loop of a running parse stops on it.
     void cancelReadModel() override;

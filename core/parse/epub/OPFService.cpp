@@ -69,16 +69,31 @@ int OPFService::parseOPF(const FileService& packageFile)
     guideReferences.clear();
     tourSites.clear();
     skippedSpineEntries = 0;
+    readProblem.clear();
     readState = ReadNothing;
     if (!readDocument(packageFile)) {
         logger->print(Tag, "read opf fail : " + packageFile.path());
+        addReadProblem("read opf fail : " + packageFile.path());
         return ParseResult::PackageUnreadable;
+    }
+    if (!isWellFormed()) {
+        logger->print(Tag, "opf cut short by an XML error : " + packageFile.path());
+        addReadProblem("opf cut short by an XML error : " + packageFile.path());
     }
     if (skippedSpineEntries > 0) {
         logger->print(Tag, "spine entries naming no file of the book, skipped : ", skippedSpineEntries);
+        addReadProblem("spine entries naming no file of the book, skipped : " + std::to_string(skippedSpineEntries));
     }
     logger->print(Tag, "content files : ", static_cast<int>(htmlFileNames->size()));
     return ParseResult::Success;
+}
+
+void OPFService::addReadProblem(const std::string& text)
+{
+    if (!readProblem.empty()) {
+        readProblem += '\n';
+    }
+    readProblem += text;
 }
 
 void OPFService::makeCatalogs(Catalog* root)
@@ -92,6 +107,9 @@ void OPFService::makeCatalogs(Catalog* root)
     if (!isBookEntry(ncxHref) || !reader.readDocument(FileService(ncxPath))) {
         logger->print(Tag, "read ncx fail : " + ncxPath);
         return;
+    }
+    if (!reader.isWellFormed()) {
+        logger->print(Tag, "ncx cut short by an XML error, entries after it are missing : " + ncxPath);
     }
     // The NCX's links are relative to its own folder.
     const std::string ncxFolder = archiveRoot + ncxHref.substr(0, ncxHref.rfind('/') + 1);

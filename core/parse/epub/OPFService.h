@@ -36,8 +36,11 @@ public:
     // cannot be read.
     int loadHtmlAndCss(const std::string& packagePath);
     // One pass over the package document: 0, or 401 when it cannot be opened
-    // or its head is not UTF-8. Errors inside the XML do not fail it.
+    // or its head is not UTF-8. An XML error keeps what was read before it.
     int parseOPF(const FileService& packageFile);
+    // What the last parseOPF could not read or left out, one line per cause
+    // (also logged); empty when the package was read whole.
+    const std::string& getReadProblem() const { return readProblem; }
     // Reads the NCX and rebuilds the table of contents under root (the
     // model's catalog root) and the model's flat catalog list in play order.
     // Without a readable NCX the catalog is left as it is.
@@ -81,6 +84,7 @@ private:
     static const Section sections[];
 
     void locatePackage(const std::string& packagePath);
+    void addReadProblem(const std::string& text);
     void handleCss();
     // The entry path of a decoded reference relative to folder; "" when refused.
     std::string resolve(const std::string& folder, const std::string& reference) const;
@@ -120,4 +124,5 @@ private:
     // Spine entries naming no file of the book (a missing file, or an href
     // with a fragment) are left out of the content files.
     int skippedSpineEntries = 0;
+    std::string readProblem;
 };

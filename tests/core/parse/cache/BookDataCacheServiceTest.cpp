@@ -135,7 +135,7 @@ protected:
             (*m->getAddressTable())[2][paragraph] = paragraph * 10;
         }
         (*m->getBlockIndexImageOriSizeMap())[0][0] = ReaderImageSizeHY(640, 480);
-        (*m->getBlockIndexImageOriSizeMap())[2][1] = ReaderImageSizeHY(70000, 480);
+        (*m->getBlockIndexImageOriSizeMap())[2][1] = ReaderImageSizeHY(65535, 480);
         return m;
     }
 
@@ -156,7 +156,7 @@ protected:
         for (std::uint32_t paragraph = 0; paragraph < 8; ++paragraph) {
             file.u32(200000 + paragraph).u32(paragraph * 10);
         }
-        file.u16(0).u16(640).u16(480).u16(2001).u16(4464).u16(480);
+        file.u16(0).u16(640).u16(480).u16(2001).u16(65535).u16(480);
         return file.data;
     }
 
@@ -217,16 +217,38 @@ TEST_F(BookDataCacheServiceTest, ThreeBlockModelSavesTheExactFile)
     EXPECT_EQ(capture.log().count("saveToCache write Cache file exist !!"), 1u);
 }
 
-TEST_F(BookDataCacheServiceTest, ImageKeyHoldsBlockAndImageAndCutsSizesTo16Bits)
+TEST_F(BookDataCacheServiceTest, ImageKeyHoldsBlockAndImage)
 {
     freshModel(13);
     BookModel* m = initData(true);
-    (*m->getBlockIndexImageOriSizeMap())[12][3] = ReaderImageSizeHY(70000, 50);
+    (*m->getBlockIndexImageOriSizeMap())[12][3] = ReaderImageSizeHY(700, 50);
     ASSERT_TRUE(service()->saveToCache());
 
     const std::string bytes = TempDir::read(cachePath());
     ASSERT_GE(bytes.size(), 6u);
-    EXPECT_EQ(bytes.substr(bytes.size() - 6), Bytes().u16(12003).u16(4464).u16(50).data);
+    EXPECT_EQ(bytes.substr(bytes.size() - 6), Bytes().u16(12003).u16(700).u16(50).data);
+}
+
+// A size cut to 16 bits would lay the block out otherwise on the next open;
+// left out, it is read from the image again.
+TEST_F(BookDataCacheServiceTest, ImageSizesBeyond16BitsAreLeftOut)
+{
+    freshModel(13);
+    BookModel* m = initData(true);
+    auto& sizes = *m->getBlockIndexImageOriSizeMap();
+    sizes[12][3] = ReaderImageSizeHY(70000, 50);
+    sizes[12][4] = ReaderImageSizeHY(50, 65536);
+    sizes[12][5] = ReaderImageSizeHY(65535, 65535);
+    ASSERT_TRUE(service()->saveToCache());
+    EXPECT_EQ(capture.log().count("image sizes left out : 2"), 1u);
+    const std::string bytes = TempDir::read(cachePath());
+    EXPECT_EQ(bytes.substr(bytes.size() - 6), Bytes().u16(12005).u16(65535).u16(65535).data);
+
+    loadTarget(13);
+    ASSERT_TRUE(service()->loadCache());
+    const auto& loaded = model()->getBlockIndexImageOriSizeMap()->at(12);
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded.at(5).width, 65535);
 }
 
 TEST_F(BookDataCacheServiceTest, SavedCacheLoadsIntoAFreshModel)

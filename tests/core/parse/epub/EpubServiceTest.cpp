@@ -146,3 +146,65 @@ TEST(EpubServiceTest, TheDispatchHandsEpubBooksToIt)
     EXPECT_EQ(information.rfind("d is zero ; d : ", 0), 0u);
     missing.clear();
 }
+
+TEST(EpubServiceTest, APackageThatYieldsNoContentFileIsUnreadable)
+{
+    const std::string manifest = item("c1", "Text/c1.xhtml") + item("gone", "Text/gone.xhtml");
+    const std::string wellFormed = epub::package(manifest, itemref("c1"));
+    const struct {
+        const char* name;
+        std::string package;
+        const char* cause;
+    } cases[] = {
+        {"empty spine", epub::package(manifest, ""), "no content file to read in the opf : "},
+        {"only missing files", epub::package(manifest, itemref("gone") + itemref("nosuchid")),
+         "spine entries naming no file of the book, skipped : 1\nno content file to read in the opf : "},
+        {"cut before the spine", wellFormed.substr(0, wellFormed.find("<spine") + 3),
+         "opf cut short by an XML error : "},
+        {"spine before the manifest", "<package xmlns=\"http://www.idpf.org/2007/opf\"><spine>" + itemref("c1") +
+                                          "</spine><manifest>" + manifest + "</manifest></package>",
+         "no content file to read in the opf : "},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        EpubBook epubBook(ZipFixture::epub("OEBPS/content.opf")
+                              .deflated("OEBPS/content.opf", test.package)
+                              .deflated("OEBPS/Text/c1.xhtml", epub::chapter("one")));
+        std::string information;
+        EpubService service(&epubBook.book, epubBook.client.get(), Mac, &information, false);
+        ASSERT_TRUE(service.init());
+        EXPECT_EQ(service.readModel(0, true), ParseResult::PackageUnreadable);
+        EXPECT_EQ(information.rfind(test.cause, 0), 0u) << information;
+        EXPECT_NE(information.find("no content file to read in the opf : " + epubBook.book.path + ":OEBPS/content.opf"),
+                  std::string::npos)
+            << information;
+        EXPECT_TRUE(epubBook.client->finishAllCalls().empty());
+        service.clear();
+    }
+}
+
+TEST(EpubServiceTest, WhatThePackageLostIsReportedWithTheParse)
+{
+    const std::string manifest = item("c1", "Text/c1.xhtml") + item("c2", "Text/c2.xhtml");
+    const std::string package = epub::package(manifest, itemref("c1") + itemref("c2"));
+    // The second chapter is missing from the archive; the package breaks off after its spine.
+    EpubBook epubBook(ZipFixture::epub("OEBPS/content.opf")
+                          .deflated("OEBPS/content.opf", package.substr(0, package.find("</package>")))
+                          .deflated("OEBPS/Text/c1.xhtml", epub::chapter("one")));
+    std::string information;
+    EpubService service(&epubBook.book, epubBook.client.get(), Mac, &information, false);
+    ASSERT_TRUE(service.init());
+    ASSERT_EQ(service.readModel(0, true), ParseResult::Success);
+    EXPECT_EQ(information, "opf cut short by an XML error : " + epubBook.book.path +
+                               ":OEBPS/content.opf\nspine entries naming no file of the book, skipped : 1");
+    EXPECT_EQ(epubBook.model()->getHtmlFileNames()->size(), 1u);
+    service.clear();
+
+    // An unreadable package names itself.
+    EpubBook unreadable(ZipFixture::epub("OEBPS/missing.opf").deflated("OEBPS/Text/c1.xhtml", epub::chapter("one")));
+    EpubService second(&unreadable.book, unreadable.client.get(), Mac, &information, false);
+    ASSERT_TRUE(second.init());
+    EXPECT_EQ(second.readModel(0, true), ParseResult::PackageUnreadable);
+    EXPECT_EQ(information, "read opf fail : " + unreadable.book.path + ":OEBPS/missing.opf");
+    second.clear();
+}
