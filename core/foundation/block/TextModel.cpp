@@ -66,6 +66,13 @@ inline void storeUnit(char* at, unsigned int value)
     at[1] = static_cast<char>((value >> 8) & 0xFF);
 }
 
+// Fills in the code and body length of an entry once its body is written.
+inline void storeEntryHeader(char* at, unsigned int code, unsigned int bodyBytes)
+{
+    storeUnit(at, code);
+    storeUnit(at + 2, bodyBytes);
+}
+
 // The value with six decimals, trailing zeros dropped down to one decimal.
 int formatLength(double value, char* text)
 {
@@ -162,8 +169,7 @@ void TextModel::addText(const std::vector<std::string>& pieces)
         std::size_t left = units.size();
         while (left > 0) {
             if (entryUnits == MaxTextEntryUnits) {
-                storeUnit(buffer.get() + entryStart, TextCode);
-                storeUnit(buffer.get() + entryStart + 2, MaxTextEntryBytes);
+                storeEntryHeader(buffer.get() + entryStart, TextCode, MaxTextEntryBytes);
                 if (!reserve(4)) {
                     return;
                 }
@@ -185,8 +191,7 @@ void TextModel::addText(const std::vector<std::string>& pieces)
             bufferLength += 2LL * take;
         }
     }
-    storeUnit(buffer.get() + entryStart, TextCode);
-    storeUnit(buffer.get() + entryStart + 2, 2U * entryUnits);
+    storeEntryHeader(buffer.get() + entryStart, TextCode, 2U * entryUnits);
 }
 
 void TextModel::addImage(int imageNumber, const std::string& path, bool)
@@ -271,8 +276,7 @@ void TextModel::addTextStyle(const TextStyle* style)
         fail("style entry of block " + NumService::intToString(blockIndex) + " is too long");
         return;
     }
-    storeUnit(buffer.get() + entryStart, StyleCode);
-    storeUnit(buffer.get() + entryStart + 2, static_cast<unsigned int>(body));
+    storeEntryHeader(buffer.get() + entryStart, StyleCode, static_cast<unsigned int>(body));
 }
 
 long long TextModel::addIsExistAttribute(bool another)

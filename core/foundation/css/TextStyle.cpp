@@ -33,16 +33,23 @@ float toSingle(double value)
     return static_cast<float>(value > limit ? limit : (value < -limit ? -limit : value));
 }
 
-// Looks a keyword up in a small table; the empty text and unknown words give 0.
-template <std::size_t N>
-int keywordCode(const std::string& text, const std::pair<const char*, int> (&table)[N])
+// Looks a keyword up in a small table; the empty text and unknown words give
+// the fallback.
+template <typename Value, std::size_t N>
+Value keywordValue(const std::string& text, const std::pair<const char*, Value> (&table)[N], Value fallback)
 {
     for (const auto& entry : table) {
         if (text == entry.first) {
             return entry.second;
         }
     }
-    return 0;
+    return fallback;
+}
+
+template <std::size_t N>
+int keywordCode(const std::string& text, const std::pair<const char*, int> (&table)[N])
+{
+    return keywordValue(text, table, 0);
 }
 
 bool isDigit(char c)
@@ -354,12 +361,7 @@ std::string TextStyle::getFontSize(const std::string& text)
         {"xx-small", "0.6"}, {"x-small", "0.7"}, {"small", "0.8"},    {"medium", "1.0"},
         {"large", "1.2"},    {"x-large", "1.3"}, {"xx-large", "1.4"},
     };
-    for (const auto& entry : sizes) {
-        if (text == entry.first) {
-            return entry.second;
-        }
-    }
-    return "1.0";
+    return keywordValue<const char*>(text, sizes, "1.0");
 }
 
 std::string TextStyle::loadColorValue(const std::string& text)

@@ -4,30 +4,12 @@
 #include "core/foundation/io/FSManager.h"
 #include "core/foundation/io/InputStream.h"
 #include "core/foundation/io/OutputStream.h"
+#include "core/foundation/text/StringService.h"
+#include "core/foundation/text/UnicodeUtil.h"
 #include "core/foundation/zip/GzipInputStream.h"
 #include "core/foundation/zip/ZipDir.h"
 #include "core/foundation/zip/ZipEntryCache.h"
 #include "core/foundation/zip/ZipInputStream.h"
-
-namespace {
-
-std::string asciiLower(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
-
-bool endsWith(const std::string& text, const char* ending)
-{
-    const std::size_t length = std::char_traits<char>::length(ending);
-    return text.size() >= length && text.compare(text.size() - length, length, ending) == 0;
-}
-
-} // namespace
 
 const FileService FileService::NO_FILE;
 
@@ -49,15 +31,16 @@ FileService::FileService(const std::string& path, const std::string& mimeType)
     const std::size_t dot = myName.rfind('.');
     if (dot != std::string::npos && dot > 0) {
         myNameWithoutExtension = myName.substr(0, dot);
-        myExtension = asciiLower(myName.substr(dot + 1));
+        myExtension = myName.substr(dot + 1);
+        StringService::asciiToLowerInline(myExtension);
     } else {
         myNameWithoutExtension = myName;
     }
 
-    const std::string lowerName = asciiLower(myName);
-    if (endsWith(lowerName, ".gz")) {
+    const std::string lowerName = UnicodeUtil::toLower(myName);
+    if (StringService::stringEndsWith(lowerName, ".gz")) {
         myArchiveType = GZIP;
-    } else if (endsWith(lowerName, ".zip") || endsWith(lowerName, ".epub")) {
+    } else if (StringService::stringEndsWith(lowerName, ".zip") || StringService::stringEndsWith(lowerName, ".epub")) {
         myArchiveType = ZIP;
     }
 }

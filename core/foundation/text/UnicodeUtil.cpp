@@ -273,25 +273,12 @@ void UnicodeUtil::utf8ToUcs2(Ucs2String& to, const char* from, int length)
     const unsigned char* const end = p + length;
     while (p < end) {
         const unsigned char lead = *p;
-        if (lead < 0x80) {
-            to.push_back(lead);
-            ++p;
-        } else if (lead < 0xC0) {
-            to.push_back(static_cast<Ucs2Char>(ReplacementChar));
-            ++p;
-        } else if (lead < 0xF0) {
-            const int size = lead < 0xE0 ? 2 : 3;
-            if (end - p < size) {
-                to.push_back(static_cast<Ucs2Char>(ReplacementChar));
-                return;
-            }
-            to.push_back(static_cast<Ucs2Char>(size == 2 ? decodeTwo(p) : decodeThree(p)));
-            p += size;
-        } else {
-            to.push_back(static_cast<Ucs2Char>(NonBmpChar));
+        Ucs4Char ch = 0;
+        p += decodeAt(ch, p, end);
+        to.push_back(static_cast<Ucs2Char>(ch));
+        if (lead >= 0xF0) {
             LogInstanceProducer::Instance()->create()->print(
                 "getParagraphAddress ", "XXXXXXXXXXXXX : ", static_cast<signed char>(lead));
-            p += std::min<long>(4, end - p);
         }
     }
 }

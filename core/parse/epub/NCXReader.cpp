@@ -1,8 +1,8 @@
 #include "core/parse/epub/NCXReader.h"
 
 #include "core/foundation/xml/MiscUtil.h"
+#include "core/parse/xhtml/AttributeNumber.h"
 
-#include <climits>
 #include <cstring>
 
 void NCXReader::startElementHandler(const char* tag, const char** attributes)
@@ -85,23 +85,7 @@ void NCXReader::characterDataHandler(const char* text, std::size_t length)
 
 int NCXReader::parsePlayOrder(const char* text)
 {
-    while (*text == ' ' || (*text >= '\t' && *text <= '\r')) {
-        ++text;
-    }
-    const bool negative = *text == '-';
-    if (*text == '-' || *text == '+') {
-        ++text;
-    }
-    long long value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) {
-        if (value <= INT_MAX) {
-            value = value * 10 + (*text - '0');
-        }
-    }
-    if (negative) {
-        return value > -static_cast<long long>(INT_MIN) ? INT_MIN : static_cast<int>(-value);
-    }
-    return value > INT_MAX ? INT_MAX : static_cast<int>(value);
+    return AttributeNumber::leading(text);
 }
 
 std::string_view NCXReader::localName(const char* tag)

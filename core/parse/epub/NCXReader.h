@@ -19,9 +19,7 @@ public:
     // The top-level entries in document order; they live as long as the reader.
     const std::vector<NavPoint*>& catalog() const { return navigationMap; }
 
-    // The decimal value of a "playOrder" text: leading blanks and a sign are
-    // accepted, reading stops at the first non-digit, no digits give 0, and
-    // values beyond the int range are clamped.
+    // The value of a "playOrder" text, read like every other number in markup.
     static int parsePlayOrder(const char* text);
 
 private:

@@ -1,7 +1,6 @@
 #include "core/parse/meta/ImageFinderInXhtml.h"
 
 #include "core/foundation/io/FileService.h"
-#include "core/foundation/text/UnicodeUtil.h"
 #include "core/foundation/xml/FullNamePredicate.h"
 #include "core/foundation/xml/MiscUtil.h"
 #include "core/foundation/xml/XMLNamespace.h"
@@ -37,14 +36,7 @@ void ImageFinderInXhtml::takeImage(const char* reference)
 
 void ImageFinderInXhtml::readStyleSheet(const char** attributes)
 {
-    const char* rel = attributeValue(attributes, "rel");
-    const char* type = attributeValue(attributes, "type");
-    const char* href = attributeValue(attributes, "href");
-    if (rel == nullptr || type == nullptr || href == nullptr || UnicodeUtil::toLower(rel) != "stylesheet" ||
-        UnicodeUtil::toLower(type) != "text/css") {
-        return;
-    }
-    const std::string path = PathService::replaceDirDotAndConcat(directoryPrefix, MiscUtil::decodeHtmlURL(href));
+    const std::string path = CSSService::linkedSheetPath(attributes, directoryPrefix);
     if (path.empty()) {
         return;
     }

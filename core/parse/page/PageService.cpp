@@ -550,17 +550,6 @@ void PageService::placePendingImages(Placement placement)
     releasePendingImages();
 }
 
-void PageService::singleLineImage(ReaderImageSizeHY& image)
-{
-    if (placeLoneFirstImage()) {
-        restoreAtParagraphStart = false;
-        restoreAtParagraphEnd = false;
-        return;
-    }
-    placeOnOwnRows(image);
-    ++elementIndex;
-}
-
 void PageService::placeOnOwnRows(ReaderImageSizeHY& image)
 {
     const Place at = prepareImage(image);

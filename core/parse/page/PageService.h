@@ -107,10 +107,8 @@ public:
     // as many pages as its page map can name, the last page takes the rest.
     void nextPage();
     void recordPageIndex();
-    // An image at the cursor on rows of its own, and one inside a row (its size
-    // is replaced by the last run style's width and height when those are
-    // set); either is counted once placed.
-    void singleLineImage(ReaderImageSizeHY& image);
+    // An image at the cursor inside a row (its size is replaced by the last run
+    // style's width and height when those are set), counted once placed.
     void textImage(ReaderImageSizeHY& image);
     void insertEndOfSectionParagraph();
     void insertPseudoEndOfSectionParagraph();

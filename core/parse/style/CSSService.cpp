@@ -3,6 +3,9 @@
 #include "core/foundation/io/FSManager.h"
 #include "core/foundation/io/FileService.h"
 #include "core/foundation/io/InputStream.h"
+#include "core/foundation/text/UnicodeUtil.h"
+#include "core/foundation/xml/MiscUtil.h"
+#include "core/foundation/xml/XMLParser.h"
 #include "core/parse/image/PathService.h"
 
 namespace {
@@ -59,4 +62,16 @@ std::unique_ptr<StyleSheetParser::StyleList> CSSService::parseString(const std::
         resolveBackgroundImages(*styles, directory);
     }
     return styles;
+}
+
+std::string CSSService::linkedSheetPath(const char** attributes, const std::string& directory)
+{
+    const char* rel = XMLParser::attributeValue(attributes, "rel");
+    const char* type = XMLParser::attributeValue(attributes, "type");
+    const char* href = XMLParser::attributeValue(attributes, "href");
+    if (rel == nullptr || type == nullptr || href == nullptr || UnicodeUtil::toLower(rel) != "stylesheet" ||
+        UnicodeUtil::toLower(type) != "text/css") {
+        return std::string();
+    }
+    return PathService::replaceDirDotAndConcat(directory, MiscUtil::decodeHtmlURL(href));
 }

@@ -19,6 +19,10 @@ public:
     // PathService takes it). Null for empty text.
     std::unique_ptr<StyleSheetParser::StyleList> parseString(const std::string& css, const std::string& directory,
                                                              StyleSheetParser::StyleMap& map) const;
+    // The full name of the sheet a <link> element brings in (rel "stylesheet",
+    // type "text/css", any case), its href resolved against directory; empty
+    // for any other link and for a reference that leaves the book.
+    static std::string linkedSheetPath(const char** attributes, const std::string& directory);
 
 private:
     StyleSheetParser parser;

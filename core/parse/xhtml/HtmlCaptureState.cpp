@@ -3,10 +3,6 @@
 #include "core/parse/page/BookReader.h"
 #include "core/parse/xhtml/XHTMLParser.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <limits>
-
 namespace {
 
 bool isLaidOutTable(const HtmlCaptureState::Frame& frame)
@@ -100,10 +96,4 @@ void HtmlCaptureState::deliver(XHTMLParser& parser, HtmlElementList& events, Htm
         destination->push_back(std::move(element));
     }
     events.clear();
-}
-
-int HtmlCaptureState::leadingInteger(const char* text)
-{
-    const long value = std::strtol(text, nullptr, 10);
-    return static_cast<int>(std::clamp<long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }

@@ -98,9 +98,6 @@ public:
     // Hands complete content on: appended to destination, or written to the
     // reader when destination is null. events is left empty.
     static void deliver(XHTMLParser& parser, HtmlElementList& events, HtmlElementList* destination);
-    // The integer at the start of an attribute value, as atoi reads it (space,
-    // a sign, digits), saturated to the int range; 0 without digits.
-    static int leadingInteger(const char* text);
 
 private:
     std::vector<std::unique_ptr<Frame>> frames;

@@ -15,4 +15,8 @@ public:
     virtual void doAtStart(XHTMLParser& parser, const char** attributes) = 0;
     virtual void doAtEnd(XHTMLParser& parser) = 0;
     virtual bool isEnabled(XHTMLReadingState state) = 0;
+
+    // The attribute's value, or null when it is missing or empty: an empty
+    // value sets nothing.
+    static const char* nonEmptyAttribute(const char** attributes, const char* name);
 };

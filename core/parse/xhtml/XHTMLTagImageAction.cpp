@@ -15,8 +15,8 @@ const TextType ImageKind = 10;
 
 void applySize(const char** attributes, const char* name, TextStyle::Style key, TextStyle& style)
 {
-    const char* value = XMLParser::attributeValue(attributes, name);
-    if (value != nullptr && *value != '\0' && style.unitStyles.find(key) == style.unitStyles.end()) {
+    const char* value = XHTMLTagAction::nonEmptyAttribute(attributes, name);
+    if (value != nullptr && style.unitStyles.find(key) == style.unitStyles.end()) {
         style.unitStyles.emplace(key, TextStyle::parserValue(value));
     }
 }

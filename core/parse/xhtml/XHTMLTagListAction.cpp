@@ -1,6 +1,7 @@
 #include "core/parse/xhtml/XHTMLTagListAction.h"
 
 #include "core/foundation/xml/XMLParser.h"
+#include "core/parse/xhtml/AttributeNumber.h"
 #include "core/parse/xhtml/XHTMLParser.h"
 #include "core/parse/xhtml/XHTMLTagItemAction.h"
 
@@ -16,9 +17,8 @@ void XHTMLTagListAction::doAtStart(XHTMLParser& parser, const char** attributes)
     auto list = std::make_unique<HtmlCaptureState::Frame>(HtmlCaptureState::ListFrame);
     list->listKind = kind;
     // The first item is numbered start, or 1 when start is 0 or not a number.
-    const char* start = XMLParser::attributeValue(attributes, "start");
-    if (start != nullptr && *start != '\0') {
-        const int first = HtmlCaptureState::leadingInteger(start);
+    if (const char* start = nonEmptyAttribute(attributes, "start")) {
+        const int first = AttributeNumber::leading(start);
         list->counter = first == 0 || first == std::numeric_limits<int>::min() ? 0 : first - 1;
     }
     const char* type = XMLParser::attributeValue(attributes, "type");

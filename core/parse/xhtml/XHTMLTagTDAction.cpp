@@ -1,19 +1,12 @@
 #include "core/parse/xhtml/XHTMLTagTDAction.h"
 
-#include "core/foundation/xml/XMLParser.h"
+#include "core/parse/xhtml/AttributeNumber.h"
 #include "core/parse/xhtml/XHTMLParser.h"
 
 namespace {
 
 const TextType HeaderCell = 81;
 const int Bold = 1;
-
-// The attribute's value, or null when it is missing or empty.
-const char* present(const char** attributes, const char* name)
-{
-    const char* value = XMLParser::attributeValue(attributes, name);
-    return value != nullptr && *value != '\0' ? value : nullptr;
-}
 
 } // namespace
 
@@ -28,17 +21,17 @@ void XHTMLTagTDAction::doAtStart(XHTMLParser& parser, const char** attributes)
     td->style = parser.makeStyle();
     TextStyle& style = *td->style;
     // A width from the style sheets wins over the attribute.
-    if (const char* width = present(attributes, "width")) {
+    if (const char* width = nonEmptyAttribute(attributes, "width")) {
         style.unitStyles.emplace(TextStyle::WIDTH, TextStyle::parserValue(width));
     }
-    if (const char* align = present(attributes, "align")) {
+    if (const char* align = nonEmptyAttribute(attributes, "align")) {
         style.textAlignment = TextStyle::getTextAlignment(align);
     }
-    if (const char* colspan = present(attributes, "colspan")) {
-        style.colspan = HtmlCaptureState::leadingInteger(colspan);
+    if (const char* colspan = nonEmptyAttribute(attributes, "colspan")) {
+        style.colspan = AttributeNumber::leading(colspan);
     }
-    if (const char* rowspan = present(attributes, "rowspan")) {
-        style.rowspan = HtmlCaptureState::leadingInteger(rowspan);
+    if (const char* rowspan = nonEmptyAttribute(attributes, "rowspan")) {
+        style.rowspan = AttributeNumber::leading(rowspan);
     }
     if (cellKind == HeaderCell) {
         style.fontWeight = Bold;

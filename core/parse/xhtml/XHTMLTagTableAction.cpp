@@ -1,8 +1,8 @@
 #include "core/parse/xhtml/XHTMLTagTableAction.h"
 
-#include "core/foundation/xml/XMLParser.h"
 #include "core/parse/entry/ReadAreaConfig.h"
 #include "core/parse/page/BookReader.h"
+#include "core/parse/xhtml/AttributeNumber.h"
 #include "core/parse/xhtml/XHTMLParser.h"
 #include "core/parse/xhtml/XHTMLTagItemAction.h"
 
@@ -51,9 +51,8 @@ void XHTMLTagTableAction::doAtStart(XHTMLParser& parser, const char** attributes
     TextStyle* own = parser.getCurrentStyle();
     if (own != nullptr) {
         own->unitStyles.erase(TextStyle::WIDTH);
-        const char* border = XMLParser::attributeValue(attributes, "border");
-        if (border != nullptr && *border != '\0') {
-            applyBorder(*own, HtmlCaptureState::leadingInteger(border));
+        if (const char* border = nonEmptyAttribute(attributes, "border")) {
+            applyBorder(*own, AttributeNumber::leading(border));
         }
     }
     const std::unique_ptr<TextStyle> style = parser.makeStyle();

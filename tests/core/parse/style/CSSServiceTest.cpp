@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -119,6 +120,27 @@ TEST(CSSServicePlainFileTest, SheetOutsideAnArchiveResolvesAgainstItsFolder)
     const auto styles = CSSService().parseFile(sheet, map);
     ASSERT_NE(nullptr, styles);
     EXPECT_EQ(dir.file("img/a.png"), map.at("p")->backgroundImage);
+}
+
+TEST(CSSServiceLinkTest, OnlyStyleSheetLinksNameASheet)
+{
+    struct Case {
+        std::vector<const char*> attributes;
+        std::string path;
+    };
+    const std::vector<Case> cases = {
+        {{"rel", "StyleSheet", "type", "TEXT/CSS", "href", "../Styles/a%20b.css"}, "book/Styles/a b.css"},
+        {{"href", "a.css", "type", "text/css", "rel", "stylesheet"}, "book/Text/a.css"},
+        {{"rel", "alternate stylesheet", "type", "text/css", "href", "a.css"}, ""},
+        {{"rel", "stylesheet", "type", "text/plain", "href", "a.css"}, ""},
+        {{"rel", "stylesheet", "href", "a.css"}, ""},
+        {{"rel", "stylesheet", "type", "text/css"}, ""},
+        {{"rel", "stylesheet", "type", "text/css", "href", "/etc/a.css"}, ""},
+    };
+    for (Case test : cases) {
+        test.attributes.push_back(nullptr);
+        EXPECT_EQ(test.path, CSSService::linkedSheetPath(test.attributes.data(), "book/Text/")) << test.path;
+    }
 }
 
 } // namespace
