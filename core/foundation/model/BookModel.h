@@ -80,6 +80,13 @@ public:
     // Number of content files (blocks).
     int getBlockCount() const { return static_cast<int>(htmlFileNames.size()); }
 
+    // The page count in a block's page-count entry; -1 while the block has none.
+    static int recordedPageCount(const PageMap& pages)
+    {
+        auto entry = pages.find(BlockTotalPageCount);
+        return entry == pages.end() ? -1 : entry->second.getBlockIndex();
+    }
+
     // Makes the block's entries in every per-block table, keeping those that
     // exist: the parse passes then only fill them. The caller holds the table lock
     // when queries may run.

@@ -10,10 +10,6 @@ namespace {
 
 typedef UnicodeUtil::Ucs4Char Ucs4Char;
 
-bool isContinuation(unsigned char b)
-{
-    return (b & 0xC0) == 0x80;
-}
 
 // Sequence length from the lead byte by bit tests alone, without validating.
 int stepLength(unsigned char lead)

@@ -20,6 +20,9 @@ public:
     // What a four-byte sequence decodes to.
     static constexpr Ucs4Char NonBmpChar = 'X';
 
+    // True for the bytes 10xxxxxx that continue a multi-byte sequence.
+    static constexpr bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
     // True when the bytes form complete sequences (over-long forms and
     // surrogates are accepted). A length of 0 or less is valid.
     static bool isUtf8String(const char* text, int length);

@@ -12,22 +12,11 @@ namespace {
 using PageMap = BookModel::PageMap;
 using Lock = std::lock_guard<std::mutex>;
 
-// The block's page count from its page-count entry; false when it has none.
-bool recordedPageCount(const PageMap& pages, int* count)
-{
-    auto entry = pages.find(BookModel::BlockTotalPageCount);
-    if (entry == pages.end()) {
-        return false;
-    }
-    *count = entry->second.getBlockIndex();
-    return true;
-}
-
 // The page-count entry, or the number of pages recorded when there is none.
 int pageCountInBlock(const PageMap& pages)
 {
-    int count = 0;
-    return recordedPageCount(pages, &count) ? count : static_cast<int>(pages.size());
+    const int count = BookModel::recordedPageCount(pages);
+    return count >= 0 ? count : static_cast<int>(pages.size());
 }
 
 // The start of a real page (the page-count entry is never one), or null.
@@ -162,9 +151,9 @@ int BookParserFinishedData::getNextPage(PageIndexHandle* handle)
         long long page = handle->pageIndex + 1LL;
         for (;;) {
             const PageMap* pages = pageMapOf(m, block);
-            int count = 0;
+            const int count = pages ? BookModel::recordedPageCount(*pages) : -1;
             // A block not paginated yet ends the walk instead of waiting for it.
-            if (!pages || pages->empty() || !recordedPageCount(*pages, &count)) {
+            if (count < 0) {
                 return 0;
             }
             if (page < count) {
@@ -198,8 +187,8 @@ int BookParserFinishedData::getPreviousPage(PageIndexHandle* handle)
             }
             --block;
             const PageMap* pages = pageMapOf(m, block);
-            int count = 0;
-            if (!pages || !recordedPageCount(*pages, &count)) {
+            const int count = pages ? BookModel::recordedPageCount(*pages) : -1;
+            if (count < 0) {
                 return 0;
             }
             // A block without pages is passed over.

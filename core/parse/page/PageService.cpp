@@ -1,11 +1,11 @@
 #include "core/parse/page/PageService.h"
 
 #include "core/foundation/log/LogInstanceProducer.h"
+#include "core/foundation/text/NumService.h"
 #include "core/parse/entry/LocalService.h"
 #include "core/parse/entry/ReadAreaConfig.h"
 
 #include <algorithm>
-#include <climits>
 
 namespace {
 
@@ -18,11 +18,6 @@ constexpr int MaxLength = 1 << 20;
 int bounded(int value)
 {
     return std::clamp(value, -MaxLength, MaxLength);
-}
-
-int saturate(long long value)
-{
-    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
 void boundImage(ReaderImageSizeHY& image)
@@ -339,7 +334,7 @@ void PageService::addParagraphStyle(const TextStyle* style)
     }
     if (isNullParagraph) {
         // The previous paragraph received nothing: its reserved row is given back.
-        currentOverplusHeight = saturate(static_cast<long long>(currentOverplusHeight) + firstRowReserve);
+        currentOverplusHeight = NumService::clampToInt(static_cast<long long>(currentOverplusHeight) + firstRowReserve);
     }
     paragraphHasContent = false;
     if (restoreAtParagraphStart) {
@@ -384,7 +379,7 @@ void PageService::addParagraphStyle(const TextStyle* style)
 void PageService::consumeMargin(int margin)
 {
     // A negative margin gives height back, but never more than a page has.
-    currentOverplusHeight = std::min(pageHeight, saturate(static_cast<long long>(currentOverplusHeight) - margin));
+    currentOverplusHeight = std::min(pageHeight, NumService::clampToInt(static_cast<long long>(currentOverplusHeight) - margin));
 }
 
 void PageService::endParagraph()
@@ -450,7 +445,7 @@ void PageService::addStyle(const TextStyle* style)
     if (!paragraphHasContent && textIndent > 0) {
         // The first row's indent follows the run's font size.
         currentOverplusWidth =
-            saturate(static_cast<long long>(currentOverplusWidth) + textIndent - 2LL * (fontSize + wordSpace));
+            NumService::clampToInt(static_cast<long long>(currentOverplusWidth) + textIndent - 2LL * (fontSize + wordSpace));
     }
     styleWidth = toPixel(style, TextStyle::WIDTH, 0);
     styleHeight = toPixel(style, TextStyle::HEIGHT, 0);

@@ -27,12 +27,6 @@ namespace {
 constexpr int MaxReadProblems = 10;
 
 // The page count recorded in a page map, or -1 when it has none.
-int recordedPageCount(const BookModel::PageMap& pages)
-{
-    auto entry = pages.find(BookModel::BlockTotalPageCount);
-    return entry == pages.end() ? -1 : entry->second.getBlockIndex();
-}
-
 void appendLine(std::string& text, const std::string& line)
 {
     if (!text.empty()) {
@@ -417,7 +411,7 @@ int BookParseWorkService::checkArrivedCurrentPosition(int& block, int& page, con
 
 int BookParseWorkService::checkPosition(int& block, int& page, const Parameter& p, const BookModel::PageMap& pages)
 {
-    const int count = recordedPageCount(pages);
+    const int count = BookModel::recordedPageCount(pages);
     if (count < 1) {
         return -1;
     }
@@ -451,7 +445,7 @@ int BookParseWorkService::checkPosition(int& block, int& page, const Parameter& 
         // block's first element, so this never looks before the start block.
         const std::map<int, BookModel::PageMap>& maps = *p.model->getBlockPageIndexMap();
         auto previous = block > p.startBlock ? maps.find(block - 1) : maps.end();
-        const int previousCount = previous == maps.end() ? -1 : recordedPageCount(previous->second);
+        const int previousCount = previous == maps.end() ? -1 : BookModel::recordedPageCount(previous->second);
         if (previousCount >= 1) {
             block -= 1;
             page = previousCount - 1;
@@ -503,7 +497,7 @@ void BookParseWorkService::makePageIndex()
         if (pages == maps.end()) {
             continue;
         }
-        const int count = std::max(recordedPageCount(pages->second), 0);
+        const int count = std::max(BookModel::recordedPageCount(pages->second), 0);
         for (int page = 0; page < count && pages->second.count(page) != 0; ++page) {
             pageNumbers.emplace_hint(pageNumbers.end(), number, PageIndexHandle(block, page));
             numbers.emplace_hint(numbers.end(), page, number);

@@ -1,5 +1,7 @@
 #include "core/parse/txt/FileCode.h"
 
+#include "core/foundation/text/UnicodeUtil.h"
+
 #include <cstdio>
 #include <memory>
 
@@ -31,10 +33,6 @@ void readLine(std::FILE* file, char* buffer, bool& stopped)
     buffer[used] = '\0';
 }
 
-bool isContinuation(unsigned char byte)
-{
-    return (byte & 0xC0) == 0x80;
-}
 
 } // namespace
 
@@ -84,7 +82,7 @@ bool FileCode::isUtf8(const char* text)
         for (int i = 0; i < continuations; ++i, ++p) {
             // A zero byte or line feed is no continuation, so the walk never
             // passes the end of the text.
-            if (!isContinuation(*p)) {
+            if (!UnicodeUtil::isContinuation(*p)) {
                 return false;
             }
         }

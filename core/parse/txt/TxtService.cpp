@@ -3,6 +3,7 @@
 #include "core/foundation/log/LogInstanceProducer.h"
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/BookModel.h"
+#include "core/foundation/text/UnicodeUtil.h"
 #include "core/parse/entry/ClientService.h"
 #include "core/parse/pipeline/BookParseWorkService.h"
 #include "core/parse/txt/FileNameServiceC.h"
@@ -43,10 +44,6 @@ bool isUsableBookName(const std::string& name)
         && name.find_first_of(std::string_view("/\\\0", 3)) == std::string::npos;
 }
 
-bool isContinuation(unsigned char byte)
-{
-    return (byte & 0xC0) == 0x80;
-}
 
 // Byte length of the well-formed sequence starting at p (which has `left`
 // bytes) that an XML 1.0 document may hold, or 0. Rejects overlong forms,
@@ -79,7 +76,7 @@ std::size_t xmlCharLength(const unsigned char* p, std::size_t left)
         return 0;
     }
     for (std::size_t i = 2; i < length; ++i) {
-        if (!isContinuation(p[i])) {
+        if (!UnicodeUtil::isContinuation(p[i])) {
             return 0;
         }
     }

@@ -1,21 +1,15 @@
 #include "core/parse/xhtml/TableService.h"
 
 #include "core/foundation/log/LogInstanceProducer.h"
+#include "core/foundation/text/NumService.h"
 #include "core/parse/entry/ReadAreaConfig.h"
 #include "core/parse/page/BookReader.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
 const char* const Tag = "TableService";
-
-int clampToInt(long long value)
-{
-    return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
-                                                   std::numeric_limits<int>::max()));
-}
 
 } // namespace
 
@@ -34,7 +28,7 @@ void TableService::loadTableUnitWidth(const std::vector<const TextStyle*>& cellS
     // the row.
     const int narrowest = std::max(config->fontSize, 1) + CellInset;
     const auto store = [this, narrowest](int index, long long width) {
-        tableUnitWidthMap.emplace(index, std::max(clampToInt(width), narrowest));
+        tableUnitWidthMap.emplace(index, std::max(NumService::clampToInt(width), narrowest));
     };
 
     const int cells = static_cast<int>(cellStyles.size());
@@ -129,13 +123,13 @@ void TableService::getTableUnitHeight(const std::string& text, const TextStyle* 
         const int width = charWidth(data + position, length, fontSize);
         if (remainingWidth - static_cast<long long>(width) < 0 && lineHasText) {
             // The line is full: the character starts the next one.
-            currentHeight = clampToInt(static_cast<long long>(currentHeight) + fontSize + 5);
+            currentHeight = NumService::clampToInt(static_cast<long long>(currentHeight) + fontSize + 5);
             remainingWidth = lineWidth;
             lineHasText = false;
             continue;
         }
         // A character wider than a whole line fills it alone.
-        remainingWidth = std::max(clampToInt(static_cast<long long>(remainingWidth) - width), 0);
+        remainingWidth = std::max(NumService::clampToInt(static_cast<long long>(remainingWidth) - width), 0);
         lineHasText = true;
         position += length;
     }
@@ -146,7 +140,7 @@ int TableService::getCurrentHeight()
     if (debug) {
         logger->print(Tag, "getCurrentHeight this->currentFontSize : ", currentFontSize);
     }
-    currentHeight = currentHeight > 0 ? clampToInt(static_cast<long long>(currentHeight) + currentFontSize + 5)
+    currentHeight = currentHeight > 0 ? NumService::clampToInt(static_cast<long long>(currentHeight) + currentFontSize + 5)
                                       : currentFontSize;
     return currentHeight;
 }

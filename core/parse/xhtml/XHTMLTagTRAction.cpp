@@ -1,13 +1,13 @@
 #include "core/parse/xhtml/XHTMLTagTRAction.h"
 
 #include "core/foundation/log/AppLogger.h"
+#include "core/foundation/text/NumService.h"
 #include "core/parse/entry/ReadAreaConfig.h"
 #include "core/parse/page/BookReader.h"
 #include "core/parse/xhtml/XHTMLParser.h"
 
 #include <algorithm>
 #include <charconv>
-#include <limits>
 #include <string>
 
 namespace {
@@ -17,11 +17,6 @@ const TextType CellKind = 83;
 const TextType CellParagraphKind = 51;
 const TextType ImageKind = 10;
 const int RowInset = 10;
-
-int saturate(long long value)
-{
-    return static_cast<int>(std::min<long long>(value, std::numeric_limits<int>::max()));
-}
 
 // "%f" of a style's font size, whatever the process locale.
 std::string fontSizeText(const TextStyle* style)
@@ -130,24 +125,24 @@ void XHTMLTagTRAction::layOutRow(XHTMLParser& parser, HtmlTableTR& row)
         reader.addStyle(cellStyle, true);
         long long tdHeight = layOutCell(parser, cell, unitWidth);
         if (debug) {
-            logger->print(Tag, "tdHeight : ", saturate(tdHeight));
+            logger->print(Tag, "tdHeight : ", NumService::clampToInt(tdHeight));
         }
         tdHeight += paddingPixels(cellStyle, TextStyle::PADDING_TOP, config);
         if (debug) {
-            logger->print(Tag, "add paddingTopValue tdHeight : ", saturate(tdHeight));
+            logger->print(Tag, "add paddingTopValue tdHeight : ", NumService::clampToInt(tdHeight));
         }
         tdHeight += paddingPixels(cellStyle, TextStyle::PADDING_BOTTOM, config);
         if (debug) {
-            logger->print(Tag, "add paddingBottomValue tdHeight : ", saturate(tdHeight));
+            logger->print(Tag, "add paddingBottomValue tdHeight : ", NumService::clampToInt(tdHeight));
         }
-        maxHeight = std::max(maxHeight, saturate(tdHeight));
+        maxHeight = std::max(maxHeight, NumService::clampToInt(tdHeight));
         if (debug) {
             logger->print(Tag, "td max height : ", maxHeight);
         }
         reader.flushTextBuffer();
         reader.endTextType(CellKind);
     }
-    row.height = saturate(static_cast<long long>(maxHeight) + RowInset);
+    row.height = NumService::clampToInt(static_cast<long long>(maxHeight) + RowInset);
     if (debug) {
         logger->print(Tag, "xHTMLParser.htmlTableTR->height : ", row.height);
     }
@@ -205,11 +200,11 @@ int XHTMLTagTRAction::layOutCell(XHTMLParser& parser, HtmlTableTD& cell, int uni
                 break;
             }
             if (debug) {
-                logger->print(Tag, "add currentHeight before tdHeight : ", saturate(tdHeight));
+                logger->print(Tag, "add currentHeight before tdHeight : ", NumService::clampToInt(tdHeight));
             }
             tdHeight += tableService.getCurrentHeight();
             if (debug) {
-                logger->print(Tag, "add currentHeight after tdHeight : ", saturate(tdHeight));
+                logger->print(Tag, "add currentHeight after tdHeight : ", NumService::clampToInt(tdHeight));
             }
             tableService.init(textWidth);
             break;
@@ -257,8 +252,8 @@ int XHTMLTagTRAction::layOutCell(XHTMLParser& parser, HtmlTableTD& cell, int uni
     if (tdHeight <= 0) {
         tdHeight = tableService.getCurrentHeight();
         if (debug) {
-            logger->print(Tag, "tdHeight <= 0 currentHeight tdHeight : ", saturate(tdHeight));
+            logger->print(Tag, "tdHeight <= 0 currentHeight tdHeight : ", NumService::clampToInt(tdHeight));
         }
     }
-    return saturate(tdHeight);
+    return NumService::clampToInt(tdHeight);
 }
