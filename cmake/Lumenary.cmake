@@ -18,12 +18,18 @@ function(lumenary_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# lumenary_tests(<prefix> [DEPS <targets/libs>...])
+# lumenary_tests(<prefix> [QT] [DEPS <targets/libs>...])
 # One GoogleTest program per subfolder of the current test folder (named
 # <prefix>_<subfolder>_tests), built from its *Test.cpp files and registered
-# with ctest. Small programs keep rebuilds short and failures local.
+# with ctest. Small programs keep rebuilds short and failures local. QT programs
+# start through the shared Qt test main (offscreen, HOME in a temporary folder).
 function(lumenary_tests prefix)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
+  if(ARG_QT)
+    set(test_main lumenary_qt_test_support)
+  else()
+    set(test_main GTest::gtest_main)
+  endif()
   file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
   foreach(child ${children})
     if(NOT IS_DIRECTORY ${child})
@@ -37,7 +43,7 @@ function(lumenary_tests prefix)
     set(target ${prefix}_${sub}_tests)
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} lumenary_test_support
-                          GTest::gtest GTest::gtest_main GTest::gmock)
+                          ${test_main} GTest::gtest GTest::gmock)
     gtest_discover_tests(${target}
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       PROPERTIES ENVIRONMENT "LUMENARY_CORPUS=${PROJECT_SOURCE_DIR}/../shared/corpus;QT_QPA_PLATFORM=offscreen"
