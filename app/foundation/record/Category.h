@@ -11,9 +11,9 @@ public:
     ~Category() override;
 
     // Parent id of the top-level categories.
-    static const int topCategoryId = -1;
+    static constexpr int topCategoryId = -1;
     // Id of a category the server has not given an id yet.
-    static const int defaultCategoryId = -2;
+    static constexpr int defaultCategoryId = -2;
     // Id of the signed-in user's category named defaultCategoryName; -1 until
     // the categories are loaded.
     static int SystemDefaultCategoryId;
