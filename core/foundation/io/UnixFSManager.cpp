@@ -55,12 +55,12 @@ std::string UnixFSManager::resolveSymlink(const std::string& path) const
 void UnixFSManager::normalizeRealPath(std::string& path) const
 {
     if (path.empty()) {
-        path = workingFolder();
+        path = getCurrentWorkingDir();
     } else if (path[0] != '/') {
         if (path == "~" || path.compare(0, 2, "~/") == 0) {
-            path.replace(0, 1, homeFolder());
+            path.replace(0, 1, getUserHomeDir());
         } else if (path[0] != '~') {
-            path = workingFolder() + "/" + path;
+            path = getCurrentWorkingDir() + "/" + path;
         }
     }
     while (path.size() > 1 && path.back() == '/') {
@@ -161,4 +161,14 @@ std::string UnixFSManager::parentPath(const std::string& path) const
 bool UnixFSManager::canRemoveFile(const std::string& path) const
 {
     return access(folderOf(path).c_str(), W_OK) == 0;
+}
+
+std::string UnixFSManager::getUserHomeDir() const
+{
+    return homeFolder();
+}
+
+std::string UnixFSManager::getCurrentWorkingDir() const
+{
+    return workingFolder();
 }

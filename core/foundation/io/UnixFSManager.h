@@ -23,4 +23,9 @@ public:
     std::string rootDirectoryPath() const override;
     std::string parentPath(const std::string& path) const override;
     bool canRemoveFile(const std::string& path) const override;
+
+    // The folders normalizeRealPath resolves "~" and relative paths against;
+    // by default HOME and PWD of the environment.
+    virtual std::string getUserHomeDir() const;
+    virtual std::string getCurrentWorkingDir() const;
 };

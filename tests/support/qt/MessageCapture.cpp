@@ -1,45 +1,50 @@
 #include "tests/support/qt/MessageCapture.h"
 
+#include <QMutex>
 #include <QMutexLocker>
 
 namespace {
-MessageCapture* active = nullptr;
+
+// Worker and parse threads log too, so the list is guarded.
+QMutex mutex;
+QList<MessageCapture::Message> captured;
+
+void collect(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    QMutexLocker lock(&mutex);
+    captured.append({type, QString::fromLatin1(context.category), context.file != nullptr, text});
 }
+
+}  // namespace
 
 MessageCapture::MessageCapture() {
-    active = this;
-    previous = qInstallMessageHandler(&MessageCapture::handler);
+    QMutexLocker lock(&mutex);
+    captured.clear();
+    previous = qInstallMessageHandler(collect);
 }
 
-MessageCapture::~MessageCapture() {
-    qInstallMessageHandler(previous);
-    active = nullptr;
+MessageCapture::~MessageCapture() { qInstallMessageHandler(previous); }
+
+QList<MessageCapture::Message> MessageCapture::messages() const {
+    QMutexLocker lock(&mutex);
+    return captured;
 }
 
-void MessageCapture::handler(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    QMutexLocker locker(&active->mutex);
-    active->captured.append({type, message});
-}
-
-QStringList MessageCapture::messages() const {
-    QMutexLocker locker(&mutex);
+QStringList MessageCapture::texts() const {
     QStringList result;
-    for (const auto& entry : captured) result.append(entry.second);
+    for (const Message& message : messages()) result << message.text;
     return result;
 }
 
-QStringList MessageCapture::messages(QtMsgType type) const {
-    QMutexLocker locker(&mutex);
+QStringList MessageCapture::texts(QtMsgType type) const {
     QStringList result;
-    for (const auto& entry : captured)
-        if (entry.first == type) result.append(entry.second);
+    for (const Message& message : messages())
+        if (message.type == type) result << message.text;
     return result;
 }
 
 int MessageCapture::count(const QString& text) const {
-    QMutexLocker locker(&mutex);
     int n = 0;
-    for (const auto& entry : captured)
-        if (entry.second.contains(text)) ++n;
+    for (const Message& message : messages())
+        if (message.text.contains(text)) ++n;
     return n;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QMutex>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -10,21 +10,25 @@
 // destruction. One at a time.
 class MessageCapture {
 public:
+    struct Message {
+        QtMsgType type;
+        QString category;
+        bool hasFile;  // whether a source file was attached
+        QString text;
+    };
+
     MessageCapture();
     ~MessageCapture();
     MessageCapture(const MessageCapture&) = delete;
     MessageCapture& operator=(const MessageCapture&) = delete;
 
-    QStringList messages() const;
-    // Messages of one type.
-    QStringList messages(QtMsgType type) const;
+    QList<Message> messages() const;
+    QStringList texts() const;
+    // Texts of one type.
+    QStringList texts(QtMsgType type) const;
     // Number of messages that contain the text.
     int count(const QString& text) const;
 
 private:
-    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message);
-
-    mutable QMutex mutex;
-    QList<QPair<QtMsgType, QString>> captured;
     QtMessageHandler previous;
 };

@@ -109,7 +109,7 @@ TEST_F(ConfigDBServiceTest, ReplacingUnsettingAndClearing) {
     EXPECT_EQ(store.count(), 1);
     store.deleteAll();
     EXPECT_EQ(store.count(), 0);
-    EXPECT_TRUE(capture.messages().isEmpty()) << capture.messages().join('\n').toStdString();
+    EXPECT_TRUE(capture.texts().isEmpty()) << capture.texts().join('\n').toStdString();
 }
 
 TEST_F(ConfigDBServiceTest, FailedInsertKeepsTheOldValue) {
@@ -174,8 +174,8 @@ TEST_F(ConfigDBServiceTest, LoadAppendsOneObjectPerRowAndReportsAFailureOnce) {
     MessageCapture capture;
     table.loadWith(QStringLiteral("select text from no_such_table"), &list);
     EXPECT_EQ(list.size(), 2);
-    EXPECT_EQ(capture.messages(QtDebugMsg).size(), 1) << capture.messages().join('\n').toStdString();
-    EXPECT_FALSE(capture.messages(QtDebugMsg).value(0).isEmpty());
+    EXPECT_EQ(capture.texts(QtDebugMsg).size(), 1) << capture.texts().join('\n').toStdString();
+    EXPECT_FALSE(capture.texts(QtDebugMsg).value(0).isEmpty());
     qDeleteAll(list);
 }
 
@@ -218,7 +218,7 @@ void expectAllLanded(ConfigDBService& store, const std::vector<int>& misses, con
                     .startsWith(QStringLiteral("value ")));
     EXPECT_EQ(capture.count(QStringLiteral("duplicate connection name")), 0);
     EXPECT_EQ(capture.count(QStringLiteral("still in use")), 0);
-    EXPECT_TRUE(capture.messages().isEmpty()) << capture.messages().mid(0, 5).join('\n').toStdString();
+    EXPECT_TRUE(capture.texts().isEmpty()) << capture.texts().mid(0, 5).join('\n').toStdString();
 }
 }  // namespace
 

@@ -29,5 +29,5 @@ TEST(FontServiceTest, ImageGivesNoFamilyAndNoMessage) {
 TEST(FontServiceTest, MissingFileGivesNoFamilyAndOneMessage) {
     MessageCapture capture;
     EXPECT_EQ(FontService().loadFontFamilyFromFiles(QStringLiteral("/no/such/font.ttf")), QString());
-    EXPECT_EQ(capture.messages(QtDebugMsg).filter(QStringLiteral("Open font file error")).size(), 1);
+    EXPECT_EQ(capture.texts(QtDebugMsg).filter(QStringLiteral("Open font file error")).size(), 1);
 }
