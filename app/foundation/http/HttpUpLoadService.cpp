@@ -27,9 +27,9 @@ bool isHeaderName(const QString& name) {
     return true;
 }
 
-// Text fields travel as request headers as well; a value that could end the
-// header (CR, LF, NUL) is not copied, and non-ASCII bytes are percent-encoded.
-bool headerValue(const QString& value, QByteArray* out) {
+}  // namespace
+
+bool HttpUpLoadService::headerValue(const QString& value, QByteArray* out) {
     const QByteArray utf8 = value.toUtf8();
     out->clear();
     for (const char ch : utf8) {
@@ -42,8 +42,6 @@ bool headerValue(const QString& value, QByteArray* out) {
     }
     return true;
 }
-
-}  // namespace
 
 QString HttpUpLoadService::quoteDispositionValue(const QString& value) {
     QString out;

@@ -21,6 +21,10 @@ public:
     // A Content-Disposition parameter value: '"' and '\' escaped, CR and LF
     // dropped, so a name cannot end the header or the quoted string.
     static QString quoteDispositionValue(const QString& value);
+    // Text fields travel as request headers as well: false for a value that
+    // could end the header (CR, LF, NUL); otherwise the bytes to send, with
+    // non-ASCII bytes percent-encoded.
+    static bool headerValue(const QString& value, QByteArray* out);
 
 private slots:
     void onProgress(qint64 bytesSent, qint64 bytesTotal);
