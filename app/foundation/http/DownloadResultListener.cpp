@@ -7,14 +7,10 @@
 void DownloadResultListener::onSuccess(QByteArray body) {
     // The body may be a whole book or program: only its size goes to the log.
     qDebug() << "DownloadResultListener::onSuccess : bytes" << body.size();
-    if (listener) listener->onSuccess(body);
+    PassThroughResultListener::onSuccess(body);
 }
 
 void DownloadResultListener::onFail(QByteArray error) {
     qDebug().noquote() << "DownloadResultListener::onFail : " + QString::fromUtf8(error);
     if (listener) listener->onFail(-1, QStringLiteral("Download error !!"));
-}
-
-void DownloadResultListener::onProgress(qint64 done, qint64 total) {
-    if (listener) listener->onProgress(done, total);
 }

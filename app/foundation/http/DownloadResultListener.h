@@ -1,19 +1,12 @@
 #pragma once
 
-#include "app/foundation/http/ResultListener.h"
+#include "app/foundation/http/PassThroughResultListener.h"
 
-class AbstractBusinessResultListener;
-
-// Passes bodies through; any failure becomes code -1 with a fixed message.
-// Does not own the business listener.
-class DownloadResultListener : public ResultListener {
+// Any failure becomes code -1 with a fixed message.
+class DownloadResultListener : public PassThroughResultListener {
 public:
-    explicit DownloadResultListener(AbstractBusinessResultListener* listener) : listener(listener) {}
+    using PassThroughResultListener::PassThroughResultListener;
 
     void onSuccess(QByteArray body) override;
     void onFail(QByteArray error) override;
-    void onProgress(qint64 done, qint64 total) override;
-
-private:
-    AbstractBusinessResultListener* listener;
 };

@@ -2,15 +2,7 @@
 
 #include "app/foundation/http/AbstractBusinessResultListener.h"
 
-void PlainTextResultListener::onSuccess(QByteArray body) {
-    if (listener) listener->onSuccess(body);
-}
-
 void PlainTextResultListener::onFail(QByteArray error) {
     // Up to the first zero byte, as a C string would read it.
     if (listener) listener->onFail(1, QString::fromUtf8(error.constData()));
-}
-
-void PlainTextResultListener::onProgress(qint64 done, qint64 total) {
-    if (listener) listener->onProgress(done, total);
 }

@@ -1,19 +1,11 @@
 #pragma once
 
-#include "app/foundation/http/ResultListener.h"
+#include "app/foundation/http/PassThroughResultListener.h"
 
-class AbstractBusinessResultListener;
-
-// Passes bodies through; any failure becomes code 1 with the whole error text.
-// Does not own the business listener.
-class PlainTextResultListener : public ResultListener {
+// Any failure becomes code 1 with the whole error text as the message.
+class PlainTextResultListener : public PassThroughResultListener {
 public:
-    explicit PlainTextResultListener(AbstractBusinessResultListener* listener) : listener(listener) {}
+    using PassThroughResultListener::PassThroughResultListener;
 
-    void onSuccess(QByteArray body) override;
     void onFail(QByteArray error) override;
-    void onProgress(qint64 done, qint64 total) override;
-
-private:
-    AbstractBusinessResultListener* listener;
 };

@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QPointer>
+#include <QThread>
 #include <QString>
 
 #include <chrono>
@@ -30,6 +32,7 @@ struct Outcome {
     int reportsBeforeDestruction = -1;
     std::thread::id reportThread;
     std::thread::id destroyThread;
+    QPointer<QThread> reportQThread;  // null again once a download thread is gone
 
     int reports() {
         std::lock_guard<std::mutex> lock(mutex);
@@ -39,33 +42,46 @@ struct Outcome {
         std::lock_guard<std::mutex> lock(mutex);
         return destroyed;
     }
+
+    void recordSuccess(const QByteArray& bytes) {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++successes;
+        body = bytes;
+        recordThread();
+    }
+    void recordFailure(const QByteArray& text, int failureCode, const QString& failureMessage) {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++failures;
+        error = text;
+        code = failureCode;
+        message = failureMessage;
+        recordThread();
+    }
+    void recordProgress(qint64 done, qint64 total) {
+        std::lock_guard<std::mutex> lock(mutex);
+        progress.emplace_back(done, total);
+    }
+    void recordDestruction() {
+        std::lock_guard<std::mutex> lock(mutex);
+        destroyed = true;
+        reportsBeforeDestruction = successes + failures;
+        destroyThread = std::this_thread::get_id();
+    }
+
+private:
+    void recordThread() {
+        reportThread = std::this_thread::get_id();
+        reportQThread = QThread::currentThread();
+    }
 };
 
 class RecordingResultListener : public ResultListener {
 public:
     explicit RecordingResultListener(std::shared_ptr<Outcome> outcome) : outcome(std::move(outcome)) {}
-    ~RecordingResultListener() override {
-        std::lock_guard<std::mutex> lock(outcome->mutex);
-        outcome->destroyed = true;
-        outcome->reportsBeforeDestruction = outcome->successes + outcome->failures;
-        outcome->destroyThread = std::this_thread::get_id();
-    }
-    void onSuccess(QByteArray body) override {
-        std::lock_guard<std::mutex> lock(outcome->mutex);
-        ++outcome->successes;
-        outcome->body = body;
-        outcome->reportThread = std::this_thread::get_id();
-    }
-    void onFail(QByteArray error) override {
-        std::lock_guard<std::mutex> lock(outcome->mutex);
-        ++outcome->failures;
-        outcome->error = error;
-        outcome->reportThread = std::this_thread::get_id();
-    }
-    void onProgress(qint64 done, qint64 total) override {
-        std::lock_guard<std::mutex> lock(outcome->mutex);
-        outcome->progress.emplace_back(done, total);
-    }
+    ~RecordingResultListener() override { outcome->recordDestruction(); }
+    void onSuccess(QByteArray body) override { outcome->recordSuccess(body); }
+    void onFail(QByteArray error) override { outcome->recordFailure(error, 0, QString()); }
+    void onProgress(qint64 done, qint64 total) override { outcome->recordProgress(done, total); }
 
 private:
     std::shared_ptr<Outcome> outcome;
@@ -74,29 +90,10 @@ private:
 class RecordingBusinessListener : public AbstractBusinessResultListener {
 public:
     explicit RecordingBusinessListener(std::shared_ptr<Outcome> outcome) : outcome(std::move(outcome)) {}
-    ~RecordingBusinessListener() override {
-        std::lock_guard<std::mutex> lock(outcome->mutex);
-        outcome->destroyed = true;
-        outcome->reportsBeforeDestruction = outcome->successes + outcome->failures;
-        outcome->destroyThread = std::this_thread::get_id();
-    }
-    void onSuccess(QByteArray body) override {
-        std::lock_guard<std::mutex> lock(outcome->mutex);
-        ++outcome->successes;
-        outcome->body = body;
-        outcome->reportThread = std::this_thread::get_id();
-    }
-    void onFail(int code, QString message) override {
-        std::lock_guard<std::mutex> lock(outcome->mutex);
-        ++outcome->failures;
-        outcome->code = code;
-        outcome->message = message;
-        outcome->reportThread = std::this_thread::get_id();
-    }
-    void onProgress(qint64 done, qint64 total) override {
-        std::lock_guard<std::mutex> lock(outcome->mutex);
-        outcome->progress.emplace_back(done, total);
-    }
+    ~RecordingBusinessListener() override { outcome->recordDestruction(); }
+    void onSuccess(QByteArray body) override { outcome->recordSuccess(body); }
+    void onFail(int code, QString message) override { outcome->recordFailure(QByteArray(), code, message); }
+    void onProgress(qint64 done, qint64 total) override { outcome->recordProgress(done, total); }
 
 private:
     std::shared_ptr<Outcome> outcome;

@@ -33,6 +33,19 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
+// Parts in order as the server parsed them (name and filename as sent); none
+// carries a Content-Type of its own.
+void expectParts(const LoopbackServer::Request& request, const std::vector<LoopbackServer::Part>& expected) {
+    ASSERT_EQ(request.parts.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(request.parts[i].name, expected[i].name);
+        EXPECT_EQ(request.parts[i].filename, expected[i].filename);
+        EXPECT_EQ(request.parts[i].content, expected[i].content);
+        EXPECT_EQ(request.parts[i].contentType, "");
+    }
+}
+
 int osThreadCount() {
     return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
 }
@@ -215,15 +228,8 @@ TEST_F(Transfers, UploadSendsTextPartsInNameOrderBeforeTheFileAndFreesItsPoolThr
     EXPECT_EQ(after->successes, 1);
 
     const auto request = server.requests().at(0);
-    ASSERT_EQ(request.parts.size(), 3u);
-    EXPECT_EQ(request.parts[0].name, "sign");
-    EXPECT_EQ(request.parts[0].content, "abc");
-    EXPECT_EQ(request.parts[1].name, "token");
-    EXPECT_EQ(request.parts[1].content, "tk");
-    EXPECT_EQ(request.parts[2].name, "file");
-    EXPECT_EQ(request.parts[2].filename, "cover.jpg");
-    EXPECT_EQ(request.parts[2].content, std::string("\xff\xd8 jpeg bytes", 13));
-    for (const auto& part : request.parts) EXPECT_EQ(part.contentType, "");
+    expectParts(request, {{"sign", "", "", "abc"}, {"token", "", "", "tk"},
+                          {"file", "cover.jpg", "", std::string("\xff\xd8 jpeg bytes", 13)}});
     EXPECT_EQ(request.header("token"), "tk");
     EXPECT_EQ(request.header("sign"), "abc");
     EXPECT_EQ(request.header("Content-Type").rfind("multipart/form-data; boundary=", 0), 0u);
@@ -240,13 +246,10 @@ TEST_F(Transfers, UploadEscapesPartNamesAndCopiesOnlyHeaderSafeFields) {
     EXPECT_EQ(outcome->successes, 1);
 
     const auto request = server.requests().at(0);
-    ASSERT_EQ(request.parts.size(), 4u);
-    EXPECT_EQ(request.parts[0].name, "a\\\"b");
-    EXPECT_EQ(request.parts[1].name, "data");
-    EXPECT_EQ(request.parts[1].content, "{\"name\":\"书\"}");
-    EXPECT_EQ(request.parts[2].content, "x\r\nInjected: yes");
-    EXPECT_EQ(request.parts[3].name, "upload");
-    EXPECT_EQ(request.parts[3].filename, "we\\\"ird\\\\name.txt");
+    expectParts(request, {{"a\\\"b", "", "", "1"},
+                          {"data", "", "", "{\"name\":\"书\"}"},
+                          {"evil", "", "", "x\r\nInjected: yes"},
+                          {"upload", "we\\\"ird\\\\name.txt", "", "text"}});
     // The test server decodes percent-escapes in header values.
     EXPECT_EQ(request.header("data"), "{\"name\":\"书\"}");
     EXPECT_FALSE(request.hasHeader("evil"));
