@@ -1,5 +1,6 @@
 #include "app/foundation/http/AbstractService.h"
 
+#include "app/foundation/config/AppConfigService.h"
 #include "app/foundation/http/AppDataEncryptionService.h"
 #include "app/foundation/http/JsonResultListener.h"
 #include "app/foundation/http/NetworkSettings.h"
@@ -35,7 +36,7 @@ void AbstractService::startDownLoad(QString url, QString filePath, AbstractBusin
 
 BusinessService::Fields* AbstractService::makeCommonParam() {
     auto* common = new Fields();
-    common->insert(QStringLiteral("terminal"), NetworkSettings::terminalName());
+    common->insert(QStringLiteral("terminal"), AppConfigService::getOSName());
     common->insert(QStringLiteral("timestamp"), QString::number(QDateTime::currentMSecsSinceEpoch()));
     return common;
 }

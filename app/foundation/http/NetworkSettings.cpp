@@ -1,9 +1,11 @@
 #include "app/foundation/http/NetworkSettings.h"
 
+#include "app/foundation/config/AppConfigService.h"
+#include "app/foundation/config/ConfigBaseService.h"
+
 #include <QDebug>
 #include <QHostAddress>
 #include <QMutex>
-#include <QSysInfo>
 #include <QUrl>
 
 namespace {
@@ -18,13 +20,23 @@ struct Values {
 QMutex mutex;
 Values values;
 
+// Application settings (owner "app", group "appConfig"). Unset, there is no
+// address (nothing leaves the machine), no signing string and the default
+// time-out.
 void load(Values* v) {
-    // Until the settings store holds them: no address (nothing leaves the
-    // machine), no signing string, the default time-out.
     v->apiBaseUrl.clear();
     v->signingString.clear();
     v->timeoutSeconds = NetworkSettings::DefaultTimeoutSeconds;
     v->loaded = true;
+    const QString database = AppConfigService::getDatabasePath();
+    if (database.isEmpty()) return;
+
+    ConfigBaseService settings(database);
+    settings.reset(QStringLiteral("app"), QStringLiteral("appConfig"));
+    v->apiBaseUrl = settings.getStringValueByName(NetworkSettings::ApiBaseUrlKey);
+    v->signingString = settings.getStringValueByName(NetworkSettings::SigningStringKey);
+    const int seconds = settings.getIntegerValueByName(NetworkSettings::TimeoutSecondsKey);
+    if (seconds > 0) v->timeoutSeconds = seconds;
 
     const QUrl url(v->apiBaseUrl);
     if (url.scheme() == QLatin1String("http") && !QHostAddress(url.host()).isLoopback()
@@ -40,19 +52,15 @@ Values current() {
 
 }  // namespace
 
+const QString NetworkSettings::ApiBaseUrlKey = QStringLiteral("ApiBaseUrl");
+const QString NetworkSettings::SigningStringKey = QStringLiteral("ApiSigningString");
+const QString NetworkSettings::TimeoutSecondsKey = QStringLiteral("TransferTimeoutSeconds");
+
 QString NetworkSettings::apiBaseUrl() { return current().apiBaseUrl; }
 QString NetworkSettings::signingString() { return current().signingString; }
 
 int NetworkSettings::transferTimeoutMs() {
-    const int seconds = current().timeoutSeconds;
-    return (seconds > 0 ? seconds : DefaultTimeoutSeconds) * 1000;
-}
-
-QString NetworkSettings::terminalName() {
-    const QString type = QSysInfo::productType();
-    if (type == QLatin1String("windows")) return QStringLiteral("WINDOWS");
-    if (type == QLatin1String("osx") || type == QLatin1String("macos")) return QStringLiteral("MAC");
-    return QStringLiteral("UnKnow");
+    return current().timeoutSeconds * 1000;
 }
 
 void NetworkSettings::reload() {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "app/foundation/config/AppConfigService.h"
+#include "app/foundation/config/ConfigBaseService.h"
 #include "app/foundation/http/AbstractBusinessResultListener.h"
+#include "app/foundation/http/NetworkSettings.h"
 #include "app/foundation/http/ResultListener.h"
 
 #include <QByteArray>
@@ -110,4 +113,23 @@ inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 6000
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+// Stores the request layer's settings in the application settings under the
+// test's HOME (an empty text or 0 removes a setting) and has them read again.
+inline void configureNetwork(const QString& apiBaseUrl, const QString& signingString, int timeoutSeconds) {
+    AppConfigService app;
+    ConfigBaseService settings(AppConfigService::getDatabasePath());
+    settings.init();
+    settings.reset(QStringLiteral("app"), QStringLiteral("appConfig"));
+    auto store = [&settings](const QString& name, const QString& value) {
+        if (value.isEmpty())
+            settings.deleteValueByName(name);
+        else
+            settings.setStringValueByName(name, value);
+    };
+    store(NetworkSettings::ApiBaseUrlKey, apiBaseUrl);
+    store(NetworkSettings::SigningStringKey, signingString);
+    store(NetworkSettings::TimeoutSecondsKey, timeoutSeconds > 0 ? QString::number(timeoutSeconds) : QString());
+    NetworkSettings::reload();
 }
