@@ -8,7 +8,7 @@ packages=(
   qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite libqt5svg5-dev
   zlib1g-dev libexpat1-dev libquazip1-qt5-dev libjpeg62-turbo-dev
   libcurl4-openssl-dev libssl-dev libcjson-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   fonts-wqy-microhei
   xvfb xauth
   locales

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+// The interpreted outcome of one request: the body, or a code with a message.
+class AbstractBusinessResultListener {
+public:
+    virtual ~AbstractBusinessResultListener() = default;
+    virtual void onSuccess(QByteArray body) = 0;
+    virtual void onFail(int code, QString message) = 0;
+    virtual void onProgress(qint64 done, qint64 total) = 0;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/foundation/http/BusinessService.h"
+
+#include <QMap>
+#include <QString>
+
+class AbstractBusinessResultListener;
+
+// Base of the API-server clients: the base address, the common body section,
+// signing of every JSON request, and replies judged through JsonResultListener.
+// The business listener handed to start/startUpLoad is deleted after its one
+// report; the one handed to startDownLoad is not.
+class AbstractService : public BusinessService {
+    Q_OBJECT
+public:
+    AbstractService();
+
+    void start(QString url, JsonSections* parameters, Fields* headers, AbstractBusinessResultListener* listener);
+    void start(QString url, Fields* headers, QString json, bool useRawBody, AbstractBusinessResultListener* listener);
+    void startUpLoad(QString url, Fields* fields, Fields* files, AbstractBusinessResultListener* listener);
+    void startDownLoad(QString url, QString filePath, AbstractBusinessResultListener* listener);
+
+    // A new "commonData" section: "terminal" (the operating-system name) and
+    // "timestamp" (milliseconds since the epoch, now).
+    static Fields* makeCommonParam();
+
+protected:
+    // Scheme and host, no trailing slash; clients append "/api/…" or "/doc/…".
+    QString baseUrl;
+};

@@ -1,0 +1,16 @@
+#include "app/foundation/http/DownloadResultListener.h"
+
+#include "app/foundation/http/AbstractBusinessResultListener.h"
+
+#include <QDebug>
+
+void DownloadResultListener::onSuccess(QByteArray body) {
+    // The body may be a whole book or program: only its size goes to the log.
+    qDebug() << "DownloadResultListener::onSuccess : bytes" << body.size();
+    PassThroughResultListener::onSuccess(body);
+}
+
+void DownloadResultListener::onFail(QByteArray error) {
+    qDebug().noquote() << "DownloadResultListener::onFail : " + QString::fromUtf8(error);
+    if (listener) listener->onFail(-1, QStringLiteral("Download error !!"));
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "app/foundation/config/AppConfigService.h"
+#include "app/foundation/config/ConfigBaseService.h"
+#include "app/foundation/http/AbstractBusinessResultListener.h"
+#include "app/foundation/http/NetworkSettings.h"
+#include "app/foundation/http/ResultListener.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThread>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// What the listeners of one request saw, shared with the test so it survives
+// the listener (the request layer deletes listeners after their report).
+struct Outcome {
+    std::mutex mutex;
+    int successes = 0;
+    int failures = 0;
+    QByteArray body;
+    QByteArray error;  // transport level
+    int code = 0;      // business level
+    QString message;
+    std::vector<std::pair<qint64, qint64>> progress;
+    bool destroyed = false;
+    int reportsBeforeDestruction = -1;
+    std::thread::id reportThread;
+    std::thread::id destroyThread;
+    QPointer<QThread> reportQThread;  // null again once a download thread is gone
+
+    int reports() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return successes + failures;
+    }
+    bool isDestroyed() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return destroyed;
+    }
+
+    void recordSuccess(const QByteArray& bytes) {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++successes;
+        body = bytes;
+        recordThread();
+    }
+    void recordFailure(const QByteArray& text, int failureCode, const QString& failureMessage) {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++failures;
+        error = text;
+        code = failureCode;
+        message = failureMessage;
+        recordThread();
+    }
+    void recordProgress(qint64 done, qint64 total) {
+        std::lock_guard<std::mutex> lock(mutex);
+        progress.emplace_back(done, total);
+    }
+    void recordDestruction() {
+        std::lock_guard<std::mutex> lock(mutex);
+        destroyed = true;
+        reportsBeforeDestruction = successes + failures;
+        destroyThread = std::this_thread::get_id();
+    }
+
+private:
+    void recordThread() {
+        reportThread = std::this_thread::get_id();
+        reportQThread = QThread::currentThread();
+    }
+};
+
+class RecordingResultListener : public ResultListener {
+public:
+    explicit RecordingResultListener(std::shared_ptr<Outcome> outcome) : outcome(std::move(outcome)) {}
+    ~RecordingResultListener() override { outcome->recordDestruction(); }
+    void onSuccess(QByteArray body) override { outcome->recordSuccess(body); }
+    void onFail(QByteArray error) override { outcome->recordFailure(error, 0, QString()); }
+    void onProgress(qint64 done, qint64 total) override { outcome->recordProgress(done, total); }
+
+private:
+    std::shared_ptr<Outcome> outcome;
+};
+
+class RecordingBusinessListener : public AbstractBusinessResultListener {
+public:
+    explicit RecordingBusinessListener(std::shared_ptr<Outcome> outcome) : outcome(std::move(outcome)) {}
+    ~RecordingBusinessListener() override { outcome->recordDestruction(); }
+    void onSuccess(QByteArray body) override { outcome->recordSuccess(body); }
+    void onFail(int code, QString message) override { outcome->recordFailure(QByteArray(), code, message); }
+    void onProgress(qint64 done, qint64 total) override { outcome->recordProgress(done, total); }
+
+private:
+    std::shared_ptr<Outcome> outcome;
+};
+
+// Waits until the condition holds, running this thread's events meanwhile
+// (finished download threads are deleted by the application's event loop).
+// The bound is only a watchdog against hangs.
+inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 60000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// Stores the request layer's settings in the application settings under the
+// test's HOME (an empty text or 0 removes a setting) and has them read again.
+inline void configureNetwork(const QString& apiBaseUrl, const QString& signingString, int timeoutSeconds) {
+    AppConfigService app;
+    ConfigBaseService settings(AppConfigService::getDatabasePath());
+    settings.init();
+    settings.reset(QStringLiteral("app"), QStringLiteral("appConfig"));
+    auto store = [&settings](const QString& name, const QString& value) {
+        if (value.isEmpty())
+            settings.deleteValueByName(name);
+        else
+            settings.setStringValueByName(name, value);
+    };
+    store(NetworkSettings::ApiBaseUrlKey, apiBaseUrl);
+    store(NetworkSettings::SigningStringKey, signingString);
+    store(NetworkSettings::TimeoutSecondsKey, timeoutSeconds > 0 ? QString::number(timeoutSeconds) : QString());
+    NetworkSettings::reload();
+}
