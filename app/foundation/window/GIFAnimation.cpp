@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QMovie>
 
+const char* const GIFAnimation::LoadingPath = ":/gif/gif/loading.gif";
+
 GIFAnimation::GIFAnimation(QString path, QWidget* parent)
     : QDialog(parent), path(std::move(path)), movie(new QMovie(this->path)), label(new QLabel) {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);

@@ -16,6 +16,9 @@ public:
 
     QMovie* getMovie() const { return movie; }
 
+    // The application's loading animation.
+    static const char* const LoadingPath;
+
 public slots:
     // Starts the movie and runs the dialog modally until it is closed.
     void start();

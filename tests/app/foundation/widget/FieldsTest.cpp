@@ -80,6 +80,8 @@ TEST(KitSearchField, ActionsSitAtTheirEnds) {
     EXPECT_TRUE(actions.contains(field.service->getClearAction()));
     EXPECT_TRUE(actions.contains(field.service->getSearchAction()));
     EXPECT_FALSE(field.service->getClearAction()->icon().isNull());
+    ASSERT_FALSE(QPixmap(SeachUIService::SearchIconPath).isNull());
+    EXPECT_FALSE(field.service->getSearchAction()->icon().pixmap(16, 16).isNull());
 }
 
 TEST(KitLineEdit, AClickNeitherMovesTheCursorNorSelects) {
