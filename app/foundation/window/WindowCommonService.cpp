@@ -16,6 +16,7 @@ WindowCommonService::WindowCommonService(QWidget* window, int titleHeight, int m
       handleMouseMove(handleMouseMove),
       resizable(resizable) {
     widget->setMouseTracking(true);
+    widget->setAttribute(Qt::WA_Hover);
     widget->installEventFilter(this);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         availableGeometry = screen->availableGeometry();
@@ -26,7 +27,9 @@ bool WindowCommonService::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::HoverMove: {
         const QPoint local = static_cast<QHoverEvent*>(event)->posF().toPoint();
-        pointerMove(local, widget->mapToGlobal(local));
+        const bool echo = echoPending && local == echoPos;
+        echoPending = false;
+        if (!echo) pointerMove(local, widget->mapToGlobal(local));
         return true;
     }
     case QEvent::MouseButtonPress: {
@@ -37,7 +40,9 @@ bool WindowCommonService::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseMove: {
         if (!handleMouseMove) return false;
         auto* mouse = static_cast<QMouseEvent*>(event);
-        pointerMove(mouse->localPos().toPoint(), mouse->screenPos().toPoint());
+        echoPos = mouse->localPos().toPoint();
+        echoPending = true;
+        pointerMove(echoPos, mouse->screenPos().toPoint());
         return true;
     }
     case QEvent::MouseButtonRelease:

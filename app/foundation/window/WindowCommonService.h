@@ -18,7 +18,8 @@ public:
     enum Direction { None = 0, Left = 1, Top = 2, Right = 3, Bottom = 4 };
 
     // A minimum dimension of -1 means none. handleMouseMove also treats plain
-    // mouse moves (hover moves always count); resizable allows edge drags.
+    // mouse moves (hover moves always count, also those over child widgets, so
+    // the window gets hover events); resizable allows edge drags.
     WindowCommonService(QWidget* window, int titleHeight, int margin, bool handleMouseMove,
                         bool resizable, QSize minimumSize);
 
@@ -56,4 +57,9 @@ private:
     int direction = None;
     bool handleMouseMove;
     bool resizable;
+    // Qt follows every plain mouse move with a hover move at the same local
+    // position, computed before the move was handled; with both handled, that
+    // echo would apply one pointer motion twice.
+    bool echoPending = false;
+    QPoint echoPos;
 };

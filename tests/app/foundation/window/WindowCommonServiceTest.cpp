@@ -50,10 +50,32 @@ TEST(FramelessMove, HoverMovesCarryTheMoveWhenPlainMovesAreLeftAlone) {
     Frameless view(QRect(100, 100, 400, 300), QSize(-1, -1), true, false);
     SyntheticInput::hoverMove(&view.window, QPoint(200, 20));
     SyntheticInput::press(&view.window, QPoint(200, 20), QPoint(300, 120));
-    SyntheticInput::move(&view.window, QPoint(210, 20), QPoint(310, 120));
-    EXPECT_EQ(view.window.pos(), QPoint(100, 100));
-    SyntheticInput::hoverMove(&view.window, QPoint(210, 25));
+    // The window gets hover events, so Qt follows the plain move, which the
+    // service leaves alone, with a hover move that carries the drag.
+    EXPECT_TRUE(view.window.testAttribute(Qt::WA_Hover));
+    SyntheticInput::move(&view.window, QPoint(210, 25), QPoint(310, 125));
     EXPECT_EQ(view.window.pos(), QPoint(110, 105));
+    SyntheticInput::hoverMove(&view.window, QPoint(202, 20));  // global (312, 125)
+    EXPECT_EQ(view.window.pos(), QPoint(112, 105));
+}
+
+TEST(FramelessMove, TheHoverEchoOfAHandledMouseMoveDoesNotMoveTwice) {
+    // Qt itself follows each mouse move with a hover move at the position the
+    // move had before the window moved.
+    Frameless view(QRect(100, 100, 400, 300));
+    SyntheticInput::hoverMove(&view.window, QPoint(200, 20));
+    SyntheticInput::press(&view.window, QPoint(200, 20), QPoint(300, 120));
+    SyntheticInput::move(&view.window, QPoint(210, 20), QPoint(310, 120));
+    EXPECT_EQ(view.window.pos(), QPoint(110, 100));
+    SyntheticInput::move(&view.window, QPoint(200, 24), QPoint(320, 124));
+    EXPECT_EQ(view.window.pos(), QPoint(120, 104));
+
+    // The same for the left edge, whose rule uses the local position itself.
+    Frameless edge(QRect(100, 100, 400, 300));
+    SyntheticInput::hoverMove(&edge.window, QPoint(1, 150));
+    SyntheticInput::press(&edge.window, QPoint(1, 150));
+    SyntheticInput::move(&edge.window, QPoint(-20, 150), edge.window.mapToGlobal(QPoint(-20, 150)));
+    EXPECT_EQ(edge.window.geometry(), QRect(80, 100, 420, 300));
 }
 
 TEST(FramelessMove, PressesOnTheBandsEdgesStartNoMove) {
