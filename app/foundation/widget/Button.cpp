@@ -1,5 +1,7 @@
 #include "app/foundation/widget/Button.h"
 
+#include "app/foundation/pixmap/PixmapService.h"
+
 #include "app/foundation/widget/HBoxLayout.h"
 #include "app/foundation/widget/LabelHoverWidget.h"
 #include "app/foundation/widget/QPushButtonService.h"
@@ -10,18 +12,11 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
-#include <QPixmap>
 
 namespace {
 
 const char* const BorderlessButton = "QPushButton { border : none;}";
 const char* const BorderlessLabel = "QLabel { border : none;}";
-
-QPixmap scaledPixmap(const QString& path, QSize size) {
-    QPixmap pixmap(path);
-    if (pixmap.isNull()) return pixmap;
-    return pixmap.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
 
 Button* makeBaseButton(QSize size, const QString& objectName, const QString& toolTip,
                        QWidget* parent) {
@@ -72,9 +67,9 @@ IconButton Button::makeToolButton(QSize size, QString objectName, QString toolTi
 IconButton Button::makeButton(QString imagePath, QString objectName, QString shortcut,
                               QWidget* parent) {
     // A missing picture is null, of size 0 x 0, and so is the button.
-    const QSize size = QPixmap(imagePath).size();
+    const QSize size = PixmapService::makeScaledPixmap(imagePath).size();
     IconButton made = makeToolButton(size, objectName, QString(), parent);
-    made.label->setPixmap(scaledPixmap(imagePath, size));
+    made.label->setPixmap(PixmapService::makeScaledPixmap(imagePath, size));
     made.button->setShortcut(QKeySequence(shortcut, QKeySequence::NativeText));
     return made;
 }
@@ -160,7 +155,7 @@ Button* Button::makeToolButton(QString textColor, QString background, QString ic
     layout->setContentsMargins(5, 0, 0, 0);
     auto* iconLabel = new QLabel;
     iconLabel->setFixedSize(iconSize);
-    iconLabel->setPixmap(scaledPixmap(iconPath, iconLabel->size()));
+    iconLabel->setPixmap(PixmapService::makeScaledPixmap(iconPath, iconLabel->size()));
     iconLabel->setStyleSheet("QLabel {background:transparent; border:none;}");
     auto* textLabel = new QLabel;
     textLabel->setFixedHeight(size.height());

@@ -1,12 +1,11 @@
 #include "app/foundation/widget/LabelService.h"
 
+#include "app/foundation/pixmap/PixmapService.h"
+
 #include <QLabel>
-#include <QPixmap>
 
 void LabelService::setLabelBackground(QString path, QSize size, QLabel* label) {
-    QPixmap pixmap(path);
-    if (!pixmap.isNull()) pixmap = pixmap.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    label->setPixmap(pixmap);
+    label->setPixmap(PixmapService::makeScaledPixmap(path, size));
 }
 
 void LabelService::setLabelBackground(QString path, QLabel* label) {

@@ -1,5 +1,6 @@
 #include "app/foundation/window/WindowService.h"
 
+#include "app/foundation/pixmap/PixmapService.h"
 #include "app/foundation/widget/Button.h"
 #include "app/foundation/widget/HBoxLayout.h"
 #include "app/foundation/widget/Widget.h"
@@ -30,10 +31,9 @@ QString buttonStyle(const QString& widget, const QString& hover) {
            "::hover { background:" + hover + "; border-radius: 0px; border:none; }";
 }
 
-QPixmap scaledPixmap(const QString& path, QSize size) {
-    QPixmap pixmap(path);
-    if (pixmap.isNull() || !size.isValid()) return QPixmap();
-    return pixmap.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+// The hover look's pictures at its icon size; none while that size is unknown.
+QPixmap iconPixmap(const QString& path, QSize size) {
+    return size.isValid() ? PixmapService::makeScaledPixmap(path, size) : QPixmap();
 }
 
 }  // namespace
@@ -88,7 +88,7 @@ QWidget* WindowService::makeMacWindowsManger() {
     row->setFixedHeight(buttonHeight);
     auto* layout = new HBoxLayout(0, 10);
     row->setLayout(layout);
-    iconSize = QPixmap(MacClosePicture).size() - QSize(3, 3);
+    iconSize = PixmapService::makeScaledPixmap(MacClosePicture).size() - QSize(3, 3);
     const QSize buttonSize = iconSize.expandedTo(QSize(0, 0));
 
     closeButton.reset(new IconButton(Button::makeToolButton(buttonSize, "close", QString())));
@@ -118,11 +118,11 @@ void WindowService::fullScreenOrRestore() {
     if (!maxButton) return;
     if (hoverLook) {
         maxButton->label->setPixmap(
-            scaledPixmap(wasFullScreen ? MacMaxPicture : MacRestorePicture, iconSize));
+            iconPixmap(wasFullScreen ? MacMaxPicture : MacRestorePicture, iconSize));
         leaveWindowManagerWidget(QString(), nullptr, nullptr);
     } else {
         const QString picture = wasFullScreen ? WinMaxPicture : WinRestorePicture;
-        maxButton->label->setPixmap(QPixmap(picture));
+        maxButton->label->setPixmap(PixmapService::makeScaledPixmap(picture));
     }
 }
 
@@ -130,10 +130,10 @@ void WindowService::minimize() { window->showMinimized(); }
 
 void WindowService::enterWindowManagerWidget(QString, QWidget*, QEvent*) {
     if (!closeButton) return;
-    closeButton->label->setPixmap(scaledPixmap(MacClosePicture, iconSize));
+    closeButton->label->setPixmap(iconPixmap(MacClosePicture, iconSize));
     maxButton->label->setPixmap(
-        scaledPixmap(window->isFullScreen() ? MacRestorePicture : MacMaxPicture, iconSize));
-    minButton->label->setPixmap(scaledPixmap(MacMinPicture, iconSize));
+        iconPixmap(window->isFullScreen() ? MacRestorePicture : MacMaxPicture, iconSize));
+    minButton->label->setPixmap(iconPixmap(MacMinPicture, iconSize));
 }
 
 void WindowService::leaveWindowManagerWidget(QString, QWidget*, QEvent*) {

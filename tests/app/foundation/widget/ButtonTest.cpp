@@ -4,6 +4,9 @@
 #include "tests/support/qt/SyntheticInput.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
@@ -48,6 +51,21 @@ TEST(KitButton, PopActionsGoIntoItsOwnMenu) {
     ASSERT_EQ(button.getPopMenu()->actions().size(), 1);
     EXPECT_EQ(button.getPopMenu()->styleSheet(), "QMenu { color: red; }");
     EXPECT_EQ(button.getPopMenu()->parent(), &button);
+}
+
+TEST(KitButton, ContextMenuPopsUpItsOwnMenu) {
+    Button button;
+    QAction action("x", nullptr);
+    button.addPopAction(&action);
+    button.show();
+    QWidget* popped = nullptr;
+    QTimer::singleShot(0, [&] {
+        popped = QApplication::activePopupWidget();
+        if (popped) popped->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), QPoint(40, 50));
+    QApplication::sendEvent(&button, &event);
+    EXPECT_EQ(popped, button.getPopMenu());
 }
 
 TEST(KitButton, TitleButtonIsFixedWithoutParent) {

@@ -7,6 +7,9 @@
 #include "tests/support/qt/SyntheticInput.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QTimer>
 #include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
@@ -127,6 +130,21 @@ TEST(KitWidget, ReportsTheMouseWithItsIdsAndKeepsThePress) {
     widget->setPopActionStyle("QMenu {}");
     EXPECT_EQ(widget->getMenu()->actions().size(), 1);
     EXPECT_EQ(widget->getMenu()->styleSheet(), "QMenu {}");
+}
+
+TEST(KitWidget, ContextMenuPopsUpItsOwnMenu) {
+    Widget widget;
+    QAction action("x", nullptr);
+    widget.addPopAction(&action);
+    widget.show();
+    QWidget* popped = nullptr;
+    QTimer::singleShot(0, [&] {
+        popped = QApplication::activePopupWidget();
+        if (popped) popped->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), QPoint(40, 50));
+    QApplication::sendEvent(&widget, &event);
+    EXPECT_EQ(popped, widget.getMenu());
 }
 
 TEST(KitWidget, CommonWidgetReportsEnterAndResize) {
