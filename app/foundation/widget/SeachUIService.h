@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+class LineEdit;
+class QAction;
+class QMouseEvent;
+
+// Builds the search field: a leading search icon and the Return key call the
+// receiver's search slot, a trailing clear action (shown only while the field
+// holds text) calls its clear slot.
+class SeachUIService : public QObject {
+    Q_OBJECT
+public:
+    explicit SeachUIService(QObject* receiver);
+
+    // Slots are given in SLOT() form; a null slot is left unconnected.
+    LineEdit* makeFileSeachLineEdit(QSize size, QString placeholder, const char* searchSlot,
+                                    const char* clearSlot);
+
+    QAction* getClearAction() const { return clearAction; }
+    QAction* getSearchAction() const { return searchAction; }
+
+    static const char* const SearchIconPath;
+
+public slots:
+    void seachLineEditTextChanged(QString text);
+    void seachInputMousePressIn(QMouseEvent* event);
+
+private:
+    QObject* receiver;
+    QAction* clearAction = nullptr;
+    QAction* searchAction = nullptr;
+};
