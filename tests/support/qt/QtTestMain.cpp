@@ -4,11 +4,18 @@
 // touches the real home folder or needs a display.
 #include <QApplication>
 #include <QDir>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+namespace {
+// Qt's offscreen platform never frees its screen when the application ends.
+// Holding it here keeps it reachable, so the leak check reports only our leaks.
+QScreen* volatile offscreenScreen = nullptr;
+}  // namespace
 
 int main(int argc, char** argv) {
     QTemporaryDir home(QDir::tempPath() + "/lumenary-test-home-XXXXXX");
@@ -17,6 +24,7 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
     QApplication app(argc, argv);
+    offscreenScreen = QGuiApplication::primaryScreen();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
