@@ -4,18 +4,26 @@
 // touches the real home folder or needs a display.
 #include <QApplication>
 #include <QDir>
-#include <QScreen>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-namespace {
-// Qt's offscreen platform never frees its screen when the application ends.
-// Holding it here keeps it reachable, so the leak check reports only our leaks.
-QScreen* volatile offscreenScreen = nullptr;
-}  // namespace
+// Qt 5.15's offscreen platform never frees its screen (QScreen, its platform
+// screen and their private parts); LeakSanitizer would fail every Qt test
+// program on that alone. Qt's libraries carry no frame pointers, so the
+// reported stacks are one Qt frame deep: these entries name exactly those
+// frames. Leaks of the project's own objects still show as direct leaks.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libqoffscreen.so\n"
+           "leak:QScreen::QScreen\n"
+           "leak:QPlatformScreen::QPlatformScreen\n"
+           "leak:QWindowSystemInterface::handleScreenAdded\n"
+           "leak:QtSharedPointer::ExternalRefCountData::getAndRef\n"
+           "leak:QObject::QObject\n";
+}
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 
 int main(int argc, char** argv) {
     QTemporaryDir home(QDir::tempPath() + "/lumenary-test-home-XXXXXX");
@@ -24,7 +32,6 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
     QApplication app(argc, argv);
-    offscreenScreen = QGuiApplication::primaryScreen();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "app/foundation/db/DataBase.h"
+
+// Base of the table classes that live in the application database file.
+class AbstractDataBase : public DataBase {
+    Q_OBJECT
+public:
+    AbstractDataBase();
+
+    QString getDatabaseType() override;
+    // The application database file (AppConfigService::getDatabasePath()).
+    QString getDatabaseName() override;
+};

@@ -1,0 +1,103 @@
+#include "app/foundation/db/ConfigDBService.h"
+
+#include "app/foundation/db/DatabaseConnection.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+#include <QSqlError>
+
+ConfigDBService::ConfigDBService(const QString& databaseFile) : databaseFile(databaseFile) {}
+
+QString ConfigDBService::getDatabaseType() {
+    return QStringLiteral("QSQLITE");
+}
+
+QString ConfigDBService::getDatabaseName() {
+    return databaseFile;
+}
+
+QObject* ConfigDBService::createObject(QSqlQuery) {
+    return nullptr;
+}
+
+void ConfigDBService::createTable() {
+    DatabaseConnection connection(this, QStringLiteral("ConfigDBService_createTable"));
+    QSqlQuery query(connection.database());
+    query.prepare(QStringLiteral("CREATE TABLE IF NOT EXISTS config (userId varchar, ")
+                  + QStringLiteral("groupName varchar, name varchar, value varchar, ")
+                  + QStringLiteral("PRIMARY KEY(userId, groupName, name))"));
+    query.exec();
+}
+
+int ConfigDBService::count() {
+    DatabaseConnection connection(this, QStringLiteral("ConfigDBService_count"));
+    QSqlQuery query(connection.database());
+    query.prepare(QStringLiteral("SELECT count(*) FROM config "));
+    if (!query.exec() || !query.next()) return 0;
+    return query.value(0).toInt();
+}
+
+QString ConfigDBService::getValue(const QString& userId, const QString& groupName, const QString& name) {
+    DatabaseConnection connection(this, QStringLiteral("ConfigDBService_getValue"));
+    QSqlQuery query(connection.database());
+    query.prepare(QStringLiteral(
+        "SELECT value FROM config WHERE groupName =:groupName and name =:name and userId =:userId"));
+    query.bindValue(QStringLiteral(":groupName"), groupName);
+    query.bindValue(QStringLiteral(":name"), name);
+    query.bindValue(QStringLiteral(":userId"), userId);
+    if (!query.exec()) {
+        qDebug().noquote() << query.lastError().text();
+        return QString();
+    }
+    if (!query.next()) return QString();
+    return query.value(0).toString();
+}
+
+void ConfigDBService::setValue(const QString& userId, const QString& groupName, const QString& name,
+                               const QString& value) {
+    QMutexLocker locker(&writeLock);
+    DatabaseConnection connection(this, QStringLiteral("ConfigDBService_setValue"));
+    QSqlQuery query(connection.database());
+    // IMMEDIATE takes the write lock at once, so a concurrent writer waits in
+    // the busy handler instead of failing halfway through the replacement.
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) return;
+    deleteValue(userId, groupName, name, &query);
+    const bool inserted = insertValue(userId, groupName, name, value, &query);
+    query.exec(inserted ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+}
+
+bool ConfigDBService::deleteValue(const QString& userId, const QString& groupName, const QString& name,
+                                  QSqlQuery* query) {
+    query->clear();
+    query->prepare(QStringLiteral("DELETE FROM config WHERE name = :name and userId = :userId and groupName = :group"));
+    query->bindValue(QStringLiteral(":name"), name);
+    query->bindValue(QStringLiteral(":userId"), userId);
+    query->bindValue(QStringLiteral(":group"), groupName);
+    return query->exec();
+}
+
+bool ConfigDBService::insertValue(const QString& userId, const QString& groupName, const QString& name,
+                                  const QString& value, QSqlQuery* query) {
+    query->clear();
+    query->prepare(QStringLiteral("insert into config(userId, groupName, name, value) VALUES (?, ?, ?, ?)"));
+    query->bindValue(0, userId);
+    query->bindValue(1, groupName);
+    query->bindValue(2, name);
+    query->bindValue(3, value);
+    if (query->exec()) return true;
+    qDebug().noquote() << query->lastError().text();
+    return false;
+}
+
+void ConfigDBService::unsetValue(const QString& userId, const QString& groupName, const QString& name) {
+    DatabaseConnection connection(this, QStringLiteral("ConfigDBService_unsetValue"));
+    QSqlQuery query(connection.database());
+    deleteValue(userId, groupName, name, &query);
+}
+
+void ConfigDBService::deleteAll() {
+    DatabaseConnection connection(this, QStringLiteral("ConfigDBService_deleteAll"));
+    QSqlQuery query(connection.database());
+    query.prepare(QStringLiteral("delete from config"));
+    if (!query.exec()) qDebug().noquote() << "deleteAll " + query.lastError().text();
+}

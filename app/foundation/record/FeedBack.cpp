@@ -1,0 +1,5 @@
+#include "app/foundation/record/FeedBack.h"
+
+FeedBack::FeedBack() : QObject(nullptr) {}
+
+FeedBack::~FeedBack() = default;

@@ -1,0 +1,5 @@
+#include "app/foundation/record/FileEntity.h"
+
+FileEntity::FileEntity() : QObject(nullptr) {}
+
+FileEntity::~FileEntity() = default;

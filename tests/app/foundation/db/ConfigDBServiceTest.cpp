@@ -1,0 +1,247 @@
+#include "app/foundation/db/ConfigDBService.h"
+#include "app/foundation/db/DataBase.h"
+#include "app/foundation/db/DatabaseConnection.h"
+#include "tests/support/qt/MessageCapture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A table class of its own over one file, for the base's connection and load.
+class WordTable : public DataBase {
+public:
+    explicit WordTable(const QString& file) : file(file) {}
+    QString getDatabaseType() override { return QStringLiteral("QSQLITE"); }
+    QString getDatabaseName() override { return file; }
+    void createTable() override {
+        DatabaseConnection connection(this, QStringLiteral("WordTable_createTable"));
+        QSqlQuery query(connection.database());
+        query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS word (text varchar)"));
+    }
+    QObject* createObject(QSqlQuery query) override {
+        auto* word = new QObject;
+        word->setObjectName(query.value(0).toString());
+        return word;
+    }
+    void add(const QString& text) {
+        DatabaseConnection connection(this, QStringLiteral("WordTable_add"));
+        QSqlQuery query(connection.database());
+        query.prepare(QStringLiteral("insert into word(text) values (?)"));
+        query.bindValue(0, text);
+        query.exec();
+    }
+    void loadWith(const QString& statement, QList<QObject*>* list) {
+        DatabaseConnection connection(this, QStringLiteral("WordTable_load"));
+        QSqlQuery query(connection.database());
+        query.prepare(statement);
+        load(&query, list);
+    }
+
+private:
+    QString file;
+};
+
+class ConfigDBServiceTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString file() const { return dir.filePath(QStringLiteral("data")); }
+};
+
+}  // namespace
+
+TEST_F(ConfigDBServiceTest, StoresAndReadsBackValuesUnchanged) {
+    ConfigDBService store(file());
+    store.init();
+    const QStringList values = {
+        QStringLiteral("plain"),
+        QStringLiteral("it's \"quoted\""),
+        QStringLiteral("a; b; c;"),
+        QStringLiteral("'); DROP TABLE config; --"),
+        QStringLiteral("SELECT * FROM config WHERE 1=1"),
+        QStringLiteral("默认分类 阅读器"),
+        QStringLiteral(" leading and trailing "),
+    };
+    for (int i = 0; i < values.size(); ++i)
+        store.setValue(QStringLiteral("u'1"), QStringLiteral("g;\"x"), QStringLiteral("name%1").arg(i), values[i]);
+    for (int i = 0; i < values.size(); ++i)
+        EXPECT_EQ(store.getValue(QStringLiteral("u'1"), QStringLiteral("g;\"x"), QStringLiteral("name%1").arg(i)),
+                  values[i]);
+    EXPECT_EQ(store.count(), values.size());
+    // The key parts are told apart: another owner or group sees nothing.
+    EXPECT_EQ(store.getValue(QStringLiteral("u'2"), QStringLiteral("g;\"x"), QStringLiteral("name0")), QString());
+    EXPECT_EQ(store.getValue(QStringLiteral("u'1"), QStringLiteral("g"), QStringLiteral("name0")), QString());
+}
+
+TEST_F(ConfigDBServiceTest, ReplacingUnsettingAndClearing) {
+    ConfigDBService store(file());
+    store.init();
+    EXPECT_EQ(store.count(), 0);
+    EXPECT_EQ(store.getValue(QStringLiteral("app"), QStringLiteral("appConfig"), QStringLiteral("never")), QString());
+
+    store.setValue(QStringLiteral("app"), QStringLiteral("appConfig"), QStringLiteral("k"), QStringLiteral("first"));
+    store.setValue(QStringLiteral("app"), QStringLiteral("appConfig"), QStringLiteral("k"), QStringLiteral("second"));
+    EXPECT_EQ(store.count(), 1);
+    EXPECT_EQ(store.getValue(QStringLiteral("app"), QStringLiteral("appConfig"), QStringLiteral("k")),
+              QStringLiteral("second"));
+
+    store.setValue(QStringLiteral("app"), QStringLiteral("appConfig"), QStringLiteral("empty"), QString(""));
+    EXPECT_EQ(store.getValue(QStringLiteral("app"), QStringLiteral("appConfig"), QStringLiteral("empty")), QString());
+
+    // A second create keeps the table and its rows.
+    store.createTable();
+    EXPECT_EQ(store.count(), 2);
+
+    MessageCapture capture;
+    store.unsetValue(QStringLiteral("app"), QStringLiteral("appConfig"), QStringLiteral("missing"));
+    EXPECT_EQ(store.count(), 2);
+    store.unsetValue(QStringLiteral("app"), QStringLiteral("appConfig"), QStringLiteral("k"));
+    EXPECT_EQ(store.getValue(QStringLiteral("app"), QStringLiteral("appConfig"), QStringLiteral("k")), QString());
+    EXPECT_EQ(store.count(), 1);
+    store.deleteAll();
+    EXPECT_EQ(store.count(), 0);
+    EXPECT_TRUE(capture.messages().isEmpty()) << capture.messages().join('\n').toStdString();
+}
+
+TEST_F(ConfigDBServiceTest, FailedInsertKeepsTheOldValue) {
+    ConfigDBService store(file());
+    store.init();
+    store.setValue(QStringLiteral("app"), QStringLiteral("appConfig"), QStringLiteral("k"), QStringLiteral("kept"));
+    {
+        // A trigger refuses one value: the delete of the replacement runs, the
+        // insert fails.
+        auto database = store.open(QStringLiteral("trigger"));
+        QSqlQuery query(database);
+        ASSERT_TRUE(query.exec(QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE INSERT ON config WHEN NEW.value = 'refused' "
+            "BEGIN SELECT RAISE(ABORT, 'refused by test'); END")));
+        query.clear();
+        DataBase::close(database);
+    }
+    MessageCapture capture;
+    store.setValue(QStringLiteral("app"), QStringLiteral("appConfig"), QStringLiteral("k"), QStringLiteral("refused"));
+    EXPECT_EQ(store.getValue(QStringLiteral("app"), QStringLiteral("appConfig"), QStringLiteral("k")),
+              QStringLiteral("kept"));
+    EXPECT_EQ(store.count(), 1);
+    EXPECT_EQ(capture.count(QStringLiteral("refused by test")), 1);
+}
+
+TEST_F(ConfigDBServiceTest, MissingFolderGivesFallbacksWithoutCrash) {
+    ConfigDBService store(dir.filePath(QStringLiteral("no/such/folder/data")));
+    MessageCapture capture;
+    store.init();
+    store.setValue(QStringLiteral("app"), QStringLiteral("appConfig"), QStringLiteral("k"), QStringLiteral("v"));
+    EXPECT_EQ(store.getValue(QStringLiteral("app"), QStringLiteral("appConfig"), QStringLiteral("k")), QString());
+    EXPECT_EQ(store.count(), 0);
+    store.unsetValue(QStringLiteral("app"), QStringLiteral("appConfig"), QStringLiteral("k"));
+    store.deleteAll();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("no"))));
+    // Nothing of the connections is left behind.
+    EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
+}
+
+TEST_F(ConfigDBServiceTest, NewDatabaseFileIsUserOnly) {
+    ConfigDBService store(file());
+    store.init();
+    EXPECT_TRUE(QFileInfo(file()).permissions().testFlag(QFile::ReadOwner));
+    EXPECT_TRUE(QFileInfo(file()).permissions().testFlag(QFile::WriteOwner));
+    EXPECT_EQ(QFileInfo(file()).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther
+                                                 | QFile::WriteOther | QFile::ExeGroup | QFile::ExeOther),
+              QFile::Permissions());
+}
+
+TEST_F(ConfigDBServiceTest, LoadAppendsOneObjectPerRowAndReportsAFailureOnce) {
+    WordTable table(file());
+    table.init();
+    table.add(QStringLiteral("one"));
+    table.add(QStringLiteral("二"));
+
+    QList<QObject*> list;
+    table.loadWith(QStringLiteral("select text from word order by text"), &list);
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0]->objectName(), QStringLiteral("one"));
+    EXPECT_EQ(list[1]->objectName(), QStringLiteral("二"));
+
+    MessageCapture capture;
+    table.loadWith(QStringLiteral("select text from no_such_table"), &list);
+    EXPECT_EQ(list.size(), 2);
+    EXPECT_EQ(capture.messages(QtDebugMsg).size(), 1) << capture.messages().join('\n').toStdString();
+    EXPECT_FALSE(capture.messages(QtDebugMsg).value(0).isEmpty());
+    qDeleteAll(list);
+}
+
+TEST_F(ConfigDBServiceTest, ConnectionNamesCarryTheThread) {
+    const QString here = DataBase::threadConnectionName(QStringLiteral("ConfigDBService_getValue"));
+    QString there;
+    std::thread([&] { there = DataBase::threadConnectionName(QStringLiteral("ConfigDBService_getValue")); }).join();
+    EXPECT_TRUE(here.startsWith(QStringLiteral("ConfigDBService_getValue_")));
+    EXPECT_TRUE(there.startsWith(QStringLiteral("ConfigDBService_getValue_")));
+    EXPECT_NE(here, there);
+    EXPECT_EQ(here, DataBase::threadConnectionName(QStringLiteral("ConfigDBService_getValue")));
+}
+
+namespace {
+constexpr int kThreads = 8;
+constexpr int kRounds = 200;
+
+// Each thread writes and reads back its own keys, and now and then one key all
+// threads share.
+void hammer(ConfigDBService* store, int thread, std::vector<int>* misses) {
+    for (int i = 0; i < kRounds; ++i) {
+        const QString name = QStringLiteral("t%1_%2").arg(thread).arg(i);
+        const QString value = QStringLiteral("value %1 of %2").arg(i).arg(thread);
+        store->setValue(QStringLiteral("app"), QStringLiteral("appConfig"), name, value);
+        if (i % 8 == 0)
+            store->setValue(QStringLiteral("app"), QStringLiteral("appConfig"), QStringLiteral("shared"), value);
+        if (store->getValue(QStringLiteral("app"), QStringLiteral("appConfig"), name) != value) ++(*misses)[thread];
+    }
+}
+
+void expectAllLanded(ConfigDBService& store, const std::vector<int>& misses, const MessageCapture& capture) {
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(misses[t], 0) << "thread " << t;
+    EXPECT_EQ(store.count(), kThreads * kRounds + 1);
+    for (int t = 0; t < kThreads; ++t)
+        for (int i = 0; i < kRounds; ++i)
+            ASSERT_EQ(store.getValue(QStringLiteral("app"), QStringLiteral("appConfig"),
+                                     QStringLiteral("t%1_%2").arg(t).arg(i)),
+                      QStringLiteral("value %1 of %2").arg(i).arg(t));
+    EXPECT_TRUE(store.getValue(QStringLiteral("app"), QStringLiteral("appConfig"), QStringLiteral("shared"))
+                    .startsWith(QStringLiteral("value ")));
+    EXPECT_EQ(capture.count(QStringLiteral("duplicate connection name")), 0);
+    EXPECT_EQ(capture.count(QStringLiteral("still in use")), 0);
+    EXPECT_TRUE(capture.messages().isEmpty()) << capture.messages().mid(0, 5).join('\n').toStdString();
+}
+}  // namespace
+
+TEST_F(ConfigDBServiceTest, ConcurrentWritesOnOneInstanceAllLand) {
+    ConfigDBService store(file());
+    store.init();
+    std::vector<int> misses(kThreads, 0);
+    MessageCapture capture;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) threads.emplace_back(hammer, &store, t, &misses);
+    for (auto& thread : threads) thread.join();
+    expectAllLanded(store, misses, capture);
+}
+
+TEST_F(ConfigDBServiceTest, ConcurrentWritesOnSeparateInstancesAllLand) {
+    ConfigDBService(file()).init();
+    std::vector<std::unique_ptr<ConfigDBService>> stores;
+    for (int t = 0; t < kThreads; ++t) stores.push_back(std::make_unique<ConfigDBService>(file()));
+    std::vector<int> misses(kThreads, 0);
+    MessageCapture capture;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) threads.emplace_back(hammer, stores[t].get(), t, &misses);
+    for (auto& thread : threads) thread.join();
+    ConfigDBService store(file());
+    expectAllLanded(store, misses, capture);
+}
