@@ -1,6 +1,11 @@
 #include "reader/engine/config/ConfigCoreService.h"
 
+#include "app/foundation/config/AppPaths.h"
+
 #include <QMutexLocker>
+#include <QRegularExpression>
+#include <QRunnable>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -43,7 +48,10 @@ const QString ConfigCoreService::DefaultStressColor = QStringLiteral("#fdbebe");
 std::atomic<ConfigCoreService*> ConfigCoreService::instance{nullptr};
 
 ConfigCoreService::ConfigCoreService(const QString& userId, const QString& group, QThreadPool* pool)
-    : userId(userId), group(group), pool(pool) {
+    : userId(userId),
+      group(group),
+      pool(pool),
+      store(std::make_shared<ConfigCoreStore>(dataBaseName(), userId, group)) {
     instance.store(this);
 }
 
@@ -53,6 +61,58 @@ ConfigCoreService::~ConfigCoreService() {
 }
 
 ConfigCoreService* ConfigCoreService::getInstance() { return instance.load(); }
+
+QString ConfigCoreService::dataBaseName() { return AppPaths::databaseFilePath(); }
+
+void ConfigCoreService::loadParameter() {
+    auto colorOrDefault = [this](StressType type) {
+        const QString color = store->text(makeStressColorKey(type));
+        return color.isEmpty() ? DefaultStressColor : color;
+    };
+    const QString loadedColorA = colorOrDefault(StressUnderline);
+    const QString loadedColorB = colorOrDefault(StressHighlight);
+    const QString loadedColorC = colorOrDefault(StressHighlightNote);
+    const QString loadedStyle = store->text(StyleNameKey);
+    const QString loadedMenu = store->text(SelectedMenuEntryKey);
+    const qint64 loadedSync = store->text(StressLastUpdateTimesKey).toLongLong();
+    const int loadedPageNum = store->integer(PageNumKey);
+    const QString loadedHistory = store->text(SeachHistoryKey);
+    const QString loadedFont = store->text(FontNameKey);
+    const int loadedTextSize = store->integer(TextSizeKey);
+    const int loadedLineSpace = store->integer(LineSpaceKey);
+    const unsigned loadedLeftPanel = static_cast<unsigned>(store->integer(LeftPanelStautsKey));
+    // Hidden is stored as 0, which the integer reading cannot tell from a
+    // missing row; a missing row means shown.
+    const QString loadedSpine = store->text(ReadAreaSepLineStautsKey);
+    // "width-height"; anything else counts as no stored size.
+    static const QRegularExpression sizeText(QStringLiteral("^(-?\\d+)-(-?\\d+)$"));
+    const QRegularExpressionMatch size = sizeText.match(store->text(ReaderWindowSizeKey));
+
+    QMutexLocker locker(&lock);
+    colorA = loadedColorA;
+    colorB = loadedColorB;
+    colorC = loadedColorC;
+    styleName = loadedStyle.isEmpty() ? QStringLiteral("4") : loadedStyle;
+    menuEntry = loadedMenu.isEmpty() ? QStringLiteral("Follow") : loadedMenu;
+    lastNoteSync = loadedSync;
+    pageNum = loadedPageNum == 0 ? PageIndexService::DoublePage
+                                 : static_cast<PageIndexService::PageNum>(loadedPageNum);
+    searchHistory = loadedHistory;
+    fontName = loadedFont;
+    textSize = loadedTextSize == 0 ? 18 : loadedTextSize;
+    lineSpace = loadedLineSpace == 0 ? LineSpaceMiddle : static_cast<LineSpace>(loadedLineSpace);
+    leftPanelOpen = loadedLeftPanel < 2;
+    spineShown = loadedSpine.isEmpty() || loadedSpine.toInt() != 0;
+    windowSize = size.hasMatch() ? QSize(size.captured(1).toInt(), size.captured(2).toInt()) : QSize(-1, -1);
+}
+
+void ConfigCoreService::save(ConfigCoreStore::Write how, const QString& name, const QString& value, int number) {
+    const quint64 ticket = store->nextTicket();
+    std::shared_ptr<ConfigCoreStore> target = store;
+    auto job = [target, ticket, how, name, value, number] { target->write(ticket, how, name, value, number); };
+    if (pool == nullptr) job();
+    else pool->start(QRunnable::create(job));
+}
 
 int ConfigCoreService::getTextSize() const {
     QMutexLocker locker(&lock);
@@ -123,57 +183,69 @@ QString ConfigCoreService::makeStressColorKey(StressType type) const {
 void ConfigCoreService::setTextSize(int size) {
     QMutexLocker locker(&lock);
     textSize = size;
+    save(ConfigCoreStore::Integer, TextSizeKey, QString(), size);
 }
 
 void ConfigCoreService::setLineSpace(LineSpace space) {
     QMutexLocker locker(&lock);
     lineSpace = space;
+    save(ConfigCoreStore::Integer, LineSpaceKey, QString(), space);
 }
 
 void ConfigCoreService::setFontName(const QString& name) {
     if (name.isEmpty()) return;
     QMutexLocker locker(&lock);
     fontName = name;
+    save(ConfigCoreStore::Text, FontNameKey, name);
 }
 
 void ConfigCoreService::setPageNum(PageIndexService::PageNum mode) {
     QMutexLocker locker(&lock);
     pageNum = mode;
+    save(ConfigCoreStore::ReplaceText, PageNumKey, PageIndexService::getPageNumString(mode));
 }
 
 void ConfigCoreService::setStyleName(const QString& name) {
     QMutexLocker locker(&lock);
     styleName = name;
+    save(ConfigCoreStore::Text, StyleNameKey, name);
 }
 
 void ConfigCoreService::setSelectedMenuEntry(const QString& entry) {
     QMutexLocker locker(&lock);
     menuEntry = entry;
+    save(ConfigCoreStore::Text, SelectedMenuEntryKey, entry);
 }
 
 void ConfigCoreService::setStressLastUpdateTimes(long long times) {
     QMutexLocker locker(&lock);
     lastNoteSync = times;
+    save(ConfigCoreStore::Text, StressLastUpdateTimesKey, QString::number(times));
 }
 
 void ConfigCoreService::setLeftPanelStauts(bool open) {
     QMutexLocker locker(&lock);
     leftPanelOpen = open;
+    save(ConfigCoreStore::Integer, LeftPanelStautsKey, QString(), open ? 1 : 2);
 }
 
 void ConfigCoreService::setReadAreaSepLineStauts(bool shown) {
     QMutexLocker locker(&lock);
     spineShown = shown;
+    save(ConfigCoreStore::Integer, ReadAreaSepLineStautsKey, QString(), shown ? 1 : 0);
 }
 
 void ConfigCoreService::setSeachHistory(const QString& history) {
     QMutexLocker locker(&lock);
     searchHistory = history;
+    save(ConfigCoreStore::TextOrRemove, SeachHistoryKey, history);
 }
 
 void ConfigCoreService::setReaderWindowSize(QSize size) {
     QMutexLocker locker(&lock);
     windowSize = size;
+    save(ConfigCoreStore::Text, ReaderWindowSizeKey,
+         QString::number(size.width()) + "-" + QString::number(size.height()));
 }
 
 void ConfigCoreService::setStressColor(StressType type, const QString& color) {
@@ -181,6 +253,7 @@ void ConfigCoreService::setStressColor(StressType type, const QString& color) {
     if (type == StressHighlightNote) colorC = color;
     else if (type == StressHighlight) colorB = color;
     else if (type == StressUnderline) colorA = color;
+    save(ConfigCoreStore::Text, makeStressColorKey(type), color);
 }
 
 void ConfigCoreService::setReaderAreaSize(QSize size) {

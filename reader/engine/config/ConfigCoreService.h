@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/parse/entry/ReadAreaConfig.h"
+#include "reader/engine/config/ConfigCoreStore.h"
 #include "reader/engine/config/LineSpace.h"
 #include "reader/engine/page/PageIndexService.h"
 #include "reader/engine/stress/StressType.h"
@@ -10,14 +11,17 @@
 #include <QString>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
 class QThreadPool;
 
-// The reading settings of one user for one book. The window changes them on
-// the UI thread while the layout, the painting and the parse read them on
-// other threads, so every value is read and written under one lock.
+// The reading settings of one user for one book, kept in config under owner =
+// the user id and group = the book id. The window changes them on the UI
+// thread while the layout, the painting and the parse read them on other
+// threads, so every value is read and written under one lock. Each setter
+// queues a save of its own, holding a copy of its setting and value.
 class ConfigCoreService {
 public:
     static const QString SelectedMenuEntryKey;
@@ -34,7 +38,7 @@ public:
 
     static const QString DefaultStressColor;  // "#fdbebe"
 
-    // pool runs the background saves; not owned.
+    // pool runs the background saves; not owned (null: save at once).
     ConfigCoreService(const QString& userId, const QString& group, QThreadPool* pool);
     ~ConfigCoreService();
     ConfigCoreService(const ConfigCoreService&) = delete;
@@ -42,6 +46,12 @@ public:
 
     // The most recently constructed settings that still exist, or null.
     static ConfigCoreService* getInstance();
+    // The application's one database file, where the settings and the
+    // engine's tables live.
+    static QString dataBaseName();
+
+    // Reads every setting; a missing one takes its first-open default.
+    void loadParameter();
 
     const QString& getUserId() const { return userId; }
     const QString& getGroup() const { return group; }
@@ -96,9 +106,14 @@ public:
 private:
     static std::atomic<ConfigCoreService*> instance;
 
+    // Queues the save of a value just set; called with the lock held, so
+    // saves of one setting are ticketed in the order their values were set.
+    void save(ConfigCoreStore::Write how, const QString& name, const QString& value = QString(), int number = 0);
+
     const QString userId;
     const QString group;  // the book id as decimal text
     QThreadPool* pool;
+    std::shared_ptr<ConfigCoreStore> store;
 
     mutable QMutex lock;
     QSize areaSize{-1, -1};
