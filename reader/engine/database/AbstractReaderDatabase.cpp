@@ -1,0 +1,68 @@
+#include "reader/engine/database/AbstractReaderDatabase.h"
+
+#include "app/foundation/db/DatabaseConnection.h"
+#include "reader/engine/config/ConfigCoreService.h"
+
+#include <QDebug>
+#include <QSqlError>
+
+namespace {
+
+// The number of columns in a table's primary key; 0 when the table is missing.
+int primaryKeyColumns(QSqlQuery& query, const QString& table) {
+    int count = 0;
+    if (!query.exec("PRAGMA table_info(" + table + ")")) return 0;
+    while (query.next())
+        if (query.value(5).toInt() > 0) ++count;
+    return count;
+}
+
+}  // namespace
+
+QString AbstractReaderDatabase::getDatabaseType() { return QStringLiteral("QSQLITE"); }
+
+QString AbstractReaderDatabase::getDatabaseName() { return ConfigCoreService::dataBaseName(); }
+
+QObject* AbstractReaderDatabase::createObject(QSqlQuery) { return nullptr; }
+
+void AbstractReaderDatabase::onConnection(const QString& connection, const std::function<void(QSqlQuery&)>& work) {
+    DatabaseConnection open(this, connection);
+    QSqlQuery query(open.database());
+    work(query);
+}
+
+bool AbstractReaderDatabase::exec(const QString& connection, const QString& statement, const QVariantMap& values,
+                                  const RowReader& eachRow) {
+    bool ran = false;
+    onConnection(connection, [&](QSqlQuery& query) {
+        query.prepare(statement);
+        for (auto value = values.cbegin(); value != values.cend(); ++value) query.bindValue(value.key(), value.value());
+        ran = query.exec();
+        if (!ran) qDebug() << connection << query.lastError().text();
+        else if (eachRow)
+            while (query.next()) eachRow(query);
+    });
+    return ran;
+}
+
+void AbstractReaderDatabase::widenPrimaryKey(const QString& connection, const QString& table, int keyColumns,
+                                             const QString& createStatement, const QString& columns) {
+    onConnection(connection, [&](QSqlQuery& query) {
+        auto narrow = [&] {
+            const int found = primaryKeyColumns(query, table);
+            return found > 0 && found < keyColumns;
+        };
+        // Look again under the write lock, so two openings never move the rows twice.
+        if (!narrow() || !query.exec(QStringLiteral("BEGIN IMMEDIATE"))) return;
+        if (!narrow()) {
+            query.exec(QStringLiteral("ROLLBACK"));
+            return;
+        }
+        const QString old = table + "_narrowkey";
+        const bool moved = query.exec("ALTER TABLE " + table + " RENAME TO " + old) && query.exec(createStatement) &&
+                           query.exec("INSERT INTO " + table + " (" + columns + ") SELECT " + columns + " FROM " + old) &&
+                           query.exec("DROP TABLE " + old);
+        if (!moved) qDebug() << connection << query.lastError().text();
+        query.exec(moved ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+    });
+}

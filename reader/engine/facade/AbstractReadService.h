@@ -1,0 +1,108 @@
+#pragma once
+
+#include "reader/engine/facade/CloseType.h"
+#include "reader/engine/page/PageIndexService.h"
+
+#include <QPair>
+#include <QPoint>
+#include <QString>
+
+class AbstractTextStressBase;
+class BookReadHistoryService;
+class ConfigCoreService;
+class ElementArea;
+class Page;
+class PaintService;
+class ParagraphBuilder;
+class ParseFinishData;
+class Position;
+class QKeyEvent;
+class QTBookZipFileService;
+class QThreadPool;
+class QTTextStyle;
+class ReadAreaInterface;
+class SDKParaInfo;
+class Stress;
+class StressService;
+class TextParagraphService;
+class TextSelection;
+struct PageIndexHandle;
+
+// The reading facade of one open book. The reading window reaches the book
+// only through it, and the engine's parts reach each other's services through
+// its getters. Called on the UI thread, except the page preparation that
+// follows finishPart, which runs on the window's work pool under the reading
+// service's mutex.
+class AbstractReadService {
+public:
+    virtual ~AbstractReadService() = default;
+
+    virtual void createParagraphBuilder() = 0;
+    virtual ParagraphBuilder* getParagraphBuilder() = 0;
+    virtual ParseFinishData* getParseFinishData() = 0;
+    virtual void paint(PaintService* painter, PageIndexService::PageNum pageNum) = 0;
+
+    // Input from the reading area.
+    virtual void setPress(bool pressed) = 0;
+    virtual void onKeyPress(QKeyEvent* event) = 0;
+    virtual void onkeyRelease(QKeyEvent* event) = 0;
+    virtual void onFingerPress(QPoint point, QString selectionColor) = 0;
+    virtual void onFingerRelease(QPoint point) = 0;
+    virtual void onFingerMove(QPoint point) = 0;
+    virtual void onFingerReleaseAfterLongPress(QPoint point) = 0;
+    virtual void onFingerMoveAfterLongPress(QPoint point) = 0;
+    virtual void onFingerSingleTap(QPoint point) = 0;
+    virtual bool onDoubleClick(QPoint point) = 0;
+    virtual void onRightClick(QPoint point) = 0;
+    virtual void onWheetUp() = 0;
+    virtual void onWheetDown() = 0;
+
+    // Page state, preparation and turning.
+    virtual TextParagraphService* loadTextParagraphService(Position* position) = 0;
+    virtual void setParseFinish(bool finished) = 0;
+    virtual bool getParseFinish() = 0;
+    virtual void setUserSelectedCatalog(bool selected) = 0;
+    virtual PageIndexService* getPageIndexService() = 0;
+    virtual Page* getPage() = 0;
+    virtual void preparePage() = 0;
+    virtual void nextPage() = 0;
+    virtual void previousPage() = 0;
+    virtual bool handlePreviousPageIndex() = 0;
+    virtual bool handleNextPageIndex() = 0;
+    virtual bool handleNextPageIndex(PageIndexHandle* handle) = 0;
+    virtual void savePositionAndPrepareData(PageIndexHandle* handle) = 0;
+    virtual bool updatePageByPosition(qint64 number) = 0;
+
+    // Selection and stresses on the prepared page. The pair is returned by
+    // value, so no caller has to free it.
+    virtual QPair<ElementArea*, ElementArea*> findElementForBothEnd(Stress* stress) = 0;
+    virtual ElementArea* findElementFromPoint(bool forward, QPoint* point) = 0;
+    virtual void initSelectionParameter(ElementArea* area, QPoint* point) = 0;
+
+    // The book's services.
+    virtual ReadAreaInterface* getReadAreaInterface() = 0;
+    virtual ConfigCoreService* getConfigCoreService() = 0;
+    virtual QTBookZipFileService* getBookZipFileService() = 0;
+    virtual ElementArea* getStressStart(Stress* stress) = 0;
+    virtual ElementArea* getStressEnd(Stress* stress) = 0;
+    virtual bool isSelected() = 0;
+    virtual TextSelection* getSelection() = 0;
+    virtual QString getSelectedText() = 0;
+    virtual void stopSelectionThisTextPage() = 0;
+    virtual Position* getHyperlinkSource() = 0;
+    virtual void rePaint() = 0;
+    virtual void stressRestore(AbstractTextStressBase* stress) = 0;
+    virtual QThreadPool* getPool() = 0;
+    virtual StressService* getStressService() = 0;
+    virtual BookReadHistoryService* getReadHistoryService() = 0;
+    virtual void saveReadHistory(qint64 number) = 0;
+    virtual int getCharWidth(int fontSize, QString text) = 0;
+    virtual int getFontSize(QTTextStyle* style) = 0;
+    virtual SDKParaInfo* getSDKParaInfo() = 0;
+
+    // Pop-ups to close before the next press, tap or right click.
+    virtual bool isNeedClose() = 0;
+    virtual void runClose() = 0;
+    virtual void addCloseType(CloseType type) = 0;
+    virtual void clearClose() = 0;
+};

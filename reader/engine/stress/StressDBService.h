@@ -1,0 +1,41 @@
+#pragma once
+
+#include "reader/engine/database/AbstractReaderDatabase.h"
+
+#include <QList>
+#include <QString>
+
+class Stress;
+class StressQueryParameter;
+
+// The marks of every user and book in the table StressStress. A mark is keyed
+// by (user, book, start position), so the same place in two books, or for two
+// users, holds two marks. A table made with the start position alone as its
+// key is widened when the table is created.
+class StressDBService : public AbstractReaderDatabase {
+public:
+    // The user's live marks of the book, newest first. The caller owns the records.
+    void loadStresses(StressQueryParameter* parameter, QList<Stress*>* list);
+    // As loadStresses, only underlines, wave lines, highlights and highlights with a note.
+    void loadNote(StressQueryParameter* parameter, QList<Stress*>* list);
+    // The marks the note server has not confirmed, deleted ones included.
+    void loadStressesNoneUpload(const QString& bookId, const QString& userId, QList<Stress*>* list);
+
+    bool saveStress(Stress* stress);
+    // Rewrites every column but the key; true also when no row matched.
+    bool updateStress(Stress* stress);
+    bool isExistStressByNumber(Stress* stress);
+    bool saveOrUpdateStress(Stress* stress);
+    bool deleteStress(Stress* stress);
+    // Every row of every user and book.
+    bool deleteStressALL();
+    bool updateStressComment(Stress* stress);
+
+    void createTable() override;
+    // A new Stress from a row read in the column order of the loads.
+    Stress* createStress(const QSqlQuery& query);
+
+private:
+    void load(const QString& connection, const QString& condition, const QVariantMap& values, QList<Stress*>* list);
+    QVariantMap keyOf(Stress* stress) const;
+};
