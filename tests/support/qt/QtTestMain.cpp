@@ -10,6 +10,21 @@
 
 #include <cstdlib>
 
+// Qt 5.15's offscreen platform never frees its screen (QScreen, its platform
+// screen and their private parts); LeakSanitizer would fail every Qt test
+// program on that alone. Qt's libraries carry no frame pointers, so the
+// reported stacks are one Qt frame deep: these entries name exactly those
+// frames. Leaks of the project's own objects still show as direct leaks.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libqoffscreen.so\n"
+           "leak:QScreen::QScreen\n"
+           "leak:QPlatformScreen::QPlatformScreen\n"
+           "leak:QWindowSystemInterface::handleScreenAdded\n"
+           "leak:QtSharedPointer::ExternalRefCountData::getAndRef\n"
+           "leak:QObject::QObject\n";
+}
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+
 int main(int argc, char** argv) {
     QTemporaryDir home(QDir::tempPath() + "/lumenary-test-home-XXXXXX");
     if (!home.isValid()) return 2;
