@@ -1,18 +1,30 @@
 #include "tests/support/CapturingLogger.h"
 
-void CapturingLogger::print(const std::string& tag, const std::string& message) const
+void CapturingLogger::print(const std::string& tag, const std::string& message) const { add(tag, message); }
+void CapturingLogger::print(std::string& tag, std::string& message) const { add(tag, message); }
+void CapturingLogger::print(const std::string& tag, std::string& message) const { add(tag, message); }
+void CapturingLogger::print(std::string& tag, const std::string& message) const { add(tag, message); }
+void CapturingLogger::print(std::string& tag, char* message) const { add(tag, message); }
+
+void CapturingLogger::print(std::string& tag, char* message, int number) const { add(tag, message, number); }
+
+void CapturingLogger::print(std::string& tag, const std::string& message, int number) const
+{
+    add(tag, message, number);
+}
+
+void CapturingLogger::print(std::string& tag, std::string& message, int number) const { add(tag, message, number); }
+void CapturingLogger::print(const std::string& message) const { add(message); }
+void CapturingLogger::print(std::string& message) const { add(message); }
+
+void CapturingLogger::add(const std::string& tag, const std::string& message) const
 {
     add(tag + " " + message);
 }
 
-void CapturingLogger::print(const std::string& tag, const std::string& message, int number) const
+void CapturingLogger::add(const std::string& tag, const std::string& message, int number) const
 {
     add(tag + " " + message + " " + std::to_string(number));
-}
-
-void CapturingLogger::print(const std::string& message) const
-{
-    add(message);
 }
 
 std::vector<std::string> CapturingLogger::lines() const

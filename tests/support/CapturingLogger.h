@@ -10,9 +10,17 @@
 // Install it for the duration of a test with ScopedCapturingLogger.
 class CapturingLogger final : public AppLogger {
 public:
+    using AppLogger::print;
     void print(const std::string& tag, const std::string& message) const override;
-    void print(const std::string& tag, const std::string& message, int number) const override;
+    void print(std::string& tag, std::string& message) const override;
+    void print(const std::string& tag, std::string& message) const override;
+    void print(std::string& tag, const std::string& message) const override;
+    void print(std::string& tag, char* message) const override;
+    void print(std::string& tag, char* message, int number) const override;
+    void print(std::string& tag, const std::string& message, int number) const override;
+    void print(std::string& tag, std::string& message, int number) const override;
     void print(const std::string& message) const override;
+    void print(std::string& message) const override;
 
     std::vector<std::string> lines() const;
     // Lines whose text contains the given fragment.
@@ -20,6 +28,8 @@ public:
     void clear();
 
 private:
+    void add(const std::string& tag, const std::string& message) const;
+    void add(const std::string& tag, const std::string& message, int number) const;
     void add(std::string line) const;
 
     mutable std::mutex mutex;

@@ -17,6 +17,11 @@ FSManager* FSManager::install(FSManager* manager)
     return ourInstance.exchange(manager, std::memory_order_acq_rel);
 }
 
+void FSManager::deleteInstance()
+{
+    delete install(nullptr);
+}
+
 int FSManager::findLastFileNameDelimiter(const std::string& path) const
 {
     const int index = findArchiveFileNameDelimiter(path);

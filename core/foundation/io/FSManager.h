@@ -13,6 +13,15 @@ class OutputStream;
 // The core's file-system hook. Exactly one manager answers per process: the
 // one installed by the host, or a default UnixFSManager until then. Its
 // operations keep no state, so any thread may call them at the same time.
+//
+// Installing: at start-up, before the first book is opened, the host calls
+// install(manager), typically with a manager made with new, and keeps it
+// installed for the whole run. The smart-pointer factories hand every stream
+// and directory to its caller, so nothing made by a manager outlives it.
+// Removing: install(nullptr) restores the default and returns the host's
+// manager for it to delete; deleteInstance() does both in one call for a
+// manager made with new whose ownership the host has handed over. Neither is
+// meant for a moment when parse threads run.
 class FSManager {
 public:
     virtual ~FSManager() = default;
@@ -24,6 +33,9 @@ public:
     // alive while installed. Meant for start-up and tests, not for swapping
     // while other threads work.
     static FSManager* install(FSManager* manager);
+    // Deletes the installed manager (made with new, owned by nobody else) and
+    // restores the default; does nothing when none is installed.
+    static void deleteInstance();
 
     virtual std::string resolveSymlink(const std::string& path) const = 0;
     // Makes path absolute and clean, in place.

@@ -4,9 +4,17 @@ namespace {
 
 class SilentLogger final : public AppLogger {
 public:
+    using AppLogger::print;
     void print(const std::string&, const std::string&) const override {}
-    void print(const std::string&, const std::string&, int) const override {}
+    void print(std::string&, std::string&) const override {}
+    void print(const std::string&, std::string&) const override {}
+    void print(std::string&, const std::string&) const override {}
+    void print(std::string&, char*) const override {}
+    void print(std::string&, char*, int) const override {}
+    void print(std::string&, const std::string&, int) const override {}
+    void print(std::string&, std::string&, int) const override {}
     void print(const std::string&) const override {}
+    void print(std::string&) const override {}
 };
 
 class SilentProducer final : public LogInstanceProducer {

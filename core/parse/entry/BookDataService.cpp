@@ -5,7 +5,6 @@
 #include "core/foundation/model/BookModel.h"
 #include "core/foundation/text/StringService.h"
 #include "core/parse/entry/BookModelService.h"
-#include "core/parse/entry/DefaultBookHandlers.h"
 #include "core/parse/entry/ParseResult.h"
 
 #include <exception>
@@ -17,7 +16,6 @@ BookDataService::BookDataService(Book* book, const std::string& templatePath, Cl
       templatePath(templatePath),
       client(client)
 {
-    DefaultBookHandlers::install();
     if (book) {
         book->bookType = getBookType(book->path);
     }

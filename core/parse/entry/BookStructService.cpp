@@ -4,6 +4,7 @@
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/BookModel.h"
 #include "core/parse/entry/ClientService.h"
+#include "core/parse/entry/DefaultBookHandlers.h"
 #include "core/parse/entry/ParseResult.h"
 #include "core/parse/entry/ReadAreaConfig.h"
 
@@ -45,14 +46,6 @@ void BookStructService::registerHandlerFactory(int bookType, HandlerFactory fact
     }
 }
 
-void BookStructService::registerDefaultHandlerFactory(int bookType, HandlerFactory factory)
-{
-    std::lock_guard<std::mutex> guard(factoryLock());
-    if (factory && factories().count(bookType) == 0) {
-        factories()[bookType] = std::move(factory);
-    }
-}
-
 BookStructService::BookStructService(Book* book, const std::string& templatePath, ClientService* client,
                                      PlatformType platformType, std::string* information, bool debug)
     : debug(debug),
@@ -64,8 +57,11 @@ BookStructService::BookStructService(Book* book, const std::string& templatePath
     if (!book) {
         return;
     }
+    const HandlerContext context{book, templatePath, client, platformType, information, debug};
     if (HandlerFactory factory = findFactory(book->bookType)) {
-        handler = factory(HandlerContext{book, templatePath, client, platformType, information, debug});
+        handler = factory(context);
+    } else {
+        handler = DefaultBookHandlers::create(context);
     }
 }
 

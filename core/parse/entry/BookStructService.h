@@ -11,9 +11,9 @@ class AppLogger;
 class ClientService;
 struct Book;
 
-// Chooses the book handler by the book type and hands every call to it.
-// Handlers plug in through a factory per book type, registered by the host
-// before any book is opened.
+// Chooses the book handler by the book type and hands every call to it. The
+// core's own handlers serve EPUB and TXT books; a factory registered for a
+// book type takes their place (tests, or a host with a handler of its own).
 class BookStructService {
 public:
     // What a handler is made with. information may be null (no caller text).
@@ -27,14 +27,12 @@ public:
     };
     using HandlerFactory = std::function<std::unique_ptr<AbstractBookStructHandler>(const HandlerContext&)>;
 
-    // Registers the factory for a book type (Book::EpubType, Book::TxtType);
-    // an empty factory removes the registration.
+    // Registers the factory for a book type; an empty factory removes the
+    // registration, and the core's own handler serves the type again.
     static void registerHandlerFactory(int bookType, HandlerFactory factory);
-    // Registers the factory unless the type already has one, so a handler the
-    // host (or a test) registered stays in place.
-    static void registerDefaultHandlerFactory(int bookType, HandlerFactory factory);
 
-    // The handler is chosen here, once; no handler for an unregistered type.
+    // The handler is chosen here, once; no handler for a type other than EPUB
+    // and TXT without a registered factory.
     BookStructService(Book* book, const std::string& templatePath, ClientService* client,
                       PlatformType platformType, std::string* information, bool debug);
     ~BookStructService();

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "core/parse/entry/BookStructService.h"
+
+#include <memory>
+
 // The core's own book handlers: EpubService for EPUB books and TxtService for
-// TXT books. install() registers them with BookStructService for every book
-// type that has no factory yet; the full BookDataService calls it, so a host
-// needs no set-up step and a factory it registered itself is kept.
+// TXT books. Every entry point finds them without a set-up step, since the
+// dispatch falls back to them for a type without a registered factory.
 class DefaultBookHandlers {
 public:
-    static void install();
+    // The built-in handler for the context's book type; null for other types.
+    static std::unique_ptr<AbstractBookStructHandler> create(const BookStructService::HandlerContext& context);
 };

@@ -41,6 +41,29 @@ TEST(FSManager, NestedTestManagersRestoreInOrder)
     EXPECT_EQ(FSManager::Instance(), initial);
 }
 
+TEST(FSManager, DeleteInstanceDeletesTheHostManagerAndRestoresTheDefault)
+{
+    // A host manager that reports its own deletion.
+    class HostManager final : public UnixFSManager {
+    public:
+        explicit HostManager(bool& deleted) : myDeleted(deleted) {}
+        ~HostManager() override { myDeleted = true; }
+
+    private:
+        bool& myDeleted;
+    };
+
+    FSManager* initial = FSManager::Instance();
+    bool deleted = false;
+    EXPECT_EQ(FSManager::install(new HostManager(deleted)), nullptr);
+    EXPECT_NE(FSManager::Instance(), initial);
+    FSManager::deleteInstance();
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(FSManager::Instance(), initial);
+    FSManager::deleteInstance();
+    EXPECT_EQ(FSManager::Instance(), initial);
+}
+
 TEST(FSManager, ApplicationDelimiterSplitsAtTheLastQuestionMark)
 {
     TestFSManager manager('?');

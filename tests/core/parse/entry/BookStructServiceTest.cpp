@@ -38,7 +38,7 @@ TEST_F(BookStructServiceTest, ForwardsToTheHandlerOfTheBookType)
 
 TEST_F(BookStructServiceTest, WithoutAHandlerEverythingAnswersEmpty)
 {
-    book.bookType = Book::TxtType;  // nothing registered for TXT here
+    book.bookType = Book::PdfType;  // no handler reads PDF
     BookStructService service(&book, "", nullptr, Windows, nullptr, false);
     EXPECT_FALSE(service.init());
     EXPECT_FALSE(service.readMetainfo());
@@ -61,10 +61,14 @@ TEST_F(BookStructServiceTest, CancelSetsTheModelFlagWithoutTheHandler)
     EXPECT_TRUE(BookModel::getBookModel(&book)->getOver());
 }
 
-TEST_F(BookStructServiceTest, RemovingAFactoryLeavesNoHandler)
+TEST_F(BookStructServiceTest, RemovingAFactoryBringsBackTheCoreHandler)
 {
     BookStructService::registerHandlerFactory(Book::EpubType, nullptr);
     BookStructService service(&book, "", nullptr, Windows, nullptr, false);
-    EXPECT_FALSE(service.init());
+    // The core's EPUB handler: its init succeeds even for a missing file, and
+    // the cover search finds no package there.
+    EXPECT_TRUE(service.init());
+    EXPECT_EQ(service.coverImage(), "");
+    service.clear();
     EXPECT_EQ(script.made, 0);
 }

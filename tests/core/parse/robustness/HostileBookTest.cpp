@@ -16,7 +16,6 @@
 #include "core/foundation/model/Position.h"
 #include "core/parse/entry/BookDataService.h"
 #include "core/parse/entry/BookParserFinishedData.h"
-#include "core/parse/entry/DefaultBookHandlers.h"
 #include "core/parse/entry/ParseResult.h"
 #include "core/parse/meta/BookMetaDataService.h"
 #include "tests/core/parse/robustness/HostileBooks.h"
@@ -80,7 +79,6 @@ long peakMegabytes()
 
 class HostileBookTest : public ::testing::Test {
 protected:
-    void SetUp() override { DefaultBookHandlers::install(); }
     // Whatever sizes a book's headers claim, memory stays near what its bytes need.
     void TearDown() override { EXPECT_LT(peakMegabytes(), PeakMegabytes); }
 

@@ -1,0 +1,145 @@
+#include "app/foundation/paint/PaintService.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QRgb kWhite = qRgb(255, 255, 255);
+const QRgb kRed = qRgb(255, 0, 0);
+const QRgb kGreen = qRgb(0, 255, 0);
+const QRgb kBlue = qRgb(0, 0, 255);
+
+// A white canvas with a painter and the wrapper on it; finish() ends painting.
+class Canvas {
+public:
+    explicit Canvas(int size = 20) : image(size, size, QImage::Format_RGB32) {
+        image.fill(kWhite);
+        painter = std::make_unique<QPainter>(&image);
+        paint = std::make_unique<PaintService>(painter.get());
+    }
+    const QImage& finish() {
+        paint.reset();
+        painter->end();
+        return image;
+    }
+    QImage image;
+    std::unique_ptr<QPainter> painter;
+    std::unique_ptr<PaintService> paint;
+};
+
+TEST(PaintServiceTest, TextStyleSetsEveryAttributeAndKeepsTheFamilyWithoutANewOne) {
+    Canvas canvas;
+    QString family("DejaVu Sans");
+    canvas.paint->setTextStyle(18, true, true, true, true, &family);
+    QFont font = canvas.paint->getTextFont();
+    EXPECT_EQ(font.pixelSize(), 18);
+    EXPECT_EQ(font.weight(), 75);
+    EXPECT_TRUE(font.underline());
+    EXPECT_TRUE(font.strikeOut());
+    EXPECT_EQ(font.style(), QFont::StyleItalic);
+    EXPECT_EQ(font.family(), family);
+    EXPECT_EQ(canvas.painter->font().family(), family);
+    EXPECT_EQ(canvas.painter->font().pixelSize(), 18);
+    EXPECT_TRUE(canvas.painter->font().italic());
+
+    QString empty;
+    canvas.paint->setTextStyle(11, false, false, false, false, &empty);
+    font = canvas.paint->getTextFont();
+    EXPECT_EQ(font.family(), family);
+    EXPECT_EQ(font.weight(), 50);
+    EXPECT_FALSE(font.underline());
+    EXPECT_FALSE(font.strikeOut());
+    EXPECT_EQ(font.style(), QFont::StyleNormal);
+    canvas.paint->setTextStyle(12, false, false, false, false, nullptr);
+    EXPECT_EQ(canvas.paint->getTextFont().family(), family);
+    EXPECT_EQ(canvas.painter->font().pixelSize(), 12);
+}
+
+TEST(PaintServiceTest, FillRectangleCoversExactlyItsPixels) {
+    Canvas canvas;
+    canvas.paint->setPen(QPen(Qt::NoPen));
+    QColor red(kRed);
+    canvas.paint->setFillColor(&red);
+    canvas.paint->fillRectangle(2, 3, 5, 4);
+    const QImage& image = canvas.finish();
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            const bool inside = x >= 2 && x <= 6 && y >= 3 && y <= 6;
+            EXPECT_EQ(image.pixel(x, y), inside ? kRed : kWhite) << x << "," << y;
+        }
+    }
+}
+
+TEST(PaintServiceTest, NullFillColourKeepsThePaintersBrush) {
+    Canvas canvas;
+    canvas.painter->setBrush(QBrush(QColor(kBlue)));
+    canvas.paint->setPen(QPen(Qt::NoPen));
+    canvas.paint->setFillColor(nullptr);
+    canvas.paint->fillRectangle(0, 0, 10, 10);
+    EXPECT_EQ(canvas.finish().pixel(5, 5), kBlue);
+}
+
+TEST(PaintServiceTest, TextColourBecomesThePenOfLinesAndText) {
+    Canvas canvas(40);
+    QColor green(kGreen);
+    canvas.paint->setTextColor(&green);
+    EXPECT_EQ(canvas.painter->pen().color(), green);
+    canvas.paint->drawLine(0, 2, 39, 2);
+    canvas.paint->setTextStyle(20, true, false, false, false, nullptr);
+    canvas.paint->drawString(QPointF(2, 36), "\xE4\xB8\xAD");  // one CJK character in UTF-8
+    const QImage& image = canvas.finish();
+    int greenish = 0;
+    for (int y = 10; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x) greenish += qGreen(image.pixel(x, y)) > 200 && qRed(image.pixel(x, y)) < 100;
+    }
+    EXPECT_GT(greenish, 5);  // the text was drawn, in the text colour
+    EXPECT_LT(qRed(image.pixel(20, 2)), 200);  // the line crosses row 2
+}
+
+TEST(PaintServiceTest, PicturesDrawScaledAndInParts) {
+    QImage source(4, 4, QImage::Format_RGB32);
+    source.fill(kRed);
+    for (int y = 0; y < 4; ++y) source.setPixel(2, y, kGreen), source.setPixel(3, y, kGreen);
+    QPixmap pixmap = QPixmap::fromImage(source);
+
+    Canvas canvas(30);
+    canvas.paint->drawImage(0, 0, 8, 8, &pixmap);                  // whole picture, doubled
+    canvas.paint->drawImagePart(10, 0, &pixmap, QRect(2, 0, 2, 4));  // the green half at its size
+    canvas.paint->drawImage(QRect(20, 0, 4, 8), QRect(0, 0, 2, 4), &pixmap);  // the red half, stretched
+    canvas.paint->drawQImage(QRect(0, 20, 4, 4), QRect(0, 0, 4, 4), &source);
+    canvas.paint->drawImage(0, 0, 1, 1, nullptr);  // nothing to draw, no crash
+    const QImage& image = canvas.finish();
+    EXPECT_EQ(image.pixel(1, 1), kRed);
+    EXPECT_EQ(image.pixel(6, 6), kGreen);
+    EXPECT_EQ(image.pixel(8, 8), kWhite);
+    EXPECT_EQ(image.pixel(10, 0), kGreen);
+    EXPECT_EQ(image.pixel(11, 3), kGreen);
+    EXPECT_EQ(image.pixel(12, 0), kWhite);
+    EXPECT_EQ(image.pixel(23, 7), kRed);
+    EXPECT_EQ(image.pixel(24, 0), kWhite);
+    EXPECT_EQ(image.pixel(0, 20), kRed);
+    EXPECT_EQ(image.pixel(3, 23), kGreen);
+}
+
+TEST(PaintServiceTest, CirclesAndRoundedRectanglesFillTheirInsideOnly) {
+    Canvas canvas(40);
+    canvas.paint->setPen(QPen(Qt::NoPen));
+    QColor blue(kBlue);
+    canvas.paint->setFillColor(&blue);
+    canvas.paint->fillCircle(0, 0, 20, 20);
+    canvas.paint->drawRoundRect(QRectF(20, 20, 20, 20), 50, 50, Qt::RelativeSize);
+    const QImage& image = canvas.finish();
+    EXPECT_EQ(image.pixel(10, 10), kBlue);
+    EXPECT_EQ(image.pixel(0, 0), kWhite);   // outside the circle
+    EXPECT_EQ(image.pixel(30, 30), kBlue);
+    EXPECT_EQ(image.pixel(20, 20), kWhite); // a rounded corner
+    EXPECT_EQ(image.pixel(30, 21), kBlue);
+}
+
+}  // namespace
