@@ -1,0 +1,212 @@
+#include "mindmap/file/MindNodeFileService.h"
+
+#include "mindmap/model/LineStyle.h"
+#include "mindmap/model/MindNode.h"
+#include "mindmap/model/NodeStyle.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QFileDevice>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMutexLocker>
+#include <QSaveFile>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Numbers of the file: anything that is not an integral JSON number within range reads as 0.
+template <typename T>
+T readNumber(const QJsonValue& value) {
+    if (!value.isDouble()) return 0;
+    const double d = value.toDouble();
+    if (d != std::trunc(d) || d < double(std::numeric_limits<T>::min()) ||
+        d >= -double(std::numeric_limits<T>::min())) {
+        return 0;
+    }
+    return T(d);
+}
+
+bool readFlag(const QJsonValue& value) { return value.isBool() && value.toBool(); }
+
+void readLineStyle(const QJsonObject& object, LineStyle* style) {
+    if (object.contains("c")) style->color = object.value("c").toString();
+    if (object.contains("tn")) style->thickness = readNumber<int>(object.value("tn"));
+    if (object.contains("type")) style->type = readNumber<int>(object.value("type"));
+    if (object.contains("s")) style->state = readNumber<int>(object.value("s"));
+}
+
+void readNodeStyle(const QJsonObject& object, NodeStyle* style) {
+    if (object.contains("fontSize")) style->fontSize = readNumber<int>(object.value("fontSize"));
+    if (object.contains("c")) style->color = object.value("c").toString();
+    if (object.contains("background")) style->background = object.value("background").toString();
+    if (object.contains("typeface")) style->typeface = object.value("typeface").toString();
+    if (object.contains("bold")) style->bold = readFlag(object.value("bold"));
+    if (object.contains("italic")) style->italic = readFlag(object.value("italic"));
+    if (object.contains("underline")) style->underline = readFlag(object.value("underline"));
+    if (object.contains("strikeOut")) style->strikeOut = readFlag(object.value("strikeOut"));
+}
+
+QJsonObject lineStyleObject(const LineStyle* style) {
+    QJsonObject object;
+    if (!style->color.isEmpty()) object.insert("c", style->color);
+    if (style->thickness > 0) object.insert("tn", style->thickness);
+    if (style->type != 1) object.insert("type", style->type);
+    if (style->state != 1) object.insert("s", style->state);
+    return object;
+}
+
+QJsonObject nodeStyleObject(const NodeStyle* style) {
+    QJsonObject object;
+    if (style->fontSize != NodeStyle::DefaultFontSize) object.insert("fontSize", style->fontSize);
+    if (!style->color.isEmpty()) object.insert("c", style->color);
+    if (!style->background.isEmpty()) object.insert("background", style->background);
+    if (!style->typeface.isEmpty()) object.insert("typeface", style->typeface);
+    if (style->bold) object.insert("bold", true);
+    if (style->italic) object.insert("italic", true);
+    if (style->underline) object.insert("underline", true);
+    if (style->strikeOut) object.insert("strikeOut", true);
+    return object;
+}
+
+}  // namespace
+
+const qint64 MindNodeFileService::MaxEntrySize = 64 * 1024 * 1024;
+
+MindNodeFileService::MindNodeFileService(const QString& archivePath, MindNode* root)
+    : root(root), path(archivePath) {}
+
+QString MindNodeFileService::makeMindFileName() const {
+    return QFileInfo(path).completeBaseName() + ".mind";
+}
+
+bool MindNodeFileService::parse(QString*) {
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdUnzip)) return false;
+    if (!zip.setCurrentFile(makeMindFileName(), QuaZip::csSensitive)) return false;
+    QuaZipFile entry(&zip);
+    if (!entry.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = entry.read(MaxEntrySize + 1);
+    const bool complete = bytes.size() <= MaxEntrySize && entry.atEnd();
+    entry.close();
+    // Closing checks the entry's CRC: a damaged entry is not read as a map.
+    if (!complete || entry.getZipError() != UNZ_OK) return false;
+
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || document.isNull()) return false;
+    makeMindNode(document.object(), root);
+    return true;
+}
+
+void MindNodeFileService::makeMindNode(const QJsonObject& object, MindNode* node) {
+    node->id = readNumber<int>(object.value("nd"));
+    node->text = object.value("t").toString();
+    if (object.contains("type")) node->type = readNumber<int>(object.value("type"));
+    if (object.contains("number")) node->number = readNumber<qint64>(object.value("number"));
+    if (object.contains("content")) node->content = object.value("content").toString();
+    if (object.contains("note")) node->note = object.value("note").toString();
+    if (object.contains("x")) {
+        node->rect = QRect(readNumber<int>(object.value("x")), readNumber<int>(object.value("y")),
+                           readNumber<int>(object.value("w")), readNumber<int>(object.value("h")));
+    }
+    if (object.contains("o")) node->orientation = readNumber<int>(object.value("o"));
+    if (object.contains("s")) node->state = readNumber<int>(object.value("s"));
+    if (object.contains("expand")) node->expand = readFlag(object.value("expand"));
+    if (object.value("l").isObject()) {
+        delete node->lineStyle;
+        node->lineStyle = new LineStyle;
+        readLineStyle(object.value("l").toObject(), node->lineStyle);
+    }
+    if (object.value("n").isObject()) {
+        delete node->nodeStyle;
+        node->nodeStyle = new NodeStyle;
+        readNodeStyle(object.value("n").toObject(), node->nodeStyle);
+    }
+    if (object.value("c").isArray()) {
+        delete node->children;
+        node->children = new QList<MindNode*>;
+        const QJsonArray array = object.value("c").toArray();
+        for (const QJsonValue& element : array) {
+            auto* child = new MindNode(node->id);
+            makeMindNode(element.toObject(), child);
+            node->children->append(child);
+        }
+    }
+}
+
+QJsonObject MindNodeFileService::makeJsonObject(const MindNode* node) {
+    QJsonObject object;
+    object.insert("nd", node->id);
+    object.insert("t", node->text);
+    if (node->type != 1) object.insert("type", node->type);
+    if (node->number >= 0) object.insert("number", node->number);
+    if (!node->content.isEmpty()) object.insert("content", node->content);
+    if (!node->note.isEmpty()) object.insert("note", node->note);
+    object.insert("x", node->rect.left());
+    object.insert("y", node->rect.top());
+    object.insert("w", node->rect.width());
+    object.insert("h", node->rect.height());
+    if (node->orientation != MindNode::Right) object.insert("o", node->orientation);
+    if (node->state != 2) object.insert("s", node->state);
+    if (!node->expand) object.insert("expand", false);
+    object.insert("l", lineStyleObject(node->lineStyle));
+    if (!node->nodeStyle->allDefault()) object.insert("n", nodeStyleObject(node->nodeStyle));
+    if (node->children) {
+        QJsonArray children;
+        for (const MindNode* child : *node->children) children.append(makeJsonObject(child));
+        object.insert("c", children);
+    }
+    return object;
+}
+
+MindNodeFileService::Snapshot MindNodeFileService::makeSnapshot() {
+    return {QJsonDocument(makeJsonObject(root)).toJson(QJsonDocument::Indented), ++snapshots};
+}
+
+bool MindNodeFileService::writeSnapshot(const Snapshot& snapshot, QString* error) {
+    QMutexLocker lock(&writeMutex);
+    if (snapshot.generation < written) return true;
+
+    // The archive is built in memory first: nothing on disk changes until it is complete.
+    QBuffer buffer;
+    QuaZip zip(&buffer);
+    bool built = zip.open(QuaZip::mdCreate);
+    if (built) {
+        QuaZipFile entry(&zip);
+        QuaZipNewInfo info(makeMindFileName());
+        info.dateTime = QDateTime::currentDateTime();
+        info.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                            QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        built = entry.open(QIODevice::WriteOnly, info, nullptr, 0, Z_DEFLATED, Z_DEFAULT_COMPRESSION) &&
+                entry.write(snapshot.text) == snapshot.text.size();
+        entry.close();
+        built = built && entry.getZipError() == ZIP_OK;
+        zip.close();
+        built = built && zip.getZipError() == ZIP_OK;
+    }
+    if (!built) {
+        if (error) *error = QStringLiteral("cannot build the archive");
+        return false;
+    }
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(buffer.data()) != buffer.data().size() ||
+        !file.commit()) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    written = snapshot.generation;
+    return true;
+}
+
+bool MindNodeFileService::saveToFile(QString* error) {
+    return writeSnapshot(makeSnapshot(), error);
+}

@@ -1,0 +1,17 @@
+#include "mindmap/model/MindNode.h"
+
+#include "mindmap/model/LineStyle.h"
+#include "mindmap/model/NodeStyle.h"
+
+const qint64 MindNode::unSetIDValue = -10;
+int MindNode::LeftBranchCount = 0;
+int MindNode::RightBranchCount = 0;
+
+MindNode::MindNode(qint64 parentId, QObject* parent)
+    : QObject(parent), parentId(parentId), lineStyle(new LineStyle), nodeStyle(new NodeStyle) {}
+
+MindNode::~MindNode() {
+    delete lineStyle;
+    delete nodeStyle;
+    delete children;
+}

@@ -1,0 +1,83 @@
+#include "mindmap/view/SafeRichText.h"
+
+#include <QPair>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+
+namespace {
+
+// Parses HTML without loading anything it names.
+class InertDocument : public QTextDocument {
+public:
+    QVariant loadResource(int, const QUrl&) override { return QVariant(); }
+};
+
+void clearBackgroundImage(QTextFormat* format) { format->clearProperty(QTextFormat::BackgroundImageUrl); }
+
+void cleanFrame(QTextFrame* frame) {
+    QTextFrameFormat frameFormat = frame->frameFormat();
+    clearBackgroundImage(&frameFormat);
+    frame->setFrameFormat(frameFormat);
+    if (auto* table = qobject_cast<QTextTable*>(frame)) {
+        for (int row = 0; row < table->rows(); ++row) {
+            for (int column = 0; column < table->columns(); ++column) {
+                QTextTableCell cell = table->cellAt(row, column);
+                QTextCharFormat cellFormat = cell.format();
+                clearBackgroundImage(&cellFormat);
+                cell.setFormat(cellFormat);
+            }
+        }
+    }
+    for (QTextFrame* child : frame->childFrames()) cleanFrame(child);
+}
+
+}  // namespace
+
+QString SafeRichText::forDisplay(const QString& text) {
+    if (!Qt::mightBeRichText(text)) return text;
+    InertDocument document;
+    document.setHtml(text);
+    cleanFrame(document.rootFrame());
+
+    // Look first, change afterwards: edits would move the blocks and fragments being walked.
+    QList<int> blocksWithImage;
+    QList<QPair<int, int>> images;  // position, length
+    QList<QPair<int, int>> backgrounds;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().hasProperty(QTextFormat::BackgroundImageUrl)) blocksWithImage.append(block.position());
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.charFormat().isImageFormat()) {
+                images.append({fragment.position(), fragment.length()});
+            } else if (fragment.charFormat().hasProperty(QTextFormat::BackgroundImageUrl)) {
+                backgrounds.append({fragment.position(), fragment.length()});
+            }
+        }
+    }
+    for (int position : blocksWithImage) {
+        QTextCursor cursor(&document);
+        cursor.setPosition(position);
+        QTextBlockFormat format = cursor.blockFormat();
+        clearBackgroundImage(&format);
+        cursor.setBlockFormat(format);
+    }
+    for (const auto& range : backgrounds) {
+        QTextCursor cursor(&document);
+        cursor.setPosition(range.first);
+        cursor.setPosition(range.first + range.second, QTextCursor::KeepAnchor);
+        QTextCharFormat format = cursor.charFormat();
+        clearBackgroundImage(&format);
+        cursor.setCharFormat(format);
+    }
+    // From the end, so each removal leaves the earlier positions as they were.
+    for (int i = images.size() - 1; i >= 0; --i) {
+        QTextCursor cursor(&document);
+        cursor.setPosition(images[i].first);
+        cursor.setPosition(images[i].first + images[i].second, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    return document.toHtml();
+}
