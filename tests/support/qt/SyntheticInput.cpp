@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QTimer>
 #include <QWidget>
 
 namespace SyntheticInput {
@@ -73,6 +75,18 @@ void enter(QWidget* widget) {
 void leave(QWidget* widget) {
     QEvent event(QEvent::Leave);
     QApplication::sendEvent(widget, &event);
+}
+
+QWidget* contextMenu(QWidget* widget, QPoint local) {
+    QWidget* popped = nullptr;
+    // The menu runs its own loop; the timer fires inside it.
+    QTimer::singleShot(0, [&popped] {
+        popped = QApplication::activePopupWidget();
+        if (popped) popped->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, local, widget->mapToGlobal(local));
+    QApplication::sendEvent(widget, &event);
+    return popped;
 }
 
 }  // namespace SyntheticInput

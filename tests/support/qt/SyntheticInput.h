@@ -20,5 +20,8 @@ bool doubleClick(QWidget* widget, QPoint local);
 bool hoverMove(QWidget* widget, QPoint local);
 void enter(QWidget* widget);
 void leave(QWidget* widget);
+// Sends a context-menu request and closes whatever pop-up it opened; returns
+// that pop-up (null when none opened).
+QWidget* contextMenu(QWidget* widget, QPoint local);
 
 }  // namespace SyntheticInput

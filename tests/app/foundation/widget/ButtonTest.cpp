@@ -4,9 +4,6 @@
 #include "tests/support/qt/SyntheticInput.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QContextMenuEvent>
-#include <QTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
@@ -58,14 +55,7 @@ TEST(KitButton, ContextMenuPopsUpItsOwnMenu) {
     QAction action("x", nullptr);
     button.addPopAction(&action);
     button.show();
-    QWidget* popped = nullptr;
-    QTimer::singleShot(0, [&] {
-        popped = QApplication::activePopupWidget();
-        if (popped) popped->close();
-    });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), QPoint(40, 50));
-    QApplication::sendEvent(&button, &event);
-    EXPECT_EQ(popped, button.getPopMenu());
+    EXPECT_EQ(SyntheticInput::contextMenu(&button, QPoint(2, 2)), button.getPopMenu());
 }
 
 TEST(KitButton, TitleButtonIsFixedWithoutParent) {

@@ -7,9 +7,6 @@
 #include "tests/support/qt/SyntheticInput.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QContextMenuEvent>
-#include <QTimer>
 #include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
@@ -137,14 +134,7 @@ TEST(KitWidget, ContextMenuPopsUpItsOwnMenu) {
     QAction action("x", nullptr);
     widget.addPopAction(&action);
     widget.show();
-    QWidget* popped = nullptr;
-    QTimer::singleShot(0, [&] {
-        popped = QApplication::activePopupWidget();
-        if (popped) popped->close();
-    });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), QPoint(40, 50));
-    QApplication::sendEvent(&widget, &event);
-    EXPECT_EQ(popped, widget.getMenu());
+    EXPECT_EQ(SyntheticInput::contextMenu(&widget, QPoint(2, 2)), widget.getMenu());
 }
 
 TEST(KitWidget, CommonWidgetReportsEnterAndResize) {
