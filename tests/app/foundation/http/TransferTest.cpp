@@ -155,6 +155,18 @@ TEST_F(Transfers, DownloadThreadsEndAfterTheirReport) {
     EXPECT_TRUE(waitFor([&] { return osThreadCount() <= before; })) << osThreadCount() << " > " << before;
 }
 
+TEST_F(Transfers, DownloadOutlivesTheDispatcherThatStartedIt) {
+    LoopbackServer::Reply slow{200, "late bytes", "application/octet-stream"};
+    slow.delayMs = 200;
+    server.script("/slow", slow);
+    auto* shortLived = new BusinessService();
+    shortLived->runDownLoad(q(server.url("/slow")), target(), new RecordingResultListener(outcome));
+    delete shortLived;
+    ASSERT_TRUE(waitFor([&] { return outcome->isDestroyed(); }));
+    EXPECT_EQ(outcome->successes, 1);
+    EXPECT_EQ(readFile(target()), "late bytes");
+}
+
 TEST_F(Transfers, FileDownLoadServiceSignalsCarryItsValues) {
     server.script("/small", {200, "abc", "application/octet-stream"});
     FileDownLoadService service(q(server.url("/small")), target(), QStringLiteral("tag-7"));
