@@ -1,5 +1,6 @@
 #include "mindmap/view/MindNodeUIService.h"
 
+#include "app/foundation/pixmap/PixmapService.h"
 #include "app/foundation/theme/PageStyle.h"
 #include "mindmap/model/LineStyle.h"
 #include "mindmap/model/MindNode.h"
@@ -22,7 +23,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
@@ -86,7 +86,7 @@ QPushButton* MindNodeUIService::makeHoverButton(const QString& picture, const QS
     auto* button = new QPushButton(canvas);
     button->setFixedSize(HoverButtonSize, HoverButtonSize);
     button->setFlat(true);
-    const QPixmap pixmap(picture);
+    const QPixmap pixmap = PixmapService::makeScaledPixmap(picture);
     // Without its picture the button still says what it does.
     if (pixmap.isNull()) {
         button->setText(fallback);
