@@ -1,5 +1,7 @@
 #include "mindmap/view/MindNodeUIService.h"
 
+#include "app/foundation/pixmap/PixmapService.h"
+#include "app/foundation/theme/PageStyle.h"
 #include "mindmap/model/LineStyle.h"
 #include "mindmap/model/MindNode.h"
 #include "mindmap/model/MindNodeArea.h"
@@ -21,7 +23,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
@@ -85,7 +86,7 @@ QPushButton* MindNodeUIService::makeHoverButton(const QString& picture, const QS
     auto* button = new QPushButton(canvas);
     button->setFixedSize(HoverButtonSize, HoverButtonSize);
     button->setFlat(true);
-    const QPixmap pixmap(picture);
+    const QPixmap pixmap = PixmapService::makeScaledPixmap(picture);
     // Without its picture the button still says what it does.
     if (pixmap.isNull()) {
         button->setText(fallback);
@@ -98,6 +99,12 @@ QPushButton* MindNodeUIService::makeHoverButton(const QString& picture, const QS
 }
 
 // --- Set-up, labels and styles -------------------------------------------------
+
+const PageStyle& MindNodeUIService::theme() const {
+    static const PageStyle none;
+    const PageStyle* current = mindUI->getCurrentPageStyle();
+    return current ? *current : none;
+}
 
 void MindNodeUIService::initALLMindNode(QSize size, FileOperationStatus status) {
     MindNode* root = mindNodeService->getMindNodeRoot();
@@ -168,7 +175,7 @@ void MindNodeUIService::newNodeLabelRecursion(MindNode* node) {
 }
 
 void MindNodeUIService::setNodeTextStyle(MindNode* node, QLabel* label, bool selected) {
-    const MindPalette palette = mindUI->getCurrentPageStyle();
+    const PageStyle& palette = theme();
     const NodeStyle* style = node->nodeStyle;
     const QString textColor = style->color.isEmpty() ? palette.textColor : style->color;
     QFont font;
@@ -185,21 +192,21 @@ void MindNodeUIService::setNodeTextStyle(MindNode* node, QLabel* label, bool sel
         if (rootTextLabel) rootTextLabel->setStyleSheet(styles[1]);
         return;
     }
-    const QString border = selected ? palette.selectionColor : QString("transparent");
+    const QString border = selected ? palette.mindRootBorderColor : QString("transparent");
     label->setStyleSheet(" QLabel { border-radius: 4px; border:2px solid " + border +
                          ";  background:  transparent; " + " color: " + textColor + ";" + " } ");
 }
 
 QStringList MindNodeUIService::getRootMindNodeStyle(bool selected) {
-    const MindPalette palette = mindUI->getCurrentPageStyle();
+    const PageStyle& palette = theme();
     const QString& own = mindNodeService->getMindNodeRoot()->nodeStyle->color;
-    const QString textColor = own.isEmpty() ? palette.rootTextColor : own;
+    const QString textColor = own.isEmpty() ? palette.mindRootTextColor : own;
     const QString outer = selected ? "QLabel { background:transparent; border-radius: 8px; border:2px solid " +
-                                         palette.selectionColor + "; }"
+                                         palette.mindRootBorderColor + "; }"
                                    : QString("QLabel { background:transparent; border-radius: 8px; border:2px "
                                              "solid transparent; }");
-    const QString inner = "QLabel { background:" + palette.rootBackgroundColor + ";  color: " + textColor +
-                          "; border-radius: 5px; border:0px solid " + palette.titleBarBackground + ";   }";
+    const QString inner = "QLabel { background:" + palette.mindRootBackgroundColor + ";  color: " + textColor +
+                          "; border-radius: 5px; border:0px solid " + palette.panelBackgroundColor + ";   }";
     return {outer, inner};
 }
 
@@ -223,7 +230,7 @@ QLabel* MindNodeUIService::updateLabel(qint64 id, bool visible, const QString& t
 }
 
 void MindNodeUIService::updateTheme() {
-    const MindPalette palette = mindUI->getCurrentPageStyle();
+    const PageStyle& palette = theme();
     textEdit->setStyleSheet(" QTextEdit { background:#FFFFFF; color: " + palette.textColor +
                             "; border:1px solid grey; border-radius: 0px; padding:2px;  } ");
     for (auto it = nodeLabels.constBegin(); it != nodeLabels.constEnd(); ++it) {

@@ -14,6 +14,7 @@ class MindNode;
 class MindNodeService;
 class MindTextEdit;
 class MindUIInterface;
+class PageStyle;
 class QColor;
 class QFont;
 class QLabel;
@@ -122,6 +123,8 @@ private:
     QPushButton* makeHoverButton(const QString& picture, const QString& fallback);
     // Lowers the branch counter that the next branch of the root would raise.
     static void lowerBranchCounter();
+    // The current theme, or a theme without colours when the window has none.
+    const PageStyle& theme() const;
 
     QWidget* canvas;
     // Widgets made here are children of the canvas: they are only deleted while it lives.

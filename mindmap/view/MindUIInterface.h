@@ -1,11 +1,10 @@
 #pragma once
 
-#include "mindmap/view/MindPalette.h"
-
 #include <QString>
 #include <Qt>
 
 class FileEntity;
+class PageStyle;
 
 // What the node views ask of the editor window that shows them.
 class MindUIInterface {
@@ -16,7 +15,8 @@ public:
     virtual void setTitleName(QString name) = 0;
     // Schedules a repaint of the canvas.
     virtual void repaint() = 0;
-    virtual MindPalette getCurrentPageStyle() = 0;
+    // The current reading theme; null when there is none.
+    virtual PageStyle* getCurrentPageStyle() = 0;
     virtual void addHeight(int h) = 0;
     virtual void setMouseCursorShape(Qt::CursorShape shape) = 0;
     virtual Qt::CursorShape getMouseCursorShape() = 0;

@@ -114,12 +114,21 @@ TEST_F(MindView, NodeStyleFromTheFileStylesTheLabel) {
 TEST_F(MindView, ThemeSwitchClearsSelectionBorders) {
     MindNode* branch = add(root);
     click(branch->rect.center());
-    EXPECT_TRUE(label(branch)->styleSheet().contains(ui.palette.selectionColor));
-    ui.palette.selectionColor = "#ECAD9B";
-    ui.palette.textColor = "#d5c2ba";
+    EXPECT_TRUE(label(branch)->styleSheet().contains(ui.style.mindRootBorderColor));
+    ui.style.mindRootBorderColor = "#ECAD9B";
+    ui.style.textColor = "#d5c2ba";
     views->updateTheme();
     EXPECT_FALSE(label(branch)->styleSheet().contains("#00C49F"));
     EXPECT_TRUE(label(branch)->styleSheet().contains("border:2px solid transparent"));
     EXPECT_TRUE(label(branch)->styleSheet().contains("#d5c2ba"));
     EXPECT_TRUE(views->getTextEdit()->styleSheet().contains("#d5c2ba"));
+}
+
+TEST_F(MindView, WindowWithoutAThemeStillStylesTheNodes) {
+    MindNode* branch = add(root);
+    ui.themeMissing = true;
+    views->updateTheme();
+    click(branch->rect.center());
+    EXPECT_EQ(views->getSelectedNode(), branch);
+    EXPECT_TRUE(label(branch)->styleSheet().contains("QLabel"));
 }
