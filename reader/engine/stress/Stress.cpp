@@ -2,21 +2,7 @@
 
 Stress::Stress() : textStart(new Position(0, 0, 0)), textEnd(new Position(0, 0, 0)) {}
 
-Stress::Stress(const Stress& other)
-    : stressId(other.stressId),
-      stressType(other.stressType),
-      dataType(other.dataType),
-      userId(other.userId),
-      bookId(other.bookId),
-      content(other.content),
-      commentcontent(other.commentcontent),
-      color(other.color),
-      background(other.background),
-      textStart(new Position(*other.textStart)),
-      textEnd(new Position(*other.textEnd)),
-      upload(other.upload),
-      deleted(other.deleted),
-      times(other.times) {}
+Stress::Stress(const Stress& other) : Stress() { *this = other; }
 
 Stress& Stress::operator=(const Stress& other) {
     if (this == &other) return *this;

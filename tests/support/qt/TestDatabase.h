@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // Points the application's database file at a new file in a fresh temporary
@@ -13,6 +14,9 @@ public:
     TestDatabase& operator=(const TestDatabase&) = delete;
 
     QString path() const;
+    // Runs statements on the file directly, as another program (or an older
+    // version of this one) would; false at the first that fails.
+    bool runRaw(const QStringList& statements) const;
 
 private:
     QTemporaryDir folder;

@@ -1,9 +1,6 @@
 #include "reader/engine/history/BookReadHistoryService.h"
 #include "tests/support/qt/TestDatabase.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
-
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -76,19 +73,10 @@ TEST_F(BookReadHistoryServiceTest, TwoThreadsSavingAtOnceLoseNothing) {
 
 TEST(BookReadHistoryMigrationTest, BookOnlyKeyIsWidenedWithoutLosingRows) {
     TestDatabase database;
-    {
-        QSqlDatabase raw = QSqlDatabase::addDatabase("QSQLITE", "old-layout");
-        raw.setDatabaseName(database.path());
-        ASSERT_TRUE(raw.open());
-        QSqlQuery query(raw);
-        ASSERT_TRUE(query.exec("CREATE TABLE IF NOT EXISTS bookReadHistory (bookId TEXT PRIMARY KEY,"
-                               "userId TEXT NOT NULL,number INTEGER NOT NULL,times INTEGER NOT NULL)"));
-        ASSERT_TRUE(query.exec("insert into bookReadHistory values('42', '7', 300000000012, 1765000000000)"));
-        ASSERT_TRUE(query.exec("insert into bookReadHistory values('43', '-1', 5, 6)"));
-        query.finish();
-        raw.close();
-    }
-    QSqlDatabase::removeDatabase("old-layout");
+    ASSERT_TRUE(database.runRaw({"CREATE TABLE IF NOT EXISTS bookReadHistory (bookId TEXT PRIMARY KEY,"
+                                 "userId TEXT NOT NULL,number INTEGER NOT NULL,times INTEGER NOT NULL)",
+                                 "insert into bookReadHistory values('42', '7', 300000000012, 1765000000000)",
+                                 "insert into bookReadHistory values('43', '-1', 5, 6)"}));
 
     BookReadHistoryService history;
     const auto kept = history.loadHistory("42", "7");

@@ -3,9 +3,6 @@
 #include "reader/engine/stress/StressQueryParameter.h"
 #include "tests/support/qt/TestDatabase.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -228,24 +225,15 @@ TEST_F(StressDBServiceTest, CopiesOwnTheirPositions) {
 
 TEST(StressTableMigrationTest, SingleColumnKeyIsWidenedWithoutLosingRows) {
     TestDatabase database;
-    {
-        QSqlDatabase raw = QSqlDatabase::addDatabase("QSQLITE", "old-layout");
-        raw.setDatabaseName(database.path());
-        ASSERT_TRUE(raw.open());
-        QSqlQuery query(raw);
-        ASSERT_TRUE(query.exec(
-            "CREATE TABLE IF NOT EXISTS StressStress (stressId INTEGER,userId TEXT NOT NULL,bookId INTEGER NOT NULL,"
-            "content TEXT NOT NULL,commentcontent TEXT,stressType INTEGER,dataType INTEGER,color TEXT,"
-            "background TEXT,startNumber INTEGER NOT NULL PRIMARY KEY,endNumber INTEGER NOT NULL,"
-            "times INTEGER NOT NULL,upload INTEGER NOT NULL,deleted INTEGER NOT NULL)"));
-        ASSERT_TRUE(query.exec("insert into StressStress values(11, '7', 42, 'a', 'note a', 3, 1, '#1', '0', "
-                               "100000000000, 100000000005, 1000, 1, 0)"));
-        ASSERT_TRUE(query.exec("insert into StressStress values(-1, '7', 42, 'b', NULL, 2, 1, '', '1', "
-                               "200000000000, 200000000003, 2000, 0, 1)"));
-        query.finish();
-        raw.close();
-    }
-    QSqlDatabase::removeDatabase("old-layout");
+    ASSERT_TRUE(database.runRaw(
+        {"CREATE TABLE IF NOT EXISTS StressStress (stressId INTEGER,userId TEXT NOT NULL,bookId INTEGER NOT NULL,"
+         "content TEXT NOT NULL,commentcontent TEXT,stressType INTEGER,dataType INTEGER,color TEXT,"
+         "background TEXT,startNumber INTEGER NOT NULL PRIMARY KEY,endNumber INTEGER NOT NULL,"
+         "times INTEGER NOT NULL,upload INTEGER NOT NULL,deleted INTEGER NOT NULL)",
+         "insert into StressStress values(11, '7', 42, 'a', 'note a', 3, 1, '#1', '0', "
+         "100000000000, 100000000005, 1000, 1, 0)",
+         "insert into StressStress values(-1, '7', 42, 'b', NULL, 2, 1, '', '1', "
+         "200000000000, 200000000003, 2000, 0, 1)"}));
 
     StressDBService table;
     table.init();
