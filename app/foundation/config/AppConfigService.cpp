@@ -6,7 +6,7 @@
 #include "app/foundation/db/ConfigDBService.h"
 #include "app/foundation/record/FileEntity.h"
 #include "app/foundation/system/SystemService.h"
-#include "app/foundation/util/PathService.h"
+#include "app/foundation/util/PathJoinService.h"
 #include "app/foundation/util/UserOnlyFiles.h"
 
 #include <QDir>
@@ -39,7 +39,7 @@ AppConfigService::AppConfigService(BookTableInterface* bookTable)
       settings(nullptr),
       bookTable(bookTable) {
     const QString configFolder = getConfigBasePath();
-    const QString databaseFile = configFolder + QStringLiteral("data");
+    const QString databaseFile = PathJoinService::join(configFolder, QStringLiteral("data"));
     AppPaths::setDatabaseFilePath(databaseFile);
 
     const QString oldDatabase = getDatabaseOldPath();
@@ -70,11 +70,11 @@ void AppConfigService::init() {
     const QString separator = SystemService::getSeparator();
     const QString basePath = AppPaths::basePath();
     AppPaths::setFilePath(QStringLiteral("reader") + separator + QStringLiteral("bp") + separator);
-    QDir().mkpath(PathService::join(basePath, AppPaths::filePath()));
+    QDir().mkpath(PathJoinService::join(basePath, AppPaths::filePath()));
     AppPaths::setThumbnailPath(QStringLiteral("reader") + separator + QStringLiteral("btp") + separator);
-    QDir().mkpath(PathService::join(basePath, AppPaths::thumbnailPath()));
+    QDir().mkpath(PathJoinService::join(basePath, AppPaths::thumbnailPath()));
     AppPaths::setBookCachePath(QStringLiteral("/reader/bookdata/"));
-    QDir().mkpath(PathService::join(basePath, AppPaths::bookCachePath()));
+    QDir().mkpath(PathJoinService::join(basePath, AppPaths::bookCachePath()));
 }
 
 void AppConfigService::initBasePath() {
@@ -94,7 +94,7 @@ bool AppConfigService::moveLibraryToWindowsBase(const QString& newBase) {
     // the configuration folder and remains the base folder.
     if (QFileInfo::exists(oldBase) && !QDir().rename(oldBase, newBase)) return false;
     getConfigBasePath();
-    QDir().rename(PathService::join(newBase, QStringLiteral("data")), getDatabasePath());
+    QDir().rename(PathJoinService::join(newBase, QStringLiteral("data")), getDatabasePath());
     return true;
 }
 
@@ -126,7 +126,7 @@ QString AppConfigService::getConfigBasePath() {
 
 QString AppConfigService::getOtherOSUserFileBasePath() {
     const QString home = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
-    return PathService::join(home, PathPrefix) + SystemService::getSeparator();
+    return PathJoinService::join(home, PathPrefix) + SystemService::getSeparator();
 }
 
 QString AppConfigService::getWindowsUserFileBasePath() {
@@ -135,13 +135,13 @@ QString AppConfigService::getWindowsUserFileBasePath() {
 
 QString AppConfigService::getDatabaseOldPath() {
     const QString separator = SystemService::getSeparator();
-    return PathService::join(getConfigBasePath(),
+    return PathJoinService::join(getConfigBasePath(),
                              QStringLiteral("reader") + separator + QStringLiteral("bp") + separator
                                  + QStringLiteral("book"));
 }
 
 QString AppConfigService::getLogFilePath() {
-    return PathService::join(AppPaths::basePath(), QStringLiteral("Lumenary.log"));
+    return PathJoinService::join(AppPaths::basePath(), QStringLiteral("Lumenary.log"));
 }
 
 QString AppConfigService::getOSName() {
@@ -156,8 +156,7 @@ QString AppConfigService::getFromName(const QString& code) {
         {QStringLiteral("MAC"), QStringLiteral("Mac")},
         {QStringLiteral("IOS_PAD"), QStringLiteral("iPad")},
         {QStringLiteral("ANDROID_PAD"), QStringLiteral("AndroidPad")},
-        // The server's web code is shown as the Android tablet, as the server
-        // side names it.
+        // Deliberately the same name as ANDROID_PAD.
         {QStringLiteral("WEB"), QStringLiteral("AndroidPad")},
     };
     return names.value(code, QStringLiteral("未知"));
@@ -186,7 +185,7 @@ bool AppConfigService::isDatabaseInited() const {
 }
 
 QString AppConfigService::relativeToConfigFolder(const QString& path, const QString& configFolder) {
-    const QString collapsed = PathService::collapseSeparators(path);
+    const QString collapsed = PathJoinService::collapseSeparators(path);
     if (!collapsed.startsWith(configFolder)) return path;
     // From the folder's final separator on, so the result begins with "/".
     return collapsed.mid(configFolder.size() - 1);

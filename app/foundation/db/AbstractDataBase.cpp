@@ -2,7 +2,7 @@
 
 #include "app/foundation/config/AppPaths.h"
 
-AbstractDataBase::AbstractDataBase() : DataBase(nullptr) {}
+AbstractDataBase::AbstractDataBase(QObject* parent) : DataBase(parent) {}
 
 QString AbstractDataBase::getDatabaseType() {
     return QStringLiteral("QSQLITE");

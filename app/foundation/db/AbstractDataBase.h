@@ -6,7 +6,7 @@
 class AbstractDataBase : public DataBase {
     Q_OBJECT
 public:
-    AbstractDataBase();
+    explicit AbstractDataBase(QObject* parent = nullptr);
 
     QString getDatabaseType() override;
     // The application database file (AppConfigService::getDatabasePath()).

@@ -1,6 +1,6 @@
 #include "app/foundation/util/FileCommonService.h"
 
-#include "app/foundation/util/PathService.h"
+#include "app/foundation/util/PathJoinService.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +12,7 @@ void FileCommonService::deleteFile(const QString& dir) {
     const QStringList names = QDir(dir).entryList();
     for (const QString& name : names) {
         if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) continue;
-        const QString path = PathService::join(dir, name);
+        const QString path = PathJoinService::join(dir, name);
         const QFileInfo info(path);
         if (info.isDir() && !info.isSymLink()) {
             deleteFile(path);

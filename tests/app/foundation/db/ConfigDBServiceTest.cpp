@@ -1,3 +1,5 @@
+#include "app/foundation/config/AppPaths.h"
+#include "app/foundation/db/AbstractDataBase.h"
 #include "app/foundation/db/ConfigDBService.h"
 #include "app/foundation/db/DataBase.h"
 #include "app/foundation/db/DatabaseConnection.h"
@@ -244,4 +246,33 @@ TEST_F(ConfigDBServiceTest, ConcurrentWritesOnSeparateInstancesAllLand) {
     for (auto& thread : threads) thread.join();
     ConfigDBService store(file());
     expectAllLanded(store, misses, capture);
+}
+
+namespace {
+class ApplicationTable : public AbstractDataBase {
+public:
+    void createTable() override {
+        DatabaseConnection connection(this, QStringLiteral("ApplicationTable_createTable"));
+        QSqlQuery(connection.database()).exec(QStringLiteral("CREATE TABLE IF NOT EXISTS shelf (name varchar)"));
+    }
+    QObject* createObject(QSqlQuery) override { return nullptr; }
+};
+}  // namespace
+
+TEST_F(ConfigDBServiceTest, ApplicationTablesLiveInTheApplicationDatabase) {
+    const QString previous = AppPaths::databaseFilePath();
+    AppPaths::setDatabaseFilePath(file());
+    ApplicationTable table;
+    EXPECT_EQ(table.getDatabaseType(), QStringLiteral("QSQLITE"));
+    EXPECT_EQ(table.getDatabaseName(), file());
+    table.init();
+    AppPaths::setDatabaseFilePath(previous);
+
+    auto database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+    database.setDatabaseName(file());
+    ASSERT_TRUE(database.open());
+    EXPECT_TRUE(database.tables().contains(QStringLiteral("shelf")));
+    database.close();
+    database = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
 }

@@ -1,8 +1,8 @@
-#include "app/foundation/util/PathService.h"
+#include "app/foundation/util/PathJoinService.h"
 
 #include "app/foundation/system/SystemService.h"
 
-QString PathService::join(const QString& a, const QString& b) {
+QString PathJoinService::join(const QString& a, const QString& b) {
     if (a.isEmpty()) return b;
     if (b.isEmpty()) return a;
     const QString separator = SystemService::getSeparator();
@@ -13,7 +13,7 @@ QString PathService::join(const QString& a, const QString& b) {
     return a.left(end) + separator + b.mid(start);
 }
 
-QString PathService::collapseSeparators(QString path) {
+QString PathJoinService::collapseSeparators(QString path) {
     const QString separator = SystemService::getSeparator();
     const QString doubled = separator + separator;
     while (path.contains(doubled)) path.replace(doubled, separator);

@@ -6,7 +6,7 @@
 // parts, whatever separators the parts already carry at the junction. Stored
 // relative paths begin with "/" and folders end with one, so a plain
 // concatenation would double them.
-class PathService {
+class PathJoinService {
 public:
     // a + "/" + b without doubled separators at the junction; an empty part
     // leaves the other unchanged.

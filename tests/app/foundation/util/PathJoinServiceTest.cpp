@@ -1,8 +1,8 @@
-#include "app/foundation/util/PathService.h"
+#include "app/foundation/util/PathJoinService.h"
 
 #include <gtest/gtest.h>
 
-TEST(PathServiceTest, JoinPutsExactlyOneSeparatorAtTheJunction) {
+TEST(PathJoinServiceTest, JoinPutsExactlyOneSeparatorAtTheJunction) {
     const struct { const char* a; const char* b; const char* joined; } cases[] = {
         {"/home/u/.lumenary/", "/reader/bookdata/", "/home/u/.lumenary/reader/bookdata/"},
         {"/home/u/.lumenary/", "reader/bp/", "/home/u/.lumenary/reader/bp/"},
@@ -15,12 +15,12 @@ TEST(PathServiceTest, JoinPutsExactlyOneSeparatorAtTheJunction) {
         {"/a//b/", "c//d", "/a//b/c//d"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PathService::join(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), QString::fromUtf8(c.joined))
+        EXPECT_EQ(PathJoinService::join(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), QString::fromUtf8(c.joined))
             << c.a << " + " << c.b;
 }
 
-TEST(PathServiceTest, CollapseFoldsEveryRunOfSeparators) {
-    EXPECT_EQ(PathService::collapseSeparators(QStringLiteral("/a//b///c////d.epub")), QStringLiteral("/a/b/c/d.epub"));
-    EXPECT_EQ(PathService::collapseSeparators(QStringLiteral("no/runs")), QStringLiteral("no/runs"));
-    EXPECT_EQ(PathService::collapseSeparators(QString()), QString());
+TEST(PathJoinServiceTest, CollapseFoldsEveryRunOfSeparators) {
+    EXPECT_EQ(PathJoinService::collapseSeparators(QStringLiteral("/a//b///c////d.epub")), QStringLiteral("/a/b/c/d.epub"));
+    EXPECT_EQ(PathJoinService::collapseSeparators(QStringLiteral("no/runs")), QStringLiteral("no/runs"));
+    EXPECT_EQ(PathJoinService::collapseSeparators(QString()), QString());
 }
