@@ -1,0 +1,16 @@
+#include "reader/engine/layout/Page.h"
+
+#include "reader/engine/layout/TextPage.h"
+
+Page::Page() : leftPage(std::make_unique<TextPage>()), rightPage(std::make_unique<TextPage>()) {}
+
+Page::~Page() = default;
+
+Position* Page::getStartPosition() const { return &leftPage->start->position; }
+
+void Page::clear()
+{
+    areaMap.clear();
+    leftPage->clear();
+    rightPage->clear();
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+
+class QFontMetrics;
+
+// Widths of text in a font family at a pixel size: the one rule behind the
+// core's measuring (on its parse threads) and the engine's layout, so both give
+// the same width for the same character, font and size. Font metrics and
+// widths are cached per thread, so concurrent callers share no lock and no
+// call builds a font of its own.
+class TextMeasure {
+public:
+    static int width(const QString& family, int pixelSize, const std::string& utf8);
+    // Metrics of the family at the size (a size of 0 or less keeps the
+    // toolkit's default size); valid on the calling thread until it ends.
+    static const QFontMetrics& metrics(const QString& family, int pixelSize);
+};

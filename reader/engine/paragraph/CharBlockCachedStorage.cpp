@@ -1,0 +1,53 @@
+#include "reader/engine/paragraph/CharBlockCachedStorage.h"
+
+#include "reader/engine/parse/ParseFinishData.h"
+
+#include <QDebug>
+#include <QFile>
+
+CharBlockCachedStorage::CharBlockCachedStorage(ParseFinishData* parseFinishData) : parseFinishData(parseFinishData)
+{
+}
+
+CharBlockCachedStorage::~CharBlockCachedStorage() = default;
+
+BlockData* CharBlockCachedStorage::loadData(int block)
+{
+    const auto found = blocks.find(block);
+    return found != blocks.end() ? found->second.get() : loadBlockData(block);
+}
+
+BlockData* CharBlockCachedStorage::loadBlockData(int block)
+{
+    if (block < 0 || parseFinishData->getBlockCount() <= block) {
+        return nullptr;
+    }
+    const std::string name = parseFinishData->getDataFileNameByIndex(block);
+    QFile file(QString::fromStdString(name));
+    if (name.empty() || !file.open(QIODevice::ReadOnly)) {
+        qDebug().noquote() << "CharBlockCachedStorage::loadBlockDataByIndex : Cannot open file for reading: "
+                           << QString::fromStdString(name);
+        return nullptr;
+    }
+    const qint64 address = parseFinishData->getBlockAddress(block);
+    const qint64 size = parseFinishData->getBlockDataSize(block);
+    if (address < 0 || size < 0 || size > MaxBlockSize || address > file.size() - size) {
+        qDebug().noquote() << "CharBlockCachedStorage::loadBlockDataByIndex : block" << block << "at" << address
+                           << "of" << size << "bytes is not in" << QString::fromStdString(name);
+        return nullptr;
+    }
+    auto data = std::make_unique<BlockData>();
+    data->address = static_cast<std::int32_t>(address);
+    data->size = static_cast<std::int32_t>(size);
+    data->endAddress = static_cast<std::int32_t>(address + size);
+    // One spare zero unit, so that a reader checking bounds per entry never
+    // needs a special case for the buffer's last byte.
+    data->data = std::make_unique<char[]>(static_cast<std::size_t>(size) + 2);
+    if (!file.seek(address) || file.read(data->data.get(), size) != size) {
+        qDebug().noquote() << "CharBlockCachedStorage::loadBlockDataByIndex : short read of block" << block;
+        return nullptr;
+    }
+    BlockData* result = data.get();
+    blocks[block] = std::move(data);
+    return result;
+}

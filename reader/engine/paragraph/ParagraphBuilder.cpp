@@ -1,0 +1,52 @@
+#include "reader/engine/paragraph/ParagraphBuilder.h"
+
+#include "core/foundation/model/Position.h"
+#include "reader/engine/paragraph/CharBlockCachedStorage.h"
+#include "reader/engine/paragraph/TextParagraph.h"
+#include "reader/engine/parse/ParseFinishData.h"
+
+#include <QDebug>
+
+ParagraphBuilder::ParagraphBuilder(ParseFinishData* parseFinishData)
+    : parseFinishData(parseFinishData), storage(std::make_unique<CharBlockCachedStorage>(parseFinishData))
+{
+}
+
+ParagraphBuilder::~ParagraphBuilder() = default;
+
+std::unique_ptr<TextParagraph> ParagraphBuilder::createTextParagraph(Position* position)
+{
+    return buildTextParagraph(position);
+}
+
+std::unique_ptr<TextParagraph> ParagraphBuilder::buildTextParagraph(Position* position)
+{
+    const int block = position->getBlockIndex();
+    const int paragraph = position->getParagraphIndex();
+    BlockData* data = storage->loadData(block);
+    if (data == nullptr) {
+        return nullptr;
+    }
+    auto result = std::make_unique<TextParagraph>();
+    result->blockIndex = block;
+    result->paragraphIndex = paragraph;
+    result->info.data = data->data.get();
+    result->info.blockSize = data->size;
+    std::int64_t start = parseFinishData->getParagraphAddress(block, paragraph);
+    std::int64_t end = data->size;
+    if (paragraph + 1 < parseFinishData->getParagraphCountInBlock(block)) {
+        end = parseFinishData->getParagraphAddress(block, paragraph + 1);
+    }
+    if (start < 0 || start > data->size) {
+        qDebug().noquote() << "ParagraphBuilder: paragraph" << paragraph << "of block" << block << "starts at"
+                           << start << "outside the block of" << data->size << "bytes";
+        start = end = 0;
+    } else if (end < start || end > data->size) {
+        qDebug().noquote() << "ParagraphBuilder: paragraph" << paragraph << "of block" << block << "ends at" << end
+                           << "outside the block";
+        end = data->size;
+    }
+    result->info.start = start;
+    result->info.end = end;
+    return result;
+}

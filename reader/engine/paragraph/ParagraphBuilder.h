@@ -1,0 +1,24 @@
+#pragma once
+
+#include <memory>
+
+class CharBlockCachedStorage;
+class ParseFinishData;
+class Position;
+struct TextParagraph;
+
+// Cuts paragraphs out of the cached block bytes of one book.
+class ParagraphBuilder {
+public:
+    explicit ParagraphBuilder(ParseFinishData* parseFinishData);
+    ~ParagraphBuilder();
+
+    std::unique_ptr<TextParagraph> createTextParagraph(Position* position);
+    // Null when the block cannot be loaded. A paragraph whose recorded start
+    // is not inside the block is empty; an end past the block is the block's end.
+    std::unique_ptr<TextParagraph> buildTextParagraph(Position* position);
+
+private:
+    ParseFinishData* parseFinishData;
+    std::unique_ptr<CharBlockCachedStorage> storage;
+};

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstdint>
+
+// Where one paragraph lies in its block's bytes.
+struct ParagraphDataInfo {
+    const char* data = nullptr;  // the block's buffer, not owned
+    std::int64_t start = 0;      // first byte of the paragraph
+    std::int64_t end = 0;        // one past its last byte
+    std::int64_t blockSize = 0;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <map>
+#include <memory>
+
+class ParagraphBuilder;
+class ParseFinishData;
+class Position;
+class TextParagraphService;
+
+// The decoded paragraphs of one open book, each decoded once and kept until
+// the book closes (they do not depend on font or layout). Not locked: the
+// facade serialises every use of one book's handler.
+class TextParagraphServiceHandler {
+public:
+    TextParagraphServiceHandler(ParagraphBuilder* builder, ParseFinishData* parseFinishData);
+    ~TextParagraphServiceHandler();
+
+    // The paragraph at the position's block and paragraph (the element index is
+    // ignored), owned by the handler. Null, and nothing cached, when the block
+    // cannot be loaded, so a later request tries again.
+    TextParagraphService* loadTextParagraphService(Position* position);
+    void clearParagraphCache();
+
+private:
+    ParagraphBuilder* builder;
+    ParseFinishData* parseFinishData;
+    std::map<int, std::map<int, std::unique_ptr<TextParagraphService>>> cache;
+};

@@ -1,0 +1,49 @@
+#include "reader/engine/parse/QTBookZipFileService.h"
+
+#include "core/foundation/model/Book.h"
+#include "core/parse/entry/BookZipFileService.h"
+
+#include <QImage>
+#include <QPixmap>
+
+QTBookZipFileService::QTBookZipFileService(const Book* book) : QTBookZipFileService(book->path) {}
+
+QTBookZipFileService::QTBookZipFileService(std::string path)
+    : archivePath(std::move(path)), zip(std::make_unique<BookZipFileService>(archivePath))
+{
+}
+
+QTBookZipFileService::~QTBookZipFileService() = default;
+
+std::unique_ptr<char[]> QTBookZipFileService::getData(std::size_t* size, const std::string& archive,
+                                                      const std::string& entry)
+{
+    *size = 0;
+    return zip->getData(size, archive.empty() ? archivePath : archive, entry);
+}
+
+QPixmap* QTBookZipFileService::getImage(const std::string& entry) { return getImage(std::string(), entry); }
+
+QPixmap* QTBookZipFileService::getImage(const std::string& archive, const std::string& entry)
+{
+    auto pixmap = new QPixmap();
+    std::size_t size = 0;
+    std::unique_ptr<char[]> bytes = getData(&size, archive, entry);
+    if (bytes && size > 0) {
+        pixmap->loadFromData(reinterpret_cast<const uchar*>(bytes.get()), static_cast<uint>(size));
+    }
+    return pixmap;
+}
+
+QImage* QTBookZipFileService::getQImage(const std::string& entry) { return getQImage(std::string(), entry); }
+
+QImage* QTBookZipFileService::getQImage(const std::string& archive, const std::string& entry)
+{
+    auto image = new QImage();
+    std::size_t size = 0;
+    std::unique_ptr<char[]> bytes = getData(&size, archive, entry);
+    if (bytes && size > 0) {
+        image->loadFromData(reinterpret_cast<const uchar*>(bytes.get()), static_cast<int>(size));
+    }
+    return image;
+}

@@ -1,0 +1,150 @@
+// Damaged and hostile block data never reads outside its buffer (run under
+// AddressSanitizer): a violation ends the paragraph, and the book stays usable.
+#include "core/foundation/block/TextModel.h"
+#include "core/foundation/css/TextStyle.h"
+#include "core/foundation/model/Position.h"
+#include "reader/engine/paragraph/ParagraphBuilder.h"
+#include "reader/engine/paragraph/TextParagraphService.h"
+#include "reader/engine/paragraph/TextParagraphServiceHandler.h"
+#include "tests/reader/engine/support/FakeParseFinishData.h"
+#include "tests/support/BlockDataDecoder.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/qt/MessageCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+class DamagedBlockDataTest : public ::testing::Test {
+protected:
+    DamagedBlockDataTest() : data(dir.file("a_blocks"))
+    {
+        TextStyle style;
+        style.color = "#102030";
+        style.unitStyles[TextStyle::FONT_SIZE] = {1.5, TextStyle::EM_100};
+        std::unique_ptr<TextModel> model = data.model();
+        model->beginBlock(0);
+        model->beginParagraph(0);
+        model->beginTextType(51);
+        model->addTextStyle(&style);
+        model->addText({"first"});
+        model->beginTextType(53);
+        for (unsigned id : {1u, 2u, 3u}) {
+            model->addIsExistAttribute(true);
+            model->addAttribute(id, 5);
+        }
+        model->addIsExistAttribute(false);
+        model->addText({"link"});
+        model->endTextTypeOver(53);
+        model->addImage(0, "b.epub:a.png", false);
+        model->beginParagraph(1);
+        model->beginTextType(51);
+        model->addText({"second"});
+        EXPECT_TRUE(model->flush());
+        data.imageSizes[{0, 0}] = ReaderImageSizeHY(1, 1);
+        block = TempDir::read(data.dataFile);
+        good = data;
+    }
+
+    // Decodes every paragraph of block 0 with fresh caches; counts the elements.
+    std::size_t decodeAll()
+    {
+        ParagraphBuilder builder(&data);
+        TextParagraphServiceHandler handler(&builder, &data);
+        std::size_t elements = 0;
+        for (int i = 0; i < 3; ++i) {
+            Position position(0, i, 0);
+            if (TextParagraphService* p = handler.loadTextParagraphService(&position)) {
+                elements += p->getParagraphElementCount();
+            }
+        }
+        return elements;
+    }
+
+    void rewrite(const std::string& bytes) { dir.write("a_blocks", bytes); }
+
+    TempDir dir;
+    FakeParseFinishData data;
+    FakeParseFinishData good{""};
+    std::string block;
+    MessageCapture quiet;
+};
+
+TEST_F(DamagedBlockDataTest, DamagedTablesAndFilesNeverReadOutsideTheBuffer)
+{
+    const std::size_t intact = decodeAll();
+    ASSERT_GT(intact, 10u);
+    // Tables that point outside the file leave the block unread (and
+    // retried later); damage inside it ends the paragraph that holds it.
+    enum Outcome { Unread, Shorter, Any };
+    struct Case {
+        const char* what;
+        Outcome outcome;
+        std::function<void(FakeParseFinishData&, std::string&)> damage;
+    };
+    const std::vector<Case> cases = {
+        {"paragraph address -1", Shorter, [](FakeParseFinishData& d, std::string&) { d.paragraphs[0][0] = -1; }},
+        {"paragraph address past the block", Any,
+         [](FakeParseFinishData& d, std::string&) { d.paragraphs[0][1] = 1 << 20; }},
+        {"paragraphs out of order", Any,
+         [](FakeParseFinishData& d, std::string&) { std::swap(d.paragraphs[0][0], d.paragraphs[0][1]); }},
+        {"block longer than the file", Unread, [](FakeParseFinishData& d, std::string&) { d.lengths[0] += 100; }},
+        {"negative block length", Unread, [](FakeParseFinishData& d, std::string&) { d.lengths[0] = -8; }},
+        {"block address past the file", Unread,
+         [](FakeParseFinishData& d, std::string&) { d.addresses[0] = 1 << 30; }},
+        {"truncated file", Unread, [](FakeParseFinishData&, std::string& b) { b.resize(b.size() / 2); }},
+        {"text length past the end", Shorter, [](FakeParseFinishData&, std::string& b) { b[b.size() - 13] = '\x7F'; }},
+        {"style length past the end", Shorter, [](FakeParseFinishData&, std::string& b) { b[6] = b[7] = '\xFF'; }},
+    };
+    for (const Case& c : cases) {
+        data = good;
+        data.dataFile = dir.file("a_blocks");
+        std::string bytes = block;
+        c.damage(data, bytes);
+        rewrite(bytes);
+        const std::size_t elements = decodeAll();
+        if (c.outcome == Unread) {
+            EXPECT_EQ(elements, 0u) << c.what;
+        } else if (c.outcome == Shorter) {
+            EXPECT_LT(elements, intact) << c.what;
+        }
+    }
+}
+
+TEST_F(DamagedBlockDataTest, EveryCutAndEveryByteValueAtEveryOffsetIsSurvived)
+{
+    const long long size = static_cast<long long>(block.size());
+    // A paragraph end at every offset cuts entries anywhere.
+    for (long long cut = 1; cut < size; ++cut) {
+        data.paragraphs[0][1] = cut;
+        decodeAll();
+    }
+    data.paragraphs[0] = good.paragraphs[0];
+    for (std::size_t at = 0; at < block.size(); ++at) {
+        for (int value : {0x00, 0x01, 0x0F, 0x1E, 0x1F, 0x35, 0x3C, 0x7F, 0xFF}) {
+            std::string bytes = block;
+            bytes[at] = static_cast<char>(value);
+            rewrite(bytes);
+            decodeAll();
+        }
+    }
+}
+
+TEST_F(DamagedBlockDataTest, DeepNestingEndsTheParagraphInsteadOfTheStack)
+{
+    std::string bytes;
+    for (int i = 0; i < 200000; ++i) {
+        bytes += BlockDataDecoder::units({30, 51});
+    }
+    rewrite(bytes);
+    data.lengths[0] = static_cast<long long>(bytes.size());
+    data.paragraphs[0] = {{0, 0}};
+    const std::size_t elements = decodeAll();
+    EXPECT_GT(elements, 0u);
+    EXPECT_LT(elements, 200000u);
+    EXPECT_TRUE(quiet.texts().join("\n").contains("damaged block data"));
+}
+
+}  // namespace

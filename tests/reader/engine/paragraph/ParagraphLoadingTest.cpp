@@ -1,0 +1,254 @@
+// Paragraphs written by the core's own encoder, loaded and decoded by the engine.
+#include "core/foundation/block/TextModel.h"
+#include "core/foundation/css/TextStyle.h"
+#include "core/foundation/io/FSManager.h"
+#include "core/foundation/model/Position.h"
+#include "reader/engine/element/TextControlElement.h"
+#include "reader/engine/element/TextImageElement.h"
+#include "reader/engine/element/TextStyleElement.h"
+#include "reader/engine/element/TextWordElement.h"
+#include "reader/engine/paragraph/ParagraphBuilder.h"
+#include "reader/engine/paragraph/TextParagraphService.h"
+#include "reader/engine/paragraph/TextParagraphServiceHandler.h"
+#include "tests/reader/engine/support/FakeParseFinishData.h"
+#include "tests/support/BlockDataDecoder.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace {
+
+// One letter per element: c control, s style, i image, and the character of a word.
+std::string shape(const TextParagraphService* paragraph)
+{
+    std::string text;
+    for (std::size_t i = 0; i < paragraph->getParagraphElementCount(); ++i) {
+        TextElement* element = paragraph->getElement(static_cast<int>(i));
+        switch (element->elementType()) {
+        case TextElement::Control: text += "c" + std::to_string(static_cast<TextControlElement*>(element)->getCode()); break;
+        case TextElement::Style: text += "s"; break;
+        case TextElement::Image: text += "i"; break;
+        case TextElement::Word: text += static_cast<TextWordElement*>(element)->text; break;
+        default: text += "?";
+        }
+        text += ' ';
+    }
+    return text;
+}
+
+TextWordElement* word(const TextParagraphService* paragraph, int i)
+{
+    return dynamic_cast<TextWordElement*>(paragraph->getElement(i));
+}
+
+class ParagraphLoadingTest : public ::testing::Test {
+protected:
+    ParagraphLoadingTest() : data(dir.file("a_blocks")) {}
+
+    // Writes block 0 through the encoder.
+    void write(const std::function<void(TextModel&)>& body)
+    {
+        std::filesystem::remove(data.dataFile);
+        std::unique_ptr<TextModel> model = data.model();
+        model->beginBlock(0);
+        body(*model);
+        ASSERT_TRUE(model->flush()) << model->getFailureText();
+    }
+
+    TextParagraphService* load(int paragraph, int block = 0)
+    {
+        Position position(block, paragraph, 0);
+        return handler.loadTextParagraphService(&position);
+    }
+
+    TempDir dir;
+    FakeParseFinishData data;
+    ParagraphBuilder builder{&data};
+    TextParagraphServiceHandler handler{&builder, &data};
+};
+
+TEST_F(ParagraphLoadingTest, NestedKindsGiveControlStyleAndWordsAndDecodingGoesOnAfterTheirEnd)
+{
+    TextStyle outer;
+    outer.unitStyles[TextStyle::TEXT_INDENT] = {2, TextStyle::EM_100};
+    TextStyle inner;
+    inner.fontWeight = 1;
+    write([&](TextModel& m) {
+        m.beginParagraph(0);
+        m.beginTextType(51);
+        m.addTextStyle(&outer);
+        m.addText({"ab"});
+        m.beginTextType(54);
+        m.addTextStyle(&inner);
+        m.addText({"c"});
+        m.endTextTypeOver(54);
+        m.addText({"d"});
+        m.endTextTypeOver(51);
+    });
+    TextParagraphService* p = load(0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(shape(p), "c51 s a b c54 s c d ");
+    EXPECT_TRUE(p->getHasText());
+    EXPECT_FALSE(p->getHasImage());
+    QTTextStyle* outerStyle = p->getElement(1)->getTextStyle();
+    QTTextStyle* innerStyle = p->getElement(5)->getTextStyle();
+    EXPECT_NEAR(outerStyle->textIndent.value, 2.0, 1e-3);
+    EXPECT_EQ(outerStyle->textIndent.unit, TextStyle::EM_100);
+    EXPECT_TRUE(innerStyle->bold);
+    EXPECT_EQ(word(p, 2)->style, outerStyle);
+    EXPECT_EQ(word(p, 6)->style, innerStyle);
+    // The inner style ends with its level; the outer one is in force again.
+    EXPECT_EQ(word(p, 7)->style, outerStyle);
+}
+
+TEST_F(ParagraphLoadingTest, AnOuterEndEntryIsSkippedWhole)
+{
+    write([](TextModel& m) {
+        m.beginParagraph(0);
+        m.beginTextType(-1);
+        m.addText({"a"});
+        m.endTextTypeOver(60);
+        m.addText({"b"});
+    });
+    EXPECT_EQ(shape(load(0)), "c-1 a b ");
+}
+
+TEST_F(ParagraphLoadingTest, HyperlinkAttributesGiveOneSharedLinkThatEndsWithItsRun)
+{
+    write([](TextModel& m) {
+        m.beginParagraph(0);
+        m.beginTextType(51);
+        m.addText({"x"});
+        m.beginTextType(53);
+        for (unsigned id : {1u, 2u, 3u}) {
+            m.addIsExistAttribute(true);
+            m.addAttribute(id, id == 1 ? 3 : id == 2 ? 7 : 15);
+        }
+        m.addIsExistAttribute(false);
+        m.addText({"yz"});
+        m.endTextTypeOver(53);
+        m.addText({"w"});
+    });
+    TextParagraphService* p = load(0);
+    EXPECT_EQ(shape(p), "c51 x c53 y z w ");
+    TextHyperlink* link = word(p, 3)->hyperlink;
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->blockIndex, 3);
+    EXPECT_EQ(link->hyperlinkId, 7);
+    EXPECT_EQ(link->kind, 15);
+    EXPECT_EQ(word(p, 4)->hyperlink, link);
+    EXPECT_EQ(word(p, 1)->hyperlink, nullptr);
+    EXPECT_EQ(word(p, 5)->hyperlink, nullptr);
+}
+
+TEST_F(ParagraphLoadingTest, EmptyAndLongTextRuns)
+{
+    const std::string longRun(20000, 'q');  // 40,000 bytes: the encoder splits it into two entries
+    TextStyle style;
+    style.textAlignment = 3;
+    write([&](TextModel& m) {
+        m.beginParagraph(0);
+        m.beginTextType(51);
+        m.addText({""});
+        m.beginParagraph(1);
+        m.beginTextType(51);
+        m.addText({longRun});
+        m.addTextStyle(&style);
+        m.addText({"\xE4\xB8\xAD"});
+    });
+    TextParagraphService* empty = load(0);
+    EXPECT_EQ(empty->getParagraphElementCount(), 1u);
+    EXPECT_FALSE(empty->getHasText());
+
+    TextParagraphService* p = load(1);
+    ASSERT_EQ(p->getParagraphElementCount(), 1u + 20000u + 2u);
+    EXPECT_EQ(word(p, 20000)->text, "q");
+    EXPECT_EQ(p->getElement(20001)->elementType(), TextElement::Style);
+    EXPECT_EQ(p->getElement(20001)->getTextStyle()->alignment, 3);
+    EXPECT_EQ(word(p, 20002)->text, "\xE4\xB8\xAD");
+    EXPECT_EQ(word(p, 20002)->charType, TextWordElement::Wide);
+}
+
+TEST_F(ParagraphLoadingTest, ImagesTakeTheirPathFromTheModelAndCountOnlyWithADisplayedSize)
+{
+    const std::string delimiter = FSManager::Instance()->fileNameDelimiter();
+    data.imagePaths[{0, 2}] = "/books/b.epub" + delimiter + "OEBPS/images/a.png";
+    data.imageSizes[{0, 2}] = ReaderImageSizeHY(40, 30);
+    write([](TextModel& m) {
+        m.beginParagraph(0);
+        m.beginTextType(51);
+        m.addImage(2, "ignored", false);
+        m.addImage(3, "no size recorded", false);
+        m.addText({"a"});
+    });
+    TextParagraphService* p = load(0);
+    EXPECT_EQ(shape(p), "c51 i a ");
+    EXPECT_TRUE(p->getHasImage());
+    auto image = static_cast<TextImageElement*>(p->getElement(1));
+    EXPECT_EQ(image->archivePath, "/books/b.epub");
+    EXPECT_EQ(image->entryName, "OEBPS/images/a.png");
+    EXPECT_EQ(image->blockIndex, 0);
+    EXPECT_EQ(image->imageId, 2);
+}
+
+TEST_F(ParagraphLoadingTest, UnknownCodesAreSkippedOneUnitAtATime)
+{
+    write([](TextModel& m) {
+        m.beginParagraph(0);
+        m.beginTextType(51);
+        m.addText({"a"});
+    });
+    // Units the encoder never writes, then a text entry, after the paragraph.
+    const std::string extra = BlockDataDecoder::units({7, 0x1234, 1, 2, 'b'});
+    std::FILE* file = std::fopen(data.dataFile.c_str(), "ab");
+    std::fwrite(extra.data(), 1, extra.size(), file);
+    std::fclose(file);
+    data.lengths[0] += static_cast<long long>(extra.size());
+    EXPECT_EQ(shape(load(0)), "c51 a b ");
+}
+
+TEST_F(ParagraphLoadingTest, ParagraphsEndAtTheNextOneTheLastAtTheBlockEndAndAreDecodedOnce)
+{
+    write([](TextModel& m) {
+        for (long long i = 0; i < 3; ++i) {
+            m.beginParagraph(i);
+            m.beginTextType(51);
+            m.addText({std::string(1, static_cast<char>('a' + i))});
+            m.endTextTypeOver(51);
+        }
+    });
+    EXPECT_EQ(shape(load(0)), "c51 a ");
+    EXPECT_EQ(shape(load(2)), "c51 c ");
+    Position again(0, 2, 7);
+    EXPECT_EQ(handler.loadTextParagraphService(&again), load(2));
+}
+
+TEST_F(ParagraphLoadingTest, UnreadableBlocksGiveNullAndNothingIsCached)
+{
+    EXPECT_EQ(load(0, 1), nullptr) << "a block past the count";
+    EXPECT_EQ(load(0), nullptr) << "no data file yet";
+    write([](TextModel& m) {
+        m.beginParagraph(0);
+        m.beginTextType(51);
+        m.addText({"a"});
+    });
+    ASSERT_NE(load(0), nullptr) << "a later request tries again";
+    EXPECT_EQ(shape(load(0)), "c51 a ");
+}
+
+TEST_F(ParagraphLoadingTest, GetElementOutsideTheParagraphThrows)
+{
+    write([](TextModel& m) {
+        m.beginParagraph(0);
+        m.beginTextType(51);
+    });
+    TextParagraphService* p = load(0);
+    EXPECT_THROW(p->getElement(static_cast<int>(p->getParagraphElementCount())), std::out_of_range);
+    EXPECT_THROW(p->getElement(-1), std::out_of_range);
+}
+
+}  // namespace

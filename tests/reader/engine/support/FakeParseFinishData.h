@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/foundation/block/TextModel.h"
+#include "core/foundation/model/ReaderImageSizeHY.h"
+#include "reader/engine/parse/ParseFinishData.h"
+
+#include <map>
+#include <string>
+
+// Parse results of blocks written by the core's own encoder into one data
+// file; tests write blocks through model() and may then damage the tables.
+class FakeParseFinishData : public ParseFinishData {
+public:
+    explicit FakeParseFinishData(std::string dataFile, int blocks = 1) : dataFile(std::move(dataFile))
+    {
+        for (int block = 0; block < blocks; ++block) {
+            addresses[block] = -1;
+            lengths[block] = -1;
+            paragraphs[block];
+        }
+    }
+
+    std::unique_ptr<TextModel> model()
+    {
+        return std::make_unique<TextModel>(&addresses, &lengths, &paragraphs, dataFile);
+    }
+
+    void getPositionByPageIndex(PageIndexHandle*, Position*) override {}
+    bool getNextPage(PageIndexHandle*) override { return false; }
+    bool getPreviousPage(PageIndexHandle*) override { return false; }
+    std::string getDataFileNameByIndex(int block) override { return addresses.count(block) ? dataFile : ""; }
+    int getPageIndex(PageIndexHandle*) override { return 0; }
+    int getTotalPageCount() override { return 0; }
+    PageIndexHandle* getPageIndexByPosition(qint64) override { return new PageIndexHandle(); }
+    PageIndexHandle* getPageIndexByHtmlFileName(std::string) override { return nullptr; }
+    int getBlockCount() override { return static_cast<int>(addresses.size()); }
+    int getParagraphCountInBlock(int block) override { return static_cast<int>(paragraphs[block].size()); }
+    qint64 getBlockAddress(int block) override { return addresses[block]; }
+    qint64 getBlockDataSize(int block) override { return lengths[block]; }
+    qint64 getParagraphAddress(int block, int paragraph) override
+    {
+        const auto found = paragraphs[block].find(paragraph);
+        return found == paragraphs[block].end() ? -1 : found->second;
+    }
+    PageIndexHandle* getPageIndexByHyperlinkId(int, int) override { return nullptr; }
+    std::string getHttpAddressByHyperlinkId(int, int) override { return ""; }
+    std::string getBlockIndexImagePath(int block, int image) override { return imagePaths[{block, image}]; }
+    ReaderImageSizeHY* getImageThumbnailSize(int block, int image) override
+    {
+        const auto found = imageSizes.find({block, image});
+        return found == imageSizes.end() ? nullptr : &found->second;
+    }
+    TextStyle* getPageStyleByPageIndex(PageIndexHandle*) override { return nullptr; }
+    Catalog* getCatalog() override { return nullptr; }
+    Catalog* getCatalogByPageIndexHandle(PageIndexHandle*) override { return nullptr; }
+
+    std::string dataFile;
+    TextModel::BlockTable addresses;
+    TextModel::BlockTable lengths;
+    TextModel::ParagraphTable paragraphs;
+    std::map<std::pair<int, int>, std::string> imagePaths;
+    std::map<std::pair<int, int>, ReaderImageSizeHY> imageSizes;
+};
