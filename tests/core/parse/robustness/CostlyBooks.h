@@ -188,6 +188,8 @@ inline std::vector<CostlyBook> costlyBooks(std::size_t divisor)
         {"style-attribute", "epub", [=] { return hugeStyleAttribute(n(400000)); }},
         {"style-elements", "epub", [=] { return manyStyleElements(n(40000)); }},
         {"deep-nesting", "epub", [=] { return deepNesting(n(8000000)); }},
+        // Within the parse budget: cut short at the depth bound instead.
+        {"deep-nesting-1m", "epub", [=] { return deepNesting(n(1000000)); }},
         {"wide-row", "epub", [=] { return wideTableRow(n(400000)); }},
         {"long-item", "epub", [=] { return longListItem(n(600000)); }},
         {"spine-repeats", "epub", [=] { return repeatedSpine(static_cast<int>(n(10000)), 2048); }},
