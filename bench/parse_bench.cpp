@@ -7,16 +7,13 @@
 //
 // Each open runs in a child process of its own, so peak memory is that open's.
 
+#include "bench/BenchSupport.h"
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/Position.h"
 #include "core/parse/entry/BookDataService.h"
 #include "core/parse/entry/BookParserFinishedData.h"
 #include "tests/support/FakeClientService.h"
 #include "tests/support/TempDir.h"
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -40,12 +37,7 @@ Figures openBook(const std::string& path, const std::string& cacheFolder, int st
     book.bookId = "1";
     book.path = path;
     FakeClientService client(book, cacheFolder);
-    ReadAreaConfig& area = client.area();
-    area.width = 1000;
-    area.height = 800;
-    area.readWidth = area.width - 2 * area.sideMargin;
-    area.readHeight = area.height - 130;
-    area.fontSize = 18;
+    setBenchArea(client.area());
 
     BookDataService service(&book, LUMENARY_TEMPLATE, &client, false);
     std::string information;
@@ -74,30 +66,13 @@ Figures openBook(const std::string& path, const std::string& cacheFolder, int st
 // Runs one open in a child process and returns its figures with its peak memory.
 Figures measure(const std::string& path, const std::string& cacheFolder, int startBlock)
 {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) {
-        std::perror("pipe");
-        return Figures();
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
-        const Figures figures = openBook(path, cacheFolder, startBlock);
-        const ssize_t written = write(pipeEnds[1], &figures, sizeof figures);
-        _exit(written == static_cast<ssize_t>(sizeof figures) ? 0 : 1);
-    }
-    close(pipeEnds[1]);
     Figures figures;
-    const bool received = read(pipeEnds[0], &figures, sizeof figures) == static_cast<ssize_t>(sizeof figures);
-    close(pipeEnds[0]);
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    if (!received) {
+    long peakKiB = 0;
+    if (!runInChild([&] { return openBook(path, cacheFolder, startBlock); }, figures, peakKiB)) {
         std::fprintf(stderr, "the open of %s did not finish\n", path.c_str());
         return Figures();
     }
-    figures.peakKiB = usage.ru_maxrss;
+    figures.peakKiB = peakKiB;
     return figures;
 }
 

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer,
 # and runs every test. The core reads untrusted files, so the tests always run sanitized.
+# Then builds the programs whose tests run threads against each other (the parse
+# pipeline, the queries, the registries) under ThreadSanitizer and runs them: a data
+# race fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,3 +17,25 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 300
+
+tsan=${LUMENARY_TSAN_BUILD:-build-tsan}
+tsan_programs=(core_parse_pipeline_tests core_parse_entry_tests core_parse_meta_tests core_foundation_model_tests
+               core_foundation_zip_tests core_foundation_io_tests core_foundation_log_tests)
+cmake -S . -B "$tsan" -G Ninja -DLUMENARY_TSAN=ON -DLUMENARY_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$tsan" --parallel "$(nproc)" --target "${tsan_programs[@]}"
+
+# Run directly, not through ctest: the build holds only these programs.
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+export LUMENARY_CORPUS="$PWD/../shared/corpus"
+pids=()
+for program in "${tsan_programs[@]}"; do
+    path=$(find "$tsan/tests" -type f -name "$program" | head -n 1)
+    (cd "$(dirname "$path")" && "./$program" --gtest_brief=1 >"$program.tsan.log" 2>&1 ||
+        { cat "$program.tsan.log"; echo "$program failed under ThreadSanitizer"; exit 1; }) &
+    pids+=($!)
+done
+failed=0
+for pid in "${pids[@]}"; do
+    wait "$pid" || failed=1
+done
+exit "$failed"

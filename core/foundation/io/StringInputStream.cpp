@@ -7,6 +7,7 @@ StringInputStream::StringInputStream(const char* data, unsigned long size) : dat
 
 bool StringInputStream::open()
 {
+    position = 0;
     return true;
 }
 

@@ -8,6 +8,7 @@ class StringInputStream : public InputStream {
 public:
     StringInputStream(const char* data, unsigned long size);
 
+    // Starts again at the first byte, as every stream's open does.
     bool open() override;
     void close() override;
     std::size_t read(char* buffer, std::size_t maxSize) override;

@@ -71,6 +71,8 @@ public:
 
     bool getOver() const { return over.load(); }
     void setOver(bool value) { over.store(value); }
+    // The cancel flag itself, for readers that watch it (XMLParser::watchCancel).
+    const std::atomic<bool>* overFlag() const { return &over; }
 
     std::mutex& getTableLock() { return tableLock; }
 

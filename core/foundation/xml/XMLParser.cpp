@@ -12,7 +12,9 @@
 
 namespace {
 
-const std::size_t BufferSize = 2048;
+// The tokenizer gets pieces this large; small pieces cost a call each, large
+// ones delay a cancel.
+const std::size_t PieceSize = 64 * 1024;
 // How much of the document's head is searched for the XML declaration.
 const std::size_t SniffSize = 256;
 
@@ -27,7 +29,7 @@ const std::shared_ptr<const XMLParser::NamespaceMap>& emptyNamespaces()
 
 XMLParser::XMLParser(const char* encoding)
     : myInternal(std::make_unique<XMLReaderInternal>(*this, encoding)),
-      myBuffer(std::make_unique<char[]>(BufferSize)),
+      myBuffer(PieceSize),
       myLogger(LogInstanceProducer::Instance()->create())
 {
 }
@@ -62,28 +64,22 @@ bool XMLParser::readDocument(InputStream* stream)
         myLogger->print("readDocument", "inputStream == 0 || !inputStream->open()");
         return false;
     }
-    char* buffer = myBuffer.get();
-    std::size_t length = stream->read(buffer, SniffSize);
+    myBuffer.resize(PieceSize);
+    myDocumentBytes = 0;
+    std::size_t length = stream->read(myBuffer.data(), SniffSize);
     const char* encoding = nullptr;
     if (!sniffEncoding(length, encoding)) {
         stream->close();
         return false;
     }
-    // The sniffed head stays in the buffer as the start of the first chunk,
+    // The sniffed head stays in the buffer as the start of the first piece,
     // so the stream is never sought back (costly for compressed entries).
     if (length == SniffSize) {
-        length += stream->read(buffer + SniffSize, BufferSize - SniffSize);
+        length += stream->read(myBuffer.data() + SniffSize, PieceSize - SniffSize);
     }
 
     initialize(encoding);
-    bool wellFormed = true;
-    for (;;) {
-        wellFormed = myInternal->parseBuffer(buffer, length);
-        if (!wellFormed || myInterrupted || length < BufferSize) {
-            break;
-        }
-        length = stream->read(buffer, BufferSize);
-    }
+    const bool wellFormed = readPieces(*stream, length);
     if (wellFormed && !myInterrupted) {
         if (stream->failed()) {
             myInternal->reportError("damaged input data ends the document");
@@ -93,7 +89,42 @@ bool XMLParser::readDocument(InputStream* stream)
     }
     stream->close();
     shutdown();
+    // A long token grew the buffer; the parser may live for a whole book.
+    if (myBuffer.size() > PieceSize) {
+        std::vector<char>(PieceSize).swap(myBuffer);
+    }
     return true;
+}
+
+bool XMLParser::readPieces(InputStream& stream, std::size_t length)
+{
+    // A cancel ends the read as an interrupt does.
+    const auto stopped = [this] {
+        if (myCancel != nullptr && myCancel->load()) {
+            myInterrupted = true;
+        }
+        return myInterrupted;
+    };
+    for (;;) {
+        if (stopped()) {
+            return true;
+        }
+        myEvents = 0;
+        myDocumentBytes += length;
+        if (!myInternal->parseBuffer(myBuffer.data(), length)) {
+            return myInternal->wellFormed();
+        }
+        if (length < myBuffer.size() || stopped()) {
+            return true;
+        }
+        // A piece that gave no callback ended inside one token (a comment, a
+        // start tag with a huge attribute). The tokenizer scans such a token
+        // again from its start with every piece, so the pieces double while
+        // it lasts: the scans then add up to a few times its length.
+        myBuffer.resize(myEvents == 0 ? myBuffer.size() * 2 : PieceSize);
+        myBuffer.shrink_to_fit();
+        length = stream.read(myBuffer.data(), myBuffer.size());
+    }
 }
 
 bool XMLParser::readDocument(AsynchronousInputStream& stream)
@@ -104,7 +135,7 @@ bool XMLParser::readDocument(AsynchronousInputStream& stream)
 
 bool XMLParser::sniffEncoding(std::size_t length, const char*& encoding) const
 {
-    const char* head = myBuffer.get();
+    const char* head = myBuffer.data();
     const void* end = std::memchr(head, '>', length);
     if (end == nullptr || end == head) {
         return true;
@@ -131,6 +162,7 @@ void XMLParser::initialize(const char* encoding)
 {
     myInternal->init(encoding != nullptr ? encoding : "utf-8");
     myInterrupted = false;
+    myDepth = 0;
     myNamespaces.clear();
     myNamespaces.push_back(emptyNamespaces());
 }
@@ -150,6 +182,12 @@ bool XMLParser::isWellFormed() const
     return myInternal->wellFormed();
 }
 
+void XMLParser::interrupt()
+{
+    myInterrupted = true;
+    myInternal->stop();
+}
+
 void XMLParser::setErrorMessage(const std::string& message)
 {
     myErrorMessage = message;
@@ -158,7 +196,14 @@ void XMLParser::setErrorMessage(const std::string& message)
 
 void XMLParser::onStartElement(const char* tag, const char** attributes)
 {
+    ++myEvents;
     if (myInterrupted) {
+        return;
+    }
+    if (++myDepth > MaxDepth) {
+        myInternal->reportError("elements nested deeper than " + std::to_string(MaxDepth) + ", document cut short");
+        myInternal->stop();
+        myInterrupted = true;
         return;
     }
     if (processNamespaces()) {
@@ -169,9 +214,11 @@ void XMLParser::onStartElement(const char* tag, const char** attributes)
 
 void XMLParser::onEndElement(const char* tag)
 {
+    ++myEvents;
     if (myInterrupted) {
         return;
     }
+    --myDepth;
     endElementHandler(tag);
     if (processNamespaces() && !myNamespaces.empty()) {
         myNamespaces.pop_back();
@@ -180,6 +227,7 @@ void XMLParser::onEndElement(const char* tag)
 
 void XMLParser::onCharacterData(const char* text, std::size_t length)
 {
+    ++myEvents;
     if (!myInterrupted) {
         characterDataHandler(text, length);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -14,7 +15,7 @@ class InputStream;
 class XMLReaderInternal;
 
 // Base of every XML reader of the core. Streams a document through expat in
-// fixed chunks and hands start tags, end tags and UTF-8 character data to the
+// pieces and hands start tags, end tags and UTF-8 character data to the
 // virtual handlers, which do nothing here. One parser may read several
 // documents one after another; each read starts with a fresh tokenizer,
 // namespace stack and interrupted flag. Never throws on malformed input.
@@ -67,8 +68,9 @@ public:
     // The namespace map of the current element (empty outside a document).
     const NamespaceMap& namespaces() const;
 
-    // Stops delivery at once; the read ends after the current chunk.
-    void interrupt() { myInterrupted = true; }
+    // Stops delivery at once; the read ends without tokenizing the rest of
+    // the current piece.
+    void interrupt();
     bool isInterrupted() const { return myInterrupted; }
     // Stores a reader's own failure text and interrupts.
     void setErrorMessage(const std::string& message);
@@ -76,6 +78,19 @@ public:
     // False when the last document stopped at a well-formedness error, an
     // unsupported encoding or damaged input (the error is logged).
     bool isWellFormed() const;
+
+    // A flag (another thread's cancel) that readDocument reads between pieces:
+    // once set, the read stops as if interrupted. Null: none. The flag must
+    // outlive the reads.
+    void watchCancel(const std::atomic<bool>* flag) { myCancel = flag; }
+    const std::atomic<bool>* watchedCancel() const { return myCancel; }
+    // Bytes of the last document handed to the tokenizer.
+    std::size_t documentBytes() const { return myDocumentBytes; }
+
+    // Elements open at once beyond which a document is cut short: deeper
+    // nesting is no book's and would only grow the tokenizer's records. The
+    // elements before the cut reach the handlers; isWellFormed() is false.
+    static constexpr int MaxDepth = 1024;
 
     // The steps of readDocument one at a time, for callers that push buffers.
     void initialize(const char* encoding);
@@ -95,9 +110,17 @@ private:
     // it is not UTF-8. Sets encoding for Latin-1 and windows-1252 documents.
     bool sniffEncoding(std::size_t length, const char*& encoding) const;
 
+    // Pieces handed to the tokenizer at once.
+    bool readPieces(InputStream& stream, std::size_t length);
+
     bool myInterrupted = false;
+    const std::atomic<bool>* myCancel = nullptr;
+    int myDepth = 0;
+    std::size_t myDocumentBytes = 0;
+    // Callbacks from the tokenizer while the current piece was parsed.
+    unsigned long myEvents = 0;
     std::unique_ptr<XMLReaderInternal> myInternal;
-    std::unique_ptr<char[]> myBuffer;
+    std::vector<char> myBuffer;
     std::vector<std::shared_ptr<const NamespaceMap>> myNamespaces;
     std::string myErrorMessage;
     AppLogger* myLogger;

@@ -3,6 +3,7 @@
 #include "core/foundation/log/LogInstanceProducer.h"
 #include "core/foundation/xml/XMLParser.h"
 
+#include <algorithm>
 #include <climits>
 #include <strings.h>
 
@@ -74,6 +75,7 @@ XMLReaderInternal::~XMLReaderInternal()
 void XMLReaderInternal::init(const char* encoding)
 {
     myFailed = false;
+    myStopped = false;
     if (myExpat == nullptr) {
         reportError("cannot create the XML tokenizer");
         return;
@@ -94,27 +96,37 @@ void XMLReaderInternal::init(const char* encoding)
 
 bool XMLReaderInternal::parseBuffer(const char* data, std::size_t length)
 {
-    if (myFailed) {
-        return false;
-    }
-    while (length > static_cast<std::size_t>(INT_MAX)) {
-        if (!checked(XML_Parse(myExpat, data, INT_MAX, XML_FALSE))) {
-            return false;
+    while (!myFailed && !myStopped) {
+        const int piece = static_cast<int>(std::min<std::size_t>(length, INT_MAX));
+        myParsing = true;
+        const enum XML_Status status = XML_Parse(myExpat, data, piece, XML_FALSE);
+        myParsing = false;
+        if (!checked(status) || static_cast<std::size_t>(piece) == length) {
+            break;
         }
-        data += INT_MAX;
-        length -= INT_MAX;
+        data += piece;
+        length -= static_cast<std::size_t>(piece);
     }
-    return checked(XML_Parse(myExpat, data, static_cast<int>(length), XML_FALSE));
+    return !myFailed && !myStopped;
 }
 
 bool XMLReaderInternal::finish()
 {
-    return !myFailed && checked(XML_Parse(myExpat, "", 0, XML_TRUE));
+    return !myFailed && !myStopped && checked(XML_Parse(myExpat, "", 0, XML_TRUE));
+}
+
+void XMLReaderInternal::stop()
+{
+    // Expat accepts a stop only while it is inside XML_Parse.
+    if (myParsing && !myStopped) {
+        myStopped = true;
+        XML_StopParser(myExpat, XML_FALSE);
+    }
 }
 
 bool XMLReaderInternal::checked(enum XML_Status status)
 {
-    if (status == XML_STATUS_ERROR) {
+    if (status == XML_STATUS_ERROR && !myStopped) {
         const XML_LChar* text = XML_ErrorString(XML_GetErrorCode(myExpat));
         reportError(text != nullptr ? text : "XML error");
     }

@@ -28,6 +28,9 @@ public:
     bool finish();
     // Logs an error of the current document and marks it as not well-formed.
     void reportError(const std::string& cause);
+    // From inside a callback: the tokenizer returns without reading the rest
+    // of the piece it was given. Later pieces are refused.
+    void stop();
     bool wellFormed() const { return !myFailed; }
 
 private:
@@ -42,4 +45,6 @@ private:
     XML_Parser myExpat;
     bool myInitialized = false;
     bool myFailed = false;
+    bool myParsing = false;
+    bool myStopped = false;
 };

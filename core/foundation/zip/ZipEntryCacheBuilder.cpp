@@ -140,7 +140,16 @@ bool ZipEntryCacheBuilder::readCentralDirectory(InputStream& stream, std::size_t
     std::stable_sort(byOffset.begin(), byOffset.end(),
                      [](const CentralEntry* a, const CentralEntry* b) { return a->localOffset < b->localOffset; });
     std::vector<unsigned char> local(LocalRecordSize);
+    // End of the data of the entries taken so far: an entry starting before it
+    // shares bytes with another, which lets a few bytes of archive stand for
+    // any number of entries. The first of them in the directory is kept.
+    std::size_t taken = 0;
     for (CentralEntry* entry : byOffset) {
+        if (entry->localOffset < taken) {
+            myLogger->print("ZipEntryCacheBuilder", "entry refused, its data overlaps another entry's: " + entry->name);
+            entry->localOffset = UINT32_MAX;
+            continue;
+        }
         if (!readAt(stream, entry->localOffset, local) || long32(local.data()) != ZipHeader::SignatureLocalFile) {
             myLogger->print("ZipEntryCacheBuilder", "entry without a local header: " + entry->name);
             entry->localOffset = UINT32_MAX;
@@ -151,6 +160,10 @@ bool ZipEntryCacheBuilder::readCentralDirectory(InputStream& stream, std::size_t
         const std::size_t dataOffset = std::size_t{entry->localOffset} + LocalRecordSize + short16(&local[26]) +
                                        entry->header.extraLength;
         entry->header.dataOffset = static_cast<std::uint32_t>(std::min<std::size_t>(dataOffset, UINT32_MAX));
+        // An entry past the archive's end is refused below and covers nothing.
+        if (dataOffset + entry->header.compressedSize <= archiveSize) {
+            taken = std::max(taken, dataOffset + entry->header.compressedSize);
+        }
     }
     for (CentralEntry& entry : entries) {
         if (entry.localOffset != UINT32_MAX) {

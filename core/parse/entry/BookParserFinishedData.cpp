@@ -1,5 +1,6 @@
 #include "core/parse/entry/BookParserFinishedData.h"
 
+#include "core/foundation/css/TextStyle.h"
 #include "core/foundation/model/BookModel.h"
 #include "core/parse/entry/BookZipFileService.h"
 
@@ -57,6 +58,13 @@ PageIndexHandle* addressPage(BookModel& model, const std::string& address)
     const BookModel::AddressMap& addresses = *model.getAddressPageIndexMap();
     auto entry = addresses.find(address);
     return entry == addresses.end() ? nullptr : entry->second.get();
+}
+
+// A copy the caller owns of a model record, or null; taken under the table lock.
+template <typename Value>
+std::unique_ptr<Value> copyOf(const Value* found)
+{
+    return found ? std::make_unique<Value>(*found) : nullptr;
 }
 
 template <typename Value>
@@ -247,9 +255,10 @@ std::unique_ptr<PageIndexHandle> BookParserFinishedData::getPageIndexByPosition(
     }));
 }
 
-PageIndexHandle* BookParserFinishedData::getPageIndexByHtmlFileName(const std::string& address)
+std::unique_ptr<PageIndexHandle> BookParserFinishedData::getPageIndexByHtmlFileName(const std::string& address)
 {
-    return read<PageIndexHandle*>(nullptr, [&address](BookModel& m) { return addressPage(m, address); });
+    return read(std::unique_ptr<PageIndexHandle>(),
+                [&address](BookModel& m) { return copyOf(addressPage(m, address)); });
 }
 
 std::string BookParserFinishedData::getHttpAddressByHyperlinkId(int block, int link)
@@ -259,12 +268,12 @@ std::string BookParserFinishedData::getHttpAddressByHyperlinkId(int block, int l
     });
 }
 
-PageIndexHandle* BookParserFinishedData::getPageIndexByHyperlinkId(int block, int link)
+std::unique_ptr<PageIndexHandle> BookParserFinishedData::getPageIndexByHyperlinkId(int block, int link)
 {
-    return read<PageIndexHandle*>(nullptr, [block, link](BookModel& m) -> PageIndexHandle* {
+    return read(std::unique_ptr<PageIndexHandle>(), [block, link](BookModel& m) {
         const std::string* target = findInBlock(*m.getHyperlinkIdAddressMap(), block, link);
         // Links leading out of the book have no recorded page.
-        return target && !target->empty() ? addressPage(m, *target) : nullptr;
+        return copyOf(target && !target->empty() ? addressPage(m, *target) : nullptr);
     });
 }
 
@@ -307,22 +316,27 @@ std::string BookParserFinishedData::getBlockIndexImagePath(int block, int image)
     });
 }
 
-ReaderImageSizeHY* BookParserFinishedData::getImageThumbnailSize(int block, int image)
+std::unique_ptr<ReaderImageSizeHY> BookParserFinishedData::getImageThumbnailSize(int block, int image)
 {
-    return read<ReaderImageSizeHY*>(nullptr, [block, image](BookModel& m) {
-        // The model's own record, handed out for the reading engine to use in place.
-        return const_cast<ReaderImageSizeHY*>(findInBlock(*m.getBlockIndexImageThumbnailSizeMap(), block, image));
+    return read(std::unique_ptr<ReaderImageSizeHY>(), [block, image](BookModel& m) {
+        return copyOf(findInBlock(*m.getBlockIndexImageThumbnailSizeMap(), block, image));
     });
 }
 
-TextStyle* BookParserFinishedData::getPageStyleByPageIndex(PageIndexHandle* handle)
+std::unique_ptr<TextStyle> BookParserFinishedData::getPageStyleByPageIndex(PageIndexHandle* handle)
 {
     if (!handle) {
         return nullptr;
     }
-    return read<TextStyle*>(nullptr, [handle](BookModel& m) -> TextStyle* {
+    return read(std::unique_ptr<TextStyle>(), [handle](BookModel& m) -> std::unique_ptr<TextStyle> {
         const auto* style = findIn(*m.getPageStyleMap(), handle->blockIndex);
-        return style ? style->get() : nullptr;
+        if (style == nullptr || !*style) {
+            return nullptr;
+        }
+        auto copy = std::make_unique<TextStyle>();
+        copy->copyStyle(style->get());
+        copy->copyUnitStyle(style->get());
+        return copy;
     });
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/foundation/css/TextStyle.h"
 #include "core/foundation/model/PageIndexHandle.h"
+#include "core/foundation/model/ReaderImageSizeHY.h"
 
 #include <cstddef>
 #include <memory>
@@ -9,17 +11,17 @@
 
 class BookModel;
 class Position;
-class TextStyle;
 struct Book;
 struct Catalog;
-struct ReaderImageSizeHY;
 
 // Read-only answers about what a parse left in the book's model. Each query
 // looks the model up at the time of the call, so answers follow a parse that
 // is still filling it; a book without a registered model (never parsed, or
 // cleared) gets the answers of an empty model, and no model is created.
-// Reads of the page and address tables hold the model's table lock. Returned
-// model objects stay owned by the model.
+// Reads of the page, address, image and page-style tables hold the model's
+// table lock. What a parse writes again on every re-layout (page handles,
+// image sizes, page styles) is answered as a copy the caller owns, never as a
+// pointer into the model; the catalog, built once per open, is the model's own.
 class BookParserFinishedData {
 public:
     explicit BookParserFinishedData(Book* book);
@@ -42,10 +44,10 @@ public:
     // A new handle of the page holding the position, or (-1, -1).
     std::unique_ptr<PageIndexHandle> getPageIndexByPosition(long long number);
     // The page recorded for a content-file name or "name#id"; null when none.
-    PageIndexHandle* getPageIndexByHtmlFileName(const std::string& address);
+    std::unique_ptr<PageIndexHandle> getPageIndexByHtmlFileName(const std::string& address);
     std::string getHttpAddressByHyperlinkId(int block, int link);
     // The page of the link's target; null for links without a recorded page.
-    PageIndexHandle* getPageIndexByHyperlinkId(int block, int link);
+    std::unique_ptr<PageIndexHandle> getPageIndexByHyperlinkId(int block, int link);
     std::string getDataFileNameByIndex(int block);
     long long getBlockAddress(int block);
     long long getBlockDataSize(int block);
@@ -53,8 +55,9 @@ public:
     // -1 when absent.
     long long getParagraphAddress(int block, long paragraph);
     std::string getBlockIndexImagePath(int block, int image);
-    ReaderImageSizeHY* getImageThumbnailSize(int block, int image);
-    TextStyle* getPageStyleByPageIndex(PageIndexHandle* handle);
+    std::unique_ptr<ReaderImageSizeHY> getImageThumbnailSize(int block, int image);
+    // The block's page style: what the style sheets gave its body.
+    std::unique_ptr<TextStyle> getPageStyleByPageIndex(PageIndexHandle* handle);
     // Entry i of the forward pass's image position list; -1 when out of range.
     long long getImagePositionByIndex(int i);
     // The model's own lists; null without a model.

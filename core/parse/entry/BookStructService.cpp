@@ -97,8 +97,18 @@ int BookStructService::readModel(long long number, bool firstOpen)
         setInformation(InitErrorText);
         return ParseResult::InitError;
     }
+    // A cancel that stopped the handler's preparation (a TXT conversion) or
+    // its package read is a cancel, whatever the handler made of the stop.
+    const auto cancelled = [this] {
+        const std::shared_ptr<BookModel> model = BookModel::findBookModel(book);
+        return model && model->getOver();
+    };
     if (handler && handler->init()) {
-        return handler->readModel(number, firstOpen);
+        const int code = handler->readModel(number, firstOpen);
+        return code != ParseResult::Success && cancelled() ? ParseResult::Cancelled : code;
+    }
+    if (cancelled()) {
+        return ParseResult::Cancelled;
     }
     setInformation(InitErrorText);
     return ParseResult::InitError;

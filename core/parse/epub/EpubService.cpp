@@ -120,7 +120,9 @@ bool EpubService::readMetainfo()
         logger->print(Tag, "NO_FILE == fileService");
         return false;
     }
-    return OEBMetaInfoReader(book).readMetainfo(packageFile);
+    OEBMetaInfoReader reader(book);
+    const std::shared_ptr<BookModel> watched = watchCancel(reader);
+    return reader.readMetainfo(packageFile);
 }
 
 std::string EpubService::coverImage()
@@ -132,7 +134,16 @@ std::string EpubService::coverImage()
     if (packageFile.path() == FileService::NO_FILE.path()) {
         return std::string();
     }
-    return OEBCoverReader().readCover(packageFile);
+    OEBCoverReader reader;
+    const std::shared_ptr<BookModel> watched = watchCancel(reader);
+    return reader.readCover(packageFile);
+}
+
+std::shared_ptr<BookModel> EpubService::watchCancel(XMLParser& reader) const
+{
+    std::shared_ptr<BookModel> model = book ? BookModel::findBookModel(book) : nullptr;
+    reader.watchCancel(model ? model->overFlag() : nullptr);
+    return model;
 }
 
 void EpubService::clear()
@@ -191,6 +202,7 @@ FileService EpubService::opfFile(const FileService& bookFile, std::string* infor
     // Package paths come from the book: resolved inside the archive, or refused.
     const std::string archiveRoot = directory->path() + directory->delimiter();
     ContainerFileReader reader;
+    const std::shared_ptr<BookModel> watched = watchCancel(reader);
     reader.readDocument(container);
     if (!reader.rootPath().empty()) {
         const std::string packagePath = PathService::replaceDirDotAndConcat(archiveRoot, reader.rootPath());

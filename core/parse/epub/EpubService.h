@@ -12,6 +12,7 @@ class BookModel;
 class ClientService;
 class FileService;
 class OPFService;
+class XMLParser;
 struct Book;
 
 // The handler of EPUB books: finds the package through the container, reads
@@ -54,6 +55,9 @@ public:
     const OPFService* getOPFService() const { return opfService.get(); }
 
 private:
+    // Lets the reader stop at a cancel of the book's registered model (none is
+    // made for it); the model returned keeps the flag alive during the read.
+    std::shared_ptr<BookModel> watchCancel(XMLParser& reader) const;
     bool debug;
     AppLogger* logger;
     std::string* information;

@@ -41,6 +41,7 @@ OPFService::OPFService(BookModel* model)
       model(model),
       htmlFileNames(model->getHtmlFileNames())
 {
+    watchCancel(model->overFlag());
 }
 
 int OPFService::loadHtmlAndCss(const std::string& packagePath)
@@ -104,6 +105,7 @@ void OPFService::makeCatalogs(Catalog* root)
     }
     const std::string ncxPath = archiveRoot + ncxHref;
     NCXReader reader;
+    reader.watchCancel(model->overFlag());
     if (!isBookEntry(ncxHref) || !reader.readDocument(FileService(ncxPath))) {
         logger->print(Tag, "read ncx fail : " + ncxPath);
         return;

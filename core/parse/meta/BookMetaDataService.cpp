@@ -38,6 +38,9 @@ BookMetaDataService::BookMetaDataService(Book* book)
       importBook(importCopy(book)),
       structService(std::make_unique<BookStructService>(&importBook, std::string(), nullptr, Windows, nullptr, false))
 {
+    // Its own model from the start: a cancel always has a flag to set that
+    // the reads watch.
+    BookModel::getBookModel(&importBook);
 }
 
 BookMetaDataService::~BookMetaDataService()
@@ -57,7 +60,8 @@ int BookMetaDataService::getBookInfo()
         return -1;
     }
     copyMetadata(*book, importBook);
-    if (!structService->readMetainfo()) {
+    const std::shared_ptr<BookModel> model = BookModel::findBookModel(&importBook);
+    if (!structService->readMetainfo() || (model && model->getOver())) {
         return -1;
     }
     copyMetadata(importBook, *book);
@@ -78,4 +82,11 @@ std::unique_ptr<char[]> BookMetaDataService::getData(std::size_t* size, const st
 void BookMetaDataService::close()
 {
     structService->clear();
+}
+
+void BookMetaDataService::cancel()
+{
+    if (const std::shared_ptr<BookModel> model = BookModel::findBookModel(&importBook)) {
+        model->setOver(true);
+    }
 }

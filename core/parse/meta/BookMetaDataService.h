@@ -35,6 +35,10 @@ public:
     std::unique_ptr<char[]> getData(std::size_t* size, const std::string& archive, const std::string& entry);
     // Releases the book's in-memory state.
     void close();
+    // May come from another thread while a read runs: the reads of this
+    // service stop between two pieces of a document, and getBookInfo then
+    // answers -1. Later reads stop at once.
+    void cancel();
 
 private:
     Book* book;

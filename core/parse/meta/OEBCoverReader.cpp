@@ -42,7 +42,9 @@ std::string OEBCoverReader::readCover(const FileService& file)
         if (isImageExtension(candidate.extension())) {
             coverImagePath = coverCandidate;
         } else {
-            coverImagePath = ImageFinderInXhtml().readImage(candidate);
+            ImageFinderInXhtml finder;
+            finder.watchCancel(watchedCancel());
+            coverImagePath = finder.readImage(candidate);
         }
     }
     return coverImagePath;

@@ -330,9 +330,13 @@ ReaderImageSizeHY* BookReader::addImage(const std::string& archivePath, const st
     // later image of the block never takes the same number.
     ++imageIndex;
 
-    auto pathBlock = bookModel->getBlockIndexImagePathMap()->find(blockIndex);
-    if (pathBlock != bookModel->getBlockIndexImagePathMap()->end()) {
-        pathBlock->second[image] = fullPath;
+    {
+        // Queries read the image tables while a re-layout writes them again.
+        std::lock_guard<std::mutex> guard(bookModel->getTableLock());
+        auto pathBlock = bookModel->getBlockIndexImagePathMap()->find(blockIndex);
+        if (pathBlock != bookModel->getBlockIndexImagePathMap()->end()) {
+            pathBlock->second[image] = fullPath;
+        }
     }
     if (textModel) {
         textModel->addImage(image, fullPath, false);
@@ -345,11 +349,17 @@ ReaderImageSizeHY* BookReader::addImage(const std::string& archivePath, const st
         imageService->setImageOriginalSize(blockIndex, image, cached->second);
     }
 
-    ReaderImageSizeHY* size = imageService->getImageThumbnailSize(blockIndex, image);
+    ReaderImageSizeHY* size = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(bookModel->getTableLock());
+        size = imageService->getImageThumbnailSize(blockIndex, image);
+        if (size != nullptr) {
+            applyStyleSize(style, size, maxWidth, maxHeight);
+        }
+    }
     if (size == nullptr) {
         return nullptr;
     }
-    applyStyleSize(style, size, maxWidth, maxHeight);
     // The image's own element: the paginator counts it at the cursor, whether
     // it places it now, alone on the book's first page or once it has waited.
     pageService->getNowPosition(&imagePosition);

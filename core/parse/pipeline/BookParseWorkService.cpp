@@ -1,10 +1,12 @@
 #include "core/parse/pipeline/BookParseWorkService.h"
 
 #include "core/foundation/css/TextStyle.h"
+#include "core/foundation/io/FSManager.h"
 #include "core/foundation/io/FileService.h"
 #include "core/foundation/log/LogInstanceProducer.h"
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/Position.h"
+#include "core/foundation/zip/ZipEntryCache.h"
 #include "core/parse/cache/BookDataCacheService.h"
 #include "core/parse/entry/BookParseWorkHandler.h"
 #include "core/parse/entry/ClientService.h"
@@ -89,6 +91,9 @@ int BookParseWorkService::readBook(const std::string& prefix, BookParseWorkHandl
     }
     const int startBlock = start.getBlockIndex();
 
+    if (!withinBudget()) {
+        return ParseResult::BlockFailed;
+    }
     int code = loadCache(startBlock);
     if (code != ParseResult::Success) {
         return code;
@@ -98,6 +103,41 @@ int BookParseWorkService::readBook(const std::string& prefix, BookParseWorkHandl
         saveCache();
     }
     return code;
+}
+
+bool BookParseWorkService::withinBudget()
+{
+    budget = std::max(BudgetFloor, BudgetPerBookByte * FileService(book->path).size());
+    spent = 0;
+    // Sizes from the archive's entry table (checked against what deflate can
+    // give); the passes count what they really parse as well.
+    std::shared_ptr<const ZipEntryCache> table;
+    std::string entryStart;
+    if (book->bookType == Book::EpubType) {
+        table = ZipEntryCache::getZipEntryCache(book->path);
+        entryStart = book->path + FSManager::Instance()->fileNameDelimiter();
+    }
+    std::uint64_t needed = 0;
+    for (const std::string& name : *model->getHtmlFileNames()) {
+        std::uint64_t size = 0;
+        const std::string path = chapterPrefix + name;
+        if (!table) {
+            size = FileService(path).size();
+        } else if (path.compare(0, entryStart.size(), entryStart) == 0) {
+            const ZipHeader* header = table->getZipEntryHeader(path.substr(entryStart.size()));
+            size = header != nullptr ? header->uncompressedSize : 0;
+        }
+        needed += std::max(MinBlockCost, size);
+    }
+    if (needed <= budget) {
+        return true;
+    }
+    const std::string cause = "book too large to parse : its " + std::to_string(model->getBlockCount()) +
+                              " content files hold " + std::to_string(needed) + " bytes, over the " +
+                              std::to_string(budget) + " a book of its size may take";
+    logger->print(tag, cause);
+    setInformation(cause);
+    return false;
 }
 
 int BookParseWorkService::loadCache(int startBlock)
@@ -230,6 +270,8 @@ BookParseWorkService::Parameter BookParseWorkService::makeParameter(bool forward
     parameter.model = model;
     parameter.client = client;
     parameter.logger = LogInstanceProducer::Instance()->create();
+    parameter.budget = budget;
+    parameter.spent = &spent;
     return parameter;
 }
 
@@ -379,6 +421,11 @@ bool BookParseWorkService::parserFileHandler(int block, Parameter& p, XHTMLParse
         return false;
     }
     const std::string& fileName = (*p.model->getHtmlFileNames())[block];
+    if (p.spent != nullptr && p.spent->load() > p.budget) {
+        failPass(p, "book too large to parse : over the " + std::to_string(p.budget) +
+                        " bytes a book of its size may take, stopped before " + fileName);
+        return false;
+    }
     try {
         if (!parser.readFile(FileService(p.chapterPrefix + fileName), fileName, p.chapterPrefix)) {
             failPass(p, "parse file exception : " + fileName);
@@ -388,6 +435,9 @@ bool BookParseWorkService::parserFileHandler(int block, Parameter& p, XHTMLParse
         p.logger->print("BookParseWorkService", "parse file exception : " + fileName);
         failPass(p, error.what());
         return false;
+    }
+    if (p.spent != nullptr) {
+        p.spent->fetch_add(std::max<std::uint64_t>(MinBlockCost, parser.documentBytes()));
     }
     parser.clear();
     // A block whose data could not be written leaves every later address wrong.

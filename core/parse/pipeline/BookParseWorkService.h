@@ -5,6 +5,8 @@
 #include "core/parse/entry/LocalService.h"
 #include "core/parse/entry/ReadAreaConfig.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <pthread.h>
 #include <string>
@@ -66,7 +68,19 @@ public:
         BookModel* model = nullptr;
         ClientService* client = nullptr;
         AppLogger* logger = nullptr;
+        // The run's parse budget and what both passes have spent of it.
+        std::uint64_t budget = 0;
+        std::atomic<std::uint64_t>* spent = nullptr;
     };
+
+    // Bytes a run may parse: in proportion to the book file, with a floor far
+    // above what a small real book needs. A spine may name one entry many
+    // times and entries may share data, so without it a few kilobytes of book
+    // could ask for gigabytes of parsing and block data.
+    static constexpr std::uint64_t BudgetFloor = 16u << 20;
+    static constexpr std::uint64_t BudgetPerBookByte = 32;
+    // What one content file costs at least: a block has its price even when tiny.
+    static constexpr std::uint64_t MinBlockCost = 2048;
 
     // position: the reader's start position number. The book, the client and
     // the information text stay the caller's; information may be null.
@@ -89,6 +103,9 @@ private:
     // when it does, and prepares the per-block tables. 0, or 402 when old
     // block data cannot be removed.
     int loadCache(int startBlock);
+    // False, with the cause in the information text, when the content files
+    // together are larger than the run's budget.
+    bool withinBudget();
     // Removes the cache and the block data files and makes this run write
     // them anew; false (with the cause in the information text) when any of
     // them stays.
@@ -121,6 +138,8 @@ private:
 
     std::vector<std::string> dataFilePaths() const;
     bool isCancelled() const { return model->getOver(); }
+    std::uint64_t budget = 0;
+    std::atomic<std::uint64_t> spent{0};
     void setInformation(const std::string& text);
 
     bool debug;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string_view>
@@ -363,12 +364,24 @@ bool TxtService::parse(const std::string& folder)
         setInformation("Open file fail : " + book->path);
         return false;
     }
+    const std::atomic<bool>* cancel = BookModel::getBookModel(book)->overFlag();
+    std::error_code sizeError;
+    const std::uintmax_t bookBytes = std::filesystem::file_size(book->path, sizeError);
+    const std::uintmax_t minChapterBytes = sizeError ? 0 : bookBytes / MaxChapters;
+    // A heading closer than that to the one before stays a line of its
+    // chapter; the text before the first heading is no such chapter.
+    std::uintmax_t chapterBytes = 0;
+    bool headed = false;
     std::string title = PreambleTitle;
     int number = 1;
     int cleanedLines = 0;
     std::vector<std::string> lines;
     std::string line;
     for (bool firstLine = true; std::getline(in, line); firstLine = false) {
+        if (cancel->load()) {
+            setInformation("cancelled while converting : " + book->path);
+            return false;
+        }
         if (firstLine && line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
             line.erase(0, 3);
         }
@@ -382,12 +395,15 @@ bool TxtService::parse(const std::string& folder)
         // sees them. (Zero bytes are gone with the cleaning.)
         const std::string::size_type textStart = line.find_first_not_of(' ');
         std::string text = textStart == std::string::npos ? line : line.substr(textStart);
-        if (checkISDirectory(line)) {
+        if ((!headed || chapterBytes >= minChapterBytes) && checkISDirectory(line)) {
             if (!lines.empty() && !closeChapter(title, number, lines)) {
                 return false;
             }
+            chapterBytes = 0;
+            headed = true;
             title = text;
         }
+        chapterBytes += text.size() + 1;
         lines.push_back(std::move(text));
     }
     if (in.bad()) {

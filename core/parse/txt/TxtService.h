@@ -4,6 +4,7 @@
 #include "core/parse/entry/AbstractBookStructHandler.h"
 #include "core/parse/entry/BookParseWorkHandler.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,13 @@ struct Book;
 //   catalog:            C/N/N.d, one "<title>;N/N_n.html\n" line per chapter
 class TxtService : public AbstractBookStructHandler, public BookParseWorkHandler {
 public:
+    // Most chapters (and chapter files) one book makes. A heading closes its
+    // chapter only once the chapter holds its share of the book (size /
+    // MaxChapters bytes): a text of nothing but headings must not become a
+    // file per line, while real chapters, far longer than their share, keep
+    // their own files.
+    static constexpr std::uintmax_t MaxChapters = 2000;
+
     // The book, client and information text stay the caller's; information may be null.
     TxtService(Book* book, const std::string& xhtmlTemplateFilePath, ClientService* client,
                PlatformType platformType, std::string* information, bool debug);

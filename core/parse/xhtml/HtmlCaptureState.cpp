@@ -2,6 +2,7 @@
 
 #include "core/parse/page/BookReader.h"
 #include "core/parse/xhtml/XHTMLParser.h"
+#include "core/parse/xhtml/XHTMLTagItemAction.h"
 
 namespace {
 
@@ -77,6 +78,35 @@ std::unique_ptr<HtmlCaptureState::Frame> HtmlCaptureState::popLaidOut(XHTMLParse
     return frame;
 }
 
+void HtmlCaptureState::recorded(XHTMLParser& parser)
+{
+    Frame* frame = top();
+    if (frame == nullptr || frame->target == nullptr) {
+        return;
+    }
+    if (laidOutTables > 0) {
+        ++rowEvents;
+    }
+    const bool rowFull = laidOutTables > 0 && rowEvents >= MaxRecordedEvents;
+    if (frame->target->size() < MaxRecordedEvents && !rowFull) {
+        return;
+    }
+    if (frame->kind == ItemFrame) {
+        // Written now (or handed on), numbered once; the rest follows as the
+        // same item, recorded afresh when nothing encloses it.
+        XHTMLTagItemAction::endItem(parser, *this, *frame, true);
+        if (frame->destination == nullptr) {
+            return;
+        }
+    } else {
+        closeParagraph(frame->target);
+    }
+    // Inside a row, or in a recording that encloses this one: what follows
+    // goes to the reader as plain paragraphs.
+    frame->target = nullptr;
+    parser.setCaptureTarget(nullptr);
+}
+
 void HtmlCaptureState::closeParagraph(HtmlElementList* list)
 {
     if (list != nullptr && !list->empty() && list->back()->type != HtmlElement::ParagraphEndHtmlType) {
@@ -87,6 +117,11 @@ void HtmlCaptureState::closeParagraph(HtmlElementList* list)
 void HtmlCaptureState::deliver(XHTMLParser& parser, HtmlElementList& events, HtmlElementList* destination)
 {
     if (destination == nullptr) {
+        parser.handleHtmlElements(events);
+        return;
+    }
+    if (destination->size() >= MaxRecordedEvents) {
+        // A full recording takes no more: the content is written as it is.
         parser.handleHtmlElements(events);
         return;
     }

@@ -30,6 +30,15 @@ class HtmlCaptureState {
 public:
     enum FrameKind { ListFrame, ItemFrame, TableFrame, RowFrame, CellFrame, CaptionFrame };
 
+    // Most events one item or one laid-out row records before it is written,
+    // far above what any real item or row holds. Past it an item writes what
+    // it has and goes on recording afresh; the rest of a row's cell goes to
+    // the reader as plain paragraphs. A hostile item or row then costs time
+    // and memory in proportion to its text, not to its size squared.
+    static constexpr std::size_t MaxRecordedEvents = 4096;
+    // Cells one row lays out; later cells of the row are plain paragraphs.
+    static constexpr std::size_t MaxRowCells = 512;
+
     struct Frame {
         explicit Frame(FrameKind kind) : kind(kind) {}
 
@@ -93,6 +102,13 @@ public:
     // Numbers the items met outside any list.
     int& getOrphanCounter() { return orphanCounter; }
 
+    // Called by the parser after each event it records: applies the bounds above.
+    void recorded(XHTMLParser& parser);
+    // A laid-out row starts: its recording count starts at 0.
+    void startRow() { rowEvents = 0; }
+    // Whether a laid-out row with these cells takes no further cell.
+    bool rowFull(std::size_t cells) const { return cells >= MaxRowCells || rowEvents >= MaxRecordedEvents; }
+
     // Ends the open paragraph of a recording, so what follows starts a new one.
     static void closeParagraph(HtmlElementList* list);
     // Hands complete content on: appended to destination, or written to the
@@ -105,4 +121,6 @@ private:
     int lists = 0;
     int laidOutTables = 0;
     int orphanCounter = 0;
+    // Events recorded since the laid-out row started, over all its cells.
+    std::size_t rowEvents = 0;
 };

@@ -30,6 +30,7 @@
 #include "core/parse/xhtml/XHTMLTag_A_Action.h"
 #include "core/parse/xhtml/XHTMLTag_UPDOWNText_Action.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -60,6 +61,8 @@ XHTMLParser::XHTMLParser(BookReader* reader, bool debug)
       logger(LogInstanceProducer::Instance()->create()),
       captureState(std::make_unique<HtmlCaptureState>(*reader))
 {
+    // A cancel also stops a chapter inside one long token, between pieces.
+    watchCancel(reader->getBookModel()->overFlag());
     fillTagTable();
 }
 
@@ -175,7 +178,7 @@ bool XHTMLParser::readFile(const FileService& file, const std::string& fileName,
 
 void XHTMLParser::clear()
 {
-    inlineStyleMaps.clear();
+    inlineStyles.clear();
     inlineStyleLists.clear();
     linkedStyleMaps.clear();
     selectorPath.clear();
@@ -302,6 +305,7 @@ void XHTMLParser::addTextData(const std::string& text)
 {
     if (captureTarget != nullptr) {
         addTextDataToElement(text, *captureTarget);
+        captureState->recorded(*this);
         return;
     }
     if (!reader->isParagraphOpen()) {
@@ -319,7 +323,7 @@ void XHTMLParser::addTextData(const std::string& text)
 void XHTMLParser::makeTagStyle(const std::string& tag, const char* id, const char* classes, TextStyle& style)
 {
     selectors.clear();
-    if (inlineStyleMaps.empty() && linkedStyleMaps.empty()) {
+    if (inlineStyles.empty() && linkedStyleMaps.empty()) {
         return;
     }
     if (id != nullptr) {
@@ -359,11 +363,9 @@ void XHTMLParser::makeTagStyle(const std::string& tag, const char* id, const cha
 
 const TextStyle* XHTMLParser::findStyle(const std::string& selector) const
 {
-    for (auto map = inlineStyleMaps.rbegin(); map != inlineStyleMaps.rend(); ++map) {
-        const auto found = (*map)->find(selector);
-        if (found != (*map)->end()) {
-            return found->second;
-        }
+    const auto inlineStyle = inlineStyles.find(selector);
+    if (inlineStyle != inlineStyles.end()) {
+        return inlineStyle->second;
     }
     for (auto map = linkedStyleMaps.rbegin(); map != linkedStyleMaps.rend(); ++map) {
         const auto found = (*map)->find(selector);
@@ -433,10 +435,18 @@ void XHTMLParser::endParagraph()
 void XHTMLParser::addInlineStyleSheet(std::unique_ptr<StyleSheetParser::StyleMap> map,
                                       std::unique_ptr<StyleSheetParser::StyleList> styles)
 {
-    inlineStyleMaps.push_back(std::move(map));
+    for (const auto& [selector, style] : *map) {
+        inlineStyles[selector] = style;
+    }
     if (styles) {
         inlineStyleLists.push_back(std::move(styles));
     }
+}
+
+void XHTMLParser::addLinkedStyleMap(const StyleSheetParser::StyleMap* map)
+{
+    linkedStyleMaps.erase(std::remove(linkedStyleMaps.begin(), linkedStyleMaps.end(), map), linkedStyleMaps.end());
+    linkedStyleMaps.push_back(map);
 }
 
 void XHTMLParser::setCaptureTarget(HtmlElementList* list)
@@ -463,6 +473,7 @@ bool XHTMLParser::recordRunStart(std::unique_ptr<HtmlElement> element)
         captureTarget->push_back(std::make_unique<HtmlElement>(HtmlElement::ParagraphHtmlType, 51, makeStyle()));
     }
     captureTarget->push_back(std::move(element));
+    captureState->recorded(*this);
     return true;
 }
 
@@ -472,6 +483,7 @@ bool XHTMLParser::recordElement(std::unique_ptr<HtmlElement> element)
         return false;
     }
     captureTarget->push_back(std::move(element));
+    captureState->recorded(*this);
     return true;
 }
 
@@ -484,6 +496,7 @@ bool XHTMLParser::endHtmlTagHandler(HtmlElement::HtmlElementType type)
     if (type == HtmlElement::ParagraphEndHtmlType) {
         lineStart = true;
     }
+    captureState->recorded(*this);
     return true;
 }
 
@@ -497,6 +510,7 @@ bool XHTMLParser::startHtmlParagraph(TextType kind, std::unique_ptr<TextStyle> s
     }
     captureTarget->push_back(std::make_unique<HtmlElement>(HtmlElement::ParagraphHtmlType, kind, std::move(style)));
     lineStart = true;
+    captureState->recorded(*this);
     return true;
 }
 

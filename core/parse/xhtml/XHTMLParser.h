@@ -119,7 +119,7 @@ public:
     void addInlineStyleSheet(std::unique_ptr<StyleSheetParser::StyleMap> map,
                              std::unique_ptr<StyleSheetParser::StyleList> styles);
     // A sheet of the book model's style file cache (not owned).
-    void addLinkedStyleMap(const StyleSheetParser::StyleMap* map) { linkedStyleMaps.push_back(map); }
+    void addLinkedStyleMap(const StyleSheetParser::StyleMap* map);
 
     // The directory prefix of the chapter (see readFile).
     const std::string& getChapterPrefix() const { return chapterPrefix; }
@@ -182,8 +182,12 @@ private:
     std::unique_ptr<HtmlCaptureState> captureState;
     std::unordered_map<std::string, std::unique_ptr<XHTMLTagAction>> tagTable;
 
+    // Linked sheets in the order of their last link, each once: a chapter
+    // linking one sheet many times costs no more lookups than linking it once.
     std::vector<const StyleSheetParser::StyleMap*> linkedStyleMaps;
-    std::vector<std::unique_ptr<StyleSheetParser::StyleMap>> inlineStyleMaps;
+    // The chapter's <style> sheets merged, a later sheet's selector replacing
+    // an earlier one's: one lookup whatever their number.
+    StyleSheetParser::StyleMap inlineStyles;
     std::vector<std::unique_ptr<StyleSheetParser::StyleList>> inlineStyleLists;
     // One text per open element inside <body> but body: tag, or tag "." class.
     std::vector<std::string> selectorPath;

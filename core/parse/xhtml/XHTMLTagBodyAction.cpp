@@ -3,6 +3,8 @@
 #include "core/parse/page/BookReader.h"
 #include "core/parse/xhtml/XHTMLParser.h"
 
+#include <mutex>
+
 void XHTMLTagBodyAction::doAtStart(XHTMLParser& parser, const char**)
 {
     parser.setReadingState(XHTML_READ_BODY);
@@ -17,6 +19,8 @@ void XHTMLTagBodyAction::doAtStart(XHTMLParser& parser, const char**)
     std::map<int, std::unique_ptr<TextStyle>>* pageStyles = reader.getPageStyleMap();
     const auto pageStyle = pageStyles->find(reader.getBlockIndex());
     if (pageStyle != pageStyles->end() && pageStyle->second) {
+        // Queries copy page styles while a re-layout writes them again.
+        std::lock_guard<std::mutex> guard(reader.getBookModel()->getTableLock());
         pageStyle->second->copyStyle(body);
     }
     reader.addPageStyle(body);

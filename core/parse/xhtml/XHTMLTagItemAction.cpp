@@ -49,10 +49,11 @@ void XHTMLTagItemAction::doAtEnd(XHTMLParser& parser)
 void XHTMLTagItemAction::endItem(XHTMLParser& parser, HtmlCaptureState& state, HtmlCaptureState::Frame& item,
                                  bool continues)
 {
-    HtmlElementList& events = *item.target;
-    if (events.empty()) {
+    // An item over the bound inside a recording went on as plain paragraphs.
+    if (item.target == nullptr || item.target->empty()) {
         return;
     }
+    HtmlElementList& events = *item.target;
     const int depth = state.listDepth();
     if (!item.continued) {
         HtmlCaptureState::Frame* list = item.listFrame >= 0 ? &state.at(item.listFrame) : nullptr;

@@ -1,5 +1,6 @@
 #include "core/parse/xhtml/XHTMLTagTDAction.h"
 
+#include "core/parse/page/BookReader.h"
 #include "core/parse/xhtml/AttributeNumber.h"
 #include "core/parse/xhtml/XHTMLParser.h"
 
@@ -13,7 +14,8 @@ const int Bold = 1;
 void XHTMLTagTDAction::doAtStart(XHTMLParser& parser, const char** attributes)
 {
     const HtmlCaptureState::Frame* row = state.top();
-    if (row == nullptr || row->kind != HtmlCaptureState::RowFrame || !row->laidOut) {
+    if (row == nullptr || row->kind != HtmlCaptureState::RowFrame || !row->laidOut ||
+        state.rowFull(row->rowTable->row->cells.size())) {
         state.pushSeparator(parser, HtmlCaptureState::CellFrame);
         return;
     }
@@ -48,6 +50,12 @@ void XHTMLTagTDAction::doAtEnd(XHTMLParser& parser)
     // Every cell ends with a paragraph end, also after one of its own: the
     // row's layout counts the height of each paragraph at the end that follows it.
     if (const std::unique_ptr<HtmlCaptureState::Frame> cell = state.popLaidOut(parser, HtmlCaptureState::CellFrame)) {
-        cell->target->push_back(std::make_unique<HtmlElement>(HtmlElement::ParagraphEndHtmlType));
+        if (cell->target != nullptr) {
+            cell->target->push_back(std::make_unique<HtmlElement>(HtmlElement::ParagraphEndHtmlType));
+        } else if (parser.getReader().isParagraphOpen()) {
+            // A cell over the bound went on as plain paragraphs (its recording
+            // ends with a paragraph end already).
+            parser.endParagraph();
+        }
     }
 }

@@ -57,6 +57,7 @@ void XHTMLTagTRAction::doAtStart(XHTMLParser& parser, const char**)
     }
     row->laidOut = true;
     row->rowTable->row = std::make_unique<HtmlTableTR>();
+    state.startRow();
     beginRowParagraph(parser, *row->rowTable->row);
     state.push(parser, std::move(row));
 }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 
 namespace {
@@ -155,9 +156,9 @@ TEST(XMLParser, ReadsArchiveEntriesUnderBothDelimiters)
     }
 }
 
-TEST(XMLParser, StreamsEveryChunkSizeWithoutSeekingBack)
+TEST(XMLParser, StreamsEveryPieceSizeWithoutSeekingBack)
 {
-    for (std::size_t size : {8u, 255u, 256u, 257u, 2047u, 2048u, 2049u, 4096u, 10000u}) {
+    for (std::size_t size : {8u, 255u, 256u, 257u, 65535u, 65536u, 65537u, 200000u}) {
         std::string text;
         for (std::size_t i = 0; text.size() < size - 7; ++i) {
             text += static_cast<char>('a' + i % 26);
@@ -169,9 +170,75 @@ TEST(XMLParser, StreamsEveryChunkSizeWithoutSeekingBack)
         EXPECT_EQ(parser.events, "<r>" + text + "</r>") << size;
         EXPECT_TRUE(parser.isWellFormed()) << size;
         EXPECT_EQ(stream.seeks, 0) << size;
-        // One head read, then one read per further 2048-byte chunk.
-        EXPECT_EQ(stream.reads, size < 256 ? 1 : 2 + static_cast<int>(size / 2048)) << size;
+        // One head read, then one read per further 64 KiB piece.
+        EXPECT_EQ(stream.reads, size < 256 ? 1 : 2 + static_cast<int>(size / 65536)) << size;
     }
+}
+
+TEST(XMLParser, PiecesGrowWhileOneTokenLasts)
+{
+    // Pieces inside one token give no callback; the tokenizer would scan the
+    // token again from its start with each, so they double instead.
+    const std::string filler(4u << 20, 'x');
+    for (const std::string& token : {"<!--" + filler + "-->", "<a style=\"" + filler + "\"/>"}) {
+        MemoryStream stream("<r>" + token + "<b>after</b></r>");
+        RecordingParser parser;
+        EXPECT_TRUE(parser.readDocument(&stream));
+        EXPECT_TRUE(parser.isWellFormed());
+        EXPECT_NE(parser.events.find("<b>after</b></r>"), std::string::npos);
+        EXPECT_LE(stream.reads, 12);
+        EXPECT_EQ(parser.documentBytes(), stream.bytes.size());
+    }
+}
+
+TEST(XMLParser, DocumentNestedTooDeeplyIsCutShort)
+{
+    const int depth = XMLParser::MaxDepth + 500;
+    std::string document;
+    for (int i = 0; i < depth; ++i) {
+        document += "<d>";
+    }
+    document += "deep";
+    for (int i = 0; i < depth; ++i) {
+        document += "</d>";
+    }
+    ScopedCapturingLogger capture;
+    RecordingParser parser;
+    MemoryStream stream(document);
+    EXPECT_TRUE(parser.readDocument(&stream));
+    EXPECT_FALSE(parser.isWellFormed());
+    std::size_t starts = 0;
+    for (std::size_t at = parser.events.find("<d>"); at != std::string::npos; at = parser.events.find("<d>", at + 1)) {
+        ++starts;
+    }
+    EXPECT_EQ(starts, static_cast<std::size_t>(XMLParser::MaxDepth));
+    EXPECT_EQ(parser.events.find("deep"), std::string::npos);
+    EXPECT_EQ(capture.log().count("nested deeper"), 1u);
+
+    // The next document starts at depth 0 again.
+    MemoryStream shallow("<r><d>x</d></r>");
+    EXPECT_TRUE(parser.readDocument(&shallow));
+    EXPECT_TRUE(parser.isWellFormed());
+}
+
+TEST(XMLParser, WatchedCancelStopsTheReadBetweenPieces)
+{
+    std::atomic<bool> cancel{false};
+    RecordingParser parser;
+    parser.watchCancel(&cancel);
+    parser.onStart = [&cancel](const char*, const char**) { cancel.store(true); };
+    MemoryStream stream("<r>" + std::string(300000, 'x') + "</r>");
+    EXPECT_TRUE(parser.readDocument(&stream));
+    EXPECT_TRUE(parser.isInterrupted());
+    EXPECT_EQ(stream.reads, 2);  // the first piece only
+    EXPECT_LT(parser.events.size(), 70000u);
+
+    // Not cleared by the parser: a set flag stops the next read before its first piece.
+    MemoryStream next("<r>y</r>");
+    RecordingParser watching;
+    watching.watchCancel(&cancel);
+    EXPECT_TRUE(watching.readDocument(&next));
+    EXPECT_EQ(watching.events, "");
 }
 
 TEST(XMLParser, UnknownNamedEntitiesVanishAndReferencesGiveCharacters)

@@ -277,3 +277,32 @@ TEST_F(ZipEntryCacheTest, RegistryToleratesConcurrentBooks)
     }
     EXPECT_EQ(mismatches.load(), 0);
 }
+
+TEST_F(ZipEntryCacheTest, EntriesSharingDataWithAnotherAreRefused)
+{
+    // Directory records naming one entry's data under other names: a few bytes
+    // of archive would stand for any number of entries.
+    std::string bytes = ZipFixture().deflated("a.txt", longText()).stored("b.txt", "second").bytes();
+    const std::size_t end = bytes.rfind(std::string("PK\x05\x06", 4));
+    const std::size_t central = static_cast<unsigned char>(bytes[end + 16]) |
+                                static_cast<unsigned char>(bytes[end + 17]) << 8 |
+                                static_cast<unsigned char>(bytes[end + 18]) << 16;
+    const std::string first = bytes.substr(central, 46 + 5);
+    std::string copies;
+    for (const char* name : {"c.txt", "d.txt"}) {
+        copies += first.substr(0, 46) + name;
+    }
+    std::string endRecord = bytes.substr(end);
+    endRecord[8] = static_cast<char>(endRecord[8] + 2);
+    endRecord[10] = static_cast<char>(endRecord[10] + 2);
+    endRecord[12] = static_cast<char>(endRecord[12] + copies.size());
+    bytes = bytes.substr(0, end) + copies + endRecord;
+
+    ScopedCapturingLogger capture;
+    const std::string path = write("shared.zip", bytes);
+    const auto cache = ZipEntryCache::getZipEntryCache(path);
+    EXPECT_EQ(names(*cache), (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_EQ(read(path, "a.txt"), longText());
+    EXPECT_EQ(read(path, "b.txt"), "second");
+    EXPECT_EQ(capture.log().count("its data overlaps another entry's"), 2u);
+}

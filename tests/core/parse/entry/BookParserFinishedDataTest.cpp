@@ -237,10 +237,10 @@ TEST_F(BookParserFinishedDataTest, PageNumbersBothWays)
 
 TEST_F(BookParserFinishedDataTest, PageOfAnAnchor)
 {
-    Handle* anchor = queries.getPageIndexByHtmlFileName("c3.xhtml#s2");
+    const std::unique_ptr<Handle> anchor = queries.getPageIndexByHtmlFileName("c3.xhtml#s2");
     ASSERT_NE(anchor, nullptr);
     EXPECT_EQ(*anchor, Handle(2, 1));
-    EXPECT_EQ(anchor, model->getAddressPageIndexMap()->at("c3.xhtml#s2").get()) << "the model's own handle";
+    EXPECT_NE(anchor.get(), model->getAddressPageIndexMap()->at("c3.xhtml#s2").get()) << "a copy, not the model's own";
     EXPECT_EQ(queries.getPageIndexByHtmlFileName("c9.xhtml"), nullptr);
 }
 
@@ -251,7 +251,7 @@ TEST_F(BookParserFinishedDataTest, HyperlinkTargetsInsideAndOutsideTheBook)
     links[1] = "https://example.com/notes";
     links[2] = "";
 
-    Handle* inside = queries.getPageIndexByHyperlinkId(0, 0);
+    const std::unique_ptr<Handle> inside = queries.getPageIndexByHyperlinkId(0, 0);
     ASSERT_NE(inside, nullptr);
     EXPECT_EQ(*inside, Handle(2, 1));
     EXPECT_EQ(queries.getHttpAddressByHyperlinkId(0, 0), "c3.xhtml#s2");
@@ -333,10 +333,11 @@ TEST_F(BookParserFinishedDataTest, ImagesAndPageStyles)
     *model->getImageBlockIndexVector() = {200000, 300000};
     *model->getImageBlockIndexPositionVector() = {number(2, 1, 0), number(3, 0, 4)};
     TextStyle* style = ((*model->getPageStyleMap())[2] = std::make_unique<TextStyle>()).get();
+    style->textAlignment = 3;
 
     EXPECT_EQ(queries.getBlockIndexImagePath(2, 0), "OEBPS/Images/a.png");
     EXPECT_EQ(queries.getBlockIndexImagePath(2, 1), "");
-    ReaderImageSizeHY* size = queries.getImageThumbnailSize(2, 0);
+    const std::unique_ptr<ReaderImageSizeHY> size = queries.getImageThumbnailSize(2, 0);
     ASSERT_NE(size, nullptr);
     EXPECT_EQ(size->width, 300);
     EXPECT_EQ(size->height, 200);
@@ -349,7 +350,10 @@ TEST_F(BookParserFinishedDataTest, ImagesAndPageStyles)
     EXPECT_EQ(queries.getImageBlockIndexVector(), model->getImageBlockIndexVector());
 
     Handle page(2, 1);
-    EXPECT_EQ(queries.getPageStyleByPageIndex(&page), style);
+    const std::unique_ptr<TextStyle> copy = queries.getPageStyleByPageIndex(&page);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy.get(), style);
+    EXPECT_EQ(copy->textAlignment, 3);
     Handle other(1, 0);
     EXPECT_EQ(queries.getPageStyleByPageIndex(&other), nullptr);
     EXPECT_EQ(queries.getPageStyleByPageIndex(nullptr), nullptr);

@@ -1,4 +1,5 @@
 #include "core/foundation/model/Catalog.h"
+#include "core/foundation/xml/XMLParser.h"
 #include "core/parse/epub/OPFService.h"
 #include "tests/core/parse/epub/EpubFixture.h"
 #include "tests/support/CapturingLogger.h"
@@ -198,18 +199,29 @@ TEST(NCXCatalogTest, WithoutAReadableNcxTheCatalogStaysAsItIs)
     }
 }
 
-TEST(NCXCatalogTest, ADeeplyNestedMapIsBuiltWithoutRecursion)
+static std::string nestedNavMap(int depth)
 {
-    constexpr int Depth = 20000;
     std::string navMap;
-    for (int i = 0; i < Depth; ++i) {
+    for (int i = 0; i < depth; ++i) {
         navMap += "<navPoint><navLabel><text>x</text></navLabel><content src=\"Text/c1.xhtml\"/>";
     }
-    for (int i = 0; i < Depth; ++i) {
+    for (int i = 0; i < depth; ++i) {
         navMap += "</navPoint>";
     }
-    EpubBook epubBook(tocBook("toc.ncx", epub::ncx(navMap)));
+    return navMap;
+}
+
+TEST(NCXCatalogTest, ADeeplyNestedMapIsBuiltWithoutRecursion)
+{
+    constexpr int Depth = 1000;
+    EpubBook epubBook(tocBook("toc.ncx", epub::ncx(nestedNavMap(Depth))));
     const std::vector<Catalog*> list = buildCatalog(epubBook);
     ASSERT_EQ(list.size(), static_cast<std::size_t>(Depth));
     EXPECT_EQ(list.back()->level, Depth - 1);
+
+    // Nesting deeper than any document's is cut short: the entries before stay.
+    EpubBook deeper(tocBook("toc.ncx", epub::ncx(nestedNavMap(20000))));
+    const std::vector<Catalog*> cut = buildCatalog(deeper);
+    EXPECT_GE(cut.size(), static_cast<std::size_t>(Depth));
+    EXPECT_LT(cut.size(), static_cast<std::size_t>(XMLParser::MaxDepth));
 }

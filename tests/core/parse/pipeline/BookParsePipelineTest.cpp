@@ -49,9 +49,9 @@ void expectTheCatalogResolves(Book& book)
     ASSERT_FALSE(entries->empty());
     int previous = 0;
     for (const Catalog* entry : *entries) {
-        PageIndexHandle* page = data.getPageIndexByHtmlFileName(entry->link);
+        const std::unique_ptr<PageIndexHandle> page = data.getPageIndexByHtmlFileName(entry->link);
         ASSERT_NE(page, nullptr) << entry->link;
-        const int number = data.getPageIndex(page);
+        const int number = data.getPageIndex(page.get());
         EXPECT_GE(number, previous) << entry->link;
         EXPECT_GE(number, 1) << entry->link;
         previous = number;

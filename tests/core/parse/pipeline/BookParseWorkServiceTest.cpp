@@ -442,6 +442,48 @@ TEST(BookParseWorkServiceTest, QueriesWhileBothThreadsRunSeeAConsistentModel)
     EXPECT_EQ(data.getPageIndexByPosition(book.pageStart(3, 1))->pageIndex, 1);
 }
 
+// The host keeps what a query gave it (the page of an anchor, a page style,
+// an image size) while a re-layout writes the model's records again: what it
+// holds is its own copy, which the re-layout neither writes nor frees.
+TEST(BookParseWorkServiceTest, AnswersHeldAcrossAReLayoutAreTheHostsOwn)
+{
+    PipelineBook book(16);
+    ASSERT_EQ(book.run(0, true), ParseResult::Success);
+    BookParserFinishedData data(&book.book);
+    const std::string anchor = book.prefix + "c9.xhtml#p30";
+    const std::unique_ptr<PageIndexHandle> held = data.getPageIndexByHtmlFileName(anchor);
+    ASSERT_NE(held, nullptr);
+    const PageIndexHandle before = *held;
+    std::unique_ptr<TextStyle> style = data.getPageStyleByPageIndex(held.get());
+
+    book.client->fake.area().fontSize *= 2;
+    std::atomic<bool> done{false};
+    int code = -1;
+    std::thread relayout([&book, &done, &code] {
+        code = book.run(positionOf(8, 0, 0), false);
+        done = true;
+    });
+    long reads = 0;
+    while (!done.load()) {
+        reads += held->blockIndex + held->pageIndex;
+        if (style) {
+            reads += style->textAlignment;
+        }
+        const std::unique_ptr<PageIndexHandle> fresh = data.getPageIndexByHtmlFileName(anchor);
+        reads += fresh ? fresh->pageIndex : 0;
+        style = data.getPageStyleByPageIndex(held.get());
+        data.getImageThumbnailSize(9, 0);
+    }
+    relayout.join();
+    ASSERT_EQ(code, ParseResult::Success) << reads;
+    EXPECT_EQ(held->blockIndex, before.blockIndex);
+    EXPECT_EQ(held->pageIndex, before.pageIndex);
+    const std::unique_ptr<PageIndexHandle> after = data.getPageIndexByHtmlFileName(anchor);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->blockIndex, 9);
+    EXPECT_GE(after->pageIndex, before.pageIndex) << "larger text moves the anchor on, never back";
+}
+
 TEST(BookParseWorkServiceTest, EachRunListsTheBooksImagesAnew)
 {
     // Images live in archives: the chapters move into one.

@@ -42,8 +42,10 @@ using namespace hostile;
 
 namespace {
 
-// A parse of a small book takes milliseconds even under the sanitizers.
-constexpr std::chrono::seconds ParseTimeBound{5};
+// A parse of a small book takes milliseconds even under the sanitizers; the
+// bound only tells a hang from a slow, loaded machine (timing figures belong
+// to the benchmark).
+constexpr std::chrono::seconds ParseTimeBound{60};
 // After a time-out and a cancel, how long the run may still take before the
 // program is stopped rather than left hanging.
 constexpr std::chrono::seconds CancelGrace{20};

@@ -415,3 +415,32 @@ TEST(TxtServiceTest, ConvertsSeveralMegabytesQuickly)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TxtServiceTest, HeadingsCloserThanTheirShareMergeIntoOneChapter)
+{
+    // Every line a heading: twice as many as a book may have chapters.
+    std::string book;
+    const int lines = static_cast<int>(TxtService::MaxChapters) * 2;
+    for (int i = 0; i < lines; ++i) {
+        book += "第" + std::to_string(i % 999 + 1) + "章\n";
+    }
+    TxtBookFixture fixture(book);
+    auto service = fixture.service();
+    ASSERT_TRUE(service->init()) << fixture.information;
+    const std::size_t chapters = service->getChapterTitles().size();
+    EXPECT_LE(chapters, TxtService::MaxChapters + 1);
+    EXPECT_GE(chapters, TxtService::MaxChapters / 2);
+    // A merged heading stays in its chapter as a line: nothing is lost.
+    int kept = 0;
+    for (std::size_t n = 1; n <= chapters; ++n) {
+        const std::string text = fixture.chapter(static_cast<int>(n));
+        for (std::size_t at = text.find("章</"); at != std::string::npos; at = text.find("章</", at + 1)) {
+            ++kept;
+        }
+    }
+    EXPECT_EQ(lines, kept);
+}
+
+} // namespace

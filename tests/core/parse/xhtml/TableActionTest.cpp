@@ -354,7 +354,8 @@ TEST_F(TableActionTest, DeepNestingFinishes)
 {
     std::string open;
     std::string close;
-    for (int i = 0; i < 300; ++i) {
+    // Five elements a level: as deep as a document may nest.
+    for (int i = 0; i < 200; ++i) {
         open += "<table><tr><td>" + std::to_string(i) + "<ul><li>";
         close = "</li></ul></td></tr></table>" + close;
     }

@@ -180,9 +180,11 @@ TEST_F(XHTMLParserTest, DebugModeTracesTheChapterAndItsTags)
 
 // ---- failures ----
 
-TEST_F(XHTMLParserTest, EndlesslyNestedTagsAreReadAsText)
+// Nesting deeper than any book's cuts the chapter short there, like an XML
+// error: what came before stays.
+TEST_F(XHTMLParserTest, EndlesslyNestedTagsCutTheChapterShort)
 {
-    std::string body = "<div>";
+    std::string body = "<p>before</p><div>";
     for (int depth = 0; depth < 50000; ++depth) {
         body += "<span class=\"s\"><b>";
     }
@@ -194,7 +196,11 @@ TEST_F(XHTMLParserTest, EndlesslyNestedTagsAreReadAsText)
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(parsePlain(chapter(body, "<style>div span{color:#ff0000} span.s b{color:#00ff00}</style>")));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    EXPECT_EQ((Texts{"deep", "after"}), paragraphTexts());
+    const Texts texts = paragraphTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ("before", texts.front());
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), "after"), texts.end());
+    EXPECT_NE(std::string::npos, parser->getReadProblem().find("cut short")) << parser->getReadProblem();
 }
 
 TEST_F(XHTMLParserTest, ChapterWithoutBodyWritesNothing)
