@@ -5,6 +5,8 @@
 #include <QDebug>
 #include <QFile>
 
+#include <limits>
+
 CharBlockCachedStorage::CharBlockCachedStorage(ParseFinishData* parseFinishData) : parseFinishData(parseFinishData)
 {
 }
@@ -31,7 +33,9 @@ BlockData* CharBlockCachedStorage::loadBlockData(int block)
     }
     const qint64 address = parseFinishData->getBlockAddress(block);
     const qint64 size = parseFinishData->getBlockDataSize(block);
-    if (address < 0 || size < 0 || size > MaxBlockSize || address > file.size() - size) {
+    // The record keeps 32-bit addresses, so the block must end within them too.
+    if (address < 0 || size < 0 || size > MaxBlockSize || address > file.size() - size ||
+        address + size > std::numeric_limits<std::int32_t>::max()) {
         qDebug().noquote() << "CharBlockCachedStorage::loadBlockDataByIndex : block" << block << "at" << address
                            << "of" << size << "bytes is not in" << QString::fromStdString(name);
         return nullptr;

@@ -54,6 +54,15 @@ bool ParagraphProcessor::fits(std::int64_t offset, std::int64_t n)
     return false;
 }
 
+bool ParagraphProcessor::payload(std::int64_t p, int header, int* length)
+{
+    if (!fits(p, header)) {
+        return false;
+    }
+    *length = static_cast<int>(unitAt(p + header - 2));
+    return fits(p + header, *length);
+}
+
 void ParagraphProcessor::damage(std::int64_t offset)
 {
     if (damaged) {
@@ -98,40 +107,27 @@ std::int64_t ParagraphProcessor::entry(std::int64_t p, TextHyperlink* link, Text
     if (!fits(p, 2)) {
         return end;
     }
+    int length = 0;
     switch (data[p]) {
-    case Text: {
-        if (!fits(p, 4)) {
-            return end;
-        }
-        const int length = static_cast<int>(unitAt(p + 2));
-        if (!fits(p + 4, length)) {
+    case Text:
+        if (!payload(p, 4, &length)) {
             return end;
         }
         processTextEntry(p + 4, length, link, *style);
         return p + 4 + length;
-    }
-    case Image: {
-        if (!fits(p, 6)) {
-            return end;
-        }
-        const int length = static_cast<int>(unitAt(p + 4));
-        if (!fits(p + 6, length)) {
+    case Image:
+        if (!payload(p, 6, &length)) {
             return end;
         }
         processImageEntry(static_cast<int>(unitAt(p + 2)), link, *style);
         return p + 6 + length;
-    }
     case Begin:
         return fits(p, 4) ? parserControl(p, link) : end;
     case End:
         *ended = true;
         return fits(p, 4) ? p + 4 : end;
     case Style: {
-        if (!fits(p, 4)) {
-            return end;
-        }
-        const int length = static_cast<int>(unitAt(p + 2));
-        if (!fits(p + 4, length)) {
+        if (!payload(p, 4, &length)) {
             return end;
         }
         auto element = new TextStyleElement();

@@ -41,6 +41,9 @@ private:
     // the paragraph damaged otherwise.
     bool fits(std::int64_t offset, std::int64_t n);
     void damage(std::int64_t offset);
+    // For an entry at p whose header of that many bytes ends with its payload
+    // length: reads the length and checks that header and payload fit.
+    bool payload(std::int64_t p, int header, int* length);
     // Decodes one entry at p and returns the offset after it; level-ending
     // entries are reported through ended.
     std::int64_t entry(std::int64_t p, TextHyperlink* link, TextStyleElement** style, bool* ended);

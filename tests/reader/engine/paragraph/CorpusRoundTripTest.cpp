@@ -73,6 +73,7 @@ TEST_P(CorpusRoundTripTest, EveryParagraphDecodesToTheTextTheCoreWrote)
     TextParagraphServiceHandler handler(&builder, &results);
     ASSERT_GT(results.getBlockCount(), 1);
     std::size_t paragraphs = 0;
+    std::size_t characters = 0;
     for (int block = 0; block < results.getBlockCount(); ++block) {
         std::string decoded;
         for (int i = 0; i < results.getParagraphCountInBlock(block); ++i) {
@@ -83,6 +84,7 @@ TEST_P(CorpusRoundTripTest, EveryParagraphDecodesToTheTextTheCoreWrote)
             for (std::size_t e = 0; e < paragraph->getParagraphElementCount(); ++e) {
                 if (auto word = dynamic_cast<TextWordElement*>(paragraph->getElement(static_cast<int>(e)))) {
                     decoded += word->text;
+                    ++characters;
                 }
             }
         }
@@ -91,8 +93,8 @@ TEST_P(CorpusRoundTripTest, EveryParagraphDecodesToTheTextTheCoreWrote)
         EXPECT_TRUE(decoded == writtenText(bytes)) << "block " << block;
     }
     EXPECT_FALSE(capture.texts().join("\n").contains("damaged")) << capture.texts().join("\n").toStdString();
-    std::printf("%s: %zu paragraphs decoded, resident memory %ld KiB (+%ld KiB)\n", GetParam().c_str(), paragraphs,
-                residentKiB(), residentKiB() - before);
+    std::printf("%s: %zu paragraphs, %zu characters decoded, resident memory %ld KiB (+%ld KiB)\n",
+                GetParam().c_str(), paragraphs, characters, residentKiB(), residentKiB() - before);
     facade.clear();
 }
 
