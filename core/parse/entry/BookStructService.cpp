@@ -97,10 +97,21 @@ int BookStructService::readModel(long long number, bool firstOpen)
         setInformation(InitErrorText);
         return ParseResult::InitError;
     }
-    if (handler && handler->init()) {
+    if (!handler) {
+        logger->print(tag, "no handler for the book type : " + std::to_string(book->bookType));
+        setInformation(InitErrorText);
+        return ParseResult::InitError;
+    }
+    // What the handler's init leaves in the text is its cause of a failure.
+    setInformation(std::string());
+    if (handler->init()) {
         return handler->readModel(number, firstOpen);
     }
-    setInformation(InitErrorText);
+    std::string text = InitErrorText;
+    if (information && !information->empty()) {
+        text += "\n" + *information;
+    }
+    setInformation(text);
     return ParseResult::InitError;
 }
 
