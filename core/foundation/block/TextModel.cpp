@@ -348,6 +348,25 @@ void TextModel::fail(const std::string& cause)
     logger->print(Tag, " TextModel failed : " + cause);
 }
 
+void TextModel::addTextUnit(const std::string& text, unsigned char code, unsigned char secondCode)
+{
+    if (!toUnits(text.data(), text.size())) {
+        return;
+    }
+    const long long length = 2LL * static_cast<long long>(units.size());
+    if (length > static_cast<long long>(MaxUnit) || !reserve(6 + length)) {
+        return;
+    }
+    putUnit(code);
+    if (secondCode != 0) {
+        putUnit(secondCode);
+    }
+    putUnit(static_cast<unsigned int>(length));
+    for (const UnicodeUtil::Ucs2Char unit : units) {
+        putUnit(unit);
+    }
+}
+
 bool TextModel::toUnits(const char* text, std::size_t length)
 {
     try {

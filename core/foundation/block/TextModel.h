@@ -57,6 +57,9 @@ public:
     // Both return the new buffer length.
     long long addIsExistAttribute(bool another);
     long long addAttribute(unsigned int id, unsigned int value);
+    // The unit code, the second code unless it is 0, the text's byte length as
+    // UCS-2 and its units. Nothing for a text longer than one unit can count.
+    void addTextUnit(const std::string& text, unsigned char code, unsigned char secondCode);
     // Appends the block to the data file and records its length; false when the
     // encoder has failed.
     bool flush();

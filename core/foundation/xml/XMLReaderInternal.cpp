@@ -1,6 +1,8 @@
 #include "core/foundation/xml/XMLReaderInternal.h"
 
 #include "core/foundation/log/LogInstanceProducer.h"
+#include "core/foundation/text/UnicodeUtil.h"
+#include "core/foundation/xml/XHTMLEntities.h"
 #include "core/foundation/xml/XMLParser.h"
 
 #include <algorithm>
@@ -58,6 +60,18 @@ void XMLCALL XMLReaderInternal::characterData(void* parser, const XML_Char* text
     static_cast<XMLParser*>(parser)->onCharacterData(text, static_cast<std::size_t>(length));
 }
 
+void XMLCALL XMLReaderInternal::skippedEntity(void* parser, const XML_Char* name, int isParameterEntity)
+{
+    // A reference to an XHTML entity becomes its character, in place; other
+    // unknown names are dropped without stopping the document.
+    const char32_t code = isParameterEntity ? 0 : XHTMLEntities::codePoint(name);
+    if (code != 0) {
+        char text[4];
+        const int length = UnicodeUtil::ucs4ToUtf8(text, code);
+        static_cast<XMLParser*>(parser)->onCharacterData(text, static_cast<std::size_t>(length));
+    }
+}
+
 XMLReaderInternal::XMLReaderInternal(XMLParser& parser, const char* encoding)
     : myLogger(LogInstanceProducer::Instance()->create()),
       myParser(parser),
@@ -85,12 +99,15 @@ void XMLReaderInternal::init(const char* encoding)
     }
     myInitialized = true;
     // An external DTD that is never read: references to entities the document
-    // does not declare (HTML's nbsp and the like) are skipped, not fatal.
+    // does not declare are not fatal but reach skippedEntity, which gives the
+    // XHTML names (nbsp and the like) their characters. In attribute values
+    // such references are dropped.
     XML_UseForeignDTD(myExpat, XML_TRUE);
     XML_SetUserData(myExpat, &myParser);
     XML_SetEncoding(myExpat, encoding);
     XML_SetElementHandler(myExpat, startElement, endElement);
     XML_SetCharacterDataHandler(myExpat, characterData);
+    XML_SetSkippedEntityHandler(myExpat, skippedEntity);
     XML_SetUnknownEncodingHandler(myExpat, unknownEncoding, nullptr);
 }
 

@@ -37,6 +37,7 @@ private:
     static void XMLCALL startElement(void* parser, const XML_Char* tag, const XML_Char** attributes);
     static void XMLCALL endElement(void* parser, const XML_Char* tag);
     static void XMLCALL characterData(void* parser, const XML_Char* text, int length);
+    static void XMLCALL skippedEntity(void* parser, const XML_Char* name, int isParameterEntity);
 
     bool checked(enum XML_Status status);
 

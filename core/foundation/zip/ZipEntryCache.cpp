@@ -37,9 +37,14 @@ std::shared_ptr<const ZipEntryCache> ZipEntryCache::getZipEntryCache(const std::
     }
     // Built outside the lock: reading an archive must not hold up other books.
     auto table = std::make_shared<ZipEntryCache>(archivePath);
-    ZipEntryCacheBuilder().build(*table);
+    table->init();
     std::lock_guard<std::mutex> lock(tables.mutex);
     return tables.tables.emplace(archivePath, std::move(table)).first->second;
+}
+
+void ZipEntryCache::init()
+{
+    ZipEntryCacheBuilder().build(*this);
 }
 
 void ZipEntryCache::deleteZipEntryCache(const std::string& archivePath)

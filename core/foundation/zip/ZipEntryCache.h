@@ -36,6 +36,9 @@ public:
     // Appends every entry name, in byte order.
     void collectFileNames(std::vector<std::string>& names) const;
     bool emptyCache() const { return myEntries.empty(); }
+    // Reads the archive's entries into this table (a table outside the
+    // registry; getZipEntryCache builds registered ones the same way).
+    void init();
 
 private:
     friend class ZipEntryCacheBuilder;

@@ -648,6 +648,13 @@ void BookDataCacheService::writeUInt16(unsigned int value)
     fillCount += 2;
 }
 
+void BookDataCacheService::writeCString(const std::string& text)
+{
+    if (fillCount + text.size() <= WriteBufferSize) {
+        std::memcpy(writeBuffer.get() + fillCount, text.data(), text.size());
+    }
+}
+
 void BookDataCacheService::writeBytes(const char* data, std::size_t length)
 {
     std::memcpy(writeBuffer.get() + fillCount, data, length);

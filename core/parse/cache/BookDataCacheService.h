@@ -99,6 +99,9 @@ private:
     void writeUInt32(std::uint32_t value);
     void writeUInt16(unsigned int value);
     void writeBytes(const char* data, std::size_t length);
+    // The text's bytes at the fill position, the fill count unchanged (a
+    // following writeBytes overwrites them); nothing when they do not fit.
+    void writeCString(const std::string& text);
     // Writes the buffer out when size more bytes would not fit.
     bool checkOver(std::size_t size);
     bool writeFile();

@@ -97,20 +97,31 @@ int BookStructService::readModel(long long number, bool firstOpen)
         setInformation(InitErrorText);
         return ParseResult::InitError;
     }
+    if (!handler) {
+        logger->print(tag, "no handler for the book type : " + std::to_string(book->bookType));
+        setInformation(InitErrorText);
+        return ParseResult::InitError;
+    }
     // A cancel that stopped the handler's preparation (a TXT conversion) or
     // its package read is a cancel, whatever the handler made of the stop.
     const auto cancelled = [this] {
         const std::shared_ptr<BookModel> model = BookModel::findBookModel(book);
         return model && model->getOver();
     };
-    if (handler && handler->init()) {
+    // What the handler's init leaves in the text is its cause of a failure.
+    setInformation(std::string());
+    if (handler->init()) {
         const int code = handler->readModel(number, firstOpen);
         return code != ParseResult::Success && cancelled() ? ParseResult::Cancelled : code;
     }
     if (cancelled()) {
         return ParseResult::Cancelled;
     }
-    setInformation(InitErrorText);
+    std::string text = InitErrorText;
+    if (information && !information->empty()) {
+        text += "\n" + *information;
+    }
+    setInformation(text);
     return ParseResult::InitError;
 }
 

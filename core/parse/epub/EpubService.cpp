@@ -77,9 +77,9 @@ int EpubService::readModel(long long position, bool firstOpen)
     }
     int code = opfService->loadHtmlAndCss(packageFile.path());
     std::string packageProblem = opfService->getReadProblem();
-    // A package that yields no content file leaves nothing to show: no parsed
-    // book, and a host that waits for the first page would wait for ever.
-    if (code == ParseResult::Success && BookModel::getBookModel(book)->getHtmlFileNames()->empty()) {
+    // A package that yields no readable content file leaves nothing to show:
+    // no parsed book, and a host that waits for the first page would wait for ever.
+    if (code == ParseResult::Success && !opfService->namesAnyBookEntry()) {
         const std::string text = "no content file to read in the opf : " + packageFile.path();
         logger->print(Tag, text);
         packageProblem += packageProblem.empty() ? text : "\n" + text;
@@ -94,9 +94,9 @@ int EpubService::readModel(long long position, bool firstOpen)
     logger->print(Tag, "package loaded, chapter prefix : " + opfService->getChapterPrefix());
     BookParseWorkService work(book, firstOpen, position, client, platformType, information, debug);
     code = work.readBook(opfService->getChapterPrefix(), this);
-    // Chapters the package lost are reported like chapters read with problems.
+    // The run's own cause first; what the package lost follows as a note.
     if (information && !packageProblem.empty()) {
-        *information = information->empty() ? packageProblem : packageProblem + "\n" + *information;
+        *information = information->empty() ? packageProblem : *information + "\n" + packageProblem;
     }
     return code;
 }
@@ -168,6 +168,13 @@ void EpubService::makeCataogs(BookModel* model)
     opfService->makeCatalogs(model->getCatalogRoot());
 }
 
+FileService EpubService::epubFile(const FileService& file)
+{
+    FileService archive = file.extension() == PackageExtension ? file.getContainerArchive() : file;
+    archive.forceArchiveType(FileService::ZIP);
+    return archive;
+}
+
 FileService EpubService::opfFile(const FileService& bookFile, std::string* information) const
 {
     const auto fail = [this, information](const std::string& text) {
@@ -187,10 +194,6 @@ FileService EpubService::opfFile(const FileService& bookFile, std::string* infor
     const std::unique_ptr<DirectoryService> directory = archive.directory(false);
     if (!directory) {
         return fail("d is zero ; d : " + bookFile.path() + " n : " + bookFile.name());
-    }
-    // Also what a file that is no zip archive gives: its table is empty.
-    if (ZipEntryCache::getZipEntryCache(archive.path())->emptyCache()) {
-        return fail("epub content is zero !!");
     }
     const std::string containerPath = directory->itemPath(ContainerEntry);
     const FileService container(containerPath);
@@ -216,6 +219,9 @@ FileService EpubService::opfFile(const FileService& bookFile, std::string* infor
     std::vector<std::string> names;
     directory->collectFiles(names, false);
     logger->print(Tag, "epub filecout : ", static_cast<int>(names.size()));
+    if (names.empty()) {
+        return fail("epub content is zero !!");
+    }
     for (const std::string& name : names) {
         if (StringService::stringEndsWith(name, ".opf")) {
             const std::string packagePath = PathService::replaceDirDotAndConcat(archiveRoot, name);

@@ -50,6 +50,9 @@ public:
     // The book's package file, or FileService::NO_FILE with the cause in
     // information (when not null).
     FileService opfFile(const FileService& bookFile, std::string* information) const;
+    // The book archive of a file: for a package file the archive holding it,
+    // otherwise the file itself; read as a zip archive either way.
+    static FileService epubFile(const FileService& file);
 
     // The package read by readModel; null before.
     const OPFService* getOPFService() const { return opfService.get(); }

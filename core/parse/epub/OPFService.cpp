@@ -69,7 +69,7 @@ int OPFService::parseOPF(const FileService& packageFile)
     coverMediaType.clear();
     guideReferences.clear();
     tourSites.clear();
-    skippedSpineEntries = 0;
+    missingSpineEntries = 0;
     readProblem.clear();
     readState = ReadNothing;
     if (!readDocument(packageFile)) {
@@ -81,12 +81,18 @@ int OPFService::parseOPF(const FileService& packageFile)
         logger->print(Tag, "opf cut short by an XML error : " + packageFile.path());
         addReadProblem("opf cut short by an XML error : " + packageFile.path());
     }
-    if (skippedSpineEntries > 0) {
-        logger->print(Tag, "spine entries naming no file of the book, skipped : ", skippedSpineEntries);
-        addReadProblem("spine entries naming no file of the book, skipped : " + std::to_string(skippedSpineEntries));
+    if (missingSpineEntries > 0) {
+        logger->print(Tag, "spine entries naming no file of the book, left empty : ", missingSpineEntries);
+        addReadProblem("spine entries naming no file of the book, left empty : " + std::to_string(missingSpineEntries));
     }
     logger->print(Tag, "content files : ", static_cast<int>(htmlFileNames->size()));
     return ParseResult::Success;
+}
+
+bool OPFService::namesAnyBookEntry() const
+{
+    return std::any_of(htmlFileNames->begin(), htmlFileNames->end(),
+                       [this](const std::string& entry) { return isBookEntry(entry); });
 }
 
 void OPFService::addReadProblem(const std::string& text)
@@ -242,20 +248,14 @@ void OPFService::handleCss()
     if (group == mediaTypeGroups.end()) {
         return;
     }
-    const CSSService cssService;
+    std::vector<std::string> paths;
     for (const std::string& entry : group->second) {
-        std::string path = archiveRoot + entry;
-        if (styleFileCache->count(path) != 0 || !isBookEntry(entry)) {
-            continue;
+        if (isBookEntry(entry)) {
+            paths.push_back(archiveRoot + entry);
         }
-        BookModel::SelectorMap selectors;
-        std::unique_ptr<StyleSheetParser::StyleList> styles = cssService.parseFile(path, selectors);
-        if (!styles) {
-            logger->print(Tag, "css unreadable : " + path);
-            continue;
-        }
-        model->getStyleFileVectorForRelease()->push_back(std::move(*styles));
-        styleFileCache->emplace(std::move(path), std::move(selectors));
+    }
+    for (StyleSheetParser::StyleList& styles : CSSService().parseALLCssFile(paths, *styleFileCache)) {
+        model->getStyleFileVectorForRelease()->push_back(std::move(styles));
     }
 }
 
@@ -340,11 +340,12 @@ void OPFService::readItemref(const char** attributes)
     if (found == idMap.end()) {
         return;
     }
-    if (isBookEntry(found->second)) {
-        htmlFileNames->push_back(found->second);
-    } else {
-        ++skippedSpineEntries;
+    // An entry naming no file still takes its block, so block numbers stay
+    // those of the spine; the block stays empty and makes no page.
+    if (!isBookEntry(found->second)) {
+        ++missingSpineEntries;
     }
+    htmlFileNames->push_back(found->second);
 }
 
 void OPFService::readReference(const char** attributes)

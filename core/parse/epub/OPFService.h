@@ -41,6 +41,8 @@ public:
     // What the last parseOPF could not read or left out, one line per cause
     // (also logged); empty when the package was read whole.
     const std::string& getReadProblem() const { return readProblem; }
+    // Whether any content file of the model's list is a file of the book.
+    bool namesAnyBookEntry() const;
     // Reads the NCX and rebuilds the table of contents under root (the
     // model's catalog root) and the model's flat catalog list in play order.
     // Without a readable NCX the catalog is left as it is.
@@ -58,6 +60,8 @@ public:
     const std::vector<Reference>& getTourSites() const { return tourSites; }
     // Whether the guide's cover reference names an image rather than a page.
     bool coverIsSingleImage() const;
+    // The guide's cover is only recorded; nothing is added for it here.
+    void addCoverImage() {}
 
     // The part of a path after its archive delimiter (the entry path inside
     // the archive), or the whole path outside any archive: the form of the
@@ -123,6 +127,6 @@ private:
     std::shared_ptr<const ZipEntryCache> entries;
     // Spine entries naming no file of the book (a missing file, or an href
     // with a fragment) are left out of the content files.
-    int skippedSpineEntries = 0;
+    int missingSpineEntries = 0;
     std::string readProblem;
 };

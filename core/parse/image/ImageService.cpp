@@ -70,6 +70,14 @@ void ImageService::setImageOriginalSize(int block, int image, const ReaderImageS
     (*originalSizes)[block].emplace(image, size);
 }
 
+void ImageService::setImageThumbnailSizeMap(int block, int image, const ReaderImageSizeHY& size)
+{
+    const auto thumbnailBlock = thumbnailSizes->find(block);
+    if (thumbnailBlock != thumbnailSizes->end()) {
+        thumbnailBlock->second.emplace(image, size);
+    }
+}
+
 bool ImageService::isExistImageOriginalSize(int block, int image) const
 {
     const auto originalBlock = originalSizes->find(block);

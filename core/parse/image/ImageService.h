@@ -29,6 +29,9 @@ public:
     // during a two-pass parse it must already be there.
     void setImageOriginalSize(int block, int image, const ReaderImageSizeHY& size);
     bool isExistImageOriginalSize(int block, int image) const;
+    // Stores a display size when the block has a thumbnail map and the image
+    // no size in it yet; never makes a block's map.
+    void setImageThumbnailSizeMap(int block, int image, const ReaderImageSizeHY& size);
 
 private:
     using SizeMap = std::map<int, std::map<int, ReaderImageSizeHY>>;

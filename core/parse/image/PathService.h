@@ -17,4 +17,9 @@ public:
     // with "/", or holding the archive delimiter, a backslash or a zero byte
     // (such bytes can come from "%3F", "%5C", "%00"). Callers skip it.
     static std::string replaceDirDotAndConcat(const std::string& base, const std::string& relative);
+    // The same resolution under its older name.
+    static std::string relativeToAbsolutePathAll(const std::string& base, const std::string& relative)
+    {
+        return replaceDirDotAndConcat(base, relative);
+    }
 };

@@ -21,3 +21,8 @@ bool OPFReader::isMetadataTag(const std::string& tag) const
 {
     return testTag(XMLNamespace::OpenPackagingFormat, "metadata", tag) || tag == "dc-metadata";
 }
+
+bool OPFReader::isNSName(const std::string& fullName, const std::string& shortName, const std::string& ns) const
+{
+    return fullName.size() > shortName.size() + 1 && testTag(ns, shortName, fullName);
+}

@@ -17,4 +17,6 @@ public:
     bool testDCTag(const std::string& name, const std::string& tag) const;
     // "metadata" in the package namespace, or the older "dc-metadata".
     bool isMetadataTag(const std::string& tag) const;
+    // fullName is a non-empty prefix bound to ns, ':' and shortName.
+    bool isNSName(const std::string& fullName, const std::string& shortName, const std::string& ns) const;
 };

@@ -116,11 +116,11 @@ bool BookReader::setBlockIndex(int block)
     return true;
 }
 
-bool BookReader::flush()
+bool BookReader::flush(bool fromFile)
 {
     // Text still waiting at the end of the block is not lost.
     writeTextBuffer();
-    if (blockFailureText.empty() && pageService->endBlock()) {
+    if (blockFailureText.empty() && pageService->endBlock(fromFile)) {
         moveAnchorsToLastPage();
     }
     const bool written = !textModel || textModel->flush();

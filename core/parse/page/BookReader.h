@@ -73,9 +73,9 @@ public:
     bool setBlockIndex(int block);
     // Ends the block: the paginator drops an empty last page (anchors recorded
     // on it move to the page before), and the block's data is written when the
-    // pass saves it. False when the encoder has failed (the run must fail, see
-    // getFailureText).
-    bool flush();
+    // pass saves it. A block read from no file makes no page at all. False
+    // when the encoder has failed (the run must fail, see getFailureText).
+    bool flush(bool fromFile = true);
     // The encoder failed or a block had no page map; the run must not succeed.
     bool isFailed() const;
     // A short cause for the run's information text; empty while not failed.

@@ -104,12 +104,12 @@ void PageService::startBlock(int block, BookModel::PageMap* map, std::mutex& loc
     recordPageIndex();
 }
 
-bool PageService::endBlock()
+bool PageService::endBlock(bool fromFile)
 {
     // No element follows the cursor now, even when its paragraph was not ended
     // (text outside any paragraph, a chapter cut short).
-    const bool empty = (pageStartsAfterParagraph || pageStartAtCursor()) && pageIndex > 0 && pageMap != nullptr &&
-                       !pageLimitReached;
+    const bool empty = (pageStartsAfterParagraph || pageStartAtCursor()) && (pageIndex > 0 || !fromFile) &&
+                       pageMap != nullptr && !pageLimitReached;
     pageStartsAfterParagraph = false;
     if (!empty) {
         return false;

@@ -79,8 +79,9 @@ public:
     // Ends the block. A last page that would begin after the block's last
     // element holds nothing: it leaves the page map and the page count, and the
     // answer is true (anchors recorded on it belong to the page before, now the
-    // current one).
-    bool endBlock();
+    // current one). A block read from no file (a spine entry naming no file of
+    // the book) keeps not even its first page, so it makes no blank page.
+    bool endBlock(bool fromFile = true);
 
     void startParagraph(int paragraph, TextType kind);
     // Applies the paragraph's style and opens its first row.

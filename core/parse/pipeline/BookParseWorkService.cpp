@@ -249,6 +249,9 @@ int BookParseWorkService::startParse(int startBlock)
         return ParseResult::Cancelled;
     }
     makePageIndex();
+    if (!partReported) {
+        reportPageWithoutPass();
+    }
     client->finishAll(firstOpen);
     return ParseResult::Success;
 }
@@ -279,6 +282,7 @@ bool BookParseWorkService::beginForwardAll()
 {
     Parameter forward = makeParameter(true, 0, PrefixA);
     runPass(forward);
+    partReported = forward.reported;
     if (!forward.information.empty()) {
         setInformation(forward.information);
     }
@@ -307,6 +311,7 @@ int BookParseWorkService::startThread(int startBlock)
     if (backwardStarted) {
         pthread_join(backwardThread, nullptr);
     }
+    partReported = forward.reported;
     logger->print(tag, "testStyle xigou : ", TextStyle::xgIndex.load());
     logger->print(tag, "testStyle gouzao : ", TextStyle::gzIndex.load());
 
@@ -404,6 +409,7 @@ void BookParseWorkService::runPass(Parameter& p)
                 }
                 p.client->finishPart(new PageIndexHandle(pageBlock, page));
                 reported = true;
+                p.reported = true;
             }
         }
     } catch (const std::exception& error) {
@@ -426,8 +432,13 @@ bool BookParseWorkService::parserFileHandler(int block, Parameter& p, XHTMLParse
                         " bytes a book of its size may take, stopped before " + fileName);
         return false;
     }
+    const FileService file(p.chapterPrefix + fileName);
+    // Read even when missing, so the parser reports it. A missing file makes
+    // no page, except in a book of one block (an empty TXT book, whose one
+    // chapter is never written): the host needs a page to show.
+    const bool fromFile = file.exists() || p.model->getBlockCount() == 1;
     try {
-        if (!parser.readFile(FileService(p.chapterPrefix + fileName), fileName, p.chapterPrefix)) {
+        if (!parser.readFile(file, fileName, p.chapterPrefix)) {
             failPass(p, "parse file exception : " + fileName);
             return false;
         }
@@ -441,7 +452,7 @@ bool BookParseWorkService::parserFileHandler(int block, Parameter& p, XHTMLParse
     }
     parser.clear();
     // A block whose data could not be written leaves every later address wrong.
-    if (!reader.flush()) {
+    if (!reader.flush(fromFile)) {
         failPass(p, reader.getFailureText());
         return false;
     }
@@ -530,6 +541,27 @@ void BookParseWorkService::combineAddressPageIndex(int startBlock)
     }
 }
 
+void BookParseWorkService::combineImageInfo()
+{
+    // Outside a run the model is the registry's.
+    BookModel* bookModel = BookModel::getBookModel(book);
+    std::lock_guard<std::mutex> lock(bookModel->getTableLock());
+    const std::vector<long long>& images = *bookModel->getImageBlockIndexVector2();
+    const std::vector<long long>& positions = *bookModel->getImageBlockIndexPositionVector2();
+    bookModel->getImageBlockIndexVector()->insert(bookModel->getImageBlockIndexVector()->end(), images.begin(), images.end());
+    bookModel->getImageBlockIndexPositionVector()->insert(bookModel->getImageBlockIndexPositionVector()->end(),
+                                                      positions.begin(), positions.end());
+}
+
+void BookParseWorkService::clear()
+{
+    BookModel* bookModel = BookModel::getBookModel(book);
+    std::lock_guard<std::mutex> lock(bookModel->getTableLock());
+    for (auto& sizes : *bookModel->getBlockIndexImageThumbnailSizeMap()) {
+        sizes.second.clear();
+    }
+}
+
 void BookParseWorkService::makePageIndex()
 {
     std::lock_guard<std::mutex> lock(model->getTableLock());
@@ -555,6 +587,26 @@ void BookParseWorkService::makePageIndex()
         }
     }
     model->setTotalPageCount(number - 1);
+}
+
+void BookParseWorkService::reportPageWithoutPass()
+{
+    PageIndexHandle found;
+    {
+        std::lock_guard<std::mutex> lock(model->getTableLock());
+        const std::map<int, BookModel::PageMap>& maps = *model->getBlockPageIndexMap();
+        for (const auto& [number, handle] : *model->getPageIndexPositionMap()) {
+            const auto pages = maps.find(handle.blockIndex);
+            const auto start = pages->second.find(handle.pageIndex);
+            if (found.blockIndex >= 0 && start->second.getCurrentNumber() > position) {
+                break;
+            }
+            found = handle;
+        }
+    }
+    if (found.blockIndex >= 0) {
+        client->finishPart(new PageIndexHandle(found));
+    }
 }
 
 void BookParseWorkService::saveCache()

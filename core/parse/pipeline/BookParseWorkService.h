@@ -65,6 +65,8 @@ public:
         long long position = 0;
         std::string chapterPrefix;
         bool isSaveData = false;
+        // Set when the forward pass has reported the reader's page.
+        bool reported = false;
         BookModel* model = nullptr;
         ClientService* client = nullptr;
         AppLogger* logger = nullptr;
@@ -94,6 +96,13 @@ public:
     // failed, the cause in the information text), 450 (a thread could not be
     // started) or 1000 (cancelled through the model's cancel flag).
     int readBook(const std::string& chapterPrefix, BookParseWorkHandler* handler);
+
+    // Not part of a run: appends the backward pass's image list and image
+    // position list to the forward pass's.
+    void combineImageInfo();
+    // Not part of a run: forgets every image display size of the model,
+    // keeping each block's (now empty) map.
+    void clear();
 
     // Replaces pthread_create for this run's two threads.
     void setThreadStarter(ThreadStarter starter) { threadStarter = starter; }
@@ -134,6 +143,10 @@ private:
 
     void combineAddressPageIndex(int startBlock);
     void makePageIndex();
+    // For a run whose forward pass found no page at or after the reader's
+    // position (it lies in empty blocks at the end): the last page that starts
+    // at or before it, else the first page; none for a book without pages.
+    void reportPageWithoutPass();
     void saveCache();
 
     std::vector<std::string> dataFilePaths() const;
@@ -149,6 +162,7 @@ private:
     Book* book;
     BookModel* model = nullptr;
     bool isSaveData = false;
+    bool partReported = false;
     bool firstOpen;
     long long position;
     std::string chapterPrefix;

@@ -201,7 +201,6 @@ void TxtService::setInformation(const std::string& text)
 
 bool TxtService::init()
 {
-    setInformation("init error : ");
     directoryNames.clear();
     xhtmlFileNames.clear();
     try {
@@ -216,8 +215,14 @@ bool TxtService::init()
             setInformation("Bad book name : " + book->path);
             return false;
         }
+        // A catalog that cannot be taken is replaced by a new conversion, so
+        // the book does not fail on every later open.
         if (std::ifstream(catalogFileNamePath).is_open()) {
-            return loadSummarize(catalogFileNamePath);
+            if (loadSummarize(catalogFileNamePath)) {
+                return true;
+            }
+            logger->print(Tag, "catalog refused, converting again : " + catalogFileNamePath);
+            setInformation(std::string());
         }
         return txtToHtmls(bookCachePath);
     } catch (const std::exception& error) {
@@ -319,6 +324,27 @@ bool TxtService::checkISDirectory(const std::string& line)
     return false;
 }
 
+bool TxtService::containsKey(const std::string& character)
+{
+    return isNumeral(character);
+}
+
+std::size_t TxtService::getWord(std::size_t index, std::string& word, const std::string& text)
+{
+    if (index >= text.size()) {
+        word.clear();
+        return index;
+    }
+    const std::size_t length = charLength(static_cast<unsigned char>(text[index]), text.size() - index);
+    word.assign(text, index, length);
+    return index + length;
+}
+
+int TxtService::countWordWidth(unsigned char lead)
+{
+    return static_cast<int>(charLength(lead, 4));
+}
+
 std::string TxtService::makeXhtmlFileName(const std::string& bookName, int number)
 {
     return bookName + "/" + bookName + "_" + std::to_string(number) + ".html";
@@ -401,7 +427,8 @@ bool TxtService::parse(const std::string& folder)
             }
             chapterBytes = 0;
             headed = true;
-            title = text;
+            // The line end of a CRLF file is no part of the title.
+            title = !text.empty() && text.back() == '\r' ? text.substr(0, text.size() - 1) : text;
         }
         chapterBytes += text.size() + 1;
         lines.push_back(std::move(text));
@@ -427,7 +454,7 @@ bool TxtService::closeChapter(const std::string& title, int& number, std::vector
 {
     std::string name = makeXhtmlFileName(bookName, number);
     const std::string path = FileNameServiceC::joinPath(cachePath, name);
-    if (!writeFile(lines, path)) {
+    if (!writeFile(lines, path, true)) {
         setInformation("Write file fail : " + path);
         return false;
     }
@@ -440,15 +467,22 @@ bool TxtService::closeChapter(const std::string& title, int& number, std::vector
 
 bool TxtService::writeFile(const std::vector<std::string>& lines, const std::string& path)
 {
+    return writeFile(lines, path, false);
+}
+
+bool TxtService::writeFile(const std::vector<std::string>& lines, const std::string& path, bool withTitle)
+{
     if (lines.empty()) {
         return true;
     }
     std::string& out = chapterBuffer;
     out.assign(templateText);
-    out += "<h1>";
-    appendEscaped(out, lines.front());
-    out += "</h1>\n";
-    for (std::size_t i = 1; i < lines.size(); ++i) {
+    if (withTitle) {
+        out += "<h1>";
+        appendEscaped(out, lines.front());
+        out += "</h1>\n";
+    }
+    for (std::size_t i = withTitle ? 1 : 0; i < lines.size(); ++i) {
         const std::size_t start = out.size();
         out += "<p>";
         appendEscaped(out, lines[i]);

@@ -59,13 +59,27 @@ public:
     // bookName/bookName_number.html
     static std::string makeXhtmlFileName(const std::string& bookName, int number);
 
+    // A chapter file of the lines without a title line: each line a "<p>"
+    // line after the template loaded by the last conversion. Nothing for no
+    // lines; false when the file cannot be written.
+    bool writeFile(const std::vector<std::string>& lines, const std::string& path);
+    // Whether the character is a heading numeral ("一" to "十", "0" to "9").
+    static bool containsKey(const std::string& character);
+    // Copies the UTF-8 character starting at index into word; the index after it.
+    static std::size_t getWord(std::size_t index, std::string& word, const std::string& text);
+    // The byte length of a UTF-8 character from its first byte, as the
+    // heading test counts it (4, 3, 2, otherwise 1).
+    static int countWordWidth(unsigned char lead);
+    // Leaves the text as it is: blanks inside a line are part of the book.
+    static std::string deleteBlank(const std::string& text) { return text; }
+
 private:
     bool loadSummarize(const std::string& path);
     bool txtToHtmls(const std::string& folder);
     void initTemplate();
     bool parse(const std::string& folder);
     bool closeChapter(const std::string& title, int& number, std::vector<std::string>& lines);
-    bool writeFile(const std::vector<std::string>& lines, const std::string& path);
+    bool writeFile(const std::vector<std::string>& lines, const std::string& path, bool withTitle);
     void makeSummarize(const std::string& path);
     void setInformation(const std::string& text);
 

@@ -160,7 +160,11 @@ bool XHTMLParser::readFile(const FileService& file, const std::string& fileName,
     }
 
     resetChapterState();
-    recordAddressPageIndex(currentFileNamePath);
+    // A name that is no file of the book (a spine entry naming a fragment of
+    // another chapter, say) must not take that address from the real one.
+    if (file.exists()) {
+        recordAddressPageIndex(currentFileNamePath);
+    }
 
     if (debug) {
         logger->print(Tag, "start parse xhtml......");

@@ -92,6 +92,9 @@ public:
     XHTMLReadingState getReadingState() const { return readingState; }
     void setReadingState(XHTMLReadingState state) { readingState = state; }
     void setInBody(bool value) { inBody = value; }
+    // Asks for the chapter's first image to be taken as the cover; the cover
+    // search does not read this yet.
+    void setMarkFirstImageAsCover() { markFirstImageAsCover = true; }
     void setPreformatted(bool value) { preformatted = value; }
     // The last paragraph begun by an action was closed (also true from the
     // start of <body>); an image met then opens a paragraph of its own. Text and
@@ -121,8 +124,6 @@ public:
     // A sheet of the book model's style file cache (not owned).
     void addLinkedStyleMap(const StyleSheetParser::StyleMap* map);
 
-    // The directory prefix of the chapter (see readFile).
-    const std::string& getChapterPrefix() const { return chapterPrefix; }
     // Archive path, delimiter and the chapter's folder with its trailing "/";
     // empty for a file outside an archive.
     const std::string& getFilePathWithOutFileName() const { return filePathWithOutFileName; }
@@ -204,6 +205,7 @@ private:
     XHTMLReadingState readingState = XHTML_READ_NOTHING;
     XHTMLReadingState stateBeforeStyle = XHTML_READ_NOTHING;
     bool inBody = false;
+    bool markFirstImageAsCover = false;
     bool preformatted = false;
     bool inTable = false;
     bool paragraphClosed = true;

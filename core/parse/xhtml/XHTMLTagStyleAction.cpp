@@ -19,7 +19,7 @@ void XHTMLTagStyleAction::doAtEnd(XHTMLParser& parser)
     }
     auto map = std::make_unique<StyleSheetParser::StyleMap>();
     std::unique_ptr<StyleSheetParser::StyleList> styles =
-        CSSService().parseString(parser.getStyleText(), parser.getChapterPrefix(), *map);
+        CSSService().parseString(parser.getStyleText(), parser.getFilePathWithOutFileName(), *map);
     parser.getStyleText().clear();
     parser.addInlineStyleSheet(std::move(map), std::move(styles));
     parser.setReadingState(parser.getStateBeforeStyle());

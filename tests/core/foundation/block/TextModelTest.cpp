@@ -97,6 +97,15 @@ TEST_F(TextModelTest, TextRunIsOneEntryOfAllPieces)
               units({1, 4, 0x4E2D, 'X'}));
 }
 
+TEST_F(TextModelTest, TextUnitHoldsItsCodesLengthAndUnits)
+{
+    EXPECT_EQ(encode([](TextModel& m) { m.addTextUnit("\xE4\xB8\xAD" "a", 5, 0); }), units({5, 4, 0x4E2D, 'a'}));
+    EXPECT_EQ(encode([](TextModel& m) { m.addTextUnit("ab", 5, 7); }), units({5, 7, 4, 'a', 'b'}));
+    EXPECT_EQ(encode([](TextModel& m) { m.addTextUnit("", 9, 0); }), units({9, 0}));
+    // A length that one unit cannot count writes nothing.
+    EXPECT_EQ(encode([](TextModel& m) { m.addTextUnit(std::string(40000, 'x'), 5, 0); }), "");
+}
+
 TEST_F(TextModelTest, LongTextRunContinuesInFurtherEntriesWithoutLoss)
 {
     const int perEntry = TextModel::MaxTextEntryBytes / 2;

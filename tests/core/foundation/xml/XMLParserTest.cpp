@@ -241,16 +241,33 @@ TEST(XMLParser, WatchedCancelStopsTheReadBetweenPieces)
     EXPECT_EQ(watching.events, "");
 }
 
-TEST(XMLParser, UnknownNamedEntitiesVanishAndReferencesGiveCharacters)
+TEST(XMLParser, NamedEntitiesOfXhtmlGiveTheirCharactersWithoutADtd)
 {
-    ScopedCapturingLogger capture;
-    RecordingParser parser;
-    EXPECT_EQ(parse(parser, "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" "
-                            "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">"
-                            "<p>a&nbsp;b &amp; &#x4E2D;&#20013;&lt;&copy;</p>"),
-              "<p>ab & \xE4\xB8\xAD\xE4\xB8\xAD<</p>");
-    EXPECT_TRUE(parser.isWellFormed());
-    EXPECT_EQ(capture.log().lines().size(), 0u);
+    const struct {
+        const char* body;
+        const char* text;
+    } cases[] = {
+        {"n&nbsp;b", "n\xC2\xA0" "b"},
+        {"&mdash;", "\xE2\x80\x94"},
+        {"&hellip;", "\xE2\x80\xA6"},
+        {"&copy;&eacute;&Eacute;&yuml;", "\xC2\xA9\xC3\xA9\xC3\x89\xC3\xBF"},
+        {"&Omega;&sigmaf;&hearts;&rArr;", "\xCE\xA9\xCF\x82\xE2\x99\xA5\xE2\x87\x92"},
+        {"&ldquo;&euro;&zwj;&OElig;", "\xE2\x80\x9C\xE2\x82\xAC\xE2\x80\x8D\xC5\x92"},
+        // Unknown names, and names in the wrong case, vanish without an error.
+        {"a&unknown;b&NBSP;c", "abc"},
+        {"a&nbsp;b &amp; &#x4E2D;&#20013;&lt;", "a\xC2\xA0" "b & \xE4\xB8\xAD\xE4\xB8\xAD<"},
+    };
+    for (const auto& c : cases) {
+        ScopedCapturingLogger capture;
+        for (const char* doctype : {"", "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" "
+                                        "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">"}) {
+            RecordingParser parser;
+            EXPECT_EQ(parse(parser, std::string(doctype) + "<p>" + c.body + "</p>"), std::string("<p>") + c.text + "</p>")
+                << c.body;
+            EXPECT_TRUE(parser.isWellFormed()) << c.body;
+        }
+        EXPECT_EQ(capture.log().lines().size(), 0u) << c.body;
+    }
 }
 
 TEST(XMLParser, NestedEntityExpansionStopsQuicklyWithALoggedError)

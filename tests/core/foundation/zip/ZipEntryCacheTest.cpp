@@ -108,6 +108,19 @@ TEST_F(ZipEntryCacheTest, TableFromTheCentralDirectory)
     EXPECT_EQ(read(path, "OEBPS/ch1.html"), longText());
 }
 
+TEST_F(ZipEntryCacheTest, TableOutsideTheRegistryIsBuiltByInit)
+{
+    const std::string path = write("own.zip", ZipFixture().deflated("a.txt", "alpha").stored("b/c.txt", "").bytes());
+    ZipEntryCache own(path);
+    EXPECT_TRUE(own.emptyCache());
+    own.init();
+    std::vector<std::string> names;
+    own.collectFileNames(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b/c.txt"}));
+    ASSERT_NE(own.getZipEntryHeader("a.txt"), nullptr);
+    EXPECT_EQ(own.getZipEntryHeader("a.txt")->uncompressedSize, 5u);
+}
+
 TEST_F(ZipEntryCacheTest, DataDescriptorEntriesDoNotHideLaterEntries)
 {
     for (bool central : {true, false}) {

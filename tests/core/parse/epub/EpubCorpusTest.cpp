@@ -3,6 +3,7 @@
 #include "core/foundation/model/BookModel.h"
 #include "core/foundation/model/Catalog.h"
 #include "core/foundation/zip/ZipEntryCache.h"
+#include "core/parse/entry/BookParserFinishedData.h"
 #include "core/parse/entry/ParseResult.h"
 #include "core/parse/epub/EpubService.h"
 #include "core/parse/epub/OPFService.h"
@@ -53,8 +54,19 @@ TEST_P(EpubCorpusTest, ContainerPackageSpineAndCatalogAgree)
     const std::vector<std::string>& files = *model->getHtmlFileNames();
     EXPECT_GE(files.size(), 40u);
     const std::shared_ptr<const ZipEntryCache> entries = ZipEntryCache::getZipEntryCache(book.path);
-    for (const std::string& file : files) {
-        EXPECT_NE(entries->getZipEntryHeader(file), nullptr) << file;
+    // The manual's spine also names fragments of its chapters: each keeps its
+    // block, left empty without a page.
+    BookParserFinishedData finished(&book);
+    for (std::size_t block = 0; block < files.size(); ++block) {
+        const std::string& file = files[block];
+        if (entries->getZipEntryHeader(file) == nullptr) {
+            const std::size_t hash = file.find('#');
+            ASSERT_NE(hash, std::string::npos) << file;
+            EXPECT_NE(entries->getZipEntryHeader(file.substr(0, hash)), nullptr) << file;
+            EXPECT_EQ(finished.getPageIndexCountInBlock(static_cast<int>(block)), 0) << file;
+        } else {
+            EXPECT_GT(finished.getPageIndexCountInBlock(static_cast<int>(block)), 0) << file;
+        }
     }
     EXPECT_EQ(model->getStyleFileCache()->count(book.path + ":OEBPS/css/xhtml.css"), 1u);
 

@@ -93,7 +93,8 @@ TEST(EpubPackageSearchTest, FindsThePackageOrTellsWhyNot)
              return zip;
          },
          "", "META-INF/container.xml is not exist !! path :<book>:META-INF/container.xml\n filePath : <book>"},
-        {"an archive without entries", [] { return ZipFixture(); }, "", "epub content is zero !!"},
+        {"an archive without entries", [] { return ZipFixture(); }, "",
+         "META-INF/container.xml is not exist !! path :<book>:META-INF/container.xml\n filePath : <book>"},
         {"no rootfile and no package", [] { return withContainer("").deflated("c1.xhtml", "x"); }, "",
          "Can't find opf !!"},
     };
@@ -131,6 +132,16 @@ TEST(EpubPackageSearchTest, APackageFileNamedDirectlyIsThePackage)
     EXPECT_EQ(information, "");
 }
 
+TEST(EpubPackageSearchTest, TheBookArchiveOfAFileIsReadAsZip)
+{
+    const FileService fromPackage = EpubService::epubFile(FileService("/b/x.epub:OEBPS/content.opf"));
+    EXPECT_EQ(fromPackage.path(), "/b/x.epub");
+    EXPECT_EQ(fromPackage.archiveType(), FileService::ZIP);
+    const FileService fromBook = EpubService::epubFile(FileService("/b/x.book"));
+    EXPECT_EQ(fromBook.path(), "/b/x.book");
+    EXPECT_EQ(fromBook.archiveType(), FileService::ZIP);
+}
+
 TEST(EpubPackageSearchTest, AMissingBookFileGives400WithItsPath)
 {
     TempDir folder;
@@ -145,7 +156,7 @@ TEST(EpubPackageSearchTest, AMissingBookFileGives400WithItsPath)
     service.clear();
 }
 
-TEST(EpubPackageSearchTest, AFileThatIsNoZipArchiveHasNoContent)
+TEST(EpubPackageSearchTest, AFileThatIsNoZipArchiveHasNoContainer)
 {
     TempDir folder;
     Book book;
@@ -155,7 +166,8 @@ TEST(EpubPackageSearchTest, AFileThatIsNoZipArchiveHasNoContent)
     EpubService service(&book, nullptr, Mac, &information, false);
     ASSERT_TRUE(service.init());
     EXPECT_EQ(service.readModel(0, true), ParseResult::NoPackage);
-    EXPECT_EQ(information, "epub content is zero !!");
+    EXPECT_EQ(information, "META-INF/container.xml is not exist !! path :" + book.path +
+                               ":META-INF/container.xml\n filePath : " + book.path);
     service.clear();
 }
 

@@ -158,7 +158,7 @@ TEST(EpubServiceTest, APackageThatYieldsNoContentFileIsUnreadable)
     } cases[] = {
         {"empty spine", epub::package(manifest, ""), "no content file to read in the opf : "},
         {"only missing files", epub::package(manifest, itemref("gone") + itemref("nosuchid")),
-         "spine entries naming no file of the book, skipped : 1\nno content file to read in the opf : "},
+         "spine entries naming no file of the book, left empty : 1\nno content file to read in the opf : "},
         {"cut before the spine", wellFormed.substr(0, wellFormed.find("<spine") + 3),
          "opf cut short by an XML error : "},
         {"spine before the manifest", "<package xmlns=\"http://www.idpf.org/2007/opf\"><spine>" + itemref("c1") +
@@ -187,7 +187,8 @@ TEST(EpubServiceTest, WhatThePackageLostIsReportedWithTheParse)
 {
     const std::string manifest = item("c1", "Text/c1.xhtml") + item("c2", "Text/c2.xhtml");
     const std::string package = epub::package(manifest, itemref("c1") + itemref("c2"));
-    // The second chapter is missing from the archive; the package breaks off after its spine.
+    // The second chapter is missing from the archive; the package breaks off
+    // after its spine. The run's own cause comes first, the package's notes after it.
     EpubBook epubBook(ZipFixture::epub("OEBPS/content.opf")
                           .deflated("OEBPS/content.opf", package.substr(0, package.find("</package>")))
                           .deflated("OEBPS/Text/c1.xhtml", epub::chapter("one")));
@@ -195,9 +196,10 @@ TEST(EpubServiceTest, WhatThePackageLostIsReportedWithTheParse)
     EpubService service(&epubBook.book, epubBook.client.get(), Mac, &information, false);
     ASSERT_TRUE(service.init());
     ASSERT_EQ(service.readModel(0, true), ParseResult::Success);
-    EXPECT_EQ(information, "opf cut short by an XML error : " + epubBook.book.path +
-                               ":OEBPS/content.opf\nspine entries naming no file of the book, skipped : 1");
-    EXPECT_EQ(epubBook.model()->getHtmlFileNames()->size(), 1u);
+    EXPECT_EQ(information, "unreadable chapter : OEBPS/Text/c2.xhtml\nopf cut short by an XML error : " +
+                               epubBook.book.path +
+                               ":OEBPS/content.opf\nspine entries naming no file of the book, left empty : 1");
+    EXPECT_EQ(epubBook.model()->getHtmlFileNames()->size(), 2u);
     service.clear();
 
     // An unreadable package names itself.

@@ -51,13 +51,15 @@ TEST(OPFServiceTest, TheSpineBecomesTheContentFilesAsEntryPaths)
 
     ASSERT_EQ(service.loadHtmlAndCss(epubBook.book.path + ":" + PackageEntry), 0);
 
-    const std::vector<std::string> expected = {"OEBPS/Text/c1.xhtml", "OEBPS/Text/with space.xhtml",
-                                               "Extra/up.xhtml", "OEBPS/Text/c1.xhtml"};
+    // Entries naming no file keep their place (their blocks stay empty).
+    const std::vector<std::string> expected = {"OEBPS/Text/c1.xhtml",      "OEBPS/Text/with space.xhtml",
+                                               "Extra/up.xhtml",           "OEBPS/Text/c1.xhtml",
+                                               "OEBPS/Text/c1.xhtml#part", "OEBPS/Text/missing.xhtml"};
     EXPECT_EQ(*epubBook.model()->getHtmlFileNames(), expected);
     EXPECT_EQ(service.getChapterPrefix(), epubBook.book.path + ":");
     EXPECT_EQ(service.getOpfDirectoryPrefix(), epubBook.book.path + ":OEBPS/");
     // The entry with a fragment and the missing file.
-    EXPECT_EQ(capture.log().count("spine entries naming no file of the book, skipped :  2"), 1u);
+    EXPECT_EQ(capture.log().count("spine entries naming no file of the book, left empty :  2"), 1u);
 }
 
 TEST(OPFServiceTest, ReferencesThatCouldLeaveTheArchiveAreRefused)

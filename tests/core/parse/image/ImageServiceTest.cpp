@@ -95,6 +95,19 @@ TEST_F(ImageServiceTest, ThumbnailNeedsAnOriginalSizeAndTheBlockMap)
     EXPECT_EQ(0u, model.getBlockIndexImageThumbnailSizeMap()->count(1));
 }
 
+TEST_F(ImageServiceTest, StoredThumbnailNeedsTheBlockMapAndKeepsTheFirst)
+{
+    service.setImageThumbnailSizeMap(3, 0, ReaderImageSizeHY(10, 20));
+    EXPECT_EQ(0u, model.getBlockIndexImageThumbnailSizeMap()->count(3));
+
+    model.getBlockIndexImageThumbnailSizeMap()->emplace(3, std::map<int, ReaderImageSizeHY>());
+    service.setImageThumbnailSizeMap(3, 0, ReaderImageSizeHY(10, 20));
+    service.setImageThumbnailSizeMap(3, 0, ReaderImageSizeHY(30, 40));
+    const ReaderImageSizeHY& stored = model.getBlockIndexImageThumbnailSizeMap()->at(3).at(0);
+    EXPECT_EQ(10, stored.width);
+    EXPECT_EQ(20, stored.height);
+}
+
 TEST_F(ImageServiceTest, ThumbnailIsRefittedWhenTheReadingAreaChanges)
 {
     ReaderImageSizeHY* first = thumbnailOf(2, 5, ReaderImageSizeHY(1200, 800));

@@ -96,3 +96,12 @@ INSTANTIATE_TEST_SUITE_P(Delimiters, PathServiceTest, ::testing::Values(':', '?'
                          });
 
 } // namespace
+
+TEST(PathServiceTest, OlderNameResolvesTheSame)
+{
+    for (const char* relative : {"../Images/a.png", "x/./y.png", "", "/abs.png"}) {
+        EXPECT_EQ(PathService::relativeToAbsolutePathAll("book.epub:OEBPS/Text/", relative),
+                  PathService::replaceDirDotAndConcat("book.epub:OEBPS/Text/", relative))
+            << relative;
+    }
+}

@@ -24,6 +24,9 @@ public:
         if (isMetadataTag(tag)) {
             seen += " metadata";
         }
+        if (isNSName(tag, "item", "http://www.idpf.org/2007/opf")) {
+            seen += " ns-item";
+        }
         tags.push_back(seen);
     }
 
@@ -44,10 +47,11 @@ TEST(OPFReaderTest, TestsTagsAgainstTheNamespacesInForce)
     EXPECT_EQ(reader.read("<package xmlns=\"http://www.idpf.org/2007/opf\" xmlns:o=\"http://www.idpf.org/2007/opf\" "
                           "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:old=\"http://purl.org/metadata/dublin_core\">"
                           "<metadata/><o:metadata/><dc-metadata/><item/><o:item/><x:item xmlns:x=\"urn:other\"/>"
-                          "<dc:title/><old:title/><title/><o:title/></package>"),
+                          "<dc:title/><old:title/><title/><o:title/><o:items/><oo:item/></package>"),
               (std::vector<std::string>{"package", "metadata metadata", "o:metadata metadata",
-                                        "dc-metadata metadata", "item opf-item", "o:item opf-item", "x:item",
-                                        "dc:title dc-title", "old:title dc-title", "title", "o:title"}));
+                                        "dc-metadata metadata", "item opf-item", "o:item opf-item ns-item", "x:item",
+                                        "dc:title dc-title", "old:title dc-title", "title", "o:title", "o:items",
+                                        "oo:item"}));
 }
 
 TEST(OPFReaderTest, AnUnboundDefaultNamespaceOnlyMatchesExactNames)

@@ -212,6 +212,25 @@ TEST(BookParseWorkServiceTest, AnEmptyBookParsesIntoNoPages)
     EXPECT_EQ(book.client->fake.finishAllCalls().size(), 1u);
 }
 
+TEST(BookParseWorkServiceTest, ImageListsCombineAndDisplaySizesClearOutsideARun)
+{
+    PipelineBook book(0);
+    BookModel* model = book.model();
+    *model->getImageBlockIndexVector() = {1, 2};
+    *model->getImageBlockIndexPositionVector() = {10, 20};
+    *model->getImageBlockIndexVector2() = {3};
+    *model->getImageBlockIndexPositionVector2() = {30};
+    (*model->getBlockIndexImageThumbnailSizeMap())[4].emplace(0, ReaderImageSizeHY(5, 6));
+    BookParseWorkService service(&book.book, true, 0, book.client.get(), Mac, nullptr, false);
+
+    service.combineImageInfo();
+    EXPECT_EQ(*model->getImageBlockIndexVector(), (std::vector<long long>{1, 2, 3}));
+    EXPECT_EQ(*model->getImageBlockIndexPositionVector(), (std::vector<long long>{10, 20, 30}));
+    service.clear();
+    ASSERT_EQ(model->getBlockIndexImageThumbnailSizeMap()->count(4), 1u);
+    EXPECT_TRUE(model->getBlockIndexImageThumbnailSizeMap()->at(4).empty());
+}
+
 TEST(BookParseWorkServiceTest, AnAddressBothPassesRecordKeepsTheForwardPage)
 {
     // The first and the last block are the same file.

@@ -126,6 +126,10 @@ void checkBlock(BookModel& model, int block, Findings& findings)
 
     const BookModel::PageMap& pages = model.getBlockPageIndexMap()->at(block);
     const auto total = pages.find(BookModel::BlockTotalPageCount);
+    // A block without any element makes no page (a spine entry naming no file).
+    if (total != pages.end() && total->second.getBlockIndex() == 0 && pages.size() == 1 && events.empty()) {
+        return;
+    }
     if (total == pages.end() || total->second.getBlockIndex() < 1 ||
         pages.size() != static_cast<std::size_t>(total->second.getBlockIndex()) + 1) {
         findings.add(name + ": " + std::to_string(pages.size()) + " page map entries do not match its page count");

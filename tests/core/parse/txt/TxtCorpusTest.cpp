@@ -33,8 +33,8 @@ TEST(TxtCorpusTest, GbkPoemsSplitIntoTheirThirteenVolumes)
     ASSERT_EQ(titles.size(), 14u);
     EXPECT_EQ(titles[0], "开始");
     for (int i = 0; i < 13; ++i) {
-        // The book's CR LF line ends leave the CR in the title.
-        EXPECT_EQ(titles[i + 1], std::string("第") + volumes[i] + "卷\r");
+        // The book's CR LF line ends leave no CR in the title.
+        EXPECT_EQ(titles[i + 1], std::string("第") + volumes[i] + "卷");
     }
     for (int n = 1; n <= 14; ++n) {
         std::string error;

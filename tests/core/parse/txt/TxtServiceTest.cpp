@@ -245,7 +245,55 @@ TEST(TxtServiceTest, BytesThatAreNotUtf8TextAreCleanedAndNothingIsCutShort)
     }
 }
 
-TEST(TxtServiceTest, CatalogNamingOtherFilesIsRefused)
+TEST(TxtServiceHelpersTest, CharactersNumeralsAndAFileWithoutATitleLine)
+{
+    for (const char* numeral : {"一", "十", "0", "9"}) {
+        EXPECT_TRUE(TxtService::containsKey(numeral)) << numeral;
+    }
+    for (const char* other : {"百", "a", "", "12"}) {
+        EXPECT_FALSE(TxtService::containsKey(other)) << other;
+    }
+
+    const std::string text = "a\xC3\xA9\xE4\xB8\x80\xF0\x9F\x98\x80\xE4";
+    std::string word;
+    std::vector<std::string> words;
+    for (std::size_t index = 0; index < text.size();) {
+        index = TxtService::getWord(index, word, text);
+        words.push_back(word);
+    }
+    // A character cut off at the end gives what is left of it.
+    EXPECT_EQ(words, (std::vector<std::string>{"a", "\xC3\xA9", "\xE4\xB8\x80", "\xF0\x9F\x98\x80", "\xE4"}));
+    EXPECT_EQ(TxtService::getWord(text.size(), word, text), text.size());
+    EXPECT_EQ(word, "");
+
+    EXPECT_EQ(TxtService::countWordWidth('a'), 1);
+    EXPECT_EQ(TxtService::countWordWidth(0xC3), 2);
+    EXPECT_EQ(TxtService::countWordWidth(0xE4), 3);
+    EXPECT_EQ(TxtService::countWordWidth(0xF0), 4);
+    EXPECT_EQ(TxtService::countWordWidth(0x80), 1);
+    EXPECT_EQ(TxtService::deleteBlank(" a b "), " a b ");
+
+    // Every line a paragraph line, after the template of the last conversion.
+    TxtBookFixture fixture("第一章\n");
+    auto service = fixture.service();
+    ASSERT_TRUE(service->init());
+    const std::string path = fixture.dir.file("plain.html");
+    ASSERT_TRUE(service->writeFile({"one & two", "three"}, path));
+    EXPECT_EQ(TempDir::read(path), templateBytes() + "\n<p>one &amp; two</p>\n<p>three</p>\n</body></html>");
+    EXPECT_TRUE(service->writeFile({}, fixture.dir.file("none.html")));
+    EXPECT_FALSE(fs::exists(fixture.dir.file("none.html")));
+}
+
+TEST(TxtServiceTest, TitlesOfACrlfBookKeepNoCarriageReturn)
+{
+    TxtBookFixture fixture("第一章 开端\r\n正文\r\n第二章\r\n");
+    auto service = fixture.service();
+    ASSERT_TRUE(service->init()) << fixture.information;
+    EXPECT_EQ(service->getChapterTitles(), (std::vector<std::string>{"第一章 开端", "第二章"}));
+    EXPECT_EQ(fixture.catalog(), "第一章 开端;book/book_1.html\n第二章;book/book_2.html\n");
+}
+
+TEST(TxtServiceTest, ARefusedCatalogIsReplacedByANewConversion)
 {
     const std::vector<std::string> catalogs = {
         "开始;../../etc/passwd\n",
@@ -265,9 +313,10 @@ TEST(TxtServiceTest, CatalogNamingOtherFilesIsRefused)
         TxtBookFixture fixture("第一章\n");
         fixture.dir.write("cache/book/book.d", catalog);
         auto service = fixture.service();
-        EXPECT_FALSE(service->init()) << catalog;
-        EXPECT_EQ(fixture.information.rfind("Bad catalog", 0), 0u) << fixture.information;
-        EXPECT_TRUE(service->getChapterFileNames().empty());
+        EXPECT_TRUE(service->init()) << catalog;
+        EXPECT_EQ(fixture.information, "") << catalog;
+        EXPECT_EQ(service->getChapterFileNames(), std::vector<std::string>{"book/book_1.html"}) << catalog;
+        EXPECT_EQ(fixture.catalog(), "第一章;book/book_1.html\n") << catalog;
     }
 }
 

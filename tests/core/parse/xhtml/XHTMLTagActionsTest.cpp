@@ -1,6 +1,9 @@
 #include "tests/core/parse/xhtml/XHTMLChapterFixture.h"
 
 #include "core/parse/xhtml/XHTMLTagFontAction.h"
+#include "core/parse/xhtml/XHTMLTagRpAction.h"
+#include "core/parse/xhtml/XHTMLTagRtAction.h"
+#include "core/parse/xhtml/XHTMLTagRubyAction.h"
 
 #include <string>
 #include <vector>
@@ -104,6 +107,23 @@ TEST_F(XHTMLTagActionsTest, InlineRunsNestAndInherit)
                      "style {110=1.0em}", "text \"h\"", "end 21", "begin 21", "style {110=1.0em}", "text \"i\"",
                      "end 21", "begin 21", "style {110=1.0em}", "text \"j\"", "end 21"}),
               paragraph(0));
+}
+
+TEST_F(XHTMLTagActionsTest, RubyFamilyWhenRegisteredMakesRunsOfKind53)
+{
+    // Not in the tag table: without registration ruby text joins the paragraph.
+    ASSERT_TRUE(parsePlain(chapter("<p>a<ruby>b<rt>c</rt></ruby></p>")));
+    EXPECT_EQ((Texts{"begin 51", "style {110=1.0em}", "text \"abc\""}), paragraph(0));
+
+    startPass();
+    parser->addAction("ruby", std::make_unique<XHTMLTagRubyAction>());
+    parser->addAction("rt", std::make_unique<XHTMLTagRtAction>());
+    parser->addAction("rp", std::make_unique<XHTMLTagRpAction>());
+    ASSERT_TRUE(parsePlain(chapter("<p>a<ruby>b<rp>(</rp><rt>c</rt></ruby>d</p>"), 1));
+    EXPECT_EQ((Texts{"begin 51", "style {110=1.0em}", "text \"a\"", "begin 53", "style {110=1.0em}", "text \"b\"",
+                     "begin 53", "style {110=1.0em}", "text \"(\"", "end 53", "begin 53", "style {110=1.0em}",
+                     "text \"c\"", "end 53", "end 53", "text \"d\""}),
+              paragraph(0, 1));
 }
 
 TEST_F(XHTMLTagActionsTest, LineBreakIsAnEmptyRun)
