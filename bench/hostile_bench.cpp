@@ -14,7 +14,6 @@
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/Position.h"
 #include "core/parse/entry/BookDataService.h"
-#include "core/parse/entry/DefaultBookHandlers.h"
 #include "core/parse/meta/BookMetaDataService.h"
 #include "tests/core/parse/robustness/CostlyBooks.h"
 #include "tests/support/FakeClientService.h"
@@ -149,7 +148,6 @@ Figures measure(const std::string& path, bool viaImport, bool cancelled)
 int main(int argc, char** argv)
 {
     const std::size_t divisor = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1;
-    DefaultBookHandlers::install();
     TempDir books;
     for (const hostile::CostlyBook& costly : hostile::costlyBooks(divisor == 0 ? 1 : divisor)) {
         bool wanted = argc <= 2;

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "core/foundation/css/TextStyle.h"
 #include "core/foundation/model/PageIndexHandle.h"
+#include "core/foundation/model/ReaderImageSizeHY.h"
 
 #include <QtGlobal>
 
+#include <memory>
 #include <string>
 
 class Position;
-class TextStyle;
 struct Catalog;
-struct ReaderImageSizeHY;
 
 // What the engine reads of a parse's results. The parse may still be filling
 // the book model: a miss (false, null, (-1, -1), 0) means "not yet known" and
@@ -30,23 +31,24 @@ public:
     virtual int getPageIndex(PageIndexHandle* handle) = 0;
     // 0 until the parse has numbered the pages.
     virtual int getTotalPageCount() = 0;
-    // A new handle (the caller owns it) of the page holding the position, or (-1, -1).
-    virtual PageIndexHandle* getPageIndexByPosition(qint64 position) = 0;
-    // Owned by the book model; null when none.
-    virtual PageIndexHandle* getPageIndexByHtmlFileName(std::string address) = 0;
+    // The page holding the position, or (-1, -1).
+    virtual std::unique_ptr<PageIndexHandle> getPageIndexByPosition(qint64 position) = 0;
+    // Answers below are copies: a re-layout rewrites the model's own records
+    // while the window reads them. Null when none.
+    virtual std::unique_ptr<PageIndexHandle> getPageIndexByHtmlFileName(std::string address) = 0;
     virtual int getBlockCount() = 0;
     virtual int getParagraphCountInBlock(int block) = 0;
     virtual qint64 getBlockAddress(int block) = 0;
     virtual qint64 getBlockDataSize(int block) = 0;
     // -1 when none.
     virtual qint64 getParagraphAddress(int block, int paragraph) = 0;
-    // Owned by the book model; null when the link leads nowhere in the book.
-    virtual PageIndexHandle* getPageIndexByHyperlinkId(int block, int linkId) = 0;
+    // Null when the link leads nowhere in the book.
+    virtual std::unique_ptr<PageIndexHandle> getPageIndexByHyperlinkId(int block, int linkId) = 0;
     virtual std::string getHttpAddressByHyperlinkId(int block, int linkId) = 0;
     virtual std::string getBlockIndexImagePath(int block, int image) = 0;
-    // Owned by the book model; null when none.
-    virtual ReaderImageSizeHY* getImageThumbnailSize(int block, int image) = 0;
-    virtual TextStyle* getPageStyleByPageIndex(PageIndexHandle* handle) = 0;
+    // Null when none.
+    virtual std::unique_ptr<ReaderImageSizeHY> getImageThumbnailSize(int block, int image) = 0;
+    virtual std::unique_ptr<TextStyle> getPageStyleByPageIndex(PageIndexHandle* handle) = 0;
     virtual Catalog* getCatalog() = 0;
     virtual Catalog* getCatalogByPageIndexHandle(PageIndexHandle* handle) = 0;
 };

@@ -23,12 +23,12 @@ int QTBookParseFinishData::getPageIndex(PageIndexHandle* handle) { return data->
 
 int QTBookParseFinishData::getTotalPageCount() { return data->getTotalPageCount(); }
 
-PageIndexHandle* QTBookParseFinishData::getPageIndexByPosition(qint64 position)
+std::unique_ptr<PageIndexHandle> QTBookParseFinishData::getPageIndexByPosition(qint64 position)
 {
-    return data->getPageIndexByPosition(position).release();
+    return data->getPageIndexByPosition(position);
 }
 
-PageIndexHandle* QTBookParseFinishData::getPageIndexByHtmlFileName(std::string address)
+std::unique_ptr<PageIndexHandle> QTBookParseFinishData::getPageIndexByHtmlFileName(std::string address)
 {
     return data->getPageIndexByHtmlFileName(address);
 }
@@ -46,7 +46,7 @@ qint64 QTBookParseFinishData::getParagraphAddress(int block, int paragraph)
     return data->getParagraphAddress(block, paragraph);
 }
 
-PageIndexHandle* QTBookParseFinishData::getPageIndexByHyperlinkId(int block, int linkId)
+std::unique_ptr<PageIndexHandle> QTBookParseFinishData::getPageIndexByHyperlinkId(int block, int linkId)
 {
     return data->getPageIndexByHyperlinkId(block, linkId);
 }
@@ -61,12 +61,12 @@ std::string QTBookParseFinishData::getBlockIndexImagePath(int block, int image)
     return data->getBlockIndexImagePath(block, image);
 }
 
-ReaderImageSizeHY* QTBookParseFinishData::getImageThumbnailSize(int block, int image)
+std::unique_ptr<ReaderImageSizeHY> QTBookParseFinishData::getImageThumbnailSize(int block, int image)
 {
     return data->getImageThumbnailSize(block, image);
 }
 
-TextStyle* QTBookParseFinishData::getPageStyleByPageIndex(PageIndexHandle* handle)
+std::unique_ptr<TextStyle> QTBookParseFinishData::getPageStyleByPageIndex(PageIndexHandle* handle)
 {
     return data->getPageStyleByPageIndex(handle);
 }

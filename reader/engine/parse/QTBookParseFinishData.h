@@ -21,18 +21,18 @@ public:
     std::string getDataFileNameByIndex(int block) override;
     int getPageIndex(PageIndexHandle* handle) override;
     int getTotalPageCount() override;
-    PageIndexHandle* getPageIndexByPosition(qint64 position) override;
-    PageIndexHandle* getPageIndexByHtmlFileName(std::string address) override;
+    std::unique_ptr<PageIndexHandle> getPageIndexByPosition(qint64 position) override;
+    std::unique_ptr<PageIndexHandle> getPageIndexByHtmlFileName(std::string address) override;
     int getBlockCount() override;
     int getParagraphCountInBlock(int block) override;
     qint64 getBlockAddress(int block) override;
     qint64 getBlockDataSize(int block) override;
     qint64 getParagraphAddress(int block, int paragraph) override;
-    PageIndexHandle* getPageIndexByHyperlinkId(int block, int linkId) override;
+    std::unique_ptr<PageIndexHandle> getPageIndexByHyperlinkId(int block, int linkId) override;
     std::string getHttpAddressByHyperlinkId(int block, int linkId) override;
     std::string getBlockIndexImagePath(int block, int image) override;
-    ReaderImageSizeHY* getImageThumbnailSize(int block, int image) override;
-    TextStyle* getPageStyleByPageIndex(PageIndexHandle* handle) override;
+    std::unique_ptr<ReaderImageSizeHY> getImageThumbnailSize(int block, int image) override;
+    std::unique_ptr<TextStyle> getPageStyleByPageIndex(PageIndexHandle* handle) override;
     Catalog* getCatalog() override;
     Catalog* getCatalogByPageIndexHandle(PageIndexHandle* handle) override;
 

@@ -210,7 +210,7 @@ TEST_F(ApiService, SigningStringAndSignNeverReachTheLog) {
         sign = q(server.requests().at(0).header("sign"));
         ASSERT_FALSE(sign.isEmpty());
         configureNetwork(q(server.url("")), kSigning, 30);
-        for (const QString& message : log.messages()) {
+        for (const QString& message : log.texts()) {
             EXPECT_FALSE(message.contains(kSigning)) << message.toStdString();
             EXPECT_FALSE(message.contains(sign)) << message.toStdString();
         }

@@ -146,7 +146,7 @@ TEST_F(EntryPointTest, ChapterStyleElementResolvesImagesAgainstTheChaptersFolder
     const std::string image = book.book.path + "?OEBPS/Images/bg.png";
     for (int block : {0, 1}) {
         PageIndexHandle page(block, 0);
-        const TextStyle* style = finished.getPageStyleByPageIndex(&page);
+        const std::unique_ptr<TextStyle> style = finished.getPageStyleByPageIndex(&page);
         ASSERT_NE(style, nullptr) << block;
         EXPECT_EQ(style->backgroundImage, image) << block;
     }
@@ -194,7 +194,7 @@ TEST_F(EntryPointTest, SpineEntriesNamingNoFileKeepTheirBlocksAndMakeNoPage)
     EXPECT_EQ(finished.getNextPage(&page), 0);
     ASSERT_EQ(finished.getPreviousPage(&page), 1);
     EXPECT_EQ(page.blockIndex, 0);
-    const PageIndexHandle* second = finished.getPageIndexByHtmlFileName("OEBPS/Text/c2.xhtml");
+    const std::unique_ptr<PageIndexHandle> second = finished.getPageIndexByHtmlFileName("OEBPS/Text/c2.xhtml");
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->blockIndex, 2);
     BookDataService(&book.book, false).clear();

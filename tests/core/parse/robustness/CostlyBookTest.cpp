@@ -7,7 +7,6 @@
 #include "core/foundation/model/BookModel.h"
 #include "core/parse/entry/BookDataService.h"
 #include "core/parse/entry/BookParserFinishedData.h"
-#include "core/parse/entry/DefaultBookHandlers.h"
 #include "core/parse/entry/ParseResult.h"
 #include "core/parse/meta/BookMetaDataService.h"
 #include "core/parse/txt/TxtService.h"
@@ -80,8 +79,6 @@ private:
 
 class CostlyBookTest : public ::testing::Test {
 protected:
-    void SetUp() override { DefaultBookHandlers::install(); }
-
     Opened open(const std::string& name, const std::string& extension, const std::string& bytes,
                 bool cancelled = false)
     {
@@ -196,7 +193,10 @@ TEST_F(CostlyBookTest, EntriesSharingTheirDataAreLeftOut)
 {
     const Opened opened = open("shared", "epub", sharedEntryData(40, 20000));
     EXPECT_EQ(ParseResult::Success, opened.code) << opened.information;
-    EXPECT_EQ(1, opened.blocks);
+    // Every spine entry keeps its block; the refused copies are empty and
+    // write nothing, so only the one real chapter is parsed.
+    EXPECT_EQ(40, opened.blocks);
+    EXPECT_LT(opened.written, 1u << 20);
     EXPECT_NE(std::string::npos, opened.information.find("naming no file")) << opened.information;
 }
 

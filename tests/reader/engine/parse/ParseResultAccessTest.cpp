@@ -82,7 +82,7 @@ TEST(ParseResultAccessTest, ARealBookAnswersThroughTheCoreAndIsClearedAfterwards
     EXPECT_EQ(results.getPageIndex(&handle), 2);
     Position start;
     results.getPositionByPageIndex(&handle, &start);
-    std::unique_ptr<PageIndexHandle> found(results.getPageIndexByPosition(start.getCurrentNumber()));
+    std::unique_ptr<PageIndexHandle> found = results.getPageIndexByPosition(start.getCurrentNumber());
     EXPECT_EQ(found->blockIndex, handle.blockIndex);
     EXPECT_EQ(found->pageIndex, handle.pageIndex);
     std::unique_ptr<PageIndexHandle> past(

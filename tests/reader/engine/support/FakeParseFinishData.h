@@ -31,8 +31,8 @@ public:
     std::string getDataFileNameByIndex(int block) override { return addresses.count(block) ? dataFile : ""; }
     int getPageIndex(PageIndexHandle*) override { return 0; }
     int getTotalPageCount() override { return 0; }
-    PageIndexHandle* getPageIndexByPosition(qint64) override { return new PageIndexHandle(); }
-    PageIndexHandle* getPageIndexByHtmlFileName(std::string) override { return nullptr; }
+    std::unique_ptr<PageIndexHandle> getPageIndexByPosition(qint64) override { return std::make_unique<PageIndexHandle>(); }
+    std::unique_ptr<PageIndexHandle> getPageIndexByHtmlFileName(std::string) override { return nullptr; }
     int getBlockCount() override { return static_cast<int>(addresses.size()); }
     int getParagraphCountInBlock(int block) override { return static_cast<int>(paragraphs[block].size()); }
     qint64 getBlockAddress(int block) override { return addresses[block]; }
@@ -42,15 +42,15 @@ public:
         const auto found = paragraphs[block].find(paragraph);
         return found == paragraphs[block].end() ? -1 : found->second;
     }
-    PageIndexHandle* getPageIndexByHyperlinkId(int, int) override { return nullptr; }
+    std::unique_ptr<PageIndexHandle> getPageIndexByHyperlinkId(int, int) override { return nullptr; }
     std::string getHttpAddressByHyperlinkId(int, int) override { return ""; }
     std::string getBlockIndexImagePath(int block, int image) override { return imagePaths[{block, image}]; }
-    ReaderImageSizeHY* getImageThumbnailSize(int block, int image) override
+    std::unique_ptr<ReaderImageSizeHY> getImageThumbnailSize(int block, int image) override
     {
         const auto found = imageSizes.find({block, image});
-        return found == imageSizes.end() ? nullptr : &found->second;
+        return found == imageSizes.end() ? nullptr : std::make_unique<ReaderImageSizeHY>(found->second);
     }
-    TextStyle* getPageStyleByPageIndex(PageIndexHandle*) override { return nullptr; }
+    std::unique_ptr<TextStyle> getPageStyleByPageIndex(PageIndexHandle*) override { return nullptr; }
     Catalog* getCatalog() override { return nullptr; }
     Catalog* getCatalogByPageIndexHandle(PageIndexHandle*) override { return nullptr; }
 
