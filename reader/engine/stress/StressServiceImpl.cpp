@@ -24,17 +24,9 @@ bool isNote(int type)
     return type == StressUnderline || type == StressHighlight || type == StressHighlightNote || type == StressWaveLine;
 }
 
+// Removes the first occurrence; false when there is none.
 template <typename T>
-void eraseFirst(std::vector<T*>& list, const void* entry)
-{
-    const auto found = std::find(list.begin(), list.end(), entry);
-    if (found != list.end()) {
-        list.erase(found);
-    }
-}
-
-template <typename T>
-bool eraseFirstFound(std::vector<T*>& list, const void* entry)
+bool eraseFirst(std::vector<T*>& list, const void* entry)
 {
     const auto found = std::find(list.begin(), list.end(), entry);
     if (found == list.end()) {
@@ -224,7 +216,7 @@ qint64 StressServiceImpl::deleteStressFromMemory(Stress* stress, std::unique_ptr
     std::unique_ptr<TextStress> entry = std::move(found->second);
     stressMap.erase(found);
     // Whichever list holds it: the type may have changed since it was added.
-    if (!eraseFirstFound(notes, entry.get())) {
+    if (!eraseFirst(notes, entry.get())) {
         eraseFirst(bookMarks, entry.get());
     }
     for (bool left : {true, false}) {
