@@ -1,0 +1,31 @@
+#include "reader/engine/history/SaveHistoryHandler.h"
+
+#include "reader/engine/facade/AbstractReadService.h"
+#include "reader/engine/history/BookReadHistoryService.h"
+
+#include <QDateTime>
+#include <QMutexLocker>
+
+QMutex SaveHistoryHandler::mutex;
+
+SaveHistoryHandler::SaveHistoryHandler(qint64 number, AbstractReadService* service) : service(service), number(number)
+{
+    setAutoDelete(true);
+}
+
+void SaveHistoryHandler::run()
+{
+    QMutexLocker locker(&mutex);
+    service->saveReadHistory(number);
+}
+
+bool SaveHistoryHandler::saveReadHistory(BookReadHistoryService* history, const QString& userId, const QString& bookId,
+                                         qint64 number)
+{
+    BookReadHistory row;
+    row.userId = userId;
+    row.bookId = bookId;
+    row.number = number;
+    row.times = QDateTime::currentDateTime().toMSecsSinceEpoch();
+    return history->saveOrUpdateHistory(row);
+}

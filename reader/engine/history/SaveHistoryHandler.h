@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QMutex>
+#include <QRunnable>
+#include <QString>
+#include <QtGlobal>
+
+class AbstractReadService;
+class BookReadHistoryService;
+
+// Saves the start of the page just shown as the reading position, on the
+// window's work pool. Saves of every open book run one at a time, so quick
+// turns end with the newest position stored. Deleted by the pool after run.
+class SaveHistoryHandler : public QRunnable {
+public:
+    SaveHistoryHandler(qint64 number, AbstractReadService* service);
+
+    void run() override;
+
+    // What the facade's saveReadHistory does: the row of the user and book,
+    // stamped now, inserted or updated.
+    static bool saveReadHistory(BookReadHistoryService* history, const QString& userId, const QString& bookId,
+                                qint64 number);
+
+    static QMutex mutex;
+
+private:
+    AbstractReadService* service;
+    qint64 number;
+};

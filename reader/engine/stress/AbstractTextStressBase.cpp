@@ -1,0 +1,142 @@
+#include "reader/engine/stress/AbstractTextStressBase.h"
+
+#include "core/foundation/model/Position.h"
+#include "reader/engine/layout/ElementArea.h"
+#include "reader/engine/layout/TextLine.h"
+#include "reader/engine/stress/Stress.h"
+#include "reader/engine/stress/StressType.h"
+
+#include <QtGlobal>
+
+namespace {
+
+qint64 numberOf(const ElementArea* area) { return area->position.getCurrentNumber(); }
+
+}  // namespace
+
+bool AbstractTextStressBase::intersects(Position* from, Position* to)
+{
+    Position* start = getStartPosition();
+    Position* end = getEndPosition();
+    if (isEmpty() || start == nullptr || end == nullptr) {
+        return false;
+    }
+    const qint64 f = from->getCurrentNumber();
+    const qint64 t = to->getCurrentNumber();
+    const qint64 s = start->getCurrentNumber();
+    const qint64 e = end->getCurrentNumber();
+    return (f <= s && s < t) || (f <= e && e < t) || (s < f && e >= t);
+}
+
+std::vector<std::vector<ElementArea*>> AbstractTextStressBase::markStress(std::vector<TextLine*>* lines, bool flag)
+{
+    std::vector<std::vector<ElementArea*>> covered;
+    Position* start = getStartPosition();
+    Position* end = getEndPosition();
+    if (start == nullptr || end == nullptr || lines == nullptr) {
+        return covered;
+    }
+    const qint64 s = start->getCurrentNumber();
+    const qint64 e = end->getCurrentNumber();
+    const Stress* stress = getStress();
+    const bool marks = stress != nullptr &&
+                       (stress->stressType == StressHighlight || stress->stressType == StressHighlightNote);
+    bool inside = false;
+    for (TextLine* line : *lines) {
+        std::vector<ElementArea*> onLine;
+        bool finished = false;
+        for (ElementArea* area : line->areas) {
+            const qint64 n = numberOf(area);
+            if (n == s) {
+                inside = true;
+            }
+            if (!inside) {
+                continue;
+            }
+            onLine.push_back(area);
+            if (marks) {
+                area->marked = flag;
+            }
+            if (n == e) {
+                inside = false;
+                finished = true;
+            }
+        }
+        if (!onLine.empty()) {
+            covered.push_back(std::move(onLine));
+        }
+        if (finished) {
+            break;
+        }
+    }
+    return covered;
+}
+
+void AbstractTextStressBase::restore(std::vector<TextLine*>* lines) { markStress(lines, false); }
+
+std::vector<AbstractTextStressBase::Rectangle> AbstractTextStressBase::makeRectangle(std::vector<TextLine*>* lines)
+{
+    std::vector<Rectangle> rectangles;
+    Position* start = getStartPosition();
+    Position* end = getEndPosition();
+    if (start == nullptr || end == nullptr || lines == nullptr) {
+        return rectangles;
+    }
+    const qint64 s = start->getCurrentNumber();
+    const qint64 e = end->getCurrentNumber();
+
+    // Where the stress begins on the page. On the first line that holds
+    // areas, an area past the start means the stress began on an earlier
+    // page (empty lines above it do not change that).
+    std::size_t lineIndex = 0;
+    std::size_t first = 0;
+    bool found = false;
+    bool firstWithAreas = true;
+    for (; lineIndex < lines->size() && !found; ++lineIndex) {
+        const std::vector<ElementArea*>& areas = (*lines)[lineIndex]->areas;
+        if (areas.empty()) {
+            continue;
+        }
+        const bool pageTop = firstWithAreas;
+        firstWithAreas = false;
+        if (numberOf(areas.back()) < s) {
+            continue;
+        }
+        for (std::size_t i = 0; i < areas.size(); ++i) {
+            const qint64 n = numberOf(areas[i]);
+            if ((pageTop && i == 0 && n > s) || n == s) {
+                first = i;
+                found = true;
+                break;
+            }
+        }
+        if (found) {
+            break;
+        }
+    }
+    if (!found) {
+        return rectangles;
+    }
+
+    for (std::size_t a = first; lineIndex < lines->size(); ++lineIndex, a = 0) {
+        const TextLine* line = (*lines)[lineIndex];
+        const std::vector<ElementArea*>& areas = line->areas;
+        if (areas.empty()) {
+            continue;
+        }
+        auto span = [&](const ElementArea* p, const ElementArea* q) {
+            rectangles.push_back({p->xStart, line->textTop, q->xEnd - 1, line->textBottom - 1});
+        };
+        if (numberOf(areas.back()) < e) {
+            span(areas[a], areas.back());
+            continue;
+        }
+        for (std::size_t i = a; i < areas.size(); ++i) {
+            if (numberOf(areas[i]) == e) {
+                span(areas[a], areas[i]);
+                return rectangles;
+            }
+        }
+    }
+    return rectangles;
+}

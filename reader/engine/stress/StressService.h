@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class ElementArea;
+class Position;
+class Stress;
+class TextPage;
+class TextStress;
+
+// The marks of one open book, in memory and in the local tables. The store
+// belongs to the thread that made it (the UI thread); marks that arrive on
+// another thread reach it through mergeServerStresses, which posts the merge
+// to that thread.
+class StressService {
+public:
+    virtual ~StressService() = default;
+
+    virtual int textStressMemorySize() = 0;
+    virtual bool isExistStress(qint64 number) = 0;
+    // The mark shown under the area (both ends included), or null.
+    virtual TextStress* findStress(ElementArea* area) = 0;
+    // Lists on the page, and marks there, every mark that touches it.
+    virtual void findStressToTextPage(TextPage* page) = 0;
+    virtual void loadStress(const QString& bookId, const QString& userId) = 0;
+    // The rows the note server has not confirmed; the store is not touched.
+    virtual std::vector<std::unique_ptr<Stress>> loadStressNoneUpload(const QString& bookId, const QString& userId) = 0;
+    virtual void deleteTextStressFromNoteList(TextStress* stress) = 0;
+    virtual void addTextStressToNoteList(TextStress* stress) = 0;
+    // Copies the record's fields into the held record of its start number.
+    virtual void modifyStressFromMemory(Stress* stress) = 0;
+    virtual TextStress* getTextStress(qint64 number) = 0;
+    // Adopts the record, or frees it when a mark of its start number is
+    // already held; returns the held entry either way (null for no record).
+    virtual TextStress* addStressToMemory(std::unique_ptr<Stress> stress) = 0;
+    // Drops the entry of the record's start number, wherever it is listed, and
+    // returns the held record's stressId, or -1 when nothing was held. The
+    // held record passes to the caller through held; without held it is
+    // freed, so a caller that passes the held record itself must take it.
+    virtual qint64 deleteStressFromMemory(Stress* stress, std::unique_ptr<Stress>* held = nullptr) = 0;
+    virtual bool deleteStressFromLocal(Stress* stress) = 0;
+    virtual bool saveStressToLocal(Stress* stress) = 0;
+    virtual bool updateStressToLocal(Stress* stress) = 0;
+    // Underlines, wave lines and highlights, with or without a note.
+    virtual std::vector<TextStress*>* getNotes() = 0;
+    virtual std::vector<TextStress*>* getBookMarks() = 0;
+    virtual void clearStress() = 0;
+    // New records for the caller to adopt; the type stays -1.
+    virtual std::unique_ptr<Stress> makeStress() = 0;
+    virtual std::unique_ptr<Stress> makeStress(Position* start, Position* end) = 0;
+    virtual std::unique_ptr<Stress> makeStress(const QString& content, Position* start, Position* end,
+                                               const std::string& color) = 0;
+    virtual QString loadStressCacheBycontent(const QString& content) = 0;
+    virtual bool saveStressCache(const QString& content, const QString& translation) = 0;
+    // left: the left page (the only one in single mode); else the right page.
+    virtual bool isExistBookMark(bool left) = 0;
+    virtual std::unique_ptr<Stress> addBookMark(bool left) = 0;
+    // The bookmarks listed on that side; the caller deletes each through the store.
+    virtual std::vector<TextStress*> deleteBookMark(bool left) = 0;
+    // Merges marks received from the note server. tableOnly: only the table
+    // is written, memory is left as it is. Safe from any thread.
+    virtual void mergeServerStresses(std::vector<std::unique_ptr<Stress>> received, bool tableOnly) = 0;
+};

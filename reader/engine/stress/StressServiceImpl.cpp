@@ -1,0 +1,366 @@
+#include "reader/engine/stress/StressServiceImpl.h"
+
+#include "core/foundation/model/Book.h"
+#include "reader/engine/facade/AbstractReadService.h"
+#include "reader/engine/facade/SDKParaInfo.h"
+#include "reader/engine/layout/ElementArea.h"
+#include "reader/engine/layout/Page.h"
+#include "reader/engine/layout/TextPage.h"
+#include "reader/engine/stress/BookMarkService.h"
+#include "reader/engine/stress/StressQueryParameter.h"
+#include "reader/engine/stress/StressType.h"
+#include "reader/engine/stress/TextSelection.h"
+#include "reader/engine/stress/TextStress.h"
+
+#include <QMutexLocker>
+#include <QThread>
+
+#include <algorithm>
+
+namespace {
+
+bool isNote(int type)
+{
+    return type == StressUnderline || type == StressHighlight || type == StressHighlightNote || type == StressWaveLine;
+}
+
+// Removes the first occurrence; false when there is none.
+template <typename T>
+bool eraseFirst(std::vector<T*>& list, const void* entry)
+{
+    const auto found = std::find(list.begin(), list.end(), entry);
+    if (found == list.end()) {
+        return false;
+    }
+    list.erase(found);
+    return true;
+}
+
+}  // namespace
+
+StressServiceImpl::StressServiceImpl(Book* book, SDKParaInfo* user, AbstractReadService* service)
+    : book(book), user(user), service(service)
+{
+    stressTable.init();
+    cacheTable.init();
+}
+
+StressServiceImpl::~StressServiceImpl() { clearStress(); }
+
+int StressServiceImpl::textStressMemorySize()
+{
+    QMutexLocker locker(&lock);
+    return static_cast<int>(stressMap.size());
+}
+
+bool StressServiceImpl::isExistStress(qint64 number) { return getTextStress(number) != nullptr; }
+
+TextStress* StressServiceImpl::getTextStress(qint64 number)
+{
+    QMutexLocker locker(&lock);
+    const auto found = stressMap.find(number);
+    return found == stressMap.end() ? nullptr : found->second.get();
+}
+
+TextPage* StressServiceImpl::side(bool left)
+{
+    Page* page = service->getPage();
+    if (page == nullptr) {
+        return nullptr;
+    }
+    return left ? page->leftPage.get() : page->rightPage.get();
+}
+
+TextStress* StressServiceImpl::findStress(ElementArea* area)
+{
+    if (area == nullptr) {
+        return nullptr;
+    }
+    QMutexLocker locker(&lock);
+    const qint64 n = area->position.getCurrentNumber();
+    for (bool left : {true, false}) {
+        TextPage* page = side(left);
+        if (page == nullptr) {
+            continue;
+        }
+        for (AbstractTextStressBase* listed : page->stresses) {
+            // The selection is drawn from the same list and is no mark.
+            auto* stress = dynamic_cast<TextStress*>(listed);
+            if (stress != nullptr && stress->getStartPosition()->getCurrentNumber() <= n &&
+                n <= stress->getEndPosition()->getCurrentNumber()) {
+                return stress;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void StressServiceImpl::findStressToTextPage(TextPage* page)
+{
+    QMutexLocker locker(&lock);
+    for (auto& entry : stressMap) {
+        TextStress* stress = entry.second.get();
+        if (stress->intersects(&page->start->position, &page->end->position)) {
+            stress->markStress(&page->lines, true);
+            page->stresses.push_back(stress);
+        }
+    }
+}
+
+void StressServiceImpl::loadStress(const QString& bookId, const QString& userId)
+{
+    const std::string user8 = userId.toStdString();
+    const std::string book8 = bookId.toStdString();
+    StressQueryParameter parameter(&user8, &book8);
+    QList<Stress*> rows;
+    stressTable.loadStresses(&parameter, &rows);
+    QMutexLocker locker(&lock);
+    for (Stress* row : rows) {
+        std::unique_ptr<Stress> record(row);
+        if (record->stressType != StressNone) {
+            addStressToMemory(std::move(record));
+        }
+    }
+}
+
+std::vector<std::unique_ptr<Stress>> StressServiceImpl::loadStressNoneUpload(const QString& bookId,
+                                                                             const QString& userId)
+{
+    QList<Stress*> rows;
+    stressTable.loadStressesNoneUpload(bookId, userId, &rows);
+    std::vector<std::unique_ptr<Stress>> records;
+    for (Stress* row : rows) {
+        records.emplace_back(row);
+    }
+    return records;
+}
+
+void StressServiceImpl::deleteTextStressFromNoteList(TextStress* stress)
+{
+    QMutexLocker locker(&lock);
+    eraseFirst(notes, stress);
+}
+
+void StressServiceImpl::addTextStressToNoteList(TextStress* stress)
+{
+    QMutexLocker locker(&lock);
+    notes.insert(notes.begin(), stress);
+}
+
+void StressServiceImpl::modifyStressFromMemory(Stress* stress)
+{
+    if (stress->stressId == -1) {
+        return;
+    }
+    QMutexLocker locker(&lock);
+    TextStress* entry = getTextStress(stress->getNumber());
+    // Copied, not swapped: the note dialog and the save jobs may hold the
+    // record the entry shows.
+    if (entry != nullptr && entry->getStress() != stress) {
+        *entry->getStress() = *stress;
+    }
+}
+
+TextStress* StressServiceImpl::addStressToMemory(std::unique_ptr<Stress> stress)
+{
+    if (!stress) {
+        return nullptr;
+    }
+    QMutexLocker locker(&lock);
+    const qint64 n = stress->getNumber();
+    const auto found = stressMap.find(n);
+    if (found != stressMap.end()) {
+        if (found->second->getStress() == stress.get()) {
+            stress.release();  // already the store's
+        }
+        return found->second.get();
+    }
+    auto entry = std::make_unique<TextStress>(stress.release());
+    TextStress* added = entry.get();
+    stressMap.emplace(n, std::move(entry));
+    addTextStressToMemory(added, true);
+    return added;
+}
+
+void StressServiceImpl::addTextStressToMemory(TextStress* entry, bool atFront)
+{
+    const qint64 s = entry->getStartPosition()->getCurrentNumber();
+    const qint64 e = entry->getEndPosition()->getCurrentNumber();
+    TextPage* left = side(true);
+    TextPage* right = side(false);
+    if (left != nullptr && right != nullptr) {
+        const qint64 l = left->end->position.getCurrentNumber();
+        if (s < l && l < e) {
+            left->stresses.push_back(entry);
+            right->stresses.push_back(entry);
+        } else if (e < l) {
+            left->stresses.push_back(entry);
+        } else {
+            right->stresses.push_back(entry);
+        }
+    }
+    const int type = entry->getStress()->stressType;
+    std::vector<TextStress*>* list = isNote(type) ? &notes : type == StressBookmark ? &bookMarks : nullptr;
+    if (list != nullptr) {
+        list->insert(atFront ? list->begin() : list->end(), entry);
+    }
+}
+
+qint64 StressServiceImpl::deleteStressFromMemory(Stress* stress, std::unique_ptr<Stress>* held)
+{
+    QMutexLocker locker(&lock);
+    const auto found = stressMap.find(stress->getNumber());
+    if (found == stressMap.end()) {
+        return -1;
+    }
+    std::unique_ptr<TextStress> entry = std::move(found->second);
+    stressMap.erase(found);
+    // Whichever list holds it: the type may have changed since it was added.
+    if (!eraseFirst(notes, entry.get())) {
+        eraseFirst(bookMarks, entry.get());
+    }
+    for (bool left : {true, false}) {
+        if (TextPage* page = side(left)) {
+            eraseFirst(page->stresses, entry.get());
+        }
+    }
+    std::unique_ptr<Stress> record(entry->getStress());
+    const qint64 stressId = record->stressId;
+    if (held != nullptr) {
+        *held = std::move(record);
+    }
+    return stressId;
+}
+
+bool StressServiceImpl::deleteStressFromLocal(Stress* stress) { return stressTable.deleteStress(stress); }
+
+bool StressServiceImpl::saveStressToLocal(Stress* stress) { return stressTable.saveOrUpdateStress(stress); }
+
+bool StressServiceImpl::updateStressToLocal(Stress* stress) { return stressTable.updateStress(stress); }
+
+void StressServiceImpl::clearStress()
+{
+    // The records are the store's: nothing else would free them.
+    QMutexLocker locker(&lock);
+    for (auto& entry : stressMap) {
+        delete entry.second->getStress();
+    }
+    stressMap.clear();
+    notes.clear();
+    bookMarks.clear();
+}
+
+std::unique_ptr<Stress> StressServiceImpl::makeStress()
+{
+    TextSelection* selection = service->getSelection();
+    return makeStress(service->getSelectedText(), selection->getStartPosition(), selection->getEndPosition(),
+                      selection->getStress()->color);
+}
+
+std::unique_ptr<Stress> StressServiceImpl::makeStress(Position* start, Position* end)
+{
+    return makeStress(QString(), start, end, std::string());
+}
+
+std::unique_ptr<Stress> StressServiceImpl::makeStress(const QString& content, Position* start, Position* end,
+                                                      const std::string& color)
+{
+    auto stress = std::make_unique<Stress>();
+    stress->userId = user->getUserId().toStdString();
+    stress->bookId = book->bookId;
+    stress->textStart->setPosition(start);
+    stress->textEnd->setPosition(end);
+    stress->content = content.toStdString();
+    stress->color = color;
+    return stress;
+}
+
+QString StressServiceImpl::loadStressCacheBycontent(const QString& content)
+{
+    QList<StressCache> rows;
+    cacheTable.loadStressCacheBycontent(content, &rows);
+    return rows.isEmpty() ? QString("") : QString::fromStdString(rows.first().commentcontent);
+}
+
+bool StressServiceImpl::saveStressCache(const QString& content, const QString& translation)
+{
+    StressCache cache;
+    cache.content = content.toStdString();
+    cache.commentcontent = translation.toStdString();
+    cache.upload = 0;
+    return cacheTable.saveStressCache(cache);
+}
+
+bool StressServiceImpl::isExistBookMark(bool left)
+{
+    return !deleteBookMark(left).empty();
+}
+
+std::unique_ptr<Stress> StressServiceImpl::addBookMark(bool left)
+{
+    TextPage* page = side(left);
+    if (page == nullptr) {
+        return nullptr;
+    }
+    BookMarkService bookmarks(book, service->getConfigCoreService(), service);
+    if (bookmarks.getCurrentBookMarkStart(page) == -1) {
+        return nullptr;
+    }
+    return bookmarks.makeBookMarkStress();
+}
+
+std::vector<TextStress*> StressServiceImpl::deleteBookMark(bool left)
+{
+    std::vector<TextStress*> listed;
+    QMutexLocker locker(&lock);
+    TextPage* page = side(left);
+    if (page == nullptr) {
+        return listed;
+    }
+    for (AbstractTextStressBase* stress : page->stresses) {
+        auto* mark = dynamic_cast<TextStress*>(stress);
+        if (mark != nullptr && mark->getStress()->stressType == StressBookmark) {
+            listed.push_back(mark);
+        }
+    }
+    return listed;
+}
+
+void StressServiceImpl::mergeServerStresses(std::vector<std::unique_ptr<Stress>> received, bool tableOnly)
+{
+    if (QThread::currentThread() == owner.thread()) {
+        merge(received, tableOnly);
+        return;
+    }
+    // A queued call may be copied, so the records travel in a shared holder;
+    // it is dropped unrun, records and all, when the store goes first.
+    auto holder = std::make_shared<std::vector<std::unique_ptr<Stress>>>(std::move(received));
+    QMetaObject::invokeMethod(
+        &owner, [this, holder, tableOnly]() { merge(*holder, tableOnly); }, Qt::QueuedConnection);
+}
+
+void StressServiceImpl::merge(std::vector<std::unique_ptr<Stress>>& received, bool tableOnly)
+{
+    for (std::unique_ptr<Stress>& record : received) {
+        if (record->stressType == StressNone) {
+            continue;
+        }
+        if (record->deleted == 1) {
+            if (!tableOnly) {
+                deleteStressFromMemory(record.get());
+            }
+            deleteStressFromLocal(record.get());
+        } else if (TextStress* entry = getTextStress(record->getNumber())) {
+            Stress* held = entry->getStress();
+            held->commentcontent = record->commentcontent;
+            held->upload = 1;
+            updateStressToLocal(held);
+        } else {
+            record->upload = 1;
+            saveStressToLocal(record.get());
+            if (!tableOnly) {
+                addStressToMemory(std::move(record));
+            }
+        }
+    }
+}

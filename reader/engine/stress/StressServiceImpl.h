@@ -1,0 +1,71 @@
+#pragma once
+
+#include "reader/engine/stress/StressCacheDBService.h"
+#include "reader/engine/stress/StressDBService.h"
+#include "reader/engine/stress/StressService.h"
+
+#include <QObject>
+#include <QRecursiveMutex>
+
+#include <map>
+
+class AbstractReadService;
+class SDKParaInfo;
+struct Book;
+
+// The one store of marks of an open book. The map owns the entries and the
+// records they show. Page preparation on the work pool reads the store while
+// the UI thread changes it, so every operation holds the store's lock.
+class StressServiceImpl : public StressService {
+public:
+    StressServiceImpl(Book* book, SDKParaInfo* user, AbstractReadService* service);
+    ~StressServiceImpl() override;
+    StressServiceImpl(const StressServiceImpl&) = delete;
+    StressServiceImpl& operator=(const StressServiceImpl&) = delete;
+
+    int textStressMemorySize() override;
+    bool isExistStress(qint64 number) override;
+    TextStress* findStress(ElementArea* area) override;
+    void findStressToTextPage(TextPage* page) override;
+    void loadStress(const QString& bookId, const QString& userId) override;
+    std::vector<std::unique_ptr<Stress>> loadStressNoneUpload(const QString& bookId, const QString& userId) override;
+    void deleteTextStressFromNoteList(TextStress* stress) override;
+    void addTextStressToNoteList(TextStress* stress) override;
+    void modifyStressFromMemory(Stress* stress) override;
+    TextStress* getTextStress(qint64 number) override;
+    TextStress* addStressToMemory(std::unique_ptr<Stress> stress) override;
+    qint64 deleteStressFromMemory(Stress* stress, std::unique_ptr<Stress>* held = nullptr) override;
+    bool deleteStressFromLocal(Stress* stress) override;
+    bool saveStressToLocal(Stress* stress) override;
+    bool updateStressToLocal(Stress* stress) override;
+    std::vector<TextStress*>* getNotes() override { return &notes; }
+    std::vector<TextStress*>* getBookMarks() override { return &bookMarks; }
+    void clearStress() override;
+    std::unique_ptr<Stress> makeStress() override;
+    std::unique_ptr<Stress> makeStress(Position* start, Position* end) override;
+    std::unique_ptr<Stress> makeStress(const QString& content, Position* start, Position* end,
+                                       const std::string& color) override;
+    QString loadStressCacheBycontent(const QString& content) override;
+    bool saveStressCache(const QString& content, const QString& translation) override;
+    bool isExistBookMark(bool left) override;
+    std::unique_ptr<Stress> addBookMark(bool left) override;
+    std::vector<TextStress*> deleteBookMark(bool left) override;
+    void mergeServerStresses(std::vector<std::unique_ptr<Stress>> received, bool tableOnly) override;
+
+private:
+    TextPage* side(bool left);
+    void addTextStressToMemory(TextStress* entry, bool atFront);
+    void merge(std::vector<std::unique_ptr<Stress>>& received, bool tableOnly);
+
+    Book* book;
+    SDKParaInfo* user;
+    StressDBService stressTable;
+    StressCacheDBService cacheTable;
+    std::map<qint64, std::unique_ptr<TextStress>> stressMap;
+    std::vector<TextStress*> notes;
+    std::vector<TextStress*> bookMarks;
+    AbstractReadService* service;
+    QRecursiveMutex lock;
+    // Lives on the thread that made the store; merges are posted to it.
+    QObject owner;
+};

@@ -1,0 +1,5 @@
+#include "reader/engine/stress/TextStress.h"
+
+#include "reader/engine/stress/Stress.h"
+
+TextStress::TextStress(Stress* stress) : AbstractTextStress(stress->textStart, stress->textEnd), stress(stress) {}

@@ -1,0 +1,297 @@
+#include "core/foundation/model/Book.h"
+#include "reader/engine/stress/StressDBService.h"
+#include "reader/engine/stress/StressQueryParameter.h"
+#include "reader/engine/stress/StressServiceImpl.h"
+#include "reader/engine/stress/StressType.h"
+#include "reader/engine/stress/TextStress.h"
+#include "tests/reader/engine/support/FakeReadService.h"
+#include "tests/reader/engine/support/PageFixture.h"
+#include "tests/support/qt/TestDatabase.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace PageFixture;
+
+namespace {
+
+std::unique_ptr<Stress> record(int type, qint64 start, qint64 end, qint64 times = 0, qint64 stressId = -1)
+{
+    auto stress = std::make_unique<Stress>();
+    stress->userId = "7";
+    stress->bookId = "42";
+    stress->stressType = type;
+    stress->setTextStart(start);
+    stress->setTextEnd(end);
+    stress->times = times;
+    stress->stressId = stressId;
+    return stress;
+}
+
+// Left page: paragraph 1 elements 0..19 on two lines; right page: paragraph 2
+// elements 0..19. The left page ends at (0,2,0).
+class StressServiceImplTest : public ::testing::Test {
+protected:
+    StressServiceImplTest()
+    {
+        book.bookId = "42";
+        TextPage& left = *service.page.leftPage;
+        addLine(left, 0, 1, 0, "abcdefghij");
+        addLine(left, 0, 1, 10, "klmnopqrst");
+        setRange(left, 0, 1, 0, 2, 0);
+        TextPage& right = *service.page.rightPage;
+        addLine(right, 0, 2, 0, "ABCDEFGHIJ");
+        addLine(right, 0, 2, 10, "KLMNOPQRST");
+        setRange(right, 0, 2, 0, 3, 0);
+        store = std::make_unique<StressServiceImpl>(&book, &service.user, &service);
+    }
+
+    std::vector<qint64> timesOf(const std::vector<TextStress*>& list)
+    {
+        std::vector<qint64> times;
+        for (TextStress* s : list) times.push_back(s->getStress()->times);
+        return times;
+    }
+
+    static bool listed(TextPage& page, TextStress* entry)
+    {
+        return std::find(page.stresses.begin(), page.stresses.end(), entry) != page.stresses.end();
+    }
+
+    TestDatabase database;
+    Book book;
+    FakeReadService service;
+    std::unique_ptr<StressServiceImpl> store;
+};
+
+TEST_F(StressServiceImplTest, DuplicateStartIsNotAdoptedAndReturnsTheHeldEntry)
+{
+    TextStress* held = store->addStressToMemory(record(StressHighlight, number(0, 1, 2), number(0, 1, 4)));
+    ASSERT_NE(nullptr, held);
+    // The duplicate is freed by the store (the sanitizer would report a leak).
+    EXPECT_EQ(held, store->addStressToMemory(record(StressUnderline, number(0, 1, 2), number(0, 1, 9))));
+    EXPECT_EQ(1, store->textStressMemorySize());
+    EXPECT_EQ(1u, store->getNotes()->size());
+    EXPECT_EQ(StressHighlight, held->getStress()->stressType);
+    EXPECT_TRUE(store->isExistStress(number(0, 1, 2)));
+    EXPECT_FALSE(store->isExistStress(number(0, 1, 3)));
+}
+
+TEST_F(StressServiceImplTest, LoadingKeepsOldestFirstSkipsUnmarkedRowsAndPutsNewMarksFirst)
+{
+    StressDBService table;
+    table.init();
+    for (qint64 times : {100, 200, 300}) {
+        ASSERT_TRUE(table.saveStress(record(StressHighlight, number(0, 5, times / 10), number(0, 5, 90), times).get()));
+    }
+    ASSERT_TRUE(table.saveStress(record(StressNone, number(0, 6, 0), number(0, 6, 1), 400).get()));
+    ASSERT_TRUE(table.saveStress(record(StressBookmark, number(0, 7, 0), number(0, 7, 1), 50).get()));
+    store->loadStress("42", "7");
+    EXPECT_EQ(4, store->textStressMemorySize());
+    EXPECT_FALSE(store->isExistStress(number(0, 6, 0)));
+    EXPECT_EQ((std::vector<qint64>{100, 200, 300}), timesOf(*store->getNotes()));
+    EXPECT_EQ(1u, store->getBookMarks()->size());
+    store->addStressToMemory(record(StressWaveLine, number(0, 8, 0), number(0, 8, 1), 500));
+    EXPECT_EQ((std::vector<qint64>{500, 100, 200, 300}), timesOf(*store->getNotes()));
+}
+
+TEST_F(StressServiceImplTest, NewMarksAreListedOnTheSideWhereTheyLie)
+{
+    TextPage& left = *service.page.leftPage;
+    TextPage& right = *service.page.rightPage;
+    TextStress* both = store->addStressToMemory(record(StressUnderline, number(0, 1, 15), number(0, 2, 3)));
+    TextStress* atRightStart = store->addStressToMemory(record(StressUnderline, number(0, 1, 18), number(0, 2, 0)));
+    TextStress* leftOnly = store->addStressToMemory(record(StressUnderline, number(0, 1, 1), number(0, 1, 3)));
+    TextStress* rightOnly = store->addStressToMemory(record(StressUnderline, number(0, 2, 4), number(0, 2, 6)));
+    EXPECT_TRUE(listed(left, both) && listed(right, both));
+    EXPECT_TRUE(!listed(left, atRightStart) && listed(right, atRightStart));
+    EXPECT_TRUE(listed(left, leftOnly) && !listed(right, leftOnly));
+    EXPECT_TRUE(!listed(left, rightOnly) && listed(right, rightOnly));
+}
+
+TEST_F(StressServiceImplTest, DeletionReturnsTheStressIdWheneverTheMarkWasHeld)
+{
+    std::unique_ptr<Stress> unknown = record(StressHighlight, number(0, 9, 0), number(0, 9, 1));
+    EXPECT_EQ(-1, store->deleteStressFromMemory(unknown.get()));
+
+    // Held but on no shown page: still the server's id, so the caller knows
+    // to tell the server.
+    store->addStressToMemory(record(StressHighlight, number(0, 9, 0), number(0, 9, 1), 0, 77));
+    service.page.leftPage->stresses.clear();
+    service.page.rightPage->stresses.clear();
+    EXPECT_EQ(77, store->deleteStressFromMemory(unknown.get()));
+    EXPECT_EQ(0, store->textStressMemorySize());
+
+    // The caller takes the held record to store its deletion.
+    TextStress* shown = store->addStressToMemory(record(StressHighlight, number(0, 1, 3), number(0, 1, 5), 0, 88));
+    Stress* heldRecord = shown->getStress();
+    ASSERT_TRUE(listed(*service.page.leftPage, shown));
+    std::unique_ptr<Stress> taken;
+    EXPECT_EQ(88, store->deleteStressFromMemory(heldRecord, &taken));
+    EXPECT_EQ(heldRecord, taken.get());
+    EXPECT_TRUE(service.page.leftPage->stresses.empty());
+    EXPECT_TRUE(store->getNotes()->empty());
+}
+
+TEST_F(StressServiceImplTest, MarkTurnedIntoANoteTypeLeavesNoTraceWhenDeleted)
+{
+    TextStress* entry = store->addStressToMemory(record(StressUnderline, number(0, 1, 3), number(0, 1, 5)));
+    entry->getStress()->stressType = StressUnderlineNote;
+    store->deleteStressFromMemory(entry->getStress());
+    EXPECT_EQ(0, store->textStressMemorySize());
+    EXPECT_TRUE(store->getNotes()->empty());
+    EXPECT_TRUE(service.page.leftPage->stresses.empty());
+}
+
+TEST_F(StressServiceImplTest, FindStressIncludesBothEndsAndSkipsTheSelection)
+{
+    service.page.leftPage->stresses.push_back(&service.selection);
+    service.selection.initSelectionParameter(service.page.leftPage->lines[0]->areas[0]);
+    store->addStressToMemory(record(StressHighlight, number(0, 1, 3), number(0, 1, 12)));
+    const auto& line0 = service.page.leftPage->lines[0]->areas;
+    const auto& line1 = service.page.leftPage->lines[1]->areas;
+    EXPECT_EQ(nullptr, store->findStress(line0[2]));
+    EXPECT_NE(nullptr, store->findStress(line0[3]));
+    EXPECT_NE(nullptr, store->findStress(line1[2]));
+    EXPECT_EQ(nullptr, store->findStress(line1[3]));
+    EXPECT_EQ(nullptr, store->findStress(nullptr));
+}
+
+TEST_F(StressServiceImplTest, PagePreparationListsAndMarksTouchingStresses)
+{
+    store->addStressToMemory(record(StressHighlight, number(0, 1, 3), number(0, 1, 5)));
+    store->addStressToMemory(record(StressUnderline, number(0, 0, 3), number(0, 0, 5)));
+    TextPage& left = *service.page.leftPage;
+    left.stresses.clear();
+    store->findStressToTextPage(&left);
+    ASSERT_EQ(1u, left.stresses.size());
+    EXPECT_TRUE(left.lines[0]->areas[4]->marked);
+    EXPECT_FALSE(left.lines[0]->areas[6]->marked);
+}
+
+TEST_F(StressServiceImplTest, BookmarksOfThePage)
+{
+    EXPECT_FALSE(store->isExistBookMark(true));
+    std::unique_ptr<Stress> mark = store->addBookMark(true);
+    ASSERT_TRUE(mark);
+    EXPECT_EQ("abcdefghij", mark->content);
+    EXPECT_EQ(0, store->textStressMemorySize());  // the caller adopts it
+    store->addStressToMemory(std::move(mark));
+    EXPECT_TRUE(store->isExistBookMark(true));
+    EXPECT_FALSE(store->isExistBookMark(false));
+
+    // A bookmark lower on the page (set before the font changed) counts too.
+    store->addStressToMemory(record(StressBookmark, number(0, 2, 12), number(0, 2, 19)));
+    EXPECT_TRUE(store->isExistBookMark(false));
+    EXPECT_EQ(1u, store->deleteBookMark(false).size());
+    EXPECT_EQ(2, store->textStressMemorySize());
+
+    service.page.clear();
+    EXPECT_FALSE(store->addBookMark(true));
+}
+
+TEST_F(StressServiceImplTest, ModifyCopiesIntoTheHeldRecord)
+{
+    TextStress* entry = store->addStressToMemory(record(StressUnderline, number(0, 1, 3), number(0, 1, 5), 0, 5));
+    Stress* held = entry->getStress();
+    std::unique_ptr<Stress> changed = record(StressUnderlineNote, number(0, 1, 3), number(0, 1, 5), 0, -1);
+    changed->commentcontent = "note";
+    store->modifyStressFromMemory(changed.get());  // no server id: nothing
+    EXPECT_EQ(StressUnderline, held->stressType);
+    changed->stressId = 5;
+    store->modifyStressFromMemory(changed.get());
+    EXPECT_EQ(held, entry->getStress());  // holders of the record stay valid
+    EXPECT_EQ("note", held->commentcontent);
+    EXPECT_EQ(StressUnderlineNote, held->stressType);
+}
+
+TEST_F(StressServiceImplTest, MadeRecordsCarryUserBookAndSelection)
+{
+    service.selection.initSelectionParameter(service.page.leftPage->lines[0]->areas[1]);
+    service.selection.setEndPosition(service.page.leftPage->lines[0]->areas[3]);
+    service.selection.getStress()->color = "#ff0000";
+    service.selectedText = QStringLiteral("bcd");
+    std::unique_ptr<Stress> made = store->makeStress();
+    EXPECT_EQ(StressNone, made->stressType);
+    EXPECT_EQ("7", made->userId);
+    EXPECT_EQ("42", made->bookId);
+    EXPECT_EQ("bcd", made->content);
+    EXPECT_EQ("#ff0000", made->color);
+    EXPECT_EQ(number(0, 1, 1), made->getNumber());
+    EXPECT_EQ(number(0, 1, 3), made->textEnd->getCurrentNumber());
+    Position image(0, 3, 4);
+    made = store->makeStress(&image, &image);
+    EXPECT_EQ("", made->content);
+    EXPECT_EQ(made->getNumber(), made->textEnd->getCurrentNumber());
+}
+
+TEST_F(StressServiceImplTest, TranslationCacheKeepsTheFirstTranslation)
+{
+    EXPECT_EQ("", store->loadStressCacheBycontent("hello"));
+    EXPECT_TRUE(store->saveStressCache("hello", QStringLiteral("你好")));
+    EXPECT_TRUE(store->saveStressCache("hello", "hi"));
+    EXPECT_EQ(QStringLiteral("你好"), store->loadStressCacheBycontent("hello"));
+}
+
+TEST_F(StressServiceImplTest, ServerMergeFromAPoolThreadRunsOnTheOwningThread)
+{
+    TextStress* held = store->addStressToMemory(record(StressHighlight, number(0, 1, 3), number(0, 1, 5), 0, 10));
+    store->addStressToMemory(record(StressUnderline, number(0, 1, 8), number(0, 1, 9), 0, 11));
+    std::thread pool([&] {
+        std::vector<std::unique_ptr<Stress>> received;
+        received.push_back(record(StressHighlightNote, number(0, 1, 3), number(0, 1, 5), 0, 10));
+        received.back()->commentcontent = "from the server";
+        received.push_back(record(StressUnderline, number(0, 1, 8), number(0, 1, 9), 0, 11));
+        received.back()->deleted = 1;
+        received.push_back(record(StressWaveLine, number(0, 2, 1), number(0, 2, 2), 0, 12));
+        received.push_back(record(StressNone, number(0, 2, 5), number(0, 2, 6), 0, 13));
+        store->mergeServerStresses(std::move(received), false);
+    });
+    pool.join();
+    // Nothing changed until the owning thread ran the posted merge.
+    EXPECT_EQ(2, store->textStressMemorySize());
+    EXPECT_EQ("", held->getStress()->commentcontent);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(2, store->textStressMemorySize());
+    EXPECT_EQ("from the server", held->getStress()->commentcontent);
+    EXPECT_EQ(1, held->getStress()->upload);
+    EXPECT_FALSE(store->isExistStress(number(0, 1, 8)));
+    ASSERT_TRUE(store->isExistStress(number(0, 2, 1)));
+    EXPECT_EQ(1, store->getTextStress(number(0, 2, 1))->getStress()->upload);
+
+    StressDBService table;
+    const std::string user = "7", bookId = "42";
+    StressQueryParameter parameter(&user, &bookId);
+    QList<Stress*> rows;
+    table.loadStresses(&parameter, &rows);
+    EXPECT_EQ(1, rows.size());  // the new wave line; the update found no row
+    qDeleteAll(rows);
+}
+
+TEST_F(StressServiceImplTest, MergeOfTheTableAloneLeavesMemoryAlone)
+{
+    store->addStressToMemory(record(StressUnderline, number(0, 1, 8), number(0, 1, 9), 0, 11));
+    std::vector<std::unique_ptr<Stress>> received;
+    received.push_back(record(StressUnderline, number(0, 1, 8), number(0, 1, 9), 0, 11));
+    received.back()->deleted = 1;
+    received.push_back(record(StressWaveLine, number(0, 2, 1), number(0, 2, 2), 0, 12));
+    store->mergeServerStresses(std::move(received), true);
+    EXPECT_TRUE(store->isExistStress(number(0, 1, 8)));
+    EXPECT_FALSE(store->isExistStress(number(0, 2, 1)));
+    // Stored as confirmed by the server, so nothing is left to send.
+    EXPECT_TRUE(store->loadStressNoneUpload("42", "7").empty());
+    StressDBService table;
+    const std::string user = "7", bookId = "42";
+    StressQueryParameter parameter(&user, &bookId);
+    QList<Stress*> rows;
+    table.loadStresses(&parameter, &rows);
+    ASSERT_EQ(1, rows.size());
+    EXPECT_EQ(number(0, 2, 1), rows.first()->getNumber());
+    qDeleteAll(rows);
+}
+
+}  // namespace
