@@ -35,6 +35,11 @@ bool inList(const std::string* text, const std::vector<std::string>& list)
     return text != nullptr && std::find(list.begin(), list.end(), *text) != list.end();
 }
 
+// The element an area shows: style and control elements may lie between
+// two characters, so the index before a character is not always its own
+// minus one.
+int indexOf(const ElementArea* a) { return a->position.getElementIndex(); }
+
 }  // namespace
 
 bool TextPageService::isHead(const std::string* text) const
@@ -76,14 +81,14 @@ bool TextPageService::nextRowHeadHandler(int i, TextLine* line, TextParagraphSer
     remove(b, &line->areas);
     remove(a, &line->areas);
     if (line->areas.size() > 1 && wordOf(last) != nullptr && !isHead(&wordOf(last)->text)) {
+        line->nextElement = indexOf(last);
         remove(last, &line->areas);
-        line->nextElement = i - 1;
         return true;
     }
     return false;
 }
 
-bool TextPageService::rowTailHandler(int i, TextLine* line, TextPage*)
+bool TextPageService::rowTailHandler(int, TextLine* line, TextPage*)
 {
     std::vector<ElementArea*>& areas = line->areas;
     if (areas.size() <= 5) {
@@ -93,12 +98,12 @@ bool TextPageService::rowTailHandler(int i, TextLine* line, TextPage*)
     if (wordOf(a1) == nullptr || !isTail(&wordOf(a1)->text)) {
         return false;
     }
+    line->nextElement = indexOf(a1);
     remove(a1, &areas);
-    line->nextElement = i - 1;
     ElementArea* a2 = areas.back();
     if (wordOf(a2) != nullptr && isTail(&wordOf(a2)->text)) {
+        line->nextElement = indexOf(a2);
         remove(a2, &areas);
-        line->nextElement = i - 2;
     }
     return true;
 }
@@ -124,11 +129,10 @@ bool TextPageService::englishTailHandler(std::string text, int x, int i, TextLin
     }
     for (int k = count - 1; k >= count - 4; --k) {
         if (areas[k - 1]->wide && !areas[k]->wide) {
-            const int removed = count - k;
+            line->nextElement = indexOf(areas[k]);
             while (static_cast<int>(areas.size()) > k) {
                 remove(areas.back(), &areas);
             }
-            line->nextElement = i - removed;
             return true;
         }
     }
@@ -138,13 +142,13 @@ bool TextPageService::englishTailHandler(std::string text, int x, int i, TextLin
         if (w == nullptr || (!isHead(&w->text) && w->text != " ")) {
             continue;
         }
+        line->nextElement = j == 1 ? i : indexOf(areas[count - j + 1]);
         for (int k = 1; k < j; ++k) {
             remove(areas.back(), &areas);
         }
         if (w->text == " ") {
             remove(aj, &areas);
         }
-        line->nextElement = i - (j - 1);
         return true;
     }
     TextWordElement* w1 = wordOf(a1);
@@ -199,8 +203,9 @@ bool TextPageService::englishTailHandler(std::string text, int x, int i, TextLin
     auto* sep = static_cast<TextWordElement*>(page->adopt(TextWordElement::makeWordSep(w1->style)));
     ElementArea* a2 = areas[count - 2];
     const int start = a1->xStart;
+    const int letter = indexOf(a1);
     remove(a1, &areas);
-    placeAfter(a2, start, i - 1, sep, line, p);
-    line->nextElement = i - 1;
+    placeAfter(a2, start, letter, sep, line, p);
+    line->nextElement = letter;
     return true;
 }

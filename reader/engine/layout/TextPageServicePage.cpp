@@ -321,42 +321,52 @@ void TextPageService::arrangeTextLinePortraitCoordinate(TextPage* side)
 {
     logMissingPage = false;
     const int ls = area.lineSpace;
-    int spacing = ls;
-    int remainder = 0;
     const int lines = static_cast<int>(side->lines.size());
     const int k = lines - side->tableRowCount;
-    const int over = area.readHeight - side->height;
-    if (over < 0 && k >= 2) {
-        // The lines are too tall for the page: every gap gives up its share,
-        // and the first gaps one pixel more, so the last line ends at the
-        // page's bottom.
-        spacing += over / k;
-        remainder = -(over % k);
-    }
-    int y = area.hostField10;
-    for (int index = 0; index < lines; ++index) {
-        TextLine* L = side->lines[index];
-        const int h = L->bottom;
-        int gap = spacing;
-        if (remainder > 0) {
-            --gap;
-            --remainder;
-        }
-        if (L->areas.empty() && L->tableRow == nullptr && !L->endsWithBreak) {
-            L->top = y + 5;
-            y = L->top + h;
+    // Places the lines with cut pixels taken from the gaps after the k lines
+    // that are not table rows, the first cut % k gaps one pixel more; returns
+    // the last line's bottom.
+    auto place = [&](int cut) {
+        const int per = k > 0 ? cut / k : 0;
+        int remainder = k > 0 ? cut % k : 0;
+        int y = area.hostField10;
+        int lowest = y;
+        for (int index = 0; index < lines; ++index) {
+            TextLine* L = side->lines[index];
+            const int h = L->bottom - L->top;
+            int gap = ls - per;
+            if (L->tableRow == nullptr && remainder > 0) {
+                --gap;
+                --remainder;
+            }
+            if (L->areas.empty() && L->tableRow == nullptr && !L->endsWithBreak) {
+                L->top = y + 5;
+                y = L->top + h;
+                L->bottom = y;
+                lowest = y;
+                y += gap;
+                continue;
+            }
+            L->top = y;
+            y += h;
             L->bottom = y;
-            y += gap;
-            continue;
+            lowest = y;
+            if (L->tableRow == nullptr) {
+                y += gap;
+            } else if (index + 1 < lines && side->lines[index + 1]->tableRow == nullptr) {
+                y += side->lines[index + 1]->endsWithBreak ? 5 : ls;
+            }
         }
-        L->top = y;
-        y += h;
-        L->bottom = y;
-        if (L->tableRow == nullptr) {
-            y += gap;
-        } else if (index + 1 < lines && side->lines[index + 1]->tableRow == nullptr) {
-            y += side->lines[index + 1]->endsWithBreak ? 5 : ls;
-        }
+        return lowest;
+    };
+    // Lines taller than the page give up line spacing, as much as the page
+    // needs, so the last one still ends on the page.
+    const int pageBottom = area.hostField10 + area.readHeight;
+    int cut = k >= 2 ? std::max(0, side->height - area.readHeight) : 0;
+    int lowest = place(cut);
+    for (int round = 0; k >= 2 && lowest > pageBottom && round < 64; ++round) {
+        cut += lowest - pageBottom;
+        lowest = place(cut);
     }
 }
 
