@@ -35,8 +35,8 @@ public:
     TextPageService(const TextPageService&) = delete;
     TextPageService& operator=(const TextPageService&) = delete;
 
-    // Re-reads the reading area from the settings; page preparation does it
-    // first, so a change of size, text size or mode is seen.
+    // Re-reads the reading area from the settings (done at construction); the
+    // facade calls it when the size, text size, spacing or mode change.
     void updateReadAreaConfig();
     void setReadAreaConfig(const ReadAreaConfig& config) { area = config; }
     const ReadAreaConfig& getReadAreaConfig() const { return area; }

@@ -67,7 +67,6 @@ int TextPageService::fontDescent(int pixelSize) const
 
 bool TextPageService::prepareSinglePage(Page* page)
 {
-    updateReadAreaConfig();
     PageIndexService* index = service->getPageIndexService();
     ParseFinishData* data = service->getParseFinishData();
     PageIndexHandle* left = index->getPageIndexLeft();
@@ -97,7 +96,6 @@ bool TextPageService::prepareSinglePage(Page* page)
 
 bool TextPageService::prepareDoublePage(Page* page)
 {
-    updateReadAreaConfig();
     PageIndexService* index = service->getPageIndexService();
     ParseFinishData* data = service->getParseFinishData();
     PageIndexHandle* left = index->getPageIndexLeft();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reader/engine/layout/ElementArea.h"
+#include "reader/engine/layout/TableRow.h"
 #include "reader/engine/layout/TextLine.h"
 #include "reader/engine/layout/TextPage.h"
 #include "reader/engine/layout/TextPageService.h"
