@@ -154,9 +154,25 @@ int TextPageService::handleTR(TextLine* line, TextParagraphService* row, TextPag
         const auto found = columnWidths.find(column);
         return found == columnWidths.end() ? 0 : found->second;
     };
+    // The unit of the row above that starts at a column: with colspans, unit
+    // and column numbers part, and a rowspan continues by column.
+    auto unitAbove = [&](int column) -> TableUnit* {
+        int at = 0;
+        for (const auto& unit : above->units) {
+            if (at == column) {
+                return unit.get();
+            }
+            at += unit->style != nullptr && unit->style->colspan > 1 ? unit->style->colspan : 1;
+            if (at > column) {
+                break;
+            }
+        }
+        return nullptr;
+    };
     auto continueSpans = [&]() {
-        while (above != nullptr && c < static_cast<int>(above->units.size())) {
-            TableUnit* master = above->units[c]->master;
+        while (above != nullptr) {
+            TableUnit* unit = unitAbove(c);
+            TableUnit* master = unit == nullptr ? nullptr : unit->master;
             if (master == nullptr || tableRow->rowIndex - master->rowIndex >= master->rowspan) {
                 break;
             }
