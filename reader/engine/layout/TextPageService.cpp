@@ -280,6 +280,12 @@ TextLine* TextPageService::processTextLineInternal(TextPage* page, ElementArea* 
                 size.height = std::max(1, static_cast<int>(static_cast<long long>(size.height) * room / size.width));
                 size.width = room;
             }
+            // Nor can one taller than the page be shown whole: it fits the page height.
+            if (area.readHeight > 0 && size.height > area.readHeight) {
+                size.width = std::max(1, static_cast<int>(static_cast<long long>(size.width) * area.readHeight /
+                                                          size.height));
+                size.height = area.readHeight;
+            }
             auto* a = new ElementArea();
             a->width = size.width;
             a->height = size.height;

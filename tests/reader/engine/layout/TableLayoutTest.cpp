@@ -147,3 +147,23 @@ TEST_F(TableLayoutTest, CellLinesAlignByTheCellStyle)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TableLayoutTest, PageBeginningInsideATableFindsItsColumns)
+{
+    table();
+    row(1, {{"a", width(50, TextStyle::PERCENT)}, {"b", {}}});
+    row(2, {{"c", {}}, {"d", {}}});
+    data.pageStarts[{0, 0}] = Position(0, 2, 0);
+    const PageIndexHandle left(0, 0), none;
+    facade.pageIndex.setPageIndexLeft(&left);
+    facade.pageIndex.setPageIndexRight(&none);
+    ASSERT_TRUE(service->prepareSinglePage(&facade.page));
+    const std::vector<TextLine*>& lines = facade.page.leftPage->lines;
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(widths(lines[0]), (std::vector<int>{300, 300}));
+    EXPECT_EQ(lines[0]->tableRow->rowIndex, 0);
+}
+
+}  // namespace
