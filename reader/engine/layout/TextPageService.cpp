@@ -57,6 +57,13 @@ void TextPageService::updateReadAreaConfig()
     }
 }
 
+ReaderImageSizeHY TextPageService::thumbnailSize(const TextImageElement* image)
+{
+    ParseFinishData* data = service->getParseFinishData();
+    ReaderImageSizeHY* known = data == nullptr ? nullptr : data->getImageThumbnailSize(image->blockIndex, image->imageId);
+    return known == nullptr ? ReaderImageSizeHY() : *known;
+}
+
 int TextPageService::getAttributeValue(const TextStyle::Unit* unit, int base) const
 {
     if (unit == nullptr || unit->value <= 0) {
@@ -256,12 +263,7 @@ TextLine* TextPageService::processTextLineInternal(TextPage* page, ElementArea* 
         TextElement* e = p->getElement(i);
         if (e->elementType() == TextElement::Image) {
             auto* image = static_cast<TextImageElement*>(e);
-            ReaderImageSizeHY size;
-            ParseFinishData* data = service->getParseFinishData();
-            if (ReaderImageSizeHY* known =
-                    data == nullptr ? nullptr : data->getImageThumbnailSize(image->blockIndex, image->imageId)) {
-                size = *known;
-            }
+            ReaderImageSizeHY size = thumbnailSize(image);
             if (size.width <= 0 || size.height <= 0) {
                 qDebug().noquote() << " TextImageElement size is zero !!";
                 if (!L->areas.empty()) {

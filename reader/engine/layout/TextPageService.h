@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/foundation/css/TextStyle.h"
+#include "core/foundation/model/ReaderImageSizeHY.h"
 #include "core/parse/entry/ReadAreaConfig.h"
 
 #include <QString>
@@ -18,6 +19,7 @@ class Position;
 class QTTextStyle;
 class TableRow;
 class TextElement;
+class TextImageElement;
 class TextLine;
 class TextPage;
 class TextParagraphService;
@@ -85,6 +87,8 @@ public:
 
 private:
     void enterIntoAreaMap(ElementArea* area);
+    // The displayed size the parse recorded for the image; 0 x 0 when none.
+    ReaderImageSizeHY thumbnailSize(const TextImageElement* image);
     // Places the character after the area `after` and chains it there.
     ElementArea* placeAfter(ElementArea* after, int x, int index, TextWordElement* e, TextLine* line,
                             TextParagraphService* p);

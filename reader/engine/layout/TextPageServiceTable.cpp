@@ -240,12 +240,7 @@ int TextPageService::handleTR(TextLine* line, TextParagraphService* row, TextPag
             cx = CellSpacing;
         } else if (U != nullptr && e->elementType() == TextElement::Image) {
             auto* image = static_cast<TextImageElement*>(e);
-            ReaderImageSizeHY size;
-            ParseFinishData* data = service->getParseFinishData();
-            if (ReaderImageSizeHY* known =
-                    data == nullptr ? nullptr : data->getImageThumbnailSize(image->blockIndex, image->imageId)) {
-                size = *known;
-            }
+            ReaderImageSizeHY size = thumbnailSize(image);
             auto* a = new ElementArea();
             const int x = cx + xa;
             a->setElementAreaValue(image->blockIndex, row->getParagraphIndex(), i, e, x, x + size.width);
