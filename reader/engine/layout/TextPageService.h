@@ -1,0 +1,116 @@
+#pragma once
+
+#include "core/foundation/css/TextStyle.h"
+#include "core/foundation/model/ReaderImageSizeHY.h"
+#include "core/parse/entry/ReadAreaConfig.h"
+
+#include <QString>
+
+#include <map>
+#include <string>
+#include <vector>
+
+class AbstractReadService;
+class ConfigCoreService;
+class ElementArea;
+class ElementPosition;
+class Page;
+class Position;
+class QTTextStyle;
+class TableRow;
+class TextElement;
+class TextImageElement;
+class TextLine;
+class TextPage;
+class TextParagraphService;
+class TextStyleElement;
+class TextWordElement;
+
+// Lays out the pages of the open book: lines from paragraphs, the line-end
+// rules, alignment and justification, table rows, and the page sides from the
+// page starts the parse recorded up to the next page's start. Used under the
+// reading service's mutex only.
+class TextPageService {
+public:
+    TextPageService(AbstractReadService* service, bool logMissingPage);
+    ~TextPageService();
+    TextPageService(const TextPageService&) = delete;
+    TextPageService& operator=(const TextPageService&) = delete;
+
+    // Re-reads the reading area from the settings (done at construction); the
+    // facade calls it when the size, text size, spacing or mode change.
+    void updateReadAreaConfig();
+    void setReadAreaConfig(const ReadAreaConfig& config) { area = config; }
+    const ReadAreaConfig& getReadAreaConfig() const { return area; }
+
+    // Pages.
+    bool prepareSinglePage(Page* page);
+    bool prepareDoublePage(Page* page);
+    bool preparePageByPageIndex(TextPage* side, Page* page, Position* start, Position* end, ElementArea* previous);
+    void buildTextLineToPage(TextPage* side, ElementPosition* start, ElementPosition* end, ElementArea* previous);
+    static bool isPageOver(const ElementPosition* target, const ElementPosition* cursor);
+    void arrangeTextLinePortraitCoordinate(TextPage* side);
+    void arrangeElementAreaPortraitCoordinate(int xOffset, TextPage* side);
+    void handleBlockStyle(int left, TextPage* side);
+
+    // Lines.
+    TextLine* processTextLineInternal(TextPage* page, ElementArea* previous, TextParagraphService* p,
+                                      ElementPosition* end, int start, bool, bool trace);
+    static TextStyleElement* parserDataForStyle(TextParagraphService* p);
+    int getWordWidth(TextWordElement* e, int size, int* wideCount, bool nextIsWide);
+    ElementArea* makeElementAreaToTextLine(int x, int index, TextWordElement* e, TextLine* line,
+                                           TextParagraphService* p);
+
+    // Line ends.
+    bool isHead(const std::string* text) const;
+    bool isTail(const std::string* text) const;
+    bool nextRowHeadHandler(int i, TextLine* line, TextParagraphService* p, TextPage* page);
+    bool rowTailHandler(int i, TextLine* line, TextPage* page);
+    bool englishTailHandler(std::string text, int x, int i, TextLine* line, TextParagraphService* p,
+                            TextPage* page);
+    // Takes a off the line: out of the list, the area map and the chain, and released.
+    void remove(ElementArea* a, std::vector<ElementArea*>* list);
+    void removeElementAreaFromMap(ElementArea* a);
+
+    // Alignment and justification.
+    void handleAlignment(TextLine* line);
+    void handleWordSpace(TextLine* line);
+
+    // Tables.
+    void loadTableUnitWidthByParagraphIndex(Position* first);
+    void loadTableUnitWidth(TextParagraphService* row);
+    int handleTR(TextLine* line, TextParagraphService* row, TextPage* page);
+    const std::map<int, int>& getColumnWidths() const { return columnWidths; }
+
+    // A style length in pixels against base: 0 unless its value is above 0.
+    int getAttributeValue(const TextStyle::Unit* unit, int base) const;
+
+private:
+    void enterIntoAreaMap(ElementArea* area);
+    // The displayed size the parse recorded for the image; 0 x 0 when none.
+    ReaderImageSizeHY thumbnailSize(const TextImageElement* image);
+    // Places the character after the area `after` and chains it there.
+    ElementArea* placeAfter(ElementArea* after, int x, int index, TextWordElement* e, TextLine* line,
+                            TextParagraphService* p);
+    void alignAndJustify(TextPage* side);
+    void arrangeSide(int xOffset, TextPage* side);
+    void arrangeTableRow(int left, TextLine* line);
+    void startTable(TextParagraphService* table);
+    int fontDescent(int pixelSize) const;
+    // A cell's width as set by its style, 0 when unset or given in px.
+    int cellWidth(const QTTextStyle* style) const;
+    // The end of the book: the last element of the last block with paragraphs.
+    bool loadFinalPosition(Position* end);
+
+    AbstractReadService* service;
+    ConfigCoreService* config;
+    ReadAreaConfig area;
+    bool logMissingPage;
+    QString fontFamily;
+    // The room limit and font size of the line being built, for the line-end
+    // rules that bound how far characters may overhang the row.
+    int rowLimit = 0;
+    int rowFont = 0;
+    std::map<int, int> columnWidths;
+    std::vector<TableRow*> tableRows;
+};

@@ -1,0 +1,89 @@
+#include "reader/engine/layout/TextPageService.h"
+
+#include "reader/engine/element/TextWordElement.h"
+#include "reader/engine/layout/ElementArea.h"
+#include "reader/engine/layout/TextLine.h"
+#include "reader/engine/style/QTTextStyle.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int AlignRight = 2;
+constexpr int AlignCenter = 3;
+
+void shift(TextLine* line, int d)
+{
+    for (ElementArea* a : line->areas) {
+        a->xStart += d;
+        a->xEnd += d;
+    }
+}
+
+}  // namespace
+
+void TextPageService::handleAlignment(TextLine* line)
+{
+    if (line->areas.empty() || line->style == nullptr) {
+        return;
+    }
+    const int W = area.readWidth;
+    const int alignment = line->style->alignment;
+    if (alignment == AlignCenter) {
+        ElementArea* only = line->areas.size() == 1 ? line->areas.front() : nullptr;
+        if (only != nullptr && only->element != nullptr && only->element->elementType() == TextElement::Image) {
+            const int w = only->xEnd - only->xStart;
+            only->xStart = area.sideMargin + (W - w) / 2;
+            only->xEnd = only->xStart + w;
+            return;
+        }
+        const int d = W - line->areas.back()->xEnd;
+        if (d < -1 || d > 1) {
+            shift(line, d / 2);
+        }
+    } else if (alignment == AlignRight) {
+        shift(line, W - line->areas.back()->xEnd);
+    }
+}
+
+void TextPageService::handleWordSpace(TextLine* line)
+{
+    if (line->areas.size() < 2) {
+        return;
+    }
+    int right = 0;
+    if (line->style != nullptr) {
+        const int s = getAttributeValue(&line->style->fontSize, area.fontSize);
+        right = getAttributeValue(&line->style->paddingRight, s) + getAttributeValue(&line->style->marginRight, s);
+    }
+    const int slack = area.readWidth - right - line->areas.back()->xEnd;
+    int spaces = 0;
+    for (const char c : line->getText()) {
+        spaces += c == ' ' ? 1 : 0;
+    }
+    const int k = line->wideCount;
+    const int gaps = spaces + k - (k > 0 ? 1 : 0);
+    if (gaps <= 0) {
+        return;
+    }
+    const int per = slack / gaps;
+    const int rem = slack % gaps;
+    const int r = std::abs(rem);
+    int given = 0;
+    int passed = 0;
+    for (ElementArea* a : line->areas) {
+        const bool isSpace = a->element != nullptr && a->element->elementType() == TextElement::Word &&
+                             static_cast<TextWordElement*>(a->element)->text == " ";
+        if (isSpace && !a->wide) {
+            given = std::min(given + 1, r);
+            ++passed;
+        }
+        const int d = passed * per + (rem < 0 ? -given : given);
+        a->xStart += d;
+        a->xEnd += d;
+        if (a->wide) {
+            given = std::min(given + 1, r);
+            ++passed;
+        }
+    }
+}

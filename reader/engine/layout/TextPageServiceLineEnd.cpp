@@ -1,0 +1,211 @@
+#include "reader/engine/layout/TextPageService.h"
+
+#include "reader/engine/config/ConfigCoreService.h"
+#include "reader/engine/element/TextWordElement.h"
+#include "reader/engine/layout/ElementArea.h"
+#include "reader/engine/layout/TextLine.h"
+#include "reader/engine/layout/TextPage.h"
+#include "reader/engine/paragraph/TextParagraphService.h"
+
+#include <QDebug>
+
+#include <algorithm>
+
+namespace {
+
+TextWordElement* wordAt(TextParagraphService* p, int i)
+{
+    if (i < 0 || i >= static_cast<int>(p->getParagraphElementCount())) {
+        return nullptr;
+    }
+    TextElement* e = p->getElement(i);
+    return e->elementType() == TextElement::Word ? static_cast<TextWordElement*>(e) : nullptr;
+}
+
+TextWordElement* wordOf(const ElementArea* a)
+{
+    return a != nullptr && a->element != nullptr && a->element->elementType() == TextElement::Word
+               ? static_cast<TextWordElement*>(a->element)
+               : nullptr;
+}
+
+
+bool inList(const std::string* text, const std::vector<std::string>& list)
+{
+    return text != nullptr && std::find(list.begin(), list.end(), *text) != list.end();
+}
+
+// The element an area shows: style and control elements may lie between
+// two characters, so the index before a character is not always its own
+// minus one.
+int indexOf(const ElementArea* a) { return a->position.getElementIndex(); }
+
+}  // namespace
+
+bool TextPageService::isHead(const std::string* text) const
+{
+    return config != nullptr && inList(text, config->getHeadCharList());
+}
+
+bool TextPageService::isTail(const std::string* text) const
+{
+    return config != nullptr && inList(text, config->getTailCharList());
+}
+
+bool TextPageService::nextRowHeadHandler(int i, TextLine* line, TextParagraphService* p, TextPage*)
+{
+    TextWordElement* c = wordAt(p, i);
+    if (c == nullptr || !isHead(&c->text) || line->areas.empty()) {
+        return false;
+    }
+    TextWordElement* second = wordAt(p, i + 1);
+    if (second != nullptr && !isHead(&second->text)) {
+        second = nullptr;
+    }
+    // Pulled-in punctuation may overhang the row by one character cell at
+    // most, so in double mode nothing reaches the other page. When two marks
+    // would reach further, the line's last character goes down with them.
+    const int limit = rowLimit + rowFont;
+    ElementArea* last = line->areas.back();
+    ElementArea* a = placeAfter(last, last->xEnd, i, c, line, p);
+    if (second == nullptr) {
+        line->nextElement = i + 1;
+        return true;
+    }
+    ElementArea* b = placeAfter(a, a->xEnd, i + 1, second, line, p);
+    if (b->xEnd <= limit) {
+        line->nextElement = i + 2;
+        return true;
+    }
+    line->wideCount -= (a->wide ? 1 : 0) + (b->wide ? 1 : 0);
+    remove(b, &line->areas);
+    remove(a, &line->areas);
+    if (line->areas.size() > 1 && wordOf(last) != nullptr && !isHead(&wordOf(last)->text)) {
+        line->nextElement = indexOf(last);
+        remove(last, &line->areas);
+        return true;
+    }
+    return false;
+}
+
+bool TextPageService::rowTailHandler(int, TextLine* line, TextPage*)
+{
+    std::vector<ElementArea*>& areas = line->areas;
+    if (areas.size() <= 5) {
+        return false;
+    }
+    ElementArea* a1 = areas.back();
+    if (wordOf(a1) == nullptr || !isTail(&wordOf(a1)->text)) {
+        return false;
+    }
+    line->nextElement = indexOf(a1);
+    remove(a1, &areas);
+    ElementArea* a2 = areas.back();
+    if (wordOf(a2) != nullptr && isTail(&wordOf(a2)->text)) {
+        line->nextElement = indexOf(a2);
+        remove(a2, &areas);
+    }
+    return true;
+}
+
+bool TextPageService::englishTailHandler(std::string text, int x, int i, TextLine* line, TextParagraphService* p,
+                                         TextPage* page)
+{
+    std::vector<ElementArea*>& areas = line->areas;
+    const int count = static_cast<int>(areas.size());
+    if (count <= 5) {
+        qDebug().noquote() << " textLine->textElementAreaList->size() : " << count << " <= 5 ";
+        return false;
+    }
+    const int n = static_cast<int>(p->getParagraphElementCount());
+    if (text == " ") {
+        line->nextElement = i + 1;
+        return true;
+    }
+    ElementArea* a1 = areas[count - 1];
+    if (i + 1 == n || text.size() == 3 || a1->wide) {
+        line->nextElement = i;
+        return true;
+    }
+    for (int k = count - 1; k >= count - 4; --k) {
+        if (areas[k - 1]->wide && !areas[k]->wide) {
+            line->nextElement = indexOf(areas[k]);
+            while (static_cast<int>(areas.size()) > k) {
+                remove(areas.back(), &areas);
+            }
+            return true;
+        }
+    }
+    for (int j = 1; j <= 4; ++j) {
+        ElementArea* aj = areas[count - j];
+        const TextWordElement* w = wordOf(aj);
+        if (w == nullptr || (!isHead(&w->text) && w->text != " ")) {
+            continue;
+        }
+        line->nextElement = j == 1 ? i : indexOf(areas[count - j + 1]);
+        for (int k = 1; k < j; ++k) {
+            remove(areas.back(), &areas);
+        }
+        if (w->text == " ") {
+            remove(aj, &areas);
+        }
+        return true;
+    }
+    TextWordElement* w1 = wordOf(a1);
+    if (text.size() != 1 || w1 == nullptr) {
+        return false;
+    }
+    const int gap = a1->xStart - areas[count - 2]->xEnd;
+    auto* c = static_cast<TextWordElement*>(page->adopt(new TextWordElement()));
+    c->init(&text, w1->hyperlink, w1->style);
+    // Squeezed letters overhang the row by one character cell at most.
+    const int limit = rowLimit + rowFont;
+    auto squeeze = [&](int letters) {
+        ElementArea* at = placeAfter(a1, x + gap, i, c, line, p);
+        for (int k = 1; k < letters; ++k) {
+            at = placeAfter(at, at->xEnd + gap, i + k, wordAt(p, i + k), line, p);
+        }
+        if (at->xEnd <= limit) {
+            return true;
+        }
+        while (areas.back() != a1) {
+            remove(areas.back(), &areas);
+        }
+        return false;
+    };
+    TextWordElement* next = wordAt(p, i + 1);
+    bool squeezed = false;
+    if (i + 1 >= n) {
+        squeezed = squeeze(1);
+        line->nextElement = i + 1;
+    } else if (next == nullptr) {
+        line->nextElement = i;
+        return true;
+    } else if (i + 2 >= n) {
+        squeezed = squeeze(2);
+        line->nextElement = i + 2;
+    } else if (wordAt(p, i + 2) == nullptr) {
+        line->nextElement = i;
+        return true;
+    } else if (i + 3 >= n) {
+        squeezed = squeeze(3);
+        line->nextElement = i + 3;
+    } else if (next->text == " ") {
+        squeezed = squeeze(1);
+        line->nextElement = i + 2;
+    } else if (next->text.size() == 3) {
+        squeezed = squeeze(1);
+        line->nextElement = i + 1;
+    }
+    if (squeezed) {
+        return true;
+    }
+    auto* sep = static_cast<TextWordElement*>(page->adopt(TextWordElement::makeWordSep(w1->style)));
+    ElementArea* a2 = areas[count - 2];
+    const int start = a1->xStart;
+    const int letter = indexOf(a1);
+    remove(a1, &areas);
+    placeAfter(a2, start, letter, sep, line, p);
+    line->nextElement = letter;
+    return true;
+}

@@ -1,0 +1,482 @@
+#include "reader/engine/layout/TextPageService.h"
+
+#include "reader/engine/element/TextControlElement.h"
+#include "reader/engine/facade/AbstractReadService.h"
+#include "reader/engine/layout/ElementArea.h"
+#include "reader/engine/layout/ElementPosition.h"
+#include "reader/engine/layout/Page.h"
+#include "reader/engine/layout/TextLine.h"
+#include "reader/engine/layout/TextPage.h"
+#include "reader/engine/page/PageIndexService.h"
+#include "reader/engine/paragraph/TextParagraphService.h"
+#include "reader/engine/parse/ParseFinishData.h"
+#include "reader/engine/style/QTTextStyle.h"
+
+#include <QDebug>
+#include <QFont>
+#include <QFontMetrics>
+
+#include <algorithm>
+
+namespace {
+
+bool isNone(const PageIndexHandle* h) { return h->blockIndex < 0 && h->pageIndex < 0; }
+
+bool isNoPosition(const Position* p)
+{
+    return p->getBlockIndex() == -1 && p->getParagraphIndex() == -1 && p->getElementIndex() == -1;
+}
+
+bool isImage(const ElementArea* a)
+{
+    return a->element != nullptr && a->element->elementType() == TextElement::Image;
+}
+
+bool sameFrame(const QTTextStyle* s, const QTTextStyle* t)
+{
+    if (s->getBorderStyle(0) == 0) {
+        return false;
+    }
+    for (int side = 0; side < 4; ++side) {
+        if (s->getBorderStyle(side) != t->getBorderStyle(side) ||
+            static_cast<int>(s->borderWidths[side].value) != static_cast<int>(t->borderWidths[side].value)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isBorder(const QTTextStyle* s)
+{
+    for (int side = 0; side < 4; ++side) {
+        if (s->getBorderStyle(side) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int TextPageService::fontDescent(int pixelSize) const
+{
+    QFont font(fontFamily);
+    font.setPixelSize(std::max(1, pixelSize));
+    return QFontMetrics(font).descent();
+}
+
+bool TextPageService::prepareSinglePage(Page* page)
+{
+    PageIndexService* index = service->getPageIndexService();
+    ParseFinishData* data = service->getParseFinishData();
+    PageIndexHandle* left = index->getPageIndexLeft();
+    if (isNone(left) || data == nullptr) {
+        if (logMissingPage) {
+            qDebug().noquote() << " No page !! ";
+        }
+        return false;
+    }
+    Position start(-1, -1, -1);
+    data->getPositionByPageIndex(left, &start);
+    Position end(-1, -1, -1);
+    PageIndexHandle* right = index->getPageIndexRight();
+    if (!isNone(right)) {
+        data->getPositionByPageIndex(right, &end);
+    }
+    // An end of (-1, -1, -1) lays out to the book's end, walking back over
+    // empty blocks, so the last page is never blank.
+    if (!isNoPosition(&end) && end.getCurrentNumber() < start.getCurrentNumber()) {
+        qDebug().noquote() << "   startPosition->getCurrentNumber() > endPosition->getCurrentNumber()";
+        return false;
+    }
+    const bool built = preparePageByPageIndex(page->leftPage.get(), page, &start, &end, nullptr);
+    arrangeSide(0, page->leftPage.get());
+    return built;
+}
+
+bool TextPageService::prepareDoublePage(Page* page)
+{
+    PageIndexService* index = service->getPageIndexService();
+    ParseFinishData* data = service->getParseFinishData();
+    PageIndexHandle* left = index->getPageIndexLeft();
+    if (left->blockIndex == -1 || left->pageIndex == -1 || data == nullptr) {
+        qDebug().noquote() << "pageIndexLeft is -1";
+        return false;
+    }
+    Position start(-1, -1, -1);
+    data->getPositionByPageIndex(left, &start);
+    Position end(-1, -1, -1);
+    PageIndexHandle* right = index->getPageIndexRight();
+    const bool hasRight = right->blockIndex != -1 && right->pageIndex != -1;
+    if (hasRight) {
+        data->getPositionByPageIndex(right, &end);
+    }
+    qDebug().noquote() << " left page start ";
+    const bool leftBuilt = preparePageByPageIndex(page->leftPage.get(), page, &start, &end, nullptr);
+    qDebug().noquote() << " left page finish ";
+    bool rightBuilt = false;
+    if (hasRight) {
+        qDebug().noquote() << " right page start ";
+        end.setPosition(-1, -1, -1);
+        PageIndexHandle* rightEnd = index->getPageIndexRightEnd();
+        if (rightEnd->blockIndex != -1 && rightEnd->pageIndex != -1) {
+            data->getPositionByPageIndex(rightEnd, &end);
+        }
+        start.setPosition(-1, -1, -1);
+        data->getPositionByPageIndex(right, &start);
+        if (start.getCurrentNumber() < 0) {
+            qDebug().noquote() << "startPosition->getCurrentNumber() < 0";
+        }
+        const std::vector<TextLine*>& lines = page->leftPage->lines;
+        ElementArea* previous = lines.empty() || lines.back()->areas.empty() ? nullptr : lines.back()->areas.back();
+        rightBuilt = preparePageByPageIndex(page->rightPage.get(), page, &start, &end, previous);
+        qDebug().noquote() << " right page finish ";
+    }
+    qDebug().noquote() << "arrangeElement start";
+    if (leftBuilt) {
+        qDebug().noquote() << "arrangeElement left page start";
+        arrangeSide(0, page->leftPage.get());
+        qDebug().noquote() << "arrangeElement left page end";
+    }
+    if (rightBuilt) {
+        qDebug().noquote() << "arrangeElement right page start";
+        arrangeSide(area.width, page->rightPage.get());
+        qDebug().noquote() << "arrangeElement left page end";
+    }
+    qDebug().noquote() << "arrangeElement end";
+    return leftBuilt || rightBuilt;
+}
+
+void TextPageService::alignAndJustify(TextPage* side)
+{
+    for (TextLine* line : side->lines) {
+        handleAlignment(line);
+        if (line->full) {
+            handleWordSpace(line);
+        }
+    }
+}
+
+void TextPageService::arrangeSide(int xOffset, TextPage* side)
+{
+    alignAndJustify(side);
+    arrangeTextLinePortraitCoordinate(side);
+    arrangeElementAreaPortraitCoordinate(xOffset, side);
+    handleBlockStyle(xOffset + area.sideMargin, side);
+}
+
+bool TextPageService::loadFinalPosition(Position* end)
+{
+    qDebug().noquote() << "isFinalPage is true;";
+    qDebug().noquote() << "load final page endPosition start";
+    ParseFinishData* data = service->getParseFinishData();
+    const int blocks = data->getBlockCount();
+    int block = blocks - 1;
+    while (block >= 0 && data->getParagraphCountInBlock(block) <= 0) {
+        qDebug().noquote() << "blockIndex " << block << " paragraphCount 0 ";
+        --block;
+    }
+    if (block < 0) {
+        end->setPosition(blocks - 1, -1, 0);
+    } else {
+        end->setPosition(block, data->getParagraphCountInBlock(block) - 1, 0);
+    }
+    qDebug().noquote() << "load final page endPosition number : " << end->getCurrentNumber();
+    TextParagraphService* last = service->loadTextParagraphService(end);
+    if (last == nullptr) {
+        qDebug().noquote() << "service is null !!";
+        return false;
+    }
+    end->setElementIndex(static_cast<int>(last->getParagraphElementCount()));
+    qDebug().noquote() << "load final page endPosition end number : " << end->getCurrentNumber();
+    return true;
+}
+
+bool TextPageService::preparePageByPageIndex(TextPage* side, Page*, Position* start, Position* end,
+                                             ElementArea* previous)
+{
+    if (start == nullptr || isNoPosition(start)) {
+        qDebug().noquote() << "startPosition == nullptr";
+        return false;
+    }
+    Position target;
+    if (end == nullptr || isNoPosition(end)) {
+        if (!loadFinalPosition(&target)) {
+            return false;
+        }
+    } else {
+        target.setPosition(end);
+    }
+    TextParagraphService* first = service->loadTextParagraphService(start);
+    if (first == nullptr) {
+        return false;
+    }
+    side->start->init(first, start->getElementIndex());
+    TextParagraphService* last = service->loadTextParagraphService(&target);
+    if (last == nullptr) {
+        return false;
+    }
+    side->end->init(last, target.getElementIndex());
+    buildTextLineToPage(side, side->start.get(), side->end.get(), previous);
+    return true;
+}
+
+bool TextPageService::isPageOver(const ElementPosition* target, const ElementPosition* cursor)
+{
+    const qint64 t = target->position.getCurrentNumber();
+    const qint64 c = cursor->position.getCurrentNumber();
+    if (t == c) {
+        return true;
+    }
+    const int ce = cursor->position.getElementIndex();
+    if (target->position.getBlockIndex() == cursor->position.getBlockIndex() &&
+        target->getParagraphIndex() == cursor->getParagraphIndex() && ce >= target->position.getElementIndex()) {
+        return true;
+    }
+    return ce == 0 && (t == c + 1 || t == c + 2);
+}
+
+void TextPageService::buildTextLineToPage(TextPage* side, ElementPosition* start, ElementPosition* end,
+                                          ElementArea* previous)
+{
+    ElementPosition target;
+    target.init(end);
+    ElementPosition* cursor = end;
+    cursor->init(start);
+    // The numbers of the cursor follow the paragraph; keep them in step.
+    auto place = [&](TextParagraphService* p, int element) { cursor->init(p, element); };
+    ElementArea* prev = previous != nullptr && previous->position.getBlockParagraphNumber() ==
+                                                   start->position.getBlockParagraphNumber()
+                            ? previous
+                            : nullptr;
+    columnWidths.clear();
+    // Rows of another page are gone: a rowspan does not reach across pages.
+    tableRows.clear();
+    side->height = 0;
+    ParseFinishData* data = service->getParseFinishData();
+    while (!isPageOver(&target, cursor)) {
+        TextParagraphService* p = cursor->getTextParagraphService();
+        const int n = static_cast<int>(p->getParagraphElementCount());
+        int i = cursor->position.getElementIndex();
+        bool over = false;
+        while (i < n) {
+            TextLine* L = processTextLineInternal(side, prev, p, &target, i, false, false);
+            if (L != nullptr) {
+                // A line must move on; one that cannot ends the paragraph.
+                i = std::max(L->nextElement, i + 1);
+                side->height += L->bottom;
+                if (L->tableRow == nullptr) {
+                    side->height += area.lineSpace;
+                }
+                side->lines.push_back(L);
+                prev = L->areas.empty() ? nullptr : L->areas.back();
+            } else {
+                i = n;
+            }
+            place(p, i);
+            if (isPageOver(&target, cursor)) {
+                over = true;
+                break;
+            }
+        }
+        if (over) {
+            break;
+        }
+        if (cursor->position.getBlockIndex() == target.position.getBlockIndex() &&
+            cursor->getParagraphIndex() == target.getParagraphIndex() && i >= n &&
+            i < target.position.getElementIndex()) {
+            break;
+        }
+        if (isPageOver(&target, cursor)) {
+            break;
+        }
+        int block = cursor->position.getBlockIndex();
+        int paragraph = cursor->getParagraphIndex() + 1;
+        if (data == nullptr) {
+            break;
+        }
+        while (paragraph >= data->getParagraphCountInBlock(block)) {
+            ++block;
+            paragraph = 0;
+            if (block >= data->getBlockCount()) {
+                return;
+            }
+        }
+        Position next(block, paragraph, 0);
+        TextParagraphService* loaded = service->loadTextParagraphService(&next);
+        if (loaded == nullptr) {
+            return;
+        }
+        place(loaded, 0);
+        if (isPageOver(&target, cursor)) {
+            break;
+        }
+        prev = nullptr;
+    }
+}
+
+void TextPageService::arrangeTextLinePortraitCoordinate(TextPage* side)
+{
+    logMissingPage = false;
+    const int ls = area.lineSpace;
+    const int lines = static_cast<int>(side->lines.size());
+    const int k = lines - side->tableRowCount;
+    // Places the lines with cut pixels taken from the gaps after the k lines
+    // that are not table rows, the first cut % k gaps one pixel more; returns
+    // the last line's bottom.
+    auto place = [&](int cut) {
+        const int per = k > 0 ? cut / k : 0;
+        int remainder = k > 0 ? cut % k : 0;
+        int y = area.hostField10;
+        int lowest = y;
+        for (int index = 0; index < lines; ++index) {
+            TextLine* L = side->lines[index];
+            const int h = L->bottom - L->top;
+            int gap = ls - per;
+            if (L->tableRow == nullptr && remainder > 0) {
+                --gap;
+                --remainder;
+            }
+            if (L->areas.empty() && L->tableRow == nullptr && !L->endsWithBreak) {
+                L->top = y + 5;
+                y = L->top + h;
+                L->bottom = y;
+                lowest = y;
+                y += gap;
+                continue;
+            }
+            L->top = y;
+            y += h;
+            L->bottom = y;
+            lowest = y;
+            if (L->tableRow == nullptr) {
+                y += gap;
+            } else if (index + 1 < lines && side->lines[index + 1]->tableRow == nullptr) {
+                y += side->lines[index + 1]->endsWithBreak ? 5 : ls;
+            }
+        }
+        return lowest;
+    };
+    // Lines taller than the page give up line spacing, as much as the page
+    // needs, so the last one still ends on the page.
+    const int pageBottom = area.hostField10 + area.readHeight;
+    int cut = k >= 2 ? std::max(0, side->height - area.readHeight) : 0;
+    int lowest = place(cut);
+    for (int round = 0; k >= 2 && lowest > pageBottom && round < 64; ++round) {
+        cut += lowest - pageBottom;
+        lowest = place(cut);
+    }
+}
+
+void TextPageService::arrangeElementAreaPortraitCoordinate(int xOffset, TextPage* side)
+{
+    const int left = area.sideMargin + xOffset;
+    if (side->lines.size() == 1 && side->lines.front()->areas.size() == 1 &&
+        isImage(side->lines.front()->areas.front())) {
+        ElementArea* a = side->lines.front()->areas.front();
+        a->xStart = xOffset + (area.width - a->width) / 2;
+        a->xEnd = a->xStart + a->width;
+        a->yStart = (area.height - a->height) / 2;
+        a->yEnd = a->yStart + a->height;
+        return;
+    }
+    for (TextLine* L : side->lines) {
+        L->boxTop = L->top + L->marginTop;
+        L->textTop = L->boxTop + L->extraLeading;
+        L->boxBottom = L->bottom - L->marginBottom;
+        L->textBottom = L->boxBottom - L->extraLeading;
+        if (L->tableRow != nullptr) {
+            arrangeTableRow(left, L);
+            continue;
+        }
+        int largest = 0;
+        for (ElementArea* a : L->areas) {
+            a->lineTextTop = L->textTop;
+            a->lineTextBottom = L->textBottom;
+            a->lineTop = L->top;
+            a->lineBottom = L->bottom;
+            if (isImage(a) && L->areas.size() == 1) {
+                a->xStart = xOffset + (area.width - a->width) / 2;
+                a->xEnd = a->xStart + a->width;
+                a->yStart = L->textTop;
+                a->yEnd = L->textBottom;
+            } else if (isImage(a)) {
+                a->yStart = L->top - fontDescent(area.fontSize);
+                a->yEnd = L->top + a->height;
+                a->xStart += left;
+                a->xEnd = a->xStart + a->width;
+            } else {
+                QTTextStyle* style = a->getTextStyle();
+                const int size = service->getFontSize(style);
+                const int lift = style != nullptr && (style->verticalAlign == 2 || style->verticalAlign == 3)
+                                     ? area.fontSize / 2
+                                     : 0;
+                a->baseline = L->textBottom - lift - fontDescent(size);
+                a->yStart = L->top;
+                a->yEnd = L->bottom;
+                a->xStart += left;
+                a->xEnd += left;
+                largest = std::max(largest, size);
+            }
+        }
+        L->textTop = L->textBottom - largest;
+    }
+}
+
+void TextPageService::handleBlockStyle(int left, TextPage* side)
+{
+    const int W = area.readWidth;
+    const int ls = area.lineSpace;
+    std::vector<TextLine*>& lines = side->lines;
+    const int count = static_cast<int>(lines.size());
+    for (int index = 0; index < count; ++index) {
+        TextLine* L = lines[index];
+        if (L->rule) {
+            L->bordered = true;
+            L->blockRect = std::make_unique<std::array<int, 4>>(std::array<int, 4>{left, L->top, left + W - 1,
+                                                                                   L->bottom - 1});
+            continue;
+        }
+        const QTTextStyle* S = L->style;
+        if (S == nullptr) {
+            continue;
+        }
+        L->bordered = isBorder(S);
+        if (!L->bordered && S->getBackgroundColor() == nullptr) {
+            continue;
+        }
+        int last = index;
+        bool toEnd = true;
+        for (int next = index + 1; next < count; ++next) {
+            TextLine* M = lines[next];
+            if (M->paragraph != L->paragraph && M->style != S) {
+                const bool sameBackground = M->style != nullptr && M->style->getBackgroundColor() != nullptr &&
+                                            S->getBackgroundColor() != nullptr &&
+                                            M->style->getBackgroundColor()->value() ==
+                                                S->getBackgroundColor()->value();
+                if (M->style == nullptr || (!sameFrame(S, M->style) && !sameBackground)) {
+                    toEnd = false;
+                    break;
+                }
+            }
+            last = next;
+        }
+        int top = L->top;
+        if (index == 0) {
+            top -= 4;
+        } else if (L->marginTop < 1) {
+            top -= ls / 2;
+        }
+        const int b = lines[last]->bottom;
+        const int m = lines[last]->marginBottom;
+        int bottom = b;
+        if (toEnd) {
+            bottom = m < 10 ? b + 10 : b - m / 2;
+        } else if (m > 0) {
+            bottom = b - m / 2;
+        }
+        L->blockRect =
+            std::make_unique<std::array<int, 4>>(std::array<int, 4>{left, top, left + W - 1, bottom - 1});
+        index = last;
+    }
+}

@@ -1,0 +1,340 @@
+#include "reader/engine/layout/TextPageService.h"
+
+#include "core/foundation/model/ReaderImageSizeHY.h"
+#include "reader/engine/element/TextControlElement.h"
+#include "reader/engine/element/TextImageElement.h"
+#include "reader/engine/element/TextWordElement.h"
+#include "reader/engine/facade/AbstractReadService.h"
+#include "reader/engine/layout/ElementArea.h"
+#include "reader/engine/layout/TableRow.h"
+#include "reader/engine/layout/TableUnit.h"
+#include "reader/engine/layout/TextLine.h"
+#include "reader/engine/layout/TextPage.h"
+#include "reader/engine/paragraph/TextParagraphService.h"
+#include "reader/engine/parse/ParseFinishData.h"
+#include "reader/engine/style/QTTextStyle.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int CellSpacing = 5;
+constexpr int TableKind = 80;
+constexpr int RowKind = 82;
+constexpr int CellKind = 83;
+constexpr int CaptionKind = 84;
+constexpr int CellParagraphKind = 51;
+constexpr int AlignLeft = 1;
+constexpr int AlignRight = 2;
+constexpr int AlignCenter = 3;
+
+int controlKind(const TextElement* e)
+{
+    return e != nullptr && e->elementType() == TextElement::Control
+               ? static_cast<const TextControlElement*>(e)->getCode()
+               : -1;
+}
+
+int firstKind(TextParagraphService* p)
+{
+    return p == nullptr || p->getParagraphElementCount() == 0 ? -1 : controlKind(p->getElement(0));
+}
+
+}  // namespace
+
+int TextPageService::cellWidth(const QTTextStyle* style) const
+{
+    // A width in px counts as no width; the core's table layout reads it so.
+    if (style == nullptr || style->width.unit <= TextStyle::PIXEL) {
+        return 0;
+    }
+    const int base = style->width.unit == TextStyle::EM_100 ? area.fontSize : area.readWidth;
+    return getAttributeValue(&style->width, base);
+}
+
+void TextPageService::startTable(TextParagraphService* table)
+{
+    tableRows.clear();
+    columnWidths.clear();
+    Position first(table->getBlockIndex(), table->getParagraphIndex() + 1, 0);
+    loadTableUnitWidthByParagraphIndex(&first);
+}
+
+void TextPageService::loadTableUnitWidth(TextParagraphService* row)
+{
+    int index = row->getParagraphIndex();
+    for (; index >= 0; --index) {
+        Position at(row->getBlockIndex(), index, 0);
+        if (firstKind(service->loadTextParagraphService(&at)) == TableKind) {
+            break;
+        }
+    }
+    Position first(row->getBlockIndex(), index < 0 ? 0 : index + 1, 0);
+    loadTableUnitWidthByParagraphIndex(&first);
+}
+
+void TextPageService::loadTableUnitWidthByParagraphIndex(Position* first)
+{
+    const int block = first->getBlockIndex();
+    int index = first->getParagraphIndex();
+    Position at(block, index, 0);
+    TextParagraphService* p = service->loadTextParagraphService(&at);
+    if (p == nullptr || p->getParagraphElementCount() == 0) {
+        return;
+    }
+    if (firstKind(p) == CaptionKind) {
+        ++index;
+    }
+    ParseFinishData* data = service->getParseFinishData();
+    const int paragraphs = data == nullptr ? 0 : data->getParagraphCountInBlock(block);
+    TextParagraphService* row = nullptr;
+    for (; index < paragraphs && row == nullptr; ++index) {
+        Position next(block, index, 0);
+        p = service->loadTextParagraphService(&next);
+        if (p == nullptr || p->getParagraphElementCount() == 0) {
+            return;
+        }
+        const int kind = controlKind(p->getElement(0));
+        if (kind == -1 || (kind == RowKind && p->getParagraphElementCount() > 2)) {
+            row = p;
+        } else if (kind != RowKind) {
+            return;
+        }
+    }
+    if (row == nullptr) {
+        return;
+    }
+    int c = 0;
+    int given = 0;
+    const int n = static_cast<int>(row->getParagraphElementCount());
+    for (int i = 0; i + 1 < n; ++i) {
+        if (controlKind(row->getElement(i)) != CellKind) {
+            continue;
+        }
+        const QTTextStyle* style = row->getElement(i + 1)->getTextStyle();
+        if (style != nullptr && style->colspan > 0) {
+            c += style->colspan;
+            continue;
+        }
+        const int w = cellWidth(style);
+        if (w > 0 && columnWidths.count(c) == 0) {
+            columnWidths[c] = w;
+            given += w;
+        }
+        ++c;
+    }
+    const int recorded = static_cast<int>(columnWidths.size());
+    if (c - recorded > 0) {
+        const int share = (area.readWidth - given) / (c - recorded);
+        for (int column = 0; column < c; ++column) {
+            columnWidths.emplace(column, share);
+        }
+    }
+}
+
+int TextPageService::handleTR(TextLine* line, TextParagraphService* row, TextPage* page)
+{
+    auto* tableRow = page->adopt(new TableRow(static_cast<int>(tableRows.size())));
+    line->tableRow = tableRow;
+    const int n = static_cast<int>(row->getParagraphElementCount());
+    const int K = static_cast<int>(columnWidths.size());
+    if (K == 0 || n < 3) {
+        return 0;
+    }
+    TableRow* above = tableRows.empty() ? nullptr : tableRows.back();
+    TableUnit* U = nullptr;
+    int h = 0;
+    int cy = 0;
+    int cx = 0;
+    int xa = 0;
+    int c = 0;
+    int cw = 0;
+    std::vector<TableUnit*> spanning;
+    auto knownWidth = [&](int column) {
+        const auto found = columnWidths.find(column);
+        return found == columnWidths.end() ? 0 : found->second;
+    };
+    // The unit of the row above that starts at a column: with colspans, unit
+    // and column numbers part, and a rowspan continues by column.
+    auto unitAbove = [&](int column) -> TableUnit* {
+        int at = 0;
+        for (const auto& unit : above->units) {
+            if (at == column) {
+                return unit.get();
+            }
+            at += unit->style != nullptr && unit->style->colspan > 1 ? unit->style->colspan : 1;
+            if (at > column) {
+                break;
+            }
+        }
+        return nullptr;
+    };
+    auto continueSpans = [&]() {
+        while (above != nullptr) {
+            TableUnit* unit = unitAbove(c);
+            TableUnit* master = unit == nullptr ? nullptr : unit->master;
+            if (master == nullptr || tableRow->rowIndex - master->rowIndex >= master->rowspan) {
+                break;
+            }
+            auto placeholder = std::make_unique<TableUnit>();
+            placeholder->rowIndex = tableRow->rowIndex;
+            placeholder->width = master->width;
+            placeholder->master = master;
+            placeholder->style = master->style;
+            tableRow->units.push_back(std::move(placeholder));
+            spanning.push_back(master);
+            xa += master->width;
+            ++c;
+        }
+    };
+    auto newCellLine = [&]() {
+        U->contentHeight += h + CellSpacing;
+        U->cellLines.emplace_back();
+        cy += h + CellSpacing;
+        cx = CellSpacing;
+    };
+    for (int i = 2; i < n; ++i) {
+        TextElement* e = row->getElement(i);
+        const int kind = controlKind(e);
+        if (kind == CellParagraphKind && U != nullptr) {
+            if (h != 0) {
+                cy += h + CellSpacing;
+                U->contentHeight += h + CellSpacing;
+                h = 0;
+            }
+            U->cellLines.emplace_back();
+            cx = CellSpacing;
+        } else if (kind == CellKind) {
+            continueSpans();
+            if (U != nullptr) {
+                xa += U->width;
+                U->contentHeight += h;
+                if (U->rowspan > 0) {
+                    h = 0;
+                }
+            }
+            tableRow->units.push_back(std::make_unique<TableUnit>());
+            U = tableRow->units.back().get();
+            U->rowIndex = tableRow->rowIndex;
+            U->cellLines.emplace_back();
+            U->style = i + 1 < n ? row->getElement(i + 1)->getTextStyle() : nullptr;
+            int w = 0;
+            if (U->style != nullptr && U->style->colspan >= 1) {
+                const int last = std::min(c + U->style->colspan, K) - 1;
+                for (int column = c; column <= last; ++column) {
+                    w += knownWidth(column);
+                }
+                c = std::max(c, last);
+            }
+            if (U->style != nullptr && U->style->rowspan > 0) {
+                U->master = U;
+                U->rowspan = U->style->rowspan;
+                spanning.push_back(U);
+            }
+            U->width = w != 0 ? w : (cellWidth(U->style) > 0 ? cellWidth(U->style) : knownWidth(c));
+            tableRow->height = std::max(tableRow->height, cy + h);
+            cw = U->width - CellSpacing;
+            h = 0;
+            ++c;
+            cy = 0;
+            cx = CellSpacing;
+        } else if (U != nullptr && e->elementType() == TextElement::Image) {
+            auto* image = static_cast<TextImageElement*>(e);
+            ReaderImageSizeHY size = thumbnailSize(image);
+            auto* a = new ElementArea();
+            const int x = cx + xa;
+            a->setElementAreaValue(image->blockIndex, row->getParagraphIndex(), i, e, x, x + size.width);
+            a->width = size.width;
+            a->height = size.height;
+            U->cellLines.back().push_back(a);
+            h = std::max(h, size.height);
+            newCellLine();
+        } else if (U != nullptr && e->elementType() == TextElement::Word) {
+            auto* word = static_cast<TextWordElement*>(e);
+            const int s = service->getFontSize(word->style);
+            const bool wide = word->charType == TextWordElement::Wide;
+            const int width = wide ? s : service->getCharWidth(s, QString::fromStdString(word->text));
+            h = std::max(h, wide && s < 1 ? area.fontSize : s);
+            if (cx + width > cw) {
+                newCellLine();
+            }
+            auto* a = new ElementArea();
+            a->setElementAreaValue(row->getBlockIndex(), row->getParagraphIndex(), i, e, cx + xa, cx + xa + width);
+            a->wide = wide;
+            U->cellLines.back().push_back(a);
+            cx += width + (wide ? area.wordSpace : 0);
+        }
+    }
+    if (U != nullptr) {
+        U->contentHeight += h;
+        const int padding = U->style == nullptr ? 0
+                                                : getAttributeValue(&U->style->paddingTop, area.fontSize) +
+                                                      getAttributeValue(&U->style->paddingBottom, area.fontSize);
+        tableRow->height = std::max(tableRow->height, padding + h + cy) + 2 * CellSpacing;
+    }
+    continueSpans();
+    for (const auto& unit : tableRow->units) {
+        if (unit->cellLines.size() == 1 && unit->style != nullptr) {
+            unit->style->alignment = AlignCenter;
+        }
+    }
+    for (TableUnit* master : spanning) {
+        master->height += tableRow->height;
+    }
+    tableRows.push_back(tableRow);
+    return tableRow->height;
+}
+
+void TextPageService::arrangeTableRow(int left, TextLine* line)
+{
+    int x = left;
+    int xs = 0;
+    const int y0 = line->top + CellSpacing;
+    for (const auto& unit : line->tableRow->units) {
+        TableUnit* u = unit.get();
+        if (u->master != nullptr && u->master != u) {
+            xs += u->master->width;
+            x += u->master->width;
+            continue;
+        }
+        u->x = x;
+        u->y = line->top;
+        int H = u->height;
+        if (u->master != u) {
+            H = line->bottom - line->top;
+            u->height = H;
+        }
+        xs += u->width;
+        const int v = (H - 2 * CellSpacing - u->contentHeight) / 2;
+        const int e = xs - CellSpacing;
+        int y = y0;
+        for (std::vector<ElementArea*>& cellLine : u->cellLines) {
+            if (cellLine.empty()) {
+                continue;
+            }
+            int d = 0;
+            const int alignment = u->style == nullptr ? 0 : u->style->alignment;
+            if (alignment != AlignLeft) {
+                d = e - cellLine.back()->xEnd;
+                d = alignment == AlignRight ? d : d / 2;
+            }
+            d += left;
+            int tallest = 0;
+            for (ElementArea* a : cellLine) {
+                a->xStart += d;
+                a->xEnd += d;
+                a->yStart = y + v;
+                if (a->element != nullptr && a->element->elementType() == TextElement::Image) {
+                    a->yEnd = a->yStart + a->height;
+                } else {
+                    const int size = service->getFontSize(a->getTextStyle());
+                    a->yEnd = a->yStart + size;
+                    a->baseline = a->yEnd - fontDescent(size);
+                }
+                tallest = std::max(tallest, a->yEnd - a->yStart);
+            }
+            y += tallest + CellSpacing;
+        }
+        x += u->width;
+    }
+}

@@ -1,0 +1,104 @@
+#include "tests/reader/engine/layout/LayoutFixture.h"
+
+namespace {
+
+class AlignmentTest : public LayoutFixture {
+protected:
+    // A line of the paragraph's characters laid side by side from x = 0.
+    TextLine* line(const std::string& text, int alignment = 0)
+    {
+        TextParagraphService* p = para(text, [&](QTTextStyle* s) { s->alignment = alignment; });
+        auto* L = new TextLine(p);
+        L->style = p->getElement(1)->getTextStyle();
+        int x = 0;
+        for (int i = 2; i < static_cast<int>(p->getParagraphElementCount()); ++i) {
+            auto* word = static_cast<TextWordElement*>(p->getElement(i));
+            const int w = word->charType == TextWordElement::Wide ? 18 : 9;
+            auto* a = new ElementArea();
+            a->setElementAreaValue(0, 0, i, word, x, x + w);
+            a->wide = word->charType == TextWordElement::Wide;
+            L->wideCount += a->wide ? 1 : 0;
+            L->areas.push_back(a);
+            x += w;
+        }
+        page.lines.push_back(L);
+        return L;
+    }
+
+    static std::vector<int> shifts(const TextLine* L, int from)
+    {
+        std::vector<int> result;
+        int x = from;
+        for (const ElementArea* a : L->areas) {
+            result.push_back(a->xStart - x);
+            x += a->xEnd - a->xStart;
+        }
+        return result;
+    }
+};
+
+TEST_F(AlignmentTest, ChineseSlackGoesAfterWideCharactersFirstPointsOnePixelMore)
+{
+    service->setReadAreaConfig(areaConfig(20 * 18 + 45));
+    TextLine* L = line("一二三四五六七八九十一二三四五六七八九十");
+    L->wideCount = 21;  // the character that did not fit counts too
+    service->handleWordSpace(L);
+    const std::vector<int> moved = shifts(L, 0);
+    for (int j = 0; j < 20; ++j) {
+        EXPECT_EQ(moved[j], 2 * j + std::min(j, 5)) << j;
+    }
+}
+
+TEST_F(AlignmentTest, LatinSlackGoesToSpacesEachSpaceMovingWithTheTextAfterIt)
+{
+    // 20 characters (180 pixels) with 6 spaces on a row of 194: 14 to share.
+    service->setReadAreaConfig(areaConfig(194));
+    TextLine* L = line("ab cd ef gh ij kl mn");
+    service->handleWordSpace(L);
+    const std::vector<int> moved = shifts(L, 0);
+    const std::vector<int> expected{0, 0, 3, 3, 3, 6, 6, 6, 8, 8, 8, 10, 10, 10, 12, 12, 12, 14, 14, 14};
+    EXPECT_EQ(moved, expected);
+    EXPECT_EQ(L->areas.back()->xEnd, 194);
+}
+
+TEST_F(AlignmentTest, NegativeSlackNarrowsTheGaps)
+{
+    service->setReadAreaConfig(areaConfig(173));
+    TextLine* L = line("ab cd ef gh ij kl mn");
+    service->handleWordSpace(L);
+    EXPECT_EQ(L->areas.back()->xEnd, 173);
+    EXPECT_EQ(shifts(L, 0)[2], -2);
+}
+
+TEST_F(AlignmentTest, CentreAndRightAlignment)
+{
+    TextLine* centred = line("abcdefghijklmnopqrst", 3);
+    centred->areas.back()->xEnd = 179;  // one pixel short: stays
+    service->handleAlignment(centred);
+    EXPECT_EQ(centred->areas.front()->xStart, 0);
+
+    TextLine* shortCentred = line("abcd", 3);
+    service->handleAlignment(shortCentred);
+    EXPECT_EQ(shortCentred->areas.front()->xStart, (180 - 36) / 2);
+
+    TextLine* right = line("abcd", 2);
+    service->handleAlignment(right);
+    EXPECT_EQ(right->areas.back()->xEnd, 180);
+
+    TextLine* overhanging = line("abcdefghijklmnopqrstu", 2);
+    service->handleAlignment(overhanging);
+    EXPECT_EQ(overhanging->areas.front()->xStart, -9);
+
+    TextLine* justified = line("abcd", 4);
+    service->handleAlignment(justified);
+    EXPECT_EQ(justified->areas.front()->xStart, 0);
+}
+
+TEST_F(AlignmentTest, LinesWithoutStretchPointsStayPut)
+{
+    TextLine* L = line("abcdef");
+    service->handleWordSpace(L);
+    EXPECT_EQ(shifts(L, 0), std::vector<int>(6, 0));
+}
+
+}  // namespace

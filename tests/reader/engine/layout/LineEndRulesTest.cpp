@@ -1,0 +1,70 @@
+#include "tests/reader/engine/layout/LayoutFixture.h"
+
+#include <set>
+
+namespace {
+
+using LineEndRulesTest = LayoutFixture;
+
+struct LineEndCase {
+    const char* name;
+    int rowWidth;
+    const char* text;
+    const char* firstLine;
+    const char* secondLineStart;
+};
+
+TEST_F(LineEndRulesTest, TheLineEndsWhereTheRulesSay)
+{
+    const LineEndCase cases[] = {
+        {"pulled comma", 180, "一二三四五六七八九十，甲乙", "一二三四五六七八九十，", "甲"},
+        {"pulled ascii pair", 180, "abcdefghijklmnopqrst,\"uv", "abcdefghijklmnopqrst,\"", "u"},
+        // Two wide marks would overhang more than one cell: the last character goes down with them.
+        {"pulled comma and quote", 180, "一二三四五六七八九十，”甲", "一二三四五六七八九", "十，”"},
+        {"pushed brackets", 180, "一二三四五六七八（《九》", "一二三四五六七八", "（《九"},
+        {"five areas keep brackets", 90, "一二三（《九》", "一二三（《", "九"},
+        {"hyphen", 180, "abcdefghijklmno example text", "abcdefghijklmno exa-", "mple"},
+        {"squeeze before space", 180, "abcdefghijkl examples are", "abcdefghijkl examples", "are"},
+        {"squeeze paragraph end", 180, "abcdefghijklmnopqrstuv", "abcdefghijklmnopqrstuv", ""},
+        {"last letter of paragraph", 180, "abcdefghijklmnopqrstu", "abcdefghijklmnopqrst", "u"},
+        {"space before short word", 180, "abcdefghijklmno a example", "abcdefghijklmno a", "exam"},
+        {"short word moves whole", 180, "abcdefghijklmnopq cat dog", "abcdefghijklmnopq", "cat"},
+        {"latin after chinese", 175, "一二三四五六中文abcdef", "一二三四五六中文", "abcd"},
+        {"break after head mark", 180, "abcdefghijkl foo,barbaz", "abcdefghijkl foo,", "barb"},
+        {"no hyphen after two-byte letter", 180, "abcdefghijklmnopqrs\xC3\xA9tuvw", "abcdefghijklmnopqrs",
+         "\xC3\xA9tu"},
+        {"space at the edge", 180, "abcdefghijklmnopqrst uvw", "abcdefghijklmnopqrst", "uvw"},
+    };
+    for (const LineEndCase& c : cases) {
+        page.clear();
+        facade.page.areaMap.clear();
+        service->setReadAreaConfig(areaConfig(c.rowWidth));
+        const std::vector<TextLine*> result = lines(para(c.text));
+        ASSERT_FALSE(result.empty()) << c.name;
+        EXPECT_EQ(text(result[0]), c.firstLine) << c.name;
+        const std::string second = result.size() > 1 ? text(result[1]) : "";
+        EXPECT_EQ(second.substr(0, std::string(c.secondLineStart).size()), c.secondLineStart) << c.name;
+        // Nothing reaches further than one character cell past the row.
+        EXPECT_LE(result[0]->areas.back()->xEnd, c.rowWidth + 18) << c.name;
+        // The map holds only areas that are on the lines (a hyphen keeps the
+        // number of the letter that went down, which the next line reuses).
+        std::set<ElementArea*> placed;
+        for (TextLine* line : result) {
+            placed.insert(line->areas.begin(), line->areas.end());
+        }
+        for (const auto& entry : facade.page.areaMap) {
+            EXPECT_EQ(placed.count(entry.second), 1u) << c.name;
+        }
+    }
+}
+
+TEST_F(LineEndRulesTest, RemovedAreasLeaveTheChain)
+{
+    const std::vector<TextLine*> result = lines(para("abcdefghijklmno a example"));
+    ASSERT_GE(result.size(), 2u);
+    ElementArea* last = result[0]->areas.back();
+    EXPECT_EQ(last->nextArea, result[1]->areas.front());
+    EXPECT_EQ(result[1]->areas.front()->previousArea, last);
+}
+
+}  // namespace

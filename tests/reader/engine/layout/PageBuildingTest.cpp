@@ -1,0 +1,172 @@
+#include "tests/reader/engine/layout/LayoutFixture.h"
+
+namespace {
+
+class PageBuildingTest : public LayoutFixture {
+protected:
+    void pages(std::initializer_list<Position> starts)
+    {
+        int k = 0;
+        for (const Position& start : starts) {
+            data.pageStarts[{start.getBlockIndex(), k++}] = start;
+        }
+    }
+    void cursors(int left, int right, int rightEnd)
+    {
+        const PageIndexHandle none;
+        const PageIndexHandle l(0, left), r(0, right), e(0, rightEnd);
+        facade.pageIndex.setPageIndexLeft(left < 0 ? &none : &l);
+        facade.pageIndex.setPageIndexRight(right < 0 ? &none : &r);
+        facade.pageIndex.setPageIndexRightEnd(rightEnd < 0 ? &none : &e);
+    }
+    TextLine* line(int height, bool tableRow = false)
+    {
+        auto* L = new TextLine();
+        L->bottom = height;
+        L->endsWithBreak = !tableRow;
+        if (tableRow) {
+            L->tableRow = page.adopt(new TableRow(0));
+            ++page.tableRowCount;
+        }
+        page.lines.push_back(L);
+        page.height += height + (tableRow ? 0 : 10);
+        return L;
+    }
+};
+
+TEST_F(PageBuildingTest, LastPageRunsToTheBooksLastCharacterPastEmptyBlocks)
+{
+    para("一二三四五六七八九十甲乙", {}, 0);
+    para("丙丁", {}, 1);
+    data.paragraphCounts[1] = 0;  // an empty last block
+    pages({Position(0, 0, 0)});
+    for (const auto mode : {PageIndexService::SinglePage, PageIndexService::DoublePage}) {
+        facade.page.clear();
+        cursors(0, -1, -1);
+        ASSERT_TRUE(mode == PageIndexService::SinglePage ? service->prepareSinglePage(&facade.page)
+                                                         : service->prepareDoublePage(&facade.page));
+        const TextPage& left = *facade.page.leftPage;
+        ASSERT_EQ(left.lines.size(), 3u) << mode;
+        EXPECT_EQ(left.lines.back()->getText(), "丙丁");
+        EXPECT_TRUE(facade.page.rightPage->lines.empty());
+    }
+}
+
+TEST_F(PageBuildingTest, SpreadChainsAParagraphAcrossItsPagesAndOffsetsTheRightPage)
+{
+    para("一二三四五六七八九十甲乙丙丁戊己庚辛壬癸子丑寅卯");
+    pages({Position(0, 0, 0), Position(0, 0, 12), Position(0, 0, 22)});
+    cursors(0, 1, 2);
+    ASSERT_TRUE(service->prepareDoublePage(&facade.page));
+    const TextPage& left = *facade.page.leftPage;
+    const TextPage& right = *facade.page.rightPage;
+    ASSERT_EQ(left.lines.size(), 1u);
+    ASSERT_EQ(right.lines.size(), 1u);
+    EXPECT_EQ(left.lines[0]->getText(), "一二三四五六七八九十");
+    EXPECT_EQ(right.lines[0]->getText(), "甲乙丙丁戊己庚辛壬癸");
+    EXPECT_EQ(left.lines[0]->areas.back()->nextArea, right.lines[0]->areas.front());
+    EXPECT_EQ(left.lines[0]->areas.front()->xStart, 30);
+    EXPECT_EQ(right.lines[0]->areas.front()->xStart, 240 + 30);
+    EXPECT_EQ(right.end->position.getElementIndex(), 22);
+}
+
+TEST_F(PageBuildingTest, TallPagesShrinkTheSpacingFirstGapsGivingOnePixelMore)
+{
+    struct Case {
+        int lineHeight;
+        int extra;  // added to the first line
+        std::vector<int> gaps;
+    };
+    // Ten lines of 23 with spacing 10 are 30 too tall for 300: each gap gives 3.
+    // With 3 more pixels the first three gaps give one more.
+    for (const Case& c : {Case{23, 0, {7, 7, 7, 7, 7, 7, 7, 7, 7}}, Case{23, 3, {6, 6, 6, 7, 7, 7, 7, 7, 7}}}) {
+        page.clear();
+        for (int k = 0; k < 10; ++k) {
+            line(c.lineHeight + (k == 0 ? c.extra : 0));
+        }
+        service->arrangeTextLinePortraitCoordinate(&page);
+        std::vector<int> gaps;
+        for (int k = 1; k < 10; ++k) {
+            gaps.push_back(page.lines[k]->top - page.lines[k - 1]->bottom);
+        }
+        EXPECT_EQ(gaps, c.gaps);
+        EXPECT_LE(page.lines.back()->bottom, 65 + 300);
+        EXPECT_EQ(page.lines.front()->top, 65);
+    }
+}
+
+TEST_F(PageBuildingTest, TableRowsTouchAndTheLineAfterThemKeepsItsSpacing)
+{
+    line(20);
+    line(30, true);
+    line(30, true);
+    line(20);
+    service->arrangeTextLinePortraitCoordinate(&page);
+    EXPECT_EQ(page.lines[1]->top, page.lines[0]->bottom + 10);
+    EXPECT_EQ(page.lines[2]->top, page.lines[1]->bottom);
+    // The line after the rows ends at a break: 5 pixels instead of the spacing.
+    EXPECT_EQ(page.lines[3]->top, page.lines[2]->bottom + 5);
+}
+
+TEST_F(PageBuildingTest, LoneImagePageIsCentredOnTheSide)
+{
+    data.imageSizes[{0, 0}] = {100, 80};
+    para("\x02");
+    pages({Position(0, 0, 0)});
+    cursors(0, -1, -1);
+    ASSERT_TRUE(service->prepareSinglePage(&facade.page));
+    const ElementArea* image = facade.page.leftPage->lines.at(0)->areas.at(0);
+    EXPECT_EQ(image->xStart, (240 - 100) / 2);
+    EXPECT_EQ(image->yStart, (430 - 80) / 2);
+    EXPECT_EQ(image->yEnd - image->yStart, 80);
+}
+
+TEST_F(PageBuildingTest, BlocksOfOneBackgroundShareAFrame)
+{
+    auto tinted = [](QTTextStyle* s) {
+        s->initFontStringValue(static_cast<TextStyle::Style>(52), "#336699");
+        s->marginBottom = TextStyle::Unit(4, TextStyle::PIXEL);
+    };
+    para("ab", tinted, 0);
+    para("cd", tinted, 1);
+    para("ef", {}, 2);
+    para("gh", tinted, 3);
+    pages({Position(0, 0, 0)});
+    cursors(0, -1, -1);
+    ASSERT_TRUE(service->prepareSinglePage(&facade.page));
+    const std::vector<TextLine*>& lines = facade.page.leftPage->lines;
+    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_TRUE(lines[0]->blockRect);
+    EXPECT_FALSE(lines[1]->blockRect);
+    EXPECT_FALSE(lines[2]->blockRect);
+    // The first block ends with the second paragraph; it is not the page's end.
+    EXPECT_EQ((*lines[0]->blockRect)[1], lines[0]->top - 4);
+    EXPECT_EQ((*lines[0]->blockRect)[3], lines[1]->bottom - 2 - 1);
+    EXPECT_EQ((*lines[0]->blockRect)[2], 30 + 180 - 1);
+    // The last block runs to the page's end with a small bottom margin.
+    ASSERT_TRUE(lines[3]->blockRect);
+    EXPECT_EQ((*lines[3]->blockRect)[3], lines[3]->bottom + 9);
+}
+
+TEST_F(PageBuildingTest, PageOverRules)
+{
+    TextParagraphService* p = para("abcdef", {}, 0);
+    TextParagraphService* q = para("gh", {}, 1);
+    ElementPosition target, cursor;
+    struct Case {
+        TextParagraphService* targetParagraph;
+        int targetElement;
+        TextParagraphService* cursorParagraph;
+        int cursorElement;
+        bool over;
+    };
+    for (const Case& c : {Case{p, 4, p, 4, true}, Case{p, 4, p, 5, true}, Case{p, 4, p, 3, false},
+                          Case{q, 1, q, 0, true}, Case{q, 2, q, 0, true}, Case{q, 3, q, 0, false},
+                          Case{q, 0, p, 8, false}}) {
+        target.init(c.targetParagraph, c.targetElement);
+        cursor.init(c.cursorParagraph, c.cursorElement);
+        EXPECT_EQ(TextPageService::isPageOver(&target, &cursor), c.over) << c.targetElement << " " << c.cursorElement;
+    }
+}
+
+}  // namespace
