@@ -10,7 +10,10 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 build=${LUMENARY_TEST_BUILD:-build-test}
-cmake -S . -B "$build" -G Ninja -DLUMENARY_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# -O1 -g1 halves compile time against -O2 -g and keeps file and line in sanitizer reports.
+test_flags="-O1 -g1 -DNDEBUG"
+cmake -S . -B "$build" -G Ninja -DLUMENARY_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$test_flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$test_flags" >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
 
 export QT_QPA_PLATFORM=offscreen
@@ -21,7 +24,8 @@ ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 30
 tsan=${LUMENARY_TSAN_BUILD:-build-tsan}
 tsan_programs=(core_parse_pipeline_tests core_parse_entry_tests core_parse_meta_tests core_foundation_model_tests
                core_foundation_zip_tests core_foundation_io_tests core_foundation_log_tests)
-cmake -S . -B "$tsan" -G Ninja -DLUMENARY_TSAN=ON -DLUMENARY_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B "$tsan" -G Ninja -DLUMENARY_TSAN=ON -DLUMENARY_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$test_flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$test_flags" >/dev/null
 cmake --build "$tsan" --parallel "$(nproc)" --target "${tsan_programs[@]}"
 
 # Run directly, not through ctest: the build holds only these programs.

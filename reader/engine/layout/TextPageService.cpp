@@ -60,7 +60,8 @@ void TextPageService::updateReadAreaConfig()
 ReaderImageSizeHY TextPageService::thumbnailSize(const TextImageElement* image)
 {
     ParseFinishData* data = service->getParseFinishData();
-    ReaderImageSizeHY* known = data == nullptr ? nullptr : data->getImageThumbnailSize(image->blockIndex, image->imageId);
+    const std::unique_ptr<ReaderImageSizeHY> known =
+        data == nullptr ? nullptr : data->getImageThumbnailSize(image->blockIndex, image->imageId);
     return known == nullptr ? ReaderImageSizeHY() : *known;
 }
 

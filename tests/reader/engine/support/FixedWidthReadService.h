@@ -42,8 +42,8 @@ public:
     std::string getDataFileNameByIndex(int) override { return ""; }
     int getPageIndex(PageIndexHandle*) override { return 0; }
     int getTotalPageCount() override { return 0; }
-    PageIndexHandle* getPageIndexByPosition(qint64) override { return new PageIndexHandle(); }
-    PageIndexHandle* getPageIndexByHtmlFileName(std::string) override { return nullptr; }
+    std::unique_ptr<PageIndexHandle> getPageIndexByPosition(qint64) override { return std::make_unique<PageIndexHandle>(); }
+    std::unique_ptr<PageIndexHandle> getPageIndexByHtmlFileName(std::string) override { return nullptr; }
     int getBlockCount() override { return paragraphCounts.empty() ? 0 : paragraphCounts.rbegin()->first + 1; }
     int getParagraphCountInBlock(int block) override
     {
@@ -52,15 +52,15 @@ public:
     qint64 getBlockAddress(int) override { return 0; }
     qint64 getBlockDataSize(int) override { return 0; }
     qint64 getParagraphAddress(int, int) override { return 0; }
-    PageIndexHandle* getPageIndexByHyperlinkId(int, int) override { return nullptr; }
+    std::unique_ptr<PageIndexHandle> getPageIndexByHyperlinkId(int, int) override { return nullptr; }
     std::string getHttpAddressByHyperlinkId(int, int) override { return ""; }
     std::string getBlockIndexImagePath(int, int) override { return ""; }
-    ReaderImageSizeHY* getImageThumbnailSize(int block, int image) override
+    std::unique_ptr<ReaderImageSizeHY> getImageThumbnailSize(int block, int image) override
     {
         const auto found = imageSizes.find({block, image});
-        return found == imageSizes.end() ? nullptr : &found->second;
+        return found == imageSizes.end() ? nullptr : std::make_unique<ReaderImageSizeHY>(found->second);
     }
-    TextStyle* getPageStyleByPageIndex(PageIndexHandle*) override { return nullptr; }
+    std::unique_ptr<TextStyle> getPageStyleByPageIndex(PageIndexHandle*) override { return nullptr; }
     Catalog* getCatalog() override { return nullptr; }
     Catalog* getCatalogByPageIndexHandle(PageIndexHandle*) override { return nullptr; }
 };
