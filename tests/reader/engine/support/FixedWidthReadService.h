@@ -1,19 +1,17 @@
 #pragma once
 
 #include "core/foundation/model/Position.h"
-#include "core/foundation/model/ReaderImageSizeHY.h"
 #include "reader/engine/config/ConfigCoreService.h"
 #include "reader/engine/element/TextControlElement.h"
 #include "reader/engine/element/TextImageElement.h"
 #include "reader/engine/element/TextStyleElement.h"
 #include "reader/engine/element/TextWordElement.h"
-#include "reader/engine/facade/AbstractReadService.h"
-#include "reader/engine/layout/Page.h"
 #include "reader/engine/page/PageIndexService.h"
 #include "reader/engine/paragraph/TextParagraphService.h"
 #include "reader/engine/paragraph/TextParagraphServiceHandler.h"
-#include "reader/engine/parse/ParseFinishData.h"
 #include "reader/engine/style/StyleService.h"
+#include "tests/reader/engine/support/FakeParseFinishData.h"
+#include "tests/reader/engine/support/FakeReadService.h"
 #include "tests/support/FakeLocalService.h"
 
 #include <functional>
@@ -24,11 +22,12 @@
 
 // Parse results of hand-made paragraphs: paragraph counts per block, page
 // starts and image sizes.
-class LayoutParseData : public ParseFinishData {
+class LayoutParseData : public FakeParseFinishData {
 public:
+    LayoutParseData() : FakeParseFinishData(std::string(), 0) {}
+
     std::map<int, int> paragraphCounts;
     std::map<std::pair<int, int>, Position> pageStarts;
-    std::map<std::pair<int, int>, ReaderImageSizeHY> imageSizes;
 
     void getPositionByPageIndex(PageIndexHandle* h, Position* position) override
     {
@@ -37,41 +36,24 @@ public:
             position->setPosition(&found->second);
         }
     }
-    bool getNextPage(PageIndexHandle*) override { return false; }
-    bool getPreviousPage(PageIndexHandle*) override { return false; }
-    std::string getDataFileNameByIndex(int) override { return ""; }
-    int getPageIndex(PageIndexHandle*) override { return 0; }
-    int getTotalPageCount() override { return 0; }
-    std::unique_ptr<PageIndexHandle> getPageIndexByPosition(qint64) override { return std::make_unique<PageIndexHandle>(); }
-    std::unique_ptr<PageIndexHandle> getPageIndexByHtmlFileName(std::string) override { return nullptr; }
     int getBlockCount() override { return paragraphCounts.empty() ? 0 : paragraphCounts.rbegin()->first + 1; }
     int getParagraphCountInBlock(int block) override
     {
         return paragraphCounts.count(block) ? paragraphCounts[block] : 0;
     }
-    qint64 getBlockAddress(int) override { return 0; }
-    qint64 getBlockDataSize(int) override { return 0; }
-    qint64 getParagraphAddress(int, int) override { return 0; }
-    std::unique_ptr<PageIndexHandle> getPageIndexByHyperlinkId(int, int) override { return nullptr; }
-    std::string getHttpAddressByHyperlinkId(int, int) override { return ""; }
-    std::string getBlockIndexImagePath(int, int) override { return ""; }
-    std::unique_ptr<ReaderImageSizeHY> getImageThumbnailSize(int block, int image) override
-    {
-        const auto found = imageSizes.find({block, image});
-        return found == imageSizes.end() ? nullptr : std::make_unique<ReaderImageSizeHY>(found->second);
-    }
-    std::unique_ptr<TextStyle> getPageStyleByPageIndex(PageIndexHandle*) override { return nullptr; }
-    Catalog* getCatalog() override { return nullptr; }
-    Catalog* getCatalogByPageIndexHandle(PageIndexHandle*) override { return nullptr; }
 };
 
 // A reading facade with the fixed-width test host's measuring (an ASCII
 // character is half the font size wide, any other one the font size) and a
 // font size per style by the core's length rule. Paragraphs come from a
 // handler over real parse results or from hand-made ones.
-class FixedWidthReadService : public AbstractReadService {
+class FixedWidthReadService : public FakeReadService {
 public:
-    FixedWidthReadService(ConfigCoreService* settings, ParseFinishData* data) : settings(settings), data(data) {}
+    FixedWidthReadService(ConfigCoreService* settings, ParseFinishData* data)
+    {
+        config = settings;
+        parseFinishData = data;
+    }
 
     void setHandler(TextParagraphServiceHandler* h) { handler = h; }
     // Takes over a hand-made paragraph and counts it in its block.
@@ -85,26 +67,8 @@ public:
         return p;
     }
 
-    Page page;
     PageIndexService pageIndex;
 
-    void createParagraphBuilder() override {}
-    ParagraphBuilder* getParagraphBuilder() override { return nullptr; }
-    ParseFinishData* getParseFinishData() override { return data; }
-    void paint(PaintService*, PageIndexService::PageNum) override {}
-    void setPress(bool) override {}
-    void onKeyPress(QKeyEvent*) override {}
-    void onkeyRelease(QKeyEvent*) override {}
-    void onFingerPress(QPoint, QString) override {}
-    void onFingerRelease(QPoint) override {}
-    void onFingerMove(QPoint) override {}
-    void onFingerReleaseAfterLongPress(QPoint) override {}
-    void onFingerMoveAfterLongPress(QPoint) override {}
-    void onFingerSingleTap(QPoint) override {}
-    bool onDoubleClick(QPoint) override { return false; }
-    void onRightClick(QPoint) override {}
-    void onWheetUp() override {}
-    void onWheetDown() override {}
     TextParagraphService* loadTextParagraphService(Position* position) override
     {
         if (handler != nullptr) {
@@ -113,59 +77,21 @@ public:
         const auto found = owned.find({position->getBlockIndex(), position->getParagraphIndex()});
         return found == owned.end() ? nullptr : found->second.get();
     }
-    void setParseFinish(bool) override {}
-    bool getParseFinish() override { return true; }
-    void setUserSelectedCatalog(bool) override {}
     PageIndexService* getPageIndexService() override { return &pageIndex; }
-    Page* getPage() override { return &page; }
-    void preparePage() override {}
-    void nextPage() override {}
-    void previousPage() override {}
-    bool handlePreviousPageIndex() override { return false; }
-    bool handleNextPageIndex() override { return false; }
-    bool handleNextPageIndex(PageIndexHandle*) override { return false; }
-    void savePositionAndPrepareData(PageIndexHandle*) override {}
-    bool updatePageByPosition(qint64) override { return false; }
-    QPair<ElementArea*, ElementArea*> findElementForBothEnd(Stress*) override { return {}; }
-    ElementArea* findElementFromPoint(bool, QPoint*) override { return nullptr; }
-    void initSelectionParameter(ElementArea*, QPoint*) override {}
-    ReadAreaInterface* getReadAreaInterface() override { return nullptr; }
-    ConfigCoreService* getConfigCoreService() override { return settings; }
-    QTBookZipFileService* getBookZipFileService() override { return nullptr; }
-    ElementArea* getStressStart(Stress*) override { return nullptr; }
-    ElementArea* getStressEnd(Stress*) override { return nullptr; }
-    bool isSelected() override { return false; }
-    TextSelection* getSelection() override { return nullptr; }
-    QString getSelectedText() override { return {}; }
-    void stopSelectionThisTextPage() override {}
-    Position* getHyperlinkSource() override { return nullptr; }
-    void rePaint() override {}
-    void stressRestore(AbstractTextStressBase*) override {}
-    QThreadPool* getPool() override { return nullptr; }
-    StressService* getStressService() override { return nullptr; }
-    BookReadHistoryService* getReadHistoryService() override { return nullptr; }
-    void saveReadHistory(qint64) override {}
     int getCharWidth(int fontSize, QString text) override
     {
         return FakeLocalService::widthOf(fontSize, text.toStdString());
     }
     int getFontSize(QTTextStyle* style) override
     {
-        const int fs = settings->getTextSize();
+        const int fs = config->getTextSize();
         if (style == nullptr || style->fontSize.value <= 0) {
             return fs;
         }
         return StyleService(fs, 1.0f).getValueBySizeUnit(&style->fontSize, fs);
     }
-    SDKParaInfo* getSDKParaInfo() override { return nullptr; }
-    bool isNeedClose() override { return false; }
-    void runClose() override {}
-    void addCloseType(CloseType) override {}
-    void clearClose() override {}
 
 private:
-    ConfigCoreService* settings;
-    ParseFinishData* data;
     TextParagraphServiceHandler* handler = nullptr;
     std::map<std::pair<int, int>, std::unique_ptr<TextParagraphService>> owned;
 };
