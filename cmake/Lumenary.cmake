@@ -2,7 +2,6 @@
 # program per test folder. Sources are picked up by glob so a new class needs no
 # edit here; headers are included by their path from the repository root.
 
-include(GoogleTest)
 
 # lumenary_library(<target> [DEPS <targets/libs>...])
 # Builds every .cpp below the current folder into a static library.
@@ -44,9 +43,12 @@ function(lumenary_tests prefix)
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} lumenary_test_support
                           ${test_main} GTest::gtest GTest::gmock)
-    gtest_discover_tests(${target}
-      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      PROPERTIES ENVIRONMENT "LUMENARY_CORPUS=${PROJECT_SOURCE_DIR}/../shared/corpus;QT_QPA_PLATFORM=offscreen"
-      DISCOVERY_TIMEOUT 60)
+    # One ctest entry per program: a process (and, for Qt programs, an
+    # application) per test case would cost more than the cases themselves
+    # under the sanitizers.
+    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${target} PROPERTIES
+      ENVIRONMENT "LUMENARY_CORPUS=${PROJECT_SOURCE_DIR}/../shared/corpus;QT_QPA_PLATFORM=offscreen")
   endforeach()
 endfunction()

@@ -19,7 +19,7 @@ cmake --build "$build" --parallel "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 300
+ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 1800
 
 tsan=${LUMENARY_TSAN_BUILD:-build-tsan}
 tsan_programs=(core_parse_pipeline_tests core_parse_entry_tests core_parse_meta_tests core_foundation_model_tests
