@@ -70,9 +70,32 @@ int TableService::getTableUnitWidth(int index) const
 void TableService::init(int width)
 {
     lineWidth = width;
-    remainingWidth = width;
     currentHeight = 0;
+    lineHeight = 0;
+    closeLine(0);
+}
+
+void TableService::closeLine(int spacing)
+{
+    currentHeight = NumService::clampToInt(static_cast<long long>(currentHeight) + lineHeight + spacing);
+    lineHeight = 0;
+    remainingWidth = lineWidth;
     lineHasText = false;
+}
+
+void TableService::startParagraph()
+{
+    if (lineHeight != 0) {
+        closeLine(LineSpacing);
+    }
+    remainingWidth = lineWidth;
+    lineHasText = false;
+}
+
+void TableService::addImageLine(int imageHeight)
+{
+    lineHeight = std::max(lineHeight, imageHeight);
+    closeLine(LineSpacing);
 }
 
 int TableService::fontSizeOf(const TextStyle* style) const
@@ -121,11 +144,13 @@ void TableService::getTableUnitHeight(const std::string& text, const TextStyle* 
         const int wanted = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
         const int length = std::min(wanted, n - position);
         const int width = charWidth(data + position, length, fontSize);
+        // A line is as tall as the largest text of the cell paragraph so far.
+        lineHeight = std::max(lineHeight, fontSize);
         if (remainingWidth - static_cast<long long>(width) < 0 && lineHasText) {
             // The line is full: the character starts the next one.
-            currentHeight = NumService::clampToInt(static_cast<long long>(currentHeight) + fontSize + 5);
-            remainingWidth = lineWidth;
-            lineHasText = false;
+            const int height = lineHeight;
+            closeLine(LineSpacing);
+            lineHeight = height;
             continue;
         }
         // A character wider than a whole line fills it alone.
@@ -140,7 +165,5 @@ int TableService::getCurrentHeight()
     if (debug) {
         logger->print(Tag, "getCurrentHeight this->currentFontSize : ", currentFontSize);
     }
-    currentHeight = currentHeight > 0 ? NumService::clampToInt(static_cast<long long>(currentHeight) + currentFontSize + 5)
-                                      : currentFontSize;
-    return currentHeight;
+    return NumService::clampToInt(static_cast<long long>(currentHeight) + lineHeight);
 }

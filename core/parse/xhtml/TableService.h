@@ -15,7 +15,11 @@ struct ReadAreaConfig;
 
 // Estimates the layout of table rows at parse time: shares the reading width
 // among a row's cells and fills simulated lines with each cell's text, so the
-// paginator can reserve a whole row as one block of its estimated height.
+// paginator can reserve a whole row as one block of its height. The lines are
+// those the reading engine lays out in the cell: a line wraps when the next
+// character does not fit, a cell paragraph or an image ends it (an image is
+// part of the line it ends), and lines are LineSpacing apart; the engine's row
+// must never be taller than the room kept for it.
 //
 // Column widths are fixed by the first row in which a column occurs and hold
 // until clear(). Every width is at least one character wide, and every
@@ -27,6 +31,8 @@ class TableService {
 public:
     // Space a cell keeps free beside its text.
     static constexpr int CellInset = 10;
+    // Space between two lines of a cell.
+    static constexpr int LineSpacing = 5;
 
     // The host service and the reader must outlive the service.
     TableService(PlatformType platform, ReadAreaConfig* config, LocalService* localService, BookReader* reader);
@@ -45,16 +51,23 @@ public:
     // Width of column index; 0 for a column no row has had.
     int getTableUnitWidth(int index) const;
 
-    // Starts a paragraph whose lines are width pixels wide.
+    // Starts a cell whose lines are width pixels wide.
     void init(int width);
-    // Fills the current paragraph's lines further with text, measured at the
+    // A cell paragraph begins: a line that holds something ends.
+    void startParagraph();
+    // An image of that height joins the current line and ends it.
+    void addImageLine(int imageHeight);
+    // Fills the current line and those after it with text, measured at the
     // style's font size.
     void getTableUnitHeight(const std::string& text, const TextStyle* style);
-    // Closes the paragraph's last line and returns the paragraph's height.
+    // The cell's height so far: its ended lines with their spacing and the
+    // current line.
     int getCurrentHeight();
 
 private:
     int fontSizeOf(const TextStyle* style) const;
+    // Ends the current line, adding its height and the spacing after it.
+    void closeLine(int spacing);
     int charWidth(const char* text, int length, int fontSize);
 
     PlatformType platform;
@@ -67,7 +80,10 @@ private:
     std::map<int, int> tableUnitWidthMap;
     int lineWidth = 0;
     int remainingWidth = 0;
+    // Height of the cell's ended lines, spacing included.
     int currentHeight = 0;
+    // Height of the current line: 0 while it is empty.
+    int lineHeight = 0;
     int currentFontSize = 0;
     // The current line holds a character; a character that does not fit an
     // empty line stays on it all the same.

@@ -158,14 +158,15 @@ int XHTMLTagTRAction::layOutCell(XHTMLParser& parser, HtmlTableTD& cell, int uni
     AppLogger* logger = parser.getLogger();
     const int textWidth = unitWidth - TableService::CellInset;
 
+    // The cell is measured in the lines the reading engine will lay out from
+    // what is written here: every text, before or after an image and in every
+    // cell paragraph, takes its room.
     tableService.init(textWidth);
-    long long tdHeight = 0;
     // A cell paragraph's run is open: its end is written once, however many
     // paragraph ends follow.
     bool paragraphOpen = false;
-    const std::size_t count = cell.elements.size();
-    for (std::size_t k = 0; k < count; ++k) {
-        HtmlElement& element = *cell.elements[k];
+    for (const std::unique_ptr<HtmlElement>& captured : cell.elements) {
+        HtmlElement& element = *captured;
         std::unique_ptr<TextStyle> fallback;
         const TextStyle* style = element.style.get();
         if (style == nullptr && element.type != HtmlElement::ParagraphEndHtmlType &&
@@ -180,6 +181,7 @@ int XHTMLTagTRAction::layOutCell(XHTMLParser& parser, HtmlTableTD& cell, int uni
                 reader.endTextType(CellParagraphKind);
             }
             reader.startTextType(CellParagraphKind);
+            tableService.startParagraph();
             reader.addStyle(style, true);
             if (!element.data.empty()) {
                 if (debug) {
@@ -197,17 +199,6 @@ int XHTMLTagTRAction::layOutCell(XHTMLParser& parser, HtmlTableTD& cell, int uni
                 reader.endTextType(CellParagraphKind);
                 paragraphOpen = false;
             }
-            if (k + 1 == count) {
-                break;
-            }
-            if (debug) {
-                logger->print(Tag, "add currentHeight before tdHeight : ", NumService::clampToInt(tdHeight));
-            }
-            tdHeight += tableService.getCurrentHeight();
-            if (debug) {
-                logger->print(Tag, "add currentHeight after tdHeight : ", NumService::clampToInt(tdHeight));
-            }
-            tableService.init(textWidth);
             break;
         case HtmlElement::CommonHtmlType:
             if (element.kind == -1) {
@@ -217,16 +208,16 @@ int XHTMLTagTRAction::layOutCell(XHTMLParser& parser, HtmlTableTD& cell, int uni
                 reader.startTextType(ImageKind);
                 const ReaderImageSizeHY* size =
                     reader.addImage(element.imageArchivePath, element.imageEntryPath, element.style.get(), textWidth, -1);
-                if (size != nullptr && tdHeight < size->height) {
-                    tdHeight = size->height;
-                    if (debug) {
-                        logger->print(Tag, "imageSize != nullptr && tdHeight < imageSize->height imageSize->height : ",
-                                      size->height);
-                    }
+                if (debug && size != nullptr) {
+                    logger->print(Tag, "imageSize != nullptr && tdHeight < imageSize->height imageSize->height : ", size->height);
                 }
+                tableService.addImageLine(size != nullptr ? size->height : 0);
                 break;
             }
             reader.startTextType(element.kind);
+            if (element.kind == CellParagraphKind) {
+                tableService.startParagraph();
+            }
             for (const auto& [key, value] : element.attributes) {
                 reader.addHasAttribute(true);
                 reader.addAttribute(key, value);
@@ -250,11 +241,5 @@ int XHTMLTagTRAction::layOutCell(XHTMLParser& parser, HtmlTableTD& cell, int uni
         reader.flushTextBuffer();
         reader.endTextType(CellParagraphKind);
     }
-    if (tdHeight <= 0) {
-        tdHeight = tableService.getCurrentHeight();
-        if (debug) {
-            logger->print(Tag, "tdHeight <= 0 currentHeight tdHeight : ", NumService::clampToInt(tdHeight));
-        }
-    }
-    return NumService::clampToInt(tdHeight);
+    return tableService.getCurrentHeight();
 }

@@ -99,8 +99,9 @@ private:
     int fontDescent(int pixelSize) const;
     // A cell's width as set by its style, 0 when unset or given in px.
     int cellWidth(const QTTextStyle* style) const;
-    // The end of the book: the last element of the last block with paragraphs.
-    bool loadFinalPosition(Position* end);
+    // The end of the book: the last element of the last block with paragraphs;
+    // the walk is traced when asked.
+    bool loadFinalPosition(Position* end, bool traced);
 
     AbstractReadService* service;
     ConfigCoreService* config;

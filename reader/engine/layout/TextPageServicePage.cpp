@@ -82,10 +82,12 @@ bool TextPageService::prepareSinglePage(Page* page)
     PageIndexHandle* right = index->getPageIndexRight();
     if (!isNone(right)) {
         data->getPositionByPageIndex(right, &end);
+    } else if (!loadFinalPosition(&end, logMissingPage)) {
+        // The book's last page runs to its end, walking back over empty blocks
+        // as a spread does, so it is never blank; traced only on request.
+        return false;
     }
-    // An end of (-1, -1, -1) lays out to the book's end, walking back over
-    // empty blocks, so the last page is never blank.
-    if (!isNoPosition(&end) && end.getCurrentNumber() < start.getCurrentNumber()) {
+    if (end.getCurrentNumber() < start.getCurrentNumber()) {
         qDebug().noquote() << "   startPosition->getCurrentNumber() > endPosition->getCurrentNumber()";
         return false;
     }
@@ -165,15 +167,19 @@ void TextPageService::arrangeSide(int xOffset, TextPage* side)
     handleBlockStyle(xOffset + area.sideMargin, side);
 }
 
-bool TextPageService::loadFinalPosition(Position* end)
+bool TextPageService::loadFinalPosition(Position* end, bool traced)
 {
-    qDebug().noquote() << "isFinalPage is true;";
-    qDebug().noquote() << "load final page endPosition start";
+    if (traced) {
+        qDebug().noquote() << "isFinalPage is true;";
+        qDebug().noquote() << "load final page endPosition start";
+    }
     ParseFinishData* data = service->getParseFinishData();
     const int blocks = data->getBlockCount();
     int block = blocks - 1;
     while (block >= 0 && data->getParagraphCountInBlock(block) <= 0) {
-        qDebug().noquote() << "blockIndex " << block << " paragraphCount 0 ";
+        if (traced) {
+            qDebug().noquote() << "blockIndex " << block << " paragraphCount 0 ";
+        }
         --block;
     }
     if (block < 0) {
@@ -181,14 +187,20 @@ bool TextPageService::loadFinalPosition(Position* end)
     } else {
         end->setPosition(block, data->getParagraphCountInBlock(block) - 1, 0);
     }
-    qDebug().noquote() << "load final page endPosition number : " << end->getCurrentNumber();
+    if (traced) {
+        qDebug().noquote() << "load final page endPosition number : " << end->getCurrentNumber();
+    }
     TextParagraphService* last = service->loadTextParagraphService(end);
     if (last == nullptr) {
-        qDebug().noquote() << "service is null !!";
+        if (traced) {
+            qDebug().noquote() << "service is null !!";
+        }
         return false;
     }
     end->setElementIndex(static_cast<int>(last->getParagraphElementCount()));
-    qDebug().noquote() << "load final page endPosition end number : " << end->getCurrentNumber();
+    if (traced) {
+        qDebug().noquote() << "load final page endPosition end number : " << end->getCurrentNumber();
+    }
     return true;
 }
 
@@ -201,7 +213,7 @@ bool TextPageService::preparePageByPageIndex(TextPage* side, Page*, Position* st
     }
     Position target;
     if (end == nullptr || isNoPosition(end)) {
-        if (!loadFinalPosition(&target)) {
+        if (!loadFinalPosition(&target, true)) {
             return false;
         }
     } else {

@@ -187,6 +187,16 @@ int TextPageService::handleTR(TextLine* line, TextParagraphService* row, TextPag
             ++c;
         }
     };
+    // Every cell, spanning or not, counts whole in its row with its padding,
+    // as the paginator measured the row: otherwise the row ends below the room
+    // the page kept for it.
+    auto closeCell = [&]() {
+        U->contentHeight += h;
+        const int padding = U->style == nullptr ? 0
+                                                : getAttributeValue(&U->style->paddingTop, area.fontSize) +
+                                                      getAttributeValue(&U->style->paddingBottom, area.fontSize);
+        tableRow->height = std::max(tableRow->height, padding + cy + h);
+    };
     auto newCellLine = [&]() {
         U->contentHeight += h + CellSpacing;
         U->cellLines.emplace_back();
@@ -208,10 +218,7 @@ int TextPageService::handleTR(TextLine* line, TextParagraphService* row, TextPag
             continueSpans();
             if (U != nullptr) {
                 xa += U->width;
-                U->contentHeight += h;
-                if (U->rowspan > 0) {
-                    h = 0;
-                }
+                closeCell();
             }
             tableRow->units.push_back(std::make_unique<TableUnit>());
             U = tableRow->units.back().get();
@@ -232,7 +239,6 @@ int TextPageService::handleTR(TextLine* line, TextParagraphService* row, TextPag
                 spanning.push_back(U);
             }
             U->width = w != 0 ? w : (cellWidth(U->style) > 0 ? cellWidth(U->style) : knownWidth(c));
-            tableRow->height = std::max(tableRow->height, cy + h);
             cw = U->width - CellSpacing;
             h = 0;
             ++c;
@@ -249,13 +255,17 @@ int TextPageService::handleTR(TextLine* line, TextParagraphService* row, TextPag
             U->cellLines.back().push_back(a);
             h = std::max(h, size.height);
             newCellLine();
+            // The line after the image starts empty: its height is counted once.
+            h = 0;
         } else if (U != nullptr && e->elementType() == TextElement::Word) {
             auto* word = static_cast<TextWordElement*>(e);
             const int s = service->getFontSize(word->style);
             const bool wide = word->charType == TextWordElement::Wide;
             const int width = wide ? s : service->getCharWidth(s, QString::fromStdString(word->text));
             h = std::max(h, wide && s < 1 ? area.fontSize : s);
-            if (cx + width > cw) {
+            // A wide character needs its word space too, as on a text line; a
+            // character wider than the cell fills a line alone.
+            if (!U->cellLines.back().empty() && cx + width + (wide ? area.wordSpace : 0) > cw) {
                 newCellLine();
             }
             auto* a = new ElementArea();
@@ -266,11 +276,8 @@ int TextPageService::handleTR(TextLine* line, TextParagraphService* row, TextPag
         }
     }
     if (U != nullptr) {
-        U->contentHeight += h;
-        const int padding = U->style == nullptr ? 0
-                                                : getAttributeValue(&U->style->paddingTop, area.fontSize) +
-                                                      getAttributeValue(&U->style->paddingBottom, area.fontSize);
-        tableRow->height = std::max(tableRow->height, padding + h + cy) + 2 * CellSpacing;
+        closeCell();
+        tableRow->height += 2 * CellSpacing;
     }
     continueSpans();
     for (const auto& unit : tableRow->units) {

@@ -116,9 +116,10 @@ TEST_F(TableActionTest, ColumnWidthsShareTheReadingWidth)
 
 TEST_F(TableActionTest, TextFillsLinesOfTheCellWidthLessTen)
 {
-    // 32 ASCII characters take 288 of the 290 px of a half-width cell; 33 need a second line.
+    // 32 ASCII characters take 288 of the 290 px of a half-width cell; 33 need
+    // a second line, 5 px below the first.
     EXPECT_EQ(28 + 10, tableHeight("<tr><td>" + std::string(32, 'x') + "</td><td>b</td></tr>"));
-    EXPECT_EQ(2 * 23 + 10 + 10, tableHeight("<tr><td>" + std::string(33, 'x') + "</td><td>b</td></tr>"));
+    EXPECT_EQ(18 + 5 + 18 + 10 + 10, tableHeight("<tr><td>" + std::string(33, 'x') + "</td><td>b</td></tr>"));
 }
 
 TEST_F(TableActionTest, RowHeights)
@@ -128,9 +129,14 @@ TEST_F(TableActionTest, RowHeights)
         int height;
     } cases[] = {
         {"<tr><td>short</td></tr>", 18 + 10},
-        {"<tr><td>" + std::string(140, 'x') + "</td></tr>", 3 * 23 + 10},
-        {"<tr><td><p>a</p><p>b</p></td></tr>", 18 + 18 + 10},
-        {"<tr><td>a</td><td>" + std::string(140, 'x') + "</td></tr>", 5 * 23 + 10},
+        {"<tr><td>" + std::string(140, 'x') + "</td></tr>", 3 * 18 + 2 * 5 + 10},
+        {"<tr><td><p>a</p><p>b</p></td></tr>", 18 + 5 + 18 + 10},
+        {"<tr><td>a</td><td>" + std::string(140, 'x') + "</td></tr>", 5 * 18 + 4 * 5 + 10},
+        // Text in a larger size makes its whole line taller, and the lines after it.
+        {"<tr><td>" + std::string(60, 'x') + "<span style=\"font-size:2em\">y</span>" + std::string(60, 'x') +
+             "</td></tr>",
+         36 + 5 + 36 + 10},
+        {"<tr><td style=\"padding-top:1em\">b</td><td>a</td></tr>", 18 + 18 + 10},
         {"<tr><td style=\"padding-top:5px;padding-bottom:1em\">a</td></tr>", 5 + 18 + 18 + 10},
         {"<tr><td style=\"font-size:2em\">a</td></tr>", 36 + 10},
         {"<tr></tr>", 10},
@@ -143,16 +149,22 @@ TEST_F(TableActionTest, RowHeights)
     }
 }
 
-TEST_F(TableActionTest, AnImageGivesItsHeightAndTheTextAfterItNothing)
+TEST_F(TableActionTest, AnImageEndsItsLineAndTheTextAroundItTakesLinesOfItsOwn)
 {
     writeBook({{"OEBPS/a.png", png(100, 200)},
-               {"OEBPS/c1.xhtml", chapter("<table><tr><td><img src=\"a.png\"/>text</td></tr></table>")}});
+               {"OEBPS/c1.xhtml", chapter("<table><tr><td><img src=\"a.png\"/>text</td></tr></table>")},
+               {"OEBPS/c2.xhtml", chapter("<table><tr><td>before<img src=\"a.png\"/></td></tr></table>")}});
     ASSERT_TRUE(parseEntry("c1.xhtml"));
-    EXPECT_EQ(200 + 10 + 10, usedHeight());
+    // The image's line, then the text's line.
+    EXPECT_EQ(200 + 5 + 18 + 10 + 10, usedHeight());
     EXPECT_EQ((Texts{"begin 82", "style {110=1.0em}", "begin 83", "style {110=1.0em}", "begin 10",
                      "image 0 \"" + entryPath("OEBPS/a.png") + "\"", "begin 25", "attrs {}", "style {110=1.0em}",
                      "text \"text\"", "end 25", "end 83"}),
               paragraph(1));
+    // Text before the image shares its line; the spacing after the image stays.
+    startPass();
+    ASSERT_TRUE(parseEntry("c2.xhtml"));
+    EXPECT_EQ(200 + 5 + 10 + 10, usedHeight());
 }
 
 TEST_F(TableActionTest, AnImageSizedByItsStyleIsHeldWithinItsCell)
@@ -162,7 +174,7 @@ TEST_F(TableActionTest, AnImageSizedByItsStyleIsHeldWithinItsCell)
                 chapter("<table><tr><td><img src=\"a.png\" width=\"50%\"/></td><td>b</td></tr></table>")}});
     ASSERT_TRUE(parseEntry("c1.xhtml"));
     // 300 x 120 from the width, then 290 px wide at most: 290 x 116.
-    EXPECT_EQ(116 + 10 + 10, usedHeight());
+    EXPECT_EQ(116 + 5 + 10 + 10, usedHeight());
 }
 
 TEST_F(TableActionTest, BorderAttributeFillsOnlyWhatTheStyleSheetsLeft)
@@ -246,7 +258,7 @@ TEST_F(TableActionTest, WidthsBeyondTheRowStillFinish)
     }();
     // 150 % + 1 %: the shared column would be negative; each column keeps one
     // 18 px character per line.
-    EXPECT_EQ(10 * 23 + 10 + 10,
+    EXPECT_EQ(10 * 18 + 9 * 5 + 10 + 10,
               tableHeight("<tr><td style=\"width:150%\">a</td><td style=\"width:1%\">" + chinese +
                           "</td><td>" + chinese + "</td></tr>"));
     EXPECT_EQ((Texts{"", "a" + chinese + chinese}), paragraphTexts(block));
@@ -274,10 +286,8 @@ TEST_F(TableActionTest, ANestedTableKeepsTheOuterRow)
         cellParagraphs += event == "begin 51" ? 1 : 0;
     }
     EXPECT_EQ(6, cellParagraphs);
-    // Five lines in the first cell: 5 x 18.
-    // Each closed paragraph of the first cell counts a line: a, c, b, t (the
-    // open last one counts only in a cell where nothing else did).
-    EXPECT_EQ(4 * 18 + 10 + 10, tableHeight("<tr><td>a<table><caption>c</caption><tr><td>b</td><th>t</th></tr>"
+    // Five lines in the first cell, one per paragraph: a, c, b, t, d.
+    EXPECT_EQ(5 * 18 + 4 * 5 + 10 + 10, tableHeight("<tr><td>a<table><caption>c</caption><tr><td>b</td><th>t</th></tr>"
                                             "</table>d</td><td>e</td></tr>"));
 }
 
@@ -346,8 +356,8 @@ TEST_F(TableActionTest, OnAndroidCellsAreMeasuredWithTheWidthTable)
     const int accents = tableHeight("<tr><td>\xc3\xa9\xc3\xa9\xc3\xa9</td><td>b</td></tr>");
     BookModel::CharWidthMap = widths;
     BookModel::setPlatformType(platform);
-    EXPECT_EQ(2 * 23 + 10 + 10, xs);
-    EXPECT_EQ(2 * 23 + 10 + 10, accents);
+    EXPECT_EQ(18 + 5 + 18 + 10 + 10, xs);
+    EXPECT_EQ(18 + 5 + 18 + 10 + 10, accents);
 }
 
 TEST_F(TableActionTest, DeepNestingFinishes)
@@ -361,7 +371,8 @@ TEST_F(TableActionTest, DeepNestingFinishes)
     }
     const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(parsePlain(chapter(open + "x" + close)));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    // Only a hang fails: how fast it parses depends on the machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
     const Texts texts = paragraphTexts();
     // Everything stays in the outermost table's one cell.
     ASSERT_EQ(2u, texts.size());

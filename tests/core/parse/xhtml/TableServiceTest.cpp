@@ -118,16 +118,16 @@ TEST_F(TableServiceTest, LinesFillCharacterByCharacter)
     } cases[] = {
         {290, {"short line"}, 18, "one line: the font size"},
         {90, {std::string(10, 'x')}, 18, "ten ASCII characters of 9 px fill a line exactly"},
-        {90, {std::string(21, 'x')}, 3 * 23, "two full lines add font size + 5 each, the last one too"},
-        {90, {std::string(6, 'x'), std::string(6, 'x')}, 2 * 23, "pieces continue the same line"},
+        {90, {std::string(21, 'x')}, 3 * 18 + 2 * 5, "lines 5 px apart"},
+        {90, {std::string(6, 'x'), std::string(6, 'x')}, 18 + 5 + 18, "pieces continue the same line"},
         {90, {"", std::string(10, 'x')}, 18, "an empty piece changes nothing"},
         {60, {chinese3}, 18, "three-byte characters: font size + word space, 20 each"},
-        {59, {chinese3}, 2 * 23, "the third one no longer fits"},
-        {40, {"\xc3\xa9\xc3\xa9\xf0\x9f\x98\x80"}, 2 * 23, "two-byte 18, four-byte 18 + 2"},
+        {59, {chinese3}, 18 + 5 + 18, "the third one no longer fits"},
+        {40, {"\xc3\xa9\xc3\xa9\xf0\x9f\x98\x80"}, 18 + 5 + 18, "two-byte 18, four-byte 18 + 2"},
         {100, {"ab\xe4\xb8"}, 18, "a cut-off character is one character"},
-        {1, {chinese3}, 3 * 23, "a character wider than the line fills a line of its own"},
-        {0, {chinese3}, 3 * 23, "also on a line of no width"},
-        {-500, {chinese3}, 3 * 23, "and on a negative one"},
+        {1, {chinese3}, 3 * 18 + 2 * 5, "a character wider than the line fills a line of its own"},
+        {0, {chinese3}, 3 * 18 + 2 * 5, "also on a line of no width"},
+        {-500, {chinese3}, 3 * 18 + 2 * 5, "and on a negative one"},
     };
     TableService service = make();
     for (const auto& test : cases) {
@@ -147,7 +147,7 @@ TEST_F(TableServiceTest, TheStyleFontSizeMeasuresTheText)
     service.init(100);
     // 36 px: ASCII 18 wide, five to a line plus one.
     service.getTableUnitHeight(std::string(6, 'x'), &style);
-    EXPECT_EQ(2 * 41, service.getCurrentHeight());
+    EXPECT_EQ(36 + 5 + 36, service.getCurrentHeight());
 }
 
 TEST_F(TableServiceTest, ThreeByteCharactersAreNotMeasuredByTheHost)
@@ -159,16 +159,32 @@ TEST_F(TableServiceTest, ThreeByteCharactersAreNotMeasuredByTheHost)
     EXPECT_EQ(callsBefore, host.measureTextCalls());
 }
 
-TEST_F(TableServiceTest, AnEmptyParagraphMeasuresTheLastFontSize)
+TEST_F(TableServiceTest, ParagraphsAndImagesEndLines)
 {
     TableService service = make();
+    TextStyle large;
+    large.unitStyles[TextStyle::FONT_SIZE] = TextStyle::Unit(30, TextStyle::PIXEL);
     service.init(100);
     EXPECT_EQ(0, service.getCurrentHeight());
-    TextStyle style;
-    style.unitStyles[TextStyle::FONT_SIZE] = TextStyle::Unit(30, TextStyle::PIXEL);
-    service.getTableUnitHeight("a", &style);
-    service.init(100);
+    // A paragraph that begins on an empty line adds nothing.
+    service.startParagraph();
+    service.getTableUnitHeight("a", nullptr);
+    service.getTableUnitHeight("b", &large);
     EXPECT_EQ(30, service.getCurrentHeight());
+    // The next paragraph starts a line 5 px below.
+    service.startParagraph();
+    service.getTableUnitHeight("c", nullptr);
+    EXPECT_EQ(30 + 5 + 18, service.getCurrentHeight());
+    // An image joins the line it ends, whatever its size; the next line is empty.
+    service.addImageLine(40);
+    EXPECT_EQ(30 + 5 + 40 + 5, service.getCurrentHeight());
+    service.addImageLine(0);
+    EXPECT_EQ(30 + 5 + 40 + 5 + 5, service.getCurrentHeight());
+    service.startParagraph();
+    EXPECT_EQ(30 + 5 + 40 + 5 + 5, service.getCurrentHeight());
+    // A new cell starts from nothing.
+    service.init(100);
+    EXPECT_EQ(0, service.getCurrentHeight());
 }
 
 TEST_F(TableServiceTest, DebugLogsTheFontSizes)

@@ -1,4 +1,5 @@
 #include "tests/reader/engine/layout/LayoutFixture.h"
+#include "tests/support/qt/MessageCapture.h"
 
 namespace {
 
@@ -49,6 +50,35 @@ TEST_F(PageBuildingTest, LastPageRunsToTheBooksLastCharacterPastEmptyBlocks)
         ASSERT_EQ(left.lines.size(), 3u) << mode;
         EXPECT_EQ(left.lines.back()->getText(), "丙丁");
         EXPECT_TRUE(facade.page.rightPage->lines.empty());
+    }
+}
+
+// The service's flag asks for the missing-page line and the single page's walk
+// to the book's end; the spread's steps and its walk to the end are always
+// traced. Arranging a page clears the flag.
+TEST_F(PageBuildingTest, TracesThatWaitForTheFlag)
+{
+    para("一二", {}, 0);
+    pages({Position(0, 0, 0)});
+    for (const bool flag : {false, true}) {
+        TextPageService traced(&facade, flag);
+        traced.setReadAreaConfig(areaConfig(180));
+        MessageCapture capture;
+        cursors(-1, -1, -1);
+        EXPECT_FALSE(traced.prepareSinglePage(&facade.page));
+        EXPECT_EQ(capture.count(" No page !! "), flag ? 1 : 0);
+        cursors(0, -1, -1);
+        facade.page.clear();
+        EXPECT_TRUE(traced.prepareSinglePage(&facade.page));
+        EXPECT_EQ(capture.count("isFinalPage is true;"), flag ? 1 : 0);
+        facade.page.clear();
+        EXPECT_TRUE(traced.prepareDoublePage(&facade.page));
+        EXPECT_EQ(capture.count("isFinalPage is true;"), flag ? 2 : 1);
+        EXPECT_EQ(capture.count(" left page start "), 1);
+        // Cleared by the first arrangement.
+        cursors(-1, -1, -1);
+        EXPECT_FALSE(traced.prepareSinglePage(&facade.page));
+        EXPECT_EQ(capture.count(" No page !! "), flag ? 1 : 0);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "tests/support/Corpus.h"
 #include "tests/support/FakeClientService.h"
 #include "tests/support/MixedBook.h"
+#include "tests/support/SourceFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/MessageCapture.h"
 
@@ -22,6 +23,23 @@
 namespace {
 
 const char* const GeneratedBook = "mixed.epub";
+const char* const GbkBook = "tang300-gbk.txt";
+
+// The book's file as the host would hand it to the core: the generated book
+// is written out, and the GBK text converted to UTF-8 first, as the import
+// does. "" when the corpus or its book is missing.
+std::string bookFile(const std::string& name, const TempDir& folder)
+{
+    if (name == GeneratedBook) {
+        return generatedEpub(folder.file(name));
+    }
+    const std::string path = Corpus::book(name);
+    if (name != GbkBook || path.empty()) {
+        return path;
+    }
+    // A text that does not convert leaves an empty book, which fails below.
+    return folder.write("tang300.txt", Corpus::utf8FromGbk(TempDir::read(path)));
+}
 
 using ContractParam = std::tuple<std::string, PageIndexService::PageNum, int>;
 
@@ -97,7 +115,7 @@ TEST_P(PageContractTest, EveryPageHoldsItsTextAndEndsAboveItsBottom)
     TempDir folder;
     Book book;
     book.bookId = "contract";
-    book.path = name == GeneratedBook ? generatedEpub(folder.file(name)) : Corpus::book(name);
+    book.path = bookFile(name, folder);
     if (book.path.empty()) GTEST_SKIP() << name << " is not available";
 
     ConfigCoreService settings("contract-user", "1", nullptr);
@@ -110,7 +128,7 @@ TEST_P(PageContractTest, EveryPageHoldsItsTextAndEndsAboveItsBottom)
     TempDir cache;
     FakeClientService client(book, cache.path());
     client.area() = area;
-    BookDataService parser(&book, "", &client, false);
+    BookDataService parser(&book, SourceFiles::xhtmlTemplate(), &client, false);
     std::string information;
     ASSERT_EQ(parser.parse(Position::makeStaticNumber(0, 0, 0), true, Mac, &information), ParseResult::Success)
         << information;
@@ -132,7 +150,6 @@ TEST_P(PageContractTest, EveryPageHoldsItsTextAndEndsAboveItsBottom)
 
     const int pageBottom = area.hostField10 + area.readHeight;
     int badPages = 0;
-    int tablePagesOver = 0;
     const std::size_t step = mode == PageIndexService::DoublePage ? 2 : 1;
     for (std::size_t k = 0; k < pages.size(); k += step) {
         const PageIndexHandle none;
@@ -167,15 +184,9 @@ TEST_P(PageContractTest, EveryPageHoldsItsTextAndEndsAboveItsBottom)
                 gaps += line->tableRow == nullptr ? 1 : 0;
             }
             // A line taller than the page (a text size of dozens of em) cannot
-            // end on it whatever the spacing. Table rows are measured apart by
-            // the two sides (cell padding, images and lists in cells), so pages
-            // of rows alone are counted and printed, not failed.
+            // end on it whatever the spacing.
             const bool tooTall = tallest > area.readHeight;
-            const bool rowsOnly = gaps == 0 && !side->lines.empty();
-            if (lowest > pageBottom && !tooTall && rowsOnly) {
-                ++tablePagesOver;
-            }
-            if (missing > 0 || (lowest > pageBottom && !tooTall && !rowsOnly)) {
+            if (missing > 0 || (lowest > pageBottom && !tooTall)) {
                 if (++badPages <= 5) {
                     ADD_FAILURE() << name << " size " << size << " mode " << mode << " page " << index << " ("
                                   << pages[index].blockIndex << "," << pages[index].pageIndex << "): " << missing
@@ -186,14 +197,13 @@ TEST_P(PageContractTest, EveryPageHoldsItsTextAndEndsAboveItsBottom)
             }
         }
     }
-    std::printf("%s size %d mode %d: %zu pages, %d not kept, %d pages of table rows below the bottom\n",
-                name.c_str(), size, mode, pages.size(), badPages, tablePagesOver);
+    std::printf("%s size %d mode %d: %zu pages, %d not kept\n", name.c_str(), size, mode, pages.size(), badPages);
     parser.clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Books, PageContractTest,
                          ::testing::Combine(::testing::Values(GeneratedBook, "live-manual-en.epub",
-                                                              "live-manual-de.epub"),
+                                                              "live-manual-de.epub", GbkBook),
                                             ::testing::Values(PageIndexService::SinglePage,
                                                               PageIndexService::DoublePage),
                                             ::testing::Values(14, 18, 30)));

@@ -13,11 +13,14 @@ protected:
     TableLayoutTest() { service->setReadAreaConfig(areaConfig(600)); }
 
     // A row paragraph: its control and style, then per cell the cell control,
-    // the cell's style and its characters.
+    // the cell's style and its content: a character per UTF-8 character (three
+    // bytes are wide), "\x02" the row's next image (ids from 0) and "\x03" a
+    // cell paragraph's control.
     void row(int index, const std::vector<Cell>& cells)
     {
         std::vector<TextElement*> elements{TextControlElement::createTextControlElement(82), new TextStyleElement()};
         std::vector<std::unique_ptr<TextWordElement[]>> arrays;
+        int images = 0;
         for (const Cell& cell : cells) {
             elements.push_back(TextControlElement::createTextControlElement(83));
             auto* style = new TextStyleElement();
@@ -26,16 +29,28 @@ protected:
             }
             elements.push_back(style);
             std::unique_ptr<TextWordElement[]> words(new TextWordElement[cell.text.size() + 1]);
-            for (std::size_t k = 0; k < cell.text.size(); ++k) {
-                const std::string c = cell.text.substr(k, 1);
-                words[k].init(&c, nullptr, style->getTextStyle());
-                words[k].charType = TextWordElement::Narrow;
-                elements.push_back(&words[k]);
+            for (std::size_t k = 0, at = 0; at < cell.text.size(); ++k) {
+                const unsigned char lead = static_cast<unsigned char>(cell.text[at]);
+                const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+                const std::string c = cell.text.substr(at, length);
+                at += length;
+                if (c == "\x02") {
+                    auto* image = new TextImageElement("", "i" + std::to_string(images), false, nullptr, style);
+                    image->blockIndex = 0;
+                    image->imageId = images++;
+                    elements.push_back(image);
+                } else if (c == "\x03") {
+                    elements.push_back(TextControlElement::createTextControlElement(51));
+                } else {
+                    words[k].init(&c, nullptr, style->getTextStyle());
+                    words[k].charType = length == 3 ? TextWordElement::Wide : TextWordElement::Narrow;
+                    elements.push_back(&words[k]);
+                }
             }
             arrays.push_back(std::move(words));
         }
-        facade.add(new TextParagraphService(0, index, true, false, std::move(elements), std::move(arrays), {}, nullptr,
-                                            nullptr),
+        facade.add(new TextParagraphService(0, index, true, images > 0, std::move(elements), std::move(arrays), {},
+                                            nullptr, nullptr),
                    &data);
     }
 
@@ -123,6 +138,43 @@ TEST_F(TableLayoutTest, ColspanRowspanAndAnEmptyFirstRow)
     // Rows touch.
     EXPECT_EQ(lines[2]->top, lines[1]->bottom);
     EXPECT_EQ(lines[3]->top, lines[2]->bottom);
+}
+
+// Row heights as the paginator measures them: every line of every cell once,
+// lines 5 apart, each cell with its own padding, 10 for the row.
+TEST_F(TableLayoutTest, RowHeightsCountEachCellLineOnceWithItsCellsPadding)
+{
+    data.imageSizes[{0, 0}] = {40, 30};
+    table();
+    // Text, then an image ending the text's line, then text on the next line.
+    row(1, {{"ab\x02" "cd", {}}, {"x", {}}});
+    // Two cell paragraphs beside a single line with a large top padding.
+    row(2, {{"a", [](QTTextStyle* s) { s->paddingTop = TextStyle::Unit(2, TextStyle::EM_100); }},
+            {"\x03" "b\x03" "c", {}}});
+    row(3, {{"\x03" "b\x03" "c", {}}, {"a", [](QTTextStyle* s) { s->paddingTop = TextStyle::Unit(1, TextStyle::PIXEL); }}});
+    const std::vector<TextLine*>& lines = build();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]->tableRow->height, 30 + 5 + 18 + 10);
+    EXPECT_EQ(lines[1]->tableRow->height, 36 + 18 + 10);
+    EXPECT_EQ(lines[2]->tableRow->height, 18 + 5 + 18 + 10);
+    EXPECT_EQ(lines[0]->bottom - lines[0]->top, lines[0]->tableRow->height);
+}
+
+TEST_F(TableLayoutTest, WideCharactersInACellNeedTheirWordSpace)
+{
+    // One column of 88: 78 for text. With a word space of 2 a wide character
+    // takes 20: three fit, a fourth (60 + 18 + 2) does not.
+    ReadAreaConfig narrow = areaConfig(88);
+    narrow.wordSpace = 2;
+    service->setReadAreaConfig(narrow);
+    table();
+    row(1, {{"\xe4\xb8\x80\xe4\xba\x8c\xe4\xb8\x89\xe5\x9b\x9b", {}}});
+    const std::vector<TextLine*>& lines = build();
+    ASSERT_EQ(lines.size(), 1u);
+    const TableUnit& cell = *lines[0]->tableRow->units[0];
+    ASSERT_EQ(cell.cellLines.size(), 2u);
+    EXPECT_EQ(cell.cellLines[0].size(), 3u);
+    EXPECT_EQ(lines[0]->tableRow->height, 18 + 5 + 18 + 10);
 }
 
 TEST_F(TableLayoutTest, CellLinesAlignByTheCellStyle)
