@@ -2,6 +2,7 @@
 
 #include "reader/engine/paint/AbstractPagePaintService.h"
 #include "reader/engine/paint/PictureCache.h"
+#include "reader/engine/paint/StressPainter.h"
 
 #include <QPixmap>
 
@@ -53,6 +54,10 @@ public:
     void findSelectionAndToStressList(TextPage* page, std::vector<AbstractTextStressBase*>* stresses) override;
 
     TextPageService* getTextPageService() { return textPageService.get(); }
+    // The pictures of the shown pages and the painter of their marks, for the
+    // facade's part of the painting.
+    PictureCache* getPictureCache() { return &pictures; }
+    StressPainter* getStressPainter() { return &stressPainter; }
 
     // The style's font size in pixels; the reading font size without a style
     // or for a size of 0 or less.
@@ -86,4 +91,5 @@ private:
     std::unique_ptr<TextPageService> textPageService;
     std::unique_ptr<PixmapService> pixmapService;
     PictureCache pictures;
+    StressPainter stressPainter{&pictures};
 };
