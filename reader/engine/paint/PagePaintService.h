@@ -58,6 +58,8 @@ public:
     // facade's part of the painting.
     PictureCache* getPictureCache() { return &pictures; }
     StressPainter* getStressPainter() { return &stressPainter; }
+    // The current theme; a plain black-on-white one while the window has none.
+    const PageStyle& theme();
 
     // The style's font size in pixels; the reading font size without a style
     // or for a size of 0 or less.
@@ -65,14 +67,11 @@ public:
     // Dotted, dashed and solid borders set the pen's line style; others leave it.
     static void setBorderStyle(int borderStyle, QPen* pen);
 
-protected:
     // The picture of an archive entry as the book stores it; null when it
     // cannot be read.
     virtual QPixmap readImage(const std::string& archive, const std::string& entry);
 
 private:
-    // The current theme; a plain black-on-white one while the window has none.
-    const PageStyle& theme();
     void drawImage(TextImageElement* image, int x, int y, int width, int height, PaintService* painter);
     void drawWord(ElementArea* area, PaintService* painter);
     void paintItem(int number, int type, int x, int y, int baseline, int w, int h, int fontSize,
