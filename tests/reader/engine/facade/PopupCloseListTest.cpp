@@ -1,5 +1,5 @@
 #include "reader/engine/facade/PopupCloseList.h"
-#include "reader/engine/facade/ReadAreaInterface.h"
+#include "tests/reader/engine/support/RecordingReadArea.h"
 
 #include <gtest/gtest.h>
 
@@ -7,38 +7,6 @@
 #include <vector>
 
 namespace {
-
-// Records the window callbacks the engine makes.
-class RecordingReadArea : public ReadAreaInterface {
-public:
-    std::vector<std::string> calls;
-
-    void setReaderCursor(Qt::CursorShape) override {}
-    void repaint() override {}
-    void reMakePageAndPaint() override {}
-    void finishPart(PageIndexHandle*) override {}
-    void finishAll(bool) override {}
-    bool isShowSelectMenu() override { return false; }
-    void showSelectMenu(Stress*, bool, QPoint) override {}
-    void hideSelectMenu() override { calls.push_back("hideSelectMenu"); }
-    void showImageSelectMenu(ElementArea*, Stress*, QPoint) override {}
-    void hideImageSelectMenu() override { calls.push_back("hideImageSelectMenu"); }
-    Stress* getCurrentStress() override { return nullptr; }
-    bool isShowNoteDialog() override { return false; }
-    void hideNoteDialog() override { calls.push_back("hideNoteDialog"); }
-    void showNoteDialog(Stress*, int) override {}
-    void hideTranslateDialog() override { calls.push_back("hideTranslateDialog"); }
-    void hideHotKeysTable() override { calls.push_back("hideHotKeysTable"); }
-    void hideWordSettingPanel() override { calls.push_back("hideWordSettingPanel"); }
-    void hideTypeFaceSettingPanel() override { calls.push_back("hideTypeFaceSettingPanel"); }
-    void hideSeachResultPanel() override { calls.push_back("hideSeachResultPanel"); }
-    PageStyle* getCurrentPageStyle() override { return nullptr; }
-    void showAnimation() override {}
-    void hideAnimation() override {}
-    void makeCatalogSelectd(Catalog*) override {}
-    void setReaderFocus() override { calls.push_back("setReaderFocus"); }
-    void showMessage(QString) override {}
-};
 
 using Calls = std::vector<std::string>;
 

@@ -1,0 +1,368 @@
+#include "reader/engine/facade/AbstractReadPaintService.h"
+
+#include "core/foundation/model/Book.h"
+#include "core/foundation/model/Position.h"
+#include "reader/engine/config/ConfigCoreService.h"
+#include "reader/engine/facade/ReadAreaInterface.h"
+#include "reader/engine/facade/SDKParaInfo.h"
+#include "reader/engine/history/BookReadHistoryService.h"
+#include "reader/engine/history/SaveHistoryHandler.h"
+#include "reader/engine/layout/Page.h"
+#include "reader/engine/layout/TextPage.h"
+#include "reader/engine/local/TextMeasure.h"
+#include "reader/engine/paint/PagePaintService.h"
+#include "reader/engine/paragraph/ParagraphBuilder.h"
+#include "reader/engine/paragraph/TextParagraphServiceHandler.h"
+#include "reader/engine/parse/QTBookParseFinishData.h"
+#include "reader/engine/parse/QTBookZipFileService.h"
+#include "reader/engine/stress/StressServiceImpl.h"
+#include "reader/engine/stress/TextSelection.h"
+#include "reader/engine/stress/TextStress.h"
+#include "reader/engine/style/QTTextStyle.h"
+#include "reader/engine/style/StyleService.h"
+#include "reader/engine/traverse/TextBuildTraverser.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+#include <QThreadPool>
+
+AbstractReadPaintService::AbstractReadPaintService(Book* book, SDKParaInfo* user, ReadAreaInterface* readArea,
+                                                   ConfigCoreService* config, PageIndexService* pageIndex,
+                                                   QThreadPool* pool, bool debug)
+    : debug(debug),
+      book(book),
+      pool(pool),
+      readArea(readArea),
+      config(config),
+      user(user),
+      pageIndexService(pageIndex),
+      readHistoryService(std::make_unique<BookReadHistoryService>()),
+      zipFileService(std::make_unique<QTBookZipFileService>(book)),
+      stressService(std::make_unique<StressServiceImpl>(book, user, this)),
+      pagePaintService(std::make_unique<PagePaintService>(book, this, debug))
+{
+}
+
+AbstractReadPaintService::~AbstractReadPaintService()
+{
+    // Queued read-position saves call back into this facade.
+    if (pool != nullptr) {
+        pool->waitForDone();
+    }
+}
+
+void AbstractReadPaintService::createParagraphBuilder()
+{
+    createParagraphBuilder(std::make_unique<QTBookParseFinishData>(book));
+}
+
+void AbstractReadPaintService::createParagraphBuilder(std::unique_ptr<ParseFinishData> data)
+{
+    parseFinishData = std::move(data);
+    paragraphBuilder = std::make_unique<ParagraphBuilder>(parseFinishData.get());
+    paragraphHandler = std::make_unique<TextParagraphServiceHandler>(paragraphBuilder.get(), parseFinishData.get());
+}
+
+TextParagraphService* AbstractReadPaintService::loadTextParagraphService(Position* position)
+{
+    return paragraphHandler == nullptr ? nullptr : paragraphHandler->loadTextParagraphService(position);
+}
+
+Page* AbstractReadPaintService::getPage() { return pagePaintService->getPage(); }
+
+ElementArea AbstractReadPaintService::detached(const ElementArea& area)
+{
+    ElementArea copy = area;
+    copy.previousArea = nullptr;
+    copy.nextArea = nullptr;
+    copy.element = nullptr;
+    return copy;
+}
+
+void AbstractReadPaintService::preparePage()
+{
+    holdSelectionAcrossPrepare();
+    pagePaintService->preparePageByPageIndex();
+}
+
+void AbstractReadPaintService::holdSelectionAcrossPrepare()
+{
+    TextSelection* selection = getSelection();
+    if (selection->isEmpty()) {
+        return;
+    }
+    ElementArea* fixed = selection->getFixedStartPosition();
+    const ElementArea start = detached(*selection->getStartArea(nullptr));
+    const ElementArea end = detached(*selection->getEndArea(nullptr));
+    if (fixed != nullptr) {
+        heldFixedStart = detached(*fixed);
+        selection->setFixedStartPosition(&heldFixedStart);
+    }
+    heldStart = start;
+    heldEnd = end;
+    selection->setStartPosition(&heldStart);
+    selection->setEndPosition(&heldEnd);
+}
+
+bool AbstractReadPaintService::isHeldArea(const ElementArea* area) const
+{
+    return area == &heldStart || area == &heldEnd || area == &heldFixedStart;
+}
+
+bool AbstractReadPaintService::isDoubleMode() { return pageIndexService->getPageNum() == PageIndexService::DoublePage; }
+
+bool AbstractReadPaintService::handleNextPageIndex(PageIndexHandle* handle)
+{
+    if (handle == nullptr || (handle->blockIndex == -1 && handle->pageIndex == -1)) {
+        return false;
+    }
+    ParseFinishData* data = parseFinishData.get();
+    if (data == nullptr) {
+        return false;
+    }
+    PageIndexService* index = pageIndexService.get();
+    PageIndexHandle h = *handle;
+    switch (index->getPageNum()) {
+    case PageIndexService::SinglePage:
+        index->setPageIndexLeft(&h);
+        index->setPageIndexRight(data->getNextPage(&h) ? &h : PageIndexService::NonePageIndex);
+        return true;
+    case PageIndexService::DoublePage:
+        index->setPageIndexLeft(&h);
+        if (!data->getNextPage(&h)) {
+            // A half spread: the right end keeps the page after the spread
+            // it had, so the next turn tries that page again.
+            index->setPageIndexRight(PageIndexService::NonePageIndex);
+            return true;
+        }
+        index->setPageIndexRight(&h);
+        index->setPageIndexRightEnd(data->getNextPage(&h) ? &h : PageIndexService::NonePageIndex);
+        return true;
+    }
+    return true;
+}
+
+bool AbstractReadPaintService::handleNextPageIndex()
+{
+    PageIndexHandle* next = nullptr;
+    switch (pageIndexService->getPageNum()) {
+    case PageIndexService::SinglePage: next = pageIndexService->getPageIndexRight(); break;
+    case PageIndexService::DoublePage: next = pageIndexService->getPageIndexRightEnd(); break;
+    }
+    if (next == nullptr || (next->blockIndex == -1 && next->pageIndex == -1)) {
+        return false;
+    }
+    PageIndexHandle copy = *next;
+    return handleNextPageIndex(&copy);
+}
+
+bool AbstractReadPaintService::handlePreviousPageIndex()
+{
+    if (debug) {
+        qDebug().noquote() << "AbstractReadPaintService::handlePreviousPageIndex";
+    }
+    ParseFinishData* data = parseFinishData.get();
+    PageIndexService* index = pageIndexService.get();
+    PageIndexHandle h = *index->getPageIndexLeft();
+    if (data == nullptr || (h.blockIndex <= 0 && h.pageIndex <= 0)) {
+        if (debug) {
+            qDebug().noquote() << " It's arrived final !!";
+        }
+        return false;
+    }
+    // The cursors change only once the turn is known to succeed: a failed
+    // turn (the backward parse has not reached the page yet) leaves the
+    // shown page and the next turn's starting point as they were.
+    const PageIndexHandle shown = h;
+    switch (index->getPageNum()) {
+    case PageIndexService::SinglePage:
+        if (!data->getPreviousPage(&h)) {
+            return false;
+        }
+        index->setPageIndexRight(&shown);
+        index->setPageIndexLeft(&h);
+        return true;
+    case PageIndexService::DoublePage: {
+        if (!data->getPreviousPage(&h)) {
+            if (debug) {
+                qDebug().noquote() << " It not has previous page !!";
+            }
+            return false;
+        }
+        index->setPageIndexRightEnd(&shown);
+        index->setPageIndexRight(&h);
+        if (data->getPreviousPage(&h)) {
+            index->setPageIndexLeft(&h);
+            return true;
+        }
+        if (debug) {
+            qDebug().noquote() << " The last page is half !!"
+                               << " blockIndex : " << h.blockIndex << " pageIndex : " << h.pageIndex;
+        }
+        // The earliest known page opens the spread.
+        index->setPageIndexLeft(&h);
+        data->getNextPage(&h);
+        index->setPageIndexRight(&h);
+        data->getNextPage(&h);
+        index->setPageIndexRightEnd(&h);
+        return true;
+    }
+    }
+    return false;
+}
+
+bool AbstractReadPaintService::turnToNextPage()
+{
+    if (!handleNextPageIndex()) {
+        return false;
+    }
+    savePositionAndPrepareData(pageIndexService->getPageIndexLeft());
+    return true;
+}
+
+bool AbstractReadPaintService::turnToPreviousPage()
+{
+    if (!handlePreviousPageIndex()) {
+        return false;
+    }
+    savePositionAndPrepareData(pageIndexService->getPageIndexLeft());
+    return true;
+}
+
+void AbstractReadPaintService::nextPage()
+{
+    bool turned = false;
+    {
+        QMutexLocker locker(readingMutex);
+        turned = turnToNextPage();
+    }
+    if (turned) {
+        readArea->reMakePageAndPaint();
+    }
+}
+
+void AbstractReadPaintService::previousPage()
+{
+    bool turned = false;
+    {
+        QMutexLocker locker(readingMutex);
+        turned = turnToPreviousPage();
+    }
+    if (turned) {
+        readArea->reMakePageAndPaint();
+    }
+}
+
+void AbstractReadPaintService::savePositionAndPrepareData(PageIndexHandle* handle)
+{
+    // A page the tables do not hold yet leaves the position untouched: saving
+    // it would put the reader back at the start of the book.
+    Position start(-1, -1, -1);
+    if (parseFinishData != nullptr && handle != nullptr) {
+        parseFinishData->getPositionByPageIndex(handle, &start);
+    }
+    if (start.getBlockIndex() >= 0 && pool != nullptr) {
+        pool->start(new SaveHistoryHandler(start.getCurrentNumber(), this));
+    }
+    preparePage();
+}
+
+bool AbstractReadPaintService::updatePageByPosition(qint64 number)
+{
+    QMutexLocker locker(readingMutex);
+    if (parseFinishData == nullptr || parseFinishData->getTotalPageCount() == 0) {
+        qDebug().noquote() << "totalPageSize == 0";
+        return false;
+    }
+    std::unique_ptr<PageIndexHandle> handle = parseFinishData->getPageIndexByPosition(number);
+    if (handle == nullptr || (handle->blockIndex == -1 && handle->pageIndex == -1)) {
+        return false;
+    }
+    handleNextPageIndex(handle.get());
+    setUserSelectedCatalog(false);
+    savePositionAndPrepareData(handle.get());
+    return true;
+}
+
+QPair<ElementArea*, ElementArea*> AbstractReadPaintService::findElementForBothEnd(Stress* stress)
+{
+    return pagePaintService->findElementForBothEnd(stress);
+}
+
+ElementArea* AbstractReadPaintService::findElementFromPoint(bool exact, QPoint* point)
+{
+    return pagePaintService->findElementFromPoint(exact, point);
+}
+
+void AbstractReadPaintService::initSelectionParameter(ElementArea* area, QPoint* point)
+{
+    pagePaintService->initSelectionParameter(area, point);
+}
+
+ElementArea* AbstractReadPaintService::getStressStart(Stress* stress) { return stressArea(stress, true); }
+
+ElementArea* AbstractReadPaintService::getStressEnd(Stress* stress) { return stressArea(stress, false); }
+
+ElementArea* AbstractReadPaintService::stressArea(Stress* stress, bool start)
+{
+    TextStress* held = stress == nullptr || stressService == nullptr ? nullptr
+                                                                     : stressService->getTextStress(stress->getNumber());
+    if (held == nullptr) {
+        return nullptr;
+    }
+    Page* page = getPage();
+    auto find = [&](TextPage* side) {
+        return start ? held->getStartArea(&side->lines) : held->getEndArea(&side->lines);
+    };
+    ElementArea* area = find(page->leftPage.get());
+    if (area == nullptr && config->getPageNum() == PageIndexService::DoublePage) {
+        area = find(page->rightPage.get());
+    }
+    return area;
+}
+
+bool AbstractReadPaintService::isSelected() { return getSelection()->isSelected(); }
+
+TextSelection* AbstractReadPaintService::getSelection() { return pagePaintService->getSelection(); }
+
+QString AbstractReadPaintService::getSelectedText()
+{
+    TextSelection* selection = getSelection();
+    Position* start = selection->getStartPosition();
+    Position* end = selection->getEndPosition();
+    if (start == nullptr || end == nullptr) {
+        return QString();
+    }
+    TextBuildTraverser traverser(this);
+    traverser.traverse(start, end);
+    return traverser.getText();
+}
+
+void AbstractReadPaintService::stopSelectionThisTextPage() { pagePaintService->stopSelectionThisTextPage(); }
+
+void AbstractReadPaintService::rePaint() { readArea->repaint(); }
+
+void AbstractReadPaintService::saveReadHistory(qint64 number)
+{
+    SaveHistoryHandler::saveReadHistory(readHistoryService.get(), user->getUserId(),
+                                        QString::fromStdString(book->bookId), number);
+}
+
+int AbstractReadPaintService::getCharWidth(int pixelSize, QString text)
+{
+    return TextMeasure::width(config->getFontName(), pixelSize, text.toStdString());
+}
+
+int AbstractReadPaintService::getFontSize(QTTextStyle* style)
+{
+    const ReadAreaConfig area = config->getCurrentReadAreaConfig();
+    if (style != nullptr) {
+        const int size = StyleService(area.fontSize, area.scale).getValueBySizeUnit(&style->fontSize, 0);
+        if (size > 0) {
+            return size;
+        }
+    }
+    return area.fontSize;
+}
+
+std::unique_ptr<StressService> AbstractReadPaintService::takeStressService() { return std::move(stressService); }

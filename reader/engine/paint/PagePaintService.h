@@ -1,0 +1,89 @@
+#pragma once
+
+#include "reader/engine/paint/AbstractPagePaintService.h"
+#include "reader/engine/paint/PictureCache.h"
+
+#include <QPixmap>
+
+#include <memory>
+#include <string>
+
+class AbstractReadService;
+class ConfigCoreService;
+class PageStyle;
+class ParseFinishData;
+class PixmapService;
+class QPen;
+class QTTextStyle;
+class TableUnit;
+class TextImageElement;
+class TextPageService;
+struct Book;
+
+// The page painter of one open book: builds the shown Page through the page
+// builder, keeps the selection, draws the page's text and hit-tests the page.
+// Book pictures are read, scaled and greyed once per size and theme and kept
+// in the painter's picture cache.
+class PagePaintService : public AbstractPagePaintService {
+public:
+    // The flag is accepted for the facade's call; the builder never traces.
+    PagePaintService(Book* book, AbstractReadService* service, bool);
+    ~PagePaintService() override;
+    PagePaintService(const PagePaintService&) = delete;
+    PagePaintService& operator=(const PagePaintService&) = delete;
+
+    void drawTextLineBackground(TextPage* page, PaintService* painter) override;
+    void drawTextLine(TextPage* page, std::vector<AbstractTextStressBase*>* stresses, PaintService* painter) override;
+    void drawTextLine(TextPage* page, TextLine* line, int count, PaintService* painter) override;
+    void setTextStyle(ElementArea* area, PaintService* painter) override;
+    void drawPageNumber(int x, int y, int pageNumber, int totalPages, PaintService* painter) override;
+
+    void preparePageByPageIndex() override;
+    Page* getPage() override;
+    TextParagraphService* getTextParagraphService(Position* position) override;
+    ParseFinishData* getParseFinishData();
+
+    QPair<ElementArea*, ElementArea*> findElementForBothEnd(Stress* stress) override;
+    ElementArea* findElementFromPoint(bool exact, QPoint* point) override;
+
+    void initSelectionParameter(ElementArea* area, QPoint* point) override;
+    void setFixedStartPosition(ElementArea* area) override;
+    TextSelection* getSelection() override;
+    void stopSelectionThisTextPage() override;
+    void findSelectionAndToStressList(TextPage* page, std::vector<AbstractTextStressBase*>* stresses) override;
+
+    TextPageService* getTextPageService() { return textPageService.get(); }
+
+    // The style's font size in pixels; the reading font size without a style
+    // or for a size of 0 or less.
+    int getFontSize(QTTextStyle* style);
+    // Dotted, dashed and solid borders set the pen's line style; others leave it.
+    static void setBorderStyle(int borderStyle, QPen* pen);
+
+protected:
+    // The picture of an archive entry as the book stores it; null when it
+    // cannot be read.
+    virtual QPixmap readImage(const std::string& archive, const std::string& entry);
+
+private:
+    // The current theme; a plain black-on-white one while the window has none.
+    const PageStyle& theme();
+    void drawImage(TextImageElement* image, int x, int y, int width, int height, PaintService* painter);
+    void drawWord(ElementArea* area, PaintService* painter);
+    void paintItem(int number, int type, int x, int y, int baseline, int w, int h, int fontSize,
+                   const QColor& colour, PaintService* painter);
+    void paintBorder(TextLine* line, PaintService* painter);
+    void paintBorderSide(int side, TextLine* line, PaintService* painter);
+    void paintTR(TextLine* line, PaintService* painter);
+    void paintTableUnit(TableUnit* unit, PaintService* painter);
+
+    bool debug = false;
+    Book* book;
+    std::unique_ptr<Page> page;
+    AbstractReadService* service;
+    ConfigCoreService* config;
+    std::unique_ptr<TextSelection> selection;
+    std::unique_ptr<TextPageService> textPageService;
+    std::unique_ptr<PixmapService> pixmapService;
+    PictureCache pictures;
+};

@@ -1,0 +1,323 @@
+// Drawing of the laid-out lines: backgrounds, words, images, list markers,
+// borders, table cells and the page number.
+#include "reader/engine/paint/PagePaintService.h"
+
+#include "app/foundation/paint/PaintService.h"
+#include "app/foundation/theme/PageStyle.h"
+#include "reader/engine/config/ConfigCoreService.h"
+#include "reader/engine/element/TextImageElement.h"
+#include "reader/engine/element/TextWordElement.h"
+#include "reader/engine/facade/AbstractReadService.h"
+#include "reader/engine/facade/ReadAreaInterface.h"
+#include "reader/engine/layout/ElementArea.h"
+#include "reader/engine/layout/TableRow.h"
+#include "reader/engine/layout/TableUnit.h"
+#include "reader/engine/layout/TextLine.h"
+#include "reader/engine/layout/TextPage.h"
+#include "reader/engine/paint/ListMarker.h"
+#include "reader/engine/parse/QTBookZipFileService.h"
+#include "reader/engine/style/QTTextStyle.h"
+#include "reader/engine/style/StyleService.h"
+
+#include <QDebug>
+#include <QFontMetrics>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int Left = 0;
+constexpr int Top = 1;
+constexpr int Right = 2;
+constexpr int Bottom = 3;
+
+constexpr int DottedBorder = 2;
+constexpr int DashedBorder = 3;
+constexpr int SolidBorder = 4;
+constexpr int DoubleBorder = 5;
+
+QColor colourOr(const QColor* colour, const QColor& fallback) { return colour != nullptr ? *colour : fallback; }
+
+void fillUnderTransparentPen(PaintService* painter, QColor colour, int x, int y, int width, int height)
+{
+    painter->setPen(QPen(Qt::transparent));
+    painter->setFillColor(&colour);
+    painter->fillRectangle(x, y, width, height);
+}
+
+}  // namespace
+
+const PageStyle& PagePaintService::theme()
+{
+    static const PageStyle plain = [] {
+        PageStyle style;
+        style.textColor = style.linkColor = style.markedTextColor = QStringLiteral("#000000");
+        return style;
+    }();
+    ReadAreaInterface* window = service->getReadAreaInterface();
+    PageStyle* current = window == nullptr ? nullptr : window->getCurrentPageStyle();
+    return current != nullptr ? *current : plain;
+}
+
+QPixmap PagePaintService::readImage(const std::string& archive, const std::string& entry)
+{
+    QTBookZipFileService* zip = service->getBookZipFileService();
+    if (zip == nullptr) {
+        return QPixmap();
+    }
+    const std::unique_ptr<QPixmap> image(zip->getImage(archive, entry));
+    return image != nullptr ? *image : QPixmap();
+}
+
+int PagePaintService::getFontSize(QTTextStyle* style)
+{
+    const int size = style == nullptr ? 0 : StyleService::forSettings(config).getValueBySizeUnit(&style->fontSize, 0);
+    return size > 0 ? size : config->getTextSize();
+}
+
+void PagePaintService::setBorderStyle(int borderStyle, QPen* pen)
+{
+    switch (borderStyle) {
+    case DottedBorder: pen->setStyle(Qt::DotLine); break;
+    case DashedBorder: pen->setStyle(Qt::DashLine); break;
+    case SolidBorder: pen->setStyle(Qt::SolidLine); break;
+    default: break;
+    }
+}
+
+void PagePaintService::drawTextLineBackground(TextPage* side, PaintService* painter)
+{
+    for (TextLine* line : side->lines) {
+        if (line->style == nullptr || line->style->getBackgroundColor() == nullptr || !line->blockRect) {
+            continue;
+        }
+        const std::array<int, 4>& r = *line->blockRect;
+        fillUnderTransparentPen(painter, *line->style->getBackgroundColor(), r[0], r[1], r[2] - r[0] + 1,
+                                r[3] - r[1] + 1);
+    }
+}
+
+void PagePaintService::drawTextLine(TextPage* side, std::vector<AbstractTextStressBase*>*, PaintService* painter)
+{
+    const int count = static_cast<int>(side->lines.size());
+    for (TextLine* line : side->lines) {
+        drawTextLine(side, line, count, painter);
+    }
+}
+
+void PagePaintService::drawTextLine(TextPage*, TextLine* line, int, PaintService* painter)
+{
+    if (line->tableRow != nullptr) {
+        qDebug().noquote() << "drawTextLine paintTR start";
+        paintTR(line, painter);
+        qDebug().noquote() << "drawTextLine paintTR end";
+        return;
+    }
+    if (line->listStyleType >= ListMarker::Disc && !line->areas.empty()) {
+        ElementArea* first = line->areas.front();
+        QTTextStyle* style = first->getTextStyle();
+        const int size = getFontSize(style);
+        painter->setTextStyle(size, false, false, false, false, nullptr);
+        const QColor colour = colourOr(style == nullptr ? nullptr : style->getTextColor(), Qt::black);
+        paintItem(line->listItemNumber, line->listStyleType, first->xStart - 20,
+                  first->yStart + (first->yEnd - first->yStart - 5) / 2, first->baseline, 5, 5, size, colour, painter);
+    }
+    for (ElementArea* area : line->areas) {
+        if (area->element == nullptr) {
+            continue;
+        }
+        if (area->element->elementType() == TextElement::Image) {
+            drawImage(static_cast<TextImageElement*>(area->element), area->xStart, area->yStart, area->width,
+                      area->height, painter);
+        } else if (area->element->elementType() == TextElement::Word) {
+            QTTextStyle* style = area->getTextStyle();
+            const QColor* own = style == nullptr ? nullptr : style->getBackgroundColor();
+            const QColor* lineColour = line->style == nullptr ? nullptr : line->style->getBackgroundColor();
+            if (own != nullptr && lineColour != nullptr && *own != *lineColour) {
+                fillUnderTransparentPen(painter, *own, area->xStart, area->yStart, area->xEnd - area->xStart,
+                                        area->yEnd - area->yStart);
+            }
+            drawWord(area, painter);
+        }
+    }
+    if (line->bordered) {
+        paintBorder(line, painter);
+    }
+}
+
+void PagePaintService::drawImage(TextImageElement* image, int x, int y, int width, int height, PaintService* painter)
+{
+    const QString name = QString::fromStdString(image->archivePath) + QLatin1Char('?') +
+                         QString::fromStdString(image->entryName);
+    QPixmap picture = pictures.get(name, QSize(width, height), theme().isEInk,
+                                   [&] { return readImage(image->archivePath, image->entryName); });
+    if (!picture.isNull()) {
+        painter->drawImage(x, y, width, height, &picture);
+    }
+}
+
+void PagePaintService::drawWord(ElementArea* area, PaintService* painter)
+{
+    setTextStyle(area, painter);
+    painter->drawString(QPointF(area->xStart, area->baseline), static_cast<TextWordElement*>(area->element)->text);
+}
+
+void PagePaintService::setTextStyle(ElementArea* area, PaintService* painter)
+{
+    const PageStyle& t = theme();
+    QTTextStyle* style = area->getTextStyle();
+    const auto* word = area->element != nullptr && area->element->elementType() == TextElement::Word
+                           ? static_cast<TextWordElement*>(area->element)
+                           : nullptr;
+    QColor colour;
+    if (area->marked) {
+        colour = QColor(t.markedTextColor);
+    } else if (t.isEInk) {
+        colour = QColor(t.textColor);
+    } else if (style != nullptr && style->getTextColor() != nullptr) {
+        colour = *style->getTextColor();
+    } else if (word != nullptr && word->hyperlink != nullptr) {
+        colour = QColor(t.linkColor);
+    } else {
+        colour = QColor(t.textColor);
+    }
+    painter->setTextColor(&colour);
+    QString family = config->getFontName();
+    painter->setTextStyle(getFontSize(style), style != nullptr && style->bold, style != nullptr && style->decorated,
+                          style != nullptr && style->italic, false, &family);
+}
+
+void PagePaintService::paintItem(int number, int type, int x, int y, int baseline, int w, int h, int fontSize,
+                                 const QColor& colour, PaintService* painter)
+{
+    painter->setPen(QPen(colour, 2));
+    QColor fill = colour;
+    switch (type) {
+    case ListMarker::Disc:
+        painter->setFillColor(&fill);
+        painter->fillCircle(x, y, w, h);
+        return;
+    case ListMarker::Circle:
+        fill = Qt::transparent;
+        painter->setFillColor(&fill);
+        painter->fillCircle(x, y, w, h);
+        return;
+    case ListMarker::Square:
+        painter->setFillColor(&fill);
+        painter->fillRectangle(x, y, w, h);
+        return;
+    default: break;
+    }
+    painter->setTextColor(&fill);
+    painter->drawString(QPointF(x + ListMarker::xOffset(type, fontSize), baseline),
+                        ListMarker::text(type, number).toStdString());
+}
+
+void PagePaintService::paintBorder(TextLine* line, PaintService* painter)
+{
+    if (line->style == nullptr || !line->blockRect) {
+        return;
+    }
+    for (int side : {Top, Bottom, Right, Left}) {
+        if (line->style->getBorderStyle(side) != 0 && line->style->borderWidths[side].value != 0) {
+            paintBorderSide(side, line, painter);
+        }
+    }
+}
+
+void PagePaintService::paintBorderSide(int side, TextLine* line, PaintService* painter)
+{
+    const QTTextStyle* style = line->style;
+    const int width = static_cast<int>(style->borderWidths[side].value);
+    const int borderStyle = style->getBorderStyle(side);
+    QPen pen(colourOr(style->getBorderColor(side), Qt::black));
+    pen.setStyle(Qt::SolidLine);
+    if (borderStyle == DoubleBorder) {
+        pen.setWidth(1);
+    } else {
+        pen.setWidth(width);
+        setBorderStyle(borderStyle, &pen);
+    }
+    painter->setPen(pen);
+    const int left = (*line->blockRect)[0];
+    const int top = (*line->blockRect)[1];
+    const int right = (*line->blockRect)[2];
+    const int bottom = (*line->blockRect)[3];
+    // The second line of a double border lies the border width inside the first.
+    const int inset = borderStyle == DoubleBorder ? width : 0;
+    for (int k = 0; k < (borderStyle == DoubleBorder ? 2 : 1); ++k) {
+        const int d = k * inset;
+        switch (side) {
+        case Top: painter->drawLine(left, top + d, right, top + d); break;
+        case Bottom: painter->drawLine(left, bottom - d, right, bottom - d); break;
+        case Left: painter->drawLine(left + d, top, left + d, bottom); break;
+        default: painter->drawLine(right - d, top, right - d, bottom); break;
+        }
+    }
+}
+
+void PagePaintService::paintTR(TextLine* line, PaintService* painter)
+{
+    for (const std::unique_ptr<TableUnit>& unit : line->tableRow->units) {
+        if (unit->master != nullptr && unit->master != unit.get()) {
+            continue;
+        }
+        paintTableUnit(unit.get(), painter);
+        for (const std::vector<ElementArea*>& cellLine : unit->cellLines) {
+            for (ElementArea* area : cellLine) {
+                if (area->element == nullptr) {
+                    continue;
+                }
+                if (area->element->elementType() == TextElement::Image) {
+                    drawImage(static_cast<TextImageElement*>(area->element), area->xStart, area->yStart,
+                              area->xEnd - area->xStart, area->yEnd - area->yStart, painter);
+                } else if (area->element->elementType() == TextElement::Word) {
+                    drawWord(area, painter);
+                }
+            }
+        }
+    }
+}
+
+void PagePaintService::paintTableUnit(TableUnit* unit, PaintService* painter)
+{
+    const QTTextStyle* style = unit->style;
+    if (style == nullptr) {
+        return;
+    }
+    if (style->getBackgroundColor() != nullptr) {
+        fillUnderTransparentPen(painter, *style->getBackgroundColor(), unit->x, unit->y, unit->width, unit->height);
+    }
+    const int x = unit->x;
+    const int y = unit->y;
+    const int x2 = unit->x + unit->width;
+    const int y2 = unit->y + unit->height;
+    for (int side : {Left, Top, Right, Bottom}) {
+        if (style->getBorderStyle(side) == 0 || style->borderWidths[side].value <= 0) {
+            continue;
+        }
+        painter->setPen(QPen(colourOr(style->getBorderColor(side), Qt::black)));
+        switch (side) {
+        case Left: painter->drawLine(x, y, x, y2); break;
+        case Top: painter->drawLine(x, y, x2, y); break;
+        case Right: painter->drawLine(x2, y, x2, y2); break;
+        default: painter->drawLine(x, y2, x2, y2); break;
+        }
+    }
+}
+
+void PagePaintService::drawPageNumber(int x, int y, int pageNumber, int totalPages, PaintService* painter)
+{
+    const ReadAreaConfig area = config->getCurrentReadAreaConfig();
+    const int fontSize = config->getTextSize();
+    QString family = config->getFontName();
+    painter->setTextStyle(std::max(10, fontSize / 2), false, false, false, false, &family);
+    QColor colour(theme().textColor);
+    painter->setTextColor(&colour);
+    QString text = QString::number(pageNumber);
+    if (totalPages > 0) {
+        text += QStringLiteral(" / ") + QString::number(totalPages);
+    }
+    const int textWidth = QFontMetrics(painter->getTextFont()).horizontalAdvance(text);
+    painter->drawString(QPointF(x + (area.width - textWidth) / 2, y + fontSize / 4), text.toStdString());
+}

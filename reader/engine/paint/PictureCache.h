@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
+#include <cstddef>
+#include <functional>
+#include <list>
+
+// Pictures ready to draw, kept by name, size and greyness so that a page is
+// repainted without reading, decoding and scaling its pictures again. The
+// least recently drawn picture goes first once the cache is full. Used on
+// the painting thread only.
+class PictureCache {
+public:
+    using Loader = std::function<QPixmap()>;
+
+    explicit PictureCache(std::size_t capacity = 32);
+
+    // The picture of the name scaled to size ignoring the aspect ratio (an
+    // invalid size keeps its own), grey when asked. load runs only when the
+    // cache lacks that picture; a picture that does not load is kept as the
+    // null picture, so a broken entry is not read again on every paint.
+    QPixmap get(const QString& name, QSize size, bool grey, const Loader& load);
+    void clear() { entries.clear(); }
+    std::size_t count() const { return entries.size(); }
+
+private:
+    struct Entry {
+        QString name;
+        QSize size;
+        bool grey;
+        QPixmap picture;
+    };
+
+    std::size_t capacity;
+    std::list<Entry> entries;  // most recently drawn first
+};

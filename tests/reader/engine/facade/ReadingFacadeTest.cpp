@@ -1,0 +1,239 @@
+#include "reader/engine/stress/StressService.h"
+#include "tests/reader/engine/facade/FacadeFixture.h"
+#include "tests/support/qt/MessageCapture.h"
+
+#include <thread>
+
+namespace {
+
+using Cursor = std::pair<int, int>;
+const Cursor None{-1, -1};
+
+class ReadingFacadeTest : public FacadeFixture {};
+
+TEST_F(ReadingFacadeTest, SingleModeStopsAtTheLastKnownPageUntilThePageIsPreparedAgain)
+{
+    open(PageIndexService::SinglePage);
+    pagesOfParagraphs(0, 3);
+    show(0, 0);
+    EXPECT_EQ(Cursor(0, 1), right());
+
+    facade->previousPage();  // the book's first page
+    EXPECT_EQ(Cursor(0, 0), left());
+    facade->nextPage();
+    facade->nextPage();
+    EXPECT_EQ(Cursor(0, 2), left());
+    EXPECT_EQ(None, right());
+    EXPECT_EQ(number(0, 2, 0), saved());
+    EXPECT_EQ(2, area.count("reMakePageAndPaint"));
+
+    // Page 3 becomes known: the shown page still has no next page.
+    paragraph(0, 3, "page 0.3");
+    data->pages[0].emplace_back(0, 3, 0);
+    facade->nextPage();
+    EXPECT_EQ(Cursor(0, 2), left());
+    EXPECT_EQ(2, area.count("reMakePageAndPaint"));
+    EXPECT_EQ(number(0, 2, 0), saved());
+
+    facade->previousPage();
+    EXPECT_EQ(Cursor(0, 1), left());
+    EXPECT_EQ(Cursor(0, 2), right());
+    facade->nextPage();
+    facade->nextPage();
+    EXPECT_EQ(Cursor(0, 3), left());
+    EXPECT_EQ(number(0, 3, 0), saved());
+}
+
+TEST_F(ReadingFacadeTest, SingleModeTurnsBackAcrossABlockStart)
+{
+    open(PageIndexService::SinglePage);
+    pagesOfParagraphs(2, 2);
+    pagesOfParagraphs(3, 1);
+    show(3, 0);
+    facade->previousPage();
+    EXPECT_EQ(Cursor(2, 1), left());
+    EXPECT_EQ(Cursor(3, 0), right());
+    EXPECT_FALSE(facade->getPage()->leftPage->lines.empty());
+}
+
+TEST_F(ReadingFacadeTest, DoubleModeShowsAHalfSpreadAtTheEndOfTheKnownPages)
+{
+    open(PageIndexService::DoublePage);
+    pagesOfParagraphs(0, 5);
+    show(0, 2);
+    EXPECT_EQ(Cursor(0, 3), right());
+    EXPECT_EQ(Cursor(0, 4), rightEnd());
+
+    facade->nextPage();
+    EXPECT_EQ(Cursor(0, 4), left());
+    EXPECT_EQ(None, right());
+    EXPECT_EQ(Cursor(0, 4), rightEnd());
+
+    // The right end still names page 4: the turn prepares it alone again.
+    facade->nextPage();
+    EXPECT_EQ(Cursor(0, 4), left());
+    EXPECT_EQ(None, right());
+    EXPECT_EQ(2, area.count("reMakePageAndPaint"));
+
+    paragraph(0, 5, "page 0.5");
+    data->pages[0].emplace_back(0, 5, 0);
+    facade->nextPage();
+    EXPECT_EQ(Cursor(0, 4), left());
+    EXPECT_EQ(Cursor(0, 5), right());
+    EXPECT_EQ(None, rightEnd());
+    EXPECT_EQ(number(0, 4, 0), saved());
+}
+
+TEST_F(ReadingFacadeTest, DoubleModeBackFromTheSecondPageShowsTheFirstSpread)
+{
+    open(PageIndexService::DoublePage);
+    pagesOfParagraphs(0, 5);
+    show(0, 3);
+    facade->previousPage();
+    EXPECT_EQ(Cursor(0, 1), left());
+    EXPECT_EQ(Cursor(0, 2), right());
+    EXPECT_EQ(Cursor(0, 3), rightEnd());
+
+    show(0, 1);
+    facade->previousPage();
+    EXPECT_EQ(Cursor(0, 0), left());
+    EXPECT_EQ(Cursor(0, 1), right());
+    EXPECT_EQ(Cursor(0, 2), rightEnd());
+
+    facade->previousPage();
+    EXPECT_EQ(Cursor(0, 0), left());
+    EXPECT_EQ(2, area.count("reMakePageAndPaint"));
+}
+
+// While the backward parse has not reached the pages before the shown one, a
+// backward turn fails and leaves every cursor as it was.
+TEST_F(ReadingFacadeTest, FailedBackwardTurnKeepsTheCursors)
+{
+    for (auto mode : {PageIndexService::SinglePage, PageIndexService::DoublePage}) {
+        open(mode);
+        pagesOfParagraphs(5, 4);
+        show(5, 0);
+        const Cursor r = right();
+        const Cursor e = rightEnd();
+        facade->previousPage();
+        EXPECT_EQ(Cursor(5, 0), left());
+        EXPECT_EQ(r, right());
+        EXPECT_EQ(e, rightEnd());
+        facade->nextPage();
+        EXPECT_EQ(mode == PageIndexService::SinglePage ? Cursor(5, 1) : Cursor(5, 2), left());
+    }
+}
+
+TEST_F(ReadingFacadeTest, UpdatePageByPositionNeedsTheNumberedBook)
+{
+    open(PageIndexService::SinglePage);
+    pagesOfParagraphs(0, 2);
+    pagesOfParagraphs(1, 3);
+    {
+        MessageCapture messages;
+        EXPECT_FALSE(facade->updatePageByPosition(number(1, 1, 7)));
+        EXPECT_EQ(1, messages.count("totalPageSize == 0"));
+    }
+    EXPECT_EQ(None, left());
+
+    data->total = 5;
+    data->bookEnd = number(2, 0, 0);
+    facade->setUserSelectedCatalog(true);
+    EXPECT_TRUE(facade->updatePageByPosition(number(1, 1, 7)));
+    EXPECT_EQ(Cursor(1, 1), left());
+    EXPECT_EQ(Cursor(1, 2), right());
+    EXPECT_EQ(number(1, 1, 0), saved());
+
+    // Past the book's end: nothing moves and nothing is saved.
+    EXPECT_FALSE(facade->updatePageByPosition(number(3, 0, 0)));
+    EXPECT_EQ(Cursor(1, 1), left());
+    EXPECT_EQ(number(1, 1, 0), saved());
+}
+
+TEST_F(ReadingFacadeTest, QuickTurnsLeaveTheLastPageAndAGuestSavesUnderMinusOne)
+{
+    for (const QString& user : {QStringLiteral("7"), QStringLiteral("-1")}) {
+        open(PageIndexService::SinglePage, user);
+        pagesOfParagraphs(0, 4);
+        show(0, 0);
+        facade->nextPage();
+        facade->nextPage();
+        facade->nextPage();
+        EXPECT_EQ(number(0, 3, 0), saved(user)) << user.toStdString();
+    }
+}
+
+// A page the tables cannot place keeps the reader's saved place.
+TEST_F(ReadingFacadeTest, APageWithoutAKnownStartSavesNothing)
+{
+    open(PageIndexService::SinglePage);
+    pagesOfParagraphs(0, 3);
+    show(0, 0);
+    facade->nextPage();
+    ASSERT_EQ(number(0, 1, 0), saved());
+    data->withoutStart.push_back({0, 2});
+    facade->nextPage();
+    EXPECT_EQ(Cursor(0, 2), left());
+    EXPECT_EQ(number(0, 1, 0), saved());
+}
+
+TEST_F(ReadingFacadeTest, TurnsRunUnderTheReadingMutexAndRepaintAfterLettingGo)
+{
+    open(PageIndexService::SinglePage);
+    pagesOfParagraphs(0, 4);
+    QMutex mutex;
+    facade->setReadingMutex(&mutex);
+    data->readingMutex = &mutex;
+    area.readingMutex = &mutex;
+    {
+        QMutexLocker locker(&mutex);  // the window's preparation after finishPart
+        show(0, 0);
+    }
+    facade->nextPage();
+    facade->previousPage();
+    data->total = 4;
+    EXPECT_TRUE(facade->updatePageByPosition(number(0, 2, 0)));
+    facade->onWheetDown();
+    facade->onFingerPress(QPoint(5, 100), "#000000");
+    facade->onFingerSingleTap(QPoint(5, 100));
+    EXPECT_EQ(Cursor(0, 2), left());
+    EXPECT_FALSE(data->turnedWithoutMutex);
+    EXPECT_FALSE(area.repaintedUnderMutex);
+    EXPECT_GE(area.count("reMakePageAndPaint"), 4);
+
+    // A turn asked for on the UI thread waits while the work pool prepares.
+    mutex.lock();
+    std::thread turn([&] { facade->nextPage(); });
+    const Cursor before = left();
+    mutex.unlock();
+    turn.join();
+    EXPECT_EQ(Cursor(0, 2), before);
+    EXPECT_EQ(Cursor(0, 3), left());
+}
+
+// The window's closing push takes the store over; the facade then neither
+// uses nor deletes it.
+TEST_F(ReadingFacadeTest, TheStressStoreCanBeHandedOver)
+{
+    open(PageIndexService::SinglePage);
+    pagesOfParagraphs(0, 2);
+    show(0, 0);
+    StressService* store = facade->getStressService();
+    ASSERT_NE(nullptr, store);
+    std::unique_ptr<StressService> taken = facade->takeStressService();
+    EXPECT_EQ(store, taken.get());
+    EXPECT_EQ(nullptr, facade->getStressService());
+    facade->nextPage();
+    facade.reset();
+
+    Position start(0, 1, 2);
+    Position end(0, 1, 4);
+    std::unique_ptr<Stress> stress = taken->makeStress(&start, &end);
+    stress->stressType = StressHighlight;
+    stress->userId = "7";
+    stress->bookId = "42";
+    EXPECT_TRUE(taken->saveStressToLocal(stress.get()));
+    EXPECT_EQ(1u, taken->loadStressNoneUpload("42", "7").size());
+}
+
+}  // namespace

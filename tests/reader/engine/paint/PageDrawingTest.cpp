@@ -1,0 +1,308 @@
+#include "app/foundation/paint/PaintService.h"
+#include "core/parse/xhtml/TextHyperlink.h"
+#include "reader/engine/element/TextImageElement.h"
+#include "reader/engine/element/TextWordElement.h"
+#include "reader/engine/layout/TableRow.h"
+#include "reader/engine/layout/TableUnit.h"
+#include "reader/engine/paint/ListMarker.h"
+#include "reader/engine/style/QTTextStyle.h"
+#include "tests/reader/engine/paint/PaintFixture.h"
+#include "tests/reader/engine/support/PageFixture.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+// A style body of numeric items (key, value), as the block data stores them.
+std::string styleBody(std::initializer_list<std::pair<int, int>> items)
+{
+    std::string body;
+    auto unit = [&body](int v) {
+        body += static_cast<char>(v & 0xFF);
+        body += static_cast<char>(v >> 8);
+    };
+    for (const auto& item : items) {
+        unit(item.first);
+        unit(58);
+        unit(item.second);
+        unit(59);
+    }
+    return body;
+}
+
+void setColour(QTTextStyle* style, int key, const char* colour)
+{
+    style->initFontStringValue(static_cast<TextStyle::Style>(key), colour);
+}
+
+constexpr int TextColourKey = 51;
+constexpr int BackgroundKey = 52;
+constexpr int TopBorderColourKey = 55;
+constexpr int TopBorderStyleKey = 8;
+
+class PageDrawingTest : public PaintFixture {
+protected:
+    static QImage draw(const std::function<void(PaintService*)>& steps)
+    {
+        QImage image(480, 430, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter qp(&image);
+        PaintService painter(&qp);
+        steps(&painter);
+        return image;
+    }
+
+    // The text drawn straight through the painter wrapper.
+    static QImage text(const QString& what, int size, const QString& family, const QColor& colour, QPointF at)
+    {
+        return draw([&](PaintService* p) {
+            QString f = family;
+            p->setTextStyle(size, false, false, false, false, &f);
+            QColor c = colour;
+            p->setTextColor(&c);
+            p->drawString(at, what.toStdString());
+        });
+    }
+
+    // Whether some pixel is clearly blue (lines are antialiased).
+    static bool hasBlue(const QImage& image)
+    {
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.blue() - c.red() > 100) return true;
+            }
+        }
+        return false;
+    }
+
+    TextPage page;
+};
+
+TEST_F(PageDrawingTest, PageNumbersShowTheTotalOnceKnownAtHalfTheFontSizeButAtLeastTen)
+{
+    struct Case {
+        int fontSize, number, total;
+        QString text;
+        int pixelSize;
+    } cases[] = {
+        {18, 5, 120, "5 / 120", 10},
+        {18, 5, 0, "5", 10},
+        {30, 7, 9, "7 / 9", 15},
+    };
+    for (const Case& c : cases) {
+        settings.setTextSize(c.fontSize);
+        const QImage drawn = draw([&](PaintService* p) { painter->drawPageNumber(240, 400, c.number, c.total, p); });
+        QFont font;
+        font.setFamily(settings.getFontName());
+        font.setPixelSize(c.pixelSize);
+        const int width = QFontMetrics(font).horizontalAdvance(c.text);
+        // Centred in the page of width 240 that begins at 240.
+        const QImage expected = text(c.text, c.pixelSize, settings.getFontName(), QColor("#101010"),
+                                     QPointF(240 + (240 - width) / 2, 400 + c.fontSize / 4));
+        EXPECT_EQ(drawn, expected) << c.text.toStdString();
+        EXPECT_NE(drawn, draw([](PaintService*) {})) << c.text.toStdString();
+    }
+}
+
+TEST_F(PageDrawingTest, ListMarkersDrawTheirTextLeftOfTheFirstWord)
+{
+    struct Case {
+        int type, number;
+        const char* text;
+        int shift;
+    } cases[] = {
+        {ListMarker::Decimal, 3, "3.", 0},
+        {ListMarker::UpperRoman, 14, "XIV.", 0},
+        {ListMarker::LowerAlpha, 28, "ab.", 0},
+        {ListMarker::CjkIdeographic, 12, "十二、", 12},  // (18 / 3) * 2
+        {ListMarker::UpperRoman, 4000, "4000.", 0},     // beyond the Roman table
+    };
+    TextLine* line = PageFixture::addLine(page, 0, 0, 2, " ");
+    ElementArea* first = line->areas.front();
+    first->xStart = 100;
+    first->baseline = 25;
+    static_cast<TextWordElement*>(first->element)->text.clear();
+    for (const Case& c : cases) {
+        line->listStyleType = c.type;
+        line->listItemNumber = c.number;
+        const QImage drawn = draw([&](PaintService* p) { painter->drawTextLine(&page, line, 1, p); });
+        // The marker keeps the painter's family; without a style it is black at the reading size.
+        const QImage expected = text(QString::fromUtf8(c.text), 18, QFont().family(), Qt::black,
+                                     QPointF(100 - 20 + c.shift, 25));
+        EXPECT_EQ(drawn, expected) << c.text;
+        EXPECT_NE(drawn, draw([](PaintService*) {})) << c.text;
+    }
+    // A disc is a filled circle in the marker's colour, in the 5 x 5 box.
+    QTTextStyle red;
+    setColour(&red, TextColourKey, "#ff0000");
+    static_cast<TextWordElement*>(first->element)->style = &red;
+    line->listStyleType = ListMarker::Disc;
+    const QImage disc = draw([&](PaintService* p) { painter->drawTextLine(&page, line, 1, p); });
+    const int boxTop = first->yStart + (first->yEnd - first->yStart - 5) / 2;
+    EXPECT_EQ(disc.pixelColor(82, boxTop + 2), QColor(Qt::red));
+}
+
+TEST_F(PageDrawingTest, WordColoursFollowMarkingThemeStyleAndLinks)
+{
+    TextLine* line = PageFixture::addLine(page, 0, 0, 2, "a");
+    ElementArea* area = line->areas.front();
+    auto* word = static_cast<TextWordElement*>(area->element);
+    QTTextStyle green;
+    setColour(&green, TextColourKey, "#00aa00");
+    green.bold = true;
+    green.italic = true;
+    green.fontSize = TextStyle::Unit(24, TextStyle::PIXEL);
+    TextHyperlink anchor(15, 1, 2);
+    TextHyperlink* link = &anchor;
+
+    struct Case {
+        bool marked, eInk, styled, linked;
+        const char* colour;
+    } cases[] = {
+        {true, true, true, true, "#ee0000"},     // marked wins over everything
+        {false, true, true, true, "#101010"},    // e-ink: the theme's text colour
+        {false, false, true, true, "#00aa00"},   // the book's colour before the link colour
+        {false, false, false, true, "#0000ee"},  // a link
+        {false, false, false, false, "#101010"},
+    };
+    for (const Case& c : cases) {
+        area->marked = c.marked;
+        theme.isEInk = c.eInk;
+        word->style = c.styled ? &green : nullptr;
+        word->hyperlink = c.linked ? link : nullptr;
+        QImage image(10, 10, QImage::Format_ARGB32);
+        QPainter qp(&image);
+        PaintService p(&qp);
+        painter->setTextStyle(area, &p);
+        EXPECT_EQ(qp.pen().color(), QColor(c.colour)) << c.colour;
+        const QFont font = p.getTextFont();
+        EXPECT_EQ(font.pixelSize(), c.styled ? 24 : 18);
+        EXPECT_EQ(font.bold(), c.styled);
+        EXPECT_EQ(font.italic(), c.styled);
+        EXPECT_FALSE(font.underline());
+        EXPECT_EQ(font.family(), settings.getFontName());
+    }
+}
+
+TEST_F(PageDrawingTest, AWordBackgroundIsDrawnOnlyWhereItDiffersFromTheLines)
+{
+    TextLine* line = PageFixture::addLine(page, 0, 0, 2, "a");
+    ElementArea* area = line->areas.front();
+    QTTextStyle redWord;
+    setColour(&redWord, BackgroundKey, "#ff0000");
+    static_cast<TextWordElement*>(area->element)->style = &redWord;
+    QTTextStyle lineWhite, lineRed;
+    setColour(&lineWhite, BackgroundKey, "#ffffff");
+    setColour(&lineRed, BackgroundKey, "#ff0000");
+    const QPoint inside(area->xStart + 1, area->yStart + 1);
+    for (QTTextStyle* lineStyle : {static_cast<QTTextStyle*>(nullptr), &lineRed}) {
+        line->style = lineStyle;
+        const QImage drawn = draw([&](PaintService* p) { painter->drawTextLine(&page, line, 1, p); });
+        EXPECT_EQ(drawn.pixelColor(inside), QColor(Qt::white));
+    }
+    line->style = &lineWhite;
+    const QImage drawn = draw([&](PaintService* p) { painter->drawTextLine(&page, line, 1, p); });
+    EXPECT_EQ(drawn.pixelColor(inside), QColor(Qt::red));
+}
+
+TEST_F(PageDrawingTest, LineBackgroundsAndBordersCoverTheBlockRectangleWithItsEdges)
+{
+    TextLine* line = PageFixture::addLine(page, 0, 0, 2, "");
+    QTTextStyle style;
+    const std::string body = styleBody({{TopBorderStyleKey, 4}});  // solid
+    style.init(&body);
+    setColour(&style, BackgroundKey, "#00ff00");
+    setColour(&style, TopBorderColourKey, "#0000ff");
+    style.borderWidths[1] = TextStyle::Unit(1, TextStyle::PIXEL);
+    line->style = &style;
+    line->bordered = true;
+    line->blockRect = std::make_unique<std::array<int, 4>>(std::array<int, 4>{10, 20, 59, 79});
+
+    const QImage background = draw([&](PaintService* p) { painter->drawTextLineBackground(&page, p); });
+    EXPECT_EQ(background.pixelColor(10, 20), QColor(Qt::green));
+    EXPECT_EQ(background.pixelColor(59, 79), QColor(Qt::green));
+    EXPECT_EQ(background.pixelColor(60, 79), QColor(Qt::white));
+    EXPECT_EQ(background.pixelColor(59, 80), QColor(Qt::white));
+
+    // Only the top side has a style and a width.
+    const QImage border = draw([&](PaintService* p) { painter->drawTextLine(&page, line, 1, p); });
+    EXPECT_TRUE(hasBlue(border.copy(10, 19, 50, 3)));
+    EXPECT_FALSE(hasBlue(border.copy(0, 22, 480, 408)));
+}
+
+TEST_F(PageDrawingTest, TableCellsDrawTheirBackgroundOnceForASpanningCell)
+{
+    TextLine* line = PageFixture::addEmptyLine(page);
+    line->tableRow = page.adopt(new TableRow(0));
+    QTTextStyle cyan;
+    setColour(&cyan, BackgroundKey, "#00ffff");
+    auto cell = [&](int x, TableUnit* master) {
+        auto unit = std::make_unique<TableUnit>();
+        unit->x = x;
+        unit->y = 100;
+        unit->width = 50;
+        unit->height = 40;
+        unit->style = &cyan;
+        unit->master = master;
+        TableUnit* raw = unit.get();
+        line->tableRow->units.push_back(std::move(unit));
+        return raw;
+    };
+    TableUnit* spanning = cell(0, nullptr);
+    spanning->master = spanning;
+    cell(100, spanning);  // the continuation of a span above: not drawn again
+    cell(200, nullptr);
+    const QImage drawn = draw([&](PaintService* p) { painter->drawTextLine(&page, line, 1, p); });
+    EXPECT_EQ(drawn.pixelColor(10, 110), QColor(Qt::cyan));
+    EXPECT_EQ(drawn.pixelColor(110, 110), QColor(Qt::white));
+    EXPECT_EQ(drawn.pixelColor(210, 110), QColor(Qt::cyan));
+}
+
+TEST_F(PageDrawingTest, PicturesAreReadOncePerSizeAndThemeAndGreyInEInk)
+{
+    QPixmap red(8, 8);
+    red.fill(Qt::red);
+    painter->picture = red;
+    TextLine* line = PageFixture::addImageLine(page, 0, 0, 2, "images/a.png");
+    ElementArea* area = line->areas.front();
+    area->width = 40;
+    area->height = 20;
+    const QPoint inside(area->xStart + 20, area->yStart + 10);
+
+    QImage drawn;
+    for (int paint = 0; paint < 3; ++paint) {
+        drawn = draw([&](PaintService* p) { painter->drawTextLine(&page, line, 1, p); });
+    }
+    EXPECT_EQ(painter->reads, 1);
+    EXPECT_EQ(drawn.pixelColor(inside), QColor(Qt::red));
+
+    theme.isEInk = true;
+    for (int paint = 0; paint < 2; ++paint) {
+        drawn = draw([&](PaintService* p) { painter->drawTextLine(&page, line, 1, p); });
+    }
+    EXPECT_EQ(painter->reads, 2);
+    const QColor grey = drawn.pixelColor(inside);
+    EXPECT_TRUE(grey.red() == grey.green() && grey.green() == grey.blue() && grey != QColor(Qt::white))
+        << grey.name().toStdString();
+
+    area->width = 60;  // a new size is scaled from the entry again
+    draw([&](PaintService* p) { painter->drawTextLine(&page, line, 1, p); });
+    EXPECT_EQ(painter->reads, 3);
+
+    // An entry that cannot be read draws nothing and is not read on every paint.
+    painter->picture = QPixmap();
+    area->width = 80;
+    for (int paint = 0; paint < 2; ++paint) {
+        drawn = draw([&](PaintService* p) { painter->drawTextLine(&page, line, 1, p); });
+    }
+    EXPECT_EQ(painter->reads, 4);
+    EXPECT_EQ(drawn.pixelColor(inside), QColor(Qt::white));
+}
+
+}  // namespace
