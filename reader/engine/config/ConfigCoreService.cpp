@@ -44,6 +44,7 @@ const QString ConfigCoreService::ReadAreaSepLineStautsKey = QStringLiteral("Read
 const QString ConfigCoreService::SeachHistoryKey = QStringLiteral("SeachHistory");
 const QString ConfigCoreService::ReaderWindowSizeKey = QStringLiteral("ReaderWindowSize");
 const QString ConfigCoreService::DefaultStressColor = QStringLiteral("#fdbebe");
+const QString ConfigCoreService::ReadingFontFamily = QStringLiteral("WenQuanYi Micro Hei");
 
 std::atomic<ConfigCoreService*> ConfigCoreService::instance{nullptr};
 

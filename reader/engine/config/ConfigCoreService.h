@@ -37,6 +37,9 @@ public:
     static const QString ReaderWindowSizeKey;
 
     static const QString DefaultStressColor;  // "#fdbebe"
+    // The default reading face until the window hands in the application's
+    // font: a system face that has the CJK characters (Debian fonts-wqy-microhei).
+    static const QString ReadingFontFamily;
 
     // pool runs the background saves; not owned (null: save at once).
     ConfigCoreService(const QString& userId, const QString& group, QThreadPool* pool);
@@ -122,7 +125,7 @@ private:
     int textSize = 18;
     LineSpace lineSpace = LineSpaceMiddle;
     QString fontName;
-    QString defaultFontName;
+    QString defaultFontName = ReadingFontFamily;
     QString colorA = DefaultStressColor;
     QString colorB = DefaultStressColor;
     QString colorC = DefaultStressColor;

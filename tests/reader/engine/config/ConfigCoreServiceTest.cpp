@@ -3,6 +3,9 @@
 #include "app/foundation/config/ConfigBaseService.h"
 #include "tests/support/qt/TestDatabase.h"
 
+#include <QFont>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -30,8 +33,14 @@ TEST(ConfigCoreServiceMemoryTest, StressColoursByKind) {
 TEST(ConfigCoreServiceMemoryTest, FontNameFallsBackToTheDefaultFont) {
     QThreadPool pool;
     ConfigCoreService settings("7", "42", &pool);
-    settings.setDefaultFontName("WenQuanYi Micro Hei");
+    // Until the window hands in the application's font, the reading face is
+    // the installed CJK-capable system face.
     EXPECT_EQ(settings.getFontName(), "WenQuanYi Micro Hei");
+    EXPECT_EQ(QFontInfo(QFont(settings.getFontName())).family(), "WenQuanYi Micro Hei");
+    QFont chinese(settings.getFontName());
+    EXPECT_TRUE(QFontMetrics(chinese).inFont(QChar(0x4E2D)));
+    settings.setDefaultFontName("Application Face");
+    EXPECT_EQ(settings.getFontName(), "Application Face");
     settings.setFontName("Noto Serif");
     settings.setFontName("");
     settings.setFontName(QString());

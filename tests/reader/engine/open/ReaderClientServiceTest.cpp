@@ -1,0 +1,189 @@
+#include "reader/engine/open/ReaderClientService.h"
+
+#include "app/foundation/config/AppPaths.h"
+#include "core/foundation/model/Book.h"
+#include "core/parse/entry/LocalService.h"
+#include "core/parse/entry/Times.h"
+#include "reader/engine/config/ConfigCoreService.h"
+#include "reader/engine/local/TextMeasure.h"
+#include "reader/engine/open/QTTimes.h"
+#include "tests/reader/engine/support/FakeReadService.h"
+#include "tests/reader/engine/support/ParseReportReadArea.h"
+#include "tests/support/qt/TestDatabase.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace {
+
+std::string md5(const QString& text)
+{
+    return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex().toStdString();
+}
+
+// The library folder as the application sets it up, restored afterwards.
+class LibraryFolder {
+public:
+    LibraryFolder(const QString& base, const QString& files)
+        : oldBase(AppPaths::basePath()), oldFiles(AppPaths::filePath())
+    {
+        AppPaths::setBasePath(base);
+        AppPaths::setFilePath(files);
+    }
+    ~LibraryFolder()
+    {
+        AppPaths::setBasePath(oldBase);
+        AppPaths::setFilePath(oldFiles);
+    }
+
+private:
+    QString oldBase;
+    QString oldFiles;
+};
+
+class ReaderClientServiceTest : public ::testing::Test {
+protected:
+    ReaderClientServiceTest()
+    {
+        facade.config = &settings;
+        facade.readArea = &area;
+        settings.setDefaultFontName("WenQuanYi Micro Hei");
+        settings.setReaderAreaSize(QSize(1000, 800));
+    }
+
+    std::unique_ptr<ReaderClientService> clientFor(const std::string& bookPath, const std::string& cache = "/cache")
+    {
+        book.path = bookPath;
+        return std::make_unique<ReaderClientService>(&book, &facade, cache);
+    }
+
+    TestDatabase database;
+    Book book;
+    ConfigCoreService settings{"7", "42", nullptr};
+    ParseReportReadArea area;
+    FakeReadService facade;
+};
+
+TEST_F(ReaderClientServiceTest, LibraryFilesKeepTheirNamesAsCacheStems)
+{
+    LibraryFolder library("/lib/", "bp/");
+    const struct {
+        std::string path;
+        std::string stem;
+    } cases[] = {
+        {"/lib/bp/0a1b.epub", "0a1b"},
+        {"/lib/bp/a.b.epub", "a.b"},
+        {"/lib/bp/noextension", "noextension"},
+        {"/lib//bp/./0a1b.epub", "0a1b"},
+        // A name without a stem would give every such book one cache.
+        {"/lib/bp/.epub", md5("/lib/bp/.epub")},
+        // Below the library folder is not in it.
+        {"/lib/bp/sub/0a1b.epub", md5("/lib/bp/sub/0a1b.epub")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(clientFor(c.path)->getMD5(c.path), c.stem);
+    }
+
+    auto client = clientFor("/lib/bp/0a1b.epub");
+    EXPECT_EQ(client->getCachePath(), "/cache/");
+    EXPECT_EQ(client->getBookParseResultCachePath(), "/cache/0a1b.p");
+    EXPECT_EQ(client->getDataPath("a_"), "/cache/a_0a1b.cache");
+    EXPECT_EQ(client->getDataPath("b_"), "/cache/b_0a1b.cache");
+    for (const std::string cache : {"/cache/", "/cache//"}) {
+        EXPECT_EQ(clientFor("/lib/bp/0a1b.epub", cache)->getBookParseResultCachePath(), "/cache/0a1b.p") << cache;
+    }
+}
+
+TEST_F(ReaderClientServiceTest, AnyOtherBookIsNamedByTheDigestOfItsAbsolutePath)
+{
+    LibraryFolder library("/lib/", "bp/");
+    const std::string first = clientFor("/home/a/book.epub")->getMD5("/home/a/book.epub");
+    const std::string second = clientFor("/home/b/book.epub")->getMD5("/home/b/book.epub");
+    EXPECT_EQ(first, md5("/home/a/book.epub"));
+    EXPECT_EQ(first.size(), 32u);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(clientFor("/home/a/book.epub")->getBookParseResultCachePath(), "/cache/" + first + ".p");
+
+    // A bare file name is taken against the working folder, never an empty stem.
+    const std::string bare = clientFor("book.epub")->getMD5("book.epub");
+    EXPECT_EQ(bare, md5(QDir::current().absoluteFilePath("book.epub")));
+
+    // Without a library folder set up, no file is a library file.
+    LibraryFolder none("", "");
+    EXPECT_EQ(clientFor("/lib/bp/0a1b.epub")->getMD5("/lib/bp/0a1b.epub"), md5("/lib/bp/0a1b.epub"));
+}
+
+TEST_F(ReaderClientServiceTest, ReportsGoToTheWindowAndTheHandlePassesToIt)
+{
+    auto client = clientFor("/lib/bp/0a1b.epub");
+    auto* handle = new PageIndexHandle(2, 5);
+    client->finishPart(handle);
+    client->finishAll(true);
+    client->finishAll(false);
+    ASSERT_EQ(area.finishParts().size(), 1u);
+    EXPECT_EQ(area.finishParts()[0].handle, handle);
+    EXPECT_EQ(area.finishAlls(), (std::vector<bool>{true, false}));
+
+    // Without a window the handle is freed here (the leak check would see it).
+    facade.readArea = nullptr;
+    client->finishPart(new PageIndexHandle(0, 0));
+    client->finishAll(true);
+    EXPECT_EQ(area.finishParts().size(), 1u);
+    client->setAsynchronous(true);
+}
+
+TEST_F(ReaderClientServiceTest, TheReadingAreaIsTakenOncePerParse)
+{
+    auto client = clientFor("/lib/bp/0a1b.epub");
+    const ReadAreaConfig expected = settings.getCurrentReadAreaConfig();
+    ReadAreaConfig* area = client->getReadAreaConfig();
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->width, expected.width);
+    EXPECT_EQ(area->fontSize, 18);
+
+    settings.setTextSize(30);
+    EXPECT_EQ(client->getReadAreaConfig()->fontSize, 18) << "a running parse keeps its area";
+    client->takeReadArea();
+    EXPECT_EQ(client->getReadAreaConfig(), area);
+    EXPECT_EQ(area->fontSize, 30);
+}
+
+TEST_F(ReaderClientServiceTest, LocalServicesMeasureInTheReadingFontAndTimesAreNew)
+{
+    auto client = clientFor("/lib/bp/0a1b.epub");
+    std::unique_ptr<LocalService> local(client->createLocalService());
+    ASSERT_NE(local, nullptr);
+    const std::string text = "Wide \xE4\xB8\xAD\xE6\x96\x87";
+    EXPECT_EQ(local->measureText(18, text), TextMeasure::width("WenQuanYi Micro Hei", 18, text));
+    EXPECT_GT(local->measureText(18, text), 0);
+
+    std::unique_ptr<Times> first(client->getTimes());
+    std::unique_ptr<Times> second(client->getTimes());
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_NE(dynamic_cast<QTTimes*>(first.get()), nullptr);
+}
+
+TEST(QTTimesTest, ResultIsThePrefixAndTheMillisecondsSinceTheStart)
+{
+    QTTimes times;
+    const long long before = QDateTime::currentMSecsSinceEpoch();
+    times.startTime();
+    EXPECT_LE(before, times.getSystemTime());
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    const std::string result = times.getResult("parse : ");
+    ASSERT_EQ(result.rfind("parse : ", 0), 0u) << result;
+    const std::string digits = result.substr(8);
+    ASSERT_FALSE(digits.empty());
+    EXPECT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << result;
+    EXPECT_GE(std::stoll(digits), 250);
+}
+
+}  // namespace
