@@ -33,6 +33,8 @@ bool runInChild(Work work, Result& result, long& peakKiB)
         std::perror("pipe");
         return false;
     }
+    // Output still buffered would be written again by the child.
+    std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
         close(pipeEnds[0]);

@@ -1,23 +1,35 @@
 // Opens books end to end with a deterministic host and prints, for a first
 // open (no parse cache) and a second open (cache present), with the reader's
 // start in block 0 and in the middle block: time to the first page
-// (finishPart), total parse time, page count and peak resident memory.
+// (finishPart), total parse time, page count and peak resident memory. Then
+// the floor: the time to inflate and XML-parse the same book's content files
+// with no handlers, and how many times that a first open from block 0 takes.
 //
-//   parse_bench BOOK.epub|BOOK.txt ...     (TXT books must be UTF-8)
+//   parse_bench [-r RUNS] BOOK.epub|BOOK.txt ...     (TXT books must be UTF-8)
 //
 // Each open runs in a child process of its own, so peak memory is that open's.
+// Every figure is the median of RUNS runs (5 unless given).
 
 #include "bench/BenchSupport.h"
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/Position.h"
 #include "core/parse/entry/BookDataService.h"
 #include "core/parse/entry/BookParserFinishedData.h"
+#include "core/foundation/io/FSManager.h"
+#include "core/foundation/io/FileService.h"
+#include "core/foundation/model/BookModel.h"
+#include "core/foundation/xml/XMLParser.h"
 #include "tests/support/FakeClientService.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -63,8 +75,16 @@ Figures openBook(const std::string& path, const std::string& cacheFolder, int st
     return figures;
 }
 
+int runs = 5;
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : values[values.size() / 2];
+}
+
 // Runs one open in a child process and returns its figures with its peak memory.
-Figures measure(const std::string& path, const std::string& cacheFolder, int startBlock)
+Figures measureOnce(const std::string& path, const std::string& cacheFolder, int startBlock)
 {
     Figures figures;
     long peakKiB = 0;
@@ -76,31 +96,145 @@ Figures measure(const std::string& path, const std::string& cacheFolder, int sta
     return figures;
 }
 
+// The same open runs times over, each in a child process; times and memory are
+// medians. Every run finds the cache as the first left it: a first open's
+// cache folder is emptied before each run.
+Figures measure(const std::string& path, const std::string& cacheFolder, int startBlock, bool firstOpen)
+{
+    std::vector<double> firstPage, total, peak;
+    Figures figures;
+    for (int run = 0; run < runs; ++run) {
+        if (firstOpen) {
+            for (const auto& entry : std::filesystem::directory_iterator(cacheFolder)) {
+                std::filesystem::remove_all(entry.path());
+            }
+        }
+        figures = measureOnce(path, cacheFolder, startBlock);
+        firstPage.push_back(figures.firstPageMs);
+        total.push_back(figures.totalMs);
+        peak.push_back(static_cast<double>(figures.peakKiB));
+    }
+    figures.firstPageMs = median(firstPage);
+    figures.totalMs = median(total);
+    figures.peakKiB = static_cast<long>(median(peak));
+    return figures;
+}
+
+// The book's content files as full paths, from an open of the book in a
+// scratch cache folder (TXT chapters are converted there and stay for the
+// floor). Runs in the calling process: call it in a child.
+std::vector<std::string> contentFiles(const std::string& path, const std::string& cacheFolder)
+{
+    Book book;
+    book.bookId = "1";
+    book.path = path;
+    FakeClientService client(book, cacheFolder);
+    setBenchArea(client.area());
+    BookDataService service(&book, LUMENARY_TEMPLATE, &client, false);
+    std::string information;
+    std::vector<std::string> files;
+    if (service.parse(0, true, Mac, &information) != 0) {
+        return files;
+    }
+    // EPUB names are relative to the archive's root (a spine entry naming no
+    // entry gives an empty block, read by neither); converted TXT chapters are
+    // full paths.
+    const std::string archiveRoot = path + FSManager::Instance()->fileNameDelimiter();
+    for (const std::string& name : *BookModel::getBookModel(&book)->getHtmlFileNames()) {
+        if (book.bookType != Book::EpubType) {
+            files.push_back(name);
+        } else if (FileService(archiveRoot + name).exists()) {
+            files.push_back(archiveRoot + name);
+        }
+    }
+    service.clear();
+    return files;
+}
+
+struct Floor {
+    int files = 0;
+    double ms = -1;
+};
+
+// The floor of an open: every content file inflated and XML-parsed in order
+// by one parser without handlers, nothing styled, laid out or written. The
+// archive's entry table is built before the clock starts.
+Floor measureFloorOnce(const std::string& path)
+{
+    Floor floor;
+    long peakKiB = 0;
+    const bool done = runInChild(
+        [&] {
+            TempDir scratch;
+            const std::vector<std::string> files = contentFiles(path, scratch.path());
+            Floor result;
+            if (files.empty()) {
+                return result;
+            }
+            FileService(files.front()).exists();
+            XMLParser parser;
+            const auto start = std::chrono::steady_clock::now();
+            for (const std::string& file : files) {
+                parser.readDocument(FileService(file));
+            }
+            result.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            result.files = static_cast<int>(files.size());
+            return result;
+        },
+        floor, peakKiB);
+    return done ? floor : Floor();
+}
+
+Floor measureFloor(const std::string& path)
+{
+    std::vector<double> times;
+    Floor floor;
+    for (int run = 0; run < runs; ++run) {
+        floor = measureFloorOnce(path);
+        times.push_back(floor.ms);
+    }
+    floor.ms = median(times);
+    return floor;
+}
+
 void print(const char* label, const Figures& figures)
 {
     std::printf("  %-28s first page %8.1f ms   total %8.1f ms   pages %6d   peak %6.1f MiB   result %d\n", label,
                 figures.firstPageMs, figures.totalMs, figures.pages, figures.peakKiB / 1024.0, figures.result);
 }
 
+void printFloor(const Floor& floor, const Figures& first)
+{
+    std::printf("  %-28s %8.1f ms for %d content files   first open / floor %.2f\n", "floor (inflate + XML)",
+                floor.ms, floor.files, floor.ms > 0 ? first.totalMs / floor.ms : 0.0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s BOOK...\n", argv[0]);
+    int first = 1;
+    if (argc > 2 && std::strcmp(argv[1], "-r") == 0) {
+        runs = std::max(1, std::atoi(argv[2]));
+        first = 3;
+    }
+    if (first >= argc) {
+        std::fprintf(stderr, "usage: %s [-r RUNS] BOOK...\n", argv[0]);
         return 2;
     }
-    for (int i = 1; i < argc; ++i) {
+    for (int i = first; i < argc; ++i) {
         const std::string path = argv[i];
         TempDir cache;
-        const Figures first = measure(path, cache.path(), 0);
-        const int middle = first.blocks / 2;
-        std::printf("%s: %d blocks, middle block %d\n", path.c_str(), first.blocks, middle);
-        print("first open, block 0", first);
-        print("second open, block 0", measure(path, cache.path(), 0));
+        const Figures firstOpen = measure(path, cache.path(), 0, true);
+        const int middle = firstOpen.blocks / 2;
+        std::printf("%s: %d blocks, middle block %d, medians of %d runs\n", path.c_str(), firstOpen.blocks, middle,
+                    runs);
+        print("first open, block 0", firstOpen);
+        print("second open, block 0", measure(path, cache.path(), 0, false));
         TempDir fresh;
-        print("first open, middle block", measure(path, fresh.path(), middle));
-        print("second open, middle block", measure(path, fresh.path(), middle));
+        print("first open, middle block", measure(path, fresh.path(), middle, true));
+        print("second open, middle block", measure(path, fresh.path(), middle, false));
+        printFloor(measureFloor(path), firstOpen);
     }
     return 0;
 }

@@ -12,6 +12,9 @@ packages=(
   fonts-wqy-microhei
   xvfb xauth
   locales
+  # Benchmark extras, not needed to build or test: a reference figure for
+  # bench/parse_bench (mutool) and a larger real EPUB to measure with.
+  mupdf-tools ubuntu-packaging-guide-epub
 )
 
 missing=()
