@@ -144,7 +144,8 @@ void TableService::getTableUnitHeight(const std::string& text, const TextStyle* 
         const int wanted = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
         const int length = std::min(wanted, n - position);
         const int width = charWidth(data + position, length, fontSize);
-        // A line is as tall as the largest text of the cell paragraph so far.
+        // As in the layout, a wrapped line starts as tall as the line it
+        // continues; only a cell paragraph or an image starts one from nothing.
         lineHeight = std::max(lineHeight, fontSize);
         if (remainingWidth - static_cast<long long>(width) < 0 && lineHasText) {
             // The line is full: the character starts the next one.

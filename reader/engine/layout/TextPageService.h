@@ -99,6 +99,10 @@ private:
     int fontDescent(int pixelSize) const;
     // A cell's width as set by its style, 0 when unset or given in px.
     int cellWidth(const QTTextStyle* style) const;
+    // The least width of a column.
+    int narrowestCell() const;
+    // The width the row's cells without a width of their own share.
+    int rowShare(TextParagraphService* row) const;
     // The end of the book: the last element of the last block with paragraphs;
     // the walk is traced when asked.
     bool loadFinalPosition(Position* end, bool traced);

@@ -315,6 +315,11 @@ void TextPageService::buildTextLineToPage(TextPage* side, ElementPosition* start
             }
         }
         Position next(block, paragraph, 0);
+        // Passing over empty blocks may step past a next page that starts in
+        // one of them: that page's start ends this one.
+        if (next.getCurrentNumber() >= target.position.getCurrentNumber()) {
+            break;
+        }
         TextParagraphService* loaded = service->loadTextParagraphService(&next);
         if (loaded == nullptr) {
             return;

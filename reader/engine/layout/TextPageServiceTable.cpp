@@ -52,6 +52,30 @@ int TextPageService::cellWidth(const QTTextStyle* style) const
     return getAttributeValue(&style->width, base);
 }
 
+int TextPageService::narrowestCell() const
+{
+    // As the paginator: a column keeps room for one character of the reading
+    // font, even when given widths leave the others less than nothing.
+    return std::max(area.fontSize, 1) + 2 * CellSpacing;
+}
+
+int TextPageService::rowShare(TextParagraphService* row) const
+{
+    int cells = 0;
+    int sized = 0;
+    int given = 0;
+    const int n = static_cast<int>(row->getParagraphElementCount());
+    for (int i = 0; i + 1 < n; ++i) {
+        if (controlKind(row->getElement(i)) == CellKind) {
+            ++cells;
+            const int w = cellWidth(row->getElement(i + 1)->getTextStyle());
+            sized += w > 0 ? 1 : 0;
+            given += w;
+        }
+    }
+    return cells > sized ? std::max((area.readWidth - given) / (cells - sized), narrowestCell()) : narrowestCell();
+}
+
 void TextPageService::startTable(TextParagraphService* table)
 {
     tableRows.clear();
@@ -118,14 +142,14 @@ void TextPageService::loadTableUnitWidthByParagraphIndex(Position* first)
         }
         const int w = cellWidth(style);
         if (w > 0 && columnWidths.count(c) == 0) {
-            columnWidths[c] = w;
+            columnWidths[c] = std::max(w, narrowestCell());
             given += w;
         }
         ++c;
     }
     const int recorded = static_cast<int>(columnWidths.size());
     if (c - recorded > 0) {
-        const int share = (area.readWidth - given) / (c - recorded);
+        const int share = std::max((area.readWidth - given) / (c - recorded), narrowestCell());
         for (int column = 0; column < c; ++column) {
             columnWidths.emplace(column, share);
         }
@@ -238,7 +262,16 @@ int TextPageService::handleTR(TextLine* line, TextParagraphService* row, TextPag
                 U->rowspan = U->style->rowspan;
                 spanning.push_back(U);
             }
-            U->width = w != 0 ? w : (cellWidth(U->style) > 0 ? cellWidth(U->style) : knownWidth(c));
+            // A column keeps the width its defining row gave it, as the
+            // paginator measured the row; a column that row did not have takes
+            // this row's own width or share.
+            if (w == 0) {
+                w = knownWidth(c);
+            }
+            if (w == 0) {
+                w = cellWidth(U->style) > 0 ? std::max(cellWidth(U->style), narrowestCell()) : rowShare(row);
+            }
+            U->width = w;
             cw = U->width - CellSpacing;
             h = 0;
             ++c;

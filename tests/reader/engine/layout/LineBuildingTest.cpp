@@ -99,6 +99,20 @@ TEST_F(LineBuildingTest, InlineImageWiderThanTheRoomStartsTheNextLineAndCountsLi
     EXPECT_EQ(result[2]->bottom, 45);
 }
 
+TEST_F(LineBuildingTest, LineWithAnInlineImageKeepsItsMarginsAndLeading)
+{
+    data.imageSizes[{0, 0}] = {100, 40};
+    const std::vector<TextLine*> result = lines(para("\x02" "ab", [](QTTextStyle* s) {
+        s->marginTop = TextStyle::Unit(4, TextStyle::PIXEL);
+        s->marginBottom = TextStyle::Unit(6, TextStyle::PIXEL);
+        s->lineHeight = TextStyle::Unit(30, TextStyle::PIXEL);
+    }));
+    ASSERT_EQ(result.size(), 1u);
+    EXPECT_EQ(text(result[0]), "ab");
+    // Top margin, extra leading 30 - 18, the image as the tallest element, bottom margin.
+    EXPECT_EQ(result[0]->bottom, 4 + 12 + 40 + 6);
+}
+
 TEST_F(LineBuildingTest, RuleParagraphIsOneLineOfTheStyleHeight)
 {
     const std::vector<TextLine*> result =

@@ -82,6 +82,23 @@ TEST_F(PageBuildingTest, TracesThatWaitForTheFlag)
     }
 }
 
+TEST_F(PageBuildingTest, NextPageInAnEmptyBlockEndsThePage)
+{
+    para("一二", {}, 0);
+    para("", {}, 1);  // gives no line
+    facade.add(ParagraphMaker::make(1, 0, ""), &data);
+    data.paragraphCounts[1] = 0;  // the next page starts in a block without paragraphs
+    facade.add(ParagraphMaker::make(2, 0, "三四"), &data);
+    data.pageStarts[{0, 0}] = Position(0, 1, 0);
+    data.pageStarts[{1, 0}] = Position(1, 0, 0);
+    const PageIndexHandle left(0, 0), right(1, 0);
+    facade.pageIndex.setPageIndexLeft(&left);
+    facade.pageIndex.setPageIndexRight(&right);
+    ASSERT_TRUE(service->prepareSinglePage(&facade.page));
+    EXPECT_TRUE(facade.page.leftPage->lines.empty());
+    EXPECT_LE(facade.page.leftPage->end->position.getCurrentNumber(), Position(1, 0, 0).getCurrentNumber());
+}
+
 TEST_F(PageBuildingTest, SpreadChainsAParagraphAcrossItsPagesAndOffsetsTheRightPage)
 {
     para("一二三四五六七八九十甲乙丙丁戊己庚辛壬癸子丑寅卯");

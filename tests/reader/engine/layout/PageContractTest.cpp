@@ -186,13 +186,21 @@ TEST_P(PageContractTest, EveryPageHoldsItsTextAndEndsAboveItsBottom)
             // A line taller than the page (a text size of dozens of em) cannot
             // end on it whatever the spacing.
             const bool tooTall = tallest > area.readHeight;
-            if (missing > 0 || (lowest > pageBottom && !tooTall)) {
+            // The side stops where the next page starts: no character of the
+            // next page is laid out here too (a space dropped at the break may be).
+            int overrun = 0;
+            if (end.getBlockIndex() >= 0 && side->end->position.getCurrentNumber() > end.getCurrentNumber()) {
+                const TextPage none;
+                std::string shared;
+                overrun = missingCharacters(facade, results, end, side->end->position, &none, &shared);
+            }
+            if (missing > 0 || overrun > 0 || (lowest > pageBottom && !tooTall)) {
                 if (++badPages <= 5) {
                     ADD_FAILURE() << name << " size " << size << " mode " << mode << " page " << index << " ("
                                   << pages[index].blockIndex << "," << pages[index].pageIndex << "): " << missing
                                   << " characters missing, first " << first << "; lowest line bottom " << lowest
                                   << " > " << pageBottom << " (tallest line " << tallest << ", " << side->lines.size() << " lines, "
-                                  << gaps << " not table rows)";
+                                  << gaps << " not table rows), " << overrun << " characters of the next page";
                 }
             }
         }

@@ -116,6 +116,27 @@ TEST_F(TableLayoutTest, GivenWidthsPercentAndPixels)
     }
 }
 
+// Widths as the paginator gives them: the defining row fixes its columns for
+// the whole table, a later row's extra cells share what that row leaves, and
+// no column is narrower than one character with the cell's spacing.
+TEST_F(TableLayoutTest, LaterRowsKeepTheColumnsAndShareWhatTheyAdd)
+{
+    table();
+    row(1, {{"a", {}}, {"b", {}}});
+    row(2, {{"a", width(10, TextStyle::PERCENT)}, {"b", {}}, {"c", {}}});
+    row(3, {{"a", {}}, {"b", {}}, {"c", width(25, TextStyle::PERCENT)}});
+    const std::vector<TextLine*>& lines = build();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(widths(lines[0]), (std::vector<int>{300, 300}));
+    EXPECT_EQ(widths(lines[1]), (std::vector<int>{300, 300, (600 - 60) / 2}));
+    EXPECT_EQ(widths(lines[2]), (std::vector<int>{300, 300, 150}));
+
+    facade.page.clear();
+    table();
+    row(1, {{"a", width(150, TextStyle::PERCENT)}, {"b", width(1, TextStyle::PERCENT)}, {"c", {}}});
+    EXPECT_EQ(widths(build()[0]), (std::vector<int>{900, 18 + 10, 18 + 10}));
+}
+
 TEST_F(TableLayoutTest, ColspanRowspanAndAnEmptyFirstRow)
 {
     table();
