@@ -229,24 +229,16 @@ bool AbstractReadPaintService::turnToPreviousPage()
     return true;
 }
 
-void AbstractReadPaintService::nextPage()
-{
-    bool turned = false;
-    {
-        QMutexLocker locker(readingMutex);
-        turned = turnToNextPage();
-    }
-    if (turned) {
-        readArea->reMakePageAndPaint();
-    }
-}
+void AbstractReadPaintService::nextPage() { turnAndTell(&AbstractReadPaintService::turnToNextPage); }
 
-void AbstractReadPaintService::previousPage()
+void AbstractReadPaintService::previousPage() { turnAndTell(&AbstractReadPaintService::turnToPreviousPage); }
+
+void AbstractReadPaintService::turnAndTell(bool (AbstractReadPaintService::*turn)())
 {
     bool turned = false;
     {
         QMutexLocker locker(readingMutex);
-        turned = turnToPreviousPage();
+        turned = (this->*turn)();
     }
     if (turned) {
         readArea->reMakePageAndPaint();

@@ -121,6 +121,8 @@ protected:
 
 private:
     void holdSelectionAcrossPrepare();
+    // Turns under the reading mutex, then tells the window once it is free.
+    void turnAndTell(bool (AbstractReadPaintService::*turn)());
     // The area of the held stress's start or end on the shown page(s).
     ElementArea* stressArea(Stress* stress, bool start);
 
