@@ -3,14 +3,14 @@
 #include "reader/engine/facade/AbstractReadService.h"
 #include "reader/engine/facade/PopupCloseList.h"
 #include "reader/engine/layout/ElementArea.h"
-
-#include <QRect>
+#include "reader/engine/stress/AbstractTextStressBase.h"
 
 #include <memory>
 #include <vector>
 
 class PagePaintService;
 class QMutex;
+class TextPage;
 class TextParagraphServiceHandler;
 struct Book;
 
@@ -43,6 +43,13 @@ public:
     void createParagraphBuilder(std::unique_ptr<ParseFinishData> data);
     ParagraphBuilder* getParagraphBuilder() override { return paragraphBuilder.get(); }
     ParseFinishData* getParseFinishData() override { return parseFinishData.get(); }
+    // Draws the prepared page or spread: background pictures, line
+    // backgrounds, marks, the selection, page numbers once numbered, the text
+    // and in double mode the separator. Expects the reading mutex held.
+    void paint(PaintService* painter, PageIndexService::PageNum pageNum) override;
+    // The stress whose note mark, as last painted, holds the point (edges
+    // included); null when none.
+    Stress* findStressFromIconPoint(QPoint* point);
 
     TextParagraphService* loadTextParagraphService(Position* position) override;
     void setParseFinish(bool finished) override { parseFinished = finished; }
@@ -114,12 +121,17 @@ protected:
     Book* book;
     QMutex* readingMutex = nullptr;
     PopupCloseList closeList;
-    // Filled while painting: the stresses whose note mark is drawn on the
-    // shown page and the rectangles of those marks.
-    std::vector<Stress*> noteMarkStresses;
-    std::vector<QRect> noteMarkRects;
+    // The steps of paint. x is the page's left edge (0, or one page width).
+    void paintBackground(int x, PageIndexHandle* handle, PaintService* painter);
+    void paintHighlightData(PaintService* painter, TextPage* page, int x,
+                            std::vector<AbstractTextStressBase*>* stresses);
+    void drawStress(const std::vector<AbstractTextStressBase::Rectangle>& rectangles, Stress* stress,
+                    PaintService* painter);
+    void drawPageNumber(PaintService* painter, int x, PageIndexHandle* handle);
 
 private:
+    void paintPage(int x, PageIndexHandle* handle, TextPage* page, PaintService* painter);
+    void paintSeparator(PaintService* painter);
     void holdSelectionAcrossPrepare();
     // Turns under the reading mutex, then tells the window once it is free.
     void turnAndTell(bool (AbstractReadPaintService::*turn)());

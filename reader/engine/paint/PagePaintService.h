@@ -2,6 +2,7 @@
 
 #include "reader/engine/paint/AbstractPagePaintService.h"
 #include "reader/engine/paint/PictureCache.h"
+#include "reader/engine/paint/StressPainter.h"
 
 #include <QPixmap>
 
@@ -53,6 +54,12 @@ public:
     void findSelectionAndToStressList(TextPage* page, std::vector<AbstractTextStressBase*>* stresses) override;
 
     TextPageService* getTextPageService() { return textPageService.get(); }
+    // The pictures of the shown pages and the painter of their marks, for the
+    // facade's part of the painting.
+    PictureCache* getPictureCache() { return &pictures; }
+    StressPainter* getStressPainter() { return &stressPainter; }
+    // The current theme; a plain black-on-white one while the window has none.
+    const PageStyle& theme();
 
     // The style's font size in pixels; the reading font size without a style
     // or for a size of 0 or less.
@@ -60,14 +67,11 @@ public:
     // Dotted, dashed and solid borders set the pen's line style; others leave it.
     static void setBorderStyle(int borderStyle, QPen* pen);
 
-protected:
     // The picture of an archive entry as the book stores it; null when it
     // cannot be read.
     virtual QPixmap readImage(const std::string& archive, const std::string& entry);
 
 private:
-    // The current theme; a plain black-on-white one while the window has none.
-    const PageStyle& theme();
     void drawImage(TextImageElement* image, int x, int y, int width, int height, PaintService* painter);
     void drawWord(ElementArea* area, PaintService* painter);
     void paintItem(int number, int type, int x, int y, int baseline, int w, int h, int fontSize,
@@ -86,4 +90,5 @@ private:
     std::unique_ptr<TextPageService> textPageService;
     std::unique_ptr<PixmapService> pixmapService;
     PictureCache pictures;
+    StressPainter stressPainter{&pictures};
 };

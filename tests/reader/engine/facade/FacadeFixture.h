@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/foundation/config/ConfigBaseService.h"
+#include "core/foundation/css/TextStyle.h"
 #include "core/foundation/model/Book.h"
 #include "reader/engine/config/ConfigCoreService.h"
 #include "reader/engine/facade/ReaderServiceFinal.h"
@@ -36,6 +37,9 @@ public:
     std::vector<std::pair<int, int>> withoutStart;
     std::map<std::pair<int, int>, PageIndexHandle> inBookLinks;
     std::map<std::pair<int, int>, std::string> webLinks;
+    // The page style's background picture of every page ("" for none).
+    std::string backgroundImage;
+    std::map<std::pair<int, int>, Catalog*> catalogs;
     // When set, every turn checks that the reading mutex is held.
     QMutex* readingMutex = nullptr;
     bool turnedWithoutMutex = false;
@@ -86,6 +90,27 @@ public:
         return false;
     }
     int getTotalPageCount() override { return total; }
+    // Pages are numbered through the blocks from 0.
+    int getPageIndex(PageIndexHandle* h) override
+    {
+        int before = 0;
+        for (auto it = pages.begin(); it != pages.end() && it->first < h->blockIndex; ++it) {
+            before += static_cast<int>(it->second.size());
+        }
+        return before + h->pageIndex;
+    }
+    std::unique_ptr<TextStyle> getPageStyleByPageIndex(PageIndexHandle*) override
+    {
+        if (backgroundImage.empty()) return nullptr;
+        auto style = std::make_unique<TextStyle>();
+        style->backgroundImage = backgroundImage;
+        return style;
+    }
+    Catalog* getCatalogByPageIndexHandle(PageIndexHandle* h) override
+    {
+        const auto found = catalogs.find({h->blockIndex, h->pageIndex});
+        return found == catalogs.end() ? nullptr : found->second;
+    }
     std::unique_ptr<PageIndexHandle> getPageIndexByPosition(qint64 number) override
     {
         auto found = std::make_unique<PageIndexHandle>();
@@ -126,7 +151,6 @@ public:
 
     std::map<std::pair<int, int>, std::unique_ptr<TextParagraphService>> paragraphs;
 
-    void paint(PaintService*, PageIndexService::PageNum) override {}
     TextParagraphService* loadTextParagraphService(Position* position) override
     {
         const auto found = paragraphs.find({position->getBlockIndex(), position->getParagraphIndex()});

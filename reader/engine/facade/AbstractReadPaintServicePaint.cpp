@@ -1,0 +1,138 @@
+// Painting of the reading facade: the shown page or spread with its
+// backgrounds, marks, page numbers and separator.
+#include "reader/engine/facade/AbstractReadPaintService.h"
+
+#include "app/foundation/paint/PaintService.h"
+#include "app/foundation/pixmap/ZoomService.h"
+#include "app/foundation/theme/PageStyle.h"
+#include "core/foundation/css/TextStyle.h"
+#include "core/foundation/io/FSManager.h"
+#include "reader/engine/config/ConfigCoreService.h"
+#include "reader/engine/facade/ReadAreaInterface.h"
+#include "reader/engine/layout/Page.h"
+#include "reader/engine/layout/TextPage.h"
+#include "reader/engine/paint/PagePaintService.h"
+#include "reader/engine/paint/PictureCache.h"
+#include "reader/engine/paint/StressPainter.h"
+#include "reader/engine/parse/ParseFinishData.h"
+
+#include <memory>
+
+namespace {
+
+bool isNone(const PageIndexHandle* h) { return h->blockIndex == -1 && h->pageIndex == -1; }
+
+}  // namespace
+
+void AbstractReadPaintService::paint(PaintService* painter, PageIndexService::PageNum pageNum)
+{
+    PageIndexHandle* left = pageIndexService->getPageIndexLeft();
+    if (parseFinishData == nullptr || isNone(left)) {
+        return;
+    }
+    pagePaintService->getStressPainter()->beginPaint();
+    Page* page = getPage();
+    PageIndexHandle* right = pageIndexService->getPageIndexRight();
+    if (!userSelectedCatalog) {
+        Catalog* entry = parseFinishData->getCatalogByPageIndexHandle(left);
+        if (pageNum == PageIndexService::DoublePage && !isNone(right)) {
+            Catalog* rightEntry = parseFinishData->getCatalogByPageIndexHandle(right);
+            entry = rightEntry != nullptr ? rightEntry : entry;
+        }
+        readArea->makeCatalogSelectd(entry);
+    }
+    paintPage(0, left, page->leftPage.get(), painter);
+    if (pageNum != PageIndexService::DoublePage) {
+        return;
+    }
+    if (config->getReadAreaSepLineStauts()) {
+        paintSeparator(painter);
+    }
+    if (!isNone(right)) {
+        paintPage(config->getCurrentReadAreaConfig().width, right, page->rightPage.get(), painter);
+    }
+}
+
+void AbstractReadPaintService::paintPage(int x, PageIndexHandle* handle, TextPage* page, PaintService* painter)
+{
+    paintBackground(x, handle, painter);
+    pagePaintService->drawTextLineBackground(page, painter);
+    pagePaintService->findSelectionAndToStressList(page, &page->stresses);
+    paintHighlightData(painter, page, x, &page->stresses);
+    drawPageNumber(painter, x, handle);
+    pagePaintService->drawTextLine(page, nullptr, painter);
+}
+
+void AbstractReadPaintService::paintSeparator(PaintService* painter)
+{
+    const ReadAreaConfig area = config->getCurrentReadAreaConfig();
+    const QString name =
+        QStringLiteral(":/reader/reader/pageDoubleIcon_") + pagePaintService->theme().id + QStringLiteral(".png");
+    QPixmap separator = pagePaintService->getPictureCache()->get(name, QSize(), false, [&name] { return QPixmap(name); });
+    if (!separator.isNull()) {
+        painter->drawImage(area.width - separator.width(), (area.height - separator.height()) / 2, separator.width(),
+                           separator.height(), &separator);
+    }
+}
+
+void AbstractReadPaintService::paintBackground(int x, PageIndexHandle* handle, PaintService* painter)
+{
+    const std::unique_ptr<TextStyle> style = parseFinishData->getPageStyleByPageIndex(handle);
+    if (style == nullptr || style->backgroundImage.empty()) {
+        return;
+    }
+    const std::string& text = style->backgroundImage;
+    const std::string delimiter = FSManager::Instance()->fileNameDelimiter();
+    const std::size_t at = delimiter.empty() ? std::string::npos : text.find(delimiter);
+    if (at == std::string::npos || text.find(delimiter, at + delimiter.size()) != std::string::npos) {
+        return;  // not exactly an archive path and an entry
+    }
+    const std::string archive = text.substr(0, at);
+    const std::string entry = text.substr(at + delimiter.size());
+    const ReadAreaConfig area = config->getCurrentReadAreaConfig();
+    // Filled to the text area once per picture, area and theme, not on every paint.
+    const QString name = QString::fromStdString(text) + QStringLiteral("#%1x%2").arg(area.readWidth).arg(area.readHeight);
+    QPixmap picture = pagePaintService->getPictureCache()->get(
+        name, QSize(), pagePaintService->theme().isEInk, [&] {
+            const QPixmap loaded = pagePaintService->readImage(archive, entry);
+            if (loaded.isNull()) {
+                return loaded;
+            }
+            const std::unique_ptr<QSize> size(
+                ZoomService::fillTargetSize(loaded.width(), loaded.height(), area.readWidth, area.readHeight));
+            return loaded.scaled(*size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        });
+    if (!picture.isNull()) {
+        painter->drawImagePart(x + area.sideMargin, area.hostField10, &picture,
+                               QRect(0, 0, area.readWidth, area.readHeight));
+    }
+}
+
+void AbstractReadPaintService::paintHighlightData(PaintService* painter, TextPage* page, int x,
+                                                  std::vector<AbstractTextStressBase*>* stresses)
+{
+    pagePaintService->getStressPainter()->paintHighlightData(painter, page, x, *stresses, pagePaintService->theme(),
+                                                             config->getCurrentReadAreaConfig().lineSpace);
+}
+
+void AbstractReadPaintService::drawStress(const std::vector<AbstractTextStressBase::Rectangle>& rectangles,
+                                          Stress* stress, PaintService* painter)
+{
+    pagePaintService->getStressPainter()->drawStress(rectangles, stress, painter, pagePaintService->theme(),
+                                                     config->getCurrentReadAreaConfig().lineSpace);
+}
+
+void AbstractReadPaintService::drawPageNumber(PaintService* painter, int x, PageIndexHandle* handle)
+{
+    if (!parseFinished) {
+        return;
+    }
+    const ReadAreaConfig area = config->getCurrentReadAreaConfig();
+    pagePaintService->drawPageNumber(x, area.height - area.hostField10 / 2, parseFinishData->getPageIndex(handle),
+                                     parseFinishData->getTotalPageCount(), painter);
+}
+
+Stress* AbstractReadPaintService::findStressFromIconPoint(QPoint* point)
+{
+    return point == nullptr ? nullptr : pagePaintService->getStressPainter()->findStressFromIconPoint(*point);
+}

@@ -1,0 +1,226 @@
+#include "app/foundation/theme/PageStyle.h"
+#include "core/foundation/io/FSManager.h"
+#include "core/foundation/model/Catalog.h"
+#include "reader/engine/stress/StressType.h"
+#include "reader/engine/stress/TextSelection.h"
+#include "tests/reader/engine/facade/FacadeFixture.h"
+#include "tests/reader/engine/support/PaintCanvas.h"
+#include "tests/reader/engine/support/StressRecord.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/ZipFixture.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <cstdio>
+
+namespace {
+
+// Painting of a book of one block of five pages, one short paragraph each.
+// The reading area is 400 x 430 per page; in double mode the text row runs
+// from 80 to 320 and the right page's from 480.
+class FacadePaintingTest : public FacadeFixture {
+protected:
+    void open(PageIndexService::PageNum mode)
+    {
+        FacadeFixture::open(mode);
+        pagesOfParagraphs(0, 5);
+        theme.id = "4";
+        theme.textColor = "#101010";
+        theme.linkColor = "#0000ee";
+        theme.markedTextColor = "#ee0000";
+        theme.noteMarkImage = ":/reader/reader/noteid.png";
+        theme.highlightColors = {"#ff0000", "#00ff00", "#0000ff", "#ffff00", "#00ffff", "#ff00ff"};
+        area.pageStyle = &theme;
+    }
+
+    QImage paint(PageIndexService::PageNum mode)
+    {
+        return PaintCanvas::paint(QSize(2 * Width, Height), [&](PaintService* p) { facade->paint(p, mode); });
+    }
+
+    static bool blank(const QImage& image, const QRect& part)
+    {
+        const QImage piece = image.copy(part);
+        for (int y = 0; y < piece.height(); ++y) {
+            for (int x = 0; x < piece.width(); ++x) {
+                if (piece.pixelColor(x, y) != QColor(Qt::white)) return false;
+            }
+        }
+        return true;
+    }
+
+
+    static std::unique_ptr<Stress> record(int type, qint64 from, qint64 to, const char* background)
+    {
+        auto stress = stressRecord(type, from, to);
+        stress->background = background;
+        return stress;
+    }
+
+    // The band below the text where page numbers stand: H - T / 2 = 398 is
+    // the number's top line, its baseline 398 + 18 / 4.
+    static QRect numberBand(int x) { return QRect(x, 380, Width, 30); }
+
+    PageStyle theme;
+};
+
+TEST_F(FacadePaintingTest, NothingIsPaintedBeforeAPageIsShown)
+{
+    open(PageIndexService::SinglePage);
+    const QImage drawn = paint(PageIndexService::SinglePage);
+    EXPECT_TRUE(blank(drawn, drawn.rect()));
+    EXPECT_TRUE(area.selectedCatalogs.empty());
+}
+
+TEST_F(FacadePaintingTest, ASpreadWithoutARightPagePaintsTheLeftPageAndTheSeparatorOnly)
+{
+    open(PageIndexService::DoublePage);
+    config->setReadAreaSepLineStauts(true);
+    facade->setParseFinish(true);
+    data->total = 5;
+    show(0, 4);  // the last page: the right cursor is (-1, -1)
+    ASSERT_EQ(right(), std::make_pair(-1, -1));
+    const QImage drawn = paint(PageIndexService::DoublePage);
+    EXPECT_FALSE(blank(drawn, QRect(80, 65, 240, 300)));  // the text
+    EXPECT_FALSE(blank(drawn, numberBand(0)));
+    EXPECT_TRUE(blank(drawn, QRect(Width, 0, Width, Height)));
+    // The separator ends at the page edge, centred in height.
+    EXPECT_FALSE(blank(drawn, QRect(Width - 30, 0, 30, Height)));
+
+    config->setReadAreaSepLineStauts(false);
+    const QImage without = paint(PageIndexService::DoublePage);
+    EXPECT_TRUE(blank(without, QRect(Width - 30, 0, 30, 380)));
+}
+
+TEST_F(FacadePaintingTest, PageNumbersAppearOnBothPagesOnceTheBookIsNumbered)
+{
+    open(PageIndexService::DoublePage);
+    config->setReadAreaSepLineStauts(false);
+    show(0, 1);
+    QImage drawn = paint(PageIndexService::DoublePage);
+    EXPECT_FALSE(blank(drawn, QRect(Width + 80, 65, 240, 300)));
+    EXPECT_TRUE(blank(drawn, numberBand(0)));
+    EXPECT_TRUE(blank(drawn, numberBand(Width)));
+
+    facade->setParseFinish(true);
+    data->total = 5;
+    drawn = paint(PageIndexService::DoublePage);
+    EXPECT_FALSE(blank(drawn, numberBand(0)));
+    EXPECT_FALSE(blank(drawn, numberBand(Width)));
+}
+
+TEST_F(FacadePaintingTest, TheCatalogFollowsTheShownPageUnlessTheUserChoseAnEntry)
+{
+    Catalog first, second;
+    open(PageIndexService::DoublePage);
+    data->catalogs[{0, 1}] = &first;
+    show(0, 1);
+    paint(PageIndexService::DoublePage);  // the right page has no entry: the left one's
+    data->catalogs[{0, 2}] = &second;
+    paint(PageIndexService::DoublePage);
+    EXPECT_EQ(area.selectedCatalogs, (std::vector<Catalog*>{&first, &second}));
+    paint(PageIndexService::SinglePage);
+    EXPECT_EQ(area.selectedCatalogs.back(), &first);
+
+    area.selectedCatalogs.clear();
+    facade->setUserSelectedCatalog(true);
+    paint(PageIndexService::DoublePage);
+    EXPECT_TRUE(area.selectedCatalogs.empty());
+}
+
+TEST_F(FacadePaintingTest, MarksPaintInTheirPaletteColoursOnTheirSideAndTheSelectionInTheWindowsColour)
+{
+    open(PageIndexService::DoublePage);
+    StressService* store = facade->getStressService();
+    // Page 2 is the right page: "page 0.2", characters from element 2.
+    store->addStressToMemory(record(StressHighlight, number(0, 2, 2), number(0, 2, 3), "2"));
+    show(0, 1);
+    ElementArea* onRight = areaAt(0, 2, 2, true);
+    ASSERT_NE(onRight, nullptr);
+    ASSERT_GE(onRight->xStart, Width);
+
+    ElementArea* onLeft = areaAt(0, 1, 4);
+    facade->getSelection()->setTextSelectionStyle("#00ff00");
+    QPoint at = centre(onLeft);
+    facade->initSelectionParameter(onLeft, &at);
+
+    const QImage drawn = paint(PageIndexService::DoublePage);
+    // Highlights reach 2 * (20 / 3) = 12 pixels above the text top.
+    const QPoint highOnRight(onRight->xStart + 2, onRight->lineTextTop - 11);
+    EXPECT_EQ(drawn.pixelColor(highOnRight), PaintCanvas::overWhite(Qt::blue));
+    const QPoint highOnLeft(onLeft->xStart + 2, onLeft->lineTextTop - 11);
+    EXPECT_EQ(drawn.pixelColor(highOnLeft), PaintCanvas::overWhite(Qt::green));
+    // Painting lists the selection once, however often it paints.
+    paint(PageIndexService::DoublePage);
+    const auto& listed = facade->getPage()->leftPage->stresses;
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), facade->getSelection()), 1);
+}
+
+TEST_F(FacadePaintingTest, NoteMarksOfTheLastPaintAnswerClicks)
+{
+    open(PageIndexService::SinglePage);
+    StressService* store = facade->getStressService();
+    store->addStressToMemory(record(StressWaveLineNote, number(0, 0, 3), number(0, 0, 5), "1"));
+    show(0, 0);
+    paint(PageIndexService::SinglePage);
+    ElementArea* first = areaAt(0, 0, 3);
+    ASSERT_NE(first, nullptr);
+    QPoint onMark(first->xStart, first->lineTextTop - 1);
+    Stress* found = facade->findStressFromIconPoint(&onMark);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->getNumber(), number(0, 0, 3));
+    QPoint elsewhere(first->xStart + 30, first->lineTextTop - 1);
+    EXPECT_EQ(facade->findStressFromIconPoint(&elsewhere), nullptr);
+    EXPECT_EQ(facade->findStressFromIconPoint(nullptr), nullptr);
+
+    // On a page without the mark nothing is found any more.
+    show(0, 1);
+    paint(PageIndexService::SinglePage);
+    EXPECT_EQ(facade->findStressFromIconPoint(&onMark), nullptr);
+}
+
+TEST_F(FacadePaintingTest, TheBackgroundPictureFillsTheTextAreaGreyInEInkAndIsReadOncePerTheme)
+{
+    TempDir dir;
+    QImage red(12, 10, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+    const std::string archive = dir.file("back.epub");
+    ZipFixture::epub().stored("bg.png", bytes.toStdString()).writeTo(archive);
+
+    book.path = archive;  // the picture lies in the book's own archive
+    open(PageIndexService::SinglePage);
+    const std::string delimiter = FSManager::Instance()->fileNameDelimiter();
+    data->backgroundImage = archive + delimiter + "bg.png";
+    show(0, 0);
+    // Single mode: the text area is 360 x 300 at (20, 65).
+    QImage drawn = paint(PageIndexService::SinglePage);
+    EXPECT_EQ(drawn.pixelColor(21, 66), QColor(Qt::red));
+    EXPECT_EQ(drawn.pixelColor(378, 363), QColor(Qt::red));
+    EXPECT_EQ(drawn.pixelColor(19, 66), QColor(Qt::white));
+    EXPECT_EQ(drawn.pixelColor(21, 64), QColor(Qt::white));
+
+    theme.isEInk = true;
+    drawn = paint(PageIndexService::SinglePage);
+    const QColor grey = drawn.pixelColor(21, 66);
+    EXPECT_TRUE(grey.red() == grey.green() && grey.green() == grey.blue() && grey != QColor(Qt::white));
+
+    // Drawn from the cache once read: the archive is no longer needed.
+    ASSERT_EQ(std::remove(archive.c_str()), 0);
+    drawn = paint(PageIndexService::SinglePage);
+    EXPECT_EQ(drawn.pixelColor(21, 66), grey);
+    theme.isEInk = false;
+    drawn = paint(PageIndexService::SinglePage);
+    EXPECT_EQ(drawn.pixelColor(21, 66), QColor(Qt::red));
+
+    // A text without the delimiter names no entry.
+    data->backgroundImage = "bg.png";
+    drawn = paint(PageIndexService::SinglePage);
+    EXPECT_EQ(drawn.pixelColor(21, 66), QColor(Qt::white));
+}
+
+}  // namespace
