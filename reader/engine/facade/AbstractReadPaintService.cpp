@@ -58,6 +58,9 @@ void AbstractReadPaintService::createParagraphBuilder()
 
 void AbstractReadPaintService::createParagraphBuilder(std::unique_ptr<ParseFinishData> data)
 {
+    // Made on a parse thread while the UI thread may already paint or take
+    // input, both of which look at these under the reading mutex.
+    QMutexLocker locker(readingMutex);
     parseFinishData = std::move(data);
     paragraphBuilder = std::make_unique<ParagraphBuilder>(parseFinishData.get());
     paragraphHandler = std::make_unique<TextParagraphServiceHandler>(paragraphBuilder.get(), parseFinishData.get());
