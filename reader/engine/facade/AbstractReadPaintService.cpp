@@ -45,7 +45,9 @@ AbstractReadPaintService::AbstractReadPaintService(Book* book, SDKParaInfo* user
 
 AbstractReadPaintService::~AbstractReadPaintService()
 {
-    // Queued read-position saves call back into this facade.
+    // Queued read-position saves call back into this facade. Its owner drains
+    // the pool before deleting it (a save must not meet a facade half torn
+    // down); this keeps at least the members a late save uses alive.
     if (pool != nullptr) {
         pool->waitForDone();
     }
