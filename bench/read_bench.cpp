@@ -24,18 +24,16 @@
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/Position.h"
 #include "reader/engine/config/ConfigCoreService.h"
-#include "reader/engine/element/TextElement.h"
-#include "reader/engine/element/TextWordElement.h"
 #include "reader/engine/facade/SDKParaInfo.h"
 #include "reader/engine/layout/ElementArea.h"
 #include "reader/engine/layout/Page.h"
 #include "reader/engine/layout/TextPage.h"
 #include "reader/engine/local/ReaderInitService.h"
 #include "reader/engine/open/ReaderService.h"
-#include "reader/engine/paragraph/TextParagraphService.h"
 #include "reader/engine/parse/ParseFinishData.h"
+#include "tests/reader/engine/support/CorpusBook.h"
+#include "tests/reader/engine/support/PageElements.h"
 #include "tests/reader/engine/support/ReadingWindow.h"
-#include "tests/support/Corpus.h"
 #include "tests/support/TempDir.h"
 
 #include <QDir>
@@ -197,7 +195,6 @@ public:
 void checkLayout(Session& session, PageIndexHandle page, Figures& figures)
 {
     AbstractReadService* facade = session.facade();
-    ParseFinishData* results = facade->getParseFinishData();
     const ReadAreaConfig area = session.settings.getCurrentReadAreaConfig();
     QMutexLocker locker(session.service->getMutex());
     Page* shown = facade->getPage();
@@ -207,34 +204,11 @@ void checkLayout(Session& session, PageIndexHandle page, Figures& figures)
     }
     figures.belowBottom += below;
 
-    Position from;
-    results->getPositionByPageIndex(&page, &from);
-    Position to(page.blockIndex, results->getParagraphCountInBlock(page.blockIndex), 0);
-    PageIndexHandle next = page;
-    if (results->getNextPage(&next) && next.blockIndex == page.blockIndex) {
-        results->getPositionByPageIndex(&next, &to);
-    }
     bool missing = false;
-    for (int paragraph = from.getParagraphIndex(); paragraph <= to.getParagraphIndex() && !missing; ++paragraph) {
-        if (paragraph >= results->getParagraphCountInBlock(page.blockIndex)) break;
-        Position at(page.blockIndex, paragraph, 0);
-        TextParagraphService* text = facade->loadTextParagraphService(&at);
-        if (!text) continue;
-        const int first = paragraph == from.getParagraphIndex() ? from.getElementIndex() : 0;
-        const int last = paragraph == to.getParagraphIndex() ? to.getElementIndex()
-                                                              : static_cast<int>(text->getParagraphElementCount());
-        for (int element = first; element < last && !missing; ++element) {
-            TextElement* shownElement = text->getElement(element);
-            const int type = shownElement->elementType();
-            if (type != TextElement::Word && type != TextElement::Image) continue;
-            // A space where a line breaks, and a line end of preformatted text, take no place.
-            if (type == TextElement::Word &&
-                static_cast<TextWordElement*>(shownElement)->text.find_first_not_of(" \t\r\n") == std::string::npos) {
-                continue;
-            }
-            missing = shown->areaMap.count(Position::makeStaticNumber(page.blockIndex, paragraph, element)) == 0;
-        }
-    }
+    forEachShownElement(facade, page, [&](int paragraph, int element, TextElement*) {
+        missing = shown->areaMap.count(Position::makeStaticNumber(page.blockIndex, paragraph, element)) == 0;
+        return !missing;
+    });
     figures.missingCharacters += missing;
 }
 
@@ -258,15 +232,6 @@ std::vector<double> turnThrough(Session& session, Figures* layout)
     return times;
 }
 
-std::string readable(const std::string& path, const TempDir& folder)
-{
-    if (path.size() > 8 && path.compare(path.size() - 8, 8, "-gbk.txt") == 0) {
-        const std::string name = fs::path(path).filename().string();
-        return folder.write(name.substr(0, name.size() - 8) + ".txt", Corpus::utf8FromGbk(TempDir::read(path)));
-    }
-    return path;
-}
-
 Figures measureBook(const std::string& given)
 {
     int argc = 1;
@@ -275,7 +240,7 @@ Figures measureBook(const std::string& given)
     QGuiApplication app(argc, argv);
     Application reading;
     TempDir folder;
-    const std::string path = readable(given, folder);
+    const std::string path = utf8Book(given, folder);
     Figures figures;
     const QString cache = QString::fromStdString(folder.file("cache"));
     const QString fresh = QString::fromStdString(folder.file("fresh"));
@@ -378,7 +343,7 @@ int writePictures(int argc, char** argv, const std::vector<int>& pages, int them
     QGuiApplication app(argc, argv);
     Application reading;
     TempDir folder;
-    const std::string path = readable(given, folder);
+    const std::string path = utf8Book(given, folder);
     fs::create_directories(out);
     Session session(path, QString::fromStdString(folder.file("cache")), mode, textSize, QString::number(theme));
     double all = 0;
@@ -461,7 +426,7 @@ int main(int argc, char** argv)
             continue;
         }
         TempDir folder;
-        printFigures(book, figures, mutoolMs(readable(book, folder)));
+        printFigures(book, figures, mutoolMs(utf8Book(book, folder)));
         std::fflush(stdout);
     }
     return 0;
