@@ -19,6 +19,8 @@
 #include "core/foundation/io/FileService.h"
 #include "core/foundation/model/BookModel.h"
 #include "core/foundation/xml/XMLParser.h"
+#include "core/foundation/zip/ZipArchiveFile.h"
+#include "core/foundation/zip/ZipEntryCache.h"
 #include "tests/support/FakeClientService.h"
 #include "tests/support/TempDir.h"
 
@@ -42,16 +44,34 @@ struct Figures {
     long peakKiB = 0;
 };
 
-// One open of the book in this process, as a reading window does it.
-Figures openBook(const std::string& path, const std::string& cacheFolder, int startBlock)
+Book benchBook(const std::string& path)
 {
     Book book;
     book.bookId = "1";
     book.path = path;
-    FakeClientService client(book, cacheFolder);
-    setBenchArea(client.area());
+    return book;
+}
 
-    BookDataService service(&book, LUMENARY_TEMPLATE, &client, false);
+// The book, host and parse entry of an open, as a reading window has them.
+struct BookOpen {
+    BookOpen(const std::string& path, const std::string& cacheFolder)
+        : book(benchBook(path)), client(book, cacheFolder), service(&book, LUMENARY_TEMPLATE, &client, false)
+    {
+        setBenchArea(client.area());
+    }
+
+    Book book;
+    FakeClientService client;
+    BookDataService service;
+};
+
+// One open of the book in this process, as a reading window does it.
+Figures openBook(const std::string& path, const std::string& cacheFolder, int startBlock)
+{
+    BookOpen open(path, cacheFolder);
+    Book& book = open.book;
+    FakeClientService& client = open.client;
+    BookDataService& service = open.service;
     std::string information;
     const auto start = std::chrono::steady_clock::now();
     Figures figures;
@@ -125,12 +145,9 @@ Figures measure(const std::string& path, const std::string& cacheFolder, int sta
 // floor). Runs in the calling process: call it in a child.
 std::vector<std::string> contentFiles(const std::string& path, const std::string& cacheFolder)
 {
-    Book book;
-    book.bookId = "1";
-    book.path = path;
-    FakeClientService client(book, cacheFolder);
-    setBenchArea(client.area());
-    BookDataService service(&book, LUMENARY_TEMPLATE, &client, false);
+    BookOpen open(path, cacheFolder);
+    Book& book = open.book;
+    BookDataService& service = open.service;
     std::string information;
     std::vector<std::string> files;
     if (service.parse(0, true, Mac, &information) != 0) {
@@ -158,7 +175,8 @@ struct Floor {
 
 // The floor of an open: every content file inflated and XML-parsed in order
 // by one parser without handlers, nothing styled, laid out or written. The
-// archive's entry table is built before the clock starts.
+// archive's entry table is built and the archive opened before the clock
+// starts.
 Floor measureFloorOnce(const std::string& path)
 {
     Floor floor;
@@ -171,7 +189,12 @@ Floor measureFloorOnce(const std::string& path)
             if (files.empty()) {
                 return result;
             }
-            FileService(files.front()).exists();
+            // Read as an open reads them: through one opened archive file
+            // whose entry table is built already.
+            std::shared_ptr<ZipArchiveFile> archive;
+            if (BookDataService::getBookType(path) == Book::EpubType) {
+                archive = ZipEntryCache::getZipEntryCache(path)->archiveFile();
+            }
             XMLParser parser;
             const auto start = std::chrono::steady_clock::now();
             for (const std::string& file : files) {

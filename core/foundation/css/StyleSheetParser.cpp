@@ -88,8 +88,12 @@ std::unique_ptr<StyleSheetParser::StyleList> StyleSheetParser::parseStream(Input
     if (!commentFree.open()) {
         return nullptr;
     }
-    std::unique_ptr<char[]> buffer(new char[MaxSheetSize]);
-    const std::size_t count = commentFree.read(buffer.get(), MaxSheetSize);
+    // Comment removal only shortens the text: a sheet of known size needs no
+    // more room than its own bytes (every open of a book reads all its sheets).
+    const std::size_t size = commentFree.sizeOfOpened();
+    const std::size_t room = size > 0 && size < MaxSheetSize ? size : MaxSheetSize;
+    std::unique_ptr<char[]> buffer(new char[room]);
+    const std::size_t count = commentFree.read(buffer.get(), room);
     if (count == 0) {
         return nullptr;
     }

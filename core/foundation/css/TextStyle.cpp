@@ -95,8 +95,9 @@ void TextStyle::inheritKeywords(const TextStyle* other, bool ownElement)
             this->*code = other->*code;
         }
     }
+    // Most texts are empty on both sides: no assignment then.
     for (std::string TextStyle::*text : texts) {
-        if ((this->*text).empty()) {
+        if ((this->*text).empty() && !(other->*text).empty()) {
             this->*text = other->*text;
         }
     }

@@ -56,13 +56,12 @@ std::unique_ptr<InputStream> FileService::inputStream() const
     const int index = archiveDelimiter();
     if (index != -1) {
         const FileService container(myPath.substr(0, index));
-        std::unique_ptr<InputStream> containerStream = container.inputStream();
-        if (containerStream == nullptr) {
+        if (container.inputStream() == nullptr) {
             return nullptr;
         }
+        // The entry reads through the archive file its table shares.
         if ((container.archiveType() & ZIP) != 0) {
-            return envelopeCompressedStream(
-                std::make_unique<ZipInputStream>(std::move(containerStream), container.path(), myPath.substr(index + 1)));
+            return envelopeCompressedStream(std::make_unique<ZipInputStream>(container.path(), myPath.substr(index + 1)));
         }
         // Not an archive after all: the whole path may still name a plain file.
     }

@@ -3,7 +3,14 @@
 #include "core/foundation/io/InputStream.h"
 
 #include <algorithm>
-#include <cstring>
+#include <climits>
+
+namespace {
+
+// Skipped output goes through a block of this size.
+constexpr std::size_t SkipBlock = 32 * 1024;
+
+} // namespace
 
 ZDecompressor::ZDecompressor(std::uint64_t compressedLimit)
     : myAvailableSize(compressedLimit)
@@ -23,68 +30,63 @@ ZDecompressor::~ZDecompressor()
     }
 }
 
-std::size_t ZDecompressor::decompress(InputStream& stream, char* buffer, std::size_t maxSize)
+bool ZDecompressor::refill(InputStream& stream)
 {
-    while (myOutput.size() - myOutputStart < maxSize && !myStreamEnded && myError.empty()) {
-        if (myAvailableSize == 0) {
-            myError = "compressed data ends before the end of the deflate stream";
-            break;
-        }
-        // Handed-out bytes are dropped only before more are appended, so what
-        // moves is less than one request.
-        if (myOutputStart > 0) {
-            myOutput.erase(myOutput.begin(), myOutput.begin() + static_cast<std::ptrdiff_t>(myOutputStart));
-            myOutputStart = 0;
-        }
-        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(InputChunk, myAvailableSize));
-        const std::size_t count = stream.read(myInBuffer, wanted);
-        myAvailableSize = count < wanted ? 0 : myAvailableSize - count;
-        if (count > 0) {
-            inflateChunk(stream, count);
-        }
+    if (myAvailableSize == 0) {
+        myError = "compressed data ends before the end of the deflate stream";
+        return false;
     }
-
-    const std::size_t count = std::min(maxSize, myOutput.size() - myOutputStart);
-    if (buffer != nullptr && count > 0) {
-        std::memcpy(buffer, myOutput.data() + myOutputStart, count);
+    if (!myInBuffer) {
+        myInBuffer.reset(new char[InputChunk]);
     }
-    myOutputStart += count;
-    if (myOutputStart == myOutput.size()) {
-        myOutput.clear();
-        myOutputStart = 0;
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(InputChunk, myAvailableSize));
+    const std::size_t count = stream.read(myInBuffer.get(), wanted);
+    myAvailableSize = count < wanted ? 0 : myAvailableSize - count;
+    if (count == 0) {
+        myError = "compressed data ends before the end of the deflate stream";
+        return false;
     }
-    return count;
+    myZStream.next_in = reinterpret_cast<Bytef*>(myInBuffer.get());
+    myZStream.avail_in = static_cast<uInt>(count);
+    return true;
 }
 
-void ZDecompressor::inflateChunk(InputStream& stream, std::size_t chunkSize)
+std::size_t ZDecompressor::decompress(InputStream& stream, char* buffer, std::size_t maxSize)
 {
-    myZStream.next_in = reinterpret_cast<Bytef*>(myInBuffer);
-    myZStream.avail_in = static_cast<uInt>(chunkSize);
-    // A full output block may leave output inside zlib even when the input is
-    // used up, so go on until a block comes back with room to spare.
-    do {
-        std::size_t produced = myOutput.size();
-        myOutput.resize(produced + OutputBlock);
-        myZStream.next_out = reinterpret_cast<Bytef*>(myOutput.data() + produced);
-        myZStream.avail_out = static_cast<uInt>(OutputBlock);
+    std::size_t produced = 0;
+    while (produced < maxSize && !myStreamEnded && myError.empty()) {
+        char* out = buffer;
+        std::size_t room = maxSize - produced;
+        if (buffer == nullptr) {
+            if (!mySkipBuffer) {
+                mySkipBuffer.reset(new char[SkipBlock]);
+            }
+            out = mySkipBuffer.get();
+            room = std::min(room, SkipBlock);
+        } else {
+            out += produced;
+        }
+        room = std::min<std::size_t>(room, UINT_MAX);
+        myZStream.next_out = reinterpret_cast<Bytef*>(out);
+        myZStream.avail_out = static_cast<uInt>(room);
+        // zlib may still hold output when its input is used up, so it is asked
+        // first and given more input only when it cannot go on without.
         const int code = inflate(&myZStream, Z_SYNC_FLUSH);
-        produced += OutputBlock - myZStream.avail_out;
-        myOutput.resize(produced);
+        const std::size_t count = room - myZStream.avail_out;
+        produced += count;
         if (code == Z_STREAM_END) {
             myStreamEnded = true;
             myAvailableSize = 0;
             // Give the bytes after the deflate data back to the stream.
             if (myZStream.avail_in > 0) {
                 stream.seek(-static_cast<int>(myZStream.avail_in), false);
+                myZStream.avail_in = 0;
             }
-            return;
-        }
-        if (code == Z_BUF_ERROR) {
-            return;
-        }
-        if (code != Z_OK) {
+        } else if ((code == Z_BUF_ERROR || (code == Z_OK && count == 0)) && myZStream.avail_in == 0) {
+            refill(stream);
+        } else if (code != Z_OK) {
             myError = myZStream.msg != nullptr ? myZStream.msg : "inflate error " + std::to_string(code);
-            return;
         }
-    } while (myZStream.avail_in > 0 || myZStream.avail_out == 0);
+    }
+    return produced;
 }

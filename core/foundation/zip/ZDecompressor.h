@@ -2,20 +2,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include <zlib.h>
 
 class InputStream;
 
 // Inflates raw deflate data (no zlib or gzip wrapper) read from a stream in
-// chunks of 2048 bytes. When the deflate data ends, the unused input is given
-// back to the stream, so it is left right after the compressed data.
+// large pieces, straight into the caller's buffer: what zlib has not handed
+// out yet stays in its own state until the next call. When the deflate data
+// ends, the unused input is given back to the stream, so it is left right
+// after the compressed data.
 class ZDecompressor {
 public:
-    static constexpr std::size_t InputChunk = 2048;
-    static constexpr std::size_t OutputBlock = 32768;
+    static constexpr std::size_t InputChunk = 64 * 1024;
     static constexpr std::uint64_t NoLimit = ~std::uint64_t{0};
 
     // compressedLimit: how many bytes of compressed input may be read.
@@ -35,15 +36,17 @@ public:
     const std::string& errorMessage() const { return myError; }
 
 private:
-    void inflateChunk(InputStream& stream, std::size_t chunkSize);
+    // Reads the next piece of compressed input; false (with the error set)
+    // when none is left.
+    bool refill(InputStream& stream);
 
     z_stream myZStream{};
     bool myZStreamReady = false;
     std::uint64_t myAvailableSize;
     bool myStreamEnded = false;
     std::string myError;
-    char myInBuffer[InputChunk];
-    // Inflated bytes not yet handed out start at myOutputStart.
-    std::vector<char> myOutput;
-    std::size_t myOutputStart = 0;
+    // Neither buffer is zero-filled: every byte is written before it is read.
+    std::unique_ptr<char[]> myInBuffer;
+    // What skipped output is inflated into; made on the first skip.
+    std::unique_ptr<char[]> mySkipBuffer;
 };

@@ -1,5 +1,6 @@
 #include "core/foundation/zip/ZipEntryCache.h"
 
+#include "core/foundation/zip/ZipArchiveFile.h"
 #include "core/foundation/zip/ZipEntryCacheBuilder.h"
 
 #include <mutex>
@@ -45,6 +46,17 @@ std::shared_ptr<const ZipEntryCache> ZipEntryCache::getZipEntryCache(const std::
 void ZipEntryCache::init()
 {
     ZipEntryCacheBuilder().build(*this);
+}
+
+std::shared_ptr<ZipArchiveFile> ZipEntryCache::archiveFile() const
+{
+    std::lock_guard<std::mutex> lock(myArchiveMutex);
+    std::shared_ptr<ZipArchiveFile> archive = myArchiveFile.lock();
+    if (!archive) {
+        archive = ZipArchiveFile::open(myArchivePath);
+        myArchiveFile = archive;
+    }
+    return archive;
 }
 
 void ZipEntryCache::deleteZipEntryCache(const std::string& archivePath)

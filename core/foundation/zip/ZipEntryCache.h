@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
+
+class ZipArchiveFile;
 
 // The entry table of one zip archive: entry name (bytes exactly as stored) to
 // header. Tables live in a process-wide registry keyed by archive path from
@@ -39,6 +42,11 @@ public:
     // Reads the archive's entries into this table (a table outside the
     // registry; getZipEntryCache builds registered ones the same way).
     void init();
+    // The archive opened once for reading entries, shared by every stream of
+    // the table's entries while any of them, or a holder such as an open of
+    // the book, keeps it; opened again after all have let go. Null when the
+    // archive cannot be opened.
+    std::shared_ptr<ZipArchiveFile> archiveFile() const;
 
 private:
     friend class ZipEntryCacheBuilder;
@@ -50,4 +58,6 @@ private:
 
     std::string myArchivePath;
     std::map<std::string, ZipHeader> myEntries;
+    mutable std::mutex myArchiveMutex;
+    mutable std::weak_ptr<ZipArchiveFile> myArchiveFile;
 };

@@ -1,19 +1,17 @@
 #include "core/foundation/zip/ZipInputStream.h"
 
 #include "core/foundation/io/FSManager.h"
-#include "core/foundation/io/InputStreamDecorator.h"
 #include "core/foundation/log/LogInstanceProducer.h"
 #include "core/foundation/zip/ZDecompressor.h"
+#include "core/foundation/zip/ZipArchiveReader.h"
 #include "core/foundation/zip/ZipEntryCache.h"
 
 #include <algorithm>
 
 #include <zlib.h>
 
-ZipInputStream::ZipInputStream(std::unique_ptr<InputStream> archiveStream, std::string archivePath,
-                               std::string entryName)
+ZipInputStream::ZipInputStream(std::string archivePath, std::string entryName)
     : myLogger(LogInstanceProducer::Instance()->create())
-    , myBaseStream(std::make_unique<InputStreamDecorator>(std::move(archiveStream)))
     , myArchivePath(std::move(archivePath))
     , myEntryName(std::move(entryName))
 {
@@ -28,12 +26,16 @@ bool ZipInputStream::open()
 {
     close();
     myFailed = false;
-    const std::shared_ptr<const ZipEntryCache> table = ZipEntryCache::getZipEntryCache(myArchivePath);
+    std::shared_ptr<const ZipEntryCache> table = ZipEntryCache::getZipEntryCache(myArchivePath);
     const ZipHeader* header = table->getZipEntryHeader(myEntryName);
-    if (header == nullptr || !myBaseStream->open()) {
+    if (header == nullptr) {
         return false;
     }
-    myBaseStream->seek(static_cast<int>(header->dataOffset), true);
+    auto base = std::make_unique<ZipArchiveReader>(table->archiveFile());
+    if (!base->open()) {
+        return false;
+    }
+    base->seek(static_cast<int>(header->dataOffset), true);
     switch (header->compressionMethod) {
     case ZipHeader::MethodStored:
         myIsDeflated = false;
@@ -45,9 +47,10 @@ bool ZipInputStream::open()
     default:
         myLogger->print("ZipInputStream", "unsupported compression method in " + myEntryName,
                         header->compressionMethod);
-        myBaseStream->close();
         return false;
     }
+    myTable = std::move(table);
+    myBaseStream = std::move(base);
     myUncompressedSize = header->uncompressedSize;
     myExpectedCrc = header->crc32;
     myCrc = 0;
@@ -62,7 +65,8 @@ void ZipInputStream::close()
     if (myIsOpen) {
         myIsOpen = false;
         myDecompressor.reset();
-        myBaseStream->close();
+        myBaseStream.reset();
+        myTable.reset();
     }
 }
 

@@ -7,17 +7,18 @@
 #include <string>
 
 class AppLogger;
-class InputStreamDecorator;
 class ZDecompressor;
+class ZipArchiveReader;
+class ZipEntryCache;
 
-// One entry of a zip archive, stored or deflated, read in place. A damaged
-// entry (zlib error, data shorter than its size, or a CRC-32 that does not
-// match once the whole entry was read in order) logs once, ends the stream and
-// sets failed().
+// One entry of a zip archive, stored or deflated, read in place through the
+// archive file its table shares among all entry streams. A damaged entry
+// (zlib error, data shorter than its size, or a CRC-32 that does not match
+// once the whole entry was read in order) logs once, ends the stream and sets
+// failed().
 class ZipInputStream : public InputStream {
 public:
-    // Takes ownership of the archive's stream.
-    ZipInputStream(std::unique_ptr<InputStream> archiveStream, std::string archivePath, std::string entryName);
+    ZipInputStream(std::string archivePath, std::string entryName);
     ~ZipInputStream() override;
     ZipInputStream(const ZipInputStream&) = delete;
     ZipInputStream& operator=(const ZipInputStream&) = delete;
@@ -38,7 +39,9 @@ private:
     void fail(const std::string& reason);
 
     AppLogger* myLogger;
-    std::unique_ptr<InputStreamDecorator> myBaseStream;
+    // While open: the table (its header stays valid) and the archive.
+    std::shared_ptr<const ZipEntryCache> myTable;
+    std::unique_ptr<ZipArchiveReader> myBaseStream;
     std::string myArchivePath;
     std::string myEntryName;
     bool myIsOpen = false;

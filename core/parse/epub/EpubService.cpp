@@ -6,6 +6,7 @@
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/BookModel.h"
 #include "core/foundation/text/StringService.h"
+#include "core/foundation/zip/ZipArchiveFile.h"
 #include "core/foundation/zip/ZipEntryCache.h"
 #include "core/parse/entry/ClientService.h"
 #include "core/parse/entry/ParseResult.h"
@@ -66,6 +67,9 @@ int EpubService::readModel(long long position, bool firstOpen)
         return ParseResult::InitError;
     }
     logger->print(Tag, "readModel path : " + book->path);
+    // Every entry read during this open (package, style sheets, chapters,
+    // images, on both parse threads) goes through one opened archive file.
+    const std::shared_ptr<ZipArchiveFile> archive = ZipEntryCache::getZipEntryCache(book->path)->archiveFile();
 
     const FileService packageFile = opfFile(FileService(book->path), information);
     if (packageFile.path() == FileService::NO_FILE.path()) {

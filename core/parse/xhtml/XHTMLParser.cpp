@@ -137,7 +137,6 @@ void XHTMLParser::resetChapterState()
     captureTarget = nullptr;
     readingState = XHTML_READ_NOTHING;
     stateBeforeStyle = XHTML_READ_NOTHING;
-    selectors.clear();
     // Left over only when the previous file broke off inside <body>.
     styleStack.clear();
     ignoredDepth = 0;
@@ -186,6 +185,9 @@ void XHTMLParser::clear()
     inlineStyleLists.clear();
     linkedStyleMaps.clear();
     selectorPath.clear();
+    // The index may point into the <style> sheets just released; it is
+    // rebuilt before any use unless it held linked sheets only.
+    indexCurrent = false;
 }
 
 bool XHTMLParser::checkOver()
@@ -326,15 +328,28 @@ void XHTMLParser::addTextData(const std::string& text)
 
 void XHTMLParser::makeTagStyle(const std::string& tag, const char* id, const char* classes, TextStyle& style)
 {
-    selectors.clear();
     if (inlineStyles.empty() && linkedStyleMaps.empty()) {
         return;
     }
+    updateSelectorIndex();
+    if (selectorIndex.empty()) {
+        return;
+    }
+    // The selector texts in lookup order: the id, the tag with the whole class
+    // text, each class part alone and after the tag, the tag, then the tag
+    // after each open element's tag and after each selector path entry. Each
+    // one found fills what the style does not have yet.
+    auto apply = [&style](const TextStyle* found) {
+        if (found != nullptr) {
+            style.copyStyle(found);
+            style.copyUnitStyle(found);
+        }
+    };
     if (id != nullptr) {
-        selectors.emplace_back("#").append(id);
+        apply(selectorIndex.find(selectorText.assign("#").append(id)));
     }
     if (classes != nullptr) {
-        selectors.emplace_back(tag).append(".").append(classes);
+        apply(selectorIndex.find(selectorText.assign(tag).append(".").append(classes)));
         // Split at every space: two spaces in a row give an empty part.
         const char* part = classes;
         for (;;) {
@@ -342,42 +357,45 @@ void XHTMLParser::makeTagStyle(const std::string& tag, const char* id, const cha
             while (*space != '\0' && *space != ' ') {
                 ++space;
             }
-            selectors.emplace_back(".").append(part, space);
-            selectors.emplace_back(tag).append(".").append(part, space);
+            apply(selectorIndex.find(selectorText.assign(".").append(part, space)));
+            apply(selectorIndex.find(selectorText.assign(tag).append(".").append(part, space)));
             if (*space == '\0') {
                 break;
             }
             part = space + 1;
         }
     }
-    selectors.push_back(tag);
+    apply(selectorIndex.find(tag));
+    const SelectorIndex::Prefixes* prefixes = selectorIndex.descendantsOf(tag);
+    if (prefixes == nullptr) {
+        return;
+    }
+    auto applyPrefix = [&](const std::string& prefix) {
+        const auto found = prefixes->find(prefix);
+        if (found != prefixes->end()) {
+            apply(found->second);
+        }
+    };
     for (const StyleEntry& entry : styleStack) {
-        selectors.emplace_back(entry.tag).append(" ").append(tag);
+        applyPrefix(entry.tag);
     }
     for (const std::string& entry : selectorPath) {
-        selectors.emplace_back(entry).append(" ").append(tag);
-    }
-    for (const std::string& selector : selectors) {
-        if (const TextStyle* found = findStyle(selector)) {
-            style.copyStyle(found);
-            style.copyUnitStyle(found);
-        }
+        applyPrefix(entry);
     }
 }
 
-const TextStyle* XHTMLParser::findStyle(const std::string& selector) const
+void XHTMLParser::updateSelectorIndex()
 {
-    const auto inlineStyle = inlineStyles.find(selector);
-    if (inlineStyle != inlineStyles.end()) {
-        return inlineStyle->second;
+    if (indexCurrent) {
+        return;
     }
-    for (auto map = linkedStyleMaps.rbegin(); map != linkedStyleMaps.rend(); ++map) {
-        const auto found = (*map)->find(selector);
-        if (found != (*map)->end()) {
-            return found->second;
-        }
+    // Most chapters of a book link the same sheets and have no <style>.
+    if (!inlineStyles.empty() || indexHasInline || linkedStyleMaps != indexedLinks) {
+        selectorIndex.rebuild(linkedStyleMaps, inlineStyles);
+        indexedLinks = linkedStyleMaps;
+        indexHasInline = !inlineStyles.empty();
     }
-    return nullptr;
+    indexCurrent = true;
 }
 
 std::unique_ptr<TextStyle> XHTMLParser::makeStyle() const
@@ -442,6 +460,10 @@ void XHTMLParser::addInlineStyleSheet(std::unique_ptr<StyleSheetParser::StyleMap
     for (const auto& [selector, style] : *map) {
         inlineStyles[selector] = style;
     }
+    if (indexCurrent) {
+        selectorIndex.addInline(*map);
+        indexHasInline = true;
+    }
     if (styles) {
         inlineStyleLists.push_back(std::move(styles));
     }
@@ -451,6 +473,10 @@ void XHTMLParser::addLinkedStyleMap(const StyleSheetParser::StyleMap* map)
 {
     linkedStyleMaps.erase(std::remove(linkedStyleMaps.begin(), linkedStyleMaps.end(), map), linkedStyleMaps.end());
     linkedStyleMaps.push_back(map);
+    if (indexCurrent) {
+        selectorIndex.addLinked(*map, inlineStyles);
+        indexedLinks = linkedStyleMaps;
+    }
 }
 
 void XHTMLParser::setCaptureTarget(HtmlElementList* list)

@@ -6,6 +6,7 @@
 #include "core/foundation/xml/XMLParser.h"
 #include "core/parse/xhtml/HtmlCaptureState.h"
 #include "core/parse/xhtml/HtmlElement.h"
+#include "core/parse/xhtml/SelectorIndex.h"
 #include "core/parse/xhtml/XHTMLReadingState.h"
 #include "core/parse/xhtml/XHTMLTagAction.h"
 
@@ -85,9 +86,6 @@ public:
     std::vector<StyleEntry>& getStyleStack() { return styleStack; }
     // The innermost open element's own style; null outside <body>.
     TextStyle* getCurrentStyle() const { return styleStack.empty() ? nullptr : styleStack.back().style.get(); }
-    // The selector texts looked up for the latest element start, in lookup
-    // order (empty when the chapter had no style sheet).
-    const std::vector<std::string>& getSelectors() const { return selectors; }
 
     XHTMLReadingState getReadingState() const { return readingState; }
     void setReadingState(XHTMLReadingState state) { readingState = state; }
@@ -166,10 +164,11 @@ public:
 private:
     void fillTagTable();
     void resetChapterState();
-    // Builds the element's selector texts into selectors and fills style from
-    // the first sheet rule found for each.
+    // Looks the element up by each of its selector texts in turn and fills
+    // style from the rule found for each.
     void makeTagStyle(const std::string& tag, const char* id, const char* classes, TextStyle& style);
-    const TextStyle* findStyle(const std::string& selector) const;
+    // Brings the selector index up to the chapter's sheets.
+    void updateSelectorIndex();
     // Collapses white space of one piece of body text into collapsed.
     void collapseWhiteSpace(const char* text, std::size_t length);
     void addTextData(const std::string& text);
@@ -190,9 +189,18 @@ private:
     // an earlier one's: one lookup whatever their number.
     StyleSheetParser::StyleMap inlineStyles;
     std::vector<std::unique_ptr<StyleSheetParser::StyleList>> inlineStyleLists;
+    // Both kinds of sheets merged. It stays built across chapters: the next
+    // chapter linking the same sheets and having no <style> reuses it.
+    SelectorIndex selectorIndex;
+    // The sheets the index holds; indexCurrent is false until the index was
+    // brought up to this chapter's sheets.
+    std::vector<const StyleSheetParser::StyleMap*> indexedLinks;
+    bool indexHasInline = false;
+    bool indexCurrent = false;
+    // Reused for the selector texts an element is looked up by.
+    std::string selectorText;
     // One text per open element inside <body> but body: tag, or tag "." class.
     std::vector<std::string> selectorPath;
-    std::vector<std::string> selectors;
     std::vector<StyleEntry> styleStack;
     // Open elements beyond MaxNestingDepth, passed over.
     std::size_t ignoredDepth = 0;

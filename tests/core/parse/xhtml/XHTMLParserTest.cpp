@@ -16,14 +16,37 @@ class XHTMLParserTest : public XHTMLChapterFixture {
 
 // ---- selectors and precedence ----
 
+// The selector texts an element is looked up by, in lookup order, are shown
+// by their effect: with rules for a text and every text after it, each giving
+// its own colour, the element takes the colour of that text.
 TEST_F(XHTMLParserTest, NestedElementWithClassesIsLookedUpByTheseSelectorsInOrder)
 {
-    ASSERT_TRUE(parsePlain(chapter("<div class=\"c\"><p class=\"a b\">x</p></div>", "<style>q{}</style>")));
-    EXPECT_EQ((Texts{"p.a b", ".a", "p.a", ".b", "p.b", "p", "body p", "div p", "div.c p"}), parser->getSelectors());
-
-    ASSERT_TRUE(parsePlain(chapter("<div><p id=\"n\" class=\"a  b\">x</p></div>", "<style>q{}</style>"), 1));
-    EXPECT_EQ((Texts{"#n", "p.a  b", ".a", "p.a", ".", "p.", ".b", "p.b", "p", "body p", "div p", "div p"}),
-              parser->getSelectors());
+    const struct {
+        std::string body;
+        Texts selectors;
+    } cases[] = {
+        {"<div class=\"c\"><p class=\"a b\">x</p></div>",
+         {"p.a b", ".a", "p.a", ".b", "p.b", "p", "body p", "div p", "div.c p"}},
+        {"<div><p id=\"n\" class=\"a  b\">x</p></div>",
+         {"#n", "p.a  b", ".a", "p.a", ".", "p.", ".b", "p.b", "p", "body p", "div p"}},
+        {"<div class=\"c d\"><section><p>x</p></section></div>", {"p", "body p", "div p", "section p", "div.c d p"}},
+    };
+    int block = 0;
+    for (const auto& test : cases) {
+        for (std::size_t first = 0; first < test.selectors.size(); ++first) {
+            std::string sheet;
+            for (std::size_t i = test.selectors.size(); i-- > first;) {
+                sheet += test.selectors[i] + "{color:#0000" + std::to_string(10 + i) + "}\n";
+            }
+            if (block >= Blocks) {
+                prepareBlock(block);
+            }
+            ASSERT_TRUE(parsePlain(chapter(test.body, "<style>" + sheet + "</style>"), block));
+            EXPECT_NE(std::string::npos, paragraphStyle(1, block).find("51=#0000" + std::to_string(10 + first)))
+                << test.selectors[first] << " in " << test.body << ": " << paragraphStyle(1, block);
+            ++block;
+        }
+    }
 }
 
 TEST_F(XHTMLParserTest, SelectorFormsApplyInListOrder)
@@ -74,7 +97,6 @@ TEST_F(XHTMLParserTest, SheetsOfOneChapterDoNotReachTheNext)
     ASSERT_TRUE(parsePlain(chapter("<p>a</p>", "<style>p{color:#ff0000}</style>")));
     ASSERT_TRUE(parsePlain(chapter("<p>b</p>"), 1));
     EXPECT_EQ("style {110=1.0em}", paragraphStyle(0, 1));
-    EXPECT_TRUE(parser->getSelectors().empty());
 }
 
 // ---- white space ----
