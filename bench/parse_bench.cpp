@@ -6,6 +6,8 @@
 //   parse_bench BOOK.epub|BOOK.txt ...     (TXT books must be UTF-8)
 //
 // Each open runs in a child process of its own, so peak memory is that open's.
+// After each pair, the second open's share of the first: a second open loads
+// the saved layout instead of paginating again.
 
 #include "bench/BenchSupport.h"
 #include "core/foundation/model/Book.h"
@@ -82,6 +84,14 @@ void print(const char* label, const Figures& figures)
                 figures.firstPageMs, figures.totalMs, figures.pages, figures.peakKiB / 1024.0, figures.result);
 }
 
+// The second open's total and first-page time as shares of the first open's.
+void printSecondOpenShare(const Figures& first, const Figures& second)
+{
+    const auto share = [](double part, double whole) { return whole > 0 && part >= 0 ? part / whole : -1.0; };
+    std::printf("  %-28s total %5.2f   first page %5.2f\n", "second/first", share(second.totalMs, first.totalMs),
+                share(second.firstPageMs, first.firstPageMs));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -97,10 +107,15 @@ int main(int argc, char** argv)
         const int middle = first.blocks / 2;
         std::printf("%s: %d blocks, middle block %d\n", path.c_str(), first.blocks, middle);
         print("first open, block 0", first);
-        print("second open, block 0", measure(path, cache.path(), 0));
+        const Figures second = measure(path, cache.path(), 0);
+        print("second open, block 0", second);
+        printSecondOpenShare(first, second);
         TempDir fresh;
-        print("first open, middle block", measure(path, fresh.path(), middle));
-        print("second open, middle block", measure(path, fresh.path(), middle));
+        const Figures firstMiddle = measure(path, fresh.path(), middle);
+        print("first open, middle block", firstMiddle);
+        const Figures secondMiddle = measure(path, fresh.path(), middle);
+        print("second open, middle block", secondMiddle);
+        printSecondOpenShare(firstMiddle, secondMiddle);
     }
     return 0;
 }
