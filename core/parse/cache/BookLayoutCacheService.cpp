@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -551,21 +552,6 @@ bool BookLayoutCacheService::load(const std::string& key, int startBlock, std::v
             displayed[image] = size;
         }
     }
-    {
-        // The two passes as a run from startBlock makes them: forward from the
-        // start block, backward from the block before it down to block 0.
-        std::lock_guard<std::mutex> lock(model->getTableLock());
-        for (int block = startBlock; block <= last; ++block) {
-            const BlockRecords& records = blocks[static_cast<std::size_t>(block)].records;
-            recordAnchors(*model->getAddressPageIndexMap(), block, records);
-            listImages(*model->getImageBlockIndexVector(), *model->getImageBlockIndexPositionVector(), records);
-        }
-        for (int block = startBlock - 1; block >= 0; --block) {
-            const BlockRecords& records = blocks[static_cast<std::size_t>(block)].records;
-            recordAnchors(*model->getAddressPageIndexMap2(), block, records);
-            listImages(*model->getImageBlockIndexVector2(), *model->getImageBlockIndexPositionVector2(), records);
-        }
-    }
     records.clear();
     records.reserve(blocks.size());
     for (StagedBlock& staged : blocks) {
@@ -573,6 +559,22 @@ bool BookLayoutCacheService::load(const std::string& key, int startBlock, std::v
     }
     log("layout loaded");
     return true;
+}
+
+void BookLayoutCacheService::rebuildPasses(BookModel& model, int startBlock, const std::vector<BlockRecords>& records)
+{
+    const int last = static_cast<int>(records.size()) - 1;
+    std::lock_guard<std::mutex> lock(model.getTableLock());
+    for (int block = startBlock; block <= last; ++block) {
+        const BlockRecords& own = records[static_cast<std::size_t>(block)];
+        recordAnchors(*model.getAddressPageIndexMap(), block, own);
+        listImages(*model.getImageBlockIndexVector(), *model.getImageBlockIndexPositionVector(), own);
+    }
+    for (int block = std::min(startBlock, last + 1) - 1; block >= 0; --block) {
+        const BlockRecords& own = records[static_cast<std::size_t>(block)];
+        recordAnchors(*model.getAddressPageIndexMap2(), block, own);
+        listImages(*model.getImageBlockIndexVector2(), *model.getImageBlockIndexPositionVector2(), own);
+    }
 }
 
 bool BookLayoutCacheService::save(const std::string& key, const std::vector<BlockRecords>& records)

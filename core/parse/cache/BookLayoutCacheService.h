@@ -66,11 +66,15 @@ public:
     BookLayoutCacheService(const BookLayoutCacheService&) = delete;
     BookLayoutCacheService& operator=(const BookLayoutCacheService&) = delete;
 
-    // Fills the model's per-block tables and the passes' anchor maps and image
-    // lists as a run from startBlock would, when the file is sound and made
-    // for key, and hands back each block's records. False, with nothing
-    // changed, otherwise.
+    // Fills the model's per-block tables (pages, page styles, hyperlinks,
+    // images) when the file is sound and made for key, and hands back each
+    // block's records. False, with nothing changed, otherwise.
     bool load(const std::string& key, int startBlock, std::vector<BlockRecords>& records);
+    // The passes' anchor maps and image lists from the records, as a run from
+    // startBlock fills them: forward from the start block, backward from the
+    // block before it down to block 0. Apart from load, so that the reader's
+    // page can be reported first.
+    static void rebuildPasses(BookModel& model, int startBlock, const std::vector<BlockRecords>& records);
     // Writes the model's layout under key (by a temporary file and a rename,
     // so a reader never sees half a file). records: one entry per block.
     // False when nothing usable was written.

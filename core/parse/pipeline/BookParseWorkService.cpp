@@ -247,19 +247,20 @@ int BookParseWorkService::startParse(int startBlock)
             client->setAsynchronous(true);
         }
         reportFromLayout(startBlock);
-    } else if (startBlock == 0) {
-        const bool success = beginForwardAll();
-        // A cancel can make a block stop early; the host asked for it, so it is
-        // not reported as a failure.
-        if (isCancelled()) {
-            return ParseResult::Cancelled;
+        // After the first page: a re-layout later in this session needs the
+        // styles, this run does not.
+        if (handler) {
+            handler->prepareStyles(model);
         }
-        if (!success) {
-            return ParseResult::BlockFailed;
-        }
+        BookLayoutCacheService::rebuildPasses(*model, startBlock, blockRecords);
     } else {
-        client->setAsynchronous(true);
-        const int code = startThread(startBlock);
+        if (handler) {
+            handler->prepareStyles(model);
+        }
+        if (startBlock != 0) {
+            client->setAsynchronous(true);
+        }
+        const int code = startBlock == 0 ? beginForwardAll() : startThread(startBlock);
         if (code != ParseResult::Success) {
             return code;
         }
@@ -308,7 +309,7 @@ BookParseWorkService::Parameter BookParseWorkService::makeParameter(bool forward
     return parameter;
 }
 
-bool BookParseWorkService::beginForwardAll()
+int BookParseWorkService::beginForwardAll()
 {
     Parameter forward = makeParameter(true, 0, PrefixA);
     runPass(forward);
@@ -316,7 +317,12 @@ bool BookParseWorkService::beginForwardAll()
     if (!forward.information.empty()) {
         setInformation(forward.information);
     }
-    return forward.success;
+    // A cancel can make a block stop early; the host asked for it, so it is
+    // not reported as a failure.
+    if (isCancelled()) {
+        return ParseResult::Cancelled;
+    }
+    return forward.success ? ParseResult::Success : ParseResult::BlockFailed;
 }
 
 int BookParseWorkService::startThread(int startBlock)

@@ -130,7 +130,8 @@ private:
     bool startAfresh(BookDataCacheService& cache);
     void initData(int startBlock);
     int startParse(int startBlock);
-    bool beginForwardAll();
+    // One pass on the calling thread: 0, 402 or 1000.
+    int beginForwardAll();
     int startThread(int startBlock);
     // Everything a pass needs but its data file and local service.
     Parameter makeParameter(bool forward, int startBlock, const std::string& prefix);

@@ -6,8 +6,10 @@
 
 #include "core/foundation/model/Position.h"
 #include "core/parse/cache/BookLayoutCacheService.h"
+#include "core/parse/entry/BookDataService.h"
 #include "core/parse/entry/ParseResult.h"
 #include "tests/core/parse/pipeline/PipelineFixture.h"
+#include "tests/support/MixedBook.h"
 #include "tests/support/ModelSnapshot.h"
 
 #include <gtest/gtest.h>
@@ -150,7 +152,12 @@ TEST(BookParseWorkLayoutTest, ASecondOpenLoadsTheLayoutAndTellsTheHostWhatAParse
 
         book->reopen();
         freshClient(*book);
+        const int styleCalls = book->handler.styleCalls;
+        int stylesAtFirstPage = -1;
+        book->client->onFinishPart = [&] { stylesAtFirstPage = book->handler.styleCalls; };
         ASSERT_EQ(book->run(start, true), ParseResult::Success) << name << ": " << book->information;
+        EXPECT_EQ(stylesAtFirstPage, styleCalls) << name << ": styles are not needed for the first page";
+        EXPECT_EQ(book->handler.styleCalls, styleCalls + 1) << name << ": but for a later re-layout";
         EXPECT_EQ(firstDifference(reference, seen(*book)), "") << name;
         EXPECT_TRUE(loadedAllBlocks(*book)) << name << ": the pages were there before the first page was reported";
         EXPECT_EQ(book->handler.calls, 3) << name << ": the table of contents is built on every first open";
@@ -317,4 +324,33 @@ TEST(BookParseWorkLayoutTest, AHugeFirstChapterIsReportedBeforeTheNextChapterIsP
         EXPECT_EQ(calls[0].handle.pageIndex, start == 0 ? 0 : last);
         EXPECT_EQ(book.client->startedAtFinishPart, std::vector<int>{0});
     }
+}
+
+TEST(BookParseWorkLayoutTest, AReLayoutAfterALoadedLayoutStylesTheBookAsAfterAParse)
+{
+    // The style sheets are read only when a run parses; a re-layout after an
+    // open that loaded its pages must still find them.
+    TempDir folder;
+    const std::string path = generatedEpub(folder.file("mixed.epub"));
+    const auto relayout = [&path](const std::string& cacheFolder, int opens) {
+        Book book;
+        book.bookId = "layout-relayout";
+        book.path = path;
+        FakeClientService client(book, cacheFolder);
+        std::vector<std::string> lines;
+        for (int open = 0; open < opens; ++open) {
+            BookDataService facade(&book, std::string(), &client, false);
+            EXPECT_EQ(facade.parse(0, true, Mac, nullptr), ParseResult::Success);
+            if (open + 1 == opens) {
+                client.area().fontSize = 24;
+                EXPECT_EQ(facade.parse(0, false, Mac, nullptr), ParseResult::Success);
+                lines = modelSnapshot(&book);
+            }
+            facade.clear();
+        }
+        return lines;
+    };
+    TempDir parsed;
+    TempDir loaded;
+    EXPECT_EQ(firstDifference(relayout(parsed.path(), 1), relayout(loaded.path(), 2)), "");
 }

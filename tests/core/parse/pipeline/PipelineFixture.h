@@ -103,11 +103,13 @@ public:
     bool withoutLocalService = false;
 };
 
-// Builds the table of contents: records the calls.
+// Builds the table of contents and prepares styles: records the calls.
 class RecordingWorkHandler final : public BookParseWorkHandler {
 public:
     void makeCataogs(BookModel*) override { ++calls; }
+    void prepareStyles(BookModel*) override { ++styleCalls; }
     int calls = 0;
+    int styleCalls = 0;
 };
 
 // A book of generated XHTML chapters, parsed by BookParseWorkService directly
