@@ -24,8 +24,8 @@ struct ReadAreaConfig;
 // and image lists are rebuilt from these for the start block of the open that
 // loads them, exactly as its two passes would have filled them.
 //
-// File, little-endian: "LMLY", format version, key length, body length, the
-// CRC-32 of key and body (20 bytes), then the key and the body. The key holds
+// File, little-endian: a 20-byte header ("LMLY", format version, key length,
+// body length, CRC-32 of key and body), then the key and the body. The key holds
 // everything that changes pages: the reading area, the platform, the book
 // file, its content files, the line-breaking rules, the host font's widths
 // and the parse cache file the block data addresses come from. A file with
