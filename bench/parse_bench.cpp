@@ -1,5 +1,5 @@
 // Opens books end to end with a deterministic host and prints, for a first
-// open (no parse cache) and a second open (cache present), with the reader's
+// open (no parse cache) and a second open (cache and saved layout present), with the reader's
 // start in block 0 and in the middle block: time to the first page
 // (finishPart), total parse time, page count and peak resident memory. Then
 // the floor: the time to inflate and XML-parse the same book's content files
@@ -9,6 +9,8 @@
 //
 // Each open runs in a child process of its own, so peak memory is that open's.
 // Every figure is the median of RUNS runs (5 unless given).
+// After each pair, the second open's share of the first: a second open loads
+// the saved layout instead of paginating again.
 
 #include "bench/BenchSupport.h"
 #include "core/foundation/model/Book.h"
@@ -232,6 +234,14 @@ void printFloor(const Floor& floor, const Figures& first)
                 floor.ms, floor.files, floor.ms > 0 ? first.totalMs / floor.ms : 0.0);
 }
 
+// The second open's total and first-page time as shares of the first open's.
+void printSecondOpenShare(const Figures& first, const Figures& second)
+{
+    const auto share = [](double part, double whole) { return whole > 0 && part >= 0 ? part / whole : -1.0; };
+    std::printf("  %-28s total %5.2f   first page %5.2f\n", "second/first", share(second.totalMs, first.totalMs),
+                share(second.firstPageMs, first.firstPageMs));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -253,10 +263,15 @@ int main(int argc, char** argv)
         std::printf("%s: %d blocks, middle block %d, medians of %d runs\n", path.c_str(), firstOpen.blocks, middle,
                     runs);
         print("first open, block 0", firstOpen);
-        print("second open, block 0", measure(path, cache.path(), 0, false));
+        const Figures secondOpen = measure(path, cache.path(), 0, false);
+        print("second open, block 0", secondOpen);
+        printSecondOpenShare(firstOpen, secondOpen);
         TempDir fresh;
-        print("first open, middle block", measure(path, fresh.path(), middle, true));
-        print("second open, middle block", measure(path, fresh.path(), middle, false));
+        const Figures firstMiddle = measure(path, fresh.path(), middle, true);
+        print("first open, middle block", firstMiddle);
+        const Figures secondMiddle = measure(path, fresh.path(), middle, false);
+        print("second open, middle block", secondMiddle);
+        printSecondOpenShare(firstMiddle, secondMiddle);
         printFloor(measureFloor(path), firstOpen);
     }
     return 0;

@@ -2,10 +2,13 @@
 
 class BookModel;
 
-// The book handler's part in the parse pipeline: building the table of contents.
+// The book handler's part in the parse pipeline: building the table of
+// contents, and loading what styling needs (before any block is parsed; a run
+// that loads a saved layout calls it once the reader's page is reported).
 class BookParseWorkHandler {
 public:
     virtual ~BookParseWorkHandler() = default;
 
     virtual void makeCataogs(BookModel* model) = 0;
+    virtual void prepareStyles(BookModel*) {}
 };

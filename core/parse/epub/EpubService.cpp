@@ -79,7 +79,9 @@ int EpubService::readModel(long long position, bool firstOpen)
     if (!opfService) {
         opfService = std::make_unique<OPFService>(BookModel::getBookModel(book));
     }
-    int code = opfService->loadHtmlAndCss(packageFile.path());
+    // The style sheets wait for prepareStyles: a saved layout does not need
+    // them before the first page.
+    int code = opfService->loadHtml(packageFile.path());
     std::string packageProblem = opfService->getReadProblem();
     // A package that yields no readable content file leaves nothing to show:
     // no parsed book, and a host that waits for the first page would wait for ever.
@@ -161,6 +163,13 @@ void EpubService::clear()
     opfService.reset();
     ZipEntryCache::deleteZipEntryCache(book->path);
     BookModel::clearBookModel(book);
+}
+
+void EpubService::prepareStyles(BookModel*)
+{
+    if (opfService) {
+        opfService->loadCss();
+    }
 }
 
 void EpubService::makeCataogs(BookModel* model)

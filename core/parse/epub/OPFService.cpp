@@ -46,15 +46,19 @@ OPFService::OPFService(BookModel* model)
 
 int OPFService::loadHtmlAndCss(const std::string& packagePath)
 {
-    if (htmlFileNames->empty()) {
-        const int code = parseOPF(FileService(packagePath));
-        if (code != ParseResult::Success) {
-            return code;
-        }
-    } else {
-        locatePackage(packagePath);
+    const int code = loadHtml(packagePath);
+    if (code == ParseResult::Success) {
+        handleCss();
     }
-    handleCss();
+    return code;
+}
+
+int OPFService::loadHtml(const std::string& packagePath)
+{
+    if (htmlFileNames->empty()) {
+        return parseOPF(FileService(packagePath));
+    }
+    locatePackage(packagePath);
     return ParseResult::Success;
 }
 

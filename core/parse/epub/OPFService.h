@@ -35,6 +35,10 @@ public:
     // kept in memory), then the style sheets. 0, or 401 when the package
     // cannot be read.
     int loadHtmlAndCss(const std::string& packagePath);
+    // The two steps apart: an open that loads a saved layout needs the styles
+    // only after its first page.
+    int loadHtml(const std::string& packagePath);
+    void loadCss() { handleCss(); }
     // One pass over the package document: 0, or 401 when it cannot be opened
     // or its head is not UTF-8. An XML error keeps what was read before it.
     int parseOPF(const FileService& packageFile);

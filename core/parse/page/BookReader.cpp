@@ -109,6 +109,7 @@ bool BookReader::setBlockIndex(int block)
     paragraphOpen = false;
     textBuffer.clear();
     measuredPieces = 0;
+    blockAddresses.clear();
     if (textModel) {
         textModel->beginBlock(block);
     }
@@ -140,6 +141,24 @@ void BookReader::moveAnchorsToLastPage()
             handle->pageIndex = last;
         }
     }
+}
+
+void BookReader::recordAddressPageIndex(const std::string& address)
+{
+    if (addressPageIndexMap == nullptr) {
+        return;
+    }
+    const int page = pageService->getPageIndex();
+    {
+        std::lock_guard<std::mutex> lock(bookModel->getTableLock());
+        std::shared_ptr<PageIndexHandle>& handle = (*addressPageIndexMap)[address];
+        if (!handle) {
+            handle = std::make_shared<PageIndexHandle>();
+        }
+        handle->blockIndex = blockIndex;
+        handle->pageIndex = page;
+    }
+    blockAddresses.push_back(address);
 }
 
 bool BookReader::isFailed() const

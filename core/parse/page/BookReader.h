@@ -151,6 +151,11 @@ public:
 
     // The pass's address -> page map (guarded by the model's table lock).
     BookModel::AddressMap* getAddressPageIndexMap() const { return addressPageIndexMap; }
+    // Records that address (a content file, or a file, "#" and an id) begins on
+    // the current page of the block.
+    void recordAddressPageIndex(const std::string& address);
+    // The addresses the current block has recorded, in order (repeats included).
+    const std::vector<std::string>& getBlockAddresses() const { return blockAddresses; }
     std::map<int, std::string>* getBlockIndexDataFileMap() const { return bookModel->getBlockIndexDataFileMap(); }
     std::map<int, std::map<int, std::string>>* getHyperlinkIdAddressMap() const
     {
@@ -219,4 +224,5 @@ private:
     std::map<std::string, ReaderImageSizeHY> imageSizeCache;
     // A block failed for want of a page map.
     std::string blockFailureText;
+    std::vector<std::string> blockAddresses;
 };

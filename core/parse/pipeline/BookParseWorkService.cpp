@@ -19,6 +19,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <unordered_set>
 
 const std::string BookParseWorkService::PrefixA = "a_";
 const std::string BookParseWorkService::PrefixB = "b_";
@@ -28,13 +29,28 @@ namespace {
 // Read problems kept per pass for the information text; more are only counted.
 constexpr int MaxReadProblems = 10;
 
-// The page count recorded in a page map, or -1 when it has none.
 void appendLine(std::string& text, const std::string& line)
 {
     if (!text.empty()) {
         text += '\n';
     }
     text += line;
+}
+
+// A pass's information text tells of the first few blocks read with problems
+// and counts the others.
+void noteReadProblem(std::string& text, int& problems, const std::string& problem)
+{
+    if (!problem.empty() && ++problems <= MaxReadProblems) {
+        appendLine(text, problem);
+    }
+}
+
+void endReadProblems(std::string& text, int problems)
+{
+    if (problems > MaxReadProblems) {
+        appendLine(text, std::to_string(problems - MaxReadProblems) + " more files read with problems");
+    }
 }
 
 } // namespace
@@ -101,6 +117,7 @@ int BookParseWorkService::readBook(const std::string& prefix, BookParseWorkHandl
     code = startParse(startBlock);
     if (code == ParseResult::Success) {
         saveCache();
+        saveLayout();
     }
     return code;
 }
@@ -177,6 +194,9 @@ int BookParseWorkService::loadCache(int startBlock)
         }
         initData(startBlock);
     }
+    if (!isSaveData) {
+        layoutLoaded = loadLayout(startBlock);
+    }
     return ParseResult::Success;
 }
 
@@ -187,6 +207,8 @@ bool BookParseWorkService::startAfresh(BookDataCacheService& cache)
         setInformation("cannot remove the old parse files of the book");
         return false;
     }
+    // Its addresses would not hold for the new block data; its key says so too.
+    BookLayoutCacheService(model, client->getBookParseResultCachePath()).remove();
     isSaveData = true;
     return true;
 }
@@ -207,6 +229,7 @@ void BookParseWorkService::initData(int startBlock)
     model->getImageBlockIndexPositionVector()->clear();
     model->getImageBlockIndexVector2()->clear();
     model->getImageBlockIndexPositionVector2()->clear();
+    blockRecords.assign(static_cast<std::size_t>(blockCount), BookLayoutCacheService::BlockRecords());
     for (int n = 0; n < blockCount; ++n) {
         if (isSaveData) {
             // This run writes the block, so it names the file this run writes it to.
@@ -218,19 +241,26 @@ void BookParseWorkService::initData(int startBlock)
 
 int BookParseWorkService::startParse(int startBlock)
 {
-    if (startBlock == 0) {
-        const bool success = beginForwardAll();
-        // A cancel can make a block stop early; the host asked for it, so it is
-        // not reported as a failure.
-        if (isCancelled()) {
-            return ParseResult::Cancelled;
+    if (layoutLoaded) {
+        // The host is told what a parse from this block would tell it.
+        if (startBlock != 0) {
+            client->setAsynchronous(true);
         }
-        if (!success) {
-            return ParseResult::BlockFailed;
+        reportFromLayout(startBlock);
+        // After the first page: a re-layout later in this session needs the
+        // styles, this run does not.
+        if (handler) {
+            handler->prepareStyles(model);
         }
+        BookLayoutCacheService::rebuildPasses(*model, startBlock, blockRecords);
     } else {
-        client->setAsynchronous(true);
-        const int code = startThread(startBlock);
+        if (handler) {
+            handler->prepareStyles(model);
+        }
+        if (startBlock != 0) {
+            client->setAsynchronous(true);
+        }
+        const int code = startBlock == 0 ? beginForwardAll() : startThread(startBlock);
         if (code != ParseResult::Success) {
             return code;
         }
@@ -275,10 +305,11 @@ BookParseWorkService::Parameter BookParseWorkService::makeParameter(bool forward
     parameter.logger = LogInstanceProducer::Instance()->create();
     parameter.budget = budget;
     parameter.spent = &spent;
+    parameter.records = &blockRecords;
     return parameter;
 }
 
-bool BookParseWorkService::beginForwardAll()
+int BookParseWorkService::beginForwardAll()
 {
     Parameter forward = makeParameter(true, 0, PrefixA);
     runPass(forward);
@@ -286,7 +317,12 @@ bool BookParseWorkService::beginForwardAll()
     if (!forward.information.empty()) {
         setInformation(forward.information);
     }
-    return forward.success;
+    // A cancel can make a block stop early; the host asked for it, so it is
+    // not reported as a failure.
+    if (isCancelled()) {
+        return ParseResult::Cancelled;
+    }
+    return forward.success ? ParseResult::Success : ParseResult::BlockFailed;
 }
 
 int BookParseWorkService::startThread(int startBlock)
@@ -375,49 +411,39 @@ void BookParseWorkService::runPass(Parameter& p)
 
         const int step = p.forward ? 1 : -1;
         const int last = blockCount - 1;
-        bool located = false;
-        bool reported = false;
-        int finishBlock = -1;
-        int pageBlock = -1;
-        int page = -1;
+        const std::vector<long long>& images =
+            p.forward ? *model.getImageBlockIndexVector() : *model.getImageBlockIndexVector2();
         for (int block = p.forward ? p.startBlock : p.startBlock - 1; block >= 0 && block <= last && !model.getOver();
              block += step) {
             if (p.debug) {
                 p.logger->print("BookParseWorkService",
                                 p.forward ? "parseForward blockIndex : " : "parseBackward  blockIndex : ", block);
             }
+            const std::size_t imagesBefore = images.size();
             if (!parserFileHandler(block, p, parser, reader)) {
                 p.success = false;
                 break;
             }
-            const std::string& problem = parser.getReadProblem();
-            if (!problem.empty() && ++readProblems <= MaxReadProblems) {
-                appendLine(p.information, problem);
-            }
-            if (!p.forward || reported) {
+            keepBlockRecords(block, p, reader, imagesBefore, parser.getReadProblem());
+            noteReadProblem(p.information, readProblems, parser.getReadProblem());
+            if (!p.forward || p.reported) {
                 continue;
             }
-            if (!located) {
-                pageBlock = block;
-                finishBlock = checkArrivedCurrentPosition(pageBlock, page, p);
-                located = finishBlock >= 0;
-            }
-            if (located && block == finishBlock) {
+            int pageBlock = block;
+            int page = -1;
+            if (checkArrivedCurrentPosition(pageBlock, page, p) >= 0) {
                 if (p.debug) {
                     p.logger->print("BookParseWorkService", "finishPart blockIndex :  " + std::to_string(pageBlock) +
                                                                 " pageIndex : " + std::to_string(page));
                 }
                 p.client->finishPart(new PageIndexHandle(pageBlock, page));
-                reported = true;
                 p.reported = true;
             }
         }
     } catch (const std::exception& error) {
         failPass(p, error.what());
     }
-    if (readProblems > MaxReadProblems) {
-        appendLine(p.information, std::to_string(readProblems - MaxReadProblems) + " more files read with problems");
-    }
+    endReadProblems(p.information, readProblems);
 }
 
 bool BookParseWorkService::parserFileHandler(int block, Parameter& p, XHTMLParser& parser, BookReader& reader)
@@ -459,6 +485,38 @@ bool BookParseWorkService::parserFileHandler(int block, Parameter& p, XHTMLParse
     return true;
 }
 
+void BookParseWorkService::keepBlockRecords(int block, Parameter& p, const BookReader& reader,
+                                            std::size_t imagesBefore, const std::string& readProblem)
+{
+    if (p.records == nullptr || block < 0 || static_cast<std::size_t>(block) >= p.records->size()) {
+        return;
+    }
+    BookLayoutCacheService::BlockRecords& records = (*p.records)[static_cast<std::size_t>(block)];
+    records = BookLayoutCacheService::BlockRecords();
+    records.readProblem = readProblem;
+    BookModel& model = *p.model;
+    const std::vector<long long>& keys =
+        p.forward ? *model.getImageBlockIndexVector() : *model.getImageBlockIndexVector2();
+    const std::vector<long long>& positions =
+        p.forward ? *model.getImageBlockIndexPositionVector() : *model.getImageBlockIndexPositionVector2();
+    for (std::size_t i = imagesBefore; i < keys.size() && i < positions.size(); ++i) {
+        records.images.emplace_back(keys[i], positions[i]);
+    }
+    // Each address once, with the page its handle names now the block is done.
+    std::unordered_set<std::string> seen;
+    std::lock_guard<std::mutex> lock(model.getTableLock());
+    const BookModel::AddressMap& addresses = *reader.getAddressPageIndexMap();
+    for (const std::string& address : reader.getBlockAddresses()) {
+        if (!seen.insert(address).second) {
+            continue;
+        }
+        const auto found = addresses.find(address);
+        if (found != addresses.end() && found->second && found->second->blockIndex == block) {
+            records.anchors.emplace_back(address, found->second->pageIndex);
+        }
+    }
+}
+
 int BookParseWorkService::checkArrivedCurrentPosition(int& block, int& page, const Parameter& p)
 {
     std::lock_guard<std::mutex> lock(p.model->getTableLock());
@@ -492,7 +550,9 @@ int BookParseWorkService::checkPosition(int& block, int& page, const Parameter& 
         }
     }
     if (found < 0) {
-        if (paginated != last) {
+        // Every page of the block starts before the position: it lies on the
+        // last one, unless it belongs to a later block.
+        if (paginated != last && p.position / Position::IndexBase > paginated) {
             return -1;
         }
         page = count - 1;
@@ -514,12 +574,11 @@ int BookParseWorkService::checkPosition(int& block, int& page, const Parameter& 
             page = 0;
         }
     }
-    const int finish = std::min(paginated + 3, last);
     if (p.debug) {
-        p.logger->print("checkArrivedCurrentPosition", "endBlockIndex  : ", finish);
+        p.logger->print("checkArrivedCurrentPosition", "endBlockIndex  : ", paginated);
         p.logger->print("checkArrivedCurrentPosition", "endPageIndex  : ", page);
     }
-    return finish;
+    return paginated;
 }
 
 void BookParseWorkService::combineAddressPageIndex(int startBlock)
@@ -606,6 +665,72 @@ void BookParseWorkService::reportPageWithoutPass()
     }
     if (found.blockIndex >= 0) {
         client->finishPart(new PageIndexHandle(found));
+    }
+}
+
+std::string BookParseWorkService::makeLayoutKey()
+{
+    const std::unique_ptr<LocalService> probe(client->createLocalService());
+    return BookLayoutCacheService::makeKey(*book, *model, readArea, platformType, chapterPrefix,
+                                           client->getBookParseResultCachePath(), probe.get());
+}
+
+bool BookParseWorkService::loadLayout(int startBlock)
+{
+    BookLayoutCacheService layout(model, client->getBookParseResultCachePath());
+    if (!layout.load(makeLayoutKey(), startBlock, blockRecords)) {
+        return false;
+    }
+    // The information text the two passes would have left.
+    std::string forward;
+    std::string backward;
+    int forwardProblems = 0;
+    int backwardProblems = 0;
+    for (int block = startBlock; block < model->getBlockCount(); ++block) {
+        noteReadProblem(forward, forwardProblems, blockRecords[static_cast<std::size_t>(block)].readProblem);
+    }
+    for (int block = startBlock - 1; block >= 0; --block) {
+        noteReadProblem(backward, backwardProblems, blockRecords[static_cast<std::size_t>(block)].readProblem);
+    }
+    endReadProblems(forward, forwardProblems);
+    endReadProblems(backward, backwardProblems);
+    if (!backward.empty()) {
+        appendLine(forward, backward);
+    }
+    if (!forward.empty()) {
+        setInformation(forward);
+    }
+    return true;
+}
+
+void BookParseWorkService::reportFromLayout(int startBlock)
+{
+    Parameter p;
+    p.debug = debug;
+    p.position = position;
+    p.startBlock = startBlock;
+    p.model = model;
+    p.logger = logger;
+    for (int block = startBlock; block < model->getBlockCount() && !isCancelled(); ++block) {
+        int pageBlock = block;
+        int page = -1;
+        if (checkArrivedCurrentPosition(pageBlock, page, p) >= 0) {
+            client->finishPart(new PageIndexHandle(pageBlock, page));
+            partReported = true;
+            return;
+        }
+    }
+}
+
+void BookParseWorkService::saveLayout()
+{
+    // A loaded layout is on disk already.
+    if (layoutLoaded) {
+        return;
+    }
+    BookLayoutCacheService layout(model, client->getBookParseResultCachePath());
+    if (!layout.save(makeLayoutKey(), blockRecords)) {
+        logger->print(tag, "layout not saved");
     }
 }
 

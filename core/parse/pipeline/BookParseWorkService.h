@@ -2,6 +2,7 @@
 
 #include "core/foundation/model/BookModel.h"
 #include "core/foundation/model/PlatformType.h"
+#include "core/parse/cache/BookLayoutCacheService.h"
 #include "core/parse/entry/LocalService.h"
 #include "core/parse/entry/ReadAreaConfig.h"
 
@@ -30,8 +31,14 @@ struct Book;
 // thread parses from the reader's block to the end and a backward thread from
 // the block before it down to block 0, each with its own paginator, reader,
 // parser and host LocalService. The forward pass reports the reader's page
-// once that page and up to three further blocks are paginated, so the host can
-// show it while the rest of the book is still being parsed.
+// as soon as the block holding the reader's position is paginated, so the
+// host can show it while the rest of the book is still being parsed.
+//
+// A first open that finds the block data of an earlier open (the parse cache)
+// and a layout saved beside it for the same reading area, font and book
+// loads the pages from that layout instead of parsing any block; everything
+// the host is told and can ask comes out as a parse would give it. Each run
+// that paginated every block saves its layout for the next open.
 //
 // The two threads share the model without waiting for each other: every
 // per-block table has its entry for every block before they start, each writes
@@ -73,6 +80,8 @@ public:
         // The run's parse budget and what both passes have spent of it.
         std::uint64_t budget = 0;
         std::atomic<std::uint64_t>* spent = nullptr;
+        // One entry per block of the book; the pass fills those of its blocks.
+        std::vector<BookLayoutCacheService::BlockRecords>* records = nullptr;
     };
 
     // Bytes a run may parse: in proportion to the book file, with a floor far
@@ -121,7 +130,8 @@ private:
     bool startAfresh(BookDataCacheService& cache);
     void initData(int startBlock);
     int startParse(int startBlock);
-    bool beginForwardAll();
+    // One pass on the calling thread: 0, 402 or 1000.
+    int beginForwardAll();
     int startThread(int startBlock);
     // Everything a pass needs but its data file and local service.
     Parameter makeParameter(bool forward, int startBlock, const std::string& prefix);
@@ -133,9 +143,13 @@ private:
     // backward pass from the block before the start block down to block 0.
     static void runPass(Parameter& parameter);
     static bool parserFileHandler(int block, Parameter& parameter, XHTMLParser& parser, BookReader& reader);
-    // After block (just paginated) has been paginated: the finish block once
-    // the reader's page is found, its block and page then in block and page;
-    // -1 while it is not found.
+    // What the block just parsed listed for the layout: its anchors, the
+    // images the pass listed from imagesBefore on, and its read problem.
+    static void keepBlockRecords(int block, Parameter& parameter, const BookReader& reader,
+                                 std::size_t imagesBefore, const std::string& readProblem);
+    // After block has been paginated: the block itself once the reader's page
+    // is found (the page is then reported), its block and page then in block
+    // and page; -1 while it is not found.
     static int checkArrivedCurrentPosition(int& block, int& page, const Parameter& parameter);
     static int checkPosition(int& block, int& page, const Parameter& parameter, const BookModel::PageMap& pages);
     // Ends the pass as failed, with the cause as its failure text.
@@ -143,6 +157,14 @@ private:
 
     void combineAddressPageIndex(int startBlock);
     void makePageIndex();
+    // The layout of this run's reading area, font and book, or an empty key.
+    std::string makeLayoutKey();
+    // Fills the pages from a saved layout; false when there is none to trust.
+    bool loadLayout(int startBlock);
+    // Locates and reports the reader's page in pages loaded from a layout, as
+    // the forward pass would.
+    void reportFromLayout(int startBlock);
+    void saveLayout();
     // For a run whose forward pass found no page at or after the reader's
     // position (it lies in empty blocks at the end): the last page that starts
     // at or before it, else the first page; none for a book without pages.
@@ -163,6 +185,9 @@ private:
     BookModel* model = nullptr;
     bool isSaveData = false;
     bool partReported = false;
+    bool layoutLoaded = false;
+    // What the passes listed per block, for the layout.
+    std::vector<BookLayoutCacheService::BlockRecords> blockRecords;
     bool firstOpen;
     long long position;
     std::string chapterPrefix;

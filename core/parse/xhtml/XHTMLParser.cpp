@@ -422,15 +422,7 @@ std::unique_ptr<TextStyle> XHTMLParser::makeStyle() const
 
 void XHTMLParser::recordAddressPageIndex(const std::string& address)
 {
-    const int page = reader->getPageService()->getPageIndex();
-    const int block = reader->getBlockIndex();
-    std::lock_guard<std::mutex> lock(reader->getBookModel()->getTableLock());
-    std::shared_ptr<PageIndexHandle>& handle = (*reader->getAddressPageIndexMap())[address];
-    if (!handle) {
-        handle = std::make_shared<PageIndexHandle>();
-    }
-    handle->blockIndex = block;
-    handle->pageIndex = page;
+    reader->recordAddressPageIndex(address);
 }
 
 void XHTMLParser::beginTextParagraph(TextType kind, const TextStyle* style)

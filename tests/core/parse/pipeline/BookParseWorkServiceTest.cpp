@@ -66,8 +66,8 @@ TEST(BookParseWorkServiceTest, APositionInBlockZeroParsesEverythingInOnePassOnTh
         EXPECT_EQ(host.finishPartCalls()[0].thread, std::this_thread::get_id());
         EXPECT_EQ(host.finishPartCalls()[0].handle.blockIndex, 0);
         EXPECT_EQ(host.finishPartCalls()[0].handle.pageIndex, 0);
-        EXPECT_TRUE(contains(book.client->startedAtFinishPart, 3));
-        EXPECT_FALSE(contains(book.client->startedAtFinishPart, 4)) << "reported right after block 3";
+        EXPECT_TRUE(contains(book.client->startedAtFinishPart, 0));
+        EXPECT_FALSE(contains(book.client->startedAtFinishPart, 1)) << "reported right after block 0";
         ASSERT_EQ(host.finishAllCalls().size(), 1u);
         EXPECT_EQ(host.finishAllCalls()[0].thread, std::this_thread::get_id());
         EXPECT_TRUE(host.finishAllCalls()[0].firstOpen);
@@ -98,10 +98,8 @@ TEST(BookParseWorkServiceTest, AMiddleBlockStartsAForwardAndABackwardThread)
     EXPECT_NE(host.finishPartCalls()[0].thread, std::this_thread::get_id());
     EXPECT_EQ(host.finishPartCalls()[0].handle.blockIndex, 5);
     EXPECT_EQ(host.finishPartCalls()[0].handle.pageIndex, 0);
-    for (int block = 5; block <= 8; ++block) {
-        EXPECT_TRUE(contains(book.client->startedAtFinishPart, block)) << block;
-    }
-    EXPECT_FALSE(contains(book.client->startedAtFinishPart, 9));
+    EXPECT_TRUE(contains(book.client->startedAtFinishPart, 5));
+    EXPECT_FALSE(contains(book.client->startedAtFinishPart, 6)) << "reported right after block 5";
     ASSERT_EQ(host.finishAllCalls().size(), 1u);
     EXPECT_EQ(host.finishAllCalls()[0].thread, std::this_thread::get_id());
 
@@ -144,7 +142,7 @@ TEST(BookParseWorkServiceTest, AMiddleBlockStartsAForwardAndABackwardThread)
     }
 }
 
-TEST(BookParseWorkServiceTest, TheReadersPageIsLocatedAndReportedAfterUpToThreeFurtherBlocks)
+TEST(BookParseWorkServiceTest, TheReadersPageIsReportedOnceTheBlockHoldingThePositionIsPaginated)
 {
     PipelineBook reference(20);
     ASSERT_EQ(reference.run(0, true), ParseResult::Success);
@@ -161,16 +159,17 @@ TEST(BookParseWorkServiceTest, TheReadersPageIsLocatedAndReportedAfterUpToThreeF
         bool twoThreads;
     };
     const Case cases[] = {
-        {"exact start of page (5,0)", reference.pageStart(5, 0), 5, 0, 8, true},
-        {"exact start of page (5,1)", reference.pageStart(5, 1), 5, 1, 8, true},
-        {"just before page (5,1)", reference.pageStart(5, 1) - 1, 5, 0, 8, true},
-        {"inside block 5's last page", reference.pageStart(5, lastOf5) + 1, 5, lastOf5, 9, true},
-        {"block 18 of 20", reference.pageStart(18, 0), 18, 0, 19, true},
+        {"exact start of page (5,0)", reference.pageStart(5, 0), 5, 0, 5, true},
+        {"exact start of page (5,1)", reference.pageStart(5, 1), 5, 1, 5, true},
+        {"just before page (5,1)", reference.pageStart(5, 1) - 1, 5, 0, 5, true},
+        {"inside block 5's last page", reference.pageStart(5, lastOf5) + 1, 5, lastOf5, 5, true},
+        {"a paragraph beyond block 5's last", positionOf(5, 9999, 0), 5, lastOf5, 5, true},
+        {"block 18 of 20", reference.pageStart(18, 0), 18, 0, 18, true},
         {"inside the book's last page", reference.pageStart(19, lastOf19) + 2, 19, lastOf19, 19, true},
-        {"start of page (0,1)", reference.pageStart(0, 1), 0, 1, 3, false},
-        {"inside block 0's last page", reference.pageStart(0, 1) + 5, 0, 1, 4, false},
-        {"a block beyond the book", positionOf(25, 0, 0), 0, 0, 3, false},
-        {"a negative number", -5, 0, 0, 3, false},
+        {"start of page (0,1)", reference.pageStart(0, 1), 0, 1, 0, false},
+        {"inside block 0's last page", reference.pageStart(0, 1) + 5, 0, 1, 0, false},
+        {"a block beyond the book", positionOf(25, 0, 0), 0, 0, 0, false},
+        {"a negative number", -5, 0, 0, 0, false},
     };
     for (const Case& c : cases) {
         PipelineBook book(20);

@@ -1,16 +1,21 @@
 // Whole books parsed through the parse entry: every recorded page start names
 // an element that exists in the block data the same parse wrote, counted as
 // the reading engine counts them, and the model's block addresses describe the
-// data files exactly.
+// data files exactly. A second open loads the layout the first open saved and
+// tells the host exactly what a first open from the same place tells it, even
+// when the first open started elsewhere.
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/BookModel.h"
 #include "core/foundation/model/Position.h"
+#include "core/parse/cache/BookLayoutCacheService.h"
 #include "core/parse/entry/BookDataService.h"
 #include "core/parse/entry/ParseResult.h"
 #include "tests/support/BlockDataDecoder.h"
+#include "tests/support/CapturingLogger.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/FakeClientService.h"
 #include "tests/support/MixedBook.h"
+#include "tests/support/ModelSnapshot.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ZipFixture.h"
 
@@ -229,12 +234,76 @@ void checkBook(const std::string& path, const std::string& label)
     parseAndCheck(path, blocks / 2, label);
 }
 
+struct Open {
+    std::vector<std::string> seen;
+    bool layoutLoaded = false;
+    int blocks = 0;
+};
+
+// One open of the book with its parse files in cacheFolder, as a reading
+// window makes it, and closed again.
+Open openBook(const std::string& path, const std::string& cacheFolder, long long position)
+{
+    Book book;
+    book.bookId = "layout-reuse";
+    book.path = path;
+    FakeClientService client(book, cacheFolder);
+    ScopedCapturingLogger capture;
+    BookDataService facade(&book, templatePath(), &client, false);
+    std::string information;
+    EXPECT_EQ(facade.parse(position, true, Mac, &information), ParseResult::Success) << information;
+    Open open;
+    open.seen = modelSnapshot(&book);
+    for (const std::string& line : clientSnapshot(client)) {
+        open.seen.push_back(line);
+    }
+    open.seen.push_back("information " + information);
+    open.layoutLoaded = capture.log().count("layout loaded") == 1;
+    open.blocks = BookModel::getBookModel(&book)->getBlockCount();
+    facade.clear();
+    return open;
+}
+
+// Removes the parse cache, the block data and the layout; converted TXT
+// chapters stay, so that content-file paths stay the same.
+void forgetParseFiles(const std::string& path, const std::string& cacheFolder)
+{
+    Book book;
+    book.path = path;
+    FakeClientService client(book, cacheFolder);
+    for (const std::string& file :
+         {client.getBookParseResultCachePath(), client.getDataPath("a_"), client.getDataPath("b_"),
+          BookLayoutCacheService::layoutPath(client.getBookParseResultCachePath())}) {
+        fs::remove(file);
+    }
+}
+
+void checkReuse(const std::string& path, const std::string& label)
+{
+    const TempDir cache;
+    const int blocks = openBook(path, cache.path(), 0).blocks;
+    ASSERT_GT(blocks, 3) << label;
+    for (const int start : {0, blocks / 3}) {
+        const long long position = Position::makeStaticNumber(start, 2, 1);
+        forgetParseFiles(path, cache.path());
+        const Open reference = openBook(path, cache.path(), position);
+        ASSERT_FALSE(reference.layoutLoaded) << label;
+
+        forgetParseFiles(path, cache.path());
+        openBook(path, cache.path(), Position::makeStaticNumber(blocks / 2, 0, 0));
+        const Open second = openBook(path, cache.path(), position);
+        EXPECT_TRUE(second.layoutLoaded) << label << " from block " << start;
+        EXPECT_EQ(firstDifference(reference.seen, second.seen), "") << label << " from block " << start;
+    }
+}
+
 } // namespace
 
 TEST(PageStartConsistencyTest, GeneratedBookWithListsTablesLinksImagesAndPre)
 {
     TempDir folder;
     checkBook(generatedEpub(folder.file("mixed.epub")), "mixed.epub");
+    checkReuse(folder.file("mixed.epub"), "mixed.epub");
 }
 
 TEST(PageStartConsistencyTest, TxtBookOfChinesePoems)
@@ -247,6 +316,7 @@ TEST(PageStartConsistencyTest, TxtBookOfChinesePoems)
     ASSERT_FALSE(utf8.empty()) << "no GBK converter, or " << path << " is not GBK";
     TempDir folder;
     checkBook(folder.write("tang300.txt", utf8), "tang300.txt");
+    checkReuse(folder.file("tang300.txt"), "tang300.txt");
 }
 
 class RealEpubPageStartTest : public testing::TestWithParam<const char*> {};
@@ -258,6 +328,7 @@ TEST_P(RealEpubPageStartTest, EveryPageStartsAtAnElementOfItsBlock)
         GTEST_SKIP() << GetParam() << " is not available";
     }
     checkBook(path, GetParam());
+    checkReuse(path, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(LiveManual, RealEpubPageStartTest,

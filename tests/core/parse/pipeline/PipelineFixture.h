@@ -22,10 +22,14 @@
 // pass measures it, the local service runs the client's trigger.
 inline const std::string TriggerCharacter = "\xC3\xA9";  // é
 
-// A local service with the fake host's widths that runs a hook on the trigger.
+// A local service with the fake host's widths (plus extraWidth, as another
+// reading font would give) that runs a hook on the trigger.
 class TriggerLocalService final : public LocalService {
 public:
-    explicit TriggerLocalService(std::function<void()> trigger) : trigger(std::move(trigger)) {}
+    explicit TriggerLocalService(std::function<void()> trigger, int extraWidth = 0)
+        : trigger(std::move(trigger)), extraWidth(extraWidth)
+    {
+    }
 
     ReaderImageSizeHY* getImageSize(Book*, const std::string&, const std::string&) override
     {
@@ -36,12 +40,13 @@ public:
         if (trigger && text.find(TriggerCharacter) != std::string::npos) {
             trigger();
         }
-        return FakeLocalService::widthOf(fontSize, text);
+        return FakeLocalService::widthOf(fontSize, text) + extraWidth;
     }
     int getTextSizeByType(TextType) override { return 20; }
 
 private:
     std::function<void()> trigger;
+    int extraWidth;
 };
 
 // The fake host, plus a look at the model when finishPart comes (which blocks
@@ -75,7 +80,7 @@ public:
     }
     LocalService* createLocalService() override
     {
-        return withoutLocalService ? nullptr : new TriggerLocalService(trigger);
+        return withoutLocalService ? nullptr : new TriggerLocalService(trigger, extraWidth);
     }
     ReadAreaConfig* getReadAreaConfig() override { return withoutArea ? nullptr : fake.getReadAreaConfig(); }
     std::string getMD5(const std::string& path) override { return fake.getMD5(path); }
@@ -89,6 +94,8 @@ public:
     std::vector<int> startedAtFinishPart;
     std::function<void()> onFinishPart;
     std::function<void()> trigger;
+    // Added to every width measured, as a wider reading font.
+    int extraWidth = 0;
     // When set, block data files go into this folder instead.
     std::string dataFolder;
     // A host that breaks its promises.
@@ -96,11 +103,13 @@ public:
     bool withoutLocalService = false;
 };
 
-// Builds the table of contents: records the calls.
+// Builds the table of contents and prepares styles: records the calls.
 class RecordingWorkHandler final : public BookParseWorkHandler {
 public:
     void makeCataogs(BookModel*) override { ++calls; }
+    void prepareStyles(BookModel*) override { ++styleCalls; }
     int calls = 0;
+    int styleCalls = 0;
 };
 
 // A book of generated XHTML chapters, parsed by BookParseWorkService directly
@@ -156,11 +165,12 @@ public:
         setContent(names);
     }
 
-    int run(long long position, bool firstOpen, BookParseWorkService::ThreadStarter starter = nullptr)
+    int run(long long position, bool firstOpen, BookParseWorkService::ThreadStarter starter = nullptr,
+            PlatformType platform = Mac)
     {
         information.clear();
         client->model = model();
-        BookParseWorkService work(&book, firstOpen, position, client.get(), Mac, &information, false);
+        BookParseWorkService work(&book, firstOpen, position, client.get(), platform, &information, false);
         if (starter) {
             work.setThreadStarter(starter);
         }

@@ -1,0 +1,678 @@
+#include "core/parse/cache/BookLayoutCacheService.h"
+
+#include "core/foundation/css/TextStyle.h"
+#include "core/foundation/log/LogInstanceProducer.h"
+#include "core/foundation/model/Book.h"
+#include "core/foundation/model/BookModel.h"
+#include "core/parse/entry/LocalService.h"
+#include "core/parse/entry/ReadAreaConfig.h"
+
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+const char* const Tag = "BookLayoutCacheService";
+const char Magic[4] = {'L', 'M', 'L', 'Y'};
+const char* const Extension = ".layout";
+
+// Characters whose widths tell one reading font from another.
+const char* const ProbeCharacters[] = {"a", "m", "W", "i", "0", ".", " ", "\xD0\x96"};
+
+// Appends little-endian numbers and length-prefixed texts.
+class Writer {
+public:
+    void u32(std::uint32_t value)
+    {
+        for (int i = 0; i < 4; ++i) {
+            bytes.push_back(static_cast<char>(value >> (8 * i) & 0xff));
+        }
+    }
+    void i32(int value) { u32(static_cast<std::uint32_t>(value)); }
+    void i64(long long value)
+    {
+        const auto bits = static_cast<std::uint64_t>(value);
+        u32(static_cast<std::uint32_t>(bits));
+        u32(static_cast<std::uint32_t>(bits >> 32));
+    }
+    void f64(double value)
+    {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        i64(static_cast<long long>(bits));
+    }
+    void f32(float value)
+    {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        u32(bits);
+    }
+    void text(const std::string& value)
+    {
+        u32(static_cast<std::uint32_t>(value.size()));
+        bytes += value;
+    }
+    void count(std::size_t value) { u32(static_cast<std::uint32_t>(value)); }
+
+    std::string bytes;
+};
+
+// Reads what Writer wrote; any read past the end, or a count that the bytes
+// left cannot hold, fails every later read.
+class Reader {
+public:
+    Reader(const char* data, std::size_t size) : data(data), size(size) {}
+
+    bool u32(std::uint32_t& value)
+    {
+        if (!take(4)) {
+            return false;
+        }
+        value = 0;
+        for (int i = 3; i >= 0; --i) {
+            value = value << 8 | static_cast<unsigned char>(data[position - 4 + static_cast<std::size_t>(i)]);
+        }
+        return true;
+    }
+    bool i32(int& value)
+    {
+        std::uint32_t bits = 0;
+        if (!u32(bits)) {
+            return false;
+        }
+        value = static_cast<int>(bits);
+        return true;
+    }
+    bool i64(long long& value)
+    {
+        std::uint32_t low = 0;
+        std::uint32_t high = 0;
+        if (!u32(low) || !u32(high)) {
+            return false;
+        }
+        value = static_cast<long long>(static_cast<std::uint64_t>(high) << 32 | low);
+        return true;
+    }
+    bool f64(double& value)
+    {
+        long long bits = 0;
+        if (!i64(bits)) {
+            return false;
+        }
+        std::memcpy(&value, &bits, sizeof value);
+        return true;
+    }
+    bool text(std::string& value)
+    {
+        std::uint32_t length = 0;
+        if (!u32(length) || !take(length)) {
+            return false;
+        }
+        value.assign(data + position - length, length);
+        return true;
+    }
+    // A count of records of at least recordSize bytes each.
+    bool count(std::uint32_t& value, std::size_t recordSize)
+    {
+        if (!u32(value)) {
+            return false;
+        }
+        if (value > (size - position) / recordSize) {
+            ok = false;
+        }
+        return ok;
+    }
+    bool atEnd() const { return ok && position == size; }
+
+private:
+    bool take(std::size_t length)
+    {
+        if (!ok || length > size - position) {
+            ok = false;
+            return false;
+        }
+        position += length;
+        return true;
+    }
+
+    const char* data;
+    std::size_t size;
+    std::size_t position = 0;
+    bool ok = true;
+};
+
+std::uint32_t checksum(const char* data, std::size_t size)
+{
+    uLong crc = crc32(0L, Z_NULL, 0);
+    while (size > 0) {
+        const uInt piece = size > 0x40000000u ? 0x40000000u : static_cast<uInt>(size);
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(data), piece);
+        data += piece;
+        size -= piece;
+    }
+    return static_cast<std::uint32_t>(crc);
+}
+
+std::uint32_t uint32At(const std::string& bytes, std::size_t offset)
+{
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) {
+        value = value << 8 | static_cast<unsigned char>(bytes[offset + static_cast<std::size_t>(i)]);
+    }
+    return value;
+}
+
+// Size, time and identity of a file: another write makes another stamp.
+bool writeStamp(Writer& key, const std::string& path)
+{
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) {
+        return false;
+    }
+    key.i64(static_cast<long long>(info.st_size));
+    key.i64(static_cast<long long>(info.st_mtim.tv_sec));
+    key.i64(static_cast<long long>(info.st_mtim.tv_nsec));
+    key.i64(static_cast<long long>(info.st_ino));
+    return true;
+}
+
+void writeStyle(Writer& out, const TextStyle& style)
+{
+    out.count(style.unitStyles.size());
+    for (const auto& [key, unit] : style.unitStyles) {
+        out.i32(key);
+        out.f64(unit.value);
+        out.i32(unit.unit);
+    }
+    for (const std::string* text : {&style.color, &style.backgrondColor, &style.backgroundImage,
+                                    &style.borderLeftColor, &style.borderTopColor, &style.borderRightColor,
+                                    &style.borderBottomColor}) {
+        out.text(*text);
+    }
+    for (int value : {style.textAlignment, style.verticalAlign, style.textDecoration, style.fontStyle,
+                      style.fontWeight, style.listStyleType, style.listItemNumber, style.colspan, style.rowspan,
+                      style.borderLeftStyle, style.borderTopStyle, style.borderRightStyle,
+                      style.borderBottomStyle}) {
+        out.i32(value);
+    }
+}
+
+bool readStyle(Reader& in, TextStyle& style)
+{
+    std::uint32_t units = 0;
+    if (!in.count(units, 16)) {
+        return false;
+    }
+    for (std::uint32_t i = 0; i < units; ++i) {
+        int key = 0;
+        double value = 0;
+        int unit = 0;
+        if (!in.i32(key) || !in.f64(value) || !in.i32(unit) || key < TextStyle::FirstStyle ||
+            key > TextStyle::LastStyle || unit < TextStyle::UNDEFINED || unit > TextStyle::CH ||
+            !style.unitStyles
+                 .emplace(static_cast<TextStyle::Style>(key),
+                          TextStyle::Unit(value, static_cast<TextStyle::SizeUnit>(unit)))
+                 .second) {
+            return false;
+        }
+    }
+    for (std::string* text : {&style.color, &style.backgrondColor, &style.backgroundImage, &style.borderLeftColor,
+                              &style.borderTopColor, &style.borderRightColor, &style.borderBottomColor}) {
+        if (!in.text(*text)) {
+            return false;
+        }
+    }
+    for (int* value : {&style.textAlignment, &style.verticalAlign, &style.textDecoration, &style.fontStyle,
+                       &style.fontWeight, &style.listStyleType, &style.listItemNumber, &style.colspan,
+                       &style.rowspan, &style.borderLeftStyle, &style.borderTopStyle, &style.borderRightStyle,
+                       &style.borderBottomStyle}) {
+        if (!in.i32(*value)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every field of from, into an existing style that others may point at.
+void assignStyle(TextStyle& to, const TextStyle& from)
+{
+    to.unitStyles = from.unitStyles;
+    to.color = from.color;
+    to.backgrondColor = from.backgrondColor;
+    to.backgroundImage = from.backgroundImage;
+    to.textAlignment = from.textAlignment;
+    to.verticalAlign = from.verticalAlign;
+    to.textDecoration = from.textDecoration;
+    to.fontStyle = from.fontStyle;
+    to.fontWeight = from.fontWeight;
+    to.listStyleType = from.listStyleType;
+    to.listItemNumber = from.listItemNumber;
+    to.colspan = from.colspan;
+    to.rowspan = from.rowspan;
+    to.borderLeftStyle = from.borderLeftStyle;
+    to.borderTopStyle = from.borderTopStyle;
+    to.borderRightStyle = from.borderRightStyle;
+    to.borderBottomStyle = from.borderBottomStyle;
+    to.borderLeftColor = from.borderLeftColor;
+    to.borderTopColor = from.borderTopColor;
+    to.borderRightColor = from.borderRightColor;
+    to.borderBottomColor = from.borderBottomColor;
+}
+
+void writeSizes(Writer& out, const std::map<int, ReaderImageSizeHY>& sizes)
+{
+    out.count(sizes.size());
+    for (const auto& [image, size] : sizes) {
+        out.i32(image);
+        out.i32(size.width);
+        out.i32(size.height);
+    }
+}
+
+bool readSizes(Reader& in, std::map<int, ReaderImageSizeHY>& sizes)
+{
+    std::uint32_t count = 0;
+    if (!in.count(count, 12)) {
+        return false;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        int image = 0;
+        ReaderImageSizeHY size;
+        if (!in.i32(image) || !in.i32(size.width) || !in.i32(size.height) || !sizes.emplace(image, size).second) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void writeTexts(Writer& out, const std::map<int, std::string>& texts)
+{
+    out.count(texts.size());
+    for (const auto& [number, text] : texts) {
+        out.i32(number);
+        out.text(text);
+    }
+}
+
+bool readTexts(Reader& in, std::map<int, std::string>& texts)
+{
+    std::uint32_t count = 0;
+    if (!in.count(count, 8)) {
+        return false;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        int number = 0;
+        std::string text;
+        if (!in.i32(number) || !in.text(text) || !texts.emplace(number, std::move(text)).second) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// One block of a file being loaded, checked before anything reaches the model.
+struct StagedBlock {
+    std::vector<std::pair<int, Position>> pages;
+    TextStyle style;
+    std::map<int, std::string> links;
+    std::map<int, std::string> imagePaths;
+    std::map<int, ReaderImageSizeHY> originalSizes;
+    std::map<int, ReaderImageSizeHY> displaySizes;
+    BookLayoutCacheService::BlockRecords records;
+};
+
+bool readBlock(Reader& in, int block, StagedBlock& staged)
+{
+    std::uint32_t pages = 0;
+    if (!in.count(pages, 16)) {
+        return false;
+    }
+    staged.pages.reserve(pages);
+    int previous = -1;
+    for (std::uint32_t i = 0; i < pages; ++i) {
+        int page = 0;
+        int owner = 0;
+        int paragraph = 0;
+        int element = 0;
+        if (!in.i32(page) || !in.i32(owner) || !in.i32(paragraph) || !in.i32(element) || page <= previous) {
+            return false;
+        }
+        // The count entry carries the count as its block; a page starts in its own block.
+        const bool countEntry = page == BookModel::BlockTotalPageCount;
+        if (countEntry ? owner < 0 || paragraph != 0 || element != 0
+                       : owner != block || paragraph < 0 || element < 0) {
+            return false;
+        }
+        staged.pages.emplace_back(page, Position(owner, paragraph, element));
+        previous = page;
+    }
+    if (!readStyle(in, staged.style) || !readTexts(in, staged.links) || !readTexts(in, staged.imagePaths) ||
+        !readSizes(in, staged.originalSizes) || !readSizes(in, staged.displaySizes)) {
+        return false;
+    }
+    std::uint32_t anchors = 0;
+    if (!in.count(anchors, 8)) {
+        return false;
+    }
+    for (std::uint32_t i = 0; i < anchors; ++i) {
+        std::string address;
+        int page = 0;
+        if (!in.text(address) || !in.i32(page) || page < 0) {
+            return false;
+        }
+        staged.records.anchors.emplace_back(std::move(address), page);
+    }
+    std::uint32_t images = 0;
+    if (!in.count(images, 16)) {
+        return false;
+    }
+    for (std::uint32_t i = 0; i < images; ++i) {
+        long long key = 0;
+        long long position = 0;
+        if (!in.i64(key) || !in.i64(position)) {
+            return false;
+        }
+        staged.records.images.emplace_back(key, position);
+    }
+    return in.text(staged.records.readProblem);
+}
+
+// A pass's anchor records: a later block's record of an address replaces an
+// earlier one's, in the one handle the address has.
+void recordAnchors(BookModel::AddressMap& map, int block, const BookLayoutCacheService::BlockRecords& records)
+{
+    for (const auto& [address, page] : records.anchors) {
+        std::shared_ptr<PageIndexHandle>& handle = map[address];
+        if (!handle) {
+            handle = std::make_shared<PageIndexHandle>();
+        }
+        handle->blockIndex = block;
+        handle->pageIndex = page;
+    }
+}
+
+void listImages(std::vector<long long>& keys, std::vector<long long>& positions,
+                const BookLayoutCacheService::BlockRecords& records)
+{
+    for (const auto& [key, position] : records.images) {
+        keys.push_back(key);
+        positions.push_back(position);
+    }
+}
+
+} // namespace
+
+std::string BookLayoutCacheService::layoutPath(const std::string& cacheFilePath)
+{
+    return cacheFilePath + Extension;
+}
+
+std::string BookLayoutCacheService::makeKey(const Book& book, BookModel& model, const ReadAreaConfig& area,
+                                            PlatformType platform, const std::string& chapterPrefix,
+                                            const std::string& cacheFilePath, LocalService* fontProbe)
+{
+    if (fontProbe == nullptr) {
+        return std::string();
+    }
+    Writer key;
+    key.i32(BookModel::Version);
+    for (int value : {area.width, area.height, area.readWidth, area.readHeight, area.fontSize, area.hostField7,
+                      area.lineSpace, area.sideMargin, area.hostField10, area.wordSpace}) {
+        key.i32(value);
+    }
+    key.f32(area.scale);
+    key.i32(platform);
+    for (const char* character : ProbeCharacters) {
+        key.i32(fontProbe->measureText(area.fontSize, character));
+    }
+    key.text(book.path);
+    key.i32(book.bookType);
+    if (!writeStamp(key, book.path)) {
+        key.i64(-1);
+    }
+    // Block data addresses and paragraphs come from this file: a new one may
+    // number elements differently.
+    if (!writeStamp(key, cacheFilePath)) {
+        return std::string();
+    }
+    key.text(chapterPrefix);
+    for (const std::vector<std::string>* list :
+         {model.getHtmlFileNames(), &BookModel::notRowHeadCharVector, &BookModel::notRowTailCharVector}) {
+        key.count(list->size());
+        for (const std::string& text : *list) {
+            key.text(text);
+        }
+    }
+    key.count(BookModel::CharWidthMap.size());
+    for (const auto& [fontSize, widths] : BookModel::CharWidthMap) {
+        key.i32(fontSize);
+        key.count(widths.size());
+        for (const auto& [code, width] : widths) {
+            key.i32(code);
+            key.i32(width);
+        }
+    }
+    return key.bytes;
+}
+
+BookLayoutCacheService::BookLayoutCacheService(BookModel* model, const std::string& cacheFilePath)
+    : model(model), logger(LogInstanceProducer::Instance()->create()), path(layoutPath(cacheFilePath))
+{
+}
+
+bool BookLayoutCacheService::load(const std::string& key, int startBlock, std::vector<BlockRecords>& records)
+{
+    if (key.empty()) {
+        return false;
+    }
+    std::string bytes;
+    {
+        std::FILE* in = std::fopen(path.c_str(), "rb");
+        if (in == nullptr) {
+            return false;
+        }
+        struct stat info;
+        bool read = false;
+        if (::fstat(fileno(in), &info) == 0 && S_ISREG(info.st_mode) &&
+            static_cast<std::uint64_t>(info.st_size) <= MaxFileSize) {
+            bytes.resize(static_cast<std::size_t>(info.st_size));
+            read = std::fread(&bytes[0], 1, bytes.size(), in) == bytes.size();
+        }
+        std::fclose(in);
+        if (!read) {
+            log("layout not read");
+            return false;
+        }
+    }
+    if (bytes.size() < HeaderSize || std::memcmp(bytes.data(), Magic, sizeof Magic) != 0 ||
+        uint32At(bytes, 4) != FormatVersion) {
+        log("layout of another format");
+        return false;
+    }
+    const std::uint64_t keyLength = uint32At(bytes, 8);
+    const std::uint64_t bodyLength = uint32At(bytes, 12);
+    if (HeaderSize + keyLength + bodyLength != bytes.size() ||
+        checksum(bytes.data() + HeaderSize, bytes.size() - HeaderSize) != uint32At(bytes, 16)) {
+        log("layout damaged");
+        return false;
+    }
+    if (keyLength != key.size() || std::memcmp(bytes.data() + HeaderSize, key.data(), key.size()) != 0) {
+        log("layout made for another reading area, font or book file");
+        return false;
+    }
+
+    Reader in(bytes.data() + HeaderSize + keyLength, bodyLength);
+    std::uint32_t blockCount = 0;
+    if (!in.u32(blockCount) || blockCount != static_cast<std::uint32_t>(model->getBlockCount()) ||
+        startBlock < 0 || (blockCount > 0 && startBlock >= static_cast<int>(blockCount))) {
+        log("layout of another book");
+        return false;
+    }
+    std::vector<StagedBlock> blocks(blockCount);
+    for (std::uint32_t block = 0; block < blockCount; ++block) {
+        if (!readBlock(in, static_cast<int>(block), blocks[block])) {
+            log("layout damaged in block " + std::to_string(block));
+            return false;
+        }
+    }
+    if (!in.atEnd()) {
+        log("layout damaged at its end");
+        return false;
+    }
+
+    const int last = static_cast<int>(blockCount) - 1;
+    for (int block = 0; block <= last; ++block) {
+        StagedBlock& staged = blocks[static_cast<std::size_t>(block)];
+        std::lock_guard<std::mutex> lock(model->getTableLock());
+        BookModel::PageMap& pages = (*model->getBlockPageIndexMap())[block];
+        pages.clear();
+        for (const auto& [page, start] : staged.pages) {
+            pages.emplace_hint(pages.end(), page, start);
+        }
+        std::unique_ptr<TextStyle>& style = (*model->getPageStyleMap())[block];
+        if (!style) {
+            style = std::make_unique<TextStyle>();
+        }
+        assignStyle(*style, staged.style);
+        (*model->getHyperlinkIdAddressMap())[block] = std::move(staged.links);
+        (*model->getBlockIndexImagePathMap())[block] = std::move(staged.imagePaths);
+        // As a pass does: an original size already known stays.
+        (*model->getBlockIndexImageOriSizeMap())[block].insert(staged.originalSizes.begin(),
+                                                               staged.originalSizes.end());
+        std::map<int, ReaderImageSizeHY>& displayed = (*model->getBlockIndexImageThumbnailSizeMap())[block];
+        for (const auto& [image, size] : staged.displaySizes) {
+            displayed[image] = size;
+        }
+    }
+    records.clear();
+    records.reserve(blocks.size());
+    for (StagedBlock& staged : blocks) {
+        records.push_back(std::move(staged.records));
+    }
+    log("layout loaded");
+    return true;
+}
+
+void BookLayoutCacheService::rebuildPasses(BookModel& model, int startBlock, const std::vector<BlockRecords>& records)
+{
+    const int last = static_cast<int>(records.size()) - 1;
+    std::lock_guard<std::mutex> lock(model.getTableLock());
+    for (int block = startBlock; block <= last; ++block) {
+        const BlockRecords& own = records[static_cast<std::size_t>(block)];
+        recordAnchors(*model.getAddressPageIndexMap(), block, own);
+        listImages(*model.getImageBlockIndexVector(), *model.getImageBlockIndexPositionVector(), own);
+    }
+    for (int block = std::min(startBlock, last + 1) - 1; block >= 0; --block) {
+        const BlockRecords& own = records[static_cast<std::size_t>(block)];
+        recordAnchors(*model.getAddressPageIndexMap2(), block, own);
+        listImages(*model.getImageBlockIndexVector2(), *model.getImageBlockIndexPositionVector2(), own);
+    }
+}
+
+bool BookLayoutCacheService::save(const std::string& key, const std::vector<BlockRecords>& records)
+{
+    const int blockCount = model->getBlockCount();
+    if (key.empty() || records.size() != static_cast<std::size_t>(blockCount)) {
+        return false;
+    }
+    Writer body;
+    body.count(static_cast<std::size_t>(blockCount));
+    for (int block = 0; block < blockCount; ++block) {
+        std::lock_guard<std::mutex> lock(model->getTableLock());
+        const auto pages = model->getBlockPageIndexMap()->find(block);
+        const auto style = model->getPageStyleMap()->find(block);
+        if (pages == model->getBlockPageIndexMap()->end() || style == model->getPageStyleMap()->end() ||
+            !style->second) {
+            log("layout not saved : block " + std::to_string(block) + " has no pages or style");
+            return false;
+        }
+        body.count(pages->second.size());
+        for (const auto& [page, start] : pages->second) {
+            body.i32(page);
+            body.i32(start.getBlockIndex());
+            body.i32(start.getParagraphIndex());
+            body.i32(start.getElementIndex());
+        }
+        writeStyle(body, *style->second);
+        const auto texts = [block](std::map<int, std::map<int, std::string>>& table) {
+            const auto found = table.find(block);
+            return found == table.end() ? std::map<int, std::string>() : found->second;
+        };
+        const auto sizes = [block](std::map<int, std::map<int, ReaderImageSizeHY>>& table) {
+            const auto found = table.find(block);
+            return found == table.end() ? std::map<int, ReaderImageSizeHY>() : found->second;
+        };
+        writeTexts(body, texts(*model->getHyperlinkIdAddressMap()));
+        writeTexts(body, texts(*model->getBlockIndexImagePathMap()));
+        writeSizes(body, sizes(*model->getBlockIndexImageOriSizeMap()));
+        writeSizes(body, sizes(*model->getBlockIndexImageThumbnailSizeMap()));
+        const BlockRecords& own = records[static_cast<std::size_t>(block)];
+        body.count(own.anchors.size());
+        for (const auto& [address, page] : own.anchors) {
+            body.text(address);
+            body.i32(page);
+        }
+        body.count(own.images.size());
+        for (const auto& [imageKey, position] : own.images) {
+            body.i64(imageKey);
+            body.i64(position);
+        }
+        body.text(own.readProblem);
+    }
+
+    const std::uint64_t size = HeaderSize + key.size() + body.bytes.size();
+    if (size > MaxFileSize) {
+        log("layout not saved : too large");
+        remove();
+        return false;
+    }
+    Writer file;
+    file.bytes.reserve(static_cast<std::size_t>(size));
+    file.bytes.append(Magic, sizeof Magic);
+    file.u32(FormatVersion);
+    file.count(key.size());
+    file.count(body.bytes.size());
+    file.u32(0);
+    file.bytes += key;
+    file.bytes += body.bytes;
+    const std::uint32_t crc = checksum(file.bytes.data() + HeaderSize, file.bytes.size() - HeaderSize);
+    for (int i = 0; i < 4; ++i) {
+        file.bytes[16 + static_cast<std::size_t>(i)] = static_cast<char>(crc >> (8 * i) & 0xff);
+    }
+
+    const std::string temporary = path + ".tmp";
+    std::FILE* out = std::fopen(temporary.c_str(), "wb");
+    if (out == nullptr) {
+        log("layout not saved : " + std::string(std::strerror(errno)));
+        return false;
+    }
+    const bool written = std::fwrite(file.bytes.data(), 1, file.bytes.size(), out) == file.bytes.size();
+    if (std::fclose(out) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        log("layout not saved : " + std::string(std::strerror(errno)));
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool BookLayoutCacheService::remove()
+{
+    if (std::remove(path.c_str()) == 0 || errno == ENOENT) {
+        return true;
+    }
+    log("cannot remove " + path + " : " + std::strerror(errno));
+    return false;
+}
+
+void BookLayoutCacheService::log(const std::string& message) const
+{
+    logger->print(Tag, message);
+}

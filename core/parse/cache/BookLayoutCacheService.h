@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/foundation/model/PlatformType.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+class AppLogger;
+class BookModel;
+class LocalService;
+struct Book;
+struct ReadAreaConfig;
+
+// The pages of one book for one reading area, kept in a file beside the
+// book's parse cache ("<cache file>.layout"), so that an open whose pages
+// would come out the same loads them instead of parsing and paginating every
+// block again. The parse cache file itself is left as it is.
+//
+// What a block's parse records does not depend on where the run started:
+// page starts and count, page style, hyperlinks, image paths and sizes, and
+// the anchors and images the block lists, in order. The passes' anchor maps
+// and image lists are rebuilt from these for the start block of the open that
+// loads them, exactly as its two passes would have filled them.
+//
+// File, little-endian: a 20-byte header ("LMLY", format version, key length,
+// body length, CRC-32 of key and body), then the key and the body. The key holds
+// everything that changes pages: the reading area, the platform, the book
+// file, its content files, the line-breaking rules, the host font's widths
+// and the parse cache file the block data addresses come from. A file with
+// another key is stale. The file is outside input: it loads only when its
+// sizes, checksum, key and every count and index in it hold; otherwise the
+// model is left untouched and the book is paginated as without it.
+//
+// One object serves one load or save on one thread.
+class BookLayoutCacheService {
+public:
+    // What one block's parse listed, in the order its pass met it.
+    struct BlockRecords {
+        // Anchor address and its page in the block, once per address.
+        std::vector<std::pair<std::string, int>> anchors;
+        // Image key (block * 100000 + image) and the image's position number.
+        std::vector<std::pair<long long, long long>> images;
+        // What the parser met in the block's file that the host is told of.
+        std::string readProblem;
+    };
+
+    static constexpr std::uint32_t FormatVersion = 1;
+    static constexpr std::size_t HeaderSize = 20;
+    // Far beyond a real book's layout; larger files are neither written nor read.
+    static constexpr std::uint64_t MaxFileSize = 64ULL * 1024 * 1024;
+
+    static std::string layoutPath(const std::string& cacheFilePath);
+
+    // The key of a run's pages. fontProbe measures a few characters at the
+    // area's text size, so another reading font makes another key. Empty when
+    // no key can be made (no probe, no parse cache file): then nothing is
+    // loaded or saved.
+    static std::string makeKey(const Book& book, BookModel& model, const ReadAreaConfig& area,
+                               PlatformType platform, const std::string& chapterPrefix,
+                               const std::string& cacheFilePath, LocalService* fontProbe);
+
+    // model: the book's model, every block prepared (BookModel::prepareBlock).
+    BookLayoutCacheService(BookModel* model, const std::string& cacheFilePath);
+    BookLayoutCacheService(const BookLayoutCacheService&) = delete;
+    BookLayoutCacheService& operator=(const BookLayoutCacheService&) = delete;
+
+    // Fills the model's per-block tables (pages, page styles, hyperlinks,
+    // images) when the file is sound and made for key, and hands back each
+    // block's records. False, with nothing changed, otherwise.
+    bool load(const std::string& key, int startBlock, std::vector<BlockRecords>& records);
+    // The passes' anchor maps and image lists from the records, as a run from
+    // startBlock fills them: forward from the start block, backward from the
+    // block before it down to block 0. Apart from load, so that the reader's
+    // page can be reported first.
+    static void rebuildPasses(BookModel& model, int startBlock, const std::vector<BlockRecords>& records);
+    // Writes the model's layout under key (by a temporary file and a rename,
+    // so a reader never sees half a file). records: one entry per block.
+    // False when nothing usable was written.
+    bool save(const std::string& key, const std::vector<BlockRecords>& records);
+    // Removes the file; false when it still exists afterwards.
+    bool remove();
+
+private:
+    void log(const std::string& message) const;
+
+    BookModel* model;
+    AppLogger* logger;
+    std::string path;
+};

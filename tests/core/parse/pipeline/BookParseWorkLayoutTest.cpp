@@ -1,0 +1,356 @@
+// The layout saved beside the parse cache: a later open with the same reading
+// area, platform, font and book loads it instead of parsing, and tells the
+// host exactly what a parse would; anything else about the file makes the
+// open paginate as before.
+#include "core/parse/pipeline/BookParseWorkService.h"
+
+#include "core/foundation/model/Position.h"
+#include "core/parse/cache/BookLayoutCacheService.h"
+#include "core/parse/entry/BookDataService.h"
+#include "core/parse/entry/ParseResult.h"
+#include "tests/core/parse/pipeline/PipelineFixture.h"
+#include "tests/support/MixedBook.h"
+#include "tests/support/ModelSnapshot.h"
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <chrono>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int Blocks = 13;
+
+long long positionOf(int block, int paragraph, int element)
+{
+    return Position::makeStaticNumber(block, paragraph, element);
+}
+
+// Chapters with anchors, links into other chapters and a chapter the spine
+// names twice (its anchors are recorded by two blocks).
+std::unique_ptr<PipelineBook> makeBook()
+{
+    auto book = std::make_unique<PipelineBook>(Blocks - 1);
+    for (int n = 0; n < Blocks - 1; n += 3) {
+        book->writeChapter(n, PipelineBook::defaultParagraphs(n),
+                           "<a href=\"c" + std::to_string((n + 5) % (Blocks - 1)) + ".xhtml#p3\">on</a>"
+                           "<a href=\"http://example.org/x\">out</a>");
+    }
+    book->names.push_back("c2.xhtml");
+    book->setContent(book->names);
+    return book;
+}
+
+// A new host for the next open; the model and the files stay.
+void freshClient(PipelineBook& book)
+{
+    book.client = std::make_unique<ObservingClient>(book.book, book.folder.file("cache"));
+}
+
+std::vector<std::string> seen(PipelineBook& book)
+{
+    std::vector<std::string> lines = modelSnapshot(&book.book);
+    for (const std::string& line : clientSnapshot(book.client->fake)) {
+        lines.push_back(line);
+    }
+    lines.push_back("information " + book.information);
+    return lines;
+}
+
+void forgetParseFiles(PipelineBook& book)
+{
+    book.reopen();
+    fs::remove_all(book.folder.file("cache"));
+    fs::create_directories(book.folder.file("cache"));
+    freshClient(book);
+}
+
+// What a first open of the book (no parse files yet) from start tells the
+// host. The parse files are gone again afterwards.
+std::vector<std::string> firstOpenOf(PipelineBook& book, long long start,
+                                     const std::function<void(ObservingClient&)>& setup = nullptr,
+                                     PlatformType platform = Mac)
+{
+    forgetParseFiles(book);
+    if (setup) {
+        setup(*book.client);
+    }
+    EXPECT_EQ(book.run(start, true, nullptr, platform), ParseResult::Success) << book.information;
+    std::vector<std::string> lines = seen(book);
+    forgetParseFiles(book);
+    return lines;
+}
+
+std::string layoutPath(PipelineBook& book)
+{
+    return BookLayoutCacheService::layoutPath(book.cachePath());
+}
+
+// The file's time, set an hour back so that any later write shows.
+fs::file_time_type age(const std::string& path)
+{
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    return fs::last_write_time(path);
+}
+
+bool loadedAllBlocks(PipelineBook& book)
+{
+    return book.client->startedAtFinishPart.size() == static_cast<std::size_t>(Blocks);
+}
+
+std::uint32_t uint32At(const std::string& bytes, std::size_t offset)
+{
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) {
+        value = value << 8 | static_cast<unsigned char>(bytes[offset + static_cast<std::size_t>(i)]);
+    }
+    return value;
+}
+
+void putUint32(std::string& bytes, std::size_t offset, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i) {
+        bytes[offset + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i) & 0xff);
+    }
+}
+
+// Changes the file and gives it a checksum that fits again: only the content
+// can tell it is wrong.
+void mendAfter(const std::string& path, const std::function<void(std::string&, std::size_t body)>& change)
+{
+    std::string bytes = TempDir::read(path);
+    change(bytes, 20 + uint32At(bytes, 8));
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data() + 20),
+                            static_cast<uInt>(bytes.size() - 20));
+    putUint32(bytes, 16, static_cast<std::uint32_t>(crc));
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+} // namespace
+
+TEST(BookParseWorkLayoutTest, ASecondOpenLoadsTheLayoutAndTellsTheHostWhatAParseFromItsStartWould)
+{
+    // The layout comes from an open that started in block 5; the later opens
+    // start elsewhere, so both passes' anchor maps and image lists are rebuilt.
+    for (const long long start : {0LL, positionOf(0, 30, 2), positionOf(3, 10, 4), positionOf(5, 0, 0),
+                                  positionOf(12, 5, 0), positionOf(40, 0, 0)}) {
+        const std::string name = "start " + std::to_string(start);
+        const auto book = makeBook();
+        const std::vector<std::string> reference = firstOpenOf(*book, start);
+        ASSERT_EQ(book->run(positionOf(5, 7, 0), true), ParseResult::Success) << name;
+        ASSERT_TRUE(fs::exists(layoutPath(*book))) << name;
+        // Kept as they are: the layout is made for this very parse cache file.
+        const auto data = fs::last_write_time(book->dataPath("a_"));
+        const auto cache = fs::last_write_time(book->cachePath());
+        const auto layout = fs::last_write_time(layoutPath(*book));
+        // Any chapter parsed now would come out empty.
+        fs::remove_all(book->prefix);
+
+        book->reopen();
+        freshClient(*book);
+        const int styleCalls = book->handler.styleCalls;
+        int stylesAtFirstPage = -1;
+        book->client->onFinishPart = [&] { stylesAtFirstPage = book->handler.styleCalls; };
+        ASSERT_EQ(book->run(start, true), ParseResult::Success) << name << ": " << book->information;
+        EXPECT_EQ(stylesAtFirstPage, styleCalls) << name << ": styles are not needed for the first page";
+        EXPECT_EQ(book->handler.styleCalls, styleCalls + 1) << name << ": but for a later re-layout";
+        EXPECT_EQ(firstDifference(reference, seen(*book)), "") << name;
+        EXPECT_TRUE(loadedAllBlocks(*book)) << name << ": the pages were there before the first page was reported";
+        EXPECT_EQ(book->handler.calls, 3) << name << ": the table of contents is built on every first open";
+        EXPECT_EQ(fs::last_write_time(book->dataPath("a_")), data) << name;
+        EXPECT_EQ(fs::last_write_time(book->cachePath()), cache) << name;
+        EXPECT_EQ(fs::last_write_time(layoutPath(*book)), layout) << name << ": a loaded layout is not saved again";
+    }
+}
+
+TEST(BookParseWorkLayoutTest, AnotherReadingAreaPlatformOrFontPaginatesAgainAndServesTheNextOpen)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ObservingClient&)> change;
+        PlatformType platform;
+    };
+    const Case cases[] = {
+        {"text size", [](ObservingClient& client) { client.fake.area().fontSize += 2; }, Mac},
+        {"line width", [](ObservingClient& client) { client.fake.area().readWidth -= 40; }, Mac},
+        {"line space", [](ObservingClient& client) { client.fake.area().lineSpace = 20; }, Mac},
+        {"platform", [](ObservingClient&) {}, Windows},
+        {"reading font", [](ObservingClient& client) { client.extraWidth = 1; }, Mac},
+    };
+    const long long start = positionOf(4, 3, 0);
+    for (const Case& c : cases) {
+        const auto book = makeBook();
+        const std::vector<std::string> reference = firstOpenOf(*book, start, c.change, c.platform);
+        ASSERT_EQ(book->run(start, true), ParseResult::Success) << c.name;
+        book->reopen();
+        freshClient(*book);
+        c.change(*book->client);
+        ASSERT_EQ(book->run(start, true, nullptr, c.platform), ParseResult::Success) << c.name;
+        EXPECT_FALSE(loadedAllBlocks(*book)) << c.name << ": paginated again";
+        EXPECT_EQ(firstDifference(reference, seen(*book)), "") << c.name;
+
+        // The new layout is the one kept now.
+        fs::remove_all(book->prefix);
+        book->reopen();
+        freshClient(*book);
+        c.change(*book->client);
+        ASSERT_EQ(book->run(start, true, nullptr, c.platform), ParseResult::Success) << c.name;
+        EXPECT_TRUE(loadedAllBlocks(*book)) << c.name;
+        EXPECT_EQ(firstDifference(reference, seen(*book)), "") << c.name;
+    }
+}
+
+TEST(BookParseWorkLayoutTest, ADamagedOrStaleLayoutIsIgnoredAndReplaced)
+{
+    struct Case {
+        const char* name;
+        std::function<void(PipelineBook&)> spoil;
+        bool replaced;
+    };
+    const auto edit = [](PipelineBook& book, const std::function<void(std::string&)>& change) {
+        std::string bytes = TempDir::read(layoutPath(book));
+        change(bytes);
+        std::ofstream(layoutPath(book), std::ios::binary | std::ios::trunc) << bytes;
+    };
+    const Case cases[] = {
+        {"cut short", [&](PipelineBook& b) { edit(b, [](std::string& s) { s.resize(s.size() - 5); }); }, true},
+        {"empty", [&](PipelineBook& b) { edit(b, [](std::string& s) { s.clear(); }); }, true},
+        {"a flipped byte", [&](PipelineBook& b) { edit(b, [](std::string& s) { s[s.size() - 9] ^= 0x10; }); }, true},
+        {"bytes appended", [&](PipelineBook& b) { edit(b, [](std::string& s) { s += "xy"; }); }, true},
+        {"another magic", [&](PipelineBook& b) { edit(b, [](std::string& s) { s[0] = 'X'; }); }, true},
+        {"another format version", [&](PipelineBook& b) { edit(b, [](std::string& s) { putUint32(s, 4, 2); }); },
+         true},
+        {"a key that is not this open's, checksum mended",
+         [](PipelineBook& b) { mendAfter(layoutPath(b), [](std::string& s, std::size_t) { s[24] ^= 1; }); }, true},
+        {"a page start in another block, checksum mended",
+         [](PipelineBook& b) {
+             mendAfter(layoutPath(b), [](std::string& s, std::size_t body) { putUint32(s, body + 12, 9); });
+         },
+         true},
+        {"a count beyond the file, checksum mended",
+         [](PipelineBook& b) {
+             mendAfter(layoutPath(b), [](std::string& s, std::size_t body) { putUint32(s, body + 4, 0x7fffffff); });
+         },
+         true},
+        {"another block count, checksum mended",
+         [](PipelineBook& b) {
+             mendAfter(layoutPath(b), [](std::string& s, std::size_t body) { putUint32(s, body, Blocks + 1); });
+         },
+         true},
+        {"a parse cache written since", [](PipelineBook& b) { age(b.cachePath()); }, true},
+        {"a folder in its place",
+         [](PipelineBook& b) {
+             fs::remove(layoutPath(b));
+             fs::create_directory(layoutPath(b));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        const auto book = makeBook();
+        const std::vector<std::string> reference = firstOpenOf(*book, 0);
+        ASSERT_EQ(book->run(positionOf(6, 0, 0), true), ParseResult::Success) << c.name;
+        c.spoil(*book);
+        book->reopen();
+        freshClient(*book);
+        ASSERT_EQ(book->run(0, true), ParseResult::Success) << c.name << ": " << book->information;
+        EXPECT_EQ(book->client->startedAtFinishPart, std::vector<int>{0}) << c.name << ": paginated again";
+        EXPECT_EQ(firstDifference(reference, seen(*book)), "") << c.name;
+        if (!c.replaced) {
+            continue;
+        }
+        fs::remove_all(book->prefix);
+        book->reopen();
+        freshClient(*book);
+        ASSERT_EQ(book->run(0, true), ParseResult::Success) << c.name;
+        EXPECT_TRUE(loadedAllBlocks(*book)) << c.name << ": the layout saved afresh serves";
+        EXPECT_EQ(firstDifference(reference, seen(*book)), "") << c.name;
+    }
+}
+
+TEST(BookParseWorkLayoutTest, OnlyARunThatPaginatedEveryBlockLeavesALayout)
+{
+    PipelineBook book(10);
+    ASSERT_EQ(book.run(positionOf(4, 0, 0), true), ParseResult::Success);
+    ASSERT_TRUE(fs::exists(layoutPath(book)));
+
+    // Block data written anew makes the old layout go, and a cancelled run
+    // saves none.
+    {
+        std::fstream file(book.cachePath(), std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(36);
+        file.write("\x01\x00\x00\x00", 4);
+    }
+    book.writeChapter(7, 20, TriggerCharacter);
+    book.reopen();
+    BookModel* model = book.model();
+    book.client->trigger = [model] { model->setOver(true); };
+    ASSERT_EQ(book.run(positionOf(4, 0, 0), true), ParseResult::Cancelled);
+    EXPECT_FALSE(fs::exists(layoutPath(book)));
+    EXPECT_FALSE(fs::exists(book.cachePath()));
+
+    // A re-layout keeps the layout of the area it was made for.
+    book.client->trigger = nullptr;
+    book.reopen();
+    ASSERT_EQ(book.run(0, true), ParseResult::Success);
+    book.client->fake.area().fontSize = 26;
+    ASSERT_EQ(book.run(0, false), ParseResult::Success);
+    const std::vector<std::string> relaidOut = modelSnapshot(&book.book);
+    book.reopen();
+    freshClient(book);
+    book.client->fake.area().fontSize = 26;
+    ASSERT_EQ(book.run(0, true), ParseResult::Success);
+    EXPECT_EQ(book.client->startedAtFinishPart.size(), 10u) << "loaded";
+    EXPECT_EQ(firstDifference(relaidOut, modelSnapshot(&book.book)), "");
+}
+
+TEST(BookParseWorkLayoutTest, AHugeFirstChapterIsReportedBeforeTheNextChapterIsParsed)
+{
+    PipelineBook book(4, [](int block) { return block == 0 ? 3000 : 20; });
+    ASSERT_EQ(book.run(0, true), ParseResult::Success);
+    const int last = book.pageCount(0) - 1;
+    ASSERT_GT(last, 50);
+    for (const long long start : {0LL, book.pageStart(0, last) + 3}) {
+        book.reopen();
+        freshClient(book);
+        fs::remove(layoutPath(book));
+        ASSERT_EQ(book.run(start, true), ParseResult::Success);
+        const auto calls = book.client->fake.finishPartCalls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].handle.blockIndex, 0);
+        EXPECT_EQ(calls[0].handle.pageIndex, start == 0 ? 0 : last);
+        EXPECT_EQ(book.client->startedAtFinishPart, std::vector<int>{0});
+    }
+}
+
+TEST(BookParseWorkLayoutTest, AReLayoutAfterALoadedLayoutStylesTheBookAsAfterAParse)
+{
+    // The style sheets are read only when a run parses; a re-layout after an
+    // open that loaded its pages must still find them.
+    TempDir folder;
+    const std::string path = generatedEpub(folder.file("mixed.epub"));
+    const auto relayout = [&path](const std::string& cacheFolder, int opens) {
+        Book book;
+        book.bookId = "layout-relayout";
+        book.path = path;
+        FakeClientService client(book, cacheFolder);
+        std::vector<std::string> lines;
+        for (int open = 0; open < opens; ++open) {
+            BookDataService facade(&book, std::string(), &client, false);
+            EXPECT_EQ(facade.parse(0, true, Mac, nullptr), ParseResult::Success);
+            if (open + 1 == opens) {
+                client.area().fontSize = 24;
+                EXPECT_EQ(facade.parse(0, false, Mac, nullptr), ParseResult::Success);
+                lines = modelSnapshot(&book);
+            }
+            facade.clear();
+        }
+        return lines;
+    };
+    TempDir parsed;
+    TempDir loaded;
+    EXPECT_EQ(firstDifference(relayout(parsed.path(), 1), relayout(loaded.path(), 2)), "");
+}
