@@ -3,6 +3,8 @@
 // were looked up through an index and ancestors' styles were kept per open
 // element: any style of any element coming out differently changes the block
 // data (and mostly the page starts), so these books must keep their digests.
+// The generated book's digest was taken again when table rows came to be
+// measured as the engine lays them out: its table moved page starts only.
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/BookModel.h"
 #include "core/foundation/model/PageIndexHandle.h"
@@ -151,7 +153,7 @@ std::string manySelectorsBook(const std::string& folder)
 TEST(StyleResolutionDigest, BookWithEverySelectorFormKeepsItsDigest)
 {
     const TempDir folder;
-    EXPECT_EQ("a89bfe2131253441", digestOf(manySelectorsBook(folder.path())));
+    EXPECT_EQ("a32b18dacddb6edf", digestOf(manySelectorsBook(folder.path())));
 }
 
 TEST(StyleResolutionDigest, RealBooksKeepTheirDigests)
