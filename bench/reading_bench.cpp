@@ -1,0 +1,701 @@
+// Opens books through the reading engine as the reading window does (the
+// parse on a parse pool, the first page prepared on a work pool after the
+// first finishPart under the reading mutex, painting into an image through
+// the facade), with the real font and measuring, and prints against the bar:
+//   - open to the first painted page: first open (empty parse cache) and
+//     second open, from block 0 and from the middle block;
+//   - page turns (prepare and paint) over every page forward, single pages of
+//     1000 x 800 and spreads of 2000 x 800: median and 99th percentile;
+//   - a text-size change to the first painted page and to the whole book
+//     paginated again;
+//   - peak resident memory after every page has been shown;
+//   - pages whose layout runs below the page bottom or leaves characters out;
+//   - the whole book's first open against `mutool draw -F stext`.
+//
+//   reading_bench [--repeat N] BOOK.epub|BOOK.txt ...          (TXT books in UTF-8)
+//   reading_bench --pages 1,5,9 [--theme 1..5] [--double] [--size N] [--out DIR] BOOK
+//
+// The second form writes the chosen pages as PNG files. Each book (and each
+// repeat) runs in a process of its own, so its peak memory is its own.
+#include "app/foundation/config/AppPaths.h"
+#include "app/foundation/config/ConfigBaseService.h"
+#include "app/foundation/log/QTLogService.h"
+#include "app/foundation/paint/PaintService.h"
+#include "app/foundation/theme/PageStyle.h"
+#include "app/foundation/theme/ThemeService.h"
+#include "core/foundation/model/Book.h"
+#include "core/foundation/model/Position.h"
+#include "core/parse/entry/ParseResult.h"
+#include "reader/engine/config/ConfigCoreService.h"
+#include "reader/engine/facade/ReadAreaInterface.h"
+#include "reader/engine/facade/ReaderServiceFinal.h"
+#include "reader/engine/facade/SDKParaInfo.h"
+#include "reader/engine/layout/Page.h"
+#include "reader/engine/local/ReaderInitService.h"
+#include "reader/engine/open/BookParserService.h"
+#include "reader/engine/open/ReaderClientService.h"
+#include "reader/engine/parse/ParseFinishData.h"
+#include "reader/engine/parse/QTBookCleanService.h"
+#include "tests/reader/engine/support/PageContract.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point from) { return std::chrono::duration<double, std::milli>(Clock::now() - from).count(); }
+
+constexpr int AreaWidth = 1000;  // one page; a spread is two
+constexpr int AreaHeight = 800;
+constexpr int TextSize = 18;
+constexpr int ChangedTextSize = 20;
+
+long peakKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The reading window as far as the engine sees it. finishPart starts the
+// preparation of the page to show on the work pool, as the window's page job
+// does; the first one also gives the facade its parse results.
+class BenchWindow : public ReadAreaInterface {
+public:
+    std::function<void(PageIndexHandle*)> onFinishPart;
+    std::function<void()> onFinishAll;
+    PageStyle* style = nullptr;
+
+    void finishPart(PageIndexHandle* handle) override { onFinishPart(handle); }
+    void finishAll(bool) override
+    {
+        if (onFinishAll) onFinishAll();
+    }
+    PageStyle* getCurrentPageStyle() override { return style; }
+    void setReaderCursor(Qt::CursorShape) override {}
+    void repaint() override {}
+    void reMakePageAndPaint() override {}
+    bool isShowSelectMenu() override { return false; }
+    void showSelectMenu(Stress*, bool, QPoint) override {}
+    void hideSelectMenu() override {}
+    void showImageSelectMenu(ElementArea*, Stress*, QPoint) override {}
+    void hideImageSelectMenu() override {}
+    Stress* getCurrentStress() override { return nullptr; }
+    bool isShowNoteDialog() override { return false; }
+    void hideNoteDialog() override {}
+    void showNoteDialog(Stress*, int) override {}
+    void hideTranslateDialog() override {}
+    void hideHotKeysTable() override {}
+    void hideWordSettingPanel() override {}
+    void hideTypeFaceSettingPanel() override {}
+    void hideSeachResultPanel() override {}
+    void showAnimation() override {}
+    void hideAnimation() override {}
+    void makeCatalogSelectd(Catalog*) override {}
+    void setReaderFocus() override {}
+    void showMessage(QString) override {}
+};
+
+// A one-shot event another thread sets.
+class Event {
+public:
+    void set()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+        changed.notify_all();
+    }
+    void wait()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return done; });
+    }
+    void reset()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = false;
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+};
+
+// One book opened in a reading window of one page of 1000 x 800 (or a spread
+// of two), with its own reading objects, built and torn down in the window's
+// order.
+class OpenedBook {
+public:
+    OpenedBook(const std::string& path, const QString& cacheFolder, PageIndexService::PageNum mode, int textSize,
+               const QString& theme)
+        : settings(QStringLiteral("-1"), QStringLiteral("1"), nullptr), user(QStringLiteral("-1"), "app", "key")
+    {
+        book.bookId = "1";
+        book.path = path;
+        window.style = ThemeService::getPageStyleMap()->value(theme);
+        settings.setReaderAreaSize(QSize(AreaWidth, AreaHeight));
+        settings.setPageNum(mode);
+        settings.setTextSize(textSize);
+        parsePool.setMaxThreadCount(1);
+        workPool.setMaxThreadCount(1);
+        // The window makes the folder of a TXT book's chapters before it parses.
+        QDir().mkpath(cacheFolder + "/" + QFileInfo(QString::fromStdString(path)).completeBaseName());
+
+        auto* pageIndex = new PageIndexService();
+        pageIndex->setPageNum(mode);
+        facade = std::make_unique<ReaderServiceFinal>(&book, &user, &window, &settings, pageIndex, &workPool, false);
+        facade->setReadingMutex(&readingMutex);
+        client = std::make_unique<ReaderClientService>(&book, facade.get(), cacheFolder.toStdString());
+        parser = std::make_unique<BookParserService>(&book, LUMENARY_TEMPLATE, client.get(), false);
+        BookParserService::setPageDebug(-18, 30, 33, false);
+        parser->setClose(false);
+        settings.initRowBothEndsChar();
+        BookParserService::initRowHeadTailChar(settings.getHeadCharList(), settings.getTailCharList());
+
+        window.onFinishPart = [this](PageIndexHandle* handle) {
+            partSeen = true;
+            workPool.start([this, handle] {
+                if (facade->getParseFinishData() == nullptr) {
+                    facade->createParagraphBuilder();
+                }
+                {
+                    QMutexLocker locker(&readingMutex);
+                    facade->handleNextPageIndex(handle);
+                    facade->preparePage();
+                }
+                delete handle;
+                prepared.set();
+            });
+        };
+        window.onFinishAll = [this] { facade->setParseFinish(true); };
+    }
+
+    ~OpenedBook()
+    {
+        parser->setClose(true);
+        parser->cancel();
+        parsePool.waitForDone();
+        workPool.waitForDone();
+        QTBookCleanService(&book).clear();
+        parser.reset();
+        facade.reset();
+        client.reset();
+    }
+
+    // Starts the parse from the packed position and returns the time from
+    // begin until the first page is painted; the parse goes on.
+    double openToFirstPaint(qint64 start, bool isSaveData, Clock::time_point begin = Clock::now())
+    {
+        prepared.reset();
+        parsed.reset();
+        partSeen = false;
+        facade->setParseFinish(false);
+        parsePool.start([this, start, isSaveData, begin] {
+            result = parser->readModelNative(start, isSaveData, &information);
+            parseMs = msSince(begin);
+            // finishPart comes on a parse thread before the parse returns.
+            if (!partSeen) prepared.set();
+            parsed.set();
+        });
+        prepared.wait();
+        if (!partSeen) return -1;
+        paint();
+        return msSince(begin);
+    }
+
+    // Waits for the parse; its end, from the begin of the open.
+    double waitForParse()
+    {
+        parsed.wait();
+        if (result != ParseResult::Success) {
+            std::fprintf(stderr, "%s: the parse gave %d: %s\n", book.path.c_str(), result, information.c_str());
+        }
+        return parseMs;
+    }
+
+    // A text-size change: the window cancels the parse, keeps the start of
+    // the shown page and parses again from there with the new size, keeping
+    // the block data. The time to the first painted page.
+    double changeTextSize(int size)
+    {
+        const Clock::time_point begin = Clock::now();
+        parser->cancel();
+        parsePool.waitForDone();
+        Position shown;
+        {
+            QMutexLocker locker(&readingMutex);
+            facade->getParseFinishData()->getPositionByPageIndex(facade->getPageIndexService()->getPageIndexLeft(),
+                                                                &shown);
+        }
+        settings.setTextSize(size);
+        return openToFirstPaint(shown.getCurrentNumber(), false, begin);
+    }
+
+    void showPage(PageIndexHandle page)
+    {
+        QMutexLocker locker(&readingMutex);
+        facade->handleNextPageIndex(&page);
+        facade->preparePage();
+    }
+
+    // Paints the shown page or spread into the window's image, as the window's
+    // paint handler does.
+    const QImage& paint()
+    {
+        const bool spread = settings.getPageNum() == PageIndexService::DoublePage;
+        const QSize size(spread ? 2 * AreaWidth : AreaWidth, AreaHeight);
+        if (image.size() != size) {
+            image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        }
+        image.fill(QColor(window.style != nullptr ? window.style->backgroundColor : QStringLiteral("#ffffff")));
+        QPainter qp(&image);
+        PaintService painter(&qp);
+        QMutexLocker locker(&readingMutex);
+        facade->paint(&painter, settings.getPageNum());
+        return image;
+    }
+
+    Book book;
+    ConfigCoreService settings;
+    SDKParaInfo user;
+    BenchWindow window;
+    QThreadPool parsePool;
+    QThreadPool workPool;
+    QMutex readingMutex;
+    std::unique_ptr<ReaderServiceFinal> facade;
+    std::unique_ptr<ReaderClientService> client;
+    std::unique_ptr<BookParserService> parser;
+    Event prepared;
+    Event parsed;
+    std::atomic<bool> partSeen{false};
+    int result = -1;
+    double parseMs = 0;
+    std::string information;
+    QImage image;
+};
+
+bool isNone(const PageIndexHandle& h) { return h.blockIndex == -1 && h.pageIndex == -1; }
+
+struct Turns {
+    double median = 0;
+    double p99 = 0;
+    double max = 0;
+    int pages = 0;
+    int broken = 0;
+    int rowsBelow = 0;
+    char firstBroken[240] = {0};
+};
+
+double percentile(std::vector<double> values, double share)
+{
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t at = std::min(values.size() - 1, static_cast<std::size_t>(share * (values.size() - 1) + 0.5));
+    return values[at];
+}
+
+// Checks the shown side against the contract; position start of the page
+// and of the page after it.
+void checkSide(OpenedBook& opened, PageContract& contract, const PageIndexHandle& page, const TextPage* side,
+               Turns& turns)
+{
+    ParseFinishData* data = opened.facade->getParseFinishData();
+    PageIndexHandle h = page;
+    Position start(-1, -1, -1);
+    Position end(-1, -1, -1);
+    data->getPositionByPageIndex(&h, &start);
+    if (data->getNextPage(&h)) {
+        data->getPositionByPageIndex(&h, &end);
+    }
+    const PageContract::Side kept = contract.check(side, start, end);
+    PageIndexHandle shown = page;
+    turns.rowsBelow += kept.rowsBelowBottom ? 1 : 0;
+    if (kept.broken && turns.broken++ == 0) {
+        std::snprintf(turns.firstBroken, sizeof turns.firstBroken,
+                      "page %d (%d,%d): %d characters missing, first %s; lowest line %d, page bottom %d",
+                      data->getPageIndex(&shown), page.blockIndex, page.pageIndex, kept.missing,
+                      kept.firstMissing.c_str(), kept.lowest, contract.pageBottom());
+    }
+}
+
+// From the book's first page, turns forward through every page (nextPage and
+// a paint, as a key press does), checking each page shown.
+Turns turnThrough(OpenedBook& opened)
+{
+    Turns turns;
+    ReaderServiceFinal& facade = *opened.facade;
+    PageContract contract(facade, *facade.getParseFinishData(), opened.settings.getCurrentReadAreaConfig());
+    const bool spread = opened.settings.getPageNum() == PageIndexService::DoublePage;
+    opened.showPage(PageIndexHandle(0, 0));
+    opened.paint();
+    std::vector<double> times;
+    for (;;) {
+        PageIndexService* index = facade.getPageIndexService();
+        const PageIndexHandle left = *index->getPageIndexLeft();
+        const PageIndexHandle right = *index->getPageIndexRight();
+        checkSide(opened, contract, left, facade.getPage()->leftPage.get(), turns);
+        ++turns.pages;
+        if (spread && !isNone(right)) {
+            checkSide(opened, contract, right, facade.getPage()->rightPage.get(), turns);
+            ++turns.pages;
+        }
+        const Clock::time_point begin = Clock::now();
+        facade.nextPage();
+        const PageIndexHandle now = *index->getPageIndexLeft();
+        if (now.blockIndex == left.blockIndex && now.pageIndex == left.pageIndex) {
+            break;  // the last page
+        }
+        opened.paint();
+        times.push_back(msSince(begin));
+    }
+    turns.median = percentile(times, 0.5);
+    turns.p99 = percentile(times, 0.99);
+    turns.max = times.empty() ? 0 : *std::max_element(times.begin(), times.end());
+    return turns;
+}
+
+struct Figures {
+    int result = -1;
+    int blocks = 0;
+    int pages = 0;
+    double firstOpen = 0;
+    double secondOpen = 0;
+    double firstOpenMiddle = 0;
+    double secondOpenMiddle = 0;
+    double wholeBook = 0;
+    Turns single;
+    Turns spread;
+    double relayoutFirst = 0;
+    double relayoutAll = 0;
+    long peakAfterPagesKiB = 0;
+    long peakKiB = 0;
+};
+
+// Everything measured for one book, in this process.
+Figures measureBook(const std::string& path)
+{
+    Figures f;
+    QTemporaryDir cache;
+    QTemporaryDir middleCache;
+    QTemporaryDir spreadCache;
+    const QString theme = QStringLiteral("4");
+    {
+        OpenedBook opened(path, cache.path(), PageIndexService::SinglePage, TextSize, theme);
+        f.firstOpen = opened.openToFirstPaint(0, true);
+        f.wholeBook = opened.waitForParse();
+        f.result = opened.result;
+        if (f.result != ParseResult::Success) return f;
+        f.blocks = opened.facade->getParseFinishData()->getBlockCount();
+        f.pages = opened.facade->getParseFinishData()->getTotalPageCount();
+        f.single = turnThrough(opened);
+        f.peakAfterPagesKiB = peakKiB();
+
+        // The text size changes on a page in the middle of the book.
+        const std::unique_ptr<PageIndexHandle> middle =
+            opened.facade->getParseFinishData()->getPageIndexByPosition(Position::makeStaticNumber(f.blocks / 2, 0, 0));
+        opened.showPage(isNone(*middle) ? PageIndexHandle(0, 0) : *middle);
+        opened.paint();
+        f.relayoutFirst = opened.changeTextSize(ChangedTextSize);
+        f.relayoutAll = opened.waitForParse();
+    }
+    {
+        OpenedBook opened(path, cache.path(), PageIndexService::SinglePage, TextSize, theme);
+        f.secondOpen = opened.openToFirstPaint(0, true);
+        opened.waitForParse();
+    }
+    const qint64 middle = Position::makeStaticNumber(f.blocks / 2, 0, 0);
+    for (int open = 0; open < 2; ++open) {
+        OpenedBook opened(path, middleCache.path(), PageIndexService::SinglePage, TextSize, theme);
+        (open == 0 ? f.firstOpenMiddle : f.secondOpenMiddle) = opened.openToFirstPaint(middle, true);
+        opened.waitForParse();
+    }
+    {
+        OpenedBook opened(path, spreadCache.path(), PageIndexService::DoublePage, TextSize, theme);
+        opened.openToFirstPaint(0, true);
+        opened.waitForParse();
+        f.spread = turnThrough(opened);
+    }
+    f.peakKiB = peakKiB();
+    return f;
+}
+
+// The process-wide set-up of the reading window's application: offscreen,
+// HOME (database, log) in a temporary folder, the core's hooks, the themes.
+struct Application {
+    explicit Application(int& argc, char** argv)
+    {
+        if (qgetenv("QT_QPA_PLATFORM").isEmpty()) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        qputenv("HOME", home.path().toLocal8Bit());
+        app = std::make_unique<QApplication>(argc, argv);
+        AppPaths::setBasePath(home.path());
+        AppPaths::setDatabaseFilePath(home.path() + "/data");
+        log = std::make_unique<QTLogService>(home.path() + "/log.txt");
+        log->installLog();
+        ReaderInitService::initReaderObject();
+        ReaderInitService::initTheme();
+        ConfigBaseService(ConfigCoreService::dataBaseName()).init();
+    }
+
+    QTemporaryDir home{QDir::tempPath() + "/lumenary-bench-home-XXXXXX"};
+    std::unique_ptr<QApplication> app;
+    std::unique_ptr<QTLogService> log;
+};
+
+// Runs work in a child process; false when it handed nothing back.
+template <typename Result, typename Work>
+bool inChild(Work work, Result& result)
+{
+    int ends[2];
+    if (pipe(ends) != 0) return false;
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);
+        const Result r = work();
+        const ssize_t written = write(ends[1], &r, sizeof r);
+        std::fflush(nullptr);
+        _exit(written == static_cast<ssize_t>(sizeof r) ? 0 : 1);
+    }
+    close(ends[1]);
+    const bool received = read(ends[0], &result, sizeof result) == static_cast<ssize_t>(sizeof result);
+    close(ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return received;
+}
+
+// Wall time of mutool's structured-text pass over the book; -1 when it could
+// not run, -2 when it ran and failed.
+double mutoolMs(const std::string& path)
+{
+    if (access("/usr/bin/mutool", X_OK) != 0) return -1;
+    const Clock::time_point begin = Clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        execl("/usr/bin/mutool", "mutool", "draw", "-q", "-F", "stext", "-o", "/dev/null", path.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    const double ms = msSince(begin);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -2;
+}
+
+double median(std::vector<double> values) { return percentile(std::move(values), 0.5); }
+
+const char* verdict(bool pass) { return pass ? "PASS" : "FAIL"; }
+
+int benchmark(int argc, char** argv, const std::vector<std::string>& books, int repeat)
+{
+    bool allPass = true;
+    for (const std::string& path : books) {
+        std::vector<Figures> runs;
+        std::vector<double> mutool;
+        for (int r = 0; r < repeat; ++r) {
+            Figures f;
+            if (!inChild(
+                    [&] {
+                        Application application(argc, argv);
+                        return measureBook(path);
+                    },
+                    f)) {
+                std::fprintf(stderr, "%s: the measuring process ended without figures\n", path.c_str());
+                break;
+            }
+            runs.push_back(f);
+            mutool.push_back(mutoolMs(path));
+        }
+        if (runs.empty() || runs.front().result != ParseResult::Success) {
+            std::printf("%s: could not be opened\n", path.c_str());
+            allPass = false;
+            continue;
+        }
+        auto med = [&](auto field) {
+            std::vector<double> values;
+            for (const Figures& f : runs) values.push_back(field(f));
+            return median(values);
+        };
+        const Figures& last = runs.back();
+        const double firstOpen = med([](const Figures& f) { return f.firstOpen; });
+        const double secondOpen = med([](const Figures& f) { return f.secondOpen; });
+        const double firstMiddle = med([](const Figures& f) { return f.firstOpenMiddle; });
+        const double secondMiddle = med([](const Figures& f) { return f.secondOpenMiddle; });
+        const double whole = med([](const Figures& f) { return f.wholeBook; });
+        const double singleMedian = med([](const Figures& f) { return f.single.median; });
+        const double singleP99 = med([](const Figures& f) { return f.single.p99; });
+        const double singleMax = med([](const Figures& f) { return f.single.max; });
+        const double spreadMedian = med([](const Figures& f) { return f.spread.median; });
+        const double spreadP99 = med([](const Figures& f) { return f.spread.p99; });
+        const double spreadMax = med([](const Figures& f) { return f.spread.max; });
+        const double relayoutFirst = med([](const Figures& f) { return f.relayoutFirst; });
+        const double relayoutAll = med([](const Figures& f) { return f.relayoutAll; });
+        const double peak = med([](const Figures& f) { return f.peakAfterPagesKiB / 1024.0; });
+        const double peakEnd = med([](const Figures& f) { return f.peakKiB / 1024.0; });
+        const double tool = median(mutool);
+
+        std::printf("%s: %d blocks, %d pages (1000 x 800, text size %d, theme 4), %d runs, medians\n", path.c_str(),
+                    last.blocks, last.pages, TextSize, static_cast<int>(runs.size()));
+        auto line = [&](const char* label, double value, const char* unit, bool pass) {
+            std::printf("  %-52s %9.1f %-4s %s\n", label, value, unit, verdict(pass));
+            allPass = allPass && pass;
+        };
+        line("open to first painted page, first open, block 0", firstOpen, "ms", firstOpen <= 100);
+        line("open to first painted page, second open, block 0", secondOpen, "ms", secondOpen <= 100);
+        line("open to first painted page, first open, middle block", firstMiddle, "ms", firstMiddle <= 100);
+        line("open to first painted page, second open, middle block", secondMiddle, "ms", secondMiddle <= 100);
+        line("page turn 1000 x 800, median", singleMedian, "ms", singleMedian < 4);
+        line("page turn 1000 x 800, 99th percentile", singleP99, "ms", singleP99 < 16);
+        std::printf("  %-52s %9.1f ms\n", "page turn 1000 x 800, slowest", singleMax);
+        line("page turn 2000 x 800 spread, median", spreadMedian, "ms", spreadMedian < 4);
+        line("page turn 2000 x 800 spread, 99th percentile", spreadP99, "ms", spreadP99 < 16);
+        std::printf("  %-52s %9.1f ms\n", "page turn 2000 x 800 spread, slowest", spreadMax);
+        char label[80];
+        std::snprintf(label, sizeof label, "text size %d -> %d to first painted page", TextSize, ChangedTextSize);
+        line(label, relayoutFirst, "ms", relayoutFirst <= 100);
+        std::snprintf(label, sizeof label, "text size %d -> %d to whole book paginated", TextSize, ChangedTextSize);
+        std::printf("  %-52s %9.1f ms\n", label, relayoutAll);
+        line("peak resident memory after every page shown", peak, "MiB", peak < 256);
+        std::printf("  %-52s %9.1f MiB\n", "peak resident memory at the end of the run", peakEnd);
+        const int broken = last.single.broken + last.spread.broken;
+        line("page sides below the bottom or missing characters", broken, "", broken == 0);
+        if (last.single.broken > 0) std::printf("    single: %s\n", last.single.firstBroken);
+        if (last.spread.broken > 0) std::printf("    spread: %s\n", last.spread.firstBroken);
+        std::printf("  %-52s %9d (single %d, spread sides %d)\n", "page sides of table rows below the bottom",
+                    last.single.rowsBelow + last.spread.rowsBelow, last.single.rowsBelow, last.spread.rowsBelow);
+        std::printf("  %-52s %9.1f ms\n", "whole book, first open (parse and pagination)", whole);
+        if (tool == -1) {
+            std::printf("  mutool: not installed, comparison skipped\n");
+        } else if (tool == -2) {
+            std::printf("  mutool: cannot read this book, comparison skipped\n");
+        } else {
+            std::printf("  %-52s %9.1f ms\n", "mutool draw -q -F stext -o /dev/null", tool);
+            line("mutool time / whole book first open (at least 5)", tool / whole, "x", tool / whole >= 5);
+        }
+    }
+    return allPass ? 0 : 1;
+}
+
+// Writes the chosen pages of the book as PNG files.
+int pictures(int argc, char** argv, const std::string& path, const std::vector<int>& pages, int theme, bool spread,
+             int size, const QString& out)
+{
+    Application application(argc, argv);
+    if (!QDir().mkpath(out)) {
+        std::fprintf(stderr, "cannot make %s\n", qPrintable(out));
+        return 1;
+    }
+    QTemporaryDir cache;
+    OpenedBook opened(path, cache.path(), spread ? PageIndexService::DoublePage : PageIndexService::SinglePage, size,
+                      QString::number(theme));
+    opened.openToFirstPaint(0, true);
+    opened.waitForParse();
+    if (opened.result != ParseResult::Success) return 1;
+    ParseFinishData* data = opened.facade->getParseFinishData();
+    const QString stem = QFileInfo(QString::fromStdString(path)).completeBaseName();
+    int failed = 0;
+    for (int number : pages) {
+        PageIndexHandle h(0, 0);
+        while (data->getPageIndex(&h) < number && data->getNextPage(&h)) {
+        }
+        if (data->getPageIndex(&h) != number) {
+            std::fprintf(stderr, "%s has no page %d (%d pages)\n", path.c_str(), number, data->getTotalPageCount());
+            ++failed;
+            continue;
+        }
+        opened.showPage(h);
+        const QString file = QStringLiteral("%1/%2-p%3-t%4-s%5%6.png")
+                                 .arg(out, stem)
+                                 .arg(number)
+                                 .arg(theme)
+                                 .arg(size)
+                                 .arg(spread ? QStringLiteral("-double") : QString());
+        if (!opened.paint().save(file)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+            ++failed;
+            continue;
+        }
+        std::printf("%s\n", qPrintable(file));
+    }
+    return failed == 0 ? 0 : 1;
+}
+
+int usage(const char* name)
+{
+    std::fprintf(stderr,
+                 "usage: %s [--repeat N] BOOK...\n"
+                 "       %s --pages 1,5,9 [--theme 1..5] [--double] [--size N] [--out DIR] BOOK\n",
+                 name, name);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> books;
+    std::vector<int> pages;
+    int repeat = 1;
+    int theme = 4;
+    int size = TextSize;
+    bool spread = false;
+    QString out = QStringLiteral("pages");
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--repeat" && hasValue) {
+            repeat = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--pages" && hasValue) {
+            for (const QString& n : QString(argv[++i]).split(',', Qt::SkipEmptyParts)) pages.push_back(n.toInt());
+        } else if (arg == "--theme" && hasValue) {
+            theme = std::atoi(argv[++i]);
+        } else if (arg == "--size" && hasValue) {
+            size = std::atoi(argv[++i]);
+        } else if (arg == "--out" && hasValue) {
+            out = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == "--double") {
+            spread = true;
+        } else if (arg.rfind("--", 0) == 0) {
+            return usage(argv[0]);
+        } else {
+            books.push_back(arg);
+        }
+    }
+    if (books.empty() || theme < 1 || theme > 5 || size <= 0) return usage(argv[0]);
+    if (!pages.empty()) {
+        if (books.size() != 1) return usage(argv[0]);
+        return pictures(argc, argv, books.front(), pages, theme, spread, size, out);
+    }
+    return benchmark(argc, argv, books, repeat);
+}

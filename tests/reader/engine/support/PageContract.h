@@ -1,0 +1,133 @@
+#pragma once
+
+// What a laid-out page side owes the parse that cut the book into pages: the
+// core's paginator decides where each page starts, the engine lays the page
+// out from that start up to the next one, so every character in between must
+// be on the side, and every line must end above the page's bottom. Shared by
+// the page contract test and the reading benchmark, which checks every page
+// of real books with the real measuring.
+#include "core/foundation/model/Position.h"
+#include "core/parse/entry/ReadAreaConfig.h"
+#include "reader/engine/element/TextWordElement.h"
+#include "reader/engine/facade/AbstractReadService.h"
+#include "reader/engine/layout/ElementArea.h"
+#include "reader/engine/layout/TableRow.h"
+#include "reader/engine/layout/TableUnit.h"
+#include "reader/engine/layout/TextLine.h"
+#include "reader/engine/layout/TextPage.h"
+#include "reader/engine/paragraph/TextParagraphService.h"
+#include "reader/engine/parse/ParseFinishData.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+class PageContract {
+public:
+    struct Side {
+        int missing = 0;          // characters between the page starts that are not on the side
+        std::string firstMissing; // "(block,paragraph,element) text" of the first of them
+        int lowest = 0;           // the lowest line bottom
+        int tallest = 0;          // the tallest line
+        int lines = 0;
+        int textLines = 0;        // lines that are no table rows
+        // Characters left out, or text lines below the bottom.
+        bool broken = false;
+        // Only table rows run below the bottom: rows are measured apart by the
+        // two sides (cell padding, images and lists in cells), so these are
+        // counted, not failed.
+        bool rowsBelowBottom = false;
+    };
+
+    PageContract(AbstractReadService& facade, ParseFinishData& data, const ReadAreaConfig& area)
+        : facade(facade), data(data), area(area)
+    {
+    }
+
+    // The side laid out from start up to end (excluded; an end block of -1 is
+    // the book's end).
+    Side check(const TextPage* side, const Position& start, const Position& end)
+    {
+        Side result;
+        result.missing = missingCharacters(placedOn(side), start, end, &result.firstMissing);
+        for (const TextLine* line : side->lines) {
+            result.lowest = std::max(result.lowest, line->bottom);
+            result.tallest = std::max(result.tallest, line->bottom - line->top);
+            result.textLines += line->tableRow == nullptr ? 1 : 0;
+        }
+        result.lines = static_cast<int>(side->lines.size());
+        // A line taller than the page (a text size of dozens of em) cannot
+        // end on it whatever the spacing.
+        const bool tooTall = result.tallest > area.readHeight;
+        const bool rowsOnly = result.textLines == 0 && result.lines > 0;
+        const bool below = result.lowest > pageBottom() && !tooTall;
+        result.rowsBelowBottom = below && rowsOnly;
+        result.broken = result.missing > 0 || (below && !rowsOnly);
+        return result;
+    }
+
+    int pageBottom() const { return area.hostField10 + area.readHeight; }
+
+private:
+    static std::set<qint64> placedOn(const TextPage* side)
+    {
+        std::set<qint64> placed;
+        for (const TextLine* line : side->lines) {
+            for (const ElementArea* a : line->areas) {
+                placed.insert(a->position.getCurrentNumber());
+            }
+            if (line->tableRow != nullptr) {
+                for (const auto& unit : line->tableRow->units) {
+                    for (const auto& cellLine : unit->cellLines) {
+                        for (const ElementArea* a : cellLine) {
+                            placed.insert(a->position.getCurrentNumber());
+                        }
+                    }
+                }
+            }
+        }
+        return placed;
+    }
+
+    // Spaces and line feeds may vanish at a line's end.
+    int missingCharacters(const std::set<qint64>& placed, const Position& start, const Position& end,
+                          std::string* first)
+    {
+        const bool toEnd = end.getBlockIndex() < 0;
+        int missing = 0;
+        for (int block = start.getBlockIndex(); block < data.getBlockCount(); ++block) {
+            if (!toEnd && block > end.getBlockIndex()) {
+                break;
+            }
+            for (int p = block == start.getBlockIndex() ? start.getParagraphIndex() : 0;
+                 p < data.getParagraphCountInBlock(block); ++p) {
+                Position at(block, p, 0);
+                TextParagraphService* paragraph = facade.loadTextParagraphService(&at);
+                if (paragraph == nullptr) {
+                    continue;
+                }
+                const int n = static_cast<int>(paragraph->getParagraphElementCount());
+                const bool startParagraph = block == start.getBlockIndex() && p == start.getParagraphIndex();
+                for (int e = startParagraph ? start.getElementIndex() : 0; e < n; ++e) {
+                    const qint64 number = Position::makeStaticNumber(block, p, e);
+                    if (!toEnd && number >= end.getCurrentNumber()) {
+                        return missing;
+                    }
+                    auto* word = dynamic_cast<TextWordElement*>(paragraph->getElement(e));
+                    if (word == nullptr || word->text == " " || word->text == "\n" || word->text == "\r") {
+                        continue;
+                    }
+                    if (placed.count(number) == 0 && missing++ == 0) {
+                        *first = "(" + std::to_string(block) + "," + std::to_string(p) + "," + std::to_string(e) +
+                                 ") " + word->text;
+                    }
+                }
+            }
+        }
+        return missing;
+    }
+
+    AbstractReadService& facade;
+    ParseFinishData& data;
+    ReadAreaConfig area;
+};
