@@ -28,12 +28,10 @@
 #include "core/parse/entry/ParseResult.h"
 #include "reader/engine/config/ConfigCoreService.h"
 #include "reader/engine/facade/ReadAreaInterface.h"
-#include "reader/engine/facade/ReaderServiceFinal.h"
 #include "reader/engine/facade/SDKParaInfo.h"
 #include "reader/engine/layout/Page.h"
 #include "reader/engine/local/ReaderInitService.h"
-#include "reader/engine/open/BookParserService.h"
-#include "reader/engine/open/ReaderClientService.h"
+#include "reader/engine/open/ReaderService.h"
 #include "reader/engine/parse/ParseFinishData.h"
 #include "reader/engine/parse/QTBookCleanService.h"
 #include "tests/reader/engine/support/PageContract.h"
@@ -42,7 +40,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QMutex>
 #include <QMutexLocker>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -148,17 +145,21 @@ private:
     bool done = false;
 };
 
+struct OpenSteps {
+    double toFinishPart = 0;
+    double queued = 0;
+    double prepare = 0;
+    double paint = 0;
+};
+
 // One book opened in a reading window of one page of 1000 x 800 (or a spread
-// of two), with its own reading objects, built and torn down in the window's
-// order.
+// of two) through its own ReaderService, in the window's order.
 class OpenedBook {
 public:
     OpenedBook(const std::string& path, const QString& cacheFolder, PageIndexService::PageNum mode, int textSize,
                const QString& theme)
-        : settings(QStringLiteral("-1"), QStringLiteral("1"), nullptr), user(QStringLiteral("-1"), "app", "key")
+        : settings(QStringLiteral("-1"), QStringLiteral("1"), nullptr)
     {
-        book.bookId = "1";
-        book.path = path;
         window.style = ThemeService::getPageStyleMap()->value(theme);
         settings.setReaderAreaSize(QSize(AreaWidth, AreaHeight));
         settings.setPageNum(mode);
@@ -168,45 +169,55 @@ public:
         // The window makes the folder of a TXT book's chapters before it parses.
         QDir().mkpath(cacheFolder + "/" + QFileInfo(QString::fromStdString(path)).completeBaseName());
 
-        auto* pageIndex = new PageIndexService();
-        pageIndex->setPageNum(mode);
-        facade = std::make_unique<ReaderServiceFinal>(&book, &user, &window, &settings, pageIndex, &workPool, false);
-        facade->setReadingMutex(&readingMutex);
-        client = std::make_unique<ReaderClientService>(&book, facade.get(), cacheFolder.toStdString());
-        parser = std::make_unique<BookParserService>(&book, LUMENARY_TEMPLATE, client.get(), false);
-        BookParserService::setPageDebug(-18, 30, 33, false);
-        parser->setClose(false);
-        settings.initRowBothEndsChar();
-        BookParserService::initRowHeadTailChar(settings.getHeadCharList(), settings.getTailCharList());
+        auto* book = new Book();
+        book->bookId = "1";
+        book->path = path;
+        QString cachePath = cacheFolder;
+        QString templatePath = QStringLiteral(LUMENARY_TEMPLATE);
+        reader = std::make_unique<ReaderService>(&window, book, &cachePath, &templatePath,
+                                                 new SDKParaInfo(QStringLiteral("-1"), "app", "key"), &settings,
+                                                 &workPool, false);
+        reader->setClose(false);
+        reader->initRowHeadTailChar();
+        facade = reader->getAbstractReadService();
+        facade->getPageIndexService()->setPageNum(mode);
+        bookOf = book;
 
         window.onFinishPart = [this](PageIndexHandle* handle) {
+            if (facade->getParseFinishData() == nullptr) {
+                facade->createParagraphBuilder();
+            }
             partSeen = true;
+            partAt = Clock::now();
             workPool.start([this, handle] {
-                if (facade->getParseFinishData() == nullptr) {
-                    facade->createParagraphBuilder();
-                }
+                jobStartAt = Clock::now();
                 {
-                    QMutexLocker locker(&readingMutex);
+                    QMutexLocker locker(reader->getMutex());
                     facade->handleNextPageIndex(handle);
                     facade->preparePage();
                 }
                 delete handle;
+                preparedAt = Clock::now();
                 prepared.set();
             });
         };
         window.onFinishAll = [this] { facade->setParseFinish(true); };
+        // The window is on screen before its book opens: its backing store
+        // exists, so the open does not pay for a new image's first touch.
+        const bool spread = mode == PageIndexService::DoublePage;
+        image = QImage(QSize(spread ? 2 * AreaWidth : AreaWidth, AreaHeight), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
     }
 
+    // The window's close: stop the parse, wait for it, free the book's model,
+    // then the reading objects.
     ~OpenedBook()
     {
-        parser->setClose(true);
-        parser->cancel();
+        reader->setClose(true);
+        reader->cancelOpenBook();
         parsePool.waitForDone();
-        workPool.waitForDone();
-        QTBookCleanService(&book).clear();
-        parser.reset();
-        facade.reset();
-        client.reset();
+        QTBookCleanService(bookOf).clear();
+        reader.reset();
     }
 
     // Starts the parse from the packed position and returns the time from
@@ -218,7 +229,9 @@ public:
         partSeen = false;
         facade->setParseFinish(false);
         parsePool.start([this, start, isSaveData, begin] {
-            result = parser->readModelNative(start, isSaveData, &information);
+            reader->setParseReturned(false);
+            result = reader->parseBook(start, isSaveData, &information);
+            reader->setParseReturned(true);
             parseMs = msSince(begin);
             // finishPart comes on a parse thread before the parse returns.
             if (!partSeen) prepared.set();
@@ -227,7 +240,12 @@ public:
         prepared.wait();
         if (!partSeen) return -1;
         paint();
-        return msSince(begin);
+        const Clock::time_point painted = Clock::now();
+        auto ms = [](Clock::time_point from, Clock::time_point to) {
+            return std::chrono::duration<double, std::milli>(to - from).count();
+        };
+        steps = {ms(begin, partAt), ms(partAt, jobStartAt), ms(jobStartAt, preparedAt), ms(preparedAt, painted)};
+        return ms(begin, painted);
     }
 
     // Waits for the parse; its end, from the begin of the open.
@@ -235,7 +253,7 @@ public:
     {
         parsed.wait();
         if (result != ParseResult::Success) {
-            std::fprintf(stderr, "%s: the parse gave %d: %s\n", book.path.c_str(), result, information.c_str());
+            std::fprintf(stderr, "%s: the parse gave %d: %s\n", bookOf->path.c_str(), result, information.c_str());
         }
         return parseMs;
     }
@@ -246,11 +264,11 @@ public:
     double changeTextSize(int size)
     {
         const Clock::time_point begin = Clock::now();
-        parser->cancel();
+        reader->cancelOpenBook();
         parsePool.waitForDone();
         Position shown;
         {
-            QMutexLocker locker(&readingMutex);
+            QMutexLocker locker(reader->getMutex());
             facade->getParseFinishData()->getPositionByPageIndex(facade->getPageIndexService()->getPageIndexLeft(),
                                                                 &shown);
         }
@@ -260,7 +278,7 @@ public:
 
     void showPage(PageIndexHandle page)
     {
-        QMutexLocker locker(&readingMutex);
+        QMutexLocker locker(reader->getMutex());
         facade->handleNextPageIndex(&page);
         facade->preparePage();
     }
@@ -269,32 +287,30 @@ public:
     // paint handler does.
     const QImage& paint()
     {
-        const bool spread = settings.getPageNum() == PageIndexService::DoublePage;
-        const QSize size(spread ? 2 * AreaWidth : AreaWidth, AreaHeight);
-        if (image.size() != size) {
-            image = QImage(size, QImage::Format_ARGB32_Premultiplied);
-        }
         image.fill(QColor(window.style != nullptr ? window.style->backgroundColor : QStringLiteral("#ffffff")));
         QPainter qp(&image);
         PaintService painter(&qp);
-        QMutexLocker locker(&readingMutex);
+        QMutexLocker locker(reader->getMutex());
         facade->paint(&painter, settings.getPageNum());
         return image;
     }
 
-    Book book;
     ConfigCoreService settings;
-    SDKParaInfo user;
     BenchWindow window;
     QThreadPool parsePool;
     QThreadPool workPool;
-    QMutex readingMutex;
-    std::unique_ptr<ReaderServiceFinal> facade;
-    std::unique_ptr<ReaderClientService> client;
-    std::unique_ptr<BookParserService> parser;
+    std::unique_ptr<ReaderService> reader;
+    AbstractReadService* facade = nullptr;
+    Book* bookOf = nullptr;  // the reader's
     Event prepared;
     Event parsed;
     std::atomic<bool> partSeen{false};
+    Clock::time_point partAt;
+    Clock::time_point jobStartAt;
+    Clock::time_point preparedAt;
+    // The last open's steps: to finishPart, waiting for the work pool, the
+    // preparation (paragraph builder and layout), the paint.
+    OpenSteps steps;
     int result = -1;
     double parseMs = 0;
     std::string information;
@@ -304,9 +320,15 @@ public:
 bool isNone(const PageIndexHandle& h) { return h.blockIndex == -1 && h.pageIndex == -1; }
 
 struct Turns {
+    double prepareMedian = 0;  // nextPage: cursors, history save queued, layout
+    double paintMedian = 0;
     double median = 0;
     double p99 = 0;
     double max = 0;
+    // The slowest turn: the page it showed and its two parts.
+    PageIndexHandle slowest;
+    double slowestPrepare = 0;
+    double slowestPaint = 0;
     int pages = 0;
     int broken = 0;
     int rowsBelow = 0;
@@ -350,12 +372,14 @@ void checkSide(OpenedBook& opened, PageContract& contract, const PageIndexHandle
 Turns turnThrough(OpenedBook& opened)
 {
     Turns turns;
-    ReaderServiceFinal& facade = *opened.facade;
+    AbstractReadService& facade = *opened.facade;
     PageContract contract(facade, *facade.getParseFinishData(), opened.settings.getCurrentReadAreaConfig());
     const bool spread = opened.settings.getPageNum() == PageIndexService::DoublePage;
     opened.showPage(PageIndexHandle(0, 0));
     opened.paint();
     std::vector<double> times;
+    std::vector<double> prepares;
+    std::vector<double> paints;
     for (;;) {
         PageIndexService* index = facade.getPageIndexService();
         const PageIndexHandle left = *index->getPageIndexLeft();
@@ -372,12 +396,22 @@ Turns turnThrough(OpenedBook& opened)
         if (now.blockIndex == left.blockIndex && now.pageIndex == left.pageIndex) {
             break;  // the last page
         }
+        const Clock::time_point turned = Clock::now();
         opened.paint();
         times.push_back(msSince(begin));
+        prepares.push_back(std::chrono::duration<double, std::milli>(turned - begin).count());
+        paints.push_back(msSince(turned));
+        if (times.back() > turns.max) {
+            turns.max = times.back();
+            turns.slowest = now;
+            turns.slowestPrepare = prepares.back();
+            turns.slowestPaint = paints.back();
+        }
     }
     turns.median = percentile(times, 0.5);
+    turns.prepareMedian = percentile(prepares, 0.5);
+    turns.paintMedian = percentile(paints, 0.5);
     turns.p99 = percentile(times, 0.99);
-    turns.max = times.empty() ? 0 : *std::max_element(times.begin(), times.end());
     return turns;
 }
 
@@ -386,6 +420,9 @@ struct Figures {
     int blocks = 0;
     int pages = 0;
     double firstOpen = 0;
+    OpenSteps firstOpenSteps;
+    OpenSteps secondOpenSteps;
+    OpenSteps relayoutSteps;
     double secondOpen = 0;
     double firstOpenMiddle = 0;
     double secondOpenMiddle = 0;
@@ -409,6 +446,7 @@ Figures measureBook(const std::string& path)
     {
         OpenedBook opened(path, cache.path(), PageIndexService::SinglePage, TextSize, theme);
         f.firstOpen = opened.openToFirstPaint(0, true);
+        f.firstOpenSteps = opened.steps;
         f.wholeBook = opened.waitForParse();
         f.result = opened.result;
         if (f.result != ParseResult::Success) return f;
@@ -416,6 +454,9 @@ Figures measureBook(const std::string& path)
         f.pages = opened.facade->getParseFinishData()->getTotalPageCount();
         f.single = turnThrough(opened);
         f.peakAfterPagesKiB = peakKiB();
+        // The read-position saves the turns queued on the work pool end first,
+        // as they would while the reader reads before changing the size.
+        opened.workPool.waitForDone();
 
         // The text size changes on a page in the middle of the book.
         const std::unique_ptr<PageIndexHandle> middle =
@@ -423,11 +464,13 @@ Figures measureBook(const std::string& path)
         opened.showPage(isNone(*middle) ? PageIndexHandle(0, 0) : *middle);
         opened.paint();
         f.relayoutFirst = opened.changeTextSize(ChangedTextSize);
+        f.relayoutSteps = opened.steps;
         f.relayoutAll = opened.waitForParse();
     }
     {
         OpenedBook opened(path, cache.path(), PageIndexService::SinglePage, TextSize, theme);
         f.secondOpen = opened.openToFirstPaint(0, true);
+        f.secondOpenSteps = opened.steps;
         opened.waitForParse();
     }
     const qint64 middle = Position::makeStaticNumber(f.blocks / 2, 0, 0);
@@ -571,19 +614,42 @@ int benchmark(int argc, char** argv, const std::vector<std::string>& books, int 
             std::printf("  %-52s %9.1f %-4s %s\n", label, value, unit, verdict(pass));
             allPass = allPass && pass;
         };
+        auto steps = [&](const char* label, OpenSteps Figures::*member) {
+            const double toPart = med([&](const Figures& f) { return (f.*member).toFinishPart; });
+            const double queued = med([&](const Figures& f) { return (f.*member).queued; });
+            const double prepare = med([&](const Figures& f) { return (f.*member).prepare; });
+            const double painting = med([&](const Figures& f) { return (f.*member).paint; });
+            std::printf("    %s: to finishPart %.1f, work pool wait %.1f, prepare %.1f, paint %.1f ms\n", label, toPart,
+                        queued, prepare, painting);
+        };
         line("open to first painted page, first open, block 0", firstOpen, "ms", firstOpen <= 100);
+        steps("first open", &Figures::firstOpenSteps);
         line("open to first painted page, second open, block 0", secondOpen, "ms", secondOpen <= 100);
+        steps("second open", &Figures::secondOpenSteps);
         line("open to first painted page, first open, middle block", firstMiddle, "ms", firstMiddle <= 100);
         line("open to first painted page, second open, middle block", secondMiddle, "ms", secondMiddle <= 100);
         line("page turn 1000 x 800, median", singleMedian, "ms", singleMedian < 4);
+        std::printf("    of which nextPage %.1f, paint %.1f ms (medians)\n",
+                    med([](const Figures& f) { return f.single.prepareMedian; }),
+                    med([](const Figures& f) { return f.single.paintMedian; }));
         line("page turn 1000 x 800, 99th percentile", singleP99, "ms", singleP99 < 16);
         std::printf("  %-52s %9.1f ms\n", "page turn 1000 x 800, slowest", singleMax);
+        std::printf("    last run's slowest: to page (%d,%d), nextPage %.1f, paint %.1f ms\n",
+                    last.single.slowest.blockIndex, last.single.slowest.pageIndex, last.single.slowestPrepare,
+                    last.single.slowestPaint);
         line("page turn 2000 x 800 spread, median", spreadMedian, "ms", spreadMedian < 4);
+        std::printf("    of which nextPage %.1f, paint %.1f ms (medians)\n",
+                    med([](const Figures& f) { return f.spread.prepareMedian; }),
+                    med([](const Figures& f) { return f.spread.paintMedian; }));
         line("page turn 2000 x 800 spread, 99th percentile", spreadP99, "ms", spreadP99 < 16);
         std::printf("  %-52s %9.1f ms\n", "page turn 2000 x 800 spread, slowest", spreadMax);
+        std::printf("    last run's slowest: to page (%d,%d), nextPage %.1f, paint %.1f ms\n",
+                    last.spread.slowest.blockIndex, last.spread.slowest.pageIndex, last.spread.slowestPrepare,
+                    last.spread.slowestPaint);
         char label[80];
         std::snprintf(label, sizeof label, "text size %d -> %d to first painted page", TextSize, ChangedTextSize);
         line(label, relayoutFirst, "ms", relayoutFirst <= 100);
+        steps("text size change", &Figures::relayoutSteps);
         std::snprintf(label, sizeof label, "text size %d -> %d to whole book paginated", TextSize, ChangedTextSize);
         std::printf("  %-52s %9.1f ms\n", label, relayoutAll);
         line("peak resident memory after every page shown", peak, "MiB", peak < 256);
