@@ -12,7 +12,7 @@
 //   - pages whose layout runs below the page bottom or leaves characters out;
 //   - the whole book's first open against `mutool draw -F stext`.
 //
-//   reading_bench [--repeat N] BOOK.epub|BOOK.txt ...          (TXT books in UTF-8)
+//   reading_bench [--repeat N] BOOK.epub|BOOK.txt ...    (a "-gbk.txt" book is re-encoded to UTF-8 first)
 //   reading_bench --pages 1,5,9 [--theme 1..5] [--double] [--size N] [--out DIR] BOOK
 //
 // The second form writes the chosen pages as PNG files. Each book (and each
@@ -34,7 +34,9 @@
 #include "reader/engine/open/ReaderService.h"
 #include "reader/engine/parse/ParseFinishData.h"
 #include "reader/engine/parse/QTBookCleanService.h"
+#include "tests/reader/engine/support/CorpusBook.h"
 #include "tests/reader/engine/support/PageContract.h"
+#include "tests/support/TempDir.h"
 
 #include <QApplication>
 #include <QDir>
@@ -563,7 +565,14 @@ const char* verdict(bool pass) { return pass ? "PASS" : "FAIL"; }
 int benchmark(int argc, char** argv, const std::vector<std::string>& books, int repeat)
 {
     bool allPass = true;
-    for (const std::string& path : books) {
+    for (const std::string& given : books) {
+        TempDir folder;
+        const std::string path = utf8Book(given, folder);
+        if (path.empty()) {
+            std::printf("%s: cannot be re-encoded to UTF-8\n", given.c_str());
+            allPass = false;
+            continue;
+        }
         std::vector<Figures> runs;
         std::vector<double> mutool;
         for (int r = 0; r < repeat; ++r) {
@@ -581,7 +590,7 @@ int benchmark(int argc, char** argv, const std::vector<std::string>& books, int 
             mutool.push_back(mutoolMs(path));
         }
         if (runs.empty() || runs.front().result != ParseResult::Success) {
-            std::printf("%s: could not be opened\n", path.c_str());
+            std::printf("%s: could not be opened\n", given.c_str());
             allPass = false;
             continue;
         }
@@ -608,7 +617,7 @@ int benchmark(int argc, char** argv, const std::vector<std::string>& books, int 
         const double peakEnd = med([](const Figures& f) { return f.peakKiB / 1024.0; });
         const double tool = median(mutool);
 
-        std::printf("%s: %d blocks, %d pages (1000 x 800, text size %d, theme 4), %d runs, medians\n", path.c_str(),
+        std::printf("%s: %d blocks, %d pages (1000 x 800, text size %d, theme 4), %d runs, medians\n", given.c_str(),
                     last.blocks, last.pages, TextSize, static_cast<int>(runs.size()));
         auto line = [&](const char* label, double value, const char* unit, bool pass) {
             std::printf("  %-52s %9.1f %-4s %s\n", label, value, unit, verdict(pass));
@@ -674,9 +683,12 @@ int benchmark(int argc, char** argv, const std::vector<std::string>& books, int 
 }
 
 // Writes the chosen pages of the book as PNG files.
-int pictures(int argc, char** argv, const std::string& path, const std::vector<int>& pages, int theme, bool spread,
+int pictures(int argc, char** argv, const std::string& given, const std::vector<int>& pages, int theme, bool spread,
              int size, const QString& out)
 {
+    TempDir folder;
+    const std::string path = utf8Book(given, folder);
+    if (path.empty()) return 1;
     Application application(argc, argv);
     if (!QDir().mkpath(out)) {
         std::fprintf(stderr, "cannot make %s\n", qPrintable(out));

@@ -10,6 +10,8 @@ packages=(
   libcurl4-openssl-dev libssl-dev libcjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   fonts-wqy-microhei
+  # Benchmark extras: the reference renderer and a large real EPUB for bench/read_bench.
+  mupdf-tools ubuntu-packaging-guide-epub
   xvfb xauth
   locales
 )

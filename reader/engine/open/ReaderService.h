@@ -34,7 +34,8 @@ public:
     // Stops and waits for a running parse and for the jobs on the work pool
     // (page preparation, read-history saves: they use the facade, the book and
     // the user record), frees the book's parse model, then frees the reading
-    // objects in the reverse order of their creation.
+    // objects in the reverse order of their creation. Not on a thread of the
+    // work pool, and no job there may wait for the destroying thread.
     ~ReaderService();
     ReaderService(const ReaderService&) = delete;
     ReaderService& operator=(const ReaderService&) = delete;
@@ -50,7 +51,9 @@ public:
     // parse pool; returns when the parse has ended) and gives the core's
     // result code; information receives a text for the log.
     int parseBook(qint64 startPosition, bool isSaveData, std::string* information);
+    // The running parse stops and returns 1000.
     void cancelOpenBook();
+    // While closed, parseBook parses nothing and returns 1000 at once.
     void setClose(bool closed);
     // True once a parse has returned.
     bool getParseFinish() const;

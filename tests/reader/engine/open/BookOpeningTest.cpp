@@ -10,6 +10,7 @@
 #include "reader/engine/open/ReaderClientService.h"
 #include "reader/engine/parse/QTBookParseFinishData.h"
 #include "tests/reader/engine/support/ChapterBook.h"
+#include "tests/reader/engine/support/CorpusBook.h"
 #include "tests/reader/engine/support/FakeReadService.h"
 #include "tests/reader/engine/support/ParseReportReadArea.h"
 #include "tests/support/Corpus.h"
@@ -203,13 +204,10 @@ protected:
 
 TEST_P(CorpusOpeningTest, OpensFromTheStartAndFromTheMiddleChapter)
 {
-    std::string path = Corpus::book(GetParam());
-    if (path.empty()) GTEST_SKIP() << GetParam() << " is not available";
-    if (path.size() > 8 && path.compare(path.size() - 8, 8, "-gbk.txt") == 0) {
-        const std::string utf8 = Corpus::utf8FromGbk(TempDir::read(path));
-        ASSERT_FALSE(utf8.empty());
-        path = folder.write("tang300.txt", utf8);
-    }
+    const std::string given = Corpus::book(GetParam());
+    if (given.empty()) GTEST_SKIP() << GetParam() << " is not available";
+    const std::string path = utf8Book(given, folder);
+    ASSERT_FALSE(path.empty());
     OpenedBook opened(path, std::string("open-corpus-") + GetParam(), folder.file("cache"));
     ASSERT_EQ(opened.parse(0, true), ParseResult::Success) << opened.information;
     ASSERT_EQ(opened.area.finishParts().size(), 1u);

@@ -11,12 +11,12 @@
 #include "reader/engine/facade/SDKParaInfo.h"
 #include "reader/engine/history/BookReadHistoryService.h"
 #include "reader/engine/layout/Page.h"
-#include "reader/engine/paragraph/TextParagraphService.h"
-#include "reader/engine/element/TextElement.h"
 #include "reader/engine/local/ReaderInitService.h"
 #include "reader/engine/parse/ParseFinishData.h"
 #include "reader/engine/stress/StressService.h"
 #include "tests/reader/engine/support/ChapterBook.h"
+#include "tests/reader/engine/support/CorpusBook.h"
+#include "tests/reader/engine/support/PageElements.h"
 #include "tests/reader/engine/support/ReadingWindow.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/TempDir.h"
@@ -85,28 +85,12 @@ protected:
     // Whether the paragraphs of the page hold a character or a picture.
     static bool hasVisibleContent(AbstractReadService* facade, PageIndexHandle page)
     {
-        ParseFinishData* results = facade->getParseFinishData();
-        Position from;
-        results->getPositionByPageIndex(&page, &from);
-        Position to(page.blockIndex, results->getParagraphCountInBlock(page.blockIndex), 0);
-        PageIndexHandle next = page;
-        if (results->getNextPage(&next) && next.blockIndex == page.blockIndex) {
-            results->getPositionByPageIndex(&next, &to);
-        }
-        for (int paragraph = from.getParagraphIndex(); paragraph <= to.getParagraphIndex(); ++paragraph) {
-            Position at(page.blockIndex, paragraph, 0);
-            TextParagraphService* text = paragraph < results->getParagraphCountInBlock(page.blockIndex)
-                                             ? facade->loadTextParagraphService(&at)
-                                             : nullptr;
-            const int first = paragraph == from.getParagraphIndex() ? from.getElementIndex() : 0;
-            const int last = paragraph == to.getParagraphIndex() ? to.getElementIndex()
-                                                                  : text ? static_cast<int>(text->getParagraphElementCount()) : 0;
-            for (int element = first; text && element < last; ++element) {
-                const int type = text->getElement(element)->elementType();
-                if (type == TextElement::Word || type == TextElement::Image) return true;
-            }
-        }
-        return false;
+        bool found = false;
+        forEachShownElement(facade, page, [&](int, int, TextElement*) {
+            found = true;
+            return false;
+        });
+        return found;
     }
 
     // Pixels that differ from the background (the colour at the top left
@@ -311,13 +295,10 @@ class ReaderServiceCorpusTest : public ReaderServiceTest, public ::testing::With
 
 TEST_P(ReaderServiceCorpusTest, FirstPageAtTheStartAndInTheMiddleThenTurnsThroughTheRest)
 {
-    std::string path = Corpus::book(GetParam());
-    if (path.empty()) GTEST_SKIP() << GetParam() << " is not available";
-    if (path.size() > 8 && path.compare(path.size() - 8, 8, "-gbk.txt") == 0) {
-        const std::string utf8 = Corpus::utf8FromGbk(TempDir::read(path));
-        ASSERT_FALSE(utf8.empty());
-        path = folder.write("tang300.txt", utf8);
-    }
+    const std::string given = Corpus::book(GetParam());
+    if (given.empty()) GTEST_SKIP() << GetParam() << " is not available";
+    const std::string path = utf8Book(given, folder);
+    ASSERT_FALSE(path.empty());
     // The window makes the folder of a TXT book's chapters before it parses.
     fs::create_directories(cacheFolder.toStdString() + "/" + fs::path(path).stem().string());
     const std::string bookId = std::string("reader-corpus-") + GetParam();

@@ -13,7 +13,6 @@
 #include <QThreadPool>
 
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
 #include <memory>
 #include <string>
@@ -46,7 +45,6 @@ public:
             }
             std::lock_guard<std::mutex> lock(preparedLock);
             ++preparedPages;
-            prepared.notify_all();
         });
         ParseReportReadArea::finishPart(new PageIndexHandle(*handle));
     }
@@ -96,12 +94,7 @@ public:
         return image;
     }
 
-    // Waits until the page jobs have prepared more than `count` pages in all.
-    void waitForPreparedPage(int count)
-    {
-        std::unique_lock<std::mutex> lock(preparedLock);
-        prepared.wait(lock, [&] { return preparedPages > count; });
-    }
+    // How many pages the page jobs have prepared so far.
     int preparedPageCount()
     {
         std::lock_guard<std::mutex> lock(preparedLock);
@@ -117,6 +110,5 @@ public:
 
 private:
     std::mutex preparedLock;
-    std::condition_variable prepared;
     int preparedPages = 0;
 };
