@@ -23,6 +23,7 @@
 #include "app/foundation/paint/PaintService.h"
 #include "app/foundation/theme/PageStyle.h"
 #include "app/foundation/theme/ThemeService.h"
+#include "bench/BenchSupport.h"
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/Position.h"
 #include "core/parse/entry/ParseResult.h"
@@ -36,6 +37,7 @@
 #include "reader/engine/parse/QTBookCleanService.h"
 #include "tests/reader/engine/support/CorpusBook.h"
 #include "tests/reader/engine/support/PageContract.h"
+#include "tests/reader/engine/support/ParseReportReadArea.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
@@ -82,43 +84,20 @@ long peakKiB()
     return usage.ru_maxrss;
 }
 
-// The reading window as far as the engine sees it. finishPart starts the
-// preparation of the page to show on the work pool, as the window's page job
-// does; the first one also gives the facade its parse results.
-class BenchWindow : public ReadAreaInterface {
+// The reading window as far as the engine sees it: the parse's reports
+// (finishPart starts the preparation of the page to show, as the window's
+// page job does) and the theme; everything else does nothing.
+class BenchWindow : public ParseReportReadArea {
 public:
-    std::function<void(PageIndexHandle*)> onFinishPart;
     std::function<void()> onFinishAll;
     PageStyle* style = nullptr;
 
-    void finishPart(PageIndexHandle* handle) override { onFinishPart(handle); }
-    void finishAll(bool) override
+    void finishAll(bool catalogBuilt) override
     {
+        ParseReportReadArea::finishAll(catalogBuilt);
         if (onFinishAll) onFinishAll();
     }
     PageStyle* getCurrentPageStyle() override { return style; }
-    void setReaderCursor(Qt::CursorShape) override {}
-    void repaint() override {}
-    void reMakePageAndPaint() override {}
-    bool isShowSelectMenu() override { return false; }
-    void showSelectMenu(Stress*, bool, QPoint) override {}
-    void hideSelectMenu() override {}
-    void showImageSelectMenu(ElementArea*, Stress*, QPoint) override {}
-    void hideImageSelectMenu() override {}
-    Stress* getCurrentStress() override { return nullptr; }
-    bool isShowNoteDialog() override { return false; }
-    void hideNoteDialog() override {}
-    void showNoteDialog(Stress*, int) override {}
-    void hideTranslateDialog() override {}
-    void hideHotKeysTable() override {}
-    void hideWordSettingPanel() override {}
-    void hideTypeFaceSettingPanel() override {}
-    void hideSeachResultPanel() override {}
-    void showAnimation() override {}
-    void hideAnimation() override {}
-    void makeCatalogSelectd(Catalog*) override {}
-    void setReaderFocus() override {}
-    void showMessage(QString) override {}
 };
 
 // A one-shot event another thread sets.
@@ -185,20 +164,21 @@ public:
         facade->getPageIndexService()->setPageNum(mode);
         bookOf = book;
 
-        window.onFinishPart = [this](PageIndexHandle* handle) {
+        // The window reports the handle it was given; the page job works on a copy.
+        window.onFinishPart = [this](PageIndexHandle* reported) {
+            PageIndexHandle page = *reported;
             if (facade->getParseFinishData() == nullptr) {
                 facade->createParagraphBuilder();
             }
             partSeen = true;
             partAt = Clock::now();
-            workPool.start([this, handle] {
+            workPool.start([this, page]() mutable {
                 jobStartAt = Clock::now();
                 {
                     QMutexLocker locker(reader->getMutex());
-                    facade->handleNextPageIndex(handle);
+                    facade->handleNextPageIndex(&page);
                     facade->preparePage();
                 }
-                delete handle;
                 preparedAt = Clock::now();
                 prepared.set();
             });
@@ -345,8 +325,8 @@ double percentile(std::vector<double> values, double share)
     return values[at];
 }
 
-// Checks the shown side against the contract; position start of the page
-// and of the page after it.
+// Checks a shown side against the contract: its page runs from its start to
+// the next page's start.
 void checkSide(OpenedBook& opened, PageContract& contract, const PageIndexHandle& page, const TextPage* side,
                Turns& turns)
 {
@@ -515,29 +495,6 @@ struct Application {
     std::unique_ptr<QTLogService> log;
 };
 
-// Runs work in a child process; false when it handed nothing back.
-template <typename Result, typename Work>
-bool inChild(Work work, Result& result)
-{
-    int ends[2];
-    if (pipe(ends) != 0) return false;
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(ends[0]);
-        const Result r = work();
-        const ssize_t written = write(ends[1], &r, sizeof r);
-        std::fflush(nullptr);
-        _exit(written == static_cast<ssize_t>(sizeof r) ? 0 : 1);
-    }
-    close(ends[1]);
-    const bool received = read(ends[0], &result, sizeof result) == static_cast<ssize_t>(sizeof result);
-    close(ends[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return received;
-}
-
 // Wall time of mutool's structured-text pass over the book; -1 when it could
 // not run, -2 when it ran and failed.
 double mutoolMs(const std::string& path)
@@ -577,12 +534,13 @@ int benchmark(int argc, char** argv, const std::vector<std::string>& books, int 
         std::vector<double> mutool;
         for (int r = 0; r < repeat; ++r) {
             Figures f;
-            if (!inChild(
+            long childPeakKiB = 0;
+            if (!runInChild(
                     [&] {
                         Application application(argc, argv);
                         return measureBook(path);
                     },
-                    f)) {
+                    f, childPeakKiB)) {
                 std::fprintf(stderr, "%s: the measuring process ended without figures\n", path.c_str());
                 break;
             }
