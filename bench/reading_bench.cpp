@@ -325,20 +325,12 @@ double percentile(std::vector<double> values, double share)
     return values[at];
 }
 
-// Checks a shown side against the contract: its page runs from its start to
-// the next page's start.
+// Checks a shown side against the contract.
 void checkSide(OpenedBook& opened, PageContract& contract, const PageIndexHandle& page, const TextPage* side,
                Turns& turns)
 {
     ParseFinishData* data = opened.facade->getParseFinishData();
-    PageIndexHandle h = page;
-    Position start(-1, -1, -1);
-    Position end(-1, -1, -1);
-    data->getPositionByPageIndex(&h, &start);
-    if (data->getNextPage(&h)) {
-        data->getPositionByPageIndex(&h, &end);
-    }
-    const PageContract::Side kept = contract.check(side, start, end);
+    const PageContract::Side kept = contract.check(side, page);
     PageIndexHandle shown = page;
     turns.rowsBelow += kept.rowsBelowBottom ? 1 : 0;
     if (kept.broken && turns.broken++ == 0) {
@@ -355,7 +347,7 @@ Turns turnThrough(OpenedBook& opened)
 {
     Turns turns;
     AbstractReadService& facade = *opened.facade;
-    PageContract contract(facade, *facade.getParseFinishData(), opened.settings.getCurrentReadAreaConfig());
+    PageContract contract(facade, opened.settings.getCurrentReadAreaConfig());
     const bool spread = opened.settings.getPageNum() == PageIndexService::DoublePage;
     opened.showPage(PageIndexHandle(0, 0));
     opened.paint();

@@ -63,7 +63,7 @@ TEST_P(PageContractTest, EveryPageHoldsItsTextAndEndsAboveItsBottom)
     } while (results.getNextPage(&handle));
     ASSERT_GT(pages.size(), 3u);
 
-    PageContract contract(facade, results, area);
+    PageContract contract(facade, area);
     int badPages = 0;
     int tablePagesOver = 0;
     const std::size_t step = mode == PageIndexService::DoublePage ? 2 : 1;
@@ -83,13 +83,7 @@ TEST_P(PageContractTest, EveryPageHoldsItsTextAndEndsAboveItsBottom)
             sides.emplace_back(facade.page.rightPage.get(), k + 1);
         }
         for (const auto& [side, index] : sides) {
-            Position start(-1, -1, -1);
-            Position end(-1, -1, -1);
-            results.getPositionByPageIndex(&pages[index], &start);
-            if (index + 1 < pages.size()) {
-                results.getPositionByPageIndex(&pages[index + 1], &end);
-            }
-            const PageContract::Side kept = contract.check(side, start, end);
+            const PageContract::Side kept = contract.check(side, pages[index]);
             tablePagesOver += kept.rowsBelowBottom ? 1 : 0;
             if (kept.broken && ++badPages <= 5) {
                 ADD_FAILURE() << name << " size " << size << " mode " << mode << " page " << index << " ("

@@ -8,6 +8,7 @@
 // of real books with the real measuring.
 #include "core/foundation/model/Position.h"
 #include "core/parse/entry/ReadAreaConfig.h"
+#include "reader/engine/element/TextElement.h"
 #include "reader/engine/element/TextWordElement.h"
 #include "reader/engine/facade/AbstractReadService.h"
 #include "reader/engine/layout/ElementArea.h"
@@ -15,8 +16,7 @@
 #include "reader/engine/layout/TableUnit.h"
 #include "reader/engine/layout/TextLine.h"
 #include "reader/engine/layout/TextPage.h"
-#include "reader/engine/paragraph/TextParagraphService.h"
-#include "reader/engine/parse/ParseFinishData.h"
+#include "tests/reader/engine/support/PageElements.h"
 
 #include <algorithm>
 #include <set>
@@ -25,7 +25,7 @@
 class PageContract {
 public:
     struct Side {
-        int missing = 0;          // characters between the page starts that are not on the side
+        int missing = 0;          // characters of the page that are not on the side
         std::string firstMissing; // "(block,paragraph,element) text" of the first of them
         int lowest = 0;           // the lowest line bottom
         int tallest = 0;          // the tallest line
@@ -39,17 +39,24 @@ public:
         bool rowsBelowBottom = false;
     };
 
-    PageContract(AbstractReadService& facade, ParseFinishData& data, const ReadAreaConfig& area)
-        : facade(facade), data(data), area(area)
-    {
-    }
+    // The facade's parse data must exist.
+    PageContract(AbstractReadService& facade, const ReadAreaConfig& area) : facade(facade), area(area) {}
 
-    // The side laid out from start up to end (excluded; an end block of -1 is
-    // the book's end).
-    Side check(const TextPage* side, const Position& start, const Position& end)
+    // The side laid out for the page.
+    Side check(const TextPage* side, const PageIndexHandle& page)
     {
         Side result;
-        result.missing = missingCharacters(placedOn(side), start, end, &result.firstMissing);
+        const std::set<qint64> placed = placedOn(side);
+        forEachShownElement(&facade, page, [&](int paragraph, int element, TextElement* shown) {
+            // Characters only: a picture of no known size takes no place.
+            const auto* word = dynamic_cast<TextWordElement*>(shown);
+            if (word != nullptr && placed.count(Position::makeStaticNumber(page.blockIndex, paragraph, element)) == 0 &&
+                result.missing++ == 0) {
+                result.firstMissing = "(" + std::to_string(page.blockIndex) + "," + std::to_string(paragraph) + "," +
+                                      std::to_string(element) + ") " + word->text;
+            }
+            return true;
+        });
         for (const TextLine* line : side->lines) {
             result.lowest = std::max(result.lowest, line->bottom);
             result.tallest = std::max(result.tallest, line->bottom - line->top);
@@ -89,45 +96,6 @@ private:
         return placed;
     }
 
-    // Spaces and line feeds may vanish at a line's end.
-    int missingCharacters(const std::set<qint64>& placed, const Position& start, const Position& end,
-                          std::string* first)
-    {
-        const bool toEnd = end.getBlockIndex() < 0;
-        int missing = 0;
-        for (int block = start.getBlockIndex(); block < data.getBlockCount(); ++block) {
-            if (!toEnd && block > end.getBlockIndex()) {
-                break;
-            }
-            for (int p = block == start.getBlockIndex() ? start.getParagraphIndex() : 0;
-                 p < data.getParagraphCountInBlock(block); ++p) {
-                Position at(block, p, 0);
-                TextParagraphService* paragraph = facade.loadTextParagraphService(&at);
-                if (paragraph == nullptr) {
-                    continue;
-                }
-                const int n = static_cast<int>(paragraph->getParagraphElementCount());
-                const bool startParagraph = block == start.getBlockIndex() && p == start.getParagraphIndex();
-                for (int e = startParagraph ? start.getElementIndex() : 0; e < n; ++e) {
-                    const qint64 number = Position::makeStaticNumber(block, p, e);
-                    if (!toEnd && number >= end.getCurrentNumber()) {
-                        return missing;
-                    }
-                    auto* word = dynamic_cast<TextWordElement*>(paragraph->getElement(e));
-                    if (word == nullptr || word->text == " " || word->text == "\n" || word->text == "\r") {
-                        continue;
-                    }
-                    if (placed.count(number) == 0 && missing++ == 0) {
-                        *first = "(" + std::to_string(block) + "," + std::to_string(p) + "," + std::to_string(e) +
-                                 ") " + word->text;
-                    }
-                }
-            }
-        }
-        return missing;
-    }
-
     AbstractReadService& facade;
-    ParseFinishData& data;
     ReadAreaConfig area;
 };
