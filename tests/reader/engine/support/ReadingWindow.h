@@ -35,6 +35,8 @@ public:
         if (!builderCreated.exchange(true)) {
             service->getAbstractReadService()->createParagraphBuilder();
         }
+        // The page job frees the handle, perhaps before this returns.
+        const PageIndexHandle reported = *handle;
         ReaderService* reading = service;
         workPool.start([this, reading, handle] {
             {
@@ -46,7 +48,7 @@ public:
             std::lock_guard<std::mutex> lock(preparedLock);
             ++preparedPages;
         });
-        ParseReportReadArea::finishPart(new PageIndexHandle(*handle));
+        ParseReportReadArea::finishPart(new PageIndexHandle(reported));
     }
 
     void finishAll(bool catalogBuilt) override
