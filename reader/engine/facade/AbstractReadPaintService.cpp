@@ -45,7 +45,9 @@ AbstractReadPaintService::AbstractReadPaintService(Book* book, SDKParaInfo* user
 
 AbstractReadPaintService::~AbstractReadPaintService()
 {
-    // Queued read-position saves call back into this facade.
+    // Queued read-position saves call back into this facade. Its owner drains
+    // the pool before deleting it (a save must not meet a facade half torn
+    // down); this keeps at least the members a late save uses alive.
     if (pool != nullptr) {
         pool->waitForDone();
     }
@@ -58,6 +60,9 @@ void AbstractReadPaintService::createParagraphBuilder()
 
 void AbstractReadPaintService::createParagraphBuilder(std::unique_ptr<ParseFinishData> data)
 {
+    // Made on a parse thread while the UI thread may already paint or take
+    // input, both of which look at these under the reading mutex.
+    QMutexLocker locker(readingMutex);
     parseFinishData = std::move(data);
     paragraphBuilder = std::make_unique<ParagraphBuilder>(parseFinishData.get());
     paragraphHandler = std::make_unique<TextParagraphServiceHandler>(paragraphBuilder.get(), parseFinishData.get());
@@ -229,24 +234,16 @@ bool AbstractReadPaintService::turnToPreviousPage()
     return true;
 }
 
-void AbstractReadPaintService::nextPage()
-{
-    bool turned = false;
-    {
-        QMutexLocker locker(readingMutex);
-        turned = turnToNextPage();
-    }
-    if (turned) {
-        readArea->reMakePageAndPaint();
-    }
-}
+void AbstractReadPaintService::nextPage() { turnAndTell(&AbstractReadPaintService::turnToNextPage); }
 
-void AbstractReadPaintService::previousPage()
+void AbstractReadPaintService::previousPage() { turnAndTell(&AbstractReadPaintService::turnToPreviousPage); }
+
+void AbstractReadPaintService::turnAndTell(bool (AbstractReadPaintService::*turn)())
 {
     bool turned = false;
     {
         QMutexLocker locker(readingMutex);
-        turned = turnToPreviousPage();
+        turned = (this->*turn)();
     }
     if (turned) {
         readArea->reMakePageAndPaint();

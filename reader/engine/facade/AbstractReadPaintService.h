@@ -19,8 +19,9 @@ struct Book;
 // the pop-ups to close.
 //
 // Locking: the reading service's mutex (handed in with setReadingMutex)
-// guards the page cursors and the prepared page. nextPage, previousPage and
-// updatePageByPosition take it themselves; the lower steps (the two
+// guards the page cursors, the prepared page and the parse results.
+// createParagraphBuilder, nextPage, previousPage and updatePageByPosition
+// take it themselves (so do the input handlers); the lower steps (the two
 // handleNextPageIndex, handlePreviousPageIndex, savePositionAndPrepareData,
 // preparePage) and paint expect their caller to hold it, as the window does
 // around the preparation that follows finishPart and around painting. The
@@ -37,7 +38,8 @@ public:
     // The reading service's mutex; null (the default) locks nothing.
     void setReadingMutex(QMutex* mutex) { readingMutex = mutex; }
 
-    // The parse results of the book; called once, on the first finishPart.
+    // The parse results of the book; called once, on the first finishPart,
+    // without the reading mutex (it takes it).
     void createParagraphBuilder() override;
     // The same over given parse results.
     void createParagraphBuilder(std::unique_ptr<ParseFinishData> data);
@@ -133,6 +135,8 @@ private:
     void paintPage(int x, PageIndexHandle* handle, TextPage* page, PaintService* painter);
     void paintSeparator(PaintService* painter);
     void holdSelectionAcrossPrepare();
+    // Turns under the reading mutex, then tells the window once it is free.
+    void turnAndTell(bool (AbstractReadPaintService::*turn)());
     // The area of the held stress's start or end on the shown page(s).
     ElementArea* stressArea(Stress* stress, bool start);
 

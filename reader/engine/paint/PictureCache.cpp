@@ -2,7 +2,13 @@
 
 #include "app/foundation/pixmap/PixmapService.h"
 
-PictureCache::PictureCache(std::size_t capacity) : capacity(capacity == 0 ? 1 : capacity) {}
+PictureCache::PictureCache(std::size_t budgetBytes) : budget(budgetBytes) {}
+
+std::size_t PictureCache::cost(const QPixmap& picture)
+{
+    constexpr std::size_t PerEntry = 256;
+    return PerEntry + static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height()) * 4;
+}
 
 QPixmap PictureCache::get(const QString& name, QSize size, bool grey, const Loader& load)
 {
@@ -20,7 +26,10 @@ QPixmap PictureCache::get(const QString& name, QSize size, bool grey, const Load
         picture = PixmapService::toPixmapGray(picture);
     }
     entries.push_front({name, size, grey, picture});
-    if (entries.size() > capacity) {
+    used += cost(picture);
+    // The picture just made always stays, however large.
+    while (used > budget && entries.size() > 1) {
+        used -= cost(entries.back().picture);
         entries.pop_back();
     }
     return picture;

@@ -179,9 +179,18 @@ protected:
         ConfigBaseService(ConfigCoreService::dataBaseName()).init();
     }
 
+    // The window drains its work pool before it lets the facade go: queued
+    // read-position saves call the facade.
+    ~FacadeFixture() override { close(); }
+    void close()
+    {
+        pool.waitForDone();
+        facade.reset();
+    }
+
     void open(PageIndexService::PageNum mode, const QString& userId = QStringLiteral("7"))
     {
-        facade.reset();
+        close();
         user = std::make_unique<SDKParaInfo>(userId, "app", "key");
         config = std::make_unique<ConfigCoreService>(userId, "42", nullptr);
         config->initRowBothEndsChar();

@@ -1,16 +1,16 @@
-#include "app/foundation/paint/PaintService.h"
 #include "app/foundation/theme/PageStyle.h"
 #include "core/foundation/io/FSManager.h"
 #include "core/foundation/model/Catalog.h"
 #include "reader/engine/stress/StressType.h"
 #include "reader/engine/stress/TextSelection.h"
 #include "tests/reader/engine/facade/FacadeFixture.h"
+#include "tests/reader/engine/support/PaintCanvas.h"
+#include "tests/reader/engine/support/StressRecord.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ZipFixture.h"
 
 #include <QBuffer>
 #include <QImage>
-#include <QPainter>
 
 #include <cstdio>
 
@@ -36,12 +36,7 @@ protected:
 
     QImage paint(PageIndexService::PageNum mode)
     {
-        QImage image(2 * Width, Height, QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        QPainter qp(&image);
-        PaintService painter(&qp);
-        facade->paint(&painter, mode);
-        return image;
+        return PaintCanvas::paint(QSize(2 * Width, Height), [&](PaintService* p) { facade->paint(p, mode); });
     }
 
     static bool blank(const QImage& image, const QRect& part)
@@ -55,22 +50,10 @@ protected:
         return true;
     }
 
-    // Where a highlight over the areas of that line pass paints: alpha 180
-    // over white.
-    static QColor over(const QColor& c)
-    {
-        auto mix = [](int v) { return (v * 180 + 255 * 75 + 127) / 255; };
-        return QColor(mix(c.red()), mix(c.green()), mix(c.blue()));
-    }
 
-    std::unique_ptr<Stress> record(int type, qint64 from, qint64 to, const char* background)
+    static std::unique_ptr<Stress> record(int type, qint64 from, qint64 to, const char* background)
     {
-        auto stress = std::make_unique<Stress>();
-        stress->userId = "7";
-        stress->bookId = "42";
-        stress->stressType = type;
-        stress->setTextStart(from);
-        stress->setTextEnd(to);
+        auto stress = stressRecord(type, from, to);
         stress->background = background;
         return stress;
     }
@@ -165,9 +148,9 @@ TEST_F(FacadePaintingTest, MarksPaintInTheirPaletteColoursOnTheirSideAndTheSelec
     const QImage drawn = paint(PageIndexService::DoublePage);
     // Highlights reach 2 * (20 / 3) = 12 pixels above the text top.
     const QPoint highOnRight(onRight->xStart + 2, onRight->lineTextTop - 11);
-    EXPECT_EQ(drawn.pixelColor(highOnRight), over(Qt::blue));
+    EXPECT_EQ(drawn.pixelColor(highOnRight), PaintCanvas::overWhite(Qt::blue));
     const QPoint highOnLeft(onLeft->xStart + 2, onLeft->lineTextTop - 11);
-    EXPECT_EQ(drawn.pixelColor(highOnLeft), over(Qt::green));
+    EXPECT_EQ(drawn.pixelColor(highOnLeft), PaintCanvas::overWhite(Qt::green));
     // Painting lists the selection once, however often it paints.
     paint(PageIndexService::DoublePage);
     const auto& listed = facade->getPage()->leftPage->stresses;

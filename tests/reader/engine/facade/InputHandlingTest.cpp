@@ -65,6 +65,14 @@ protected:
         return facade->getStressService()->addStressToMemory(std::move(stress))->getStress();
     }
     static QString clipboard() { return QGuiApplication::clipboard()->text(); }
+    // One paragraph on two pages: a to j (elements 2 to 11), then k on.
+    void alphabetOnTwoPages(int shown)
+    {
+        open(PageIndexService::SinglePage);
+        paragraph(0, 0, "abcdefghijklmnopqrstuvwxyz");
+        data->pages[0] = {Position(0, 0, 0), Position(0, 0, 12)};
+        show(0, shown);
+    }
 };
 
 TEST_F(InputHandlingTest, TapsAtTheMarginsTurnAndTheGapTogglesTheSpine)
@@ -189,10 +197,7 @@ TEST_F(InputHandlingTest, DragSelectsAndReleaseCopiesInEitherMenuMode)
 
 TEST_F(InputHandlingTest, DragPastAPageEndingParagraphTurnsAndGoesOn)
 {
-    open(PageIndexService::SinglePage);
-    paragraph(0, 0, "abcdefghijklmnopqrstuvwxyz");
-    data->pages[0] = {Position(0, 0, 0), Position(0, 0, 12)};
-    show(0, 0);
+    alphabetOnTwoPages(0);
     ElementArea* last = areaAt(0, 0, 11);
     ASSERT_NE(nullptr, last);
 
@@ -204,6 +209,19 @@ TEST_F(InputHandlingTest, DragPastAPageEndingParagraphTurnsAndGoesOn)
     facade->onFingerMove(at(0, 0, 15));
     facade->onFingerRelease(at(0, 0, 15));
     EXPECT_EQ("cdefghijklmn", clipboard());
+}
+
+// Back over the page's first area: the page turns back at once and the
+// pointer then moves the selection's start; the end stays where it was.
+TEST_F(InputHandlingTest, DragBackOverAPageStartTurnsBackAndMovesTheStart)
+{
+    alphabetOnTwoPages(1);
+    drag(at(0, 0, 15), at(0, 0, 13));
+    facade->onFingerMove(at(0, 0, 12));
+    EXPECT_EQ(Cursor(0, 0), left());
+    facade->onFingerMove(at(0, 0, 6));
+    facade->onFingerRelease(at(0, 0, 6));
+    EXPECT_EQ("efghijklmn", clipboard());
 }
 
 TEST_F(InputHandlingTest, SelectingFromTheStartOfAMarkShowsTheMessageAndNoMenu)

@@ -224,7 +224,7 @@ TEST_F(ReadingFacadeTest, TheStressStoreCanBeHandedOver)
     EXPECT_EQ(store, taken.get());
     EXPECT_EQ(nullptr, facade->getStressService());
     facade->nextPage();
-    facade.reset();
+    close();
 
     Position start(0, 1, 2);
     Position end(0, 1, 4);

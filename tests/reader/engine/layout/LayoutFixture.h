@@ -20,20 +20,7 @@ protected:
         service->setReadAreaConfig(areaConfig(180));
     }
 
-    static ReadAreaConfig areaConfig(int rowWidth)
-    {
-        ReadAreaConfig c;
-        c.readWidth = rowWidth;
-        c.sideMargin = 30;
-        c.width = rowWidth + 60;
-        c.readHeight = 300;
-        c.height = 430;
-        c.hostField10 = 65;
-        c.fontSize = 18;
-        c.lineSpace = 10;
-        c.wordSpace = 0;
-        return c;
-    }
+    static ReadAreaConfig areaConfig(int rowWidth) { return smallReadArea(rowWidth); }
 
     TextParagraphService* para(const std::string& text, const std::function<void(QTTextStyle*)>& style = {},
                                int index = 0, int kind = 1)

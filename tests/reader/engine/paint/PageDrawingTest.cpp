@@ -8,6 +8,7 @@
 #include "reader/engine/style/QTTextStyle.h"
 #include "tests/reader/engine/paint/PaintFixture.h"
 #include "tests/reader/engine/support/PageFixture.h"
+#include "tests/reader/engine/support/PaintCanvas.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -49,12 +50,7 @@ class PageDrawingTest : public PaintFixture {
 protected:
     static QImage draw(const std::function<void(PaintService*)>& steps)
     {
-        QImage image(480, 430, QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        QPainter qp(&image);
-        PaintService painter(&qp);
-        steps(&painter);
-        return image;
+        return PaintCanvas::paint(QSize(480, 430), steps);
     }
 
     // The text drawn straight through the painter wrapper.

@@ -18,7 +18,7 @@ class PagePaintServiceTest : public PaintFixture {
 protected:
     PagePaintServiceTest()
     {
-        para("一二三四五六七八九十甲乙丙丁戊己庚辛壬癸子丑寅卯");
+        facade.add(ParagraphMaker::make(0, 0, "一二三四五六七八九十甲乙丙丁戊己庚辛壬癸子丑寅卯"), &data);
         pageStarts({2, 12, 22});
     }
 };

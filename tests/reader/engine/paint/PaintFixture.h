@@ -12,6 +12,7 @@
 #include "reader/engine/stress/TextStress.h"
 #include "tests/reader/engine/support/FixedWidthReadService.h"
 #include "tests/reader/engine/support/RecordingReadArea.h"
+#include "tests/reader/engine/support/StressRecord.h"
 #include "tests/support/qt/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ protected:
         settings.initRowBothEndsChar();
         settings.setReaderAreaSize(QSize(240, 430));
         settings.setDefaultFontName(QStringLiteral("WenQuanYi Micro Hei"));
-        book.bookId = "1";
+        book.bookId = "42";
         store = std::make_unique<StressServiceImpl>(&book, &facade.user, &facade);
         theme.id = "4";
         theme.textColor = "#101010";
@@ -66,26 +67,7 @@ protected:
         painter = std::make_unique<CountingPagePaintService>(&book, &facade, false);
         facade.painter = painter.get();
         facade.stressService = store.get();
-        painter->getTextPageService()->setReadAreaConfig(area());
-    }
-
-    ReadAreaConfig area() const
-    {
-        ReadAreaConfig c = settings.getCurrentReadAreaConfig();
-        c.readWidth = 180;
-        c.sideMargin = 30;
-        c.readHeight = 300;
-        c.hostField10 = 65;
-        c.fontSize = 18;
-        c.lineSpace = 10;
-        c.wordSpace = 0;
-        return c;
-    }
-
-    TextParagraphService* para(const std::string& text, const std::function<void(QTTextStyle*)>& style = {},
-                               int index = 0, int kind = 1)
-    {
-        return facade.add(ParagraphMaker::make(0, index, text, style, kind), &data);
+        painter->getTextPageService()->setReadAreaConfig(smallReadArea(180));
     }
 
     // Page k of block 0 starts at the given element of paragraph 0.
@@ -109,13 +91,8 @@ protected:
 
     TextStress* mark(int type, int fromElement, int toElement)
     {
-        auto stress = std::make_unique<Stress>();
-        stress->userId = "paint-user";
-        stress->bookId = "1";
-        stress->stressType = type;
-        stress->setTextStart(Position::makeStaticNumber(0, 0, fromElement));
-        stress->setTextEnd(Position::makeStaticNumber(0, 0, toElement));
-        return store->addStressToMemory(std::move(stress));
+        return store->addStressToMemory(stressRecord(type, Position::makeStaticNumber(0, 0, fromElement),
+                                                     Position::makeStaticNumber(0, 0, toElement)));
     }
 
     TestDatabase database;

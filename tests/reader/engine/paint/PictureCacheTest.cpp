@@ -4,9 +4,10 @@
 
 namespace {
 
-TEST(PictureCacheTest, KeepsTheMostRecentlyDrawnPicturesUpToItsCapacity)
+TEST(PictureCacheTest, KeepsTheMostRecentlyDrawnPicturesWithinItsBudget)
 {
-    PictureCache cache(2);
+    // Two pictures of 8 x 2: 2 * (256 + 64) bytes.
+    PictureCache cache(640);
     int loads = 0;
     auto load = [&loads] {
         ++loads;
@@ -24,8 +25,12 @@ TEST(PictureCacheTest, KeepsTheMostRecentlyDrawnPicturesUpToItsCapacity)
     EXPECT_EQ(loads, 3);
     cache.get("b", QSize(8, 2), false, load);
     EXPECT_EQ(loads, 4);
-    // An invalid size keeps the picture's own.
+    // An invalid size keeps the picture's own; one beyond the budget still stays.
     EXPECT_EQ(cache.get("d", QSize(), false, load).size(), QSize(4, 4));
+    EXPECT_EQ(cache.get("big", QSize(100, 100), false, load).size(), QSize(100, 100));
+    EXPECT_EQ(cache.count(), 1u);
+    cache.get("big", QSize(100, 100), false, load);
+    EXPECT_EQ(loads, 6);
 }
 
 }  // namespace

@@ -1,4 +1,3 @@
-#include "app/foundation/paint/PaintService.h"
 #include "app/foundation/theme/PageStyle.h"
 #include "reader/engine/paint/PictureCache.h"
 #include "reader/engine/paint/StressPainter.h"
@@ -6,9 +5,9 @@
 #include "reader/engine/stress/TextSelection.h"
 #include "reader/engine/stress/TextStress.h"
 #include "tests/reader/engine/support/PageFixture.h"
+#include "tests/reader/engine/support/PaintCanvas.h"
+#include "tests/reader/engine/support/StressRecord.h"
 
-#include <QImage>
-#include <QPainter>
 #include <QPainterPath>
 
 #include <gtest/gtest.h>
@@ -37,10 +36,7 @@ protected:
 
     TextStress* mark(int type, qint64 from, qint64 to, const char* background = "0")
     {
-        auto stress = std::make_unique<Stress>();
-        stress->stressType = type;
-        stress->setTextStart(from);
-        stress->setTextEnd(to);
+        std::unique_ptr<Stress> stress = stressRecord(type, from, to);
         stress->background = background;
         stress->commentcontent = "note";
         owned.push_back(std::make_unique<TextStress>(stress.get()));
@@ -55,20 +51,9 @@ protected:
 
     static QImage render(const std::function<void(PaintService*)>& steps)
     {
-        QImage image(200, 100, QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        QPainter qp(&image);
-        PaintService p(&qp);
-        steps(&p);
-        return image;
+        return PaintCanvas::paint(QSize(200, 100), steps);
     }
 
-    // A colour at alpha 180 over white.
-    static QColor over(const QColor& c)
-    {
-        auto mix = [](int v) { return (v * 180 + 255 * 75 + 127) / 255; };
-        return QColor(mix(c.red()), mix(c.green()), mix(c.blue()));
-    }
 
     static bool near(const QColor& a, const QColor& b)
     {
@@ -94,7 +79,7 @@ TEST_F(StressPainterTest, MarksPaintInThePaletteEntryOfTheirBackgroundIndex)
         TextStress* highlight = mark(StressHighlight, number(0, 1, 2), number(0, 1, 4), c.background);
         EXPECT_EQ(StressPainter::paletteColour(*highlight->getStress(), theme), QColor(c.colour)) << c.background;
         const QImage drawn = draw({highlight});
-        EXPECT_TRUE(near(drawn.pixelColor(25, 15), over(QColor(c.colour)))) << c.background;
+        EXPECT_TRUE(near(drawn.pixelColor(25, 15), PaintCanvas::overWhite(QColor(c.colour)))) << c.background;
     }
 }
 
@@ -103,7 +88,7 @@ TEST_F(StressPainterTest, AHighlightFillsFromTwoThirdsOfTheLineSpaceAboveTheText
     // Line space 20: 2 * (20 / 3) = 12 pixels above the text top of 35.
     TextStress* highlight = mark(StressSearchHit, number(0, 1, 12), number(0, 1, 13));
     const QImage drawn = draw({highlight});
-    const QColor red = over(Qt::red);
+    const QColor red = PaintCanvas::overWhite(Qt::red);
     EXPECT_TRUE(near(drawn.pixelColor(25, 35 - 12), red));
     EXPECT_EQ(drawn.pixelColor(25, 35 - 13), QColor(Qt::white));
     EXPECT_TRUE(near(drawn.pixelColor(25, 54), red));
@@ -120,12 +105,12 @@ TEST_F(StressPainterTest, TheSelectionPaintsInTheWindowsColourAndMarksInTheirOwn
     selection.setTextSelectionStyle("#00ff00");
     TextStress* highlight = mark(StressHighlight, number(0, 1, 6), number(0, 1, 7), "2");
     QImage drawn = draw({&selection, highlight});
-    EXPECT_TRUE(near(drawn.pixelColor(15, 15), over(Qt::green)));
-    EXPECT_TRUE(near(drawn.pixelColor(65, 15), over(Qt::blue)));
+    EXPECT_TRUE(near(drawn.pixelColor(15, 15), PaintCanvas::overWhite(Qt::green)));
+    EXPECT_TRUE(near(drawn.pixelColor(65, 15), PaintCanvas::overWhite(Qt::blue)));
     // Without a colour from the window the palette entry stands in.
     selection.setTextSelectionStyle("");
     drawn = draw({&selection});
-    EXPECT_TRUE(near(drawn.pixelColor(15, 15), over(Qt::blue)));
+    EXPECT_TRUE(near(drawn.pixelColor(15, 15), PaintCanvas::overWhite(Qt::blue)));
 }
 
 TEST_F(StressPainterTest, UnderlinesAndWaveLinesRunBelowTheText)

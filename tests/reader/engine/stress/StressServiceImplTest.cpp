@@ -6,6 +6,7 @@
 #include "reader/engine/stress/TextStress.h"
 #include "tests/reader/engine/support/FakeReadService.h"
 #include "tests/reader/engine/support/PageFixture.h"
+#include "tests/reader/engine/support/StressRecord.h"
 #include "tests/support/qt/TestDatabase.h"
 
 #include <QCoreApplication>
@@ -21,15 +22,7 @@ namespace {
 
 std::unique_ptr<Stress> record(int type, qint64 start, qint64 end, qint64 times = 0, qint64 stressId = -1)
 {
-    auto stress = std::make_unique<Stress>();
-    stress->userId = "7";
-    stress->bookId = "42";
-    stress->stressType = type;
-    stress->setTextStart(start);
-    stress->setTextEnd(end);
-    stress->times = times;
-    stress->stressId = stressId;
-    return stress;
+    return stressRecord(type, start, end, times, stressId);
 }
 
 // Left page: paragraph 1 elements 0..19 on two lines; right page: paragraph 2

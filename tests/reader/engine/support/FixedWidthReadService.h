@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/foundation/model/Position.h"
+#include "core/parse/entry/ReadAreaConfig.h"
 #include "reader/engine/config/ConfigCoreService.h"
 #include "reader/engine/element/TextControlElement.h"
 #include "reader/engine/element/TextImageElement.h"
@@ -42,6 +43,24 @@ public:
         return paragraphCounts.count(block) ? paragraphCounts[block] : 0;
     }
 };
+
+// A small reading area for hand-made paragraphs: rows of rowWidth pixels
+// between side margins of 30, a text height of 300 below a top band of 65,
+// text size 18, line space 10, no word space.
+inline ReadAreaConfig smallReadArea(int rowWidth)
+{
+    ReadAreaConfig c;
+    c.readWidth = rowWidth;
+    c.sideMargin = 30;
+    c.width = rowWidth + 60;
+    c.readHeight = 300;
+    c.height = 430;
+    c.hostField10 = 65;
+    c.fontSize = 18;
+    c.lineSpace = 10;
+    c.wordSpace = 0;
+    return c;
+}
 
 // A reading facade with the fixed-width test host's measuring (an ASCII
 // character is half the font size wide, any other one the font size) and a
