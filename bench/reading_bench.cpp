@@ -49,6 +49,7 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -492,11 +493,13 @@ struct Application {
 double mutoolMs(const std::string& path)
 {
     if (access("/usr/bin/mutool", X_OK) != 0) return -1;
+    std::fflush(nullptr);  // the child must not write our buffered lines again
     const Clock::time_point begin = Clock::now();
     const pid_t child = fork();
     if (child == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
         execl("/usr/bin/mutool", "mutool", "draw", "-q", "-F", "stext", "-o", "/dev/null", path.c_str(),
               static_cast<char*>(nullptr));
         _exit(127);
