@@ -16,13 +16,23 @@ QFont PaintService::getTextFont() const { return textFont; }
 
 void PaintService::setTextStyle(int pixelSize, bool bold, bool underline, bool italic, bool strikeOut,
                                 QString* family) {
+    const QFont::Weight weight = bold ? QFont::Bold : QFont::Normal;
+    const QFont::Style style = italic ? QFont::StyleItalic : QFont::StyleNormal;
+    const bool newFamily = family && !family->isEmpty() && textFont.family() != *family;
+    // Page painters set the style before every character; handing the painter
+    // the same font again would make it look up its font engine again.
+    if (fontApplied && !newFamily && textFont.pixelSize() == pixelSize && textFont.weight() == weight &&
+        textFont.underline() == underline && textFont.strikeOut() == strikeOut && textFont.style() == style) {
+        return;
+    }
     textFont.setPixelSize(pixelSize);
-    textFont.setWeight(bold ? QFont::Bold : QFont::Normal);
+    textFont.setWeight(weight);
     textFont.setUnderline(underline);
     textFont.setStrikeOut(strikeOut);
-    textFont.setStyle(italic ? QFont::StyleItalic : QFont::StyleNormal);
-    if (family && !family->isEmpty()) textFont.setFamily(*family);
+    textFont.setStyle(style);
+    if (newFamily) textFont.setFamily(*family);
     painter->setFont(textFont);
+    fontApplied = true;
 }
 
 void PaintService::setTextColor(QColor* color) {

@@ -16,7 +16,8 @@ class QPixmap;
 
 // The drawing surface the page painters use for one paint event. It keeps the
 // text font and the text pen between calls, so painters set a text style once
-// and draw many strings. The painter belongs to the paint event.
+// and draw many strings. The painter belongs to the paint event; its font is
+// set only through this wrapper (or within save and restore).
 class PaintService {
 public:
     explicit PaintService(QPainter* painter);
@@ -50,4 +51,5 @@ private:
     QPainter* painter;
     QPen textPen;
     QFont textFont;
+    bool fontApplied = false;  // textFont is the painter's font
 };

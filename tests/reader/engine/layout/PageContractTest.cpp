@@ -5,11 +5,10 @@
 #include "core/foundation/model/Book.h"
 #include "core/parse/entry/BookDataService.h"
 #include "core/parse/entry/ParseResult.h"
-#include "reader/engine/layout/TableRow.h"
-#include "reader/engine/layout/TableUnit.h"
 #include "reader/engine/paragraph/ParagraphBuilder.h"
 #include "reader/engine/parse/QTBookParseFinishData.h"
 #include "tests/reader/engine/layout/LayoutFixture.h"
+#include "tests/reader/engine/support/PageContract.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/FakeClientService.h"
 #include "tests/support/MixedBook.h"
@@ -17,7 +16,6 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/MessageCapture.h"
 
-#include <set>
 #include <tuple>
 
 namespace {
@@ -44,70 +42,6 @@ std::string bookFile(const std::string& name, const TempDir& folder)
 using ContractParam = std::tuple<std::string, PageIndexService::PageNum, int>;
 
 class PageContractTest : public ::testing::TestWithParam<ContractParam> {};
-
-std::set<qint64> placedOn(const TextPage* side)
-{
-    std::set<qint64> placed;
-    for (const TextLine* line : side->lines) {
-        for (const ElementArea* a : line->areas) {
-            placed.insert(a->position.getCurrentNumber());
-        }
-        if (line->tableRow != nullptr) {
-            for (const auto& unit : line->tableRow->units) {
-                for (const auto& cellLine : unit->cellLines) {
-                    for (const ElementArea* a : cellLine) {
-                        placed.insert(a->position.getCurrentNumber());
-                    }
-                }
-            }
-        }
-    }
-    return placed;
-}
-
-// Characters between two positions (end excluded; an end of -1 is the
-// book's end) that are not on the side. Spaces and line feeds may vanish at
-// a line's end.
-int missingCharacters(FixedWidthReadService& facade, ParseFinishData& data, const Position& start,
-                      const Position& end, const TextPage* side, std::string* first)
-{
-    const std::set<qint64> placed = placedOn(side);
-    const bool toEnd = end.getBlockIndex() < 0;
-    int missing = 0;
-    for (int block = start.getBlockIndex(); block < data.getBlockCount(); ++block) {
-        if (!toEnd && block > end.getBlockIndex()) {
-            break;
-        }
-        for (int p = block == start.getBlockIndex() ? start.getParagraphIndex() : 0;
-             p < data.getParagraphCountInBlock(block); ++p) {
-            Position at(block, p, 0);
-            TextParagraphService* paragraph = facade.loadTextParagraphService(&at);
-            if (paragraph == nullptr) {
-                continue;
-            }
-            const int n = static_cast<int>(paragraph->getParagraphElementCount());
-            for (int e = (block == start.getBlockIndex() && p == start.getParagraphIndex()) ? start.getElementIndex()
-                                                                                             : 0;
-                 e < n; ++e) {
-                const qint64 number = Position::makeStaticNumber(block, p, e);
-                if (!toEnd && number >= end.getCurrentNumber()) {
-                    return missing;
-                }
-                auto* word = dynamic_cast<TextWordElement*>(paragraph->getElement(e));
-                if (word == nullptr || word->text == " " || word->text == "\n" || word->text == "\r") {
-                    continue;
-                }
-                if (placed.count(number) == 0) {
-                    if (missing++ == 0) {
-                        *first = "(" + std::to_string(block) + "," + std::to_string(p) + "," + std::to_string(e) +
-                                 ") " + word->text;
-                    }
-                }
-            }
-        }
-    }
-    return missing;
-}
 
 TEST_P(PageContractTest, EveryPageHoldsItsTextAndEndsAboveItsBottom)
 {
@@ -148,7 +82,7 @@ TEST_P(PageContractTest, EveryPageHoldsItsTextAndEndsAboveItsBottom)
     } while (results.getNextPage(&handle));
     ASSERT_GT(pages.size(), 3u);
 
-    const int pageBottom = area.hostField10 + area.readHeight;
+    PageContract contract(facade, area);
     int badPages = 0;
     const std::size_t step = mode == PageIndexService::DoublePage ? 2 : 1;
     for (std::size_t k = 0; k < pages.size(); k += step) {
@@ -167,41 +101,14 @@ TEST_P(PageContractTest, EveryPageHoldsItsTextAndEndsAboveItsBottom)
             sides.emplace_back(facade.page.rightPage.get(), k + 1);
         }
         for (const auto& [side, index] : sides) {
-            Position start(-1, -1, -1);
-            Position end(-1, -1, -1);
-            results.getPositionByPageIndex(&pages[index], &start);
-            if (index + 1 < pages.size()) {
-                results.getPositionByPageIndex(&pages[index + 1], &end);
-            }
-            std::string first;
-            const int missing = missingCharacters(facade, results, start, end, side, &first);
-            int lowest = 0;
-            int tallest = 0;
-            int gaps = 0;
-            for (const TextLine* line : side->lines) {
-                lowest = std::max(lowest, line->bottom);
-                tallest = std::max(tallest, line->bottom - line->top);
-                gaps += line->tableRow == nullptr ? 1 : 0;
-            }
-            // A line taller than the page (a text size of dozens of em) cannot
-            // end on it whatever the spacing.
-            const bool tooTall = tallest > area.readHeight;
-            // The side stops where the next page starts: no character of the
-            // next page is laid out here too (a space dropped at the break may be).
-            int overrun = 0;
-            if (end.getBlockIndex() >= 0 && side->end->position.getCurrentNumber() > end.getCurrentNumber()) {
-                const TextPage none;
-                std::string shared;
-                overrun = missingCharacters(facade, results, end, side->end->position, &none, &shared);
-            }
-            if (missing > 0 || overrun > 0 || (lowest > pageBottom && !tooTall)) {
-                if (++badPages <= 5) {
-                    ADD_FAILURE() << name << " size " << size << " mode " << mode << " page " << index << " ("
-                                  << pages[index].blockIndex << "," << pages[index].pageIndex << "): " << missing
-                                  << " characters missing, first " << first << "; lowest line bottom " << lowest
-                                  << " > " << pageBottom << " (tallest line " << tallest << ", " << side->lines.size() << " lines, "
-                                  << gaps << " not table rows), " << overrun << " characters of the next page";
-                }
+            const PageContract::Side kept = contract.check(side, pages[index]);
+            if (kept.broken && ++badPages <= 5) {
+                ADD_FAILURE() << name << " size " << size << " mode " << mode << " page " << index << " ("
+                              << pages[index].blockIndex << "," << pages[index].pageIndex << "): " << kept.missing
+                              << " characters missing, first " << kept.firstMissing << "; lowest line bottom "
+                              << kept.lowest << " > " << contract.pageBottom() << " (tallest line " << kept.tallest
+                              << ", " << kept.lines << " lines, " << kept.textLines << " not table rows), "
+                              << kept.overrun << " characters of the next page";
             }
         }
     }

@@ -1,0 +1,729 @@
+// Opens books through the reading engine as the reading window does (the
+// parse on a parse pool, the first page prepared on a work pool after the
+// first finishPart under the reading mutex, painting into an image through
+// the facade), with the real font and measuring, and prints against the bar:
+//   - open to the first painted page: first open (empty parse cache) and
+//     second open, from block 0 and from the middle block;
+//   - page turns (prepare and paint) over every page forward, single pages of
+//     1000 x 800 and spreads of 2000 x 800: median and 99th percentile;
+//   - a text-size change to the first painted page and to the whole book
+//     paginated again;
+//   - peak resident memory after every page has been shown;
+//   - pages whose layout runs below the page bottom or leaves characters out;
+//   - the whole book's first open against `mutool draw -F stext`.
+//
+//   reading_bench [--repeat N] BOOK.epub|BOOK.txt ...    (a "-gbk.txt" book is re-encoded to UTF-8 first)
+//   reading_bench --pages 1,5,9 [--theme 1..5] [--double] [--size N] [--out DIR] BOOK
+//
+// The second form writes the chosen pages as PNG files. Each book (and each
+// repeat) runs in a process of its own, so its peak memory is its own.
+#include "app/foundation/config/AppPaths.h"
+#include "app/foundation/config/ConfigBaseService.h"
+#include "app/foundation/log/QTLogService.h"
+#include "app/foundation/paint/PaintService.h"
+#include "app/foundation/theme/PageStyle.h"
+#include "app/foundation/theme/ThemeService.h"
+#include "bench/BenchSupport.h"
+#include "core/foundation/model/Book.h"
+#include "core/foundation/model/Position.h"
+#include "core/parse/entry/ParseResult.h"
+#include "reader/engine/config/ConfigCoreService.h"
+#include "reader/engine/facade/ReadAreaInterface.h"
+#include "reader/engine/facade/SDKParaInfo.h"
+#include "reader/engine/layout/Page.h"
+#include "reader/engine/local/ReaderInitService.h"
+#include "reader/engine/open/ReaderService.h"
+#include "reader/engine/parse/ParseFinishData.h"
+#include "reader/engine/parse/QTBookCleanService.h"
+#include "tests/reader/engine/support/CorpusBook.h"
+#include "tests/reader/engine/support/PageContract.h"
+#include "tests/reader/engine/support/ParseReportReadArea.h"
+#include "tests/support/TempDir.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QMutexLocker>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point from) { return std::chrono::duration<double, std::milli>(Clock::now() - from).count(); }
+
+constexpr int AreaWidth = 1000;  // one page; a spread is two
+constexpr int AreaHeight = 800;
+constexpr int TextSize = 18;
+constexpr int ChangedTextSize = 20;
+
+long peakKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The reading window as far as the engine sees it: the parse's reports
+// (finishPart starts the preparation of the page to show, as the window's
+// page job does) and the theme; everything else does nothing.
+class BenchWindow : public ParseReportReadArea {
+public:
+    std::function<void()> onFinishAll;
+    PageStyle* style = nullptr;
+
+    void finishAll(bool catalogBuilt) override
+    {
+        ParseReportReadArea::finishAll(catalogBuilt);
+        if (onFinishAll) onFinishAll();
+    }
+    PageStyle* getCurrentPageStyle() override { return style; }
+};
+
+// A one-shot event another thread sets.
+class Event {
+public:
+    void set()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+        changed.notify_all();
+    }
+    void wait()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return done; });
+    }
+    void reset()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = false;
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+};
+
+struct OpenSteps {
+    double toFinishPart = 0;
+    double queued = 0;
+    double prepare = 0;
+    double paint = 0;
+};
+
+// One book opened in a reading window of one page of 1000 x 800 (or a spread
+// of two) through its own ReaderService, in the window's order.
+class OpenedBook {
+public:
+    OpenedBook(const std::string& path, const QString& cacheFolder, PageIndexService::PageNum mode, int textSize,
+               const QString& theme)
+        : settings(QStringLiteral("-1"), QStringLiteral("1"), nullptr)
+    {
+        window.style = ThemeService::getPageStyleMap()->value(theme);
+        settings.setReaderAreaSize(QSize(AreaWidth, AreaHeight));
+        settings.setPageNum(mode);
+        settings.setTextSize(textSize);
+        parsePool.setMaxThreadCount(1);
+        workPool.setMaxThreadCount(1);
+        // The window makes the folder of a TXT book's chapters before it parses.
+        QDir().mkpath(cacheFolder + "/" + QFileInfo(QString::fromStdString(path)).completeBaseName());
+
+        auto* book = new Book();
+        book->bookId = "1";
+        book->path = path;
+        QString cachePath = cacheFolder;
+        QString templatePath = QStringLiteral(LUMENARY_TEMPLATE);
+        reader = std::make_unique<ReaderService>(&window, book, &cachePath, &templatePath,
+                                                 new SDKParaInfo(QStringLiteral("-1"), "app", "key"), &settings,
+                                                 &workPool, false);
+        reader->setClose(false);
+        reader->initRowHeadTailChar();
+        facade = reader->getAbstractReadService();
+        facade->getPageIndexService()->setPageNum(mode);
+        bookOf = book;
+
+        // The window reports the handle it was given; the page job works on a copy.
+        window.onFinishPart = [this](PageIndexHandle* reported) {
+            PageIndexHandle page = *reported;
+            if (facade->getParseFinishData() == nullptr) {
+                facade->createParagraphBuilder();
+            }
+            partSeen = true;
+            partAt = Clock::now();
+            workPool.start([this, page]() mutable {
+                jobStartAt = Clock::now();
+                {
+                    QMutexLocker locker(reader->getMutex());
+                    facade->handleNextPageIndex(&page);
+                    facade->preparePage();
+                }
+                preparedAt = Clock::now();
+                prepared.set();
+            });
+        };
+        window.onFinishAll = [this] { facade->setParseFinish(true); };
+        // The window is on screen before its book opens: its backing store
+        // exists, so the open does not pay for a new image's first touch.
+        const bool spread = mode == PageIndexService::DoublePage;
+        image = QImage(QSize(spread ? 2 * AreaWidth : AreaWidth, AreaHeight), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+    }
+
+    // The window's close: stop the parse, wait for it, free the book's model,
+    // then the reading objects.
+    ~OpenedBook()
+    {
+        reader->setClose(true);
+        reader->cancelOpenBook();
+        parsePool.waitForDone();
+        QTBookCleanService(bookOf).clear();
+        reader.reset();
+    }
+
+    // Starts the parse from the packed position and returns the time from
+    // begin until the first page is painted; the parse goes on.
+    double openToFirstPaint(qint64 start, bool isSaveData, Clock::time_point begin = Clock::now())
+    {
+        prepared.reset();
+        parsed.reset();
+        partSeen = false;
+        facade->setParseFinish(false);
+        parsePool.start([this, start, isSaveData, begin] {
+            reader->setParseReturned(false);
+            result = reader->parseBook(start, isSaveData, &information);
+            reader->setParseReturned(true);
+            parseMs = msSince(begin);
+            // finishPart comes on a parse thread before the parse returns.
+            if (!partSeen) prepared.set();
+            parsed.set();
+        });
+        prepared.wait();
+        if (!partSeen) return -1;
+        paint();
+        const Clock::time_point painted = Clock::now();
+        auto ms = [](Clock::time_point from, Clock::time_point to) {
+            return std::chrono::duration<double, std::milli>(to - from).count();
+        };
+        steps = {ms(begin, partAt), ms(partAt, jobStartAt), ms(jobStartAt, preparedAt), ms(preparedAt, painted)};
+        return ms(begin, painted);
+    }
+
+    // Waits for the parse; its end, from the begin of the open.
+    double waitForParse()
+    {
+        parsed.wait();
+        if (result != ParseResult::Success) {
+            std::fprintf(stderr, "%s: the parse gave %d: %s\n", bookOf->path.c_str(), result, information.c_str());
+        }
+        return parseMs;
+    }
+
+    // A text-size change: the window cancels the parse, keeps the start of
+    // the shown page and parses again from there with the new size, keeping
+    // the block data. The time to the first painted page.
+    double changeTextSize(int size)
+    {
+        const Clock::time_point begin = Clock::now();
+        reader->cancelOpenBook();
+        parsePool.waitForDone();
+        Position shown;
+        {
+            QMutexLocker locker(reader->getMutex());
+            facade->getParseFinishData()->getPositionByPageIndex(facade->getPageIndexService()->getPageIndexLeft(),
+                                                                &shown);
+        }
+        settings.setTextSize(size);
+        return openToFirstPaint(shown.getCurrentNumber(), false, begin);
+    }
+
+    void showPage(PageIndexHandle page)
+    {
+        QMutexLocker locker(reader->getMutex());
+        facade->handleNextPageIndex(&page);
+        facade->preparePage();
+    }
+
+    // Paints the shown page or spread into the window's image, as the window's
+    // paint handler does.
+    const QImage& paint()
+    {
+        image.fill(QColor(window.style != nullptr ? window.style->backgroundColor : QStringLiteral("#ffffff")));
+        QPainter qp(&image);
+        PaintService painter(&qp);
+        QMutexLocker locker(reader->getMutex());
+        facade->paint(&painter, settings.getPageNum());
+        return image;
+    }
+
+    ConfigCoreService settings;
+    BenchWindow window;
+    QThreadPool parsePool;
+    QThreadPool workPool;
+    std::unique_ptr<ReaderService> reader;
+    AbstractReadService* facade = nullptr;
+    Book* bookOf = nullptr;  // the reader's
+    Event prepared;
+    Event parsed;
+    std::atomic<bool> partSeen{false};
+    Clock::time_point partAt;
+    Clock::time_point jobStartAt;
+    Clock::time_point preparedAt;
+    // The last open's steps: to finishPart, waiting for the work pool, the
+    // preparation (paragraph builder and layout), the paint.
+    OpenSteps steps;
+    int result = -1;
+    double parseMs = 0;
+    std::string information;
+    QImage image;
+};
+
+bool isNone(const PageIndexHandle& h) { return h.blockIndex == -1 && h.pageIndex == -1; }
+
+struct Turns {
+    double prepareMedian = 0;  // nextPage: cursors, history save queued, layout
+    double paintMedian = 0;
+    double median = 0;
+    double p99 = 0;
+    double max = 0;
+    // The slowest turn: the page it showed and its two parts.
+    PageIndexHandle slowest;
+    double slowestPrepare = 0;
+    double slowestPaint = 0;
+    int pages = 0;
+    int broken = 0;
+    char firstBroken[240] = {0};
+};
+
+double percentile(std::vector<double> values, double share)
+{
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t at = std::min(values.size() - 1, static_cast<std::size_t>(share * (values.size() - 1) + 0.5));
+    return values[at];
+}
+
+// Checks a shown side against the contract.
+void checkSide(OpenedBook& opened, PageContract& contract, const PageIndexHandle& page, const TextPage* side,
+               Turns& turns)
+{
+    ParseFinishData* data = opened.facade->getParseFinishData();
+    const PageContract::Side kept = contract.check(side, page);
+    PageIndexHandle shown = page;
+    if (kept.broken && turns.broken++ == 0) {
+        std::snprintf(turns.firstBroken, sizeof turns.firstBroken,
+                      "page %d (%d,%d): %d characters missing, first %s; %d of the next page; lowest line %d, "
+                      "page bottom %d",
+                      data->getPageIndex(&shown), page.blockIndex, page.pageIndex, kept.missing,
+                      kept.firstMissing.c_str(), kept.overrun, kept.lowest, contract.pageBottom());
+    }
+}
+
+// From the book's first page, turns forward through every page (nextPage and
+// a paint, as a key press does), checking each page shown.
+Turns turnThrough(OpenedBook& opened)
+{
+    Turns turns;
+    AbstractReadService& facade = *opened.facade;
+    PageContract contract(facade, opened.settings.getCurrentReadAreaConfig());
+    const bool spread = opened.settings.getPageNum() == PageIndexService::DoublePage;
+    opened.showPage(PageIndexHandle(0, 0));
+    opened.paint();
+    std::vector<double> times;
+    std::vector<double> prepares;
+    std::vector<double> paints;
+    for (;;) {
+        PageIndexService* index = facade.getPageIndexService();
+        const PageIndexHandle left = *index->getPageIndexLeft();
+        const PageIndexHandle right = *index->getPageIndexRight();
+        checkSide(opened, contract, left, facade.getPage()->leftPage.get(), turns);
+        ++turns.pages;
+        if (spread && !isNone(right)) {
+            checkSide(opened, contract, right, facade.getPage()->rightPage.get(), turns);
+            ++turns.pages;
+        }
+        const Clock::time_point begin = Clock::now();
+        facade.nextPage();
+        const PageIndexHandle now = *index->getPageIndexLeft();
+        if (now.blockIndex == left.blockIndex && now.pageIndex == left.pageIndex) {
+            break;  // the last page
+        }
+        const Clock::time_point turned = Clock::now();
+        opened.paint();
+        times.push_back(msSince(begin));
+        prepares.push_back(std::chrono::duration<double, std::milli>(turned - begin).count());
+        paints.push_back(msSince(turned));
+        if (times.back() > turns.max) {
+            turns.max = times.back();
+            turns.slowest = now;
+            turns.slowestPrepare = prepares.back();
+            turns.slowestPaint = paints.back();
+        }
+    }
+    turns.median = percentile(times, 0.5);
+    turns.prepareMedian = percentile(prepares, 0.5);
+    turns.paintMedian = percentile(paints, 0.5);
+    turns.p99 = percentile(times, 0.99);
+    return turns;
+}
+
+struct Figures {
+    int result = -1;
+    int blocks = 0;
+    int pages = 0;
+    double firstOpen = 0;
+    OpenSteps firstOpenSteps;
+    OpenSteps secondOpenSteps;
+    OpenSteps relayoutSteps;
+    double secondOpen = 0;
+    double firstOpenMiddle = 0;
+    double secondOpenMiddle = 0;
+    double wholeBook = 0;
+    Turns single;
+    Turns spread;
+    double relayoutFirst = 0;
+    double relayoutAll = 0;
+    long peakAfterPagesKiB = 0;
+    long peakKiB = 0;
+};
+
+// Everything measured for one book, in this process.
+Figures measureBook(const std::string& path)
+{
+    Figures f;
+    QTemporaryDir cache;
+    QTemporaryDir middleCache;
+    QTemporaryDir spreadCache;
+    const QString theme = QStringLiteral("4");
+    {
+        OpenedBook opened(path, cache.path(), PageIndexService::SinglePage, TextSize, theme);
+        f.firstOpen = opened.openToFirstPaint(0, true);
+        f.firstOpenSteps = opened.steps;
+        f.wholeBook = opened.waitForParse();
+        f.result = opened.result;
+        if (f.result != ParseResult::Success) return f;
+        f.blocks = opened.facade->getParseFinishData()->getBlockCount();
+        f.pages = opened.facade->getParseFinishData()->getTotalPageCount();
+        f.single = turnThrough(opened);
+        f.peakAfterPagesKiB = peakKiB();
+        // The read-position saves the turns queued on the work pool end first,
+        // as they would while the reader reads before changing the size.
+        opened.workPool.waitForDone();
+
+        // The text size changes on a page in the middle of the book.
+        const std::unique_ptr<PageIndexHandle> middle =
+            opened.facade->getParseFinishData()->getPageIndexByPosition(Position::makeStaticNumber(f.blocks / 2, 0, 0));
+        opened.showPage(isNone(*middle) ? PageIndexHandle(0, 0) : *middle);
+        opened.paint();
+        f.relayoutFirst = opened.changeTextSize(ChangedTextSize);
+        f.relayoutSteps = opened.steps;
+        f.relayoutAll = opened.waitForParse();
+    }
+    {
+        OpenedBook opened(path, cache.path(), PageIndexService::SinglePage, TextSize, theme);
+        f.secondOpen = opened.openToFirstPaint(0, true);
+        f.secondOpenSteps = opened.steps;
+        opened.waitForParse();
+    }
+    const qint64 middle = Position::makeStaticNumber(f.blocks / 2, 0, 0);
+    for (int open = 0; open < 2; ++open) {
+        OpenedBook opened(path, middleCache.path(), PageIndexService::SinglePage, TextSize, theme);
+        (open == 0 ? f.firstOpenMiddle : f.secondOpenMiddle) = opened.openToFirstPaint(middle, true);
+        opened.waitForParse();
+    }
+    {
+        OpenedBook opened(path, spreadCache.path(), PageIndexService::DoublePage, TextSize, theme);
+        opened.openToFirstPaint(0, true);
+        opened.waitForParse();
+        f.spread = turnThrough(opened);
+    }
+    f.peakKiB = peakKiB();
+    return f;
+}
+
+// The process-wide set-up of the reading window's application: offscreen,
+// HOME (database, log) in a temporary folder, the core's hooks, the themes.
+struct Application {
+    explicit Application(int& argc, char** argv)
+    {
+        if (qgetenv("QT_QPA_PLATFORM").isEmpty()) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        qputenv("HOME", home.path().toLocal8Bit());
+        app = std::make_unique<QApplication>(argc, argv);
+        AppPaths::setBasePath(home.path());
+        AppPaths::setDatabaseFilePath(home.path() + "/data");
+        log = std::make_unique<QTLogService>(home.path() + "/log.txt");
+        log->installLog();
+        ReaderInitService::initReaderObject();
+        ReaderInitService::initTheme();
+        ConfigBaseService(ConfigCoreService::dataBaseName()).init();
+    }
+
+    QTemporaryDir home{QDir::tempPath() + "/lumenary-bench-home-XXXXXX"};
+    std::unique_ptr<QApplication> app;
+    std::unique_ptr<QTLogService> log;
+};
+
+// Wall time of mutool's structured-text pass over the book; -1 when it could
+// not run, -2 when it ran and failed.
+double mutoolMs(const std::string& path)
+{
+    if (access("/usr/bin/mutool", X_OK) != 0) return -1;
+    std::fflush(nullptr);  // the child must not write our buffered lines again
+    const Clock::time_point begin = Clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        execl("/usr/bin/mutool", "mutool", "draw", "-q", "-F", "stext", "-o", "/dev/null", path.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    const double ms = msSince(begin);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -2;
+}
+
+double median(std::vector<double> values) { return percentile(std::move(values), 0.5); }
+
+const char* verdict(bool pass) { return pass ? "PASS" : "FAIL"; }
+
+int benchmark(int argc, char** argv, const std::vector<std::string>& books, int repeat)
+{
+    bool allPass = true;
+    for (const std::string& given : books) {
+        TempDir folder;
+        const std::string path = utf8Book(given, folder);
+        if (path.empty()) {
+            std::printf("%s: cannot be re-encoded to UTF-8\n", given.c_str());
+            allPass = false;
+            continue;
+        }
+        std::vector<Figures> runs;
+        std::vector<double> mutool;
+        for (int r = 0; r < repeat; ++r) {
+            Figures f;
+            long childPeakKiB = 0;
+            if (!runInChild(
+                    [&] {
+                        Application application(argc, argv);
+                        return measureBook(path);
+                    },
+                    f, childPeakKiB)) {
+                std::fprintf(stderr, "%s: the measuring process ended without figures\n", path.c_str());
+                break;
+            }
+            runs.push_back(f);
+            mutool.push_back(mutoolMs(path));
+        }
+        if (runs.empty() || runs.front().result != ParseResult::Success) {
+            std::printf("%s: could not be opened\n", given.c_str());
+            allPass = false;
+            continue;
+        }
+        auto med = [&](auto field) {
+            std::vector<double> values;
+            for (const Figures& f : runs) values.push_back(field(f));
+            return median(values);
+        };
+        const Figures& last = runs.back();
+        const double firstOpen = med([](const Figures& f) { return f.firstOpen; });
+        const double secondOpen = med([](const Figures& f) { return f.secondOpen; });
+        const double firstMiddle = med([](const Figures& f) { return f.firstOpenMiddle; });
+        const double secondMiddle = med([](const Figures& f) { return f.secondOpenMiddle; });
+        const double whole = med([](const Figures& f) { return f.wholeBook; });
+        const double singleMedian = med([](const Figures& f) { return f.single.median; });
+        const double singleP99 = med([](const Figures& f) { return f.single.p99; });
+        const double singleMax = med([](const Figures& f) { return f.single.max; });
+        const double spreadMedian = med([](const Figures& f) { return f.spread.median; });
+        const double spreadP99 = med([](const Figures& f) { return f.spread.p99; });
+        const double spreadMax = med([](const Figures& f) { return f.spread.max; });
+        const double relayoutFirst = med([](const Figures& f) { return f.relayoutFirst; });
+        const double relayoutAll = med([](const Figures& f) { return f.relayoutAll; });
+        const double peak = med([](const Figures& f) { return f.peakAfterPagesKiB / 1024.0; });
+        const double peakEnd = med([](const Figures& f) { return f.peakKiB / 1024.0; });
+        const double tool = median(mutool);
+
+        std::printf("%s: %d blocks, %d pages (1000 x 800, text size %d, theme 4), %d runs, medians\n", given.c_str(),
+                    last.blocks, last.pages, TextSize, static_cast<int>(runs.size()));
+        auto line = [&](const char* label, double value, const char* unit, bool pass) {
+            std::printf("  %-52s %9.1f %-4s %s\n", label, value, unit, verdict(pass));
+            allPass = allPass && pass;
+        };
+        auto steps = [&](const char* label, OpenSteps Figures::*member) {
+            const double toPart = med([&](const Figures& f) { return (f.*member).toFinishPart; });
+            const double queued = med([&](const Figures& f) { return (f.*member).queued; });
+            const double prepare = med([&](const Figures& f) { return (f.*member).prepare; });
+            const double painting = med([&](const Figures& f) { return (f.*member).paint; });
+            std::printf("    %s: to finishPart %.1f, work pool wait %.1f, prepare %.1f, paint %.1f ms\n", label, toPart,
+                        queued, prepare, painting);
+        };
+        line("open to first painted page, first open, block 0", firstOpen, "ms", firstOpen <= 100);
+        steps("first open", &Figures::firstOpenSteps);
+        line("open to first painted page, second open, block 0", secondOpen, "ms", secondOpen <= 100);
+        steps("second open", &Figures::secondOpenSteps);
+        line("open to first painted page, first open, middle block", firstMiddle, "ms", firstMiddle <= 100);
+        line("open to first painted page, second open, middle block", secondMiddle, "ms", secondMiddle <= 100);
+        line("page turn 1000 x 800, median", singleMedian, "ms", singleMedian < 4);
+        std::printf("    of which nextPage %.1f, paint %.1f ms (medians)\n",
+                    med([](const Figures& f) { return f.single.prepareMedian; }),
+                    med([](const Figures& f) { return f.single.paintMedian; }));
+        line("page turn 1000 x 800, 99th percentile", singleP99, "ms", singleP99 < 16);
+        std::printf("  %-52s %9.1f ms\n", "page turn 1000 x 800, slowest", singleMax);
+        std::printf("    last run's slowest: to page (%d,%d), nextPage %.1f, paint %.1f ms\n",
+                    last.single.slowest.blockIndex, last.single.slowest.pageIndex, last.single.slowestPrepare,
+                    last.single.slowestPaint);
+        line("page turn 2000 x 800 spread, median", spreadMedian, "ms", spreadMedian < 4);
+        std::printf("    of which nextPage %.1f, paint %.1f ms (medians)\n",
+                    med([](const Figures& f) { return f.spread.prepareMedian; }),
+                    med([](const Figures& f) { return f.spread.paintMedian; }));
+        line("page turn 2000 x 800 spread, 99th percentile", spreadP99, "ms", spreadP99 < 16);
+        std::printf("  %-52s %9.1f ms\n", "page turn 2000 x 800 spread, slowest", spreadMax);
+        std::printf("    last run's slowest: to page (%d,%d), nextPage %.1f, paint %.1f ms\n",
+                    last.spread.slowest.blockIndex, last.spread.slowest.pageIndex, last.spread.slowestPrepare,
+                    last.spread.slowestPaint);
+        char label[80];
+        std::snprintf(label, sizeof label, "text size %d -> %d to first painted page", TextSize, ChangedTextSize);
+        line(label, relayoutFirst, "ms", relayoutFirst <= 100);
+        steps("text size change", &Figures::relayoutSteps);
+        std::snprintf(label, sizeof label, "text size %d -> %d to whole book paginated", TextSize, ChangedTextSize);
+        std::printf("  %-52s %9.1f ms\n", label, relayoutAll);
+        line("peak resident memory after every page shown", peak, "MiB", peak < 256);
+        std::printf("  %-52s %9.1f MiB\n", "peak resident memory at the end of the run", peakEnd);
+        const int broken = last.single.broken + last.spread.broken;
+        line("page sides below the bottom, missing or overrunning", broken, "", broken == 0);
+        if (last.single.broken > 0) std::printf("    single: %s\n", last.single.firstBroken);
+        if (last.spread.broken > 0) std::printf("    spread: %s\n", last.spread.firstBroken);
+        std::printf("  %-52s %9.1f ms\n", "whole book, first open (parse and pagination)", whole);
+        if (tool == -1) {
+            std::printf("  mutool: not installed, comparison skipped\n");
+        } else if (tool == -2) {
+            std::printf("  mutool: cannot read this book, comparison skipped\n");
+        } else {
+            std::printf("  %-52s %9.1f ms\n", "mutool draw -q -F stext -o /dev/null", tool);
+            line("mutool time / whole book first open (at least 5)", tool / whole, "x", tool / whole >= 5);
+        }
+    }
+    return allPass ? 0 : 1;
+}
+
+// Writes the chosen pages of the book as PNG files.
+int pictures(int argc, char** argv, const std::string& given, const std::vector<int>& pages, int theme, bool spread,
+             int size, const QString& out)
+{
+    TempDir folder;
+    const std::string path = utf8Book(given, folder);
+    if (path.empty()) return 1;
+    Application application(argc, argv);
+    if (!QDir().mkpath(out)) {
+        std::fprintf(stderr, "cannot make %s\n", qPrintable(out));
+        return 1;
+    }
+    QTemporaryDir cache;
+    OpenedBook opened(path, cache.path(), spread ? PageIndexService::DoublePage : PageIndexService::SinglePage, size,
+                      QString::number(theme));
+    opened.openToFirstPaint(0, true);
+    opened.waitForParse();
+    if (opened.result != ParseResult::Success) return 1;
+    ParseFinishData* data = opened.facade->getParseFinishData();
+    const QString stem = QFileInfo(QString::fromStdString(path)).completeBaseName();
+    int failed = 0;
+    for (int number : pages) {
+        PageIndexHandle h(0, 0);
+        while (data->getPageIndex(&h) < number && data->getNextPage(&h)) {
+        }
+        if (data->getPageIndex(&h) != number) {
+            std::fprintf(stderr, "%s has no page %d (%d pages)\n", path.c_str(), number, data->getTotalPageCount());
+            ++failed;
+            continue;
+        }
+        opened.showPage(h);
+        const QString file = QStringLiteral("%1/%2-p%3-t%4-s%5%6.png")
+                                 .arg(out, stem)
+                                 .arg(number)
+                                 .arg(theme)
+                                 .arg(size)
+                                 .arg(spread ? QStringLiteral("-double") : QString());
+        if (!opened.paint().save(file)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+            ++failed;
+            continue;
+        }
+        std::printf("%s\n", qPrintable(file));
+    }
+    return failed == 0 ? 0 : 1;
+}
+
+int usage(const char* name)
+{
+    std::fprintf(stderr,
+                 "usage: %s [--repeat N] BOOK...\n"
+                 "       %s --pages 1,5,9 [--theme 1..5] [--double] [--size N] [--out DIR] BOOK\n",
+                 name, name);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> books;
+    std::vector<int> pages;
+    int repeat = 1;
+    int theme = 4;
+    int size = TextSize;
+    bool spread = false;
+    QString out = QStringLiteral("pages");
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--repeat" && hasValue) {
+            repeat = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--pages" && hasValue) {
+            for (const QString& n : QString(argv[++i]).split(',', Qt::SkipEmptyParts)) pages.push_back(n.toInt());
+        } else if (arg == "--theme" && hasValue) {
+            theme = std::atoi(argv[++i]);
+        } else if (arg == "--size" && hasValue) {
+            size = std::atoi(argv[++i]);
+        } else if (arg == "--out" && hasValue) {
+            out = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == "--double") {
+            spread = true;
+        } else if (arg.rfind("--", 0) == 0) {
+            return usage(argv[0]);
+        } else {
+            books.push_back(arg);
+        }
+    }
+    if (books.empty() || theme < 1 || theme > 5 || size <= 0) return usage(argv[0]);
+    if (!pages.empty()) {
+        if (books.size() != 1) return usage(argv[0]);
+        return pictures(argc, argv, books.front(), pages, theme, spread, size, out);
+    }
+    return benchmark(argc, argv, books, repeat);
+}
