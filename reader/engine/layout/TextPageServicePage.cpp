@@ -225,6 +225,16 @@ bool TextPageService::preparePageByPageIndex(TextPage* side, Page*, Position* st
     }
     side->start->init(first, start->getElementIndex());
     TextParagraphService* last = service->loadTextParagraphService(&target);
+    if (last == nullptr && target.getBlockIndex() > start->getBlockIndex()) {
+        // The next page's block is paginated but its data is not written yet:
+        // this page ends with its own block.
+        const int paragraphs = service->getParseFinishData()->getParagraphCountInBlock(start->getBlockIndex());
+        target.setPosition(start->getBlockIndex(), paragraphs - 1, 0);
+        last = service->loadTextParagraphService(&target);
+        if (last != nullptr) {
+            target.setElementIndex(static_cast<int>(last->getParagraphElementCount()));
+        }
+    }
     if (last == nullptr) {
         return false;
     }

@@ -33,6 +33,12 @@ BlockData* CharBlockCachedStorage::loadBlockData(int block)
     }
     const qint64 address = parseFinishData->getBlockAddress(block);
     const qint64 size = parseFinishData->getBlockDataSize(block);
+    // A block's length is recorded once its data is in the file, which may be
+    // after its pages became known: until then there is nothing to read, and
+    // nothing is kept, so a later load finds the data.
+    if (size == 0) {
+        return nullptr;
+    }
     // The record keeps 32-bit addresses, so the block must end within them too.
     if (address < 0 || size < 0 || size > MaxBlockSize || address > file.size() - size ||
         address + size > std::numeric_limits<std::int32_t>::max()) {

@@ -99,6 +99,24 @@ TEST_F(PageBuildingTest, NextPageInAnEmptyBlockEndsThePage)
     EXPECT_LE(facade.page.leftPage->end->position.getCurrentNumber(), Position(1, 0, 0).getCurrentNumber());
 }
 
+TEST_F(PageBuildingTest, NextPageInABlockNotWrittenYetEndsThePageWithItsOwnBlock)
+{
+    // The parse may record block 1's pages before its data is in the file:
+    // its paragraphs do not load yet, and page 0 still shows block 0.
+    para("一二", {}, 0);
+    para("三四", {}, 1);
+    data.paragraphCounts[1] = 1;
+    data.pageStarts[{0, 0}] = Position(0, 0, 0);
+    data.pageStarts[{1, 0}] = Position(1, 0, 0);
+    const PageIndexHandle left(0, 0), right(1, 0);
+    facade.pageIndex.setPageIndexLeft(&left);
+    facade.pageIndex.setPageIndexRight(&right);
+    ASSERT_TRUE(service->prepareSinglePage(&facade.page));
+    const TextPage& page = *facade.page.leftPage;
+    ASSERT_EQ(page.lines.size(), 2u);
+    EXPECT_EQ(page.lines[1]->getText(), "三四");
+}
+
 TEST_F(PageBuildingTest, SpreadChainsAParagraphAcrossItsPagesAndOffsetsTheRightPage)
 {
     para("一二三四五六七八九十甲乙丙丁戊己庚辛壬癸子丑寅卯");

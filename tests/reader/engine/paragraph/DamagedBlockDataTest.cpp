@@ -113,6 +113,22 @@ TEST_F(DamagedBlockDataTest, DamagedTablesAndFilesNeverReadOutsideTheBuffer)
     }
 }
 
+TEST_F(DamagedBlockDataTest, ABlockIsReadOnceItsLengthIsRecorded)
+{
+    // The parse records a block's length after writing its data; a load
+    // before that must not leave the block empty for good.
+    const auto length = data.lengths[0];
+    data.lengths[0] = 0;
+    ParagraphBuilder builder(&data);
+    TextParagraphServiceHandler handler(&builder, &data);
+    Position position(0, 0, 0);
+    EXPECT_EQ(handler.loadTextParagraphService(&position), nullptr);
+    data.lengths[0] = length;
+    const TextParagraphService* loaded = handler.loadTextParagraphService(&position);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_GT(loaded->getParagraphElementCount(), 0u);
+}
+
 TEST_F(DamagedBlockDataTest, EveryCutAndEveryByteValueAtEveryOffsetIsSurvived)
 {
     const long long size = static_cast<long long>(block.size());
