@@ -34,9 +34,10 @@ BlockData* CharBlockCachedStorage::loadBlockData(int block)
     const qint64 address = parseFinishData->getBlockAddress(block);
     const qint64 size = parseFinishData->getBlockDataSize(block);
     // A block's length is recorded once its data is in the file, which may be
-    // after its pages became known: until then there is nothing to read, and
-    // nothing is kept, so a later load finds the data.
-    if (size == 0) {
+    // after its paragraphs and pages became known: until then there is nothing
+    // to read, and nothing is kept, so a later load finds the data. A block
+    // without paragraphs is empty for good.
+    if (size == 0 && parseFinishData->getParagraphCountInBlock(block) > 0) {
         return nullptr;
     }
     // The record keeps 32-bit addresses, so the block must end within them too.
