@@ -7,15 +7,24 @@
 #include <QMutexLocker>
 
 QMutex SaveHistoryHandler::mutex;
+QHash<AbstractReadService*, quint64> SaveHistoryHandler::newest;
+quint64 SaveHistoryHandler::queued = 0;
 
 SaveHistoryHandler::SaveHistoryHandler(qint64 number, AbstractReadService* service) : service(service), number(number)
 {
     setAutoDelete(true);
+    QMutexLocker locker(&mutex);
+    ticket = ++queued;
+    newest.insert(service, ticket);
 }
 
 void SaveHistoryHandler::run()
 {
     QMutexLocker locker(&mutex);
+    if (newest.value(service) != ticket) {
+        return;
+    }
+    newest.remove(service);
     service->saveReadHistory(number);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QMutex>
 #include <QRunnable>
 #include <QString>
@@ -10,7 +11,10 @@ class BookReadHistoryService;
 
 // Saves the start of the page just shown as the reading position, on the
 // window's work pool. Saves of every open book run one at a time, so quick
-// turns end with the newest position stored. Deleted by the pool after run.
+// turns end with the newest position stored; a save that a newer one of the
+// same book has overtaken while queued writes nothing, so fast turning does
+// not leave page jobs waiting behind a row of database writes. Deleted by
+// the pool after run.
 class SaveHistoryHandler : public QRunnable {
 public:
     SaveHistoryHandler(qint64 number, AbstractReadService* service);
@@ -25,6 +29,12 @@ public:
     static QMutex mutex;
 
 private:
+    // The newest save queued for each book's facade; guarded by mutex. The
+    // owner drains the pool before a facade goes, so keys are never stale.
+    static QHash<AbstractReadService*, quint64> newest;
+    static quint64 queued;
+
     AbstractReadService* service;
     qint64 number;
+    quint64 ticket;
 };

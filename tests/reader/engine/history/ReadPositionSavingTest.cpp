@@ -37,4 +37,27 @@ TEST(ReadPositionSavingTest, QuickTurnsLeaveTheLastPageAndGuestsSaveToo)
     }
 }
 
+TEST(ReadPositionSavingTest, OvertakenSavesWriteNothingAndEachBookKeepsItsNewest)
+{
+    std::vector<qint64> savedA;
+    std::vector<qint64> savedB;
+    FakeReadService a(QStringLiteral("7"));
+    FakeReadService b(QStringLiteral("7"));
+    a.onSaveReadHistory = [&](qint64 number) { savedA.push_back(number); };
+    b.onSaveReadHistory = [&](qint64 number) { savedB.push_back(number); };
+    // Queued before any runs, as when the pool is busy with a page job.
+    std::vector<SaveHistoryHandler*> handlers{new SaveHistoryHandler(1, &a), new SaveHistoryHandler(2, &b),
+                                              new SaveHistoryHandler(3, &a), new SaveHistoryHandler(4, &a)};
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    for (SaveHistoryHandler* handler : handlers) pool.start(handler);
+    pool.waitForDone();
+    EXPECT_EQ(savedA, std::vector<qint64>{4});
+    EXPECT_EQ(savedB, std::vector<qint64>{2});
+    // A save queued after the last one ran is written again.
+    pool.start(new SaveHistoryHandler(5, &a));
+    pool.waitForDone();
+    EXPECT_EQ(savedA, (std::vector<qint64>{4, 5}));
+}
+
 }  // namespace
