@@ -274,8 +274,9 @@ TEST_F(ReaderServiceTest, DestroyingDuringTheParseStopsAndAwaitsIt)
         changed.notify_all();
     }
     service.reset();
-    EXPECT_EQ(code.load(), ParseResult::Cancelled);
+    // The parse job stores the result only after parseBook has returned.
     window.parsePool.waitForDone();
+    EXPECT_EQ(code.load(), ParseResult::Cancelled);
     EXPECT_TRUE(window.finishAlls().empty());
 }
 
