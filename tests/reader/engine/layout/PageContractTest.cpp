@@ -8,6 +8,7 @@
 #include "reader/engine/paragraph/ParagraphBuilder.h"
 #include "reader/engine/parse/QTBookParseFinishData.h"
 #include "tests/reader/engine/layout/LayoutFixture.h"
+#include "tests/reader/engine/support/CorpusBook.h"
 #include "tests/reader/engine/support/PageContract.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/FakeClientService.h"
@@ -32,11 +33,12 @@ std::string bookFile(const std::string& name, const TempDir& folder)
         return generatedEpub(folder.file(name));
     }
     const std::string path = Corpus::book(name);
-    if (name != GbkBook || path.empty()) {
+    if (path.empty()) {
         return path;
     }
-    // A text that does not convert leaves an empty book, which fails below.
-    return folder.write("tang300.txt", Corpus::utf8FromGbk(TempDir::read(path)));
+    // A text that does not convert leaves no file, and the parse fails below.
+    const std::string converted = utf8Book(path, folder);
+    return converted.empty() ? folder.file("unconverted.txt") : converted;
 }
 
 using ContractParam = std::tuple<std::string, PageIndexService::PageNum, int>;
