@@ -36,6 +36,8 @@ bool QTFileOutputStream::write(const char* data, std::size_t length) {
 
 bool QTFileOutputStream::write(const std::string& text) { return write(text.data(), text.size()); }
 
+bool QTFileOutputStream::flush() { return file && std::fflush(file) == 0; }
+
 void QTFileOutputStream::close() {
     if (!file) return;
     std::fclose(file);

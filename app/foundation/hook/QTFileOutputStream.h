@@ -19,6 +19,7 @@ public:
     void seek(long offset) override;
     bool write(const char* data, std::size_t length) override;
     bool write(const std::string& text) override;
+    bool flush() override;
     // A second close does nothing.
     void close() override;
 

@@ -19,6 +19,13 @@ CachedMemory::CachedMemory(const std::string& fileName)
 {
 }
 
+CachedMemory::~CachedMemory()
+{
+    if (stream) {
+        stream->close();
+    }
+}
+
 bool CachedMemory::flush(const char* data, long long count)
 {
     if (failed) {
@@ -35,23 +42,40 @@ bool CachedMemory::flush(const char* data, long long count)
 
 bool CachedMemory::writeCacheToFile(const char* data, long long count)
 {
-    std::unique_ptr<OutputStream> stream = FileService(fileName).outputStream();
-    if (!stream || !stream->open()) {
-        logger->print(Tag, " writeCacheToFile open fail , fileName : " + fileName);
+    if (!stream && !openFile()) {
         return false;
     }
-    const bool written = stream->write(data, static_cast<std::size_t>(count));
-    // Buffered bytes reach the file at close, so only the file's size after it
-    // proves the append: a short write, a full disk or bytes left over from an
-    // earlier run would all shift the addresses recorded from the total.
-    stream->close();
-    const long long expected = total + count;
-    const FileInfo info = FSManager::Instance()->fileInfo(fileName);
-    if (!written || !info.exists || static_cast<long long>(info.size) != expected) {
-        logger->print(Tag, " writeCacheToFile write fail , fileName : " + fileName + " size : " +
-                               NumService::longlongToString(static_cast<long long>(info.size)) +
-                               " expected : " + NumService::longlongToString(expected));
+    // A short write or a full disk shows in the write or the flush: the file
+    // then ends somewhere unknown and the addresses counted from the total
+    // would no longer match it.
+    if (!stream->write(data, static_cast<std::size_t>(count)) || !stream->flush()) {
+        reportSizeMismatch(total + count);
         return false;
     }
     return true;
+}
+
+bool CachedMemory::openFile()
+{
+    std::unique_ptr<OutputStream> opened = FileService(fileName).outputStream();
+    if (!opened || !opened->open()) {
+        logger->print(Tag, " writeCacheToFile open fail , fileName : " + fileName);
+        return false;
+    }
+    // Bytes left over from an earlier run would shift every recorded address.
+    const FileInfo info = FSManager::Instance()->fileInfo(fileName);
+    if (!info.exists || static_cast<long long>(info.size) != total) {
+        reportSizeMismatch(total);
+        return false;
+    }
+    stream = std::move(opened);
+    return true;
+}
+
+void CachedMemory::reportSizeMismatch(long long expected)
+{
+    const FileInfo info = FSManager::Instance()->fileInfo(fileName);
+    logger->print(Tag, " writeCacheToFile write fail , fileName : " + fileName + " size : " +
+                           NumService::longlongToString(static_cast<long long>(info.size)) +
+                           " expected : " + NumService::longlongToString(expected));
 }

@@ -44,6 +44,16 @@ bool UnixFileOutputStream::write(const std::string& text)
     return writeBytes(text.data(), text.size(), "write std::string error");
 }
 
+bool UnixFileOutputStream::flush()
+{
+    if (myFile == nullptr || std::fflush(myFile) != 0) {
+        myHasErrors = true;
+        myLogger->print("UnixFileOutputStream", "flush error");
+        return false;
+    }
+    return true;
+}
+
 // Buffered bytes reach the file only here, so a failing close is a failed write.
 void UnixFileOutputStream::close()
 {

@@ -20,6 +20,7 @@ public:
     void seek(long offset) override;
     bool write(const char* data, std::size_t length) override;
     bool write(const std::string& text) override;
+    bool flush() override;
     void close() override;
 
     // True once a write came up short.

@@ -23,6 +23,33 @@ TEST(CachedMemory, AppendsEveryBlockAndCountsItsBytes)
     EXPECT_EQ(TempDir::read(file), "abcde");
 }
 
+TEST(CachedMemory, EveryAppendIsInTheFileBeforeTheNext)
+{
+    TempDir dir;
+    const std::string file = dir.file("a_book.cache");
+    CachedMemory memory(file);
+    std::string expected;
+    for (const std::string& block : {std::string("first"), std::string(70000, 'x'), std::string(), std::string("last")}) {
+        ASSERT_TRUE(memory.flush(block.data(), static_cast<long long>(block.size())));
+        expected += block;
+        EXPECT_EQ(TempDir::read(file), expected);
+        EXPECT_EQ(memory.totalDataIndex(), static_cast<long long>(expected.size()));
+    }
+}
+
+TEST(CachedMemory, BytesLeftFromAnEarlierRunFailTheFirstAppend)
+{
+    ScopedCapturingLogger capture;
+    TempDir dir;
+    const std::string file = dir.write("a_book.cache", "old");
+    CachedMemory memory(file);
+    EXPECT_FALSE(memory.flush("abc", 3));
+    EXPECT_TRUE(memory.hasFailed());
+    EXPECT_EQ(memory.totalDataIndex(), 0);
+    EXPECT_EQ(TempDir::read(file), "old");
+    EXPECT_EQ(capture.log().count("CachedMemory  writeCacheToFile write fail , fileName : " + file), 1u);
+}
+
 TEST(CachedMemory, FullDiskFailsTheAppendAndEveryLaterOne)
 {
     if (!std::filesystem::exists("/dev/full")) {

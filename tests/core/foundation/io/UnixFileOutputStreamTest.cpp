@@ -14,6 +14,8 @@ TEST(UnixFileOutputStream, AppendsToAnExistingFile)
     EXPECT_TRUE(stream.write("abc", 3));
     EXPECT_TRUE(stream.write(std::string("de\0f", 4)));
     EXPECT_TRUE(stream.write(std::string()));
+    EXPECT_TRUE(stream.flush());
+    EXPECT_EQ(TempDir::read(path), std::string("old|abcde\0f", 11)) << "flushed bytes are in the file while it is open";
     stream.close();
     stream.close();
     EXPECT_EQ(TempDir::read(path), std::string("old|abcde\0f", 11));
@@ -36,6 +38,7 @@ TEST(UnixFileOutputStream, FailuresAreLoggedAndReported)
     EXPECT_EQ(capture.log().count("UnixFileOutputStream open fail reason = "), 1u);
     EXPECT_FALSE(stream.write("abc", 3));
     EXPECT_FALSE(stream.write(std::string("abc")));
+    EXPECT_FALSE(stream.flush());
     EXPECT_TRUE(stream.hasErrors());
     EXPECT_EQ(capture.log().count("UnixFileOutputStream write char* error"), 1u);
     EXPECT_EQ(capture.log().count("UnixFileOutputStream write std::string error"), 1u);
