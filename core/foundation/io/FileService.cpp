@@ -54,6 +54,12 @@ std::unique_ptr<InputStream> FileService::inputStream() const
 {
     const FSManager& manager = *FSManager::Instance();
     const int index = archiveDelimiter();
+    if (const std::shared_ptr<const ZipEntryCache> table = registeredContainerTable(index)) {
+        if (table->archiveInfo().isDirectory) {
+            return nullptr;
+        }
+        return envelopeCompressedStream(std::make_unique<ZipInputStream>(table->archivePath(), myPath.substr(index + 1)));
+    }
     if (index != -1) {
         const FileService container(myPath.substr(0, index));
         if (container.inputStream() == nullptr) {
@@ -118,9 +124,29 @@ const FileInfo& FileService::info() const
     return myInfo;
 }
 
+std::shared_ptr<const ZipEntryCache> FileService::registeredContainerTable(int delimiter) const
+{
+    if (delimiter == -1) {
+        return nullptr;
+    }
+    const std::string container = myPath.substr(0, delimiter);
+    std::shared_ptr<const ZipEntryCache> table = ZipEntryCache::findZipEntryCache(container);
+    if (table == nullptr || FSManager::Instance()->findArchiveFileNameDelimiter(container) != -1 ||
+        (FileService(container).archiveType() & ZIP) == 0) {
+        return nullptr;
+    }
+    return table;
+}
+
 void FileService::fillInfo() const
 {
     const int index = archiveDelimiter();
+    if (const std::shared_ptr<const ZipEntryCache> table = registeredContainerTable(index)) {
+        const FileInfo& archive = table->archiveInfo();
+        myInfo = archive.exists && !archive.isDirectory ? archive : FileInfo();
+        myInfo.exists = myInfo.exists && table->getZipEntryHeader(myPath.substr(index + 1)) != nullptr;
+        return;
+    }
     if (index == -1) {
         myInfo = FSManager::Instance()->fileInfo(myPath);
         return;

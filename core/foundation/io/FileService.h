@@ -9,6 +9,7 @@
 class DirectoryService;
 class InputStream;
 class OutputStream;
+class ZipEntryCache;
 
 // A file named by its path: a plain file or folder, or an entry inside a zip
 // archive written as the archive path, the manager's archive delimiter and the
@@ -81,6 +82,10 @@ private:
     int archiveDelimiter() const;
     const FileInfo& info() const;
     void fillInfo() const;
+    // The registered entry table when the archive part of the path is a plain
+    // zip file that has one, else null: its entries then need no look at the
+    // file system.
+    std::shared_ptr<const ZipEntryCache> registeredContainerTable(int delimiter) const;
 
     std::string myPath;
     std::string myName;

@@ -1,5 +1,6 @@
 #include "core/foundation/zip/ZipEntryCache.h"
 
+#include "core/foundation/io/FileService.h"
 #include "core/foundation/zip/ZipArchiveFile.h"
 #include "core/foundation/zip/ZipEntryCacheBuilder.h"
 
@@ -28,14 +29,10 @@ ZipEntryCache::ZipEntryCache(std::string archivePath)
 
 std::shared_ptr<const ZipEntryCache> ZipEntryCache::getZipEntryCache(const std::string& archivePath)
 {
-    Registry& tables = registry();
-    {
-        std::lock_guard<std::mutex> lock(tables.mutex);
-        const auto found = tables.tables.find(archivePath);
-        if (found != tables.tables.end()) {
-            return found->second;
-        }
+    if (std::shared_ptr<const ZipEntryCache> found = findZipEntryCache(archivePath)) {
+        return found;
     }
+    Registry& tables = registry();
     // Built outside the lock: reading an archive must not hold up other books.
     auto table = std::make_shared<ZipEntryCache>(archivePath);
     table->init();
@@ -43,8 +40,21 @@ std::shared_ptr<const ZipEntryCache> ZipEntryCache::getZipEntryCache(const std::
     return tables.tables.emplace(archivePath, std::move(table)).first->second;
 }
 
+std::shared_ptr<const ZipEntryCache> ZipEntryCache::findZipEntryCache(const std::string& archivePath)
+{
+    Registry& tables = registry();
+    std::lock_guard<std::mutex> lock(tables.mutex);
+    const auto found = tables.tables.find(archivePath);
+    return found == tables.tables.end() ? nullptr : found->second;
+}
+
 void ZipEntryCache::init()
 {
+    const FileService archive(myArchivePath);
+    myArchiveInfo.exists = archive.exists();
+    myArchiveInfo.isDirectory = archive.isDirectory();
+    myArchiveInfo.size = archive.size();
+    myArchiveInfo.lastModified = archive.lastModified();
     ZipEntryCacheBuilder().build(*this);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/foundation/io/FileInfo.h"
 #include "core/foundation/zip/ZipHeader.h"
 
 #include <cstdint>
@@ -30,12 +31,17 @@ public:
     // The registered table of the archive, built on first use; never null (an
     // unreadable archive gives an empty table).
     static std::shared_ptr<const ZipEntryCache> getZipEntryCache(const std::string& archivePath);
+    // The registered table of the archive, or null while none is registered.
+    static std::shared_ptr<const ZipEntryCache> findZipEntryCache(const std::string& archivePath);
     // Drops the archive's table from the registry; nothing when absent.
     static void deleteZipEntryCache(const std::string& archivePath);
 
     const std::string& archivePath() const { return myArchivePath; }
     // The header of the entry with exactly this name, or null.
     const ZipHeader* getZipEntryHeader(const std::string& entryName) const;
+    // The archive file as it was when the table was read; entries of the
+    // table answer with it instead of asking the file system again.
+    const FileInfo& archiveInfo() const { return myArchiveInfo; }
     // Appends every entry name, in byte order.
     void collectFileNames(std::vector<std::string>& names) const;
     bool emptyCache() const { return myEntries.empty(); }
@@ -58,6 +64,7 @@ private:
 
     std::string myArchivePath;
     std::map<std::string, ZipHeader> myEntries;
+    FileInfo myArchiveInfo;
     mutable std::mutex myArchiveMutex;
     mutable std::weak_ptr<ZipArchiveFile> myArchiveFile;
 };
