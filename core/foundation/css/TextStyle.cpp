@@ -70,12 +70,12 @@ const std::map<std::string, std::string>& TextStyle::ColorNameMap = colorNames()
 
 TextStyle::TextStyle()
 {
-    gzIndex.fetch_add(1, std::memory_order_relaxed);
+    gzIndex.increment();
 }
 
 TextStyle::~TextStyle()
 {
-    xgIndex.fetch_add(1, std::memory_order_relaxed);
+    xgIndex.increment();
 }
 
 void TextStyle::inheritKeywords(const TextStyle* other, bool ownElement)

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <atomic>
+#include "core/foundation/css/TextStyleUnits.h"
+#include "core/foundation/css/ThreadCounter.h"
+
 #include <map>
 #include <string>
 
@@ -108,12 +110,12 @@ public:
     static std::map<std::string, std::string> initColorName();
 
     // Styles constructed and destroyed since start; the parse pipeline logs them.
-    static inline std::atomic<int> gzIndex{0};
-    static inline std::atomic<int> xgIndex{0};
+    static inline ThreadCounter gzIndex;
+    static inline ThreadCounter xgIndex;
     static const std::map<std::string, std::string>& ColorNameMap;
 
     // Absence of an identifier means not set.
-    std::map<Style, Unit> unitStyles;
+    TextStyleUnits<Style, Unit, FirstStyle, LastStyle> unitStyles;
     // Colours as written in CSS after colour-name lookup; empty when not set.
     std::string color;
     std::string backgrondColor;
