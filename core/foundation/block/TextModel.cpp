@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -400,34 +401,59 @@ void TextModel::putTextItem(int key, const std::string& text)
         return;
     }
     // Up to the first zero byte; ';' would end the value early for a reader.
-    const std::size_t end = std::min(text.find('\0'), text.size());
-    const long long kept = static_cast<long long>(end - std::count(text.begin(), text.begin() + end, ';'));
+    const char* const begin = text.data();
+    const char* const zero = static_cast<const char*>(std::memchr(begin, '\0', text.size()));
+    const char* const end = zero != nullptr ? zero : begin + text.size();
+    const long long kept = static_cast<long long>((end - begin) - std::count(begin, end, ';'));
     if (!reserve(6 + 2 * kept)) {
         return;
     }
-    putUnit(static_cast<unsigned int>(key));
-    putUnit(ItemKeyEnd);
-    for (std::size_t i = 0; i < end; ++i) {
-        const unsigned char byte = static_cast<unsigned char>(text[i]);
+    char* at = buffer.get() + bufferLength;
+    storeUnit(at, static_cast<unsigned int>(key));
+    storeUnit(at + 2, ItemKeyEnd);
+    at += 4;
+    for (const char* c = begin; c != end; ++c) {
+        const unsigned char byte = static_cast<unsigned char>(*c);
         if (byte != ';') {
-            putUnit(byte < 0x80 ? byte : 0xFF00U | byte);
+            storeUnit(at, byte < 0x80 ? byte : 0xFF00U | byte);
+            at += 2;
         }
     }
-    putUnit(ItemValueEnd);
+    storeUnit(at, ItemValueEnd);
+    bufferLength += 6 + 2 * kept;
 }
 
 void TextModel::putLengthItem(int key, double value, int sizeUnit)
 {
-    char text[LengthTextSize];
-    const int size = formatLength(value, text);
+    char longText[LengthTextSize];
+    const char* text = longText;
+    int size = 0;
+    // Books use a handful of lengths over and over: each is printed once.
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    LengthText& known = lengthTexts[(bits * 0x9E3779B97F4A7C15ULL) >> 59];
+    if (known.size > 0 && known.bits == bits) {
+        text = known.text;
+        size = known.size;
+    } else {
+        size = formatLength(value, longText);
+        if (size <= static_cast<int>(sizeof known.text)) {
+            known.bits = bits;
+            known.size = static_cast<unsigned char>(size);
+            std::memcpy(known.text, longText, static_cast<std::size_t>(size));
+        }
+    }
     if (!reserve(8 + 2LL * size)) {
         return;
     }
-    putUnit(static_cast<unsigned int>(key));
-    putUnit(ItemKeyEnd);
-    for (int i = 0; i < size; ++i) {
-        putUnit(static_cast<unsigned char>(text[i]));
+    char* at = buffer.get() + bufferLength;
+    storeUnit(at, static_cast<unsigned int>(key));
+    storeUnit(at + 2, ItemKeyEnd);
+    at += 4;
+    for (int i = 0; i < size; ++i, at += 2) {
+        storeUnit(at, static_cast<unsigned char>(text[i]));
     }
-    putUnit(static_cast<unsigned int>(sizeUnit) & MaxUnit);
-    putUnit(ItemValueEnd);
+    storeUnit(at, static_cast<unsigned int>(sizeUnit) & MaxUnit);
+    storeUnit(at + 2, ItemValueEnd);
+    bufferLength += 8 + 2LL * size;
 }

@@ -2,6 +2,8 @@
 
 #include "core/foundation/text/UnicodeUtil.h"
 
+#include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -89,6 +91,14 @@ private:
     std::unique_ptr<CachedMemory> cachedMemory;
     std::string dataFileName;
     AppLogger* logger;
+    // Recently printed lengths by their bits; size 0 marks an empty entry.
+    struct LengthText {
+        std::uint64_t bits = 0;
+        unsigned char size = 0;
+        char text[23];
+    };
+    // Indexed by the top five bits of a multiplicative hash.
+    std::array<LengthText, 32> lengthTexts{};
     // Reused for every conversion, so text runs allocate only while it grows.
     UnicodeUtil::Ucs2String units;
     bool failed = false;

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,33 @@ TEST_F(TextModelTest, LengthsKeepTheirSignificantDecimals)
         expected = units({60, static_cast<unsigned int>(expected.size())}) + expected;
         EXPECT_EQ(hex(encodeStyle(style)), hex(expected)) << c.text;
     }
+}
+
+TEST_F(TextModelTest, LengthsRepeatedInABlockEncodeAsAlone)
+{
+    // One encoder prints each length once and reuses the text: lengths that
+    // meet in its memory, or differ in far decimals or sign only, never mix.
+    std::vector<double> values = {1.0000001, 1.0, -0.0, 0.0, 1e300, -1e-300, 12.345678};
+    for (int i = 0; i < 100; ++i) {
+        values.push_back(i * 0.25);
+    }
+    const auto styleOf = [](double value) {
+        auto style = std::make_unique<TextStyle>();
+        style->unitStyles[TextStyle::MARGIN_TOP] = TextStyle::Unit(value, TextStyle::EM_100);
+        return style;
+    };
+    std::string alone;
+    for (double value : values) {
+        alone += encodeStyle(*styleOf(value));
+    }
+    const std::string together = encode([&](TextModel& m) {
+        for (int round = 0; round < 2; ++round) {
+            for (double value : values) {
+                m.addTextStyle(styleOf(value).get());
+            }
+        }
+    });
+    EXPECT_EQ(hex(together), hex(alone + alone));
 }
 
 TEST_F(TextModelTest, KindsAndAttributesAreFixedSizeWords)
