@@ -109,7 +109,7 @@ bool cleanLine(std::string& line)
     return write != size;
 }
 
-void appendEscaped(std::string& out, const std::string& text)
+void appendEscaped(std::string& out, std::string_view text)
 {
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -401,7 +401,7 @@ bool TxtService::parse(const std::string& folder)
     std::string title = PreambleTitle;
     int number = 1;
     int cleanedLines = 0;
-    std::vector<std::string> lines;
+    chapterLines = 0;
     std::string line;
     for (bool firstLine = true; std::getline(in, line); firstLine = false) {
         if (cancel->load()) {
@@ -420,9 +420,10 @@ bool TxtService::parse(const std::string& folder)
         // The title and the text lose leading ASCII spaces; the heading test
         // sees them. (Zero bytes are gone with the cleaning.)
         const std::string::size_type textStart = line.find_first_not_of(' ');
-        std::string text = textStart == std::string::npos ? line : line.substr(textStart);
+        const std::string_view text =
+            std::string_view(line).substr(textStart == std::string::npos ? 0 : textStart);
         if ((!headed || chapterBytes >= minChapterBytes) && checkISDirectory(line)) {
-            if (!lines.empty() && !closeChapter(title, number, lines)) {
+            if (chapterLines > 0 && !closeChapter(title, number)) {
                 return false;
             }
             chapterBytes = 0;
@@ -431,14 +432,14 @@ bool TxtService::parse(const std::string& folder)
             title = !text.empty() && text.back() == '\r' ? text.substr(0, text.size() - 1) : text;
         }
         chapterBytes += text.size() + 1;
-        lines.push_back(std::move(text));
+        addChapterLine(text);
     }
     if (in.bad()) {
         logger->print(Tag, "Read file fail : " + book->path);
         setInformation("Read file fail : " + book->path);
         return false;
     }
-    if (!closeChapter(title, number, lines)) {
+    if (!closeChapter(title, number)) {
         return false;
     }
     if (cleanedLines > 0) {
@@ -448,54 +449,61 @@ bool TxtService::parse(const std::string& folder)
     return true;
 }
 
-// Writes the collected lines as chapter `number` (nothing for no lines) and
-// records the chapter; false when its file could not be written.
-bool TxtService::closeChapter(const std::string& title, int& number, std::vector<std::string>& lines)
+void TxtService::addChapterLine(std::string_view line)
+{
+    std::string& out = chapterBuffer;
+    if (chapterLines++ == 0) {
+        out.assign(templateText);
+        out += "<h1>";
+        appendEscaped(out, line);
+        out += "</h1>\n";
+        return;
+    }
+    const std::size_t start = out.size();
+    out += "<p>";
+    appendEscaped(out, line);
+    out += "</p>";
+    if (debug) {
+        logger->print(WriteTag, "writeFile content " + out.substr(start));
+    }
+    out += '\n';
+}
+
+bool TxtService::closeChapter(const std::string& title, int& number)
 {
     std::string name = makeXhtmlFileName(bookName, number);
     const std::string path = FileNameServiceC::joinPath(cachePath, name);
-    if (!writeFile(lines, path, true)) {
+    if (chapterLines > 0 && !writeChapterBuffer(path)) {
         setInformation("Write file fail : " + path);
         return false;
     }
     directoryNames.push_back(title);
     xhtmlFileNames.push_back(std::move(name));
-    lines.clear();
+    chapterLines = 0;
     ++number;
     return true;
 }
 
 bool TxtService::writeFile(const std::vector<std::string>& lines, const std::string& path)
 {
-    return writeFile(lines, path, false);
-}
-
-bool TxtService::writeFile(const std::vector<std::string>& lines, const std::string& path, bool withTitle)
-{
     if (lines.empty()) {
         return true;
     }
-    std::string& out = chapterBuffer;
-    out.assign(templateText);
-    if (withTitle) {
-        out += "<h1>";
-        appendEscaped(out, lines.front());
-        out += "</h1>\n";
+    // No title line: the first line is a "<p>" line too.
+    chapterBuffer.assign(templateText);
+    chapterLines = 1;
+    for (const std::string& line : lines) {
+        addChapterLine(line);
     }
-    for (std::size_t i = withTitle ? 1 : 0; i < lines.size(); ++i) {
-        const std::size_t start = out.size();
-        out += "<p>";
-        appendEscaped(out, lines[i]);
-        out += "</p>";
-        if (debug) {
-            logger->print(WriteTag, "writeFile content " + out.substr(start));
-        }
-        out += '\n';
-    }
-    out += "</body></html>";
+    chapterLines = 0;
+    return writeChapterBuffer(path);
+}
 
+bool TxtService::writeChapterBuffer(const std::string& path)
+{
+    chapterBuffer += "</body></html>";
     FilePointer file(std::fopen(path.c_str(), "wb"));
-    if (!file || !writeAndClose(std::move(file), out)) {
+    if (!file || !writeAndClose(std::move(file), chapterBuffer)) {
         logger->print(WriteTag, " writeFile fail : " + path);
         return false;
     }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class AppLogger;
@@ -78,8 +79,14 @@ private:
     bool txtToHtmls(const std::string& folder);
     void initTemplate();
     bool parse(const std::string& folder);
-    bool closeChapter(const std::string& title, int& number, std::vector<std::string>& lines);
-    bool writeFile(const std::vector<std::string>& lines, const std::string& path, bool withTitle);
+    // Adds a line to the chapter being converted: its first line as the
+    // "<h1>" title after the template, every later one as a "<p>" line.
+    void addChapterLine(std::string_view line);
+    // Writes the chapter being converted as chapter `number` (no file for no
+    // lines) and records the chapter; false when its file could not be written.
+    bool closeChapter(const std::string& title, int& number);
+    // Ends the chapter file in chapterBuffer and writes it to path.
+    bool writeChapterBuffer(const std::string& path);
     void makeSummarize(const std::string& path);
     void setInformation(const std::string& text);
 
@@ -103,6 +110,8 @@ private:
     // Chapter titles and file names, in chapter order.
     std::vector<std::string> directoryNames;
     std::vector<std::string> xhtmlFileNames;
-    // One chapter file's bytes, reused from chapter to chapter.
+    // One chapter file's bytes, reused from chapter to chapter, and the
+    // number of lines in it.
     std::string chapterBuffer;
+    std::size_t chapterLines = 0;
 };

@@ -32,11 +32,13 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string_view>
 
 namespace {
 
 const char* const Tag = "XHTMLParser";
-const char* const BodyTag = "body";
+// Compared by length first: most tags are not "body".
+constexpr std::string_view BodyTag = "body";
 
 bool isWhiteSpace(char c)
 {
@@ -296,11 +298,26 @@ void XHTMLParser::collapseWhiteSpace(const char* text, std::size_t length)
         return;
     }
     collapsed.clear();
-    for (const char* end = text + length; text != end; ++text) {
-        if (!isWhiteSpace(*text)) {
-            collapsed.push_back(*text);
+    // Runs of other characters are copied whole; each run of white space
+    // gives one space unless a line starts there.
+    const char* const end = text + length;
+    while (text != end) {
+        const char* run = text;
+        while (run != end && !isWhiteSpace(*run)) {
+            ++run;
+        }
+        if (run != text) {
+            collapsed.append(text, static_cast<std::size_t>(run - text));
             lineStart = false;
-        } else if (!lineStart) {
+            text = run;
+        }
+        if (text == end) {
+            break;
+        }
+        while (text != end && isWhiteSpace(*text)) {
+            ++text;
+        }
+        if (!lineStart) {
             collapsed.push_back(' ');
             lineStart = true;
         }
