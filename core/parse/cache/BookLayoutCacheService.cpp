@@ -408,6 +408,18 @@ void listImages(std::vector<long long>& keys, std::vector<long long>& positions,
     }
 }
 
+// The caller holds the table lock.
+void recordForwardBlocks(BookModel& model, int first, int last,
+                         const std::vector<BookLayoutCacheService::BlockRecords>& records)
+{
+    last = std::min(last, static_cast<int>(records.size()) - 1);
+    for (int block = std::max(first, 0); block <= last; ++block) {
+        const BookLayoutCacheService::BlockRecords& own = records[static_cast<std::size_t>(block)];
+        recordAnchors(*model.getAddressPageIndexMap(), block, own);
+        listImages(*model.getImageBlockIndexVector(), *model.getImageBlockIndexPositionVector(), own);
+    }
+}
+
 } // namespace
 
 std::string BookLayoutCacheService::layoutPath(const std::string& cacheFilePath)
@@ -561,15 +573,18 @@ bool BookLayoutCacheService::load(const std::string& key, int startBlock, std::v
     return true;
 }
 
+void BookLayoutCacheService::recordForward(BookModel& model, int first, int last,
+                                           const std::vector<BlockRecords>& records)
+{
+    std::lock_guard<std::mutex> lock(model.getTableLock());
+    recordForwardBlocks(model, first, last, records);
+}
+
 void BookLayoutCacheService::rebuildPasses(BookModel& model, int startBlock, const std::vector<BlockRecords>& records)
 {
     const int last = static_cast<int>(records.size()) - 1;
     std::lock_guard<std::mutex> lock(model.getTableLock());
-    for (int block = startBlock; block <= last; ++block) {
-        const BlockRecords& own = records[static_cast<std::size_t>(block)];
-        recordAnchors(*model.getAddressPageIndexMap(), block, own);
-        listImages(*model.getImageBlockIndexVector(), *model.getImageBlockIndexPositionVector(), own);
-    }
+    recordForwardBlocks(model, startBlock, last, records);
     for (int block = std::min(startBlock, last + 1) - 1; block >= 0; --block) {
         const BlockRecords& own = records[static_cast<std::size_t>(block)];
         recordAnchors(*model.getAddressPageIndexMap2(), block, own);

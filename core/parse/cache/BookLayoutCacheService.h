@@ -75,6 +75,9 @@ public:
     // block before it down to block 0. Apart from load, so that the reader's
     // page can be reported first.
     static void rebuildPasses(BookModel& model, int startBlock, const std::vector<BlockRecords>& records);
+    // Records blocks first to last into the forward pass's anchor map and
+    // image lists, after what they hold, as a forward pass over them does.
+    static void recordForward(BookModel& model, int first, int last, const std::vector<BlockRecords>& records);
     // Writes the model's layout under key (by a temporary file and a rename,
     // so a reader never sees half a file). records: one entry per block.
     // False when nothing usable was written.

@@ -7,8 +7,10 @@
 #include "core/parse/entry/ReadAreaConfig.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <pthread.h>
 #include <string>
 #include <vector>
@@ -27,12 +29,18 @@ struct Book;
 // the reader's page is ready and when all is done, and saves the parse cache.
 //
 // The run starts where the reader is. With the reader's position in block 0,
-// one pass parses every block on the calling thread. Otherwise a forward
-// thread parses from the reader's block to the end and a backward thread from
-// the block before it down to block 0, each with its own paginator, reader,
-// parser and host LocalService. The forward pass reports the reader's page
-// as soon as the block holding the reader's position is paginated, so the
-// host can show it while the rest of the book is still being parsed.
+// the calling thread parses the first half of the book's content into the
+// "a_" data file while a second thread parses the rest, in order, into the
+// "b_" file; a small book is parsed in one pass on the calling thread. The
+// host is told exactly what one pass would tell it: the second half's anchors
+// and images join the forward tables in block order after the join, and the
+// information text and the parse budget are worked out over the blocks in
+// order. Otherwise a forward thread parses from the reader's block to the end
+// and a backward thread from the block before it down to block 0. Each pass
+// has its own paginator, reader, parser and host LocalService. The forward
+// pass reports the reader's page as soon as the block holding the reader's
+// position is paginated, so the host can show it while the rest of the book
+// is still being parsed.
 //
 // A first open that finds the block data of an earlier open (the parse cache)
 // and a layout saved beside it for the same reading area, font and book
@@ -55,6 +63,18 @@ public:
     // The signature of pthread_create, which starts the two passes' threads.
     using ThreadStarter = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
 
+    // How far a block-0 run's second half has got, for the first half's pass:
+    // when none of its own blocks holds the reader's page, it looks on
+    // through the second half's blocks as they are done.
+    struct Progress {
+        std::mutex mutex;
+        std::condition_variable advanced;
+        // The first block of the second half not yet parsed.
+        int next = 0;
+        // Set when the second half's pass has stopped, for whatever reason.
+        bool ended = false;
+    };
+
     // What one pass works with.
     struct Parameter {
         bool debug = false;
@@ -69,6 +89,10 @@ public:
         // The run's own copy of the reading area, shared by both passes.
         ReadAreaConfig* area = nullptr;
         int startBlock = 0;
+        // The last block of a forward pass; -1 for the book's last.
+        int lastBlock = -1;
+        // Whether the pass locates and reports the reader's page (forward passes).
+        bool reports = true;
         long long position = 0;
         std::string chapterPrefix;
         bool isSaveData = false;
@@ -77,11 +101,29 @@ public:
         BookModel* model = nullptr;
         ClientService* client = nullptr;
         AppLogger* logger = nullptr;
-        // The run's parse budget and what both passes have spent of it.
+        // Where the pass records anchors and lists images.
+        BookModel::AddressMap* addresses = nullptr;
+        std::vector<long long>* images = nullptr;
+        std::vector<long long>* imagePositions = nullptr;
+        // The run's parse budget, what this pass has spent of it and, when the
+        // pass parses the second half of a block-0 run, what the first half
+        // has spent so far.
         std::uint64_t budget = 0;
         std::atomic<std::uint64_t>* spent = nullptr;
+        const std::atomic<std::uint64_t>* spentBefore = nullptr;
         // One entry per block of the book; the pass fills those of its blocks.
         std::vector<BookLayoutCacheService::BlockRecords>* records = nullptr;
+        // What each block parsed cost of the budget (0: not parsed); null when unused.
+        std::vector<std::uint64_t>* costs = nullptr;
+        // The block the pass is at, and the one it failed in (-1: none) with
+        // the cause.
+        int currentBlock = -1;
+        int failedBlock = -1;
+        std::string failure;
+        // A second half's pass publishes its progress here; the first half's
+        // pass follows it.
+        Progress* progress = nullptr;
+        Progress* following = nullptr;
     };
 
     // Bytes a run may parse: in proportion to the book file, with a floor far
@@ -92,6 +134,11 @@ public:
     static constexpr std::uint64_t BudgetPerBookByte = 32;
     // What one content file costs at least: a block has its price even when tiny.
     static constexpr std::uint64_t MinBlockCost = 2048;
+    // A block-0 run splits a book over two threads from this much content on:
+    // below it a second pass costs more to set up than it saves.
+    static constexpr std::uint64_t MinSplitContent = 48u << 10;
+    // What a block weighs beyond its content when the halves are balanced.
+    static constexpr std::uint64_t SplitBlockWeight = 512;
 
     // position: the reader's start position number. The book, the client and
     // the information text stay the caller's; information may be null.
@@ -133,6 +180,15 @@ private:
     // One pass on the calling thread: 0, 402 or 1000.
     int beginForwardAll();
     int startThread(int startBlock);
+    // The first block of a block-0 run's second half, balancing the content
+    // of the two halves; 0 when the book is parsed in one pass.
+    int chooseSplit() const;
+    // A block-0 run in two halves: the calling thread parses blocks before
+    // split and reports the reader's page, a second thread the rest. 0, 402 or 1000.
+    int startSplit(int split);
+    // What the host is told after a split run: the information text and
+    // whether the run failed, as one pass over the blocks in order gives them.
+    bool composeSplitOutcome(const Parameter& first, const Parameter& second);
     // Everything a pass needs but its data file and local service.
     Parameter makeParameter(bool forward, int startBlock, const std::string& prefix);
 
@@ -152,6 +208,13 @@ private:
     // and page; -1 while it is not found.
     static int checkArrivedCurrentPosition(int& block, int& page, const Parameter& parameter);
     static int checkPosition(int& block, int& page, const Parameter& parameter, const BookModel::PageMap& pages);
+    // Reports the reader's page when it is found after block has been paginated.
+    static void reportWhenFound(int block, Parameter& parameter);
+    // The first half's pass, its own blocks done without finding the
+    // reader's page, looks on through the second half's blocks in order as
+    // they are done, as one pass would.
+    static void locateInFollowingBlocks(Parameter& parameter);
+    static std::string overBudgetText(std::uint64_t budget, const std::string& fileName);
     // Ends the pass as failed, with the cause as its failure text.
     static void failPass(Parameter& parameter, const std::string& cause);
 
@@ -175,6 +238,17 @@ private:
     bool isCancelled() const { return model->getOver(); }
     std::uint64_t budget = 0;
     std::atomic<std::uint64_t> spent{0};
+    // Content bytes of each block (from withinBudget), for the split.
+    std::vector<std::uint64_t> blockSizes;
+    // The first block of a block-0 run's second half; 0 for one pass.
+    int splitAt = 0;
+    // Each block's cost of the budget in a split run.
+    std::vector<std::uint64_t> blockCosts;
+    // The second half's anchors and images, joined to the forward tables
+    // after the join.
+    BookModel::AddressMap secondAddresses;
+    std::vector<long long> secondImages;
+    std::vector<long long> secondImagePositions;
     void setInformation(const std::string& text);
 
     bool debug;

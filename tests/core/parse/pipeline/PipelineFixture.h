@@ -11,6 +11,7 @@
 #include "tests/support/TempDir.h"
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -102,6 +103,13 @@ public:
     bool withoutArea = false;
     bool withoutLocalService = false;
 };
+
+// A thread starter that starts nothing: a run from block 0 then parses in one
+// pass on the calling thread, as it does a small book.
+inline int refuseThreads(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)
+{
+    return EAGAIN;
+}
 
 // Builds the table of contents and prepares styles: records the calls.
 class RecordingWorkHandler final : public BookParseWorkHandler {
