@@ -200,7 +200,7 @@ int BookParseWorkService::loadCache(int startBlock)
         initData(startBlock);
     }
     if (!isSaveData) {
-        layoutLoaded = loadLayout(startBlock);
+        layoutLoaded = loadLayout();
     }
     return ParseResult::Success;
 }
@@ -283,6 +283,7 @@ int BookParseWorkService::startParse(int startBlock)
             client->setAsynchronous(true);
         }
         reportFromLayout(startBlock);
+        noteLayoutReadProblems(startBlock);
         // After the first page: a re-layout later in this session needs the
         // styles, this run does not.
         if (handler) {
@@ -860,13 +861,42 @@ std::string BookParseWorkService::makeLayoutKey()
                                            client->getBookParseResultCachePath(), probe.get());
 }
 
-bool BookParseWorkService::loadLayout(int startBlock)
+bool BookParseWorkService::loadLayout()
 {
-    BookLayoutCacheService layout(model, client->getBookParseResultCachePath());
-    if (!layout.load(makeLayoutKey(), startBlock, blockRecords)) {
-        return false;
+    layout = std::make_unique<BookLayoutCacheService>(model, client->getBookParseResultCachePath());
+    if (layout->check(makeLayoutKey())) {
+        return true;
     }
-    // The information text the two passes would have left.
+    layout.reset();
+    return false;
+}
+
+void BookParseWorkService::reportFromLayout(int startBlock)
+{
+    Parameter p;
+    p.debug = debug;
+    p.position = position;
+    p.startBlock = startBlock;
+    p.model = model;
+    p.logger = logger;
+    const int last = model->getBlockCount() - 1;
+    int filled = startBlock - 1;
+    while (filled < last && !partReported && !isCancelled()) {
+        ++filled;
+        layout->fill(filled, filled, blockRecords);
+        int pageBlock = filled;
+        int page = -1;
+        if (checkArrivedCurrentPosition(pageBlock, page, p) >= 0) {
+            client->finishPart(new PageIndexHandle(pageBlock, page));
+            partReported = true;
+        }
+    }
+    layout->fill(filled + 1, last, blockRecords);
+    layout->fill(0, startBlock - 1, blockRecords);
+}
+
+void BookParseWorkService::noteLayoutReadProblems(int startBlock)
+{
     std::string forward;
     std::string backward;
     int forwardProblems = 0;
@@ -884,26 +914,6 @@ bool BookParseWorkService::loadLayout(int startBlock)
     }
     if (!forward.empty()) {
         setInformation(forward);
-    }
-    return true;
-}
-
-void BookParseWorkService::reportFromLayout(int startBlock)
-{
-    Parameter p;
-    p.debug = debug;
-    p.position = position;
-    p.startBlock = startBlock;
-    p.model = model;
-    p.logger = logger;
-    for (int block = startBlock; block < model->getBlockCount() && !isCancelled(); ++block) {
-        int pageBlock = block;
-        int page = -1;
-        if (checkArrivedCurrentPosition(pageBlock, page, p) >= 0) {
-            client->finishPart(new PageIndexHandle(pageBlock, page));
-            partReported = true;
-            return;
-        }
     }
 }
 

@@ -222,11 +222,15 @@ private:
     void makePageIndex();
     // The layout of this run's reading area, font and book, or an empty key.
     std::string makeLayoutKey();
-    // Fills the pages from a saved layout; false when there is none to trust.
-    bool loadLayout(int startBlock);
-    // Locates and reports the reader's page in pages loaded from a layout, as
-    // the forward pass would.
+    // Checks the saved layout whole; false when there is none to trust.
+    bool loadLayout();
+    // Fills the pages from the checked layout, from the start block on until
+    // the reader's page is found and reported as the forward pass would
+    // report it, then the rest of the book.
     void reportFromLayout(int startBlock);
+    // The information text the passes would have left: the read problems
+    // the layout kept, in each pass's order.
+    void noteLayoutReadProblems(int startBlock);
     void saveLayout();
     // For a run whose forward pass found no page at or after the reader's
     // position (it lies in empty blocks at the end): the last page that starts
@@ -260,6 +264,7 @@ private:
     bool isSaveData = false;
     bool partReported = false;
     bool layoutLoaded = false;
+    std::unique_ptr<BookLayoutCacheService> layout;
     // What the passes listed per block, for the layout.
     std::vector<BookLayoutCacheService::BlockRecords> blockRecords;
     bool firstOpen;
