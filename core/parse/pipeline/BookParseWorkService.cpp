@@ -110,7 +110,7 @@ int BookParseWorkService::readBook(const std::string& prefix, BookParseWorkHandl
     if (!withinBudget()) {
         return ParseResult::BlockFailed;
     }
-    splitAt = startBlock == 0 ? chooseSplit() : 0;
+    splitAt = startBlock == 0 && splitAllowed ? chooseSplit() : 0;
     int code = loadCache(startBlock);
     if (code != ParseResult::Success) {
         return code;
@@ -248,24 +248,27 @@ void BookParseWorkService::initData(int startBlock)
 int BookParseWorkService::chooseSplit() const
 {
     const std::size_t count = blockSizes.size();
-    std::uint64_t total = 0;
     std::uint64_t content = 0;
-    for (const std::uint64_t size : blockSizes) {
-        total += size + SplitBlockWeight;
-        content += size;
+    std::uint64_t total = 0;
+    for (std::size_t n = 0; n < count; ++n) {
+        content += blockSizes[n];
+        // Block 0 is parsed before the second thread starts.
+        if (n > 0) {
+            total += blockSizes[n] + SplitBlockWeight;
+        }
     }
-    if (count < 2 || content < MinSplitContent) {
+    if (count < 3 || content < MinSplitContent) {
         return 0;
     }
-    // The first block whose end reaches half the weight, or the one before
-    // when that leaves the halves closer.
+    // The first block whose end reaches half the weight after block 0, or
+    // the one before when that leaves the halves closer.
     std::uint64_t before = 0;
-    std::size_t split = 1;
-    for (std::size_t n = 0; n + 1 < count; ++n) {
+    std::size_t split = 2;
+    for (std::size_t n = 1; n + 1 < count; ++n) {
         const std::uint64_t after = before + blockSizes[n] + SplitBlockWeight;
         split = n + 1;
         if (2 * after >= total) {
-            if (n > 0 && total - 2 * before < 2 * after - total) {
+            if (n > 1 && total - 2 * before < 2 * after - total) {
                 split = n;
             }
             break;
@@ -442,24 +445,36 @@ int BookParseWorkService::startSplit(int split)
     second.progress = &progress;
     first.following = &progress;
 
+    // The second thread starts once block 0 is parsed, so that nothing
+    // competes with the reader's first page.
     pthread_t thread;
-    const int error = threadStarter(&thread, nullptr, parsePass, &second);
-    if (error != 0) {
-        // One pass does the same work; its block data all goes to "a_".
-        logger->print(tag, std::string("cannot start the second parse thread, parsing in one pass : ") +
-                               std::strerror(error));
-        splitAt = 0;
-        if (isSaveData) {
-            const std::string pathA = first.dataFilePath;
-            std::lock_guard<std::mutex> lock(model->getTableLock());
-            for (int n = split; n < model->getBlockCount(); ++n) {
-                (*model->getBlockIndexDataFileMap())[n] = pathA;
+    bool started = false;
+    bool asked = false;
+    first.afterFirstBlock = [&] {
+        asked = true;
+        const int error = threadStarter(&thread, nullptr, parsePass, &second);
+        started = error == 0;
+        if (!started) {
+            // The calling thread parses the second half after its own.
+            logger->print(tag, std::string("cannot start the second parse thread : ") + std::strerror(error));
+            first.following = nullptr;
+        }
+    };
+    runPass(first);
+    if (started) {
+        pthread_join(thread, nullptr);
+    } else if (asked && first.success && !isCancelled()) {
+        runPass(second);
+        progress.ended = true;
+        if (!first.reported && second.success && !isCancelled()) {
+            first.following = &progress;
+            try {
+                locateInFollowingBlocks(first);
+            } catch (const std::exception& error) {
+                failPass(first, error.what());
             }
         }
-        return beginForwardAll();
     }
-    runPass(first);
-    pthread_join(thread, nullptr);
     partReported = first.reported;
     BookLayoutCacheService::recordForward(*model, split, model->getBlockCount() - 1, blockRecords);
     const bool failed = composeSplitOutcome(first, second);
@@ -581,6 +596,11 @@ void BookParseWorkService::runPass(Parameter& p)
             }
             if (p.reports && !p.reported) {
                 reportWhenFound(block, p);
+            }
+            if (p.afterFirstBlock) {
+                const std::function<void()> hook = std::move(p.afterFirstBlock);
+                p.afterFirstBlock = nullptr;
+                hook();
             }
         }
         if (p.following != nullptr && p.success && !p.reported && !model.getOver()) {

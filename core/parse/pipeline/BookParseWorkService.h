@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <pthread.h>
@@ -30,8 +31,9 @@ struct Book;
 //
 // The run starts where the reader is. With the reader's position in block 0,
 // the calling thread parses the first half of the book's content into the
-// "a_" data file while a second thread parses the rest, in order, into the
-// "b_" file; a small book is parsed in one pass on the calling thread. The
+// "a_" data file; once it has parsed block 0 (and reported the reader's page,
+// undisturbed), a second thread parses the rest, in order, into the "b_"
+// file. A small book is parsed in one pass on the calling thread. The
 // host is told exactly what one pass would tell it: the second half's anchors
 // and images join the forward tables in block order after the join, and the
 // information text and the parse budget are worked out over the blocks in
@@ -124,6 +126,9 @@ public:
         // pass follows it.
         Progress* progress = nullptr;
         Progress* following = nullptr;
+        // Run once when the pass has parsed its first block (and reported the
+        // reader's page when that block holds it).
+        std::function<void()> afterFirstBlock;
     };
 
     // Bytes a run may parse: in proportion to the book file, with a floor far
@@ -162,6 +167,9 @@ public:
 
     // Replaces pthread_create for this run's two threads.
     void setThreadStarter(ThreadStarter starter) { threadStarter = starter; }
+    // Whether a run from block 0 may parse the book's second half on a
+    // second thread (the default); otherwise it parses in one pass.
+    void setSplitAllowed(bool allowed) { splitAllowed = allowed; }
 
 private:
     // Decides whether this run writes block data, removing stale files first
@@ -181,10 +189,12 @@ private:
     int beginForwardAll();
     int startThread(int startBlock);
     // The first block of a block-0 run's second half, balancing the content
-    // of the two halves; 0 when the book is parsed in one pass.
+    // of the two halves after block 0; 0 when the book is parsed in one pass.
     int chooseSplit() const;
     // A block-0 run in two halves: the calling thread parses blocks before
-    // split and reports the reader's page, a second thread the rest. 0, 402 or 1000.
+    // split and reports the reader's page, a second thread started after
+    // block 0 the rest (or, when no thread can start, the calling thread
+    // after its own). 0, 402 or 1000.
     int startSplit(int split);
     // What the host is told after a split run: the information text and
     // whether the run failed, as one pass over the blocks in order gives them.
@@ -277,4 +287,5 @@ private:
     // the passes read it.
     ReadAreaConfig readArea;
     ThreadStarter threadStarter = pthread_create;
+    bool splitAllowed = true;
 };

@@ -336,8 +336,7 @@ TEST(BookParseWorkLayoutTest, AHugeFirstChapterIsReportedBeforeTheNextChapterIsP
         book.reopen();
         freshClient(book);
         fs::remove(layoutPath(book));
-        // In one pass, so that no other block is parsed meanwhile.
-        ASSERT_EQ(book.run(start, true, refuseThreads), ParseResult::Success);
+        ASSERT_EQ(book.run(start, true), ParseResult::Success);
         const auto calls = book.client->fake.finishPartCalls();
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].handle.blockIndex, 0);

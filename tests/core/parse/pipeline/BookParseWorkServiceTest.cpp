@@ -509,17 +509,22 @@ void forgetParseFiles(PipelineBook& book)
 TEST(BookParseWorkServiceTest, ABlockZeroRunSplitsTheBookOverTwoThreadsAndTellsWhatOnePassWould)
 {
     std::unique_ptr<PipelineBook> book = splitBook();
-    // A second thread that cannot start leaves one pass: the reference.
-    const int oneCode = book->run(positionOf(0, 5, 0), true, refuseThreads);
+    book->onePass = true;
+    const int oneCode = book->run(positionOf(0, 5, 0), true);
     const std::vector<std::string> onePass = seenAfterRun(*book, oneCode);
     ASSERT_EQ(oneCode, ParseResult::Success) << book->information;
     EXPECT_FALSE(fs::exists(book->dataPath("b_")));
     EXPECT_NE(book->information.find("more files read with problems"), std::string::npos) << book->information;
 
-    forgetParseFiles(*book);
-    book->client = std::make_unique<ObservingClient>(book->book, book->folder.file("cache"));
-    const int code = book->run(positionOf(0, 5, 0), true);
-    EXPECT_EQ(firstDifference(onePass, seenAfterRun(*book, code)), "");
+    // The calling thread alone when no second thread can start, and two threads.
+    book->onePass = false;
+    for (const BookParseWorkService::ThreadStarter starter : {BookParseWorkService::ThreadStarter(refuseThreads),
+                                                              BookParseWorkService::ThreadStarter(pthread_create)}) {
+        forgetParseFiles(*book);
+        book->client = std::make_unique<ObservingClient>(book->book, book->folder.file("cache"));
+        const int code = book->run(positionOf(0, 5, 0), true, starter);
+        EXPECT_EQ(firstDifference(onePass, seenAfterRun(*book, code)), "");
+    }
 
     // The blocks lie in two data files, the first half in "a_" from block 0
     // on, the second in "b_", each half's blocks one after the other.
@@ -561,17 +566,22 @@ TEST(BookParseWorkServiceTest, InABlockZeroRunTheReadersPageIsFoundInTheSecondHa
     // So many that the first half holds nothing else: the page is in the
     // first chapter with pages, as one pass finds it.
     std::unique_ptr<PipelineBook> book = splitBook(200);
-    const int oneCode = book->run(0, true, refuseThreads);
+    book->onePass = true;
+    const int oneCode = book->run(0, true);
     const std::vector<std::string> onePass = seenAfterRun(*book, oneCode);
     ASSERT_EQ(oneCode, ParseResult::Success) << book->information;
     ASSERT_EQ(book->client->fake.finishPartCalls().size(), 1u);
     EXPECT_EQ(book->client->fake.finishPartCalls()[0].handle.blockIndex, 200);
 
-    forgetParseFiles(*book);
-    book->client = std::make_unique<ObservingClient>(book->book, book->folder.file("cache"));
-    const int code = book->run(0, true);
-    EXPECT_EQ((*book->model()->getBlockIndexDataFileMap())[200], book->dataPath("b_")) << "the second half's block";
-    EXPECT_EQ(firstDifference(onePass, seenAfterRun(*book, code)), "");
+    book->onePass = false;
+    for (const BookParseWorkService::ThreadStarter starter : {BookParseWorkService::ThreadStarter(pthread_create),
+                                                              BookParseWorkService::ThreadStarter(refuseThreads)}) {
+        forgetParseFiles(*book);
+        book->client = std::make_unique<ObservingClient>(book->book, book->folder.file("cache"));
+        const int code = book->run(0, true, starter);
+        EXPECT_EQ((*book->model()->getBlockIndexDataFileMap())[200], book->dataPath("b_")) << "the second half's block";
+        EXPECT_EQ(firstDifference(onePass, seenAfterRun(*book, code)), "");
+    }
 }
 
 TEST(BookParseWorkServiceTest, QueriesWhileBothThreadsRunSeeAConsistentModel)

@@ -104,8 +104,7 @@ public:
     bool withoutLocalService = false;
 };
 
-// A thread starter that starts nothing: a run from block 0 then parses in one
-// pass on the calling thread, as it does a small book.
+// A thread starter that starts nothing.
 inline int refuseThreads(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)
 {
     return EAGAIN;
@@ -182,6 +181,7 @@ public:
         if (starter) {
             work.setThreadStarter(starter);
         }
+        work.setSplitAllowed(!onePass);
         return work.readBook(prefix, &handler);
     }
 
@@ -209,4 +209,6 @@ public:
     std::string prefix;
     std::vector<std::string> names;
     std::string information;
+    // Set to parse from block 0 in one pass.
+    bool onePass = false;
 };
