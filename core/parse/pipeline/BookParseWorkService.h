@@ -47,8 +47,11 @@ struct Book;
 // A first open that finds the block data of an earlier open (the parse cache)
 // and a layout saved beside it for the same reading area, font and book
 // loads the pages from that layout instead of parsing any block; everything
-// the host is told and can ask comes out as a parse would give it. Each run
-// that paginated every block saves its layout for the next open.
+// the host is told and can ask comes out as a parse would give it. The whole
+// layout is checked first; then its pages are filled in from the reader's
+// block on, the reader's page is reported as soon as it is found, and the
+// rest of the book follows. Each run that paginated every block saves its
+// layout for the next open.
 //
 // The two threads share the model without waiting for each other: every
 // per-block table has its entry for every block before they start, each writes
