@@ -150,10 +150,11 @@ long long BookDataCacheService::cacheInfo()
         releaseFile();
         return CacheNone;
     }
-    // A current file stays loaded for loadCache, which the caller makes next.
+    // A current file stays loaded, checked, for loadCache, which the caller makes next.
     if (!current) {
         releaseFile();
     }
+    bytesChecked = current;
     log("cache file success");
     return static_cast<long long>(static_cast<std::uint64_t>(version) << 32 | CacheFile);
 }
@@ -184,7 +185,7 @@ bool BookDataCacheService::loadCheckedFile()
         log("cache file size < 40");
         return false;
     }
-    if (const char* damage = findDamage()) {
+    if (const char* damage = bytesChecked ? nullptr : findDamage()) {
         log(std::string("cache file damaged : ") + damage);
         return false;
     }
@@ -197,6 +198,7 @@ bool BookDataCacheService::loadCheckedFile()
 
 void BookDataCacheService::releaseFile()
 {
+    bytesChecked = false;
     std::vector<char>().swap(fileBytes);
 }
 

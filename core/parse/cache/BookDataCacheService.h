@@ -127,4 +127,6 @@ private:
     std::uint64_t writtenBytes = 0;
 
     std::vector<char> fileBytes;
+    // Set while fileBytes hold a file that cacheInfo found complete and sound.
+    bool bytesChecked = false;
 };

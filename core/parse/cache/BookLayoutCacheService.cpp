@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -110,13 +111,16 @@ public:
         std::memcpy(&value, &bits, sizeof value);
         return true;
     }
-    bool text(std::string& value)
+    // The text, into value unless it is null (then only checked).
+    bool text(std::string* value)
     {
         std::uint32_t length = 0;
         if (!u32(length) || !take(length)) {
             return false;
         }
-        value.assign(data + position - length, length);
+        if (value != nullptr) {
+            value->assign(data + position - length, length);
+        }
         return true;
     }
     // A count of records of at least recordSize bytes each.
@@ -131,6 +135,7 @@ public:
         return ok;
     }
     bool atEnd() const { return ok && position == size; }
+    std::size_t offset() const { return position; }
 
 private:
     bool take(std::size_t length)
@@ -205,37 +210,49 @@ void writeStyle(Writer& out, const TextStyle& style)
     }
 }
 
-bool readStyle(Reader& in, TextStyle& style)
+// Each reader below checks what it reads and keeps it only when given
+// somewhere to keep it: a file is checked whole before any of it is kept.
+// Keys of a map come in ascending order, as the writer iterates the map.
+
+bool readStyle(Reader& in, TextStyle* style)
 {
     std::uint32_t units = 0;
     if (!in.count(units, 16)) {
         return false;
     }
+    int previous = TextStyle::FirstStyle - 1;
     for (std::uint32_t i = 0; i < units; ++i) {
         int key = 0;
         double value = 0;
         int unit = 0;
-        if (!in.i32(key) || !in.f64(value) || !in.i32(unit) || key < TextStyle::FirstStyle ||
-            key > TextStyle::LastStyle || unit < TextStyle::UNDEFINED || unit > TextStyle::CH ||
-            !style.unitStyles
-                 .emplace(static_cast<TextStyle::Style>(key),
-                          TextStyle::Unit(value, static_cast<TextStyle::SizeUnit>(unit)))
-                 .second) {
+        if (!in.i32(key) || !in.f64(value) || !in.i32(unit) || key <= previous || key > TextStyle::LastStyle ||
+            unit < TextStyle::UNDEFINED || unit > TextStyle::CH) {
+            return false;
+        }
+        previous = key;
+        if (style != nullptr) {
+            style->unitStyles.emplace_hint(style->unitStyles.end(), static_cast<TextStyle::Style>(key),
+                                           TextStyle::Unit(value, static_cast<TextStyle::SizeUnit>(unit)));
+        }
+    }
+    for (std::string TextStyle::*text : {&TextStyle::color, &TextStyle::backgrondColor, &TextStyle::backgroundImage,
+                                         &TextStyle::borderLeftColor, &TextStyle::borderTopColor,
+                                         &TextStyle::borderRightColor, &TextStyle::borderBottomColor}) {
+        if (!in.text(style != nullptr ? &(style->*text) : nullptr)) {
             return false;
         }
     }
-    for (std::string* text : {&style.color, &style.backgrondColor, &style.backgroundImage, &style.borderLeftColor,
-                              &style.borderTopColor, &style.borderRightColor, &style.borderBottomColor}) {
-        if (!in.text(*text)) {
+    for (int TextStyle::*field : {&TextStyle::textAlignment, &TextStyle::verticalAlign, &TextStyle::textDecoration,
+                                  &TextStyle::fontStyle, &TextStyle::fontWeight, &TextStyle::listStyleType,
+                                  &TextStyle::listItemNumber, &TextStyle::colspan, &TextStyle::rowspan,
+                                  &TextStyle::borderLeftStyle, &TextStyle::borderTopStyle,
+                                  &TextStyle::borderRightStyle, &TextStyle::borderBottomStyle}) {
+        int value = 0;
+        if (!in.i32(value)) {
             return false;
         }
-    }
-    for (int* value : {&style.textAlignment, &style.verticalAlign, &style.textDecoration, &style.fontStyle,
-                       &style.fontWeight, &style.listStyleType, &style.listItemNumber, &style.colspan,
-                       &style.rowspan, &style.borderLeftStyle, &style.borderTopStyle, &style.borderRightStyle,
-                       &style.borderBottomStyle}) {
-        if (!in.i32(*value)) {
-            return false;
+        if (style != nullptr) {
+            style->*field = value;
         }
     }
     return true;
@@ -277,17 +294,22 @@ void writeSizes(Writer& out, const std::map<int, ReaderImageSizeHY>& sizes)
     }
 }
 
-bool readSizes(Reader& in, std::map<int, ReaderImageSizeHY>& sizes)
+bool readSizes(Reader& in, std::map<int, ReaderImageSizeHY>* sizes)
 {
     std::uint32_t count = 0;
     if (!in.count(count, 12)) {
         return false;
     }
+    long long previous = static_cast<long long>(INT_MIN) - 1;
     for (std::uint32_t i = 0; i < count; ++i) {
         int image = 0;
         ReaderImageSizeHY size;
-        if (!in.i32(image) || !in.i32(size.width) || !in.i32(size.height) || !sizes.emplace(image, size).second) {
+        if (!in.i32(image) || !in.i32(size.width) || !in.i32(size.height) || image <= previous) {
             return false;
+        }
+        previous = image;
+        if (sizes != nullptr) {
+            sizes->emplace_hint(sizes->end(), image, size);
         }
     }
     return true;
@@ -302,16 +324,21 @@ void writeTexts(Writer& out, const std::map<int, std::string>& texts)
     }
 }
 
-bool readTexts(Reader& in, std::map<int, std::string>& texts)
+bool readTexts(Reader& in, std::map<int, std::string>* texts)
 {
     std::uint32_t count = 0;
     if (!in.count(count, 8)) {
         return false;
     }
+    long long previous = static_cast<long long>(INT_MIN) - 1;
     for (std::uint32_t i = 0; i < count; ++i) {
         int number = 0;
-        std::string text;
-        if (!in.i32(number) || !in.text(text) || !texts.emplace(number, std::move(text)).second) {
+        if (!in.i32(number) || number <= previous) {
+            return false;
+        }
+        previous = number;
+        std::string* text = texts != nullptr ? &texts->emplace_hint(texts->end(), number, std::string())->second : nullptr;
+        if (!in.text(text)) {
             return false;
         }
     }
@@ -329,13 +356,16 @@ struct StagedBlock {
     BookLayoutCacheService::BlockRecords records;
 };
 
-bool readBlock(Reader& in, int block, StagedBlock& staged)
+// Checks one block's records; keeps them in staged unless it is null.
+bool readBlock(Reader& in, int block, StagedBlock* staged)
 {
     std::uint32_t pages = 0;
     if (!in.count(pages, 16)) {
         return false;
     }
-    staged.pages.reserve(pages);
+    if (staged != nullptr) {
+        staged->pages.reserve(pages);
+    }
     int previous = -1;
     for (std::uint32_t i = 0; i < pages; ++i) {
         int page = 0;
@@ -351,28 +381,42 @@ bool readBlock(Reader& in, int block, StagedBlock& staged)
                        : owner != block || paragraph < 0 || element < 0) {
             return false;
         }
-        staged.pages.emplace_back(page, Position(owner, paragraph, element));
+        if (staged != nullptr) {
+            staged->pages.emplace_back(page, Position(owner, paragraph, element));
+        }
         previous = page;
     }
-    if (!readStyle(in, staged.style) || !readTexts(in, staged.links) || !readTexts(in, staged.imagePaths) ||
-        !readSizes(in, staged.originalSizes) || !readSizes(in, staged.displaySizes)) {
+    if (!readStyle(in, staged != nullptr ? &staged->style : nullptr) ||
+        !readTexts(in, staged != nullptr ? &staged->links : nullptr) ||
+        !readTexts(in, staged != nullptr ? &staged->imagePaths : nullptr) ||
+        !readSizes(in, staged != nullptr ? &staged->originalSizes : nullptr) ||
+        !readSizes(in, staged != nullptr ? &staged->displaySizes : nullptr)) {
         return false;
     }
+    BookLayoutCacheService::BlockRecords* records = staged != nullptr ? &staged->records : nullptr;
     std::uint32_t anchors = 0;
     if (!in.count(anchors, 8)) {
         return false;
     }
+    if (records != nullptr) {
+        records->anchors.reserve(anchors);
+    }
     for (std::uint32_t i = 0; i < anchors; ++i) {
         std::string address;
         int page = 0;
-        if (!in.text(address) || !in.i32(page) || page < 0) {
+        if (!in.text(records != nullptr ? &address : nullptr) || !in.i32(page) || page < 0) {
             return false;
         }
-        staged.records.anchors.emplace_back(std::move(address), page);
+        if (records != nullptr) {
+            records->anchors.emplace_back(std::move(address), page);
+        }
     }
     std::uint32_t images = 0;
     if (!in.count(images, 16)) {
         return false;
+    }
+    if (records != nullptr) {
+        records->images.reserve(images);
     }
     for (std::uint32_t i = 0; i < images; ++i) {
         long long key = 0;
@@ -380,9 +424,11 @@ bool readBlock(Reader& in, int block, StagedBlock& staged)
         if (!in.i64(key) || !in.i64(position)) {
             return false;
         }
-        staged.records.images.emplace_back(key, position);
+        if (records != nullptr) {
+            records->images.emplace_back(key, position);
+        }
     }
-    return in.text(staged.records.readProblem);
+    return in.text(records != nullptr ? &records->readProblem : nullptr);
 }
 
 // A pass's anchor records: a later block's record of an address replaces an
@@ -405,6 +451,18 @@ void listImages(std::vector<long long>& keys, std::vector<long long>& positions,
     for (const auto& [key, position] : records.images) {
         keys.push_back(key);
         positions.push_back(position);
+    }
+}
+
+// The caller holds the table lock.
+void recordForwardBlocks(BookModel& model, int first, int last,
+                         const std::vector<BookLayoutCacheService::BlockRecords>& records)
+{
+    last = std::min(last, static_cast<int>(records.size()) - 1);
+    for (int block = std::max(first, 0); block <= last; ++block) {
+        const BookLayoutCacheService::BlockRecords& own = records[static_cast<std::size_t>(block)];
+        recordAnchors(*model.getAddressPageIndexMap(), block, own);
+        listImages(*model.getImageBlockIndexVector(), *model.getImageBlockIndexPositionVector(), own);
     }
 }
 
@@ -468,12 +526,13 @@ BookLayoutCacheService::BookLayoutCacheService(BookModel* model, const std::stri
 {
 }
 
-bool BookLayoutCacheService::load(const std::string& key, int startBlock, std::vector<BlockRecords>& records)
+bool BookLayoutCacheService::check(const std::string& key)
 {
+    blockStarts.clear();
     if (key.empty()) {
         return false;
     }
-    std::string bytes;
+    bytes.clear();
     {
         std::FILE* in = std::fopen(path.c_str(), "rb");
         if (in == nullptr) {
@@ -509,16 +568,18 @@ bool BookLayoutCacheService::load(const std::string& key, int startBlock, std::v
         return false;
     }
 
-    Reader in(bytes.data() + HeaderSize + keyLength, bodyLength);
+    bodyStart = HeaderSize + static_cast<std::size_t>(keyLength);
+    Reader in(bytes.data() + bodyStart, static_cast<std::size_t>(bodyLength));
     std::uint32_t blockCount = 0;
-    if (!in.u32(blockCount) || blockCount != static_cast<std::uint32_t>(model->getBlockCount()) ||
-        startBlock < 0 || (blockCount > 0 && startBlock >= static_cast<int>(blockCount))) {
+    if (!in.u32(blockCount) || blockCount != static_cast<std::uint32_t>(model->getBlockCount())) {
         log("layout of another book");
         return false;
     }
-    std::vector<StagedBlock> blocks(blockCount);
+    std::vector<std::size_t> starts;
+    starts.reserve(blockCount + 1);
     for (std::uint32_t block = 0; block < blockCount; ++block) {
-        if (!readBlock(in, static_cast<int>(block), blocks[block])) {
+        starts.push_back(in.offset());
+        if (!readBlock(in, static_cast<int>(block), nullptr)) {
             log("layout damaged in block " + std::to_string(block));
             return false;
         }
@@ -527,10 +588,22 @@ bool BookLayoutCacheService::load(const std::string& key, int startBlock, std::v
         log("layout damaged at its end");
         return false;
     }
+    starts.push_back(in.offset());
+    blockStarts = std::move(starts);
+    filled = 0;
+    return true;
+}
 
-    const int last = static_cast<int>(blockCount) - 1;
-    for (int block = 0; block <= last; ++block) {
-        StagedBlock& staged = blocks[static_cast<std::size_t>(block)];
+void BookLayoutCacheService::fill(int first, int last, std::vector<BlockRecords>& records)
+{
+    const int checked = static_cast<int>(blockStarts.size()) - 1;
+    last = std::min({last, checked - 1, static_cast<int>(records.size()) - 1});
+    for (int block = std::max(first, 0); block <= last; ++block) {
+        const auto begin = blockStarts[static_cast<std::size_t>(block)];
+        Reader in(bytes.data() + bodyStart + begin, blockStarts[static_cast<std::size_t>(block) + 1] - begin);
+        StagedBlock staged;
+        // Checked whole by check(): it reads the same way again.
+        readBlock(in, block, &staged);
         std::lock_guard<std::mutex> lock(model->getTableLock());
         BookModel::PageMap& pages = (*model->getBlockPageIndexMap())[block];
         pages.clear();
@@ -551,25 +624,25 @@ bool BookLayoutCacheService::load(const std::string& key, int startBlock, std::v
         for (const auto& [image, size] : staged.displaySizes) {
             displayed[image] = size;
         }
+        records[static_cast<std::size_t>(block)] = std::move(staged.records);
+        if (++filled == checked) {
+            log("layout loaded");
+        }
     }
-    records.clear();
-    records.reserve(blocks.size());
-    for (StagedBlock& staged : blocks) {
-        records.push_back(std::move(staged.records));
-    }
-    log("layout loaded");
-    return true;
+}
+
+void BookLayoutCacheService::recordForward(BookModel& model, int first, int last,
+                                           const std::vector<BlockRecords>& records)
+{
+    std::lock_guard<std::mutex> lock(model.getTableLock());
+    recordForwardBlocks(model, first, last, records);
 }
 
 void BookLayoutCacheService::rebuildPasses(BookModel& model, int startBlock, const std::vector<BlockRecords>& records)
 {
     const int last = static_cast<int>(records.size()) - 1;
     std::lock_guard<std::mutex> lock(model.getTableLock());
-    for (int block = startBlock; block <= last; ++block) {
-        const BlockRecords& own = records[static_cast<std::size_t>(block)];
-        recordAnchors(*model.getAddressPageIndexMap(), block, own);
-        listImages(*model.getImageBlockIndexVector(), *model.getImageBlockIndexPositionVector(), own);
-    }
+    recordForwardBlocks(model, startBlock, last, records);
     for (int block = std::min(startBlock, last + 1) - 1; block >= 0; --block) {
         const BlockRecords& own = records[static_cast<std::size_t>(block)];
         recordAnchors(*model.getAddressPageIndexMap2(), block, own);

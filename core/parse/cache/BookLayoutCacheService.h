@@ -31,7 +31,8 @@ struct ReadAreaConfig;
 // and the parse cache file the block data addresses come from. A file with
 // another key is stale. The file is outside input: it loads only when its
 // sizes, checksum, key and every count and index in it hold; otherwise the
-// model is left untouched and the book is paginated as without it.
+// model is left untouched and the book is paginated as without it. The whole
+// file is checked before any block is filled in.
 //
 // One object serves one load or save on one thread.
 class BookLayoutCacheService {
@@ -66,15 +67,24 @@ public:
     BookLayoutCacheService(const BookLayoutCacheService&) = delete;
     BookLayoutCacheService& operator=(const BookLayoutCacheService&) = delete;
 
-    // Fills the model's per-block tables (pages, page styles, hyperlinks,
-    // images) when the file is sound and made for key, and hands back each
-    // block's records. False, with nothing changed, otherwise.
-    bool load(const std::string& key, int startBlock, std::vector<BlockRecords>& records);
+    // Reads the file and checks every byte of it: sizes, checksum, key, and
+    // each block's counts and indices. Nothing reaches the model. False when
+    // the file is not sound or not made for key.
+    bool check(const std::string& key);
+    // After a successful check: fills blocks first to last into the model's
+    // per-block tables (pages, page styles, hyperlinks, images) and hands
+    // back their records (records holds one entry per block). Apart from the
+    // check, so that the reader's page can be reported before the rest of
+    // the book is filled in.
+    void fill(int first, int last, std::vector<BlockRecords>& records);
     // The passes' anchor maps and image lists from the records, as a run from
     // startBlock fills them: forward from the start block, backward from the
     // block before it down to block 0. Apart from load, so that the reader's
     // page can be reported first.
     static void rebuildPasses(BookModel& model, int startBlock, const std::vector<BlockRecords>& records);
+    // Records blocks first to last into the forward pass's anchor map and
+    // image lists, after what they hold, as a forward pass over them does.
+    static void recordForward(BookModel& model, int first, int last, const std::vector<BlockRecords>& records);
     // Writes the model's layout under key (by a temporary file and a rename,
     // so a reader never sees half a file). records: one entry per block.
     // False when nothing usable was written.
@@ -88,4 +98,10 @@ private:
     BookModel* model;
     AppLogger* logger;
     std::string path;
+    // The checked file, where its body starts, and where each block's
+    // records start in the body (one more entry: the end).
+    std::string bytes;
+    std::size_t bodyStart = 0;
+    std::vector<std::size_t> blockStarts;
+    int filled = 0;
 };

@@ -110,6 +110,7 @@ int BookParseWorkService::readBook(const std::string& prefix, BookParseWorkHandl
     if (!withinBudget()) {
         return ParseResult::BlockFailed;
     }
+    splitAt = startBlock == 0 && splitAllowed ? chooseSplit() : 0;
     int code = loadCache(startBlock);
     if (code != ParseResult::Success) {
         return code;
@@ -126,8 +127,9 @@ bool BookParseWorkService::withinBudget()
 {
     budget = std::max(BudgetFloor, BudgetPerBookByte * FileService(book->path).size());
     spent = 0;
-    // Sizes from the archive's entry table (checked against what deflate can
-    // give); the passes count what they really parse as well.
+    // Sizes of the book's entries from the archive's entry table (checked
+    // against what deflate can give), of other files from the file system;
+    // the passes count what they really parse as well.
     std::shared_ptr<const ZipEntryCache> table;
     std::string entryStart;
     if (book->bookType == Book::EpubType) {
@@ -135,15 +137,18 @@ bool BookParseWorkService::withinBudget()
         entryStart = book->path + FSManager::Instance()->fileNameDelimiter();
     }
     std::uint64_t needed = 0;
+    blockSizes.clear();
+    blockSizes.reserve(static_cast<std::size_t>(model->getBlockCount()));
     for (const std::string& name : *model->getHtmlFileNames()) {
         std::uint64_t size = 0;
         const std::string path = chapterPrefix + name;
-        if (!table) {
-            size = FileService(path).size();
-        } else if (path.compare(0, entryStart.size(), entryStart) == 0) {
+        if (table && path.compare(0, entryStart.size(), entryStart) == 0) {
             const ZipHeader* header = table->getZipEntryHeader(path.substr(entryStart.size()));
             size = header != nullptr ? header->uncompressedSize : 0;
+        } else {
+            size = FileService(path).size();
         }
+        blockSizes.push_back(size);
         needed += std::max(MinBlockCost, size);
     }
     if (needed <= budget) {
@@ -195,7 +200,7 @@ int BookParseWorkService::loadCache(int startBlock)
         initData(startBlock);
     }
     if (!isSaveData) {
-        layoutLoaded = loadLayout(startBlock);
+        layoutLoaded = loadLayout();
     }
     return ParseResult::Success;
 }
@@ -233,10 +238,44 @@ void BookParseWorkService::initData(int startBlock)
     for (int n = 0; n < blockCount; ++n) {
         if (isSaveData) {
             // This run writes the block, so it names the file this run writes it to.
-            (*model->getBlockIndexDataFileMap())[n] = n < startBlock ? pathB : pathA;
+            const bool second = splitAt > 0 ? n >= splitAt : n < startBlock;
+            (*model->getBlockIndexDataFileMap())[n] = second ? pathB : pathA;
         }
         model->prepareBlock(n);
     }
+}
+
+int BookParseWorkService::chooseSplit() const
+{
+    const std::size_t count = blockSizes.size();
+    std::uint64_t content = 0;
+    std::uint64_t total = 0;
+    for (std::size_t n = 0; n < count; ++n) {
+        content += blockSizes[n];
+        // Block 0 is parsed before the second thread starts.
+        if (n > 0) {
+            total += blockSizes[n] + SplitBlockWeight;
+        }
+    }
+    if (count < 3 || content < MinSplitContent) {
+        return 0;
+    }
+    // The first block whose end reaches half the weight after block 0, or
+    // the one before when that leaves the halves closer.
+    std::uint64_t before = 0;
+    std::size_t split = 2;
+    for (std::size_t n = 1; n + 1 < count; ++n) {
+        const std::uint64_t after = before + blockSizes[n] + SplitBlockWeight;
+        split = n + 1;
+        if (2 * after >= total) {
+            if (n > 1 && total - 2 * before < 2 * after - total) {
+                split = n;
+            }
+            break;
+        }
+        before = after;
+    }
+    return static_cast<int>(split);
 }
 
 int BookParseWorkService::startParse(int startBlock)
@@ -247,6 +286,7 @@ int BookParseWorkService::startParse(int startBlock)
             client->setAsynchronous(true);
         }
         reportFromLayout(startBlock);
+        noteLayoutReadProblems(startBlock);
         // After the first page: a re-layout later in this session needs the
         // styles, this run does not.
         if (handler) {
@@ -260,7 +300,9 @@ int BookParseWorkService::startParse(int startBlock)
         if (startBlock != 0) {
             client->setAsynchronous(true);
         }
-        const int code = startBlock == 0 ? beginForwardAll() : startThread(startBlock);
+        const int code = startBlock != 0 ? startThread(startBlock)
+                         : splitAt > 0   ? startSplit(splitAt)
+                                         : beginForwardAll();
         if (code != ParseResult::Success) {
             return code;
         }
@@ -300,6 +342,11 @@ BookParseWorkService::Parameter BookParseWorkService::makeParameter(bool forward
     parameter.position = position;
     parameter.chapterPrefix = chapterPrefix;
     parameter.isSaveData = isSaveData;
+    parameter.reports = forward;
+    parameter.addresses = forward ? model->getAddressPageIndexMap() : model->getAddressPageIndexMap2();
+    parameter.images = forward ? model->getImageBlockIndexVector() : model->getImageBlockIndexVector2();
+    parameter.imagePositions =
+        forward ? model->getImageBlockIndexPositionVector() : model->getImageBlockIndexPositionVector2();
     parameter.model = model;
     parameter.client = client;
     parameter.logger = LogInstanceProducer::Instance()->create();
@@ -371,14 +418,135 @@ int BookParseWorkService::startThread(int startBlock)
     return ParseResult::Success;
 }
 
+int BookParseWorkService::startSplit(int split)
+{
+    Parameter first = makeParameter(true, 0, PrefixA);
+    Parameter second = makeParameter(true, split, PrefixB);
+    first.lastBlock = split - 1;
+    second.reports = false;
+    // The second half's anchors and images wait apart: joined in block order
+    // after the first half's, they come out as one pass lists them.
+    secondAddresses.clear();
+    secondImages.clear();
+    secondImagePositions.clear();
+    second.addresses = &secondAddresses;
+    second.images = &secondImages;
+    second.imagePositions = &secondImagePositions;
+    // The first half counts its own spending, as one pass does up to there;
+    // the second counts the first half's too, so it stops once one pass surely would.
+    std::atomic<std::uint64_t> secondSpent{0};
+    second.spent = &secondSpent;
+    second.spentBefore = &spent;
+    blockCosts.assign(static_cast<std::size_t>(model->getBlockCount()), 0);
+    first.costs = &blockCosts;
+    second.costs = &blockCosts;
+    Progress progress;
+    progress.next = split;
+    second.progress = &progress;
+    first.following = &progress;
+
+    // The second thread starts once block 0 is parsed, so that nothing
+    // competes with the reader's first page.
+    pthread_t thread;
+    bool started = false;
+    bool asked = false;
+    first.afterFirstBlock = [&] {
+        asked = true;
+        const int error = threadStarter(&thread, nullptr, parsePass, &second);
+        started = error == 0;
+        if (!started) {
+            // The calling thread parses the second half after its own.
+            logger->print(tag, std::string("cannot start the second parse thread : ") + std::strerror(error));
+            first.following = nullptr;
+        }
+    };
+    runPass(first);
+    if (started) {
+        pthread_join(thread, nullptr);
+    } else if (asked && first.success && !isCancelled()) {
+        runPass(second);
+        progress.ended = true;
+        if (!first.reported && second.success && !isCancelled()) {
+            first.following = &progress;
+            try {
+                locateInFollowingBlocks(first);
+            } catch (const std::exception& error) {
+                failPass(first, error.what());
+            }
+        }
+    }
+    partReported = first.reported;
+    BookLayoutCacheService::recordForward(*model, split, model->getBlockCount() - 1, blockRecords);
+    const bool failed = composeSplitOutcome(first, second);
+    if (isCancelled()) {
+        return ParseResult::Cancelled;
+    }
+    return failed ? ParseResult::BlockFailed : ParseResult::Success;
+}
+
+bool BookParseWorkService::composeSplitOutcome(const Parameter& first, const Parameter& second)
+{
+    std::string text;
+    int readProblems = 0;
+    std::uint64_t total = 0;
+    bool failed = false;
+    std::string cause;
+    const int blockCount = model->getBlockCount();
+    for (int block = 0; block < blockCount; ++block) {
+        const Parameter& pass = block < second.startBlock ? first : second;
+        // The checks one pass makes before each block.
+        if (total > budget) {
+            failed = true;
+            cause = overBudgetText(budget, (*model->getHtmlFileNames())[static_cast<std::size_t>(block)]);
+            break;
+        }
+        if (block == pass.failedBlock) {
+            failed = true;
+            cause = pass.failure;
+            break;
+        }
+        const std::uint64_t cost = blockCosts[static_cast<std::size_t>(block)];
+        if (cost == 0) {
+            // Not parsed: the run was cancelled.
+            break;
+        }
+        noteReadProblem(text, readProblems, blockRecords[static_cast<std::size_t>(block)].readProblem);
+        total += cost;
+    }
+    if (failed) {
+        text = text.empty() ? cause : cause + "\n" + text;
+    }
+    endReadProblems(text, readProblems);
+    if (!text.empty()) {
+        setInformation(text);
+    }
+    return failed;
+}
+
+std::string BookParseWorkService::overBudgetText(std::uint64_t budget, const std::string& fileName)
+{
+    return "book too large to parse : over the " + std::to_string(budget) +
+           " bytes a book of its size may take, stopped before " + fileName;
+}
+
 void* BookParseWorkService::parsePass(void* parameter)
 {
-    runPass(*static_cast<Parameter*>(parameter));
+    Parameter& p = *static_cast<Parameter*>(parameter);
+    runPass(p);
+    if (p.progress != nullptr) {
+        std::lock_guard<std::mutex> lock(p.progress->mutex);
+        p.progress->ended = true;
+        p.progress->advanced.notify_all();
+    }
     return nullptr;
 }
 
 void BookParseWorkService::failPass(Parameter& parameter, const std::string& cause)
 {
+    if (parameter.failedBlock < 0) {
+        parameter.failedBlock = parameter.currentBlock;
+        parameter.failure = cause;
+    }
     parameter.success = false;
     parameter.logger->print("BookParseWorkService", cause);
     // The cause leads: the host shows the text after the failure's message.
@@ -388,6 +556,7 @@ void BookParseWorkService::failPass(Parameter& parameter, const std::string& cau
 void BookParseWorkService::runPass(Parameter& p)
 {
     p.success = true;
+    p.currentBlock = p.forward ? p.startBlock : p.startBlock - 1;
     if (p.model->getOver()) {
         return;
     }
@@ -397,53 +566,88 @@ void BookParseWorkService::runPass(Parameter& p)
     }
     BookModel& model = *p.model;
     const int blockCount = model.getBlockCount();
-    const bool logged = p.debug && p.forward;
+    const bool logged = p.debug && p.reports;
     int readProblems = 0;
     try {
         PageService pageService(p.area, p.localService.get(), p.platformType, logged);
-        BookReader reader(p.dataFilePath, p.isSaveData, &model,
-                          p.forward ? model.getAddressPageIndexMap() : model.getAddressPageIndexMap2(),
-                          p.forward ? model.getImageBlockIndexVector() : model.getImageBlockIndexVector2(),
-                          p.forward ? model.getImageBlockIndexPositionVector()
-                                    : model.getImageBlockIndexPositionVector2(),
-                          p.area, p.localService.get(), &pageService, p.debug);
+        BookReader reader(p.dataFilePath, p.isSaveData, &model, p.addresses, p.images, p.imagePositions, p.area,
+                          p.localService.get(), &pageService, p.debug);
         XHTMLParser parser(&reader, logged);
 
         const int step = p.forward ? 1 : -1;
-        const int last = blockCount - 1;
-        const std::vector<long long>& images =
-            p.forward ? *model.getImageBlockIndexVector() : *model.getImageBlockIndexVector2();
-        for (int block = p.forward ? p.startBlock : p.startBlock - 1; block >= 0 && block <= last && !model.getOver();
-             block += step) {
+        const int last = p.forward && p.lastBlock >= 0 ? std::min(p.lastBlock, blockCount - 1) : blockCount - 1;
+        for (int block = p.currentBlock; block >= 0 && block <= last && !model.getOver(); block += step) {
+            p.currentBlock = block;
             if (p.debug) {
                 p.logger->print("BookParseWorkService",
                                 p.forward ? "parseForward blockIndex : " : "parseBackward  blockIndex : ", block);
             }
-            const std::size_t imagesBefore = images.size();
+            const std::size_t imagesBefore = p.images->size();
             if (!parserFileHandler(block, p, parser, reader)) {
                 p.success = false;
                 break;
             }
             keepBlockRecords(block, p, reader, imagesBefore, parser.getReadProblem());
             noteReadProblem(p.information, readProblems, parser.getReadProblem());
-            if (!p.forward || p.reported) {
-                continue;
+            if (p.progress != nullptr) {
+                std::lock_guard<std::mutex> lock(p.progress->mutex);
+                p.progress->next = block + 1;
+                p.progress->advanced.notify_all();
             }
-            int pageBlock = block;
-            int page = -1;
-            if (checkArrivedCurrentPosition(pageBlock, page, p) >= 0) {
-                if (p.debug) {
-                    p.logger->print("BookParseWorkService", "finishPart blockIndex :  " + std::to_string(pageBlock) +
-                                                                " pageIndex : " + std::to_string(page));
-                }
-                p.client->finishPart(new PageIndexHandle(pageBlock, page));
-                p.reported = true;
+            if (p.reports && !p.reported) {
+                reportWhenFound(block, p);
             }
+            if (p.afterFirstBlock) {
+                const std::function<void()> hook = std::move(p.afterFirstBlock);
+                p.afterFirstBlock = nullptr;
+                hook();
+            }
+        }
+        if (p.following != nullptr && p.success && !p.reported && !model.getOver()) {
+            locateInFollowingBlocks(p);
         }
     } catch (const std::exception& error) {
         failPass(p, error.what());
     }
     endReadProblems(p.information, readProblems);
+}
+
+void BookParseWorkService::reportWhenFound(int block, Parameter& p)
+{
+    int pageBlock = block;
+    int page = -1;
+    if (checkArrivedCurrentPosition(pageBlock, page, p) < 0) {
+        return;
+    }
+    if (p.debug) {
+        p.logger->print("BookParseWorkService",
+                        "finishPart blockIndex :  " + std::to_string(pageBlock) + " pageIndex : " + std::to_string(page));
+    }
+    p.client->finishPart(new PageIndexHandle(pageBlock, page));
+    p.reported = true;
+}
+
+void BookParseWorkService::locateInFollowingBlocks(Parameter& p)
+{
+    Progress& following = *p.following;
+    std::uint64_t total = p.spent->load();
+    const int blockCount = p.model->getBlockCount();
+    for (int block = p.currentBlock + 1; block < blockCount && !p.reported; ++block) {
+        {
+            std::unique_lock<std::mutex> lock(following.mutex);
+            following.advanced.wait(lock, [&following, block] { return following.next > block || following.ended; });
+            if (following.next <= block) {
+                return;
+            }
+        }
+        // One pass would have stopped before this block.
+        if (total > p.budget || p.model->getOver()) {
+            return;
+        }
+        total += (*p.costs)[static_cast<std::size_t>(block)];
+        p.currentBlock = block;
+        reportWhenFound(block, p);
+    }
 }
 
 bool BookParseWorkService::parserFileHandler(int block, Parameter& p, XHTMLParser& parser, BookReader& reader)
@@ -453,9 +657,9 @@ bool BookParseWorkService::parserFileHandler(int block, Parameter& p, XHTMLParse
         return false;
     }
     const std::string& fileName = (*p.model->getHtmlFileNames())[block];
-    if (p.spent != nullptr && p.spent->load() > p.budget) {
-        failPass(p, "book too large to parse : over the " + std::to_string(p.budget) +
-                        " bytes a book of its size may take, stopped before " + fileName);
+    if (p.spent != nullptr &&
+        p.spent->load() + (p.spentBefore != nullptr ? p.spentBefore->load() : 0) > p.budget) {
+        failPass(p, overBudgetText(p.budget, fileName));
         return false;
     }
     const FileService file(p.chapterPrefix + fileName);
@@ -473,8 +677,12 @@ bool BookParseWorkService::parserFileHandler(int block, Parameter& p, XHTMLParse
         failPass(p, error.what());
         return false;
     }
+    const std::uint64_t cost = std::max<std::uint64_t>(MinBlockCost, parser.documentBytes());
     if (p.spent != nullptr) {
-        p.spent->fetch_add(std::max<std::uint64_t>(MinBlockCost, parser.documentBytes()));
+        p.spent->fetch_add(cost);
+    }
+    if (p.costs != nullptr) {
+        (*p.costs)[static_cast<std::size_t>(block)] = cost;
     }
     parser.clear();
     // A block whose data could not be written leaves every later address wrong.
@@ -495,10 +703,8 @@ void BookParseWorkService::keepBlockRecords(int block, Parameter& p, const BookR
     records = BookLayoutCacheService::BlockRecords();
     records.readProblem = readProblem;
     BookModel& model = *p.model;
-    const std::vector<long long>& keys =
-        p.forward ? *model.getImageBlockIndexVector() : *model.getImageBlockIndexVector2();
-    const std::vector<long long>& positions =
-        p.forward ? *model.getImageBlockIndexPositionVector() : *model.getImageBlockIndexPositionVector2();
+    const std::vector<long long>& keys = *p.images;
+    const std::vector<long long>& positions = *p.imagePositions;
     for (std::size_t i = imagesBefore; i < keys.size() && i < positions.size(); ++i) {
         records.images.emplace_back(keys[i], positions[i]);
     }
@@ -675,13 +881,42 @@ std::string BookParseWorkService::makeLayoutKey()
                                            client->getBookParseResultCachePath(), probe.get());
 }
 
-bool BookParseWorkService::loadLayout(int startBlock)
+bool BookParseWorkService::loadLayout()
 {
-    BookLayoutCacheService layout(model, client->getBookParseResultCachePath());
-    if (!layout.load(makeLayoutKey(), startBlock, blockRecords)) {
-        return false;
+    layout = std::make_unique<BookLayoutCacheService>(model, client->getBookParseResultCachePath());
+    if (layout->check(makeLayoutKey())) {
+        return true;
     }
-    // The information text the two passes would have left.
+    layout.reset();
+    return false;
+}
+
+void BookParseWorkService::reportFromLayout(int startBlock)
+{
+    Parameter p;
+    p.debug = debug;
+    p.position = position;
+    p.startBlock = startBlock;
+    p.model = model;
+    p.logger = logger;
+    const int last = model->getBlockCount() - 1;
+    int filled = startBlock - 1;
+    while (filled < last && !partReported && !isCancelled()) {
+        ++filled;
+        layout->fill(filled, filled, blockRecords);
+        int pageBlock = filled;
+        int page = -1;
+        if (checkArrivedCurrentPosition(pageBlock, page, p) >= 0) {
+            client->finishPart(new PageIndexHandle(pageBlock, page));
+            partReported = true;
+        }
+    }
+    layout->fill(filled + 1, last, blockRecords);
+    layout->fill(0, startBlock - 1, blockRecords);
+}
+
+void BookParseWorkService::noteLayoutReadProblems(int startBlock)
+{
     std::string forward;
     std::string backward;
     int forwardProblems = 0;
@@ -699,26 +934,6 @@ bool BookParseWorkService::loadLayout(int startBlock)
     }
     if (!forward.empty()) {
         setInformation(forward);
-    }
-    return true;
-}
-
-void BookParseWorkService::reportFromLayout(int startBlock)
-{
-    Parameter p;
-    p.debug = debug;
-    p.position = position;
-    p.startBlock = startBlock;
-    p.model = model;
-    p.logger = logger;
-    for (int block = startBlock; block < model->getBlockCount() && !isCancelled(); ++block) {
-        int pageBlock = block;
-        int page = -1;
-        if (checkArrivedCurrentPosition(pageBlock, page, p) >= 0) {
-            client->finishPart(new PageIndexHandle(pageBlock, page));
-            partReported = true;
-            return;
-        }
     }
 }
 

@@ -7,8 +7,11 @@
 #include "core/parse/entry/ReadAreaConfig.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <pthread.h>
 #include <string>
 #include <vector>
@@ -27,18 +30,28 @@ struct Book;
 // the reader's page is ready and when all is done, and saves the parse cache.
 //
 // The run starts where the reader is. With the reader's position in block 0,
-// one pass parses every block on the calling thread. Otherwise a forward
-// thread parses from the reader's block to the end and a backward thread from
-// the block before it down to block 0, each with its own paginator, reader,
-// parser and host LocalService. The forward pass reports the reader's page
-// as soon as the block holding the reader's position is paginated, so the
-// host can show it while the rest of the book is still being parsed.
+// the calling thread parses the first half of the book's content into the
+// "a_" data file; once it has parsed block 0 (and reported the reader's page,
+// undisturbed), a second thread parses the rest, in order, into the "b_"
+// file. A small book is parsed in one pass on the calling thread. The
+// host is told exactly what one pass would tell it: the second half's anchors
+// and images join the forward tables in block order after the join, and the
+// information text and the parse budget are worked out over the blocks in
+// order. Otherwise a forward thread parses from the reader's block to the end
+// and a backward thread from the block before it down to block 0. Each pass
+// has its own paginator, reader, parser and host LocalService. The forward
+// pass reports the reader's page as soon as the block holding the reader's
+// position is paginated, so the host can show it while the rest of the book
+// is still being parsed.
 //
 // A first open that finds the block data of an earlier open (the parse cache)
 // and a layout saved beside it for the same reading area, font and book
 // loads the pages from that layout instead of parsing any block; everything
-// the host is told and can ask comes out as a parse would give it. Each run
-// that paginated every block saves its layout for the next open.
+// the host is told and can ask comes out as a parse would give it. The whole
+// layout is checked first; then its pages are filled in from the reader's
+// block on, the reader's page is reported as soon as it is found, and the
+// rest of the book follows. Each run that paginated every block saves its
+// layout for the next open.
 //
 // The two threads share the model without waiting for each other: every
 // per-block table has its entry for every block before they start, each writes
@@ -55,6 +68,18 @@ public:
     // The signature of pthread_create, which starts the two passes' threads.
     using ThreadStarter = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
 
+    // How far a block-0 run's second half has got, for the first half's pass:
+    // when none of its own blocks holds the reader's page, it looks on
+    // through the second half's blocks as they are done.
+    struct Progress {
+        std::mutex mutex;
+        std::condition_variable advanced;
+        // The first block of the second half not yet parsed.
+        int next = 0;
+        // Set when the second half's pass has stopped, for whatever reason.
+        bool ended = false;
+    };
+
     // What one pass works with.
     struct Parameter {
         bool debug = false;
@@ -69,6 +94,10 @@ public:
         // The run's own copy of the reading area, shared by both passes.
         ReadAreaConfig* area = nullptr;
         int startBlock = 0;
+        // The last block of a forward pass; -1 for the book's last.
+        int lastBlock = -1;
+        // Whether the pass locates and reports the reader's page (forward passes).
+        bool reports = true;
         long long position = 0;
         std::string chapterPrefix;
         bool isSaveData = false;
@@ -77,11 +106,32 @@ public:
         BookModel* model = nullptr;
         ClientService* client = nullptr;
         AppLogger* logger = nullptr;
-        // The run's parse budget and what both passes have spent of it.
+        // Where the pass records anchors and lists images.
+        BookModel::AddressMap* addresses = nullptr;
+        std::vector<long long>* images = nullptr;
+        std::vector<long long>* imagePositions = nullptr;
+        // The run's parse budget, what this pass has spent of it and, when the
+        // pass parses the second half of a block-0 run, what the first half
+        // has spent so far.
         std::uint64_t budget = 0;
         std::atomic<std::uint64_t>* spent = nullptr;
+        const std::atomic<std::uint64_t>* spentBefore = nullptr;
         // One entry per block of the book; the pass fills those of its blocks.
         std::vector<BookLayoutCacheService::BlockRecords>* records = nullptr;
+        // What each block parsed cost of the budget (0: not parsed); null when unused.
+        std::vector<std::uint64_t>* costs = nullptr;
+        // The block the pass is at, and the one it failed in (-1: none) with
+        // the cause.
+        int currentBlock = -1;
+        int failedBlock = -1;
+        std::string failure;
+        // A second half's pass publishes its progress here; the first half's
+        // pass follows it.
+        Progress* progress = nullptr;
+        Progress* following = nullptr;
+        // Run once when the pass has parsed its first block (and reported the
+        // reader's page when that block holds it).
+        std::function<void()> afterFirstBlock;
     };
 
     // Bytes a run may parse: in proportion to the book file, with a floor far
@@ -92,6 +142,11 @@ public:
     static constexpr std::uint64_t BudgetPerBookByte = 32;
     // What one content file costs at least: a block has its price even when tiny.
     static constexpr std::uint64_t MinBlockCost = 2048;
+    // A block-0 run splits a book over two threads from this much content on:
+    // below it a second pass costs more to set up than it saves.
+    static constexpr std::uint64_t MinSplitContent = 48u << 10;
+    // What a block weighs beyond its content when the halves are balanced.
+    static constexpr std::uint64_t SplitBlockWeight = 512;
 
     // position: the reader's start position number. The book, the client and
     // the information text stay the caller's; information may be null.
@@ -115,6 +170,9 @@ public:
 
     // Replaces pthread_create for this run's two threads.
     void setThreadStarter(ThreadStarter starter) { threadStarter = starter; }
+    // Whether a run from block 0 may parse the book's second half on a
+    // second thread (the default); otherwise it parses in one pass.
+    void setSplitAllowed(bool allowed) { splitAllowed = allowed; }
 
 private:
     // Decides whether this run writes block data, removing stale files first
@@ -133,6 +191,17 @@ private:
     // One pass on the calling thread: 0, 402 or 1000.
     int beginForwardAll();
     int startThread(int startBlock);
+    // The first block of a block-0 run's second half, balancing the content
+    // of the two halves after block 0; 0 when the book is parsed in one pass.
+    int chooseSplit() const;
+    // A block-0 run in two halves: the calling thread parses blocks before
+    // split and reports the reader's page, a second thread started after
+    // block 0 the rest (or, when no thread can start, the calling thread
+    // after its own). 0, 402 or 1000.
+    int startSplit(int split);
+    // What the host is told after a split run: the information text and
+    // whether the run failed, as one pass over the blocks in order gives them.
+    bool composeSplitOutcome(const Parameter& first, const Parameter& second);
     // Everything a pass needs but its data file and local service.
     Parameter makeParameter(bool forward, int startBlock, const std::string& prefix);
 
@@ -152,6 +221,13 @@ private:
     // and page; -1 while it is not found.
     static int checkArrivedCurrentPosition(int& block, int& page, const Parameter& parameter);
     static int checkPosition(int& block, int& page, const Parameter& parameter, const BookModel::PageMap& pages);
+    // Reports the reader's page when it is found after block has been paginated.
+    static void reportWhenFound(int block, Parameter& parameter);
+    // The first half's pass, its own blocks done without finding the
+    // reader's page, looks on through the second half's blocks in order as
+    // they are done, as one pass would.
+    static void locateInFollowingBlocks(Parameter& parameter);
+    static std::string overBudgetText(std::uint64_t budget, const std::string& fileName);
     // Ends the pass as failed, with the cause as its failure text.
     static void failPass(Parameter& parameter, const std::string& cause);
 
@@ -159,11 +235,15 @@ private:
     void makePageIndex();
     // The layout of this run's reading area, font and book, or an empty key.
     std::string makeLayoutKey();
-    // Fills the pages from a saved layout; false when there is none to trust.
-    bool loadLayout(int startBlock);
-    // Locates and reports the reader's page in pages loaded from a layout, as
-    // the forward pass would.
+    // Checks the saved layout whole; false when there is none to trust.
+    bool loadLayout();
+    // Fills the pages from the checked layout, from the start block on until
+    // the reader's page is found and reported as the forward pass would
+    // report it, then the rest of the book.
     void reportFromLayout(int startBlock);
+    // The information text the passes would have left: the read problems
+    // the layout kept, in each pass's order.
+    void noteLayoutReadProblems(int startBlock);
     void saveLayout();
     // For a run whose forward pass found no page at or after the reader's
     // position (it lies in empty blocks at the end): the last page that starts
@@ -175,6 +255,17 @@ private:
     bool isCancelled() const { return model->getOver(); }
     std::uint64_t budget = 0;
     std::atomic<std::uint64_t> spent{0};
+    // Content bytes of each block (from withinBudget), for the split.
+    std::vector<std::uint64_t> blockSizes;
+    // The first block of a block-0 run's second half; 0 for one pass.
+    int splitAt = 0;
+    // Each block's cost of the budget in a split run.
+    std::vector<std::uint64_t> blockCosts;
+    // The second half's anchors and images, joined to the forward tables
+    // after the join.
+    BookModel::AddressMap secondAddresses;
+    std::vector<long long> secondImages;
+    std::vector<long long> secondImagePositions;
     void setInformation(const std::string& text);
 
     bool debug;
@@ -186,6 +277,7 @@ private:
     bool isSaveData = false;
     bool partReported = false;
     bool layoutLoaded = false;
+    std::unique_ptr<BookLayoutCacheService> layout;
     // What the passes listed per block, for the layout.
     std::vector<BookLayoutCacheService::BlockRecords> blockRecords;
     bool firstOpen;
@@ -198,4 +290,5 @@ private:
     // the passes read it.
     ReadAreaConfig readArea;
     ThreadStarter threadStarter = pthread_create;
+    bool splitAllowed = true;
 };

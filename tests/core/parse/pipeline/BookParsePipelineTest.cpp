@@ -91,9 +91,14 @@ TEST(BookParsePipelineTest, ATxtBookParsesThroughTheEntryAndLoadsItsCacheWhenOpe
         facade.setClose(true);
         facade.clear();
     }
+    // The first open wrote both data files (its two halves); the next writes neither.
     const std::string dataA = txt.client->getDataPath("a_");
-    fs::last_write_time(dataA, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    const std::string dataB = txt.client->getDataPath("b_");
+    for (const std::string& data : {dataA, dataB}) {
+        fs::last_write_time(data, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
     const auto written = fs::last_write_time(dataA);
+    const auto writtenB = fs::last_write_time(dataB);
 
     BookDataService facade(&txt.book, templatePath(), txt.client.get(), false);
     const long long chapter7 = Position::makeStaticNumber(6, 2, 0);
@@ -102,7 +107,7 @@ TEST(BookParsePipelineTest, ATxtBookParsesThroughTheEntryAndLoadsItsCacheWhenOpe
     ASSERT_EQ(txt.client->finishPartCalls().size(), 2u);
     EXPECT_EQ(txt.client->finishPartCalls()[1].handle.blockIndex, 6);
     EXPECT_EQ(fs::last_write_time(dataA), written) << "the block data comes from the cache";
-    EXPECT_FALSE(fs::exists(txt.client->getDataPath("b_")));
+    EXPECT_EQ(fs::last_write_time(dataB), writtenB) << "the block data comes from the cache";
     expectTheCatalogResolves(txt.book);
 }
 

@@ -9,6 +9,7 @@
 #include "core/parse/entry/BookDataService.h"
 #include "core/parse/entry/ParseResult.h"
 #include "tests/core/parse/pipeline/PipelineFixture.h"
+#include "tests/support/CapturingLogger.h"
 #include "tests/support/MixedBook.h"
 #include "tests/support/ModelSnapshot.h"
 
@@ -97,9 +98,12 @@ fs::file_time_type age(const std::string& path)
     return fs::last_write_time(path);
 }
 
-bool loadedAllBlocks(PipelineBook& book)
+// Whether a run since the last call loaded the saved layout.
+bool loadedLayout(ScopedCapturingLogger& capture)
 {
-    return book.client->startedAtFinishPart.size() == static_cast<std::size_t>(Blocks);
+    const bool loaded = capture.log().count("layout loaded") > 0;
+    capture.log().clear();
+    return loaded;
 }
 
 std::uint32_t uint32At(const std::string& bytes, std::size_t offset)
@@ -136,6 +140,7 @@ TEST(BookParseWorkLayoutTest, ASecondOpenLoadsTheLayoutAndTellsTheHostWhatAParse
 {
     // The layout comes from an open that started in block 5; the later opens
     // start elsewhere, so both passes' anchor maps and image lists are rebuilt.
+    ScopedCapturingLogger capture;
     for (const long long start : {0LL, positionOf(0, 30, 2), positionOf(3, 10, 4), positionOf(5, 0, 0),
                                   positionOf(12, 5, 0), positionOf(40, 0, 0)}) {
         const std::string name = "start " + std::to_string(start);
@@ -155,11 +160,20 @@ TEST(BookParseWorkLayoutTest, ASecondOpenLoadsTheLayoutAndTellsTheHostWhatAParse
         const int styleCalls = book->handler.styleCalls;
         int stylesAtFirstPage = -1;
         book->client->onFinishPart = [&] { stylesAtFirstPage = book->handler.styleCalls; };
+        capture.log().clear();
         ASSERT_EQ(book->run(start, true), ParseResult::Success) << name << ": " << book->information;
         EXPECT_EQ(stylesAtFirstPage, styleCalls) << name << ": styles are not needed for the first page";
         EXPECT_EQ(book->handler.styleCalls, styleCalls + 1) << name << ": but for a later re-layout";
         EXPECT_EQ(firstDifference(reference, seen(*book)), "") << name;
-        EXPECT_TRUE(loadedAllBlocks(*book)) << name << ": the pages were there before the first page was reported";
+        EXPECT_TRUE(loadedLayout(capture)) << name;
+        // The page was reported once the blocks from the start block to the
+        // page's were filled in, the rest came after.
+        const int startBlock = start / Position::IndexBase < Blocks ? static_cast<int>(start / Position::IndexBase) : 0;
+        const std::vector<int>& filled = book->client->startedAtFinishPart;
+        ASSERT_FALSE(filled.empty()) << name;
+        EXPECT_EQ(filled.front(), startBlock) << name;
+        EXPECT_EQ(filled.back() - filled.front() + 1, static_cast<int>(filled.size())) << name;
+        EXPECT_LE(filled.back(), book->client->fake.finishPartCalls()[0].handle.blockIndex + 1) << name;
         EXPECT_EQ(book->handler.calls, 3) << name << ": the table of contents is built on every first open";
         EXPECT_EQ(fs::last_write_time(book->dataPath("a_")), data) << name;
         EXPECT_EQ(fs::last_write_time(book->cachePath()), cache) << name;
@@ -182,6 +196,7 @@ TEST(BookParseWorkLayoutTest, AnotherReadingAreaPlatformOrFontPaginatesAgainAndS
         {"reading font", [](ObservingClient& client) { client.extraWidth = 1; }, Mac},
     };
     const long long start = positionOf(4, 3, 0);
+    ScopedCapturingLogger capture;
     for (const Case& c : cases) {
         const auto book = makeBook();
         const std::vector<std::string> reference = firstOpenOf(*book, start, c.change, c.platform);
@@ -189,8 +204,9 @@ TEST(BookParseWorkLayoutTest, AnotherReadingAreaPlatformOrFontPaginatesAgainAndS
         book->reopen();
         freshClient(*book);
         c.change(*book->client);
+        capture.log().clear();
         ASSERT_EQ(book->run(start, true, nullptr, c.platform), ParseResult::Success) << c.name;
-        EXPECT_FALSE(loadedAllBlocks(*book)) << c.name << ": paginated again";
+        EXPECT_FALSE(loadedLayout(capture)) << c.name << ": paginated again";
         EXPECT_EQ(firstDifference(reference, seen(*book)), "") << c.name;
 
         // The new layout is the one kept now.
@@ -199,7 +215,7 @@ TEST(BookParseWorkLayoutTest, AnotherReadingAreaPlatformOrFontPaginatesAgainAndS
         freshClient(*book);
         c.change(*book->client);
         ASSERT_EQ(book->run(start, true, nullptr, c.platform), ParseResult::Success) << c.name;
-        EXPECT_TRUE(loadedAllBlocks(*book)) << c.name;
+        EXPECT_TRUE(loadedLayout(capture)) << c.name;
         EXPECT_EQ(firstDifference(reference, seen(*book)), "") << c.name;
     }
 }
@@ -249,6 +265,7 @@ TEST(BookParseWorkLayoutTest, ADamagedOrStaleLayoutIsIgnoredAndReplaced)
          },
          false},
     };
+    ScopedCapturingLogger capture;
     for (const Case& c : cases) {
         const auto book = makeBook();
         const std::vector<std::string> reference = firstOpenOf(*book, 0);
@@ -265,8 +282,9 @@ TEST(BookParseWorkLayoutTest, ADamagedOrStaleLayoutIsIgnoredAndReplaced)
         fs::remove_all(book->prefix);
         book->reopen();
         freshClient(*book);
+        capture.log().clear();
         ASSERT_EQ(book->run(0, true), ParseResult::Success) << c.name;
-        EXPECT_TRUE(loadedAllBlocks(*book)) << c.name << ": the layout saved afresh serves";
+        EXPECT_TRUE(loadedLayout(capture)) << c.name << ": the layout saved afresh serves";
         EXPECT_EQ(firstDifference(reference, seen(*book)), "") << c.name;
     }
 }
@@ -302,8 +320,9 @@ TEST(BookParseWorkLayoutTest, OnlyARunThatPaginatedEveryBlockLeavesALayout)
     book.reopen();
     freshClient(book);
     book.client->fake.area().fontSize = 26;
+    ScopedCapturingLogger capture;
     ASSERT_EQ(book.run(0, true), ParseResult::Success);
-    EXPECT_EQ(book.client->startedAtFinishPart.size(), 10u) << "loaded";
+    EXPECT_TRUE(loadedLayout(capture));
     EXPECT_EQ(firstDifference(relaidOut, modelSnapshot(&book.book)), "");
 }
 

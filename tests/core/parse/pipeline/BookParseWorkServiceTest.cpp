@@ -7,6 +7,8 @@
 #include "tests/support/ZipFixture.h"
 #include "tests/core/parse/pipeline/PipelineFixture.h"
 #include "tests/support/BlockDataDecoder.h"
+#include "tests/support/ModelSnapshot.h"
+#include "core/parse/cache/BookLayoutCacheService.h"
 
 #include <gtest/gtest.h>
 
@@ -320,12 +322,19 @@ TEST(BookParseWorkServiceTest, AChapterThatFailsEndsTheRunWith402AndItsText)
         int otherBlock;   // paginated all the same
     };
     for (const Case& c : {Case{"one pass", 0, 2, 3, 1}, Case{"forward thread", positionOf(5, 0, 0), 7, 8, 0},
-                          Case{"backward thread", positionOf(5, 0, 0), 1, 0, 11}}) {
-        PipelineBook book(12);
+                          Case{"backward thread", positionOf(5, 0, 0), 1, 0, 11},
+                          Case{"second half from block 0", 0, 16, 17, 3}}) {
+        // Twelve short chapters are parsed in one pass from block 0, twenty in two halves.
+        PipelineBook book(c.failingBlock == 16 ? 20 : 12);
         book.writeChapter(c.failingBlock, 20, TriggerCharacter);
         book.client->trigger = [] { throw std::runtime_error("measuring failed"); };
         EXPECT_EQ(book.run(c.start, true), ParseResult::BlockFailed) << c.name;
         EXPECT_NE(book.information.find("measuring failed"), std::string::npos) << c.name << ": " << book.information;
+        if (c.failingBlock == 16) {
+            // What one pass tells: the cause alone, the first half's blocks having been read well.
+            EXPECT_EQ(book.information, "measuring failed");
+            EXPECT_EQ((*book.model()->getBlockIndexDataFileMap())[19], book.dataPath("b_")) << "in two halves";
+        }
         EXPECT_TRUE(book.client->fake.finishAllCalls().empty()) << c.name;
         EXPECT_EQ(book.handler.calls, 0) << c.name;
         EXPECT_FALSE(fs::exists(book.cachePath())) << c.name;
@@ -378,7 +387,8 @@ TEST(BookParseWorkServiceTest, ACancelStopsBothPassesAndTheRunWithoutFinishAll)
         int cancellingBlock;  // -1: cancelled when finishPart comes
         int notStarted;
     };
-    for (const Case& c : {Case{"one pass", 0, 2, 3}, Case{"forward thread at finishPart", positionOf(5, 0, 0), -1, 9},
+    for (const Case& c : {Case{"first half from block 0", 0, 2, 3}, Case{"second half from block 0", 0, 15, 16},
+                          Case{"forward thread at finishPart", positionOf(5, 0, 0), -1, 9},
                           Case{"backward thread", positionOf(5, 0, 0), 3, 2}}) {
         PipelineBook book(20);
         BookModel* model = book.model();
@@ -389,6 +399,9 @@ TEST(BookParseWorkServiceTest, ACancelStopsBothPassesAndTheRunWithoutFinishAll)
             book.client->trigger = [model] { model->setOver(true); };
         }
         EXPECT_EQ(book.run(c.start, true), ParseResult::Cancelled) << c.name;
+        if (c.start == 0) {
+            EXPECT_EQ((*model->getBlockIndexDataFileMap())[19], book.dataPath("b_")) << c.name << ": in two halves";
+        }
         EXPECT_TRUE(book.client->fake.finishAllCalls().empty()) << c.name;
         EXPECT_EQ(book.handler.calls, 0) << c.name;
         EXPECT_FALSE(fs::exists(book.cachePath())) << c.name;
@@ -425,6 +438,149 @@ TEST(BookParseWorkServiceTest, AThreadThatCannotStartGives450)
         // The forward thread, when it started, was waited for.
         EXPECT_EQ(book.pageCount(11) > 0, failing == 2);
         EXPECT_EQ(book.client->fake.finishPartCalls().size(), failing == 2 ? 1u : 0u);
+    }
+}
+
+namespace {
+
+// A book of 24 chapters in an archive: images in both halves, the first
+// chapter once more at the end (an anchor both halves record), and names of
+// missing files in both halves (more read problems than the text lists).
+// The book may begin with names of missing files, which make no page.
+std::unique_ptr<PipelineBook> splitBook(int leadingMissing = 0)
+{
+    auto book = std::make_unique<PipelineBook>(24);
+    book->writeChapter(2, 30, "<img src=\"i.png\"/>");
+    book->writeChapter(20, 30, "<img src=\"i.png\"/> <img src=\"i.png\"/>");
+    ZipFixture zip;
+    for (const std::string& name : book->names) {
+        zip.deflated(name, TempDir::read(book->prefix + name));
+    }
+    zip.stored("i.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x40\0\0\0\x20\x08\x02\0\0\0\0\0\0\0", 33));
+    book->prefix = zip.writeTo(book->folder.file("split.epub")) + FSManager::Instance()->fileNameDelimiter();
+    std::vector<std::string> content(static_cast<std::size_t>(leadingMissing), "missing.xhtml");
+    for (int n = 0; n < 24; ++n) {
+        content.push_back(book->names[static_cast<std::size_t>(n)]);
+        if (n % 2 == 1) {
+            content.push_back("missing" + std::to_string(n) + ".xhtml");
+        }
+    }
+    content.push_back("c0.xhtml");
+    book->names = content;
+    book->setContent(content);
+    return book;
+}
+
+// Everything a host can see of a run, and each block's data.
+std::vector<std::string> seenAfterRun(PipelineBook& book, int code)
+{
+    std::vector<std::string> seen = modelSnapshot(&book.book);
+    for (const std::string& line : clientSnapshot(book.client->fake)) {
+        seen.push_back(line);
+    }
+    seen.push_back("code " + std::to_string(code));
+    seen.push_back("information " + book.information);
+    BookModel& model = *book.model();
+    for (int block = 0; block < model.getBlockCount(); ++block) {
+        const std::string data = TempDir::read((*model.getBlockIndexDataFileMap())[block]);
+        const long long address = (*model.getBlockAddressTable())[block];
+        const long long length = (*model.getBlockDataLengthTable())[block];
+        seen.push_back("block " + std::to_string(block) + " data " + data.substr(address, length));
+        std::string paragraphs;
+        for (const auto& [paragraph, offset] : (*model.getAddressTable())[block]) {
+            paragraphs += " " + std::to_string(paragraph) + ":" + std::to_string(offset);
+        }
+        seen.push_back("block " + std::to_string(block) + " paragraphs" + paragraphs);
+    }
+    return seen;
+}
+
+void forgetParseFiles(PipelineBook& book)
+{
+    book.reopen();
+    for (const std::string& file : {book.cachePath(), book.dataPath("a_"), book.dataPath("b_"),
+                                    BookLayoutCacheService::layoutPath(book.cachePath())}) {
+        fs::remove(file);
+    }
+}
+
+} // namespace
+
+TEST(BookParseWorkServiceTest, ABlockZeroRunSplitsTheBookOverTwoThreadsAndTellsWhatOnePassWould)
+{
+    std::unique_ptr<PipelineBook> book = splitBook();
+    book->onePass = true;
+    const int oneCode = book->run(positionOf(0, 5, 0), true);
+    const std::vector<std::string> onePass = seenAfterRun(*book, oneCode);
+    ASSERT_EQ(oneCode, ParseResult::Success) << book->information;
+    EXPECT_FALSE(fs::exists(book->dataPath("b_")));
+    EXPECT_NE(book->information.find("more files read with problems"), std::string::npos) << book->information;
+
+    // The calling thread alone when no second thread can start, and two threads.
+    book->onePass = false;
+    for (const BookParseWorkService::ThreadStarter starter : {BookParseWorkService::ThreadStarter(refuseThreads),
+                                                              BookParseWorkService::ThreadStarter(pthread_create)}) {
+        forgetParseFiles(*book);
+        book->client = std::make_unique<ObservingClient>(book->book, book->folder.file("cache"));
+        const int code = book->run(positionOf(0, 5, 0), true, starter);
+        EXPECT_EQ(firstDifference(onePass, seenAfterRun(*book, code)), "");
+    }
+
+    // The blocks lie in two data files, the first half in "a_" from block 0
+    // on, the second in "b_", each half's blocks one after the other.
+    BookModel& model = *book->model();
+    const int blocks = model.getBlockCount();
+    int split = 0;
+    while (split < blocks && (*model.getBlockIndexDataFileMap())[split] == book->dataPath("a_")) {
+        ++split;
+    }
+    EXPECT_GT(split, blocks / 4);
+    EXPECT_LT(split, blocks * 3 / 4);
+    long long end = 0;
+    for (int block = 0; block < blocks; ++block) {
+        if (block == split) {
+            EXPECT_EQ(static_cast<long long>(fs::file_size(book->dataPath("a_"))), end);
+            end = 0;
+        }
+        EXPECT_EQ((*model.getBlockIndexDataFileMap())[block], book->dataPath(block < split ? "a_" : "b_")) << block;
+        EXPECT_EQ((*model.getBlockAddressTable())[block], end) << block;
+        end += (*model.getBlockDataLengthTable())[block];
+    }
+    EXPECT_EQ(static_cast<long long>(fs::file_size(book->dataPath("b_"))), end);
+    // Reported on the calling thread once block 0 is paginated.
+    ASSERT_EQ(book->client->fake.finishPartCalls().size(), 1u);
+    EXPECT_EQ(book->client->fake.finishPartCalls()[0].thread, std::this_thread::get_id());
+    EXPECT_FALSE(contains(book->client->startedAtFinishPart, 1));
+
+    // The cache of a split run serves the next open, which writes nothing.
+    const auto written = fs::last_write_time(book->dataPath("b_"));
+    book->reopen();
+    book->client = std::make_unique<ObservingClient>(book->book, book->folder.file("cache"));
+    ASSERT_EQ(book->run(positionOf(0, 5, 0), true), ParseResult::Success);
+    EXPECT_EQ(fs::last_write_time(book->dataPath("b_")), written);
+    EXPECT_EQ(firstDifference(onePass, seenAfterRun(*book, ParseResult::Success)), "");
+}
+
+TEST(BookParseWorkServiceTest, InABlockZeroRunTheReadersPageIsFoundInTheSecondHalfWhenTheFirstHasNoPages)
+{
+    // So many that the first half holds nothing else: the page is in the
+    // first chapter with pages, as one pass finds it.
+    std::unique_ptr<PipelineBook> book = splitBook(200);
+    book->onePass = true;
+    const int oneCode = book->run(0, true);
+    const std::vector<std::string> onePass = seenAfterRun(*book, oneCode);
+    ASSERT_EQ(oneCode, ParseResult::Success) << book->information;
+    ASSERT_EQ(book->client->fake.finishPartCalls().size(), 1u);
+    EXPECT_EQ(book->client->fake.finishPartCalls()[0].handle.blockIndex, 200);
+
+    book->onePass = false;
+    for (const BookParseWorkService::ThreadStarter starter : {BookParseWorkService::ThreadStarter(pthread_create),
+                                                              BookParseWorkService::ThreadStarter(refuseThreads)}) {
+        forgetParseFiles(*book);
+        book->client = std::make_unique<ObservingClient>(book->book, book->folder.file("cache"));
+        const int code = book->run(0, true, starter);
+        EXPECT_EQ((*book->model()->getBlockIndexDataFileMap())[200], book->dataPath("b_")) << "the second half's block";
+        EXPECT_EQ(firstDifference(onePass, seenAfterRun(*book, code)), "");
     }
 }
 

@@ -11,6 +11,7 @@
 #include "tests/support/TempDir.h"
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -103,6 +104,12 @@ public:
     bool withoutLocalService = false;
 };
 
+// A thread starter that starts nothing.
+inline int refuseThreads(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)
+{
+    return EAGAIN;
+}
+
 // Builds the table of contents and prepares styles: records the calls.
 class RecordingWorkHandler final : public BookParseWorkHandler {
 public:
@@ -174,6 +181,7 @@ public:
         if (starter) {
             work.setThreadStarter(starter);
         }
+        work.setSplitAllowed(!onePass);
         return work.readBook(prefix, &handler);
     }
 
@@ -201,4 +209,6 @@ public:
     std::string prefix;
     std::vector<std::string> names;
     std::string information;
+    // Set to parse from block 0 in one pass.
+    bool onePass = false;
 };

@@ -5,6 +5,8 @@
 // data (and mostly the page starts), so these books must keep their digests.
 // The generated book's digest was taken again when table rows came to be
 // measured as the engine lays them out: its table moved page starts only.
+// The blocks are digested one by one, so a book parsed over two threads
+// (its blocks in two data files) keeps the digest of one pass.
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/BookModel.h"
 #include "core/foundation/model/PageIndexHandle.h"
@@ -23,6 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -58,8 +61,10 @@ private:
     std::uint64_t value = 0xcbf29ce484222325ull;
 };
 
-// Opens the book from block 0 (so every block goes to the "a_" data file) and
-// digests that file, each block's address and length, and every page start.
+// Opens the book from block 0 and digests each block's data, read from the
+// data file that holds it, in block order; each block's length and the
+// address it has when the blocks lie one after the other (as one pass writes
+// them); and every page start. Which data file a block went to does not count.
 std::string digestOf(const std::string& path)
 {
     TempDir cache;
@@ -74,12 +79,26 @@ std::string digestOf(const std::string& path)
         return "parse failed " + std::to_string(code) + ": " + information;
     }
     Digest digest;
-    const std::string data = TempDir::read(client.getDataPath("a_"));
-    digest.add(data.data(), data.size());
     BookParserFinishedData finished(&book);
+    std::map<std::string, std::string> files;
     for (int block = 0; block < finished.getBlockCount(); ++block) {
-        digest.add(finished.getBlockAddress(block));
+        const std::string name = finished.getDataFileNameByIndex(block);
+        auto file = files.find(name);
+        if (file == files.end()) {
+            file = files.emplace(name, TempDir::read(name)).first;
+        }
+        const auto address = static_cast<std::size_t>(finished.getBlockAddress(block));
+        const auto size = static_cast<std::size_t>(finished.getBlockDataSize(block));
+        if (address > file->second.size() || size > file->second.size() - address) {
+            return "block " + std::to_string(block) + " lies outside its data file";
+        }
+        digest.add(file->second.data() + address, size);
+    }
+    long long address = 0;
+    for (int block = 0; block < finished.getBlockCount(); ++block) {
+        digest.add(address);
         digest.add(finished.getBlockDataSize(block));
+        address += finished.getBlockDataSize(block);
     }
     const int pages = finished.getTotalPageCount();
     digest.add(pages);
