@@ -231,8 +231,8 @@ bool readStyle(Reader& in, TextStyle* style)
         }
         previous = key;
         if (style != nullptr) {
-            style->unitStyles.emplace_hint(style->unitStyles.end(), static_cast<TextStyle::Style>(key),
-                                           TextStyle::Unit(value, static_cast<TextStyle::SizeUnit>(unit)));
+            style->unitStyles.emplace(static_cast<TextStyle::Style>(key),
+                                      TextStyle::Unit(value, static_cast<TextStyle::SizeUnit>(unit)));
         }
     }
     for (std::string TextStyle::*text : {&TextStyle::color, &TextStyle::backgrondColor, &TextStyle::backgroundImage,
