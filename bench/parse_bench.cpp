@@ -8,6 +8,10 @@
 //   parse_bench [-r RUNS] BOOK.epub|BOOK.txt ...     (TXT books must be UTF-8)
 //
 // Each open runs in a child process of its own, so peak memory is that open's.
+// The children are forked from a process that has opened two small generated
+// books already, so the one-time costs of a process (binding library calls,
+// first-use tables) fall on no figure: a reader pays them once a session, and
+// the floor is measured after an open of its book too.
 // Every figure is the median of RUNS runs (5 unless given).
 // After each pair, the second open's share of the first: a second open loads
 // the saved layout instead of paginating again.
@@ -24,6 +28,7 @@
 #include "core/foundation/zip/ZipArchiveFile.h"
 #include "core/foundation/zip/ZipEntryCache.h"
 #include "tests/support/FakeClientService.h"
+#include "tests/support/MixedBook.h"
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
@@ -32,6 +37,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -242,6 +248,27 @@ void printSecondOpenShare(const Figures& first, const Figures& second)
                 share(second.firstPageMs, first.firstPageMs));
 }
 
+// Opens a generated EPUB and a small TXT book once in this process, each with a
+// cache folder of its own that goes with it.
+void warmUp()
+{
+    TempDir scratch;
+    const std::string txt = scratch.path() + "/warm-up.txt";
+    {
+        std::ofstream out(txt);
+        for (int chapter = 1; chapter <= 3; ++chapter) {
+            out << "第" << chapter << "章\n";
+            for (int line = 0; line < 40; ++line) {
+                out << "A line of the warm-up book, 一行文字。\n";
+            }
+        }
+    }
+    for (const std::string& path : {generatedEpub(scratch.path() + "/warm-up.epub"), txt}) {
+        TempDir cache;
+        openBook(path, cache.path(), 0);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -255,6 +282,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s [-r RUNS] BOOK...\n", argv[0]);
         return 2;
     }
+    warmUp();
     for (int i = first; i < argc; ++i) {
         const std::string path = argv[i];
         TempDir cache;
