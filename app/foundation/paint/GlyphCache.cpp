@@ -1,9 +1,10 @@
 #include "app/foundation/paint/GlyphCache.h"
 
+#include "app/foundation/util/ThreadFontData.h"
+
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QTextLayout>
-#include <QThread>
 
 #include <atomic>
 #include <mutex>
@@ -23,6 +24,7 @@ struct Table {
 struct Tables {
     std::vector<Table> fonts;
     int generation = 0;
+    bool watching = false;
 };
 
 // Counts the changes of the font database: a font added or removed can change
@@ -41,28 +43,19 @@ void watchFontDatabase()
     QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, [] { ++fontGeneration; });
 }
 
-thread_local std::unique_ptr<Tables> tables;
-
-// The main thread's fonts must go before the application takes the font
-// caches down, which is earlier than thread-local destruction at exit.
-void dropMainThreadTables() { tables.reset(); }
-
 Tables& threadTables()
 {
-    if (!tables) {
-        tables = std::make_unique<Tables>();
-        QCoreApplication* app = QCoreApplication::instance();
-        if (app != nullptr && QThread::currentThread() == app->thread()) {
-            qAddPostRoutine(dropMainThreadTables);
-        }
+    Tables& own = ThreadFontData<Tables>::get();
+    if (!own.watching) {
         watchFontDatabase();
+        own.watching = true;
     }
     const int generation = fontGeneration.load();
-    if (tables->generation != generation) {
-        tables->fonts.clear();
-        tables->generation = generation;
+    if (own.generation != generation) {
+        own.fonts.clear();
+        own.generation = generation;
     }
-    return *tables;
+    return own;
 }
 
 }  // namespace
