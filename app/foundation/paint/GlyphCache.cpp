@@ -82,27 +82,32 @@ GlyphCache::GlyphCache(const QFont& font, Qt::LayoutDirection direction)
 
 GlyphCache::Glyph GlyphCache::glyph(char32_t character)
 {
+    Glyph* known = nullptr;
     if (character < TableSize) {
         if (!table) {
             table = std::make_unique<std::array<Glyph, TableSize>>();
-            table->fill(Glyph{NotLaidOut, 0});
+            table->fill(Glyph{NotAsked, 0});
         }
-        Glyph& known = (*table)[character];
-        if (known.font == NotLaidOut) {
-            known = layOut(character);
+        known = &(*table)[character];
+    } else {
+        const auto found = others.find(character);
+        if (found != others.end()) {
+            known = &found->second;
+        } else {
+            if (others.size() >= MaxOthers) {
+                others.clear();
+            }
+            known = &others.emplace(character, Glyph{NotAsked, 0}).first->second;
         }
-        return known;
     }
-    const auto found = others.find(character);
-    if (found != others.end()) {
-        return found->second;
+    if (known->font == NotAsked) {
+        known->font = AskedOnce;
+        return {};
     }
-    if (others.size() >= MaxOthers) {
-        others.clear();
+    if (known->font == AskedOnce) {
+        *known = layOut(character);
     }
-    const Glyph made = layOut(character);
-    others.emplace(character, made);
-    return made;
+    return *known;
 }
 
 GlyphCache::Glyph GlyphCache::layOut(char32_t character)

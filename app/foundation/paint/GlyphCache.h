@@ -16,6 +16,10 @@
 // line (the soft hyphen), and every character of an underlined, overlined or
 // struck-out font have no glyph here and are left to drawText.
 //
+// A character is laid out the second time it is asked for: one that a page
+// shows once (most of a CJK page's characters on a first visit) costs no more
+// than drawText.
+//
 // Tables belong to the calling thread and are shared, so a table in use stays
 // valid when the thread drops its tables (after the font database changed, or
 // when it has seen too many fonts).
@@ -41,7 +45,8 @@ public:
     const QRawFont& rawFont(int font) const { return fonts[static_cast<std::size_t>(font)]; }
 
 private:
-    static constexpr int NotLaidOut = -2;
+    static constexpr int NotAsked = -2;
+    static constexpr int AskedOnce = -3;
     static constexpr char32_t TableSize = 0x800;  // the characters of one and two UTF-8 bytes
     static constexpr std::size_t MaxOthers = 1 << 15;
 

@@ -224,8 +224,9 @@ TEST(PaintServiceTest, CharactersDrawPixelForPixelAsDrawTextDrawsThem) {
     };
     for (const Style& style : styles) {
         for (QPointF shift : {QPointF(0, 0), QPointF(3, 5)}) {
-            // The second round draws from the glyphs the first one found.
-            for (int round = 0; round < 2; ++round) {
+            // Characters are drawn with drawText, then laid out, then from
+            // the glyphs found.
+            for (int round = 0; round < 3; ++round) {
                 EXPECT_EQ(drawLine(style, shift, true), drawLine(style, shift, false))
                     << style.family << " " << style.size << " bold " << style.bold << " italic " << style.italic
                     << " shift " << shift.x() << " round " << round;
@@ -240,6 +241,7 @@ TEST(PaintServiceTest, DrawingOnThePainterComesAfterTheCharactersBeforeIt) {
     canvas.paint->setTextStyle(30, true, false, false, false, &family);
     QColor black(Qt::black);
     canvas.paint->setTextColor(&black);
+    canvas.paint->drawString(QPointF(-100, -100), "H");  // known from now on: the next ones wait
     canvas.paint->drawString(QPointF(5, 32), "H");
     canvas.paint->getPainter()->fillRect(QRect(0, 0, 40, 40), QColor(kRed));
     canvas.paint->drawString(QPointF(5, 32), "H");
