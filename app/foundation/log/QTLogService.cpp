@@ -7,6 +7,13 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
 QString QTLogService::LogFilePath;
 QMutex QTLogService::mutex;
 
@@ -14,6 +21,58 @@ namespace {
 // Set while this thread is inside the handler: a message raised by the
 // handler's own work would otherwise wait for the lock it already holds.
 thread_local bool inHandler = false;
+
+// The local time of now in the line's form. Pages log several lines each, so
+// the text is made once per second. Called under the log mutex.
+const QString& timeText() {
+    static qint64 second = -1;
+    static QString text;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (now != second) {
+        second = now;
+        text = QDateTime::fromSecsSinceEpoch(now).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
+    return text;
+}
+
+// Appends the bytes to the file at path, which is made user-only before its
+// first line; nothing when it cannot be opened (an empty path, a missing
+// folder). Called under the log mutex.
+void append(const QString& path, const QByteArray& bytes) {
+    if (path.isEmpty()) return;
+#ifdef Q_OS_UNIX
+    // Opened and closed with plain system calls: the handler runs for every
+    // message of every thread, page turns included.
+    static QString namedPath;
+    static QByteArray name;
+    if (path != namedPath) {
+        namedPath = path;
+        name = QFile::encodeName(path);
+    }
+    int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT && UserOnlyFiles::makeFile(path)) {
+        fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    }
+    if (fd < 0) return;
+    const char* data = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) break;  // a failed write is not reported
+        data += written;
+        left -= written;
+    }
+    ::close(fd);
+#else
+    if (!QFileInfo::exists(path) && !UserOnlyFiles::makeFile(path)) return;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        file.write(bytes);
+        file.close();
+    }
+#endif
+}
 }  // namespace
 
 QTLogService::QTLogService(const QString& path) : QObject(nullptr) {
@@ -34,19 +93,8 @@ void myMessageOutput(QtMsgType, const QMessageLogContext&, const QString& messag
         const int nul = text.indexOf(QChar(0));
         if (nul >= 0) text.truncate(nul);
         // One pass: markers inside the message are not expanded.
-        const QString line = QStringLiteral("time: %1 | msg: %2 ")
-                                 .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
-                                      text);
-        const QString& path = QTLogService::LogFilePath;
-        // The file is made user-only before its first line; an empty path or
-        // a missing folder drops the message.
-        if (!path.isEmpty() && (QFileInfo::exists(path) || UserOnlyFiles::makeFile(path))) {
-            QFile file(path);
-            if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-                file.write(line.toUtf8() + "\r\n");
-                file.close();
-            }
-        }
+        const QString line = QStringLiteral("time: %1 | msg: %2 ").arg(timeText(), text);
+        append(QTLogService::LogFilePath, line.toUtf8() + "\r\n");
     }
     inHandler = false;
 }

@@ -1,8 +1,57 @@
 #include "app/foundation/paint/PaintService.h"
 
+#include "app/foundation/paint/GlyphCache.h"
+
+#include <QGlyphRun>
 #include <QImage>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
+
+namespace {
+
+// The one character of UTF-8 text, or false when the text is empty, longer or
+// malformed.
+bool singleCharacter(const std::string& text, char32_t* character)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    if (size == 1 && bytes[0] < 0x80) {
+        *character = bytes[0];
+        return true;
+    }
+    std::size_t length = 0;
+    char32_t code = 0;
+    if (size == 2 && (bytes[0] & 0xE0) == 0xC0) {
+        length = 2;
+        code = bytes[0] & 0x1F;
+    } else if (size == 3 && (bytes[0] & 0xF0) == 0xE0) {
+        length = 3;
+        code = bytes[0] & 0x0F;
+    } else if (size == 4 && (bytes[0] & 0xF8) == 0xF0) {
+        length = 4;
+        code = bytes[0] & 0x07;
+    } else {
+        return false;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((bytes[i] & 0xC0) != 0x80) {
+            return false;
+        }
+        code = (code << 6) | (bytes[i] & 0x3F);
+    }
+    // Overlong forms, surrogates and values beyond Unicode decode differently
+    // in the toolkit: leave them to it.
+    static const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
+        return false;
+    }
+    *character = code;
+    return true;
+}
+
+}  // namespace
 
 PaintService::PaintService(QPainter* painter) : painter(painter) {
     // Qt 5.15 folds its high-quality mode into plain antialiasing.
@@ -10,7 +59,32 @@ PaintService::PaintService(QPainter* painter) : painter(painter) {
                             QPainter::Antialiasing);
 }
 
-QPainter* PaintService::getPainter() const { return painter; }
+PaintService::~PaintService() { flush(); }
+
+QPainter* PaintService::getPainter()
+{
+    flush();
+    // The caller may change the painter's font.
+    glyphs.reset();
+    return painter;
+}
+
+void PaintService::flush()
+{
+    if (runGlyphs.isEmpty()) {
+        return;
+    }
+    {
+        QGlyphRun run;
+        run.setRawFont(glyphs->rawFont(runFont));
+        run.setGlyphIndexes(runGlyphs);
+        run.setPositions(runPositions);
+        painter->drawGlyphRun(QPointF(0, 0), run);
+    }
+    // The run has let go of the vectors, so they keep their room.
+    runGlyphs.resize(0);
+    runPositions.resize(0);
+}
 
 QFont PaintService::getTextFont() const { return textFont; }
 
@@ -25,6 +99,8 @@ void PaintService::setTextStyle(int pixelSize, bool bold, bool underline, bool i
         textFont.underline() == underline && textFont.strikeOut() == strikeOut && textFont.style() == style) {
         return;
     }
+    flush();
+    glyphs.reset();
     textFont.setPixelSize(pixelSize);
     textFont.setWeight(weight);
     textFont.setUnderline(underline);
@@ -37,46 +113,89 @@ void PaintService::setTextStyle(int pixelSize, bool bold, bool underline, bool i
 
 void PaintService::setTextColor(QColor* color) {
     if (!color) return;
+    // Page painters set the colour before every character; an unchanged pen
+    // keeps the waiting characters in one run.
+    if (textPen.color() == *color && painter->pen() == textPen) return;
+    flush();
     textPen = QPen(*color);
     painter->setPen(textPen);
 }
 
-void PaintService::setPen(QPen pen) { painter->setPen(pen); }
+void PaintService::setPen(QPen pen) {
+    flush();
+    painter->setPen(pen);
+}
 
 void PaintService::setFillColor(QColor* color) {
     if (color) painter->setBrush(QBrush(*color, Qt::SolidPattern));
 }
 
-void PaintService::drawString(QPointF point, std::string text) {
+void PaintService::drawString(QPointF point, const std::string& text) {
+    if (queueGlyph(point, text)) return;
+    flush();
     painter->drawText(point, QString::fromStdString(text));
 }
 
+bool PaintService::glyphsDrawLikeText() const {
+    // A glyph run is drawn exactly as drawText draws the character only by the
+    // raster engine, untransformed or moved, with a pen.
+    return painter->paintEngine() != nullptr && painter->paintEngine()->type() == QPaintEngine::Raster &&
+           painter->deviceTransform().type() <= QTransform::TxTranslate && painter->pen().style() != Qt::NoPen;
+}
+
+bool PaintService::queueGlyph(QPointF point, const std::string& text) {
+    char32_t character = 0;
+    if (!singleCharacter(text, &character) || !glyphsDrawLikeText()) return false;
+    if (!glyphs) {
+        glyphs = GlyphCache::forFont(painter->font(), painter->device()->logicalDpiY(), painter->layoutDirection());
+    }
+    const GlyphCache::Glyph glyph = glyphs->glyph(character);
+    if (glyph.font == GlyphCache::DrawText) return false;
+    if (glyph.font != runFont) {
+        flush();
+        runFont = glyph.font;
+    }
+    runGlyphs.append(glyph.index);
+    runPositions.append(point);
+    return true;
+}
+
 void PaintService::drawImage(int x, int y, int width, int height, QPixmap* pixmap) {
+    flush();
     if (pixmap) painter->drawPixmap(QRect(x, y, width, height), *pixmap);
 }
 
 void PaintService::drawImagePart(int x, int y, QPixmap* pixmap, QRect source) {
+    flush();
     if (pixmap) painter->drawPixmap(QPoint(x, y), *pixmap, source);
 }
 
 void PaintService::drawImage(QRect target, QRect source, QPixmap* pixmap) {
+    flush();
     if (pixmap) painter->drawPixmap(target, *pixmap, source);
 }
 
 void PaintService::drawQImage(QRect target, QRect source, QImage* image) {
+    flush();
     if (image) painter->drawImage(target, *image, source, Qt::AutoColor);
 }
 
-void PaintService::drawLine(int x1, int y1, int x2, int y2) { painter->drawLine(x1, y1, x2, y2); }
+void PaintService::drawLine(int x1, int y1, int x2, int y2) {
+    flush();
+    painter->drawLine(x1, y1, x2, y2);
+}
 
 void PaintService::fillRectangle(int x, int y, int width, int height) {
+    flush();
     painter->drawRect(QRect(x, y, width, height));
 }
 
 void PaintService::fillCircle(int x, int y, int width, int height) {
+    flush();
     painter->drawEllipse(QRect(x, y, width, height));
 }
 
 void PaintService::drawRoundRect(const QRectF& rect, double xRadius, double yRadius, Qt::SizeMode mode) {
+    flush();
     painter->drawRoundedRect(rect, xRadius, yRadius, mode);
 }

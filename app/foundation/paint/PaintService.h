@@ -7,9 +7,12 @@
 #include <QRect>
 #include <QRectF>
 #include <QString>
+#include <QVector>
 
+#include <memory>
 #include <string>
 
+class GlyphCache;
 class QImage;
 class QPainter;
 class QPixmap;
@@ -18,14 +21,25 @@ class QPixmap;
 // text font and the text pen between calls, so painters set a text style once
 // and draw many strings. The painter belongs to the paint event; its font is
 // set only through this wrapper (or within save and restore).
+//
+// Pages are drawn one character at a time at positions the layout chose, so a
+// single character is not shaped again: its glyph comes from the glyph cache
+// and waits with its neighbours of the same font and colour, to be drawn as
+// one glyph run before anything else is drawn or the text style changes.
+// Drawing on the painter directly must go through getPainter() or follow
+// flush(); the destructor flushes too.
 class PaintService {
 public:
     explicit PaintService(QPainter* painter);
+    ~PaintService();
     PaintService(const PaintService&) = delete;
     PaintService& operator=(const PaintService&) = delete;
 
-    // For drawing the wrapper does not offer (paths, page numbers).
-    QPainter* getPainter() const;
+    // For drawing the wrapper does not offer (paths, page numbers); draws the
+    // waiting characters first.
+    QPainter* getPainter();
+    // Draws the waiting characters.
+    void flush();
     QFont getTextFont() const;
 
     // The family changes only when one is given and not empty.
@@ -36,7 +50,7 @@ public:
     void setFillColor(QColor* color);
 
     // text is UTF-8; point is on the baseline.
-    void drawString(QPointF point, std::string text);
+    void drawString(QPointF point, const std::string& text);
     void drawImage(int x, int y, int width, int height, QPixmap* pixmap);
     void drawImagePart(int x, int y, QPixmap* pixmap, QRect source);
     void drawImage(QRect target, QRect source, QPixmap* pixmap);
@@ -48,8 +62,17 @@ public:
     void drawRoundRect(const QRectF& rect, double xRadius, double yRadius, Qt::SizeMode mode);
 
 private:
+    // Queues the glyph of a one-character text; false when it must be drawn
+    // with drawText.
+    bool queueGlyph(QPointF point, const std::string& text);
+    bool glyphsDrawLikeText() const;
+
     QPainter* painter;
     QPen textPen;
     QFont textFont;
     bool fontApplied = false;  // textFont is the painter's font
+    std::shared_ptr<GlyphCache> glyphs;  // of the painter's font; null until needed
+    int runFont = -1;                    // the glyph cache's font of the waiting glyphs
+    QVector<quint32> runGlyphs;
+    QVector<QPointF> runPositions;
 };

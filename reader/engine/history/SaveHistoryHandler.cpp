@@ -7,13 +7,14 @@
 #include <QMutexLocker>
 
 QMutex SaveHistoryHandler::mutex;
+QMutex SaveHistoryHandler::queueMutex;
 QHash<AbstractReadService*, quint64> SaveHistoryHandler::newest;
 quint64 SaveHistoryHandler::queued = 0;
 
 SaveHistoryHandler::SaveHistoryHandler(qint64 number, AbstractReadService* service) : service(service), number(number)
 {
     setAutoDelete(true);
-    QMutexLocker locker(&mutex);
+    QMutexLocker locker(&queueMutex);
     ticket = ++queued;
     newest.insert(service, ticket);
 }
@@ -21,10 +22,13 @@ SaveHistoryHandler::SaveHistoryHandler(qint64 number, AbstractReadService* servi
 void SaveHistoryHandler::run()
 {
     QMutexLocker locker(&mutex);
-    if (newest.value(service) != ticket) {
-        return;
+    {
+        QMutexLocker queue(&queueMutex);
+        if (newest.value(service) != ticket) {
+            return;
+        }
+        newest.remove(service);
     }
-    newest.remove(service);
     service->saveReadHistory(number);
 }
 

@@ -13,8 +13,9 @@ class BookReadHistoryService;
 // window's work pool. Saves of every open book run one at a time, so quick
 // turns end with the newest position stored; a save that a newer one of the
 // same book has overtaken while queued writes nothing, so fast turning does
-// not leave page jobs waiting behind a row of database writes. Deleted by
-// the pool after run.
+// not leave page jobs waiting behind a row of database writes. Making a save
+// (on the UI thread, at every turn) never waits for one being written.
+// Deleted by the pool after run.
 class SaveHistoryHandler : public QRunnable {
 public:
     SaveHistoryHandler(qint64 number, AbstractReadService* service);
@@ -26,11 +27,13 @@ public:
     static bool saveReadHistory(BookReadHistoryService* history, const QString& userId, const QString& bookId,
                                 qint64 number);
 
+    // Held by every save while it writes.
     static QMutex mutex;
 
 private:
-    // The newest save queued for each book's facade; guarded by mutex. The
-    // owner drains the pool before a facade goes, so keys are never stale.
+    // The newest save queued for each book's facade; guarded by queueMutex.
+    // The owner drains the pool before a facade goes, so keys are never stale.
+    static QMutex queueMutex;
     static QHash<AbstractReadService*, quint64> newest;
     static quint64 queued;
 

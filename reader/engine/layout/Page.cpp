@@ -11,6 +11,7 @@ Position* Page::getStartPosition() const { return &leftPage->start->position; }
 void Page::clear()
 {
     areaMap.clear();
+    areaMemory.release();
     leftPage->clear();
     rightPage->clear();
 }

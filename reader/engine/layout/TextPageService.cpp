@@ -1,6 +1,8 @@
 #include "reader/engine/layout/TextPageService.h"
 
 #include "core/foundation/model/ReaderImageSizeHY.h"
+#include "core/parse/entry/LocalService.h"
+#include "core/parse/page/CharWidthCache.h"
 #include "reader/engine/config/ConfigCoreService.h"
 #include "reader/engine/element/TextControlElement.h"
 #include "reader/engine/element/TextImageElement.h"
@@ -38,11 +40,42 @@ TextWordElement* asWord(TextElement* e)
     return e != nullptr && e->elementType() == TextElement::Word ? static_cast<TextWordElement*>(e) : nullptr;
 }
 
+// The facade's measuring as the width cache asks for it; the cache needs
+// nothing else of a host.
+class FacadeWidths : public LocalService {
+public:
+    explicit FacadeWidths(AbstractReadService* service) : service(service) {}
+
+    ReaderImageSizeHY* getImageSize(Book*, const std::string&, const std::string&) override
+    {
+        return new ReaderImageSizeHY();
+    }
+    int measureText(int fontSize, const std::string& text) override
+    {
+        return service->getCharWidth(fontSize, QString::fromStdString(text));
+    }
+    int getTextSizeByType(TextType) override { return 0; }
+
+private:
+    AbstractReadService* service;
+};
+
+bool sameArea(const ReadAreaConfig& a, const ReadAreaConfig& b)
+{
+    return a.width == b.width && a.height == b.height && a.scale == b.scale && a.readWidth == b.readWidth &&
+           a.readHeight == b.readHeight && a.fontSize == b.fontSize && a.hostField7 == b.hostField7 &&
+           a.lineSpace == b.lineSpace && a.sideMargin == b.sideMargin && a.hostField10 == b.hostField10 &&
+           a.wordSpace == b.wordSpace;
+}
+
 
 }  // namespace
 
 TextPageService::TextPageService(AbstractReadService* service, bool logMissingPage)
-    : service(service), config(service->getConfigCoreService()), logMissingPage(logMissingPage)
+    : service(service),
+      config(service->getConfigCoreService()),
+      logMissingPage(logMissingPage),
+      facadeWidths(std::make_unique<FacadeWidths>(service))
 {
     updateReadAreaConfig();
 }
@@ -53,8 +86,31 @@ void TextPageService::updateReadAreaConfig()
 {
     if (config != nullptr) {
         area = config->getCurrentReadAreaConfig();
+        settingsArea = area;
         fontFamily = config->getFontName();
     }
+    widths.reset();
+    descents.clear();
+}
+
+void TextPageService::followSettings()
+{
+    if (config != nullptr &&
+        (!sameArea(config->getCurrentReadAreaConfig(), settingsArea) || config->getFontName() != fontFamily)) {
+        updateReadAreaConfig();
+    }
+}
+
+int TextPageService::charWidth(int size, const std::string& text)
+{
+    // The cache keeps texts of up to four bytes: every character.
+    if (text.empty() || text.size() > 4) {
+        return service->getCharWidth(size, QString::fromStdString(text));
+    }
+    if (!widths) {
+        widths = std::make_unique<CharWidthCache>(facadeWidths.get());
+    }
+    return widths->width(size, text.data(), static_cast<int>(text.size()));
 }
 
 ReaderImageSizeHY TextPageService::thumbnailSize(const TextImageElement* image)
@@ -128,7 +184,7 @@ int TextPageService::getWordWidth(TextWordElement* e, int size, int* wideCount, 
         ++*wideCount;
         return size + area.wordSpace;
     }
-    return service->getCharWidth(size, QString::fromStdString(e->text)) + (nextIsWide ? area.wordSpace : 0);
+    return charWidth(size, e->text) + (nextIsWide ? area.wordSpace : 0);
 }
 
 ElementArea* TextPageService::makeElementAreaToTextLine(int x, int index, TextWordElement* e, TextLine* line,
@@ -140,7 +196,7 @@ ElementArea* TextPageService::makeElementAreaToTextLine(int x, int index, TextWo
     if (wide) {
         ++line->wideCount;
     } else {
-        width = service->getCharWidth(size, QString::fromStdString(e->text));
+        width = charWidth(size, e->text);
     }
     auto* a = new ElementArea();
     a->setElementAreaValue(p->getBlockIndex(), p->getParagraphIndex(), index, e, x, x + width);
@@ -253,7 +309,7 @@ TextLine* TextPageService::processTextLineInternal(TextPage* page, ElementArea* 
                 const int size = service->getFontSize(lastWord->style);
                 auto* a = new ElementArea();
                 a->setElementAreaValue(p->getBlockIndex(), p->getParagraphIndex(), i, sep, last->xEnd,
-                                       last->xEnd + service->getCharWidth(size, QStringLiteral("-")));
+                                       last->xEnd + charWidth(size, "-"));
                 last->nextArea = a;
                 a->previousArea = last;
                 L->areas.push_back(a);

@@ -7,13 +7,16 @@
 #include <QString>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 class AbstractReadService;
+class CharWidthCache;
 class ConfigCoreService;
 class ElementArea;
 class ElementPosition;
+class LocalService;
 class Page;
 class Position;
 class QTTextStyle;
@@ -37,8 +40,9 @@ public:
     TextPageService(const TextPageService&) = delete;
     TextPageService& operator=(const TextPageService&) = delete;
 
-    // Re-reads the reading area from the settings (done at construction); the
-    // facade calls it when the size, text size, spacing or mode change.
+    // Re-reads the reading area and the reading font from the settings and
+    // forgets what was measured with the old ones. Done at construction, and
+    // before a page is built when the settings changed since they were read.
     void updateReadAreaConfig();
     void setReadAreaConfig(const ReadAreaConfig& config) { area = config; }
     const ReadAreaConfig& getReadAreaConfig() const { return area; }
@@ -58,6 +62,9 @@ public:
                                       ElementPosition* end, int start, bool, bool trace);
     static TextStyleElement* parserDataForStyle(TextParagraphService* p);
     int getWordWidth(TextWordElement* e, int size, int* wideCount, bool nextIsWide);
+    // The width the facade measures for the text at the size; a character's
+    // width is asked once per size until the settings change.
+    int charWidth(int size, const std::string& text);
     ElementArea* makeElementAreaToTextLine(int x, int index, TextWordElement* e, TextLine* line,
                                            TextParagraphService* p);
 
@@ -96,7 +103,9 @@ private:
     void arrangeSide(int xOffset, TextPage* side);
     void arrangeTableRow(int left, TextLine* line);
     void startTable(TextParagraphService* table);
-    int fontDescent(int pixelSize) const;
+    int fontDescent(int pixelSize);
+    // updateReadAreaConfig when the settings' area or font differ from those read.
+    void followSettings();
     // A cell's width as set by its style, 0 when unset or given in px.
     int cellWidth(const QTTextStyle* style) const;
     // The least width of a column.
@@ -110,8 +119,14 @@ private:
     AbstractReadService* service;
     ConfigCoreService* config;
     ReadAreaConfig area;
+    ReadAreaConfig settingsArea;  // the settings' area when last read; area may be set apart from it
     bool logMissingPage;
     QString fontFamily;
+    // Widths asked of the facade and descents of the reading font per pixel
+    // size, for the font and area last read.
+    std::unique_ptr<LocalService> facadeWidths;
+    std::unique_ptr<CharWidthCache> widths;
+    std::map<int, int> descents;
     // The room limit and font size of the line being built, for the line-end
     // rules that bound how far characters may overhang the row.
     int rowLimit = 0;

@@ -58,15 +58,23 @@ bool isBorder(const QTTextStyle* s)
 
 }  // namespace
 
-int TextPageService::fontDescent(int pixelSize) const
+int TextPageService::fontDescent(int pixelSize)
 {
+    const int size = std::max(1, pixelSize);
+    const auto known = descents.find(size);
+    if (known != descents.end()) {
+        return known->second;
+    }
     QFont font(fontFamily);
-    font.setPixelSize(std::max(1, pixelSize));
-    return QFontMetrics(font).descent();
+    font.setPixelSize(size);
+    const int descent = QFontMetrics(font).descent();
+    descents.emplace(size, descent);
+    return descent;
 }
 
 bool TextPageService::prepareSinglePage(Page* page)
 {
+    followSettings();
     PageIndexService* index = service->getPageIndexService();
     ParseFinishData* data = service->getParseFinishData();
     PageIndexHandle* left = index->getPageIndexLeft();
@@ -98,6 +106,7 @@ bool TextPageService::prepareSinglePage(Page* page)
 
 bool TextPageService::prepareDoublePage(Page* page)
 {
+    followSettings();
     PageIndexService* index = service->getPageIndexService();
     ParseFinishData* data = service->getParseFinishData();
     PageIndexHandle* left = index->getPageIndexLeft();

@@ -294,7 +294,7 @@ int TextPageService::handleTR(TextLine* line, TextParagraphService* row, TextPag
             auto* word = static_cast<TextWordElement*>(e);
             const int s = service->getFontSize(word->style);
             const bool wide = word->charType == TextWordElement::Wide;
-            const int width = wide ? s : service->getCharWidth(s, QString::fromStdString(word->text));
+            const int width = wide ? s : charWidth(s, word->text);
             h = std::max(h, wide && s < 1 ? area.fontSize : s);
             // A wide character needs its word space too, as on a text line; a
             // character wider than the cell fills a line alone.

@@ -1,9 +1,9 @@
 #include "reader/engine/local/TextMeasure.h"
 
-#include <QCoreApplication>
+#include "app/foundation/util/ThreadFontData.h"
+
 #include <QFont>
 #include <QFontMetrics>
-#include <QThread>
 
 #include <map>
 #include <memory>
@@ -20,23 +20,7 @@ struct Cache {
 // keeps a long session from growing without bound.
 constexpr std::size_t MaxWidths = 1 << 16;
 
-thread_local std::unique_ptr<Cache> cache;
-
-// The main thread's metrics must go before the application takes the font
-// caches down, which is earlier than thread-local destruction at exit.
-void dropMainThreadCache() { cache.reset(); }
-
-Cache& threadCache()
-{
-    if (!cache) {
-        cache = std::make_unique<Cache>();
-        QCoreApplication* app = QCoreApplication::instance();
-        if (app != nullptr && QThread::currentThread() == app->thread()) {
-            qAddPostRoutine(dropMainThreadCache);
-        }
-    }
-    return *cache;
-}
+Cache& threadCache() { return ThreadFontData<Cache>::get(); }
 
 }  // namespace
 

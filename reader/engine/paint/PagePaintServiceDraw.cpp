@@ -110,6 +110,7 @@ void PagePaintService::drawTextLine(TextPage*, TextLine* line, int, PaintService
     if (line->tableRow != nullptr) {
         qDebug().noquote() << "drawTextLine paintTR start";
         paintTR(line, painter);
+        painter->flush();
         qDebug().noquote() << "drawTextLine paintTR end";
         return;
     }
@@ -143,6 +144,8 @@ void PagePaintService::drawTextLine(TextPage*, TextLine* line, int, PaintService
     if (line->bordered) {
         paintBorder(line, painter);
     }
+    // The line's characters are on the painter when it returns.
+    painter->flush();
 }
 
 void PagePaintService::drawImage(TextImageElement* image, int x, int y, int width, int height, PaintService* painter)

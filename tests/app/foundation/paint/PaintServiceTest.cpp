@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -140,6 +142,117 @@ TEST(PaintServiceTest, CirclesAndRoundedRectanglesFillTheirInsideOnly) {
     EXPECT_EQ(image.pixel(30, 30), kBlue);
     EXPECT_EQ(image.pixel(20, 20), kWhite); // a rounded corner
     EXPECT_EQ(image.pixel(30, 21), kBlue);
+}
+
+// Characters of many kinds: Latin, accented, Greek, Cyrillic, punctuation,
+// CJK, the soft hyphen, a lone combining mark, a zero-width space, a private-use
+// and a four-byte character no font here has, a tab, a space, a digit.
+const std::vector<std::string> kCharacters = {
+    "A", "g", "\xC3\xA9", "\xCE\xA9", "\xD0\x96", "\xE2\x80\x9D", "\xE2\x80\x94", "\xE4\xB8\xAD",
+    "\xE6\x96\x87", "\xE3\x80\x81", "\xEF\xBC\x8C", "\xC2\xAD", "\xCC\x81", "\xE2\x80\x8B",
+    "\xEE\x80\x80", "\xF0\x9F\x98\x80", "\t", " ", "7", "fi", "\xFF"};
+
+struct Style {
+    const char* family;
+    int size;
+    bool bold, underline, italic, strikeOut;
+};
+
+// The font the wrapper builds for a text style.
+QFont fontOf(const Style& s) {
+    QFont font;
+    font.setPixelSize(s.size);
+    font.setWeight(s.bold ? QFont::Bold : QFont::Normal);
+    font.setUnderline(s.underline);
+    font.setStrikeOut(s.strikeOut);
+    font.setStyle(s.italic ? QFont::StyleItalic : QFont::StyleNormal);
+    font.setFamily(s.family);
+    return font;
+}
+
+// Each character in its own colour step, at the positions a layout gives,
+// with a rectangle drawn over the middle one after it: through the wrapper,
+// and with drawText straight on the painter.
+QImage drawLine(const Style& style, QPointF shift, bool wrapped) {
+    QImage image(560, 60, QImage::Format_ARGB32);
+    image.fill(kWhite);
+    QPainter qp(&image);
+    qp.translate(shift);
+    PaintService paint(&qp);  // sets the render hints in both cases
+    QString family(style.family);
+    if (wrapped) {
+        paint.setTextStyle(style.size, style.bold, style.underline, style.italic, style.strikeOut, &family);
+    } else {
+        qp.setFont(fontOf(style));
+    }
+    for (std::size_t i = 0; i < kCharacters.size(); ++i) {
+        QColor colour = i % 6 < 3 ? QColor(16, 16, 16) : QColor(0, 0, 200);
+        const QPointF at(4 + 26 * static_cast<int>(i), 40);
+        if (wrapped) {
+            paint.setTextColor(&colour);
+            paint.drawString(at, kCharacters[i]);
+        } else {
+            qp.setPen(QPen(colour));
+            qp.drawText(at, QString::fromStdString(kCharacters[i]));
+        }
+        if (i == kCharacters.size() / 2) {
+            QColor green(kGreen);
+            if (wrapped) {
+                paint.setPen(QPen(Qt::NoPen));
+                paint.setFillColor(&green);
+                paint.fillRectangle(static_cast<int>(at.x()) + 2, 30, 8, 8);
+            } else {
+                qp.setPen(QPen(Qt::NoPen));
+                qp.setBrush(green);
+                qp.drawRect(QRect(static_cast<int>(at.x()) + 2, 30, 8, 8));
+            }
+        }
+    }
+    return image;
+}
+
+TEST(PaintServiceTest, CharactersDrawPixelForPixelAsDrawTextDrawsThem) {
+    const Style styles[] = {
+        {"WenQuanYi Micro Hei", 18, false, false, false, false},
+        {"WenQuanYi Micro Hei", 25, true, false, false, false},
+        {"WenQuanYi Micro Hei", 12, false, false, true, false},
+        {"WenQuanYi Micro Hei", 18, true, true, true, false},  // underlined
+        {"WenQuanYi Micro Hei", 18, false, false, false, true},  // struck out
+        {"DejaVu Serif", 18, false, false, false, false},  // CJK from a fallback font
+        {"DejaVu Sans", 20, true, false, true, false},
+        {"No Such Family", 16, false, false, false, false},
+    };
+    for (const Style& style : styles) {
+        for (QPointF shift : {QPointF(0, 0), QPointF(3, 5)}) {
+            // Characters are drawn with drawText, then laid out, then from
+            // the glyphs found.
+            for (int round = 0; round < 3; ++round) {
+                EXPECT_EQ(drawLine(style, shift, true), drawLine(style, shift, false))
+                    << style.family << " " << style.size << " bold " << style.bold << " italic " << style.italic
+                    << " shift " << shift.x() << " round " << round;
+            }
+        }
+    }
+}
+
+TEST(PaintServiceTest, DrawingOnThePainterComesAfterTheCharactersBeforeIt) {
+    Canvas canvas(40);
+    QString family("DejaVu Sans");
+    canvas.paint->setTextStyle(30, true, false, false, false, &family);
+    QColor black(Qt::black);
+    canvas.paint->setTextColor(&black);
+    canvas.paint->drawString(QPointF(-100, -100), "H");  // known from now on: the next ones wait
+    canvas.paint->drawString(QPointF(5, 32), "H");
+    canvas.paint->getPainter()->fillRect(QRect(0, 0, 40, 40), QColor(kRed));
+    canvas.paint->drawString(QPointF(5, 32), "H");
+    canvas.paint->flush();
+    canvas.painter->fillRect(QRect(0, 0, 40, 20), QColor(kBlue));
+    const QImage& image = canvas.finish();
+    EXPECT_EQ(image.pixel(1, 38), kRed);    // the first H is under the red square
+    EXPECT_EQ(image.pixel(1, 1), kBlue);    // the blue band is over the second H
+    int dark = 0;
+    for (int x = 0; x < 40; ++x) dark += qRed(image.pixel(x, 28)) < 100;
+    EXPECT_GT(dark, 3);  // the second H shows below the band
 }
 
 }  // namespace

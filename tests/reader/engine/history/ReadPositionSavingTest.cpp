@@ -3,9 +3,13 @@
 #include "tests/reader/engine/support/FakeReadService.h"
 #include "tests/support/qt/TestDatabase.h"
 
+#include <QMutexLocker>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
 
 namespace {
 
@@ -58,6 +62,29 @@ TEST(ReadPositionSavingTest, OvertakenSavesWriteNothingAndEachBookKeepsItsNewest
     pool.start(new SaveHistoryHandler(5, &a));
     pool.waitForDone();
     EXPECT_EQ(savedA, (std::vector<qint64>{4, 5}));
+}
+
+// A turn makes its save on the UI thread while the work pool may be writing
+// the previous one: making it must not wait for that write.
+TEST(ReadPositionSavingTest, ASaveIsMadeWhileAnotherIsBeingWritten)
+{
+    std::vector<qint64> saved;
+    FakeReadService service(QStringLiteral("7"));
+    service.onSaveReadHistory = [&](qint64 number) { saved.push_back(number); };
+    SaveHistoryHandler* made = nullptr;
+    std::future<void> making;
+    bool madeWhileWriting = false;
+    {
+        QMutexLocker writing(&SaveHistoryHandler::mutex);
+        making = std::async(std::launch::async, [&] { made = new SaveHistoryHandler(9, &service); });
+        madeWhileWriting = making.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    }
+    making.wait();
+    EXPECT_TRUE(madeWhileWriting);
+    QThreadPool pool;
+    pool.start(made);
+    pool.waitForDone();
+    EXPECT_EQ(saved, std::vector<qint64>{9});
 }
 
 }  // namespace

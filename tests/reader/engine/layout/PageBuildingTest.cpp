@@ -53,6 +53,32 @@ TEST_F(PageBuildingTest, LastPageRunsToTheBooksLastCharacterPastEmptyBlocks)
     }
 }
 
+// The reading area comes from the settings when they change: a window made
+// wider lays the next page out in the wider rows. An area set apart from the
+// settings holds while they stay the same.
+TEST_F(PageBuildingTest, TheNextPageFollowsAChangeOfTheSettings)
+{
+    para("一二三四五六七八九十甲乙丙丁戊己庚辛壬癸子丑寅卯", {}, 0);
+    pages({Position(0, 0, 0)});
+    cursors(0, -1, -1);
+    auto firstLine = [&] {
+        facade.page.clear();
+        EXPECT_TRUE(service->prepareSinglePage(&facade.page));
+        return facade.page.leftPage->lines.front();
+    };
+    EXPECT_EQ(firstLine()->areas.size(), 10u);  // the fixture's rows of 180
+    EXPECT_EQ(firstLine()->areas.size(), 10u);
+
+    settings.setPageNum(PageIndexService::SinglePage);
+    settings.setReaderAreaSize(QSize(400, 430));
+    const ReadAreaConfig wider = settings.getCurrentReadAreaConfig();
+    ASSERT_EQ(wider.readWidth, 360);
+    const TextLine* line = firstLine();
+    EXPECT_EQ(service->getReadAreaConfig().readWidth, 360);
+    EXPECT_GT(line->areas.size(), 10u);
+    EXPECT_LE(line->areas.back()->xEnd, wider.sideMargin + wider.readWidth);
+}
+
 // The service's flag asks for the missing-page line and the single page's walk
 // to the book's end; the spread's steps and its walk to the end are always
 // traced. Arranging a page clears the flag.
