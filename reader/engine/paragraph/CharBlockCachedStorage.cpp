@@ -9,6 +9,8 @@
 
 CharBlockCachedStorage::CharBlockCachedStorage(ParseFinishData* parseFinishData) : parseFinishData(parseFinishData)
 {
+    // The spare zero unit every loaded block has.
+    emptyBlock.data = std::make_unique<char[]>(2);
 }
 
 CharBlockCachedStorage::~CharBlockCachedStorage() = default;
@@ -35,10 +37,11 @@ BlockData* CharBlockCachedStorage::loadBlockData(int block)
     const qint64 size = parseFinishData->getBlockDataSize(block);
     // A block's length is recorded once its data is in the file, which may be
     // after its paragraphs and pages became known: until then there is nothing
-    // to read, and nothing is kept, so a later load finds the data. A block
-    // without paragraphs is empty for good.
-    if (size == 0 && parseFinishData->getParagraphCountInBlock(block) > 0) {
-        return nullptr;
+    // to read. A block without paragraphs or data reads as empty, but is not
+    // kept: the parse may not have reached it yet. Either way a later load
+    // finds the data.
+    if (size == 0) {
+        return parseFinishData->getParagraphCountInBlock(block) > 0 ? nullptr : &emptyBlock;
     }
     // The record keeps 32-bit addresses, so the block must end within them too.
     if (address < 0 || size < 0 || size > MaxBlockSize || address > file.size() - size ||

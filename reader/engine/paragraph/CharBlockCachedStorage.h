@@ -20,11 +20,14 @@ public:
     // The cached block or a fresh load; null when the block cannot be read.
     BlockData* loadData(int block);
     // Null (nothing cached, so a later call tries again) for a block outside
-    // the tables, a file that does not open, a recorded range that is not
-    // wholly in the file, or a read that falls short.
+    // the tables, one whose paragraphs are known but whose data is not written
+    // yet, a file that does not open, a recorded range that is not wholly in
+    // the file, or a read that falls short. A block without data reads as the
+    // shared empty block, also not cached.
     BlockData* loadBlockData(int block);
 
 private:
     ParseFinishData* parseFinishData;
     std::map<int, std::unique_ptr<BlockData>> blocks;
+    BlockData emptyBlock;
 };

@@ -5,6 +5,7 @@
 #include "reader/engine/paragraph/ParagraphProcessor.h"
 #include "reader/engine/paragraph/TextParagraph.h"
 #include "reader/engine/paragraph/TextParagraphService.h"
+#include "reader/engine/parse/ParseFinishData.h"
 
 TextParagraphServiceHandler::TextParagraphServiceHandler(ParagraphBuilder* builder, ParseFinishData* parseFinishData)
     : builder(builder), parseFinishData(parseFinishData)
@@ -21,7 +22,13 @@ TextParagraphService* TextParagraphServiceHandler::loadTextParagraphService(Posi
     if (inBlock != cache.end()) {
         const auto found = inBlock->second.find(index);
         if (found != inBlock->second.end()) {
-            return found->second.get();
+            const auto early = readWithoutData.find({block, index});
+            if (early == readWithoutData.end() || parseFinishData->getBlockDataSize(block) == 0) {
+                return found->second.get();
+            }
+            readWithoutData.erase(early);
+            replaced.push_back(std::move(found->second));
+            inBlock->second.erase(found);
         }
     }
     std::unique_ptr<TextParagraph> paragraph = builder->buildTextParagraph(position);
@@ -38,7 +45,15 @@ TextParagraphService* TextParagraphServiceHandler::loadTextParagraphService(Posi
                                                           parseFinishData);
     TextParagraphService* result = service.get();
     cache[block][index] = std::move(service);
+    if (paragraph->info.blockSize == 0) {
+        readWithoutData.emplace(block, index);
+    }
     return result;
 }
 
-void TextParagraphServiceHandler::clearParagraphCache() { cache.clear(); }
+void TextParagraphServiceHandler::clearParagraphCache()
+{
+    cache.clear();
+    readWithoutData.clear();
+    replaced.clear();
+}

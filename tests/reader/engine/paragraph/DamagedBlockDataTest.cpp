@@ -129,6 +129,27 @@ TEST_F(DamagedBlockDataTest, ABlockIsReadOnceItsLengthIsRecorded)
     EXPECT_GT(loaded->getParagraphElementCount(), 0u);
 }
 
+TEST_F(DamagedBlockDataTest, ABlockIsReadOnceTheParseHasWrittenIt)
+{
+    // Before the parse reaches a block, the model knows neither its paragraphs
+    // nor its length: the block reads as empty then, but is not kept so.
+    const auto length = data.lengths[0];
+    const auto paragraphs = data.paragraphs[0];
+    data.lengths[0] = 0;
+    data.paragraphs[0].clear();
+    ParagraphBuilder builder(&data);
+    TextParagraphServiceHandler handler(&builder, &data);
+    Position position(0, 0, 0);
+    const TextParagraphService* early = handler.loadTextParagraphService(&position);
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(early->getParagraphElementCount(), 0u);
+    data.lengths[0] = length;
+    data.paragraphs[0] = paragraphs;
+    const TextParagraphService* loaded = handler.loadTextParagraphService(&position);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_GT(loaded->getParagraphElementCount(), 0u);
+}
+
 TEST_F(DamagedBlockDataTest, EveryCutAndEveryByteValueAtEveryOffsetIsSurvived)
 {
     const long long size = static_cast<long long>(block.size());
