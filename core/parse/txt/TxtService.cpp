@@ -457,8 +457,14 @@ void TxtService::addChapterLine(std::string_view line)
         out += "<h1>";
         appendEscaped(out, line);
         out += "</h1>\n";
-        return;
+    } else {
+        addParagraphLine(line);
     }
+}
+
+void TxtService::addParagraphLine(std::string_view line)
+{
+    std::string& out = chapterBuffer;
     const std::size_t start = out.size();
     out += "<p>";
     appendEscaped(out, line);
@@ -491,11 +497,9 @@ bool TxtService::writeFile(const std::vector<std::string>& lines, const std::str
     }
     // No title line: the first line is a "<p>" line too.
     chapterBuffer.assign(templateText);
-    chapterLines = 1;
     for (const std::string& line : lines) {
-        addChapterLine(line);
+        addParagraphLine(line);
     }
-    chapterLines = 0;
     return writeChapterBuffer(path);
 }
 

@@ -82,6 +82,8 @@ private:
     // Adds a line to the chapter being converted: its first line as the
     // "<h1>" title after the template, every later one as a "<p>" line.
     void addChapterLine(std::string_view line);
+    // Appends the line to chapterBuffer as a "<p>" line.
+    void addParagraphLine(std::string_view line);
     // Writes the chapter being converted as chapter `number` (no file for no
     // lines) and records the chapter; false when its file could not be written.
     bool closeChapter(const std::string& title, int& number);
