@@ -84,6 +84,32 @@ void CSSInputStream::fillBufferNoComments()
                 return;
             }
         }
+        // Runs that the state machine below would pass through unchanged are
+        // copied or skipped whole; it handles the byte that ends a run.
+        const char* source = sourceBuffer.content.get() + sourceBuffer.offset;
+        const std::size_t available = sourceBuffer.length - sourceBuffer.offset;
+        std::size_t run = 0;
+        if (readState == PlainText || readState == SingleQuoted || readState == DoubleQuoted) {
+            const std::size_t limit = std::min(available, outputBuffer.capacity - length);
+            if (readState == PlainText) {
+                while (run < limit && source[run] != '/' && source[run] != '"' && source[run] != '\'') {
+                    ++run;
+                }
+            } else {
+                const char quote = readState == SingleQuoted ? '\'' : '"';
+                const void* found = std::memchr(source, quote, limit);
+                run = found == nullptr ? limit : static_cast<std::size_t>(static_cast<const char*>(found) - source);
+            }
+            std::memcpy(out + length, source, run);
+            length += run;
+        } else if (readState == InComment) {
+            const void* found = std::memchr(source, '*', available);
+            run = found == nullptr ? available : static_cast<std::size_t>(static_cast<const char*>(found) - source);
+        }
+        sourceBuffer.offset += run;
+        if (run > 0) {
+            continue;
+        }
         const char c = sourceBuffer.content[sourceBuffer.offset++];
         switch (readState) {
         case PlainText:

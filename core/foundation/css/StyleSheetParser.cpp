@@ -12,63 +12,141 @@
 
 namespace {
 
+using Declarations = StyleSheetParser::Declarations;
+using Property = Declarations::Property;
+
+// Indexed by Property.
+constexpr const char* propertyNames[] = {
+    "text-align",        "text-decoration",   "vertical-align",     "font-weight",         "font-style",
+    "list-style-type",   "border-left-style", "border-top-style",   "border-right-style",  "border-bottom-style",
+    "border-left-width", "border-top-width",  "border-right-width", "border-bottom-width", "border-left-color",
+    "border-top-color",  "border-right-color", "border-bottom-color", "padding-left",      "padding-top",
+    "padding-right",     "padding-bottom",    "margin-left",        "margin-top",          "margin-right",
+    "margin-bottom",     "color",             "background-color",   "background-image",    "font-size",
+    "line-height",       "text-indent",       "width",              "height",
+};
+static_assert(std::size(propertyNames) == Declarations::PropertyCount);
+
+// Names that expand into longhands, numbered after the properties.
+enum Shorthand : int {
+    Margin = Declarations::PropertyCount,
+    Padding,
+    BorderStyle,
+    BorderWidth,
+    BorderColor,
+    Border,
+    BorderLeft,
+    BorderTop,
+    BorderRight,
+    BorderBottom,
+    OtherName,
+};
+
+// The property or shorthand a declaration names; OtherName for the rest.
+int nameCode(std::string_view name)
+{
+    using Entry = std::pair<std::string_view, int>;
+    static const std::vector<Entry> codes = [] {
+        std::vector<Entry> table = {
+            {"margin", Margin},           {"padding", Padding},        {"border-style", BorderStyle},
+            {"border-width", BorderWidth}, {"border-color", BorderColor}, {"border", Border},
+            {"border-left", BorderLeft},  {"border-top", BorderTop},   {"border-right", BorderRight},
+            {"border-bottom", BorderBottom},
+        };
+        for (int property = 0; property < Declarations::PropertyCount; ++property) {
+            table.emplace_back(propertyNames[property], property);
+        }
+        std::sort(table.begin(), table.end());
+        return table;
+    }();
+    const auto found = std::lower_bound(codes.begin(), codes.end(), name,
+                                        [](const Entry& entry, std::string_view key) { return entry.first < key; });
+    return found != codes.end() && found->first == name ? found->second : OtherName;
+}
+
+// The left longhand of a four-value shorthand; margin for a name not listed.
+Property fourValueGroup(int code)
+{
+    switch (code) {
+    case Padding:
+        return Declarations::PaddingLeft;
+    case BorderStyle:
+        return Declarations::BorderLeftStyle;
+    case BorderWidth:
+        return Declarations::BorderLeftWidth;
+    case BorderColor:
+        return Declarations::BorderLeftColor;
+    default:
+        return Declarations::MarginLeft;
+    }
+}
+
+Property side(Property left, int offset)
+{
+    return static_cast<Property>(left + offset);
+}
+
 struct BoxProperty {
-    const char* name;
+    Property property;
     TextStyle::Style style;
 };
 
 constexpr BoxProperty boxProperties[] = {
-    {"padding-left", TextStyle::PADDING_LEFT},
-    {"padding-top", TextStyle::PADDING_TOP},
-    {"padding-right", TextStyle::PADDING_RIGHT},
-    {"padding-bottom", TextStyle::PADDING_BOTTOM},
-    {"margin-left", TextStyle::MARGIN_LEFT},
-    {"margin-top", TextStyle::MARGIN_TOP},
-    {"margin-right", TextStyle::MARGIN_RIGHT},
-    {"margin-bottom", TextStyle::MARGIN_BOTTOM},
-    {"text-indent", TextStyle::TEXT_INDENT},
-    {"width", TextStyle::WIDTH},
-    {"height", TextStyle::HEIGHT},
-    {"border-left-width", TextStyle::BORDER_LEFT_WIDTH},
-    {"border-top-width", TextStyle::BORDER_TOP_WIDTH},
-    {"border-right-width", TextStyle::BORDER_RIGHT_WIDTH},
-    {"border-bottom-width", TextStyle::BORDER_BOTTOM_WIDTH},
+    {Declarations::PaddingLeft, TextStyle::PADDING_LEFT},
+    {Declarations::PaddingTop, TextStyle::PADDING_TOP},
+    {Declarations::PaddingRight, TextStyle::PADDING_RIGHT},
+    {Declarations::PaddingBottom, TextStyle::PADDING_BOTTOM},
+    {Declarations::MarginLeft, TextStyle::MARGIN_LEFT},
+    {Declarations::MarginTop, TextStyle::MARGIN_TOP},
+    {Declarations::MarginRight, TextStyle::MARGIN_RIGHT},
+    {Declarations::MarginBottom, TextStyle::MARGIN_BOTTOM},
+    {Declarations::TextIndent, TextStyle::TEXT_INDENT},
+    {Declarations::Width, TextStyle::WIDTH},
+    {Declarations::Height, TextStyle::HEIGHT},
+    {Declarations::BorderLeftWidth, TextStyle::BORDER_LEFT_WIDTH},
+    {Declarations::BorderTopWidth, TextStyle::BORDER_TOP_WIDTH},
+    {Declarations::BorderRightWidth, TextStyle::BORDER_RIGHT_WIDTH},
+    {Declarations::BorderBottomWidth, TextStyle::BORDER_BOTTOM_WIDTH},
 };
 constexpr std::size_t FirstBorderWidthRow = 11;
-
-// Groups of four longhands, each in the order left, top, right, bottom.
-constexpr const char* fourValueProperties[] = {
-    "margin-left",       "margin-top",       "margin-right",       "margin-bottom",
-    "padding-left",      "padding-top",      "padding-right",      "padding-bottom",
-    "border-left-style", "border-top-style", "border-right-style", "border-bottom-style",
-    "border-left-width", "border-top-width", "border-right-width", "border-bottom-width",
-    "border-left-color", "border-top-color", "border-right-color", "border-bottom-color",
-};
-
-// The one-side border shorthands, which also prefix their longhands.
-const std::string borderSides[] = {"border-left", "border-top", "border-right", "border-bottom"};
 
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
 
-bool isBorderStyle(const std::string& piece)
+bool isBorderStyle(std::string_view piece)
 {
-    static const char* const keywords[] = {"solid", "dashed", "dotted", "double", "groove",
-                                           "ridge", "inset",  "outset", "inherit"};
-    for (const char* keyword : keywords) {
-        if (piece == keyword) {
-            return true;
-        }
-    }
-    return false;
+    static constexpr std::string_view keywords[] = {"solid", "dashed", "dotted", "double", "groove",
+                                                    "ridge", "inset",  "outset", "inherit"};
+    return std::find(std::begin(keywords), std::end(keywords), piece) != std::end(keywords);
 }
 
-bool isBorderColor(const std::string& piece)
+bool isBorderColor(std::string_view piece)
 {
     return piece[0] == '#' || piece == "transparent" ||
            (piece.size() > 3 && (piece.compare(0, 3, "rgb") == 0 || piece.compare(0, 3, "RGB") == 0));
+}
+
+// The piece of text up to the next separator at or after start, which then
+// moves past that separator; npos once the last piece is taken.
+std::string_view nextPiece(std::string_view text, char separator, std::size_t& start)
+{
+    const std::size_t found = text.find(separator, start);
+    const std::string_view piece = text.substr(start, found == std::string_view::npos ? found : found - start);
+    start = found == std::string_view::npos ? found : found + 1;
+    return piece;
+}
+
+// The declared longhands, in property order, into a map that keeps what it has.
+void copyInto(const Declarations& declarations, StyleSheetParser::DeclarationMap& map)
+{
+    for (int index = 0; index < Declarations::PropertyCount; ++index) {
+        const auto property = static_cast<Property>(index);
+        if (declarations.declares(property)) {
+            map.emplace(propertyNames[index], std::string(declarations[property]));
+        }
+    }
 }
 
 } // namespace
@@ -109,7 +187,6 @@ StyleSheetParser::StyleList StyleSheetParser::parse(const char* text, int length
         return list;
     }
     const char* const end = text + length;
-    DeclarationMap declarations;
     const char* scan = text;
     while (true) {
         const char* open = static_cast<const char*>(std::memchr(scan, '{', end - scan));
@@ -134,8 +211,8 @@ StyleSheetParser::StyleList StyleSheetParser::parse(const char* text, int length
         if (selectorStart == 1) {
             selectorStart = 0;
         }
-        std::string selector(text + selectorStart, open);
-        StringService::stripWhiteSpaces(selector);
+        const std::string_view selector =
+            StringService::strippedOfWhiteSpaces(std::string_view(text + selectorStart, open - text - selectorStart));
         scan = close + 1;
         if (!selector.empty() && selector[0] == '@') {
             continue;
@@ -146,167 +223,195 @@ StyleSheetParser::StyleList StyleSheetParser::parse(const char* text, int length
                           static_cast<int>(MaxRules));
             break;
         }
-        declarations.clear();
-        addDeclarations(std::string(open + 1, close), false, declarations);
+        Declarations declarations;
+        addDeclarations(std::string_view(open + 1, close - open - 1), false, declarations);
         list.push_back(createTextStyle(declarations));
         TextStyle* style = list.back().get();
-        for (std::string& name : StringService::split(selector, ",", false)) {
-            StringService::stripWhiteSpaces(name);
-            styles.emplace(std::move(name), style);
+        std::size_t next = 0;
+        while (next != std::string_view::npos) {
+            const std::string_view name = StringService::strippedOfWhiteSpaces(nextPiece(selector, ',', next));
+            styles.try_emplace(std::string(name), style);
         }
     }
     return list;
 }
 
-void StyleSheetParser::addDeclarations(const std::string& body, bool inlineStyle, DeclarationMap& declarations)
+void StyleSheetParser::addDeclarations(std::string_view body, bool inlineStyle, Declarations& declarations)
 {
-    for (const std::string& declaration : StringService::split(body, ";", false)) {
-        std::vector<std::string> pieces = StringService::split(declaration, ":", false);
-        if (pieces.size() != 2) {
+    std::size_t next = 0;
+    while (next != std::string_view::npos) {
+        const std::string_view declaration = nextPiece(body, ';', next);
+        const std::size_t colon = declaration.find(':');
+        if (colon == std::string_view::npos || declaration.find(':', colon + 1) != std::string_view::npos) {
             continue;
         }
-        std::string& name = pieces[0];
-        std::string& text = pieces[1];
-        StringService::stripWhiteSpaces(name);
-        StringService::stripWhiteSpaces(text);
-        if (name == "margin" || name == "padding" ||
-            (!inlineStyle && (name == "border-style" || name == "border-color" || name == "border-width"))) {
+        const std::string_view name = StringService::strippedOfWhiteSpaces(declaration.substr(0, colon));
+        const std::string_view text = StringService::strippedOfWhiteSpaces(declaration.substr(colon + 1));
+        const int code = nameCode(name);
+        if (code < Declarations::PropertyCount) {
+            declarations.add(static_cast<Property>(code), text);
+        } else if (code == Margin || code == Padding ||
+                   (!inlineStyle && (code == BorderStyle || code == BorderWidth || code == BorderColor))) {
             parseFourValue(declarations, name, text);
-        } else if (!inlineStyle && (name == "border" || name == "border-top" || name == "border-left" ||
-                                    name == "border-right" || name == "border-bottom")) {
+        } else if (!inlineStyle && code >= Border && code <= BorderBottom) {
             parseBorder(name, text, declarations);
-        } else {
-            declarations.emplace(std::move(name), std::move(text));
         }
+        // Any other name cannot change a style.
     }
 }
 
 void StyleSheetParser::parseFourValue(DeclarationMap& declarations, const std::string& name, const std::string& value)
 {
+    Declarations expanded;
+    parseFourValue(expanded, name, value);
+    copyInto(expanded, declarations);
+}
+
+void StyleSheetParser::parseFourValue(Declarations& declarations, std::string_view name, std::string_view value)
+{
     if (value.empty()) {
         return;
     }
-    std::size_t group = 0;
-    if (name == "padding") {
-        group = 4;
-    } else if (name == "border-style") {
-        group = 8;
-    } else if (name == "border-width") {
-        group = 12;
-    } else if (name == "border-color") {
-        group = 16;
+    // Split at single spaces, so empty pieces count.
+    std::string_view pieces[4];
+    std::size_t count = 0;
+    std::size_t next = 0;
+    while (next != std::string_view::npos) {
+        if (count == 4) {
+            return;
+        }
+        pieces[count++] = nextPiece(value, ' ', next);
     }
-    const std::vector<std::string> pieces = StringService::split(value, " ", false);
-    const std::string* left;
-    const std::string* top;
-    const std::string* right;
-    const std::string* bottom;
-    switch (pieces.size()) {
+    std::string_view left;
+    std::string_view top;
+    std::string_view right;
+    std::string_view bottom;
+    switch (count) {
     case 1:
-        left = top = right = bottom = &pieces[0];
+        left = top = right = bottom = pieces[0];
         break;
     case 2:
-        left = right = &pieces[1];
-        top = bottom = &pieces[0];
+        left = right = pieces[1];
+        top = bottom = pieces[0];
         break;
     case 3:
-        left = right = &pieces[1];
-        top = &pieces[0];
-        bottom = &pieces[2];
-        break;
-    case 4:
-        left = &pieces[3];
-        top = &pieces[0];
-        right = &pieces[1];
-        bottom = &pieces[2];
+        left = right = pieces[1];
+        top = pieces[0];
+        bottom = pieces[2];
         break;
     default:
-        return;
+        left = pieces[3];
+        top = pieces[0];
+        right = pieces[1];
+        bottom = pieces[2];
+        break;
     }
-    declarations.emplace(fourValueProperties[group], *left);
-    declarations.emplace(fourValueProperties[group + 1], *top);
-    declarations.emplace(fourValueProperties[group + 2], *right);
-    declarations.emplace(fourValueProperties[group + 3], *bottom);
+    const Property group = fourValueGroup(nameCode(name));
+    declarations.add(side(group, 0), left);
+    declarations.add(side(group, 1), top);
+    declarations.add(side(group, 2), right);
+    declarations.add(side(group, 3), bottom);
 }
 
 void StyleSheetParser::parseBorder(const std::string& name, const std::string& value, DeclarationMap& declarations)
 {
-    std::size_t firstSide = 0;
-    std::size_t lastSide = 3;
-    if (name != "border") {
-        const auto* found = std::find(std::begin(borderSides), std::end(borderSides), name);
-        if (found == std::end(borderSides)) {
-            return;
-        }
-        firstSide = lastSide = static_cast<std::size_t>(found - std::begin(borderSides));
+    Declarations expanded;
+    parseBorder(name, value, expanded);
+    copyInto(expanded, declarations);
+}
+
+void StyleSheetParser::parseBorder(std::string_view name, std::string_view value, Declarations& declarations)
+{
+    const int code = nameCode(name);
+    if (code < Border || code > BorderBottom) {
+        return;
     }
-    for (const std::string& piece : StringService::split(value, " ", false)) {
+    // Sides are numbered left, top, right, bottom, as the longhands are.
+    const int firstSide = code == Border ? 0 : code - BorderLeft;
+    const int lastSide = code == Border ? 3 : firstSide;
+    std::size_t next = 0;
+    while (next != std::string_view::npos) {
+        const std::string_view piece = nextPiece(value, ' ', next);
         if (piece.empty()) {
             continue;
         }
-        const char* kind;
+        Property kind;
         if (isBorderStyle(piece)) {
-            kind = "-style";
+            kind = Declarations::BorderLeftStyle;
         } else if (isDigit(piece[0])) {
-            kind = "-width";
+            kind = Declarations::BorderLeftWidth;
         } else if (isBorderColor(piece)) {
-            kind = "-color";
+            kind = Declarations::BorderLeftColor;
         } else {
             continue;
         }
-        for (std::size_t side = firstSide; side <= lastSide; ++side) {
-            declarations.emplace(borderSides[side] + kind, piece);
+        for (int index = firstSide; index <= lastSide; ++index) {
+            declarations.add(side(kind, index), piece);
         }
     }
 }
 
-std::unique_ptr<TextStyle> StyleSheetParser::createTextStyle(const DeclarationMap& declarations)
+std::unique_ptr<TextStyle> StyleSheetParser::createTextStyle(const Declarations& declarations)
 {
     struct KeywordProperty {
-        const char* name;
+        Property property;
         int TextStyle::*field;
         int (*code)(const std::string&);
     };
     static const KeywordProperty keywordProperties[] = {
-        {"text-align", &TextStyle::textAlignment, TextStyle::getTextAlignment},
-        {"text-decoration", &TextStyle::textDecoration, TextStyle::getTextDecoration},
-        {"vertical-align", &TextStyle::verticalAlign, TextStyle::getVerticalAlign},
-        {"font-weight", &TextStyle::fontWeight, TextStyle::getFontWeight},
-        {"font-style", &TextStyle::fontStyle, TextStyle::getFontStyle},
-        {"list-style-type", &TextStyle::listStyleType, TextStyle::getListStyleType},
-        {"border-left-style", &TextStyle::borderLeftStyle, TextStyle::getBorderStyle},
-        {"border-top-style", &TextStyle::borderTopStyle, TextStyle::getBorderStyle},
-        {"border-right-style", &TextStyle::borderRightStyle, TextStyle::getBorderStyle},
-        {"border-bottom-style", &TextStyle::borderBottomStyle, TextStyle::getBorderStyle},
+        {Declarations::TextAlign, &TextStyle::textAlignment, TextStyle::getTextAlignment},
+        {Declarations::TextDecoration, &TextStyle::textDecoration, TextStyle::getTextDecoration},
+        {Declarations::VerticalAlign, &TextStyle::verticalAlign, TextStyle::getVerticalAlign},
+        {Declarations::FontWeight, &TextStyle::fontWeight, TextStyle::getFontWeight},
+        {Declarations::FontStyle, &TextStyle::fontStyle, TextStyle::getFontStyle},
+        {Declarations::ListStyleType, &TextStyle::listStyleType, TextStyle::getListStyleType},
+        {Declarations::BorderLeftStyle, &TextStyle::borderLeftStyle, TextStyle::getBorderStyle},
+        {Declarations::BorderTopStyle, &TextStyle::borderTopStyle, TextStyle::getBorderStyle},
+        {Declarations::BorderRightStyle, &TextStyle::borderRightStyle, TextStyle::getBorderStyle},
+        {Declarations::BorderBottomStyle, &TextStyle::borderBottomStyle, TextStyle::getBorderStyle},
     };
-    static const std::pair<const char*, std::string TextStyle::*> colourProperties[] = {
-        {"border-left-color", &TextStyle::borderLeftColor},
-        {"border-top-color", &TextStyle::borderTopColor},
-        {"border-right-color", &TextStyle::borderRightColor},
-        {"border-bottom-color", &TextStyle::borderBottomColor},
-        {"color", &TextStyle::color},
-        {"background-color", &TextStyle::backgrondColor},
+    static const std::pair<Property, std::string TextStyle::*> colourProperties[] = {
+        {Declarations::BorderLeftColor, &TextStyle::borderLeftColor},
+        {Declarations::BorderTopColor, &TextStyle::borderTopColor},
+        {Declarations::BorderRightColor, &TextStyle::borderRightColor},
+        {Declarations::BorderBottomColor, &TextStyle::borderBottomColor},
+        {Declarations::Color, &TextStyle::color},
+        {Declarations::BackgroundColor, &TextStyle::backgrondColor},
     };
 
+    // An empty or undeclared value leaves a field as a new style has it: every
+    // converter below gives that for the empty text.
     auto style = std::make_unique<TextStyle>();
     for (const KeywordProperty& property : keywordProperties) {
-        (*style).*property.field = property.code(value(declarations, property.name));
+        const std::string_view text = declarations[property.property];
+        if (!text.empty()) {
+            (*style).*property.field = property.code(std::string(text));
+        }
     }
     // Border widths above 0 first; a width of 0 or "auto" is stored with the box properties.
     for (auto row = std::begin(boxProperties) + FirstBorderWidthRow; row != std::end(boxProperties); ++row) {
-        const TextStyle::Unit width = TextStyle::parserValue(value(declarations, row->name));
-        if (width.value > 0.0) {
-            style->unitStyles.emplace(row->style, width);
+        const std::string_view text = declarations[row->property];
+        if (!text.empty()) {
+            const TextStyle::Unit width = TextStyle::parserValue(std::string(text));
+            if (width.value > 0.0) {
+                style->unitStyles.emplace(row->style, width);
+            }
         }
     }
-    for (const auto& [name, field] : colourProperties) {
-        (*style).*field = TextStyle::loadColorValue(value(declarations, name));
+    for (const auto& [property, field] : colourProperties) {
+        const std::string_view text = declarations[property];
+        if (!text.empty()) {
+            (*style).*field = TextStyle::loadColorValue(std::string(text));
+        }
     }
-    style->backgroundImage = url2FullPath(value(declarations, "background-image"));
+    const std::string_view image = declarations[Declarations::BackgroundImage];
+    if (!image.empty()) {
+        style->backgroundImage = url2FullPath(std::string(image));
+    }
 
     // Font sizes are kept relative: keywords and pixel sizes become multiples
     // of the reader's base size.
-    std::string fontSize = value(declarations, "font-size");
+    std::string fontSize(declarations[Declarations::FontSize]);
     if (!fontSize.empty() && fontSize[0] == '.') {
         fontSize.insert(0, 1, '0');
     }
@@ -319,26 +424,27 @@ std::unique_ptr<TextStyle> StyleSheetParser::createTextStyle(const DeclarationMa
     }
     style->unitStyles.emplace(TextStyle::FONT_SIZE, size);
 
-    const std::string& lineHeight = value(declarations, "line-height");
+    const std::string_view lineHeight = declarations[Declarations::LineHeight];
     if (!lineHeight.empty()) {
-        TextStyle::Unit height = TextStyle::parserValue(lineHeight);
+        TextStyle::Unit height = TextStyle::parserValue(std::string(lineHeight));
         if (height.unit == TextStyle::PIXEL) {
             height = TextStyle::Unit(1.0, TextStyle::EM_100);
         }
         style->unitStyles.emplace(TextStyle::LINE_HEIGHT, height);
     }
 
-    for (const BoxProperty& property : boxProperties) {
-        const std::string& text = value(declarations, property.name);
-        if (text.empty()) {
+    for (const BoxProperty& row : boxProperties) {
+        const std::string_view view = declarations[row.property];
+        if (view.empty()) {
             continue;
         }
+        const std::string text(view);
         const TextStyle::Unit length =
             text == "auto" ? TextStyle::Unit(-100.0, TextStyle::PIXEL) : TextStyle::parserValue(text);
         if (text != "auto" && length.value < 0.0) {
             continue;
         }
-        style->unitStyles.emplace(property.style, length);
+        style->unitStyles.emplace(row.style, length);
     }
     return style;
 }
@@ -353,11 +459,4 @@ std::string StyleSheetParser::url2FullPath(const std::string& value)
         reference = reference.substr(1, reference.size() - 2);
     }
     return MiscUtil::decodeHtmlURL(reference);
-}
-
-const std::string& StyleSheetParser::value(const DeclarationMap& declarations, std::string_view name)
-{
-    static const std::string empty;
-    auto found = declarations.find(name);
-    return found == declarations.end() ? empty : found->second;
 }

@@ -2,6 +2,7 @@
 
 #include "core/foundation/css/TextStyle.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,8 +22,43 @@ public:
     using StyleMap = std::map<std::string, TextStyle*>;
     // The styles of a sheet, one per rule in rule order.
     using StyleList = std::vector<std::unique_ptr<TextStyle>>;
-    // Property name to value text of one rule.
+    // Longhand name to value text, as the map forms of the expanders give them.
     using DeclarationMap = std::map<std::string, std::string, std::less<>>;
+
+    // The declarations of one rule or inline style that can change its style,
+    // by property; the values are views into the parsed text. Other properties
+    // have no effect and are not kept.
+    class Declarations {
+    public:
+        // Sides in the order left, top, right, bottom within each group of four.
+        enum Property : int {
+            TextAlign, TextDecoration, VerticalAlign, FontWeight, FontStyle, ListStyleType,
+            BorderLeftStyle, BorderTopStyle, BorderRightStyle, BorderBottomStyle,
+            BorderLeftWidth, BorderTopWidth, BorderRightWidth, BorderBottomWidth,
+            BorderLeftColor, BorderTopColor, BorderRightColor, BorderBottomColor,
+            PaddingLeft, PaddingTop, PaddingRight, PaddingBottom,
+            MarginLeft, MarginTop, MarginRight, MarginBottom,
+            Color, BackgroundColor, BackgroundImage, FontSize, LineHeight, TextIndent, Width, Height,
+            PropertyCount
+        };
+
+        // The first declaration of a property wins, an empty one included.
+        void add(Property property, std::string_view text)
+        {
+            const std::uint64_t bit = std::uint64_t{1} << property;
+            if ((declared & bit) == 0) {
+                declared |= bit;
+                values[property] = text;
+            }
+        }
+        bool declares(Property property) const { return (declared & (std::uint64_t{1} << property)) != 0; }
+        // Empty when not declared.
+        std::string_view operator[](Property property) const { return values[property]; }
+
+    private:
+        std::string_view values[PropertyCount];
+        std::uint64_t declared = 0;
+    };
 
     // Only this many comment-free bytes of a sheet are read.
     static constexpr std::size_t MaxSheetSize = 0x80000;
@@ -45,18 +81,18 @@ public:
     // Expands "margin", "padding", "border-style", "border-width" or
     // "border-color" into its four longhands.
     static void parseFourValue(DeclarationMap& declarations, const std::string& name, const std::string& value);
+    static void parseFourValue(Declarations& declarations, std::string_view name, std::string_view value);
     // Expands "border" or "border-top/left/right/bottom" into style, width and
     // colour longhands.
     static void parseBorder(const std::string& name, const std::string& value, DeclarationMap& declarations);
+    static void parseBorder(std::string_view name, std::string_view value, Declarations& declarations);
     // Adds the "name: value" declarations of a rule body or an inline style
     // attribute. Inline styles expand only margin and padding.
-    static void addDeclarations(const std::string& body, bool inlineStyle, DeclarationMap& declarations);
-    static std::unique_ptr<TextStyle> createTextStyle(const DeclarationMap& declarations);
+    static void addDeclarations(std::string_view body, bool inlineStyle, Declarations& declarations);
+    static std::unique_ptr<TextStyle> createTextStyle(const Declarations& declarations);
     // The reference inside "url(...)", unquoted and percent-decoded; still
     // relative to the style sheet's folder.
     static std::string url2FullPath(const std::string& value);
-    // The declared value, or an empty string.
-    static const std::string& value(const DeclarationMap& declarations, std::string_view name);
 
 private:
     AppLogger* logger;

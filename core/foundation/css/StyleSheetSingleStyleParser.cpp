@@ -4,7 +4,7 @@
 
 std::unique_ptr<TextStyle> StyleSheetSingleStyleParser::parseSingleEntry(const char* text)
 {
-    StyleSheetParser::DeclarationMap declarations;
+    StyleSheetParser::Declarations declarations;
     if (text != nullptr) {
         StyleSheetParser::addDeclarations(text, true, declarations);
     }

@@ -184,6 +184,14 @@ std::string StringService::printf(const std::string& format, const std::string& 
 
 void StringService::stripWhiteSpaces(std::string& text)
 {
+    const std::string_view kept = strippedOfWhiteSpaces(text);
+    const std::size_t start = static_cast<std::size_t>(kept.data() - text.data());
+    text.erase(start + kept.size());
+    text.erase(0, start);
+}
+
+std::string_view StringService::strippedOfWhiteSpaces(std::string_view text)
+{
     std::size_t end = text.size();
     while (end > 0 && isAsciiWhiteSpace(text[end - 1])) {
         --end;
@@ -192,8 +200,7 @@ void StringService::stripWhiteSpaces(std::string& text)
     while (start < end && isAsciiWhiteSpace(text[start])) {
         ++start;
     }
-    text.erase(end);
-    text.erase(0, start);
+    return text.substr(start, end - start);
 }
 
 void StringService::asciiToLowerInline(std::string& text)

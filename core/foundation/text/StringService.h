@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Byte-string helpers. Number text is always read and written with a '.'
@@ -38,5 +39,6 @@ public:
 
     // Removes ASCII white-space bytes at both ends.
     static void stripWhiteSpaces(std::string& text);
+    static std::string_view strippedOfWhiteSpaces(std::string_view text);
     static void asciiToLowerInline(std::string& text);
 };

@@ -3,10 +3,12 @@
 #include "core/foundation/io/StringInputStream.h"
 #include "tests/support/CapturingLogger.h"
 
+#include "tests/core/foundation/css/StyleSummary.h"
 #include "tests/core/foundation/css/UnitExpectation.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -384,6 +386,105 @@ TEST(StyleSheetParser, Url2FullPath)
     };
     for (const auto& [value, expected] : cases) {
         EXPECT_EQ(StyleSheetParser::url2FullPath(value), expected) << value;
+    }
+}
+
+TEST(StyleSheetParser, AwkwardSheets)
+{
+    // Malformed, repeated, mixed-case and unusual input, and the styles it gives.
+    struct Case {
+        std::string css;
+        // Each selector with the index of its rule's style.
+        std::string selectors;
+        std::vector<std::string> styles;
+    };
+    const Case cases[] = {
+        {"p{color:;color:red}",
+         "p=0",
+         {"FONT_SIZE=-1UNDEFINED"}},
+        {"p{COLOR:red;Color:blue;color :green}",
+         "p=0",
+         {"FONT_SIZE=-1UNDEFINED color=#008000"}},
+        {"p{color:red !important;font-weight:bold!important}",
+         "p=0",
+         {"FONT_SIZE=-1UNDEFINED color=red !important"}},
+        {"p{background-image:url(a:b.png);color:red;font-weight}",
+         "p=0",
+         {"FONT_SIZE=-1UNDEFINED color=#ff0000"}},
+        {"p{\tmargin\n:\f1em\v 2em\r;padding :\t1px\t2px}",
+         "p=0",
+         {"PADDING_LEFT=1PIXEL PADDING_TOP=1PIXEL PADDING_RIGHT=1PIXEL PADDING_BOTTOM=1PIXEL MARGIN_LEFT=2EM_100 "
+          "MARGIN_TOP=1EM_100 MARGIN_RIGHT=2EM_100 MARGIN_BOTTOM=1EM_100 FONT_SIZE=-1UNDEFINED"}},
+        {"a,,b , {color:red}",
+         "=0 a=0 b=0",
+         {"FONT_SIZE=-1UNDEFINED color=#ff0000"}},
+        {"p{margin:1px;margin-left:5px;padding-top:2px;padding:3px 4px}",
+         "p=0",
+         {"PADDING_LEFT=4PIXEL PADDING_TOP=2PIXEL PADDING_RIGHT=4PIXEL PADDING_BOTTOM=3PIXEL MARGIN_LEFT=1PIXEL "
+          "MARGIN_TOP=1PIXEL MARGIN_RIGHT=1PIXEL MARGIN_BOTTOM=1PIXEL FONT_SIZE=-1UNDEFINED"}},
+        {"p{border:  2px  solid  ;border-left:thick dotted red;border-bottom:0 groove rgb(1,2,3)}",
+         "p=0",
+         {"FONT_SIZE=-1UNDEFINED BORDER_LEFT_WIDTH=2PIXEL BORDER_TOP_WIDTH=2PIXEL BORDER_RIGHT_WIDTH=2PIXEL "
+          "BORDER_BOTTOM_WIDTH=2PIXEL leftStyle=4 topStyle=4 rightStyle=4 bottomStyle=4 bottomColor=rgb(1,2,3)"}},
+        {"p{border-width:1px 0 auto;border-style:inherit none;border-color:transparent}",
+         "p=0",
+         {"FONT_SIZE=-1UNDEFINED BORDER_LEFT_WIDTH=0PIXEL BORDER_TOP_WIDTH=1PIXEL BORDER_RIGHT_WIDTH=0PIXEL "
+          "BORDER_BOTTOM_WIDTH=-100PIXEL topStyle=10 bottomStyle=10 leftColor=transparent topColor=transparent "
+          "rightColor=transparent bottomColor=transparent"}},
+        {"p{border-top:none;border-right:medium solid;border-left:.5em dashed #fff}",
+         "p=0",
+         {"FONT_SIZE=-1UNDEFINED leftStyle=3 rightStyle=4 leftColor=#fff"}},
+        {"@media screen{p{color:red}}q{color:blue}@font-face{src:url(x)}r{color:green}",
+         "q=0 r=1",
+         {"FONT_SIZE=-1UNDEFINED color=#0000ff", "FONT_SIZE=-1UNDEFINED color=#008000"}},
+        {"@import 'x.css';p{color:red}",
+         "p=0",
+         {"FONT_SIZE=-1UNDEFINED color=#ff0000"}},
+        {".a\\:b{color:red}p{content:'\\'}';color:red}",
+         ".a\\:b=0 p=1",
+         {"FONT_SIZE=-1UNDEFINED color=#ff0000", "FONT_SIZE=-1UNDEFINED"}},
+        {"p{color:red}q{",
+         "p=0",
+         {"FONT_SIZE=-1UNDEFINED color=#ff0000"}},
+        {"}}}{{{;;;:::",
+         "",
+         {}},
+        {"p{font-size:.5em;line-height:1.5;text-indent:-1em;width:auto;height:0}",
+         "p=0",
+         {"FONT_SIZE=0.5EM_100 TEXT_INDENT=0PIXEL LINE_HEIGHT=1.5EM_100 WIDTH=-100PIXEL HEIGHT=0PIXEL"}},
+        {"p{font-size:x-large;list-style-type:upper-roman;vertical-align:sub;text-decoration:line-through}",
+         "p=0",
+         {"FONT_SIZE=1.3EM_100 valign=2 decoration=3 list=8"}},
+        {"p/* x */{color:/*y*/red}/*}*/q{color:blue}",
+         "p=0 q=1",
+         {"FONT_SIZE=-1UNDEFINED color=#ff0000", "FONT_SIZE=-1UNDEFINED color=#0000ff"}},
+        {"\xe4\xb8\xad, p > a:hover{color:navy;background-color:RED;background-image:url( \"b%20c.png\" )}",
+         "p > a:hover=0 \xe4\xb8\xad=0",
+         {"FONT_SIZE=-1UNDEFINED color=#000080 background=RED image= \"b c.png\" "}},
+        {"p{margin:1em 2em 3em 4em 5em;padding: 1em;margin-top:2em}",
+         "p=0",
+         {"PADDING_LEFT=1EM_100 PADDING_TOP=1EM_100 PADDING_RIGHT=1EM_100 PADDING_BOTTOM=1EM_100 MARGIN_TOP=2EM_100 "
+          "FONT_SIZE=-1UNDEFINED"}},
+        {"h1{font-size:16px;line-height:normal}h1{color:red}",
+         "h1=0",
+         {"FONT_SIZE=1EM_100 LINE_HEIGHT=1EM_100", "FONT_SIZE=-1UNDEFINED color=#ff0000"}},
+    };
+    for (const Case& c : cases) {
+        const Parsed parsed = parseSheet(c.css);
+        ASSERT_NE(parsed.list, nullptr) << c.css;
+        std::vector<std::string> styles;
+        for (const std::unique_ptr<TextStyle>& style : *parsed.list) {
+            styles.push_back(styleSummary(*style));
+        }
+        std::string selectors;
+        for (const auto& [selector, style] : parsed.map) {
+            const auto rule = std::find_if(parsed.list->begin(), parsed.list->end(),
+                                           [&](const std::unique_ptr<TextStyle>& s) { return s.get() == style; });
+            selectors += (selectors.empty() ? "" : " ") + selector + "=" +
+                         std::to_string(rule - parsed.list->begin());
+        }
+        EXPECT_EQ(selectors, c.selectors) << c.css;
+        EXPECT_EQ(styles, c.styles) << c.css;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "core/foundation/css/StyleSheetSingleStyleParser.h"
 
+#include "tests/core/foundation/css/StyleSummary.h"
 #include "tests/core/foundation/css/UnitExpectation.h"
 
 #include <gtest/gtest.h>
@@ -40,5 +41,21 @@ TEST(StyleSheetSingleStyleParser, EmptyAndNullTextGiveAStyleWithNothingSet)
         // Like every parsed style, it carries an unset font size.
         EXPECT_EQ(style->unitStyles.size(), 1u);
         expectUnit(*style, TextStyle::FONT_SIZE, -1.0, TextStyle::UNDEFINED);
+    }
+}
+
+TEST(StyleSheetSingleStyleParser, AwkwardDeclarations)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"color:;color:red", "FONT_SIZE=-1UNDEFINED"},
+        {"margin:1px  2px;border:1px solid red;border-left-width:3px", "MARGIN_TOP=1PIXEL MARGIN_BOTTOM=2PIXEL "
+         "FONT_SIZE=-1UNDEFINED BORDER_LEFT_WIDTH=3PIXEL"},
+        {"padding:1 2 3 4;padding-left:9px;border-style:solid", "PADDING_LEFT=4PIXEL PADDING_TOP=1PIXEL "
+         "PADDING_RIGHT=2PIXEL PADDING_BOTTOM=3PIXEL FONT_SIZE=-1UNDEFINED"},
+        {" font-size : small ; line-height:20px;COLOR:red", "FONT_SIZE=0.8EM_100 LINE_HEIGHT=1EM_100"},
+        {"text-align:center;text-align:left;a:b:c;;:", "FONT_SIZE=-1UNDEFINED align=3"},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(styleSummary(*StyleSheetSingleStyleParser::parseSingleEntry(text)), expected) << text;
     }
 }
