@@ -509,7 +509,7 @@ void forgetParseFiles(PipelineBook& book)
 TEST(BookParseWorkServiceTest, ABlockZeroRunSplitsTheBookOverTwoThreadsAndTellsWhatOnePassWould)
 {
     std::unique_ptr<PipelineBook> book = splitBook();
-    book->onePass = true;
+    book->parseThreads = 1;
     const int oneCode = book->run(positionOf(0, 5, 0), true);
     const std::vector<std::string> onePass = seenAfterRun(*book, oneCode);
     ASSERT_EQ(oneCode, ParseResult::Success) << book->information;
@@ -517,7 +517,7 @@ TEST(BookParseWorkServiceTest, ABlockZeroRunSplitsTheBookOverTwoThreadsAndTellsW
     EXPECT_NE(book->information.find("more files read with problems"), std::string::npos) << book->information;
 
     // The calling thread alone when no second thread can start, and two threads.
-    book->onePass = false;
+    book->parseThreads = 2;
     for (const BookParseWorkService::ThreadStarter starter : {BookParseWorkService::ThreadStarter(refuseThreads),
                                                               BookParseWorkService::ThreadStarter(pthread_create)}) {
         forgetParseFiles(*book);
@@ -566,14 +566,14 @@ TEST(BookParseWorkServiceTest, InABlockZeroRunTheReadersPageIsFoundInTheSecondHa
     // So many that the first half holds nothing else: the page is in the
     // first chapter with pages, as one pass finds it.
     std::unique_ptr<PipelineBook> book = splitBook(200);
-    book->onePass = true;
+    book->parseThreads = 1;
     const int oneCode = book->run(0, true);
     const std::vector<std::string> onePass = seenAfterRun(*book, oneCode);
     ASSERT_EQ(oneCode, ParseResult::Success) << book->information;
     ASSERT_EQ(book->client->fake.finishPartCalls().size(), 1u);
     EXPECT_EQ(book->client->fake.finishPartCalls()[0].handle.blockIndex, 200);
 
-    book->onePass = false;
+    book->parseThreads = 2;
     for (const BookParseWorkService::ThreadStarter starter : {BookParseWorkService::ThreadStarter(pthread_create),
                                                               BookParseWorkService::ThreadStarter(refuseThreads)}) {
         forgetParseFiles(*book);
