@@ -407,7 +407,7 @@ int BookParseWorkService::startSegments()
     ParseSegmentPlan plan(segmentStarts, model->getBlockCount(), client->getDataPath(PrefixB));
     const int segments = plan.count();
     const std::string pathA = client->getDataPath(PrefixA);
-    logger->print(tag, "parsing from block 0 in segments : ", segments);
+    logger->print(tag, "parsing from block 0 in segments :", segments);
     // The later segments' anchors and images wait apart: joined in block
     // order after the join, they come out as one pass lists them.
     struct Lists {

@@ -17,8 +17,9 @@ namespace {
 
 const char* const Tag = "ParseSegmentPlan";
 
-// Bytes copied at a time when a temporary file joins "b_".
-constexpr std::size_t CopyChunk = 1u << 20;
+// Bytes copied at a time when a temporary file joins "b_": fresh memory is
+// dear to touch, and larger pieces copy no faster.
+constexpr std::size_t CopyChunk = 64u << 10;
 
 long long sizeOf(const std::string& path)
 {
