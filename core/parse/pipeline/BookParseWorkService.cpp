@@ -447,14 +447,34 @@ int BookParseWorkService::startSegments()
         }
         passes.push_back(std::move(pass));
     }
-    Parameter& first = passes.front();
     for (int segment = 1; segment < segments; ++segment) {
-        first.following.push_back(&progress[static_cast<std::size_t>(segment)]);
+        passes.front().following.push_back(&progress[static_cast<std::size_t>(segment)]);
     }
     if (isSaveData) {
         plan.createTemporaryFiles(*logger);
     }
+    parseSegments(passes, progress);
 
+    std::string text;
+    int reached = 0;
+    bool failed = composeSegmentOutcome(passes, plan, text, reached);
+    if (isSaveData) {
+        failed = !publishSegments(plan, passes, text) || failed;
+    }
+    BookLayoutCacheService::recordForward(*model, plan.first(1), reached - 1, blockRecords);
+    if (!text.empty()) {
+        setInformation(text);
+    }
+    if (isCancelled()) {
+        return ParseResult::Cancelled;
+    }
+    return failed ? ParseResult::BlockFailed : ParseResult::Success;
+}
+
+void BookParseWorkService::parseSegments(std::vector<Parameter>& passes, std::vector<Progress>& progress)
+{
+    const int segments = static_cast<int>(passes.size());
+    Parameter& first = passes.front();
     // The other threads start once block 0 is parsed, so that nothing
     // competes with the reader's first page.
     std::vector<pthread_t> threads(static_cast<std::size_t>(segments));
@@ -500,33 +520,25 @@ int BookParseWorkService::startSegments()
         }
     }
     partReported = first.reported;
+}
 
-    std::string text;
-    int reached = 0;
-    bool failed = composeSegmentOutcome(passes, plan, text, reached);
-    if (isSaveData) {
-        // A segment's file joins "b_" only when every segment from the second
-        // to it wrote all its blocks; a cancelled run keeps none of them.
-        int complete = 1;
-        while (complete < segments && passes[static_cast<std::size_t>(complete)].success) {
-            ++complete;
-        }
-        std::string failure;
-        if (!isCancelled() && !plan.publish(*model, complete, failure)) {
-            logger->print(tag, failure);
-            failed = true;
-            text = text.empty() ? failure : failure + "\n" + text;
-        }
-        plan.removeTemporaryFiles(*logger);
+bool BookParseWorkService::publishSegments(ParseSegmentPlan& plan, const std::vector<Parameter>& passes,
+                                           std::string& text)
+{
+    // A segment's file joins "b_" only when every segment from the second
+    // to it wrote all its blocks; a cancelled run keeps none of them.
+    int complete = 1;
+    while (complete < plan.count() && passes[static_cast<std::size_t>(complete)].success) {
+        ++complete;
     }
-    BookLayoutCacheService::recordForward(*model, plan.first(1), reached - 1, blockRecords);
-    if (!text.empty()) {
-        setInformation(text);
+    std::string failure;
+    const bool published = isCancelled() || plan.publish(*model, complete, failure);
+    if (!published) {
+        logger->print(tag, failure);
+        text = text.empty() ? failure : failure + "\n" + text;
     }
-    if (isCancelled()) {
-        return ParseResult::Cancelled;
-    }
-    return failed ? ParseResult::BlockFailed : ParseResult::Success;
+    plan.removeTemporaryFiles(*logger);
+    return published;
 }
 
 bool BookParseWorkService::composeSegmentOutcome(const std::vector<Parameter>& passes, const ParseSegmentPlan& plan,

@@ -213,6 +213,14 @@ private:
     // block 0, the others (a segment whose thread cannot start is parsed by
     // the calling thread after its own). 0, 402 or 1000.
     int startSegments();
+    // Runs the segments' passes: the first on the calling thread, the others
+    // on threads of their own started after block 0 (or after the first on
+    // the calling thread), the first locating the reader's page through them.
+    void parseSegments(std::vector<Parameter>& passes, std::vector<Progress>& progress);
+    // Joins the later segments' block data to "b_" as far as every segment
+    // before wrote all its blocks, and removes the temporary files; false,
+    // with the cause put before the text, when block data could not be joined.
+    bool publishSegments(ParseSegmentPlan& plan, const std::vector<Parameter>& passes, std::string& text);
     // What one pass over the blocks in order would have told after a
     // segmented run: whether it failed, its information text, and how many
     // blocks from block 0 it would have parsed.
