@@ -21,8 +21,8 @@ class AppLogger;
 class BookDataCacheService;
 class BookParseWorkHandler;
 class BookReader;
-class ParseSegmentPlan;
 class ClientService;
+class ParseSegmentPlan;
 class XHTMLParser;
 struct Book;
 
@@ -33,7 +33,8 @@ struct Book;
 //
 // The run starts where the reader is. With the reader's position in block 0,
 // the book is divided into segments of about equal content, one per thread
-// (as many as the machine has cores, at most ParseSegmentPlan::MaxSegments).
+// (as many as the machine has cores, at most ParseSegmentPlan::MaxSegments,
+// fewer for a small book).
 // The calling thread parses block 0 and the rest of the first segment into
 // the "a_" data file; once it has parsed block 0 (and reported the reader's
 // page, undisturbed), one thread per further segment parses it, in order: the
@@ -208,14 +209,14 @@ private:
     // One pass on the calling thread: 0, 402 or 1000.
     int beginForwardAll();
     int startThread(int startBlock);
-    // A block-0 run in segments: the calling thread parses the first and
-    // reports the reader's page, one thread per later segment, started after
-    // block 0, the others (a segment whose thread cannot start is parsed by
-    // the calling thread after its own). 0, 402 or 1000.
+    // A block-0 run in segments (segmentStarts): the calling thread parses the
+    // first and reports the reader's page, a thread of its own each later
+    // segment. 0, 402 or 1000.
     int startSegments();
     // Runs the segments' passes: the first on the calling thread, the others
-    // on threads of their own started after block 0 (or after the first on
-    // the calling thread), the first locating the reader's page through them.
+    // on threads of their own started after block 0 (a segment whose thread
+    // cannot start on the calling thread after its own), the first locating
+    // the reader's page through them.
     void parseSegments(std::vector<Parameter>& passes, std::vector<Progress>& progress);
     // Joins the later segments' block data to "b_" as far as every segment
     // before wrote all its blocks, and removes the temporary files; false,
