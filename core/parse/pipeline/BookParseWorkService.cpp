@@ -313,13 +313,15 @@ int BookParseWorkService::startParse(int startBlock)
 }
 
 BookParseWorkService::Parameter BookParseWorkService::makeParameter(bool forward, int startBlock,
-                                                                    const std::string& prefix)
+                                                                    const std::string& prefix, bool withLocalService)
 {
     Parameter parameter;
     parameter.debug = debug;
     parameter.platformType = platformType;
     parameter.forward = forward;
-    parameter.localService.reset(client->createLocalService());
+    if (withLocalService) {
+        parameter.localService.reset(client->createLocalService());
+    }
     parameter.dataFilePath = client->getDataPath(prefix);
     parameter.area = &readArea;
     parameter.startBlock = startBlock;
@@ -425,7 +427,8 @@ int BookParseWorkService::startSegments()
     passes.reserve(static_cast<std::size_t>(segments));
     for (int segment = 0; segment < segments; ++segment) {
         const std::size_t own = static_cast<std::size_t>(segment);
-        Parameter pass = makeParameter(true, plan.first(segment), PrefixA);
+        // A later segment's local service is made once block 0 is parsed.
+        Parameter pass = makeParameter(true, plan.first(segment), PrefixA, segment == 0);
         pass.dataFilePath = plan.dataPath(segment, pathA);
         pass.lastBlock = plan.last(segment);
         pass.reports = segment == 0;
@@ -450,10 +453,7 @@ int BookParseWorkService::startSegments()
     for (int segment = 1; segment < segments; ++segment) {
         passes.front().following.push_back(&progress[static_cast<std::size_t>(segment)]);
     }
-    if (isSaveData) {
-        plan.createTemporaryFiles(*logger);
-    }
-    parseSegments(passes, progress);
+    parseSegments(passes, progress, plan);
 
     std::string text;
     int reached = 0;
@@ -471,19 +471,24 @@ int BookParseWorkService::startSegments()
     return failed ? ParseResult::BlockFailed : ParseResult::Success;
 }
 
-void BookParseWorkService::parseSegments(std::vector<Parameter>& passes, std::vector<Progress>& progress)
+void BookParseWorkService::parseSegments(std::vector<Parameter>& passes, std::vector<Progress>& progress,
+                                         const ParseSegmentPlan& plan)
 {
     const int segments = static_cast<int>(passes.size());
     Parameter& first = passes.front();
-    // The other threads start once block 0 is parsed, so that nothing
-    // competes with the reader's first page.
+    // The other threads, their files and local services come once block 0 is
+    // parsed, so that nothing competes with the reader's first page.
     std::vector<pthread_t> threads(static_cast<std::size_t>(segments));
     std::vector<char> started(static_cast<std::size_t>(segments), 0);
     bool asked = false;
     first.afterFirstBlock = [&] {
         asked = true;
+        if (first.isSaveData) {
+            plan.createTemporaryFiles(*logger);
+        }
         for (int segment = 1; segment < segments; ++segment) {
             const std::size_t own = static_cast<std::size_t>(segment);
+            passes[own].localService.reset(client->createLocalService());
             const int error = threadStarter(&threads[own], nullptr, parsePass, &passes[own]);
             started[own] = error == 0;
             if (error != 0) {

@@ -217,7 +217,7 @@ private:
     // on threads of their own started after block 0 (a segment whose thread
     // cannot start on the calling thread after its own), the first locating
     // the reader's page through them.
-    void parseSegments(std::vector<Parameter>& passes, std::vector<Progress>& progress);
+    void parseSegments(std::vector<Parameter>& passes, std::vector<Progress>& progress, const ParseSegmentPlan& plan);
     // Joins the later segments' block data to "b_" as far as every segment
     // before wrote all its blocks, and removes the temporary files; false,
     // with the cause put before the text, when block data could not be joined.
@@ -227,8 +227,8 @@ private:
     // blocks from block 0 it would have parsed.
     bool composeSegmentOutcome(const std::vector<Parameter>& passes, const ParseSegmentPlan& plan,
                                std::string& text, int& reached) const;
-    // Everything a pass needs but its data file and local service.
-    Parameter makeParameter(bool forward, int startBlock, const std::string& prefix);
+    // Everything a pass needs, its local service only when asked for.
+    Parameter makeParameter(bool forward, int startBlock, const std::string& prefix, bool withLocalService = true);
 
     // The thread routine of either pass.
     static void* parsePass(void* parameter);
