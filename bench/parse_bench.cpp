@@ -5,14 +5,15 @@
 // the floor: the time to inflate and XML-parse the same book's content files
 // with no handlers, and how many times that a first open from block 0 takes.
 //
-//   parse_bench [-r RUNS] BOOK.epub|BOOK.txt ...     (TXT books must be UTF-8)
+//   parse_bench [-r RUNS] [-t THREADS] BOOK.epub|BOOK.txt ...     (TXT books must be UTF-8)
 //
 // Each open runs in a child process of its own, so peak memory is that open's.
 // The children are forked from a process that has opened two small generated
 // books already, so the one-time costs of a process (binding library calls,
 // first-use tables) fall on no figure: a reader pays them once a session, and
 // the floor is measured after an open of its book too.
-// Every figure is the median of RUNS runs (5 unless given).
+// Every figure is the median of RUNS runs (5 unless given). THREADS caps the
+// parse threads of an open from block 0 (1: one pass; by default the cores).
 // After each pair, the second open's share of the first: a second open loads
 // the saved layout instead of paginating again.
 
@@ -21,6 +22,7 @@
 #include "core/foundation/model/Position.h"
 #include "core/parse/entry/BookDataService.h"
 #include "core/parse/entry/BookParserFinishedData.h"
+#include "core/parse/pipeline/BookParseWorkService.h"
 #include "core/foundation/io/FSManager.h"
 #include "core/foundation/io/FileService.h"
 #include "core/foundation/model/BookModel.h"
@@ -274,12 +276,17 @@ void warmUp()
 int main(int argc, char** argv)
 {
     int first = 1;
-    if (argc > 2 && std::strcmp(argv[1], "-r") == 0) {
-        runs = std::max(1, std::atoi(argv[2]));
-        first = 3;
+    for (; first + 1 < argc && argv[first][0] == '-'; first += 2) {
+        if (std::strcmp(argv[first], "-r") == 0) {
+            runs = std::max(1, std::atoi(argv[first + 1]));
+        } else if (std::strcmp(argv[first], "-t") == 0) {
+            BookParseWorkService::setDefaultParseThreads(std::max(1, std::atoi(argv[first + 1])));
+        } else {
+            break;
+        }
     }
-    if (first >= argc) {
-        std::fprintf(stderr, "usage: %s [-r RUNS] BOOK...\n", argv[0]);
+    if (first >= argc || argv[first][0] == '-') {
+        std::fprintf(stderr, "usage: %s [-r RUNS] [-t THREADS] BOOK...\n", argv[0]);
         return 2;
     }
     warmUp();

@@ -43,7 +43,8 @@ int proportionalSide(int side, int declared, int base)
 BookReader::BookReader(const std::string& dataFileName, bool isSaveData, BookModel* bookModel,
                        BookModel::AddressMap* addressPageIndexMap, std::vector<long long>* imageBlockIndexVector,
                        std::vector<long long>* imageBlockIndexPositionVector, ReadAreaConfig* readAreaConfig,
-                       LocalService* localService, PageService* pageService, bool debug)
+                       LocalService* localService, PageService* pageService, bool debug,
+                       std::map<int, long long>* blockAddressTable, std::map<int, long long>* blockLengthTable)
     : debug(debug),
       dataFileName(dataFileName),
       isSaveData(isSaveData),
@@ -55,12 +56,13 @@ BookReader::BookReader(const std::string& dataFileName, bool isSaveData, BookMod
       localService(localService),
       pageService(pageService)
 {
-    init();
+    init(blockAddressTable != nullptr ? blockAddressTable : bookModel->getBlockAddressTable(),
+         blockLengthTable != nullptr ? blockLengthTable : bookModel->getBlockDataLengthTable());
 }
 
 BookReader::~BookReader() = default;
 
-void BookReader::init()
+void BookReader::init(std::map<int, long long>* blockAddressTable, std::map<int, long long>* blockLengthTable)
 {
     logger = LogInstanceProducer::Instance()->create();
     if (debug) {
@@ -73,8 +75,7 @@ void BookReader::init()
     zipFileService = std::make_unique<BookZipFileService>(book);
     imageService = std::make_unique<ImageService>(bookModel, readAreaConfig);
     if (isSaveData) {
-        textModel = std::make_unique<TextModel>(bookModel->getBlockAddressTable(),
-                                                bookModel->getBlockDataLengthTable(), bookModel->getAddressTable(),
+        textModel = std::make_unique<TextModel>(blockAddressTable, blockLengthTable, bookModel->getAddressTable(),
                                                 dataFileName);
         if (debug) {
             logger->print(Tag, "this->textModel is new !!!");

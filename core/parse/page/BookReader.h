@@ -55,11 +55,15 @@ public:
 
     // Nothing given is owned; all of it must outlive the reader. The address map
     // and the two image lists are the pass's own (forward or backward) tables of
-    // the model. The encoder is made only when isSaveData is set.
+    // the model. The encoder is made only when isSaveData is set; it records
+    // block addresses and lengths in the two block tables given, or in the
+    // model's when they are null.
     BookReader(const std::string& dataFileName, bool isSaveData, BookModel* bookModel,
                BookModel::AddressMap* addressPageIndexMap, std::vector<long long>* imageBlockIndexVector,
                std::vector<long long>* imageBlockIndexPositionVector, ReadAreaConfig* readAreaConfig,
-               LocalService* localService, PageService* pageService, bool debug);
+               LocalService* localService, PageService* pageService, bool debug,
+               std::map<int, long long>* blockAddressTable = nullptr,
+               std::map<int, long long>* blockLengthTable = nullptr);
     ~BookReader();
     BookReader(const BookReader&) = delete;
     BookReader& operator=(const BookReader&) = delete;
@@ -174,7 +178,7 @@ public:
     bool isPageServiceDebug() const;
 
 private:
-    void init();
+    void init(std::map<int, long long>* blockAddressTable, std::map<int, long long>* blockLengthTable);
     // A new paragraph of the block; the text buffer is left alone.
     void openParagraph(TextType kind);
     // A kind-begin to both sides.

@@ -13,16 +13,19 @@
 #include "core/parse/entry/ParseResult.h"
 #include "core/parse/page/BookReader.h"
 #include "core/parse/page/PageService.h"
+#include "core/parse/pipeline/ParseSegmentPlan.h"
 #include "core/parse/xhtml/XHTMLParser.h"
 
 #include <algorithm>
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <thread>
 #include <unordered_set>
 
 const std::string BookParseWorkService::PrefixA = "a_";
 const std::string BookParseWorkService::PrefixB = "b_";
+std::atomic<int> BookParseWorkService::defaultThreads{0};
 
 namespace {
 
@@ -64,8 +67,15 @@ BookParseWorkService::BookParseWorkService(Book* book, bool firstOpen, long long
       firstOpen(firstOpen),
       position(position),
       client(client),
-      platformType(platformType)
+      platformType(platformType),
+      parseThreads(defaultParseThreads())
 {
+}
+
+int BookParseWorkService::defaultParseThreads()
+{
+    const int threads = defaultThreads.load();
+    return threads > 0 ? threads : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
 void BookParseWorkService::setInformation(const std::string& text)
@@ -110,7 +120,10 @@ int BookParseWorkService::readBook(const std::string& prefix, BookParseWorkHandl
     if (!withinBudget()) {
         return ParseResult::BlockFailed;
     }
-    splitAt = startBlock == 0 && splitAllowed ? chooseSplit() : 0;
+    segmentStarts = startBlock == 0 ? ParseSegmentPlan::chooseStarts(blockSizes, parseThreads, MinSplitContent,
+                                                                    SplitBlockWeight)
+                                    : std::vector<int>{0};
+    splitAt = segmentStarts.size() > 1 ? segmentStarts[1] : 0;
     int code = loadCache(startBlock);
     if (code != ParseResult::Success) {
         return code;
@@ -208,7 +221,7 @@ int BookParseWorkService::loadCache(int startBlock)
 bool BookParseWorkService::startAfresh(BookDataCacheService& cache)
 {
     // New block data is appended: nothing of an old file may stay in front of it.
-    if (!cache.removeStaleFiles()) {
+    if (!cache.removeStaleFiles() || !ParseSegmentPlan::removeLeftovers(client->getDataPath(PrefixB))) {
         setInformation("cannot remove the old parse files of the book");
         return false;
     }
@@ -238,44 +251,15 @@ void BookParseWorkService::initData(int startBlock)
     for (int n = 0; n < blockCount; ++n) {
         if (isSaveData) {
             // This run writes the block, so it names the file this run writes it to.
+            // Segments after the second write temporary files that join "b_"
+            // after the passes; naming "b_" now is safe, as their blocks'
+            // lengths stay 0 until then and a block without a length is not
+            // read from any file.
             const bool second = splitAt > 0 ? n >= splitAt : n < startBlock;
             (*model->getBlockIndexDataFileMap())[n] = second ? pathB : pathA;
         }
         model->prepareBlock(n);
     }
-}
-
-int BookParseWorkService::chooseSplit() const
-{
-    const std::size_t count = blockSizes.size();
-    std::uint64_t content = 0;
-    std::uint64_t total = 0;
-    for (std::size_t n = 0; n < count; ++n) {
-        content += blockSizes[n];
-        // Block 0 is parsed before the second thread starts.
-        if (n > 0) {
-            total += blockSizes[n] + SplitBlockWeight;
-        }
-    }
-    if (count < 3 || content < MinSplitContent) {
-        return 0;
-    }
-    // The first block whose end reaches half the weight after block 0, or
-    // the one before when that leaves the halves closer.
-    std::uint64_t before = 0;
-    std::size_t split = 2;
-    for (std::size_t n = 1; n + 1 < count; ++n) {
-        const std::uint64_t after = before + blockSizes[n] + SplitBlockWeight;
-        split = n + 1;
-        if (2 * after >= total) {
-            if (n > 1 && total - 2 * before < 2 * after - total) {
-                split = n;
-            }
-            break;
-        }
-        before = after;
-    }
-    return static_cast<int>(split);
 }
 
 int BookParseWorkService::startParse(int startBlock)
@@ -301,7 +285,7 @@ int BookParseWorkService::startParse(int startBlock)
             client->setAsynchronous(true);
         }
         const int code = startBlock != 0 ? startThread(startBlock)
-                         : splitAt > 0   ? startSplit(splitAt)
+                         : splitAt > 0   ? startSegments()
                                          : beginForwardAll();
         if (code != ParseResult::Success) {
             return code;
@@ -329,13 +313,15 @@ int BookParseWorkService::startParse(int startBlock)
 }
 
 BookParseWorkService::Parameter BookParseWorkService::makeParameter(bool forward, int startBlock,
-                                                                    const std::string& prefix)
+                                                                    const std::string& prefix, bool withLocalService)
 {
     Parameter parameter;
     parameter.debug = debug;
     parameter.platformType = platformType;
     parameter.forward = forward;
-    parameter.localService.reset(client->createLocalService());
+    if (withLocalService) {
+        parameter.localService.reset(client->createLocalService());
+    }
     parameter.dataFilePath = client->getDataPath(prefix);
     parameter.area = &readArea;
     parameter.startBlock = startBlock;
@@ -418,108 +404,182 @@ int BookParseWorkService::startThread(int startBlock)
     return ParseResult::Success;
 }
 
-int BookParseWorkService::startSplit(int split)
+int BookParseWorkService::startSegments()
 {
-    Parameter first = makeParameter(true, 0, PrefixA);
-    Parameter second = makeParameter(true, split, PrefixB);
-    first.lastBlock = split - 1;
-    second.reports = false;
-    // The second half's anchors and images wait apart: joined in block order
-    // after the first half's, they come out as one pass lists them.
-    secondAddresses.clear();
-    secondImages.clear();
-    secondImagePositions.clear();
-    second.addresses = &secondAddresses;
-    second.images = &secondImages;
-    second.imagePositions = &secondImagePositions;
-    // The first half counts its own spending, as one pass does up to there;
-    // the second counts the first half's too, so it stops once one pass surely would.
-    std::atomic<std::uint64_t> secondSpent{0};
-    second.spent = &secondSpent;
-    second.spentBefore = &spent;
-    blockCosts.assign(static_cast<std::size_t>(model->getBlockCount()), 0);
-    first.costs = &blockCosts;
-    second.costs = &blockCosts;
-    Progress progress;
-    progress.next = split;
-    second.progress = &progress;
-    first.following = &progress;
-
-    // The second thread starts once block 0 is parsed, so that nothing
-    // competes with the reader's first page.
-    pthread_t thread;
-    bool started = false;
-    bool asked = false;
-    first.afterFirstBlock = [&] {
-        asked = true;
-        const int error = threadStarter(&thread, nullptr, parsePass, &second);
-        started = error == 0;
-        if (!started) {
-            // The calling thread parses the second half after its own.
-            logger->print(tag, std::string("cannot start the second parse thread : ") + std::strerror(error));
-            first.following = nullptr;
-        }
+    ParseSegmentPlan plan(segmentStarts, model->getBlockCount(), client->getDataPath(PrefixB));
+    const int segments = plan.count();
+    const std::string pathA = client->getDataPath(PrefixA);
+    logger->print(tag, "parsing from block 0 in segments :", segments);
+    // The later segments' anchors and images wait apart: joined in block
+    // order after the join, they come out as one pass lists them.
+    struct Lists {
+        BookModel::AddressMap addresses;
+        std::vector<long long> images;
+        std::vector<long long> imagePositions;
     };
-    runPass(first);
-    if (started) {
-        pthread_join(thread, nullptr);
-    } else if (asked && first.success && !isCancelled()) {
-        runPass(second);
-        progress.ended = true;
-        if (!first.reported && second.success && !isCancelled()) {
-            first.following = &progress;
-            try {
-                locateInFollowingBlocks(first);
-            } catch (const std::exception& error) {
-                failPass(first, error.what());
-            }
+    std::vector<Lists> lists(static_cast<std::size_t>(segments));
+    // Each segment counts its own spending and, from the second on, the
+    // earlier ones' too, so that it stops once one pass surely would.
+    std::vector<std::atomic<std::uint64_t>> spending(static_cast<std::size_t>(segments));
+    std::vector<Progress> progress(static_cast<std::size_t>(segments));
+    blockCosts.assign(static_cast<std::size_t>(model->getBlockCount()), 0);
+    std::vector<Parameter> passes;
+    passes.reserve(static_cast<std::size_t>(segments));
+    for (int segment = 0; segment < segments; ++segment) {
+        const std::size_t own = static_cast<std::size_t>(segment);
+        // A later segment's local service is made once block 0 is parsed.
+        Parameter pass = makeParameter(true, plan.first(segment), PrefixA, segment == 0);
+        pass.dataFilePath = plan.dataPath(segment, pathA);
+        pass.lastBlock = plan.last(segment);
+        pass.reports = segment == 0;
+        pass.blockAddresses = plan.addressTable(segment);
+        pass.blockLengths = plan.lengthTable(segment);
+        spending[own] = 0;
+        pass.spent = &spending[own];
+        for (std::size_t before = 0; before < own; ++before) {
+            pass.spentBefore.push_back(&spending[before]);
         }
+        pass.costs = &blockCosts;
+        if (segment > 0) {
+            pass.addresses = &lists[own].addresses;
+            pass.images = &lists[own].images;
+            pass.imagePositions = &lists[own].imagePositions;
+            progress[own].first = plan.first(segment);
+            progress[own].next = plan.first(segment);
+            pass.progress = &progress[own];
+        }
+        passes.push_back(std::move(pass));
     }
-    partReported = first.reported;
-    BookLayoutCacheService::recordForward(*model, split, model->getBlockCount() - 1, blockRecords);
-    const bool failed = composeSplitOutcome(first, second);
+    for (int segment = 1; segment < segments; ++segment) {
+        passes.front().following.push_back(&progress[static_cast<std::size_t>(segment)]);
+    }
+    parseSegments(passes, progress, plan);
+
+    std::string text;
+    int reached = 0;
+    bool failed = composeSegmentOutcome(passes, plan, text, reached);
+    if (isSaveData) {
+        failed = !publishSegments(plan, passes, text) || failed;
+    }
+    BookLayoutCacheService::recordForward(*model, plan.first(1), reached - 1, blockRecords);
+    if (!text.empty()) {
+        setInformation(text);
+    }
     if (isCancelled()) {
         return ParseResult::Cancelled;
     }
     return failed ? ParseResult::BlockFailed : ParseResult::Success;
 }
 
-bool BookParseWorkService::composeSplitOutcome(const Parameter& first, const Parameter& second)
+void BookParseWorkService::parseSegments(std::vector<Parameter>& passes, std::vector<Progress>& progress,
+                                         const ParseSegmentPlan& plan)
 {
-    std::string text;
+    const int segments = static_cast<int>(passes.size());
+    Parameter& first = passes.front();
+    // The other threads, their files and local services come once block 0 is
+    // parsed, so that nothing competes with the reader's first page.
+    std::vector<pthread_t> threads(static_cast<std::size_t>(segments));
+    std::vector<char> started(static_cast<std::size_t>(segments), 0);
+    bool asked = false;
+    first.afterFirstBlock = [&] {
+        asked = true;
+        if (first.isSaveData) {
+            plan.createTemporaryFiles(*logger);
+        }
+        for (int segment = 1; segment < segments; ++segment) {
+            const std::size_t own = static_cast<std::size_t>(segment);
+            passes[own].localService.reset(client->createLocalService());
+            const int error = threadStarter(&threads[own], nullptr, parsePass, &passes[own]);
+            started[own] = error == 0;
+            if (error != 0) {
+                logger->print(tag, "cannot start the parse thread of segment " + std::to_string(segment) + " : " +
+                                       std::strerror(error));
+            }
+        }
+    };
+    runPass(first);
+    // A segment whose thread did not start is parsed here, in order, as long
+    // as one pass would have gone on to it.
+    bool goOn = asked && first.success;
+    for (int segment = 1; segment < segments; ++segment) {
+        const std::size_t own = static_cast<std::size_t>(segment);
+        if (started[own]) {
+            continue;
+        }
+        if (goOn && !isCancelled()) {
+            runPass(passes[own]);
+            goOn = passes[own].success;
+        }
+        endProgress(progress[own]);
+    }
+    if (first.success && !first.reported && !isCancelled()) {
+        try {
+            locateInFollowingBlocks(first);
+        } catch (const std::exception& error) {
+            failPass(first, error.what());
+        }
+    }
+    for (int segment = 1; segment < segments; ++segment) {
+        if (started[static_cast<std::size_t>(segment)]) {
+            pthread_join(threads[static_cast<std::size_t>(segment)], nullptr);
+        }
+    }
+    partReported = first.reported;
+}
+
+bool BookParseWorkService::publishSegments(ParseSegmentPlan& plan, const std::vector<Parameter>& passes,
+                                           std::string& text)
+{
+    // A segment's file joins "b_" only when every segment from the second
+    // to it wrote all its blocks; a cancelled run keeps none of them.
+    int complete = 1;
+    while (complete < plan.count() && passes[static_cast<std::size_t>(complete)].success) {
+        ++complete;
+    }
+    std::string failure;
+    const bool published = isCancelled() || plan.publish(*model, complete, failure);
+    if (!published) {
+        logger->print(tag, failure);
+        text = text.empty() ? failure : failure + "\n" + text;
+    }
+    plan.removeTemporaryFiles(*logger);
+    return published;
+}
+
+bool BookParseWorkService::composeSegmentOutcome(const std::vector<Parameter>& passes, const ParseSegmentPlan& plan,
+                                                 std::string& text, int& reached) const
+{
     int readProblems = 0;
     std::uint64_t total = 0;
     bool failed = false;
     std::string cause;
     const int blockCount = model->getBlockCount();
-    for (int block = 0; block < blockCount; ++block) {
-        const Parameter& pass = block < second.startBlock ? first : second;
+    for (reached = 0; reached < blockCount; ++reached) {
+        const std::size_t block = static_cast<std::size_t>(reached);
+        const Parameter& pass = passes[static_cast<std::size_t>(plan.segmentOf(reached))];
         // The checks one pass makes before each block.
         if (total > budget) {
             failed = true;
-            cause = overBudgetText(budget, (*model->getHtmlFileNames())[static_cast<std::size_t>(block)]);
+            cause = overBudgetText(budget, (*model->getHtmlFileNames())[block]);
             break;
         }
-        if (block == pass.failedBlock) {
+        if (reached == pass.failedBlock) {
             failed = true;
             cause = pass.failure;
             break;
         }
-        const std::uint64_t cost = blockCosts[static_cast<std::size_t>(block)];
+        const std::uint64_t cost = blockCosts[block];
         if (cost == 0) {
             // Not parsed: the run was cancelled.
             break;
         }
-        noteReadProblem(text, readProblems, blockRecords[static_cast<std::size_t>(block)].readProblem);
+        noteReadProblem(text, readProblems, blockRecords[block].readProblem);
         total += cost;
     }
     if (failed) {
         text = text.empty() ? cause : cause + "\n" + text;
     }
     endReadProblems(text, readProblems);
-    if (!text.empty()) {
-        setInformation(text);
-    }
     return failed;
 }
 
@@ -534,11 +594,16 @@ void* BookParseWorkService::parsePass(void* parameter)
     Parameter& p = *static_cast<Parameter*>(parameter);
     runPass(p);
     if (p.progress != nullptr) {
-        std::lock_guard<std::mutex> lock(p.progress->mutex);
-        p.progress->ended = true;
-        p.progress->advanced.notify_all();
+        endProgress(*p.progress);
     }
     return nullptr;
+}
+
+void BookParseWorkService::endProgress(Progress& progress)
+{
+    std::lock_guard<std::mutex> lock(progress.mutex);
+    progress.ended = true;
+    progress.advanced.notify_all();
 }
 
 void BookParseWorkService::failPass(Parameter& parameter, const std::string& cause)
@@ -571,7 +636,7 @@ void BookParseWorkService::runPass(Parameter& p)
     try {
         PageService pageService(p.area, p.localService.get(), p.platformType, logged);
         BookReader reader(p.dataFilePath, p.isSaveData, &model, p.addresses, p.images, p.imagePositions, p.area,
-                          p.localService.get(), &pageService, p.debug);
+                          p.localService.get(), &pageService, p.debug, p.blockAddresses, p.blockLengths);
         XHTMLParser parser(&reader, logged);
 
         const int step = p.forward ? 1 : -1;
@@ -603,9 +668,6 @@ void BookParseWorkService::runPass(Parameter& p)
                 hook();
             }
         }
-        if (p.following != nullptr && p.success && !p.reported && !model.getOver()) {
-            locateInFollowingBlocks(p);
-        }
     } catch (const std::exception& error) {
         failPass(p, error.what());
     }
@@ -629,10 +691,14 @@ void BookParseWorkService::reportWhenFound(int block, Parameter& p)
 
 void BookParseWorkService::locateInFollowingBlocks(Parameter& p)
 {
-    Progress& following = *p.following;
     std::uint64_t total = p.spent->load();
     const int blockCount = p.model->getBlockCount();
-    for (int block = p.currentBlock + 1; block < blockCount && !p.reported; ++block) {
+    std::size_t segment = 0;
+    for (int block = p.currentBlock + 1; block < blockCount && !p.reported && segment < p.following.size(); ++block) {
+        while (segment + 1 < p.following.size() && p.following[segment + 1]->first <= block) {
+            ++segment;
+        }
+        Progress& following = *p.following[segment];
         {
             std::unique_lock<std::mutex> lock(following.mutex);
             following.advanced.wait(lock, [&following, block] { return following.next > block || following.ended; });
@@ -657,8 +723,11 @@ bool BookParseWorkService::parserFileHandler(int block, Parameter& p, XHTMLParse
         return false;
     }
     const std::string& fileName = (*p.model->getHtmlFileNames())[block];
-    if (p.spent != nullptr &&
-        p.spent->load() + (p.spentBefore != nullptr ? p.spentBefore->load() : 0) > p.budget) {
+    std::uint64_t spentSoFar = p.spent != nullptr ? p.spent->load() : 0;
+    for (const std::atomic<std::uint64_t>* before : p.spentBefore) {
+        spentSoFar += before->load();
+    }
+    if (p.spent != nullptr && spentSoFar > p.budget) {
         failPass(p, overBudgetText(p.budget, fileName));
         return false;
     }

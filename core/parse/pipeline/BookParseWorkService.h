@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <pthread.h>
@@ -21,6 +22,7 @@ class BookDataCacheService;
 class BookParseWorkHandler;
 class BookReader;
 class ClientService;
+class ParseSegmentPlan;
 class XHTMLParser;
 struct Book;
 
@@ -30,14 +32,19 @@ struct Book;
 // the reader's page is ready and when all is done, and saves the parse cache.
 //
 // The run starts where the reader is. With the reader's position in block 0,
-// the calling thread parses the first half of the book's content into the
-// "a_" data file; once it has parsed block 0 (and reported the reader's page,
-// undisturbed), a second thread parses the rest, in order, into the "b_"
-// file. A small book is parsed in one pass on the calling thread. The
-// host is told exactly what one pass would tell it: the second half's anchors
-// and images join the forward tables in block order after the join, and the
-// information text and the parse budget are worked out over the blocks in
-// order. Otherwise a forward thread parses from the reader's block to the end
+// the book is divided into segments of about equal content, one per thread
+// (as many as the machine has cores, at most ParseSegmentPlan::MaxSegments,
+// fewer for a small book).
+// The calling thread parses block 0 and the rest of the first segment into
+// the "a_" data file; once it has parsed block 0 (and reported the reader's
+// page, undisturbed), one thread per further segment parses it, in order: the
+// second segment into the "b_" file, later ones into temporary files that are
+// appended to "b_" after the join (ParseSegmentPlan). A small book is parsed
+// in one pass on the calling thread. The host is told exactly what one pass
+// would tell it: the later segments' anchors and images join the forward
+// tables in block order after the join, and the information text and the
+// parse budget are worked out over the blocks in order. Otherwise a forward
+// thread parses from the reader's block to the end
 // and a backward thread from the block before it down to block 0. Each pass
 // has its own paginator, reader, parser and host LocalService. The forward
 // pass reports the reader's page as soon as the block holding the reader's
@@ -53,7 +60,7 @@ struct Book;
 // rest of the book follows. Each run that paginated every block saves its
 // layout for the next open.
 //
-// The two threads share the model without waiting for each other: every
+// The threads share the model without waiting for each other: every
 // per-block table has its entry for every block before they start, each writes
 // only the blocks it parses, anchors and images go to per-pass tables, and page
 // starts and anchors are recorded under the model's table lock.
@@ -65,18 +72,20 @@ public:
     static const std::string PrefixA;
     static const std::string PrefixB;
 
-    // The signature of pthread_create, which starts the two passes' threads.
+    // The signature of pthread_create, which starts the passes' threads.
     using ThreadStarter = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
 
-    // How far a block-0 run's second half has got, for the first half's pass:
-    // when none of its own blocks holds the reader's page, it looks on
-    // through the second half's blocks as they are done.
+    // How far a later segment of a block-0 run has got, for the first
+    // segment's pass: when none of its own blocks holds the reader's page, it
+    // looks on through the later segments' blocks, in order, as they are done.
     struct Progress {
         std::mutex mutex;
         std::condition_variable advanced;
-        // The first block of the second half not yet parsed.
+        // The segment's first block.
+        int first = 0;
+        // The first block of the segment not yet parsed.
         int next = 0;
-        // Set when the second half's pass has stopped, for whatever reason.
+        // Set when the segment's pass has stopped, for whatever reason.
         bool ended = false;
     };
 
@@ -111,11 +120,15 @@ public:
         std::vector<long long>* images = nullptr;
         std::vector<long long>* imagePositions = nullptr;
         // The run's parse budget, what this pass has spent of it and, when the
-        // pass parses the second half of a block-0 run, what the first half
-        // has spent so far.
+        // pass parses a later segment of a block-0 run, what each earlier
+        // segment has spent so far.
         std::uint64_t budget = 0;
         std::atomic<std::uint64_t>* spent = nullptr;
-        const std::atomic<std::uint64_t>* spentBefore = nullptr;
+        std::vector<const std::atomic<std::uint64_t>*> spentBefore;
+        // Where the pass's encoder records block addresses and lengths; null
+        // for the model's own tables.
+        std::map<int, long long>* blockAddresses = nullptr;
+        std::map<int, long long>* blockLengths = nullptr;
         // One entry per block of the book; the pass fills those of its blocks.
         std::vector<BookLayoutCacheService::BlockRecords>* records = nullptr;
         // What each block parsed cost of the budget (0: not parsed); null when unused.
@@ -125,10 +138,10 @@ public:
         int currentBlock = -1;
         int failedBlock = -1;
         std::string failure;
-        // A second half's pass publishes its progress here; the first half's
-        // pass follows it.
+        // A later segment's pass publishes its progress here; the first
+        // segment's pass follows them all, in segment order.
         Progress* progress = nullptr;
-        Progress* following = nullptr;
+        std::vector<Progress*> following;
         // Run once when the pass has parsed its first block (and reported the
         // reader's page when that block holds it).
         std::function<void()> afterFirstBlock;
@@ -142,10 +155,11 @@ public:
     static constexpr std::uint64_t BudgetPerBookByte = 32;
     // What one content file costs at least: a block has its price even when tiny.
     static constexpr std::uint64_t MinBlockCost = 2048;
-    // A block-0 run splits a book over two threads from this much content on:
-    // below it a second pass costs more to set up than it saves.
+    // A block-0 run splits a book over two threads from this much content on,
+    // and over more only while each gets this much: below it a further pass
+    // costs more to set up than it saves.
     static constexpr std::uint64_t MinSplitContent = 48u << 10;
-    // What a block weighs beyond its content when the halves are balanced.
+    // What a block weighs beyond its content when the segments are balanced.
     static constexpr std::uint64_t SplitBlockWeight = 512;
 
     // position: the reader's start position number. The book, the client and
@@ -168,11 +182,15 @@ public:
     // keeping each block's (now empty) map.
     void clear();
 
-    // Replaces pthread_create for this run's two threads.
+    // Replaces pthread_create for this run's threads.
     void setThreadStarter(ThreadStarter starter) { threadStarter = starter; }
-    // Whether a run from block 0 may parse the book's second half on a
-    // second thread (the default); otherwise it parses in one pass.
-    void setSplitAllowed(bool allowed) { splitAllowed = allowed; }
+    // The most threads a run from block 0 parses on (1: one pass); by default
+    // defaultParseThreads().
+    void setParseThreads(int threads) { parseThreads = threads; }
+    // What runs made from now on take by default; 0 (the start) for the
+    // machine's cores.
+    static void setDefaultParseThreads(int threads) { defaultThreads = threads; }
+    static int defaultParseThreads();
 
 private:
     // Decides whether this run writes block data, removing stale files first
@@ -191,19 +209,26 @@ private:
     // One pass on the calling thread: 0, 402 or 1000.
     int beginForwardAll();
     int startThread(int startBlock);
-    // The first block of a block-0 run's second half, balancing the content
-    // of the two halves after block 0; 0 when the book is parsed in one pass.
-    int chooseSplit() const;
-    // A block-0 run in two halves: the calling thread parses blocks before
-    // split and reports the reader's page, a second thread started after
-    // block 0 the rest (or, when no thread can start, the calling thread
-    // after its own). 0, 402 or 1000.
-    int startSplit(int split);
-    // What the host is told after a split run: the information text and
-    // whether the run failed, as one pass over the blocks in order gives them.
-    bool composeSplitOutcome(const Parameter& first, const Parameter& second);
-    // Everything a pass needs but its data file and local service.
-    Parameter makeParameter(bool forward, int startBlock, const std::string& prefix);
+    // A block-0 run in segments (segmentStarts): the calling thread parses the
+    // first and reports the reader's page, a thread of its own each later
+    // segment. 0, 402 or 1000.
+    int startSegments();
+    // Runs the segments' passes: the first on the calling thread, the others
+    // on threads of their own started after block 0 (a segment whose thread
+    // cannot start on the calling thread after its own), the first locating
+    // the reader's page through them.
+    void parseSegments(std::vector<Parameter>& passes, std::vector<Progress>& progress, const ParseSegmentPlan& plan);
+    // Joins the later segments' block data to "b_" as far as every segment
+    // before wrote all its blocks, and removes the temporary files; false,
+    // with the cause put before the text, when block data could not be joined.
+    bool publishSegments(ParseSegmentPlan& plan, const std::vector<Parameter>& passes, std::string& text);
+    // What one pass over the blocks in order would have told after a
+    // segmented run: whether it failed, its information text, and how many
+    // blocks from block 0 it would have parsed.
+    bool composeSegmentOutcome(const std::vector<Parameter>& passes, const ParseSegmentPlan& plan,
+                               std::string& text, int& reached) const;
+    // Everything a pass needs, its local service only when asked for.
+    Parameter makeParameter(bool forward, int startBlock, const std::string& prefix, bool withLocalService = true);
 
     // The thread routine of either pass.
     static void* parsePass(void* parameter);
@@ -223,10 +248,12 @@ private:
     static int checkPosition(int& block, int& page, const Parameter& parameter, const BookModel::PageMap& pages);
     // Reports the reader's page when it is found after block has been paginated.
     static void reportWhenFound(int block, Parameter& parameter);
-    // The first half's pass, its own blocks done without finding the
-    // reader's page, looks on through the second half's blocks in order as
+    // The first segment's pass, its own blocks done without finding the
+    // reader's page, looks on through the later segments' blocks in order as
     // they are done, as one pass would.
     static void locateInFollowingBlocks(Parameter& parameter);
+    // Tells the first segment's pass that a later segment has stopped.
+    static void endProgress(Progress& progress);
     static std::string overBudgetText(std::uint64_t budget, const std::string& fileName);
     // Ends the pass as failed, with the cause as its failure text.
     static void failPass(Parameter& parameter, const std::string& cause);
@@ -255,17 +282,15 @@ private:
     bool isCancelled() const { return model->getOver(); }
     std::uint64_t budget = 0;
     std::atomic<std::uint64_t> spent{0};
-    // Content bytes of each block (from withinBudget), for the split.
+    // Content bytes of each block (from withinBudget), for the segments.
     std::vector<std::uint64_t> blockSizes;
-    // The first block of a block-0 run's second half; 0 for one pass.
+    // The first block of each segment of a block-0 run: {0} for one pass.
+    std::vector<int> segmentStarts{0};
+    // The first block of the second segment, whose data goes to "b_" as all
+    // later blocks' does; 0 for one pass.
     int splitAt = 0;
-    // Each block's cost of the budget in a split run.
+    // Each block's cost of the budget in a segmented run.
     std::vector<std::uint64_t> blockCosts;
-    // The second half's anchors and images, joined to the forward tables
-    // after the join.
-    BookModel::AddressMap secondAddresses;
-    std::vector<long long> secondImages;
-    std::vector<long long> secondImagePositions;
     void setInformation(const std::string& text);
 
     bool debug;
@@ -290,5 +315,6 @@ private:
     // the passes read it.
     ReadAreaConfig readArea;
     ThreadStarter threadStarter = pthread_create;
-    bool splitAllowed = true;
+    int parseThreads;
+    static std::atomic<int> defaultThreads;
 };

@@ -33,8 +33,10 @@ BlockData* CharBlockCachedStorage::loadBlockData(int block)
                            << QString::fromStdString(name);
         return nullptr;
     }
-    const qint64 address = parseFinishData->getBlockAddress(block);
+    // The length first: a block's address is recorded with or before its
+    // length, never after, so once the length is read the address holds.
     const qint64 size = parseFinishData->getBlockDataSize(block);
+    const qint64 address = parseFinishData->getBlockAddress(block);
     // A block's length is recorded once its data is in the file, which may be
     // after its paragraphs and pages became known: until then there is nothing
     // to read. A block without paragraphs or data reads as empty, but is not

@@ -9,6 +9,8 @@
 #include "tests/support/BlockDataDecoder.h"
 #include "tests/support/ModelSnapshot.h"
 #include "core/parse/cache/BookLayoutCacheService.h"
+#include "core/parse/pipeline/ParseSegmentPlan.h"
+#include "tests/support/CapturingLogger.h"
 
 #include <gtest/gtest.h>
 
@@ -443,14 +445,16 @@ TEST(BookParseWorkServiceTest, AThreadThatCannotStartGives450)
 
 namespace {
 
-// A book of 24 chapters in an archive: images in both halves, the first
-// chapter once more at the end (an anchor both halves record), and names of
-// missing files in both halves (more read problems than the text lists).
-// The book may begin with names of missing files, which make no page.
+// A book of 24 chapters in an archive, with content enough for five
+// segments: images in several segments, the first chapter once more at the
+// end (an anchor two segments record), and names of missing files
+// throughout (more read problems than the text lists). The book may begin
+// with names of missing files, which make no page.
 std::unique_ptr<PipelineBook> splitBook(int leadingMissing = 0)
 {
-    auto book = std::make_unique<PipelineBook>(24);
+    auto book = std::make_unique<PipelineBook>(24, [](int n) { return 4 * PipelineBook::defaultParagraphs(n); });
     book->writeChapter(2, 30, "<img src=\"i.png\"/>");
+    book->writeChapter(13, 90, "<img src=\"i.png\"/>");
     book->writeChapter(20, 30, "<img src=\"i.png\"/> <img src=\"i.png\"/>");
     ZipFixture zip;
     for (const std::string& name : book->names) {
@@ -481,8 +485,14 @@ std::vector<std::string> seenAfterRun(PipelineBook& book, int code)
     seen.push_back("code " + std::to_string(code));
     seen.push_back("information " + book.information);
     BookModel& model = *book.model();
+    std::map<std::string, std::string> files;
     for (int block = 0; block < model.getBlockCount(); ++block) {
-        const std::string data = TempDir::read((*model.getBlockIndexDataFileMap())[block]);
+        const std::string& path = (*model.getBlockIndexDataFileMap())[block];
+        auto file = files.find(path);
+        if (file == files.end()) {
+            file = files.emplace(path, TempDir::read(path)).first;
+        }
+        const std::string& data = file->second;
         const long long address = (*model.getBlockAddressTable())[block];
         const long long length = (*model.getBlockDataLengthTable())[block];
         seen.push_back("block " + std::to_string(block) + " data " + data.substr(address, length));
@@ -502,57 +512,97 @@ void forgetParseFiles(PipelineBook& book)
                                     BookLayoutCacheService::layoutPath(book.cachePath())}) {
         fs::remove(file);
     }
+    book.client = std::make_unique<ObservingClient>(book.book, book.folder.file("cache"));
+}
+
+// The files beside the block data files whose names say they are temporary.
+std::vector<std::string> temporaryFiles(PipelineBook& book)
+{
+    std::vector<std::string> found;
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(book.dataPath("b_")).parent_path())) {
+        if (entry.path().string().find(".part") != std::string::npos) {
+            found.push_back(entry.path().string());
+        }
+    }
+    return found;
+}
+
+// The blocks lie in the two data files, segment 0 in "a_" from block 0 on,
+// every later block in "b_", each file exactly its blocks one after the
+// other; the first block in "b_" is answered.
+int expectTwoDataFilesInBlockOrder(PipelineBook& book, const std::string& label)
+{
+    BookModel& model = *book.model();
+    const int blocks = model.getBlockCount();
+    int split = 0;
+    while (split < blocks && (*model.getBlockIndexDataFileMap())[split] == book.dataPath("a_")) {
+        ++split;
+    }
+    EXPECT_GT(split, 1) << label;
+    EXPECT_LT(split, blocks) << label;
+    long long end = 0;
+    for (int block = 0; block < blocks; ++block) {
+        if (block == split) {
+            EXPECT_EQ(static_cast<long long>(fs::file_size(book.dataPath("a_"))), end) << label;
+            end = 0;
+        }
+        EXPECT_EQ((*model.getBlockIndexDataFileMap())[block], book.dataPath(block < split ? "a_" : "b_"))
+            << label << " " << block;
+        EXPECT_EQ((*model.getBlockAddressTable())[block], end) << label << " " << block;
+        end += (*model.getBlockDataLengthTable())[block];
+    }
+    EXPECT_EQ(static_cast<long long>(fs::file_size(book.dataPath("b_"))), end) << label;
+    EXPECT_EQ(temporaryFiles(book), std::vector<std::string>()) << label;
+    return split;
 }
 
 } // namespace
 
-TEST(BookParseWorkServiceTest, ABlockZeroRunSplitsTheBookOverTwoThreadsAndTellsWhatOnePassWould)
+TEST(BookParseWorkServiceTest, ABlockZeroRunInSegmentsOnSeveralThreadsTellsWhatOnePassWould)
 {
     std::unique_ptr<PipelineBook> book = splitBook();
-    book->onePass = true;
+    book->parseThreads = 1;
     const int oneCode = book->run(positionOf(0, 5, 0), true);
     const std::vector<std::string> onePass = seenAfterRun(*book, oneCode);
     ASSERT_EQ(oneCode, ParseResult::Success) << book->information;
     EXPECT_FALSE(fs::exists(book->dataPath("b_")));
     EXPECT_NE(book->information.find("more files read with problems"), std::string::npos) << book->information;
 
-    // The calling thread alone when no second thread can start, and two threads.
-    book->onePass = false;
-    for (const BookParseWorkService::ThreadStarter starter : {BookParseWorkService::ThreadStarter(refuseThreads),
-                                                              BookParseWorkService::ThreadStarter(pthread_create)}) {
+    struct Case {
+        const char* name;
+        int threads;
+        BookParseWorkService::ThreadStarter starter;
+        // The thread start that fails, counted from 1; 0 for none.
+        int failingStart;
+    };
+    const Case cases[] = {
+        {"two segments, the calling thread alone", 2, refuseThreads, 0},
+        {"two segments", 2, pthread_create, 0},
+        {"three segments", 3, pthread_create, 0},
+        {"five segments, the calling thread alone", 5, refuseThreads, 0},
+        {"five segments, the third's thread not started", 5, failOneStart, 2},
+        {"five segments", 5, pthread_create, 0},
+    };
+    for (const Case& c : cases) {
         forgetParseFiles(*book);
-        book->client = std::make_unique<ObservingClient>(book->book, book->folder.file("cache"));
-        const int code = book->run(positionOf(0, 5, 0), true, starter);
-        EXPECT_EQ(firstDifference(onePass, seenAfterRun(*book, code)), "");
+        // A run that ended abruptly left a temporary file behind.
+        book->folder.write("cache/" + fs::path(ParseSegmentPlan::temporaryPath(book->dataPath("b_"), 3)).filename().string(),
+                           "left over");
+        book->parseThreads = c.threads;
+        threadStarts = 0;
+        failingCall = c.failingStart;
+        ScopedCapturingLogger capture;
+        const int code = book->run(positionOf(0, 5, 0), true, c.starter);
+        EXPECT_EQ(capture.log().count("in segments : " + std::to_string(c.threads)), 1u) << c.name;
+        EXPECT_EQ(firstDifference(onePass, seenAfterRun(*book, code)), "") << c.name;
+        expectTwoDataFilesInBlockOrder(*book, c.name);
+        // Reported on the calling thread once block 0 is paginated.
+        ASSERT_EQ(book->client->fake.finishPartCalls().size(), 1u) << c.name;
+        EXPECT_EQ(book->client->fake.finishPartCalls()[0].thread, std::this_thread::get_id()) << c.name;
+        EXPECT_FALSE(contains(book->client->startedAtFinishPart, 1)) << c.name;
     }
 
-    // The blocks lie in two data files, the first half in "a_" from block 0
-    // on, the second in "b_", each half's blocks one after the other.
-    BookModel& model = *book->model();
-    const int blocks = model.getBlockCount();
-    int split = 0;
-    while (split < blocks && (*model.getBlockIndexDataFileMap())[split] == book->dataPath("a_")) {
-        ++split;
-    }
-    EXPECT_GT(split, blocks / 4);
-    EXPECT_LT(split, blocks * 3 / 4);
-    long long end = 0;
-    for (int block = 0; block < blocks; ++block) {
-        if (block == split) {
-            EXPECT_EQ(static_cast<long long>(fs::file_size(book->dataPath("a_"))), end);
-            end = 0;
-        }
-        EXPECT_EQ((*model.getBlockIndexDataFileMap())[block], book->dataPath(block < split ? "a_" : "b_")) << block;
-        EXPECT_EQ((*model.getBlockAddressTable())[block], end) << block;
-        end += (*model.getBlockDataLengthTable())[block];
-    }
-    EXPECT_EQ(static_cast<long long>(fs::file_size(book->dataPath("b_"))), end);
-    // Reported on the calling thread once block 0 is paginated.
-    ASSERT_EQ(book->client->fake.finishPartCalls().size(), 1u);
-    EXPECT_EQ(book->client->fake.finishPartCalls()[0].thread, std::this_thread::get_id());
-    EXPECT_FALSE(contains(book->client->startedAtFinishPart, 1));
-
-    // The cache of a split run serves the next open, which writes nothing.
+    // The cache of the five-segment run serves the next open, which writes nothing.
     const auto written = fs::last_write_time(book->dataPath("b_"));
     book->reopen();
     book->client = std::make_unique<ObservingClient>(book->book, book->folder.file("cache"));
@@ -561,26 +611,75 @@ TEST(BookParseWorkServiceTest, ABlockZeroRunSplitsTheBookOverTwoThreadsAndTellsW
     EXPECT_EQ(firstDifference(onePass, seenAfterRun(*book, ParseResult::Success)), "");
 }
 
-TEST(BookParseWorkServiceTest, InABlockZeroRunTheReadersPageIsFoundInTheSecondHalfWhenTheFirstHasNoPages)
+TEST(BookParseWorkServiceTest, InABlockZeroRunTheReadersPageIsFoundInALaterSegmentWhenTheFirstHasNoPages)
 {
-    // So many that the first half holds nothing else: the page is in the
+    // So many that the first segments hold nothing else: the page is in the
     // first chapter with pages, as one pass finds it.
     std::unique_ptr<PipelineBook> book = splitBook(200);
-    book->onePass = true;
+    book->parseThreads = 1;
     const int oneCode = book->run(0, true);
     const std::vector<std::string> onePass = seenAfterRun(*book, oneCode);
     ASSERT_EQ(oneCode, ParseResult::Success) << book->information;
     ASSERT_EQ(book->client->fake.finishPartCalls().size(), 1u);
     EXPECT_EQ(book->client->fake.finishPartCalls()[0].handle.blockIndex, 200);
 
-    book->onePass = false;
-    for (const BookParseWorkService::ThreadStarter starter : {BookParseWorkService::ThreadStarter(pthread_create),
-                                                              BookParseWorkService::ThreadStarter(refuseThreads)}) {
-        forgetParseFiles(*book);
-        book->client = std::make_unique<ObservingClient>(book->book, book->folder.file("cache"));
-        const int code = book->run(0, true, starter);
-        EXPECT_EQ((*book->model()->getBlockIndexDataFileMap())[200], book->dataPath("b_")) << "the second half's block";
-        EXPECT_EQ(firstDifference(onePass, seenAfterRun(*book, code)), "");
+    for (const int threads : {2, 5}) {
+        for (const BookParseWorkService::ThreadStarter starter :
+             {BookParseWorkService::ThreadStarter(pthread_create), BookParseWorkService::ThreadStarter(refuseThreads)}) {
+            forgetParseFiles(*book);
+            book->parseThreads = threads;
+            const int code = book->run(0, true, starter);
+            EXPECT_EQ(firstDifference(onePass, seenAfterRun(*book, code)), "") << threads;
+            EXPECT_LE(expectTwoDataFilesInBlockOrder(*book, std::to_string(threads)), 200) << "a later segment's block";
+        }
+    }
+}
+
+TEST(BookParseWorkServiceTest, AFailureOrACancelInAMiddleSegmentEndsTheRunAsOnePassWould)
+{
+    for (const bool cancel : {false, true}) {
+        const char* name = cancel ? "cancel" : "failure";
+        PipelineBook book(24, [](int n) { return 4 * PipelineBook::defaultParagraphs(n); });
+        std::vector<std::uint64_t> sizes;
+        for (const std::string& file : book.names) {
+            sizes.push_back(fs::file_size(book.prefix + file));
+        }
+        const std::vector<int> starts = ParseSegmentPlan::chooseStarts(
+            sizes, 5, BookParseWorkService::MinSplitContent, BookParseWorkService::SplitBlockWeight);
+        ASSERT_EQ(starts.size(), 5u);
+        ASSERT_GE(starts[3] - starts[2], 2) << "the middle segment has two blocks at least";
+        // The trigger keeps the chapter's size, so the segments stay.
+        const int failing = starts[2];
+        book.writeChapter(failing, 4 * PipelineBook::defaultParagraphs(failing), TriggerCharacter);
+        BookModel* model = book.model();
+        if (cancel) {
+            book.client->trigger = [model] { model->setOver(true); };
+        } else {
+            book.client->trigger = [] { throw std::runtime_error("measuring failed"); };
+        }
+        book.parseThreads = 5;
+        EXPECT_EQ(book.run(0, true), cancel ? ParseResult::Cancelled : ParseResult::BlockFailed) << name;
+        if (!cancel) {
+            // The cause alone: every block before it was read well.
+            EXPECT_EQ(book.information, "measuring failed");
+            EXPECT_GT(book.pageCount(starts[4]), 0) << "the last segment went on";
+        }
+        EXPECT_TRUE(book.client->fake.finishAllCalls().empty()) << name;
+        EXPECT_FALSE(fs::exists(book.cachePath())) << name;
+        EXPECT_EQ(book.pageCount(failing + 1), -1) << name;
+        // The second segment's blocks are in "b_"; no later block is recorded
+        // and no temporary file stays.
+        long long end = 0;
+        for (int block = starts[1]; block < starts[2]; ++block) {
+            end += (*model->getBlockDataLengthTable())[block];
+        }
+        std::error_code missing;
+        const auto size = fs::file_size(book.dataPath("b_"), missing);
+        EXPECT_EQ(missing ? 0LL : static_cast<long long>(size), end) << name;
+        for (int block = starts[2]; block < 24; ++block) {
+            EXPECT_EQ((*model->getBlockDataLengthTable())[block], 0) << name << " " << block;
+        }
+        EXPECT_EQ(temporaryFiles(book), std::vector<std::string>()) << name;
     }
 }
 

@@ -3,13 +3,15 @@
 // the reading engine counts them, and the model's block addresses describe the
 // data files exactly. A second open loads the layout the first open saved and
 // tells the host exactly what a first open from the same place tells it, even
-// when the first open started elsewhere.
+// when the first open started elsewhere. A first open from block 0 on several
+// threads tells and writes what one pass does.
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/BookModel.h"
 #include "core/foundation/model/Position.h"
 #include "core/parse/cache/BookLayoutCacheService.h"
 #include "core/parse/entry/BookDataService.h"
 #include "core/parse/entry/ParseResult.h"
+#include "core/parse/pipeline/BookParseWorkService.h"
 #include "tests/support/BlockDataDecoder.h"
 #include "tests/support/CapturingLogger.h"
 #include "tests/support/Corpus.h"
@@ -241,8 +243,9 @@ struct Open {
 };
 
 // One open of the book with its parse files in cacheFolder, as a reading
-// window makes it, and closed again.
-Open openBook(const std::string& path, const std::string& cacheFolder, long long position)
+// window makes it, and closed again; with blockData, what each block's data
+// and paragraph table hold is seen too.
+Open openBook(const std::string& path, const std::string& cacheFolder, long long position, bool blockData = false)
 {
     Book book;
     book.bookId = "layout-reuse";
@@ -259,7 +262,23 @@ Open openBook(const std::string& path, const std::string& cacheFolder, long long
     }
     open.seen.push_back("information " + information);
     open.layoutLoaded = capture.log().count("layout loaded") == 1;
-    open.blocks = BookModel::getBookModel(&book)->getBlockCount();
+    BookModel& model = *BookModel::getBookModel(&book);
+    open.blocks = model.getBlockCount();
+    std::map<std::string, std::string> files;
+    for (int block = 0; blockData && block < open.blocks; ++block) {
+        const std::string& file = model.getBlockIndexDataFileMap()->at(block);
+        auto data = files.find(file);
+        if (data == files.end()) {
+            data = files.emplace(file, TempDir::read(file)).first;
+        }
+        std::string paragraphs;
+        for (const auto& [paragraph, offset] : model.getAddressTable()->at(block)) {
+            paragraphs += " " + std::to_string(paragraph) + ":" + std::to_string(offset);
+        }
+        open.seen.push_back("block " + std::to_string(block) + " paragraphs" + paragraphs + " data " +
+                            data->second.substr(static_cast<std::size_t>(model.getBlockAddressTable()->at(block)),
+                                                static_cast<std::size_t>(model.getBlockDataLengthTable()->at(block))));
+    }
     facade.clear();
     return open;
 }
@@ -297,6 +316,26 @@ void checkReuse(const std::string& path, const std::string& label)
     }
 }
 
+// A first open from block 0 on two, three and five threads tells the host
+// and writes for each block exactly what one pass does.
+void checkSegments(const std::string& path, const std::string& label)
+{
+    struct DefaultThreads {
+        ~DefaultThreads() { BookParseWorkService::setDefaultParseThreads(0); }
+    } restore;
+    const TempDir cache;
+    const long long position = Position::makeStaticNumber(0, 2, 1);
+    BookParseWorkService::setDefaultParseThreads(1);
+    const Open onePass = openBook(path, cache.path(), position, true);
+    for (const int threads : {2, 3, 5}) {
+        forgetParseFiles(path, cache.path());
+        BookParseWorkService::setDefaultParseThreads(threads);
+        const Open segmented = openBook(path, cache.path(), position, true);
+        EXPECT_FALSE(segmented.layoutLoaded) << label;
+        EXPECT_EQ(firstDifference(onePass.seen, segmented.seen), "") << label << " on " << threads << " threads";
+    }
+}
+
 } // namespace
 
 TEST(PageStartConsistencyTest, GeneratedBookWithListsTablesLinksImagesAndPre)
@@ -304,6 +343,7 @@ TEST(PageStartConsistencyTest, GeneratedBookWithListsTablesLinksImagesAndPre)
     TempDir folder;
     checkBook(generatedEpub(folder.file("mixed.epub")), "mixed.epub");
     checkReuse(folder.file("mixed.epub"), "mixed.epub");
+    checkSegments(folder.file("mixed.epub"), "mixed.epub");
 }
 
 TEST(PageStartConsistencyTest, TxtBookOfChinesePoems)
@@ -317,6 +357,7 @@ TEST(PageStartConsistencyTest, TxtBookOfChinesePoems)
     TempDir folder;
     checkBook(folder.write("tang300.txt", utf8), "tang300.txt");
     checkReuse(folder.file("tang300.txt"), "tang300.txt");
+    checkSegments(folder.file("tang300.txt"), "tang300.txt");
 }
 
 class RealEpubPageStartTest : public testing::TestWithParam<const char*> {};
@@ -329,6 +370,7 @@ TEST_P(RealEpubPageStartTest, EveryPageStartsAtAnElementOfItsBlock)
     }
     checkBook(path, GetParam());
     checkReuse(path, GetParam());
+    checkSegments(path, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(LiveManual, RealEpubPageStartTest,

@@ -181,7 +181,7 @@ public:
         if (starter) {
             work.setThreadStarter(starter);
         }
-        work.setSplitAllowed(!onePass);
+        work.setParseThreads(parseThreads);
         return work.readBook(prefix, &handler);
     }
 
@@ -209,6 +209,6 @@ public:
     std::string prefix;
     std::vector<std::string> names;
     std::string information;
-    // Set to parse from block 0 in one pass.
-    bool onePass = false;
+    // The most threads a run from block 0 parses on; 1 for one pass.
+    int parseThreads = 2;
 };

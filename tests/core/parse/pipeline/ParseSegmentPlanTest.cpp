@@ -1,0 +1,121 @@
+#include "core/parse/pipeline/ParseSegmentPlan.h"
+
+#include "core/foundation/model/Book.h"
+#include "core/foundation/model/BookModel.h"
+#include "core/parse/pipeline/BookParseWorkService.h"
+#include "tests/support/CapturingLogger.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint64_t Min = BookParseWorkService::MinSplitContent;
+constexpr std::uint64_t Weight = BookParseWorkService::SplitBlockWeight;
+
+std::vector<int> starts(const std::vector<std::uint64_t>& sizes, int limit)
+{
+    return ParseSegmentPlan::chooseStarts(sizes, limit, Min, Weight);
+}
+
+} // namespace
+
+TEST(ParseSegmentPlanTest, SegmentsBalanceTheBlocksAfterBlockZeroWithinTheLimits)
+{
+    const std::uint64_t k = 1024;
+    struct Case {
+        const char* name;
+        std::vector<std::uint64_t> sizes;
+        int limit;
+        std::vector<int> expected;
+    };
+    const std::vector<std::uint64_t> even(17, 40 * k);  // 680 KiB: content for 14 segments
+    const Case cases[] = {
+        {"under the content for two", {20 * k, 20 * k, 7 * k}, 8, {0}},
+        {"two blocks", {100 * k, 100 * k}, 8, {0}},
+        {"one thread", even, 1, {0}},
+        {"two halves after block 0", even, 2, {0, 9}},
+        {"four", even, 4, {0, 5, 9, 13}},
+        {"never more than eight", even, 64, {0, 3, 5, 7, 9, 11, 13, 15}},
+        // Three blocks after block 0 make three segments at most.
+        {"no more segments than blocks after block 0, the first keeping two", {10 * k, 100 * k, 100 * k, 100 * k}, 8,
+         {0, 2, 3}},
+        {"a big block 0 does not count in the balance", {300 * k, 1 * k, 1 * k, 1 * k}, 8, {0, 2, 3}},
+        // 100 KiB of content makes two segments; 150 KiB three, not more.
+        {"two segments from the least content", {25 * k, 25 * k, 25 * k, 25 * k}, 8, {0, 3}},
+        {"each further segment needs its content", {25 * k, 25 * k, 25 * k, 25 * k, 25 * k, 25 * k}, 8, {0, 3, 4}},
+        // One big block makes a segment alone.
+        {"a big block", {400 * k, 10 * k, 10 * k, 300 * k, 10 * k, 10 * k}, 3, {0, 3, 4}},
+        {"empty blocks weigh too", {60 * k, 0, 0, 0, 0, 0, 0, 0}, 2, {0, 5}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(starts(c.sizes, c.limit), c.expected) << c.name;
+    }
+}
+
+TEST(ParseSegmentPlanTest, LaterSegmentsWriteOwnTablesAndJoinTheSecondDataFileInOrder)
+{
+    TempDir folder;
+    const std::string pathA = folder.file("a_book.cache");
+    const std::string pathB = folder.file("b_book.cache");
+    ParseSegmentPlan plan({0, 2, 4, 5}, 7, pathB);
+    ASSERT_EQ(plan.count(), 4);
+    EXPECT_EQ(plan.last(0), 1);
+    EXPECT_EQ(plan.last(2), 4);
+    EXPECT_EQ(plan.last(3), 6);
+    EXPECT_EQ(plan.segmentOf(0), 0);
+    EXPECT_EQ(plan.segmentOf(3), 1);
+    EXPECT_EQ(plan.segmentOf(6), 3);
+    EXPECT_EQ(plan.dataPath(0, pathA), pathA);
+    EXPECT_EQ(plan.dataPath(1, pathA), pathB);
+    EXPECT_EQ(plan.dataPath(3, pathA), ParseSegmentPlan::temporaryPath(pathB, 3));
+    EXPECT_EQ(plan.addressTable(1), nullptr);
+    ASSERT_NE(plan.addressTable(3), nullptr);
+    EXPECT_EQ(plan.addressTable(3)->size(), 2u);
+
+    // A file left over from an open that ended abruptly is truncated.
+    folder.write("b_book.cache.part2", "left over");
+    CapturingLogger logger;
+    plan.createTemporaryFiles(logger);
+    folder.write("b_book.cache", "BBB");
+    std::ofstream(ParseSegmentPlan::temporaryPath(pathB, 2), std::ios::app) << "22";
+    std::ofstream(ParseSegmentPlan::temporaryPath(pathB, 3), std::ios::app) << "3333" << "44";
+    (*plan.addressTable(2))[4] = 0;
+    (*plan.lengthTable(2))[4] = 2;
+    (*plan.addressTable(3))[5] = 0;
+    (*plan.lengthTable(3))[5] = 4;
+    (*plan.addressTable(3))[6] = 4;
+    (*plan.lengthTable(3))[6] = 2;
+
+    Book book;
+    book.bookId = "segment-plan";
+    BookModel& model = *BookModel::getBookModel(&book);
+    for (int block = 0; block < 7; ++block) {
+        model.prepareBlock(block);
+    }
+    std::string failure;
+    ASSERT_TRUE(plan.publish(model, 4, failure)) << failure;
+    EXPECT_EQ(TempDir::read(pathB), "BBB223333" "44");
+    const std::map<int, long long> addresses{{4, 3}, {5, 5}, {6, 9}};
+    const std::map<int, long long> lengths{{4, 2}, {5, 4}, {6, 2}};
+    for (const auto& [block, address] : addresses) {
+        EXPECT_EQ(model.getBlockAddressTable()->at(block), address) << block;
+        EXPECT_EQ(model.getBlockDataLengthTable()->at(block), lengths.at(block)) << block;
+        EXPECT_EQ(model.getBlockIndexDataFileMap()->at(block), pathB) << block;
+    }
+    plan.removeTemporaryFiles(logger);
+    EXPECT_FALSE(fs::exists(ParseSegmentPlan::temporaryPath(pathB, 2)));
+    EXPECT_FALSE(fs::exists(ParseSegmentPlan::temporaryPath(pathB, 3)));
+
+    // A file that cannot be read is not joined, and neither are later ones.
+    ParseSegmentPlan missing({0, 2, 4, 5}, 7, pathB);
+    EXPECT_FALSE(missing.publish(model, 4, failure));
+    EXPECT_NE(failure.find("could not be appended"), std::string::npos) << failure;
+    EXPECT_EQ(fs::file_size(pathB), 11u);
+    BookModel::clearBookModel(&book);
+}
