@@ -8,6 +8,9 @@
 //   parse_bench [-r RUNS] [-t THREADS] BOOK.epub|BOOK.txt ...     (TXT books must be UTF-8)
 //
 // Each open runs in a child process of its own, so peak memory is that open's.
+// The floor's child then opens the book once more, into an empty cache folder:
+// that first open and the floor are measured in one process as warm, as a
+// reader opens a book after others in a session.
 // The children are forked from a process that has opened two small generated
 // books already, so the one-time costs of a process (binding library calls,
 // first-use tables) fall on no figure: a reader pays them once a session, and
@@ -181,12 +184,16 @@ std::vector<std::string> contentFiles(const std::string& path, const std::string
 struct Floor {
     int files = 0;
     double ms = -1;
+    // A first open from block 0 in the process that measured the floor.
+    double firstPageMs = -1;
+    double firstOpenMs = -1;
 };
 
 // The floor of an open: every content file inflated and XML-parsed in order
 // by one parser without handlers, nothing styled, laid out or written. The
 // archive's entry table is built and the archive opened before the clock
-// starts.
+// starts. Then, in the same process and as warm, a first open of the book
+// into an empty cache folder, its entry table read again.
 Floor measureFloorOnce(const std::string& path)
 {
     Floor floor;
@@ -199,19 +206,30 @@ Floor measureFloorOnce(const std::string& path)
             if (files.empty()) {
                 return result;
             }
-            // Read as an open reads them: through one opened archive file
-            // whose entry table is built already.
-            std::shared_ptr<ZipArchiveFile> archive;
-            if (BookDataService::getBookType(path) == Book::EpubType) {
-                archive = ZipEntryCache::getZipEntryCache(path)->archiveFile();
+            const bool epub = BookDataService::getBookType(path) == Book::EpubType;
+            {
+                // Read as an open reads them: through one opened archive file
+                // whose entry table is built already.
+                std::shared_ptr<ZipArchiveFile> archive;
+                if (epub) {
+                    archive = ZipEntryCache::getZipEntryCache(path)->archiveFile();
+                }
+                XMLParser parser;
+                const auto start = std::chrono::steady_clock::now();
+                for (const std::string& file : files) {
+                    parser.readDocument(FileService(file));
+                }
+                result.ms =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                result.files = static_cast<int>(files.size());
             }
-            XMLParser parser;
-            const auto start = std::chrono::steady_clock::now();
-            for (const std::string& file : files) {
-                parser.readDocument(FileService(file));
+            if (epub) {
+                ZipEntryCache::deleteZipEntryCache(path);
             }
-            result.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            result.files = static_cast<int>(files.size());
+            TempDir fresh;
+            const Figures open = openBook(path, fresh.path(), 0);
+            result.firstPageMs = open.firstPageMs;
+            result.firstOpenMs = open.totalMs;
             return result;
         },
         floor, peakKiB);
@@ -220,13 +238,17 @@ Floor measureFloorOnce(const std::string& path)
 
 Floor measureFloor(const std::string& path)
 {
-    std::vector<double> times;
+    std::vector<double> times, firstPages, firstOpens;
     Floor floor;
     for (int run = 0; run < runs; ++run) {
         floor = measureFloorOnce(path);
         times.push_back(floor.ms);
+        firstPages.push_back(floor.firstPageMs);
+        firstOpens.push_back(floor.firstOpenMs);
     }
     floor.ms = median(times);
+    floor.firstPageMs = median(firstPages);
+    floor.firstOpenMs = median(firstOpens);
     return floor;
 }
 
@@ -238,8 +260,11 @@ void print(const char* label, const Figures& figures)
 
 void printFloor(const Floor& floor, const Figures& first)
 {
+    const auto ratio = [&floor](double ms) { return floor.ms > 0 ? ms / floor.ms : 0.0; };
     std::printf("  %-28s %8.1f ms for %d content files   first open / floor %.2f\n", "floor (inflate + XML)",
-                floor.ms, floor.files, floor.ms > 0 ? first.totalMs / floor.ms : 0.0);
+                floor.ms, floor.files, ratio(first.totalMs));
+    std::printf("  %-28s first page %8.1f ms   total %8.1f ms   first open / floor %.2f\n",
+                "same process, first open", floor.firstPageMs, floor.firstOpenMs, ratio(floor.firstOpenMs));
 }
 
 // The second open's total and first-page time as shares of the first open's.
