@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,7 +73,8 @@ public:
 private:
     // Index into dataFilePaths of the file a stored name refers to, or -1.
     int findDataFile(const char* name, std::size_t length) const;
-    bool readWholeFile();
+    // tellPresence: logs that the file exists once it is open.
+    bool readWholeFile(bool tellPresence = true);
     void releaseFile();
     // Null when the loaded bytes form a complete cache of this book, else why not.
     const char* findDamage() const;
@@ -119,7 +119,8 @@ private:
     std::string cacheFilePath;
     std::vector<std::string> dataFilePaths;
     std::vector<std::string> dataFileNames;
-    std::FILE* file = nullptr;
+    // The cache file while saving.
+    int file = -1;
 
     char header[HeaderSize] = {};
     std::unique_ptr<char[]> writeBuffer;
