@@ -14,6 +14,13 @@ namespace {
 
 constexpr std::size_t EndRecordSize = 22;
 constexpr std::size_t MaxCommentSize = 65535;
+// Most archives end with their end record or a short comment: the last bytes
+// are read first, and the longest tail a comment allows only when they do
+// not hold the record.
+constexpr std::size_t ShortTailSize = 1024;
+// Local headers are read through a window of this many bytes from the
+// header asked for; the next headers often lie inside it.
+constexpr std::size_t LocalWindowSize = 8192;
 constexpr std::size_t CentralRecordSize = 46;
 constexpr std::size_t LocalRecordSize = 30;
 // A directory this large would describe about a million entries.
@@ -43,6 +50,50 @@ struct CentralEntry {
     std::string name;
     ZipHeader header;
     std::uint32_t localOffset;
+};
+
+// Where in the tail the end record starts, searched from the end: a
+// signature whose comment length fits the tail. False when none does.
+bool findEndRecord(const std::vector<unsigned char>& tail, std::size_t& end)
+{
+    end = tail.size() - EndRecordSize;
+    while (long32(&tail[end]) != ZipHeader::SignatureEndOfCentralDirectory ||
+           end + EndRecordSize + short16(&tail[end + 20]) > tail.size()) {
+        if (end == 0) {
+            return false;
+        }
+        --end;
+    }
+    return true;
+}
+
+// Reads the records at ascending offsets through one window of the archive.
+class LocalHeaderReader {
+public:
+    LocalHeaderReader(InputStream& stream, std::size_t archiveSize) : stream(stream), archiveSize(archiveSize) {}
+
+    // The size bytes at offset, or null when the archive does not hold them.
+    const unsigned char* at(std::size_t offset, std::size_t size)
+    {
+        if (offset < windowStart || offset + size > windowStart + window.size()) {
+            if (offset + size > archiveSize) {
+                return nullptr;
+            }
+            window.resize(std::min(std::max(size, LocalWindowSize), archiveSize - offset));
+            windowStart = offset;
+            if (!readAt(stream, offset, window)) {
+                window.clear();
+                return nullptr;
+            }
+        }
+        return window.data() + (offset - windowStart);
+    }
+
+private:
+    InputStream& stream;
+    const std::size_t archiveSize;
+    std::vector<unsigned char> window;
+    std::size_t windowStart = 0;
 };
 
 } // namespace
@@ -79,18 +130,22 @@ bool ZipEntryCacheBuilder::readCentralDirectory(InputStream& stream, std::size_t
         return false;
     }
     // The end record sits in the last 22 bytes plus at most a 64 KiB comment.
-    std::vector<unsigned char> tail(std::min(archiveSize, EndRecordSize + MaxCommentSize));
-    const std::size_t tailStart = archiveSize - tail.size();
+    std::vector<unsigned char> tail(std::min(archiveSize, ShortTailSize));
+    std::size_t tailStart = archiveSize - tail.size();
+    std::size_t end = 0;
     if (!readAt(stream, tailStart, tail)) {
         return false;
     }
-    std::size_t end = tail.size() - EndRecordSize;
-    while (long32(&tail[end]) != ZipHeader::SignatureEndOfCentralDirectory ||
-           end + EndRecordSize + short16(&tail[end + 20]) > tail.size()) {
-        if (end == 0) {
+    if (!findEndRecord(tail, end)) {
+        const std::size_t longTail = std::min(archiveSize, EndRecordSize + MaxCommentSize);
+        if (longTail == tail.size()) {
             return false;
         }
-        --end;
+        tail.resize(longTail);
+        tailStart = archiveSize - tail.size();
+        if (!readAt(stream, tailStart, tail) || !findEndRecord(tail, end)) {
+            return false;
+        }
     }
     const std::size_t directorySize = long32(&tail[end + 12]);
     const std::size_t directoryOffset = long32(&tail[end + 16]);
@@ -139,7 +194,7 @@ bool ZipEntryCacheBuilder::readCentralDirectory(InputStream& stream, std::size_t
     }
     std::stable_sort(byOffset.begin(), byOffset.end(),
                      [](const CentralEntry* a, const CentralEntry* b) { return a->localOffset < b->localOffset; });
-    std::vector<unsigned char> local(LocalRecordSize);
+    LocalHeaderReader locals(stream, archiveSize);
     // End of the data of the entries taken so far: an entry starting before it
     // shares bytes with another, which lets a few bytes of archive stand for
     // any number of entries. The first of them in the directory is kept.
@@ -150,14 +205,15 @@ bool ZipEntryCacheBuilder::readCentralDirectory(InputStream& stream, std::size_t
             entry->localOffset = UINT32_MAX;
             continue;
         }
-        if (!readAt(stream, entry->localOffset, local) || long32(local.data()) != ZipHeader::SignatureLocalFile) {
+        const unsigned char* local = locals.at(entry->localOffset, LocalRecordSize);
+        if (local == nullptr || long32(local) != ZipHeader::SignatureLocalFile) {
             myLogger->print("ZipEntryCacheBuilder", "entry without a local header: " + entry->name);
             entry->localOffset = UINT32_MAX;
             continue;
         }
-        entry->header.version = short16(&local[4]);
-        entry->header.extraLength = short16(&local[28]);
-        const std::size_t dataOffset = std::size_t{entry->localOffset} + LocalRecordSize + short16(&local[26]) +
+        entry->header.version = short16(local + 4);
+        entry->header.extraLength = short16(local + 28);
+        const std::size_t dataOffset = std::size_t{entry->localOffset} + LocalRecordSize + short16(local + 26) +
                                        entry->header.extraLength;
         entry->header.dataOffset = static_cast<std::uint32_t>(std::min<std::size_t>(dataOffset, UINT32_MAX));
         // An entry past the archive's end is refused below and covers nothing.
