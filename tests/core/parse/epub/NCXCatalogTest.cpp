@@ -225,3 +225,73 @@ TEST(NCXCatalogTest, ADeeplyNestedMapIsBuiltWithoutRecursion)
     EXPECT_GE(cut.size(), static_cast<std::size_t>(Depth));
     EXPECT_LT(cut.size(), static_cast<std::size_t>(XMLParser::MaxDepth));
 }
+
+// A first open reads the NCX on a thread of its own while it parses; the
+// catalog filed afterwards, and what is logged, are those of a read at the end.
+TEST(NCXCatalogTest, ACatalogReadAheadFilesWhatAReadAtTheEndWould)
+{
+    struct Case {
+        const char* name;
+        ZipFixture zip;
+    };
+    const std::vector<Case> cases = {
+        {"nested entries with play orders",
+         tocBook("toc.ncx", epub::ncx(navOpen("a", "Text/c1.xhtml", "3") + navPoint("b", "Text/c1.xhtml#b", "10") +
+                                      navPoint("c", "../OEBPS/Text/c1.xhtml#c", "9") + "</navPoint>\n" +
+                                      navPoint("d", "Text/c2.xhtml", "1") + navPoint("gone", "Text/none.xhtml")))},
+        {"an NCX cut short by an XML error",
+         tocBook("toc.ncx", epub::ncx(navPoint("a", "Text/c1.xhtml")) + "<broken")},
+        {"the NCX is not in the archive", tocBook("toc.ncx", "")},
+    };
+    const auto entries = [](const Catalog* root) {
+        std::vector<std::string> lines;
+        std::vector<std::pair<const Catalog*, int>> pending{{root, -1}};
+        while (!pending.empty()) {
+            const auto [entry, depth] = pending.back();
+            pending.pop_back();
+            lines.push_back(std::to_string(depth) + " " + std::to_string(entry->index) + " " +
+                            std::to_string(entry->order) + " " + std::to_string(entry->level) + " " + entry->title +
+                            " -> " + entry->link);
+            for (auto child = entry->children.rbegin(); child != entry->children.rend(); ++child) {
+                pending.push_back({child->get(), depth + 1});
+            }
+        }
+        return lines;
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        std::vector<std::string> built[2];
+        std::vector<std::string> flat[2];
+        std::vector<std::string> logged[2];
+        EpubBook epubBook(testCase.zip);
+        OPFService service(epubBook.model());
+        ASSERT_EQ(service.loadHtmlAndCss(epubBook.book.path + ":" + PackageEntry), 0);
+        for (const bool ahead : {false, true}) {
+            ScopedCapturingLogger capture;
+            if (ahead) {
+                service.startCatalogRead();
+            }
+            service.makeCatalogs(epubBook.model()->getCatalogRoot());
+            built[ahead] = entries(epubBook.model()->getCatalogRoot());
+            flat[ahead] = titles(*epubBook.model()->getCatalogList());
+            logged[ahead] = capture.log().lines();
+        }
+        EXPECT_EQ(built[1], built[0]);
+        EXPECT_EQ(flat[1], flat[0]);
+        EXPECT_EQ(logged[1], logged[0]);
+    }
+}
+
+TEST(NCXCatalogTest, AStoppedReadAheadLeavesTheCatalogAsItIs)
+{
+    EpubBook epubBook(tocBook("toc.ncx", epub::ncx(navPoint("a", "Text/c1.xhtml"))));
+    OPFService service(epubBook.model());
+    ASSERT_EQ(service.loadHtmlAndCss(epubBook.book.path + ":" + PackageEntry), 0);
+    service.startCatalogRead();
+    service.stopCatalogRead();
+    EXPECT_TRUE(epubBook.model()->getCatalogList()->empty());
+    EXPECT_TRUE(epubBook.model()->getCatalogRoot()->children.empty());
+    // A later build reads the NCX itself.
+    service.makeCatalogs(epubBook.model()->getCatalogRoot());
+    EXPECT_EQ(titles(*epubBook.model()->getCatalogList()), (Titles{"a"}));
+}
