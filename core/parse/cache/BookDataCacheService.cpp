@@ -446,13 +446,13 @@ void BookDataCacheService::readImage(int end)
     }
 }
 
-bool BookDataCacheService::saveToCache()
+bool BookDataCacheService::saveToCache(const std::vector<const std::string*>& madeParagraphs)
 {
     operation = "saveToCache";
     log("saveToCache start......");
     bool saved = false;
     try {
-        saved = writeCacheFile();
+        saved = writeCacheFile(madeParagraphs);
     } catch (const std::exception& error) {
         saved = saveFailed(std::string("cache not saved : ") + error.what());
     }
@@ -464,7 +464,7 @@ bool BookDataCacheService::saveToCache()
 
 // The header goes out zeroed with the sections and gets its real content
 // last, so a file cut short anywhere reads as no cache.
-bool BookDataCacheService::writeCacheFile()
+bool BookDataCacheService::writeCacheFile(const std::vector<const std::string*>& madeParagraphs)
 {
     // A file that stays is truncated below.
     removeFile(cacheFilePath);
@@ -481,7 +481,7 @@ bool BookDataCacheService::writeCacheFile()
     writtenBytes = 0;
     log("write cache data ");
     // Sections follow one another in the buffer, which goes out when full and at the end.
-    if (!writeBlockIndex() || !writeBlockIndexFile() || !writeParagraph() || !writeImage() || !writeFile()) {
+    if (!writeBlockIndex() || !writeBlockIndexFile() || !writeParagraph(madeParagraphs) || !writeImage() || !writeFile()) {
         return false;
     }
     log(" totalOffset : " + NumService::longlongToString(static_cast<long long>(writtenBytes)));
@@ -577,7 +577,56 @@ bool BookDataCacheService::writeBlockIndexFile()
     return true;
 }
 
-bool BookDataCacheService::writeParagraph()
+std::string BookDataCacheService::encodeParagraphs(int block, const std::map<long long, long long>& paragraphs,
+                                                   const std::map<int, long long>& lengths, int blockCount,
+                                                   std::string& records)
+{
+    records.clear();
+    if (paragraphs.empty()) {
+        return std::string();
+    }
+    auto length = lengths.find(block);
+    if (block < 0 || block >= blockCount || length == lengths.end()) {
+        return "paragraphs of a block the book does not have : " + NumService::intToString(block);
+    }
+    if (static_cast<long long>(block) * ParagraphKeyBase + static_cast<long long>(paragraphs.size()) - 1 >
+            MaxParagraphKey ||
+        static_cast<long long>(paragraphs.size()) > ParagraphKeyBase) {
+        return "too many blocks or paragraphs for the cache : block " + NumService::intToString(block);
+    }
+    records.resize(paragraphs.size() * ParagraphRecordSize);
+    char* record = &records[0];
+    long long expected = 0;
+    for (const auto& [paragraph, offset] : paragraphs) {
+        if (paragraph != expected) {
+            return "block " + NumService::intToString(block) + " has no paragraph " +
+                   NumService::longlongToString(expected);
+        }
+        if (offset < 0 || offset > length->second) {
+            return "paragraph " + NumService::longlongToString(paragraph) + " lies outside block " +
+                   NumService::intToString(block);
+        }
+        ByteService::writeInt32LittleEndian(record, static_cast<std::uint32_t>(block * ParagraphKeyBase + paragraph));
+        ByteService::writeInt32LittleEndian(record + 4, static_cast<std::uint32_t>(offset));
+        record += ParagraphRecordSize;
+        ++expected;
+    }
+    return std::string();
+}
+
+bool BookDataCacheService::encodeParagraphs(BookModel& model, int block, std::string& records)
+{
+    const auto paragraphs = model.getAddressTable()->find(block);
+    if (paragraphs == model.getAddressTable()->end()) {
+        records.clear();
+        return true;
+    }
+    return encodeParagraphs(block, paragraphs->second, *model.getBlockDataLengthTable(), model.getBlockCount(),
+                            records)
+        .empty();
+}
+
+bool BookDataCacheService::writeParagraph(const std::vector<const std::string*>& madeParagraphs)
 {
     if (!startSection(ParagraphTableOffset)) {
         return false;
@@ -585,36 +634,25 @@ bool BookDataCacheService::writeParagraph()
     log("writeParagraph  : " + Dashes);
     const std::map<int, long long>* lengths = model->getBlockDataLengthTable();
     const int blockCount = model->getBlockCount();
+    std::string records;
     for (const auto& [block, paragraphs] : *model->getAddressTable()) {
         if (paragraphs.empty()) {
             continue;
         }
-        auto length = lengths->find(block);
-        if (block < 0 || block >= blockCount || length == lengths->end()) {
-            return saveFailed("paragraphs of a block the book does not have : " + NumService::intToString(block));
-        }
-        if (static_cast<long long>(block) * ParagraphKeyBase + static_cast<long long>(paragraphs.size()) - 1 >
-                MaxParagraphKey ||
-            static_cast<long long>(paragraphs.size()) > ParagraphKeyBase) {
-            return saveFailed("too many blocks or paragraphs for the cache : block " + NumService::intToString(block));
-        }
-        long long expected = 0;
-        for (const auto& [paragraph, offset] : paragraphs) {
-            if (paragraph != expected) {
-                return saveFailed("block " + NumService::intToString(block) + " has no paragraph " +
-                                  NumService::longlongToString(expected));
+        const std::string* made = block >= 0 && static_cast<std::size_t>(block) < madeParagraphs.size()
+                                      ? madeParagraphs[static_cast<std::size_t>(block)]
+                                      : nullptr;
+        if (made == nullptr) {
+            const std::string failure = encodeParagraphs(block, paragraphs, *lengths, blockCount, records);
+            if (!failure.empty()) {
+                return saveFailed(failure);
             }
-            if (offset < 0 || offset > length->second) {
-                return saveFailed("paragraph " + NumService::longlongToString(paragraph) + " lies outside block " +
-                                  NumService::intToString(block));
-            }
-            if (!checkOver(ParagraphRecordSize)) {
-                return false;
-            }
-            writeUInt32(static_cast<std::uint32_t>(block * ParagraphKeyBase + paragraph));
-            writeUInt32(static_cast<std::uint32_t>(offset));
-            ++expected;
+            made = &records;
         }
+        if (!checkOver(made->size())) {
+            return false;
+        }
+        writeBytes(made->data(), made->size());
     }
     return true;
 }

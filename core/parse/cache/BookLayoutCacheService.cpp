@@ -528,10 +528,10 @@ void recordForwardBlocks(BookModel& model, int first, int last,
     }
 }
 
-// Appends the block's layout to body; false when the block has no pages or style.
+// Appends the block's layout to body; false when the block has no pages or
+// style. The caller holds the table lock.
 bool writeBlock(Writer& body, BookModel* model, int block, const BookLayoutCacheService::BlockRecords& own)
 {
-    std::lock_guard<std::mutex> lock(model->getTableLock());
     const auto pages = model->getBlockPageIndexMap()->find(block);
     const auto style = model->getPageStyleMap()->find(block);
     if (pages == model->getBlockPageIndexMap()->end() || style == model->getPageStyleMap()->end() ||
@@ -703,6 +703,15 @@ bool BookLayoutCacheService::check(const std::string& key)
     return true;
 }
 
+void BookLayoutCacheService::encodeBlock(BookModel& model, int block, BlockRecords& records)
+{
+    Writer part;
+    records.layout.clear();
+    if (writeBlock(part, &model, block, records)) {
+        records.layout = std::move(part.bytes);
+    }
+}
+
 void BookLayoutCacheService::fill(int first, int last, std::vector<BlockRecords>& records)
 {
     const int checked = static_cast<int>(blockStarts.size()) - 1;
@@ -783,8 +792,14 @@ bool BookLayoutCacheService::save(const std::string& key, const std::vector<Bloc
     parts.bytes.assign(key);
     parts.count(static_cast<std::size_t>(blockCount));
     for (int block = 0; block < blockCount; ++block) {
-        if (!writeBlock(parts, model, block, records[static_cast<std::size_t>(block)])) {
-            return fail("block " + std::to_string(block) + " has no pages or style");
+        const BlockRecords& own = records[static_cast<std::size_t>(block)];
+        if (!own.layout.empty()) {
+            parts.bytes += own.layout;
+        } else {
+            std::lock_guard<std::mutex> lock(model->getTableLock());
+            if (!writeBlock(parts, model, block, own)) {
+                return fail("block " + std::to_string(block) + " has no pages or style");
+            }
         }
         if (HeaderSize + file.written() + parts.bytes.size() > MaxFileSize) {
             remove();

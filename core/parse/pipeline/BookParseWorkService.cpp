@@ -721,6 +721,11 @@ void BookParseWorkService::keepBlockRecords(int block, Parameter& p, const BookR
             records.anchors.emplace_back(address, found->second->pageIndex);
         }
     }
+    // Its parts of the saved layout and cache, made while the block's tables are fresh.
+    BookLayoutCacheService::encodeBlock(model, block, records);
+    if (p.isSaveData) {
+        records.paragraphsMade = BookDataCacheService::encodeParagraphs(model, block, records.paragraphRecords);
+    }
 }
 
 int BookParseWorkService::checkArrivedCurrentPosition(int& block, int& page, const Parameter& p)
@@ -884,7 +889,8 @@ std::string BookParseWorkService::makeLayoutKey()
 bool BookParseWorkService::loadLayout()
 {
     layout = std::make_unique<BookLayoutCacheService>(model, client->getBookParseResultCachePath());
-    if (layout->check(makeLayoutKey())) {
+    checkedLayoutKey = makeLayoutKey();
+    if (layout->check(checkedLayoutKey)) {
         return true;
     }
     layout.reset();
@@ -944,7 +950,7 @@ void BookParseWorkService::saveLayout()
         return;
     }
     BookLayoutCacheService layout(model, client->getBookParseResultCachePath());
-    if (!layout.save(makeLayoutKey(), blockRecords)) {
+    if (!layout.save(checkedLayoutKey.empty() ? makeLayoutKey() : checkedLayoutKey, blockRecords)) {
         logger->print(tag, "layout not saved");
     }
 }
@@ -954,8 +960,13 @@ void BookParseWorkService::saveCache()
     if (!firstOpen || !isSaveData) {
         return;
     }
+    std::vector<const std::string*> madeParagraphs;
+    madeParagraphs.reserve(blockRecords.size());
+    for (const BookLayoutCacheService::BlockRecords& records : blockRecords) {
+        madeParagraphs.push_back(records.paragraphsMade ? &records.paragraphRecords : nullptr);
+    }
     BookDataCacheService cache(book, client->getBookParseResultCachePath(), dataFilePaths());
-    if (!cache.saveToCache()) {
+    if (!cache.saveToCache(madeParagraphs)) {
         // The block data stays usable for this session; the next open writes it again.
         logger->print(tag, "parse cache not saved");
     }
