@@ -18,8 +18,7 @@ constexpr std::size_t MaxCommentSize = 65535;
 // are read first, and the longest tail a comment allows only when they do
 // not hold the record.
 constexpr std::size_t ShortTailSize = 1024;
-// Local headers are read through a window of this many bytes from the
-// header asked for; the next headers often lie inside it.
+// Local headers close to one another are read together, up to this many bytes.
 constexpr std::size_t LocalWindowSize = 8192;
 constexpr std::size_t CentralRecordSize = 46;
 constexpr std::size_t LocalRecordSize = 30;
@@ -67,19 +66,32 @@ bool findEndRecord(const std::vector<unsigned char>& tail, std::size_t& end)
     return true;
 }
 
-// Reads the records at ascending offsets through one window of the archive.
+// Reads the local headers of entries sorted by offset, each window from one
+// header up to the last following header that fits in LocalWindowSize bytes.
 class LocalHeaderReader {
 public:
-    LocalHeaderReader(InputStream& stream, std::size_t archiveSize) : stream(stream), archiveSize(archiveSize) {}
-
-    // The size bytes at offset, or null when the archive does not hold them.
-    const unsigned char* at(std::size_t offset, std::size_t size)
+    LocalHeaderReader(InputStream& stream, std::size_t archiveSize, const std::vector<CentralEntry*>& entries)
+        : stream(stream), archiveSize(archiveSize), entries(entries)
     {
-        if (offset < windowStart || offset + size > windowStart + window.size()) {
-            if (offset + size > archiveSize) {
-                return nullptr;
+    }
+
+    // The local header of entries[index], or null when the archive does not hold it.
+    const unsigned char* at(std::size_t index)
+    {
+        const std::size_t offset = entries[index]->localOffset;
+        if (offset + LocalRecordSize > archiveSize) {
+            return nullptr;
+        }
+        if (offset < windowStart || offset + LocalRecordSize > windowStart + window.size()) {
+            std::size_t reach = offset + LocalRecordSize;
+            for (std::size_t next = index + 1; next < entries.size(); ++next) {
+                const std::size_t end = std::size_t{entries[next]->localOffset} + LocalRecordSize;
+                if (end - offset > LocalWindowSize || end > archiveSize) {
+                    break;
+                }
+                reach = end;
             }
-            window.resize(std::min(std::max(size, LocalWindowSize), archiveSize - offset));
+            window.resize(reach - offset);
             windowStart = offset;
             if (!readAt(stream, offset, window)) {
                 window.clear();
@@ -92,6 +104,7 @@ public:
 private:
     InputStream& stream;
     const std::size_t archiveSize;
+    const std::vector<CentralEntry*>& entries;
     std::vector<unsigned char> window;
     std::size_t windowStart = 0;
 };
@@ -194,18 +207,19 @@ bool ZipEntryCacheBuilder::readCentralDirectory(InputStream& stream, std::size_t
     }
     std::stable_sort(byOffset.begin(), byOffset.end(),
                      [](const CentralEntry* a, const CentralEntry* b) { return a->localOffset < b->localOffset; });
-    LocalHeaderReader locals(stream, archiveSize);
+    LocalHeaderReader locals(stream, archiveSize, byOffset);
     // End of the data of the entries taken so far: an entry starting before it
     // shares bytes with another, which lets a few bytes of archive stand for
     // any number of entries. The first of them in the directory is kept.
     std::size_t taken = 0;
-    for (CentralEntry* entry : byOffset) {
+    for (std::size_t index = 0; index < byOffset.size(); ++index) {
+        CentralEntry* entry = byOffset[index];
         if (entry->localOffset < taken) {
             myLogger->print("ZipEntryCacheBuilder", "entry refused, its data overlaps another entry's: " + entry->name);
             entry->localOffset = UINT32_MAX;
             continue;
         }
-        const unsigned char* local = locals.at(entry->localOffset, LocalRecordSize);
+        const unsigned char* local = locals.at(index);
         if (local == nullptr || long32(local) != ZipHeader::SignatureLocalFile) {
             myLogger->print("ZipEntryCacheBuilder", "entry without a local header: " + entry->name);
             entry->localOffset = UINT32_MAX;
