@@ -98,13 +98,8 @@ int EpubService::readModel(long long position, bool firstOpen)
         return code;
     }
     logger->print(Tag, "package loaded, chapter prefix : " + opfService->getChapterPrefix());
-    // The table of contents is built after the passes; its file is read meanwhile.
-    if (firstOpen) {
-        opfService->startCatalogRead();
-    }
     BookParseWorkService work(book, firstOpen, position, client, platformType, information, debug);
     code = work.readBook(opfService->getChapterPrefix(), this);
-    opfService->stopCatalogRead();
     // The run's own cause first; what the package lost follows as a note.
     if (information && !packageProblem.empty()) {
         *information = information->empty() ? packageProblem : *information + "\n" + packageProblem;

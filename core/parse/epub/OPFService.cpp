@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
-#include <system_error>
 
 namespace {
 
@@ -108,62 +107,38 @@ void OPFService::addReadProblem(const std::string& text)
     readProblem += text;
 }
 
-OPFService::~OPFService()
-{
-    stopCatalogRead();
-}
-
-void OPFService::startCatalogRead()
-{
-    if (catalogReader.joinable()) {
-        return;
-    }
-    auto result = std::make_unique<CatalogRead>();
-    CatalogRead* target = result.get();
-    try {
-        catalogReader = std::thread([this, target] { readCatalog(*target); });
-    } catch (const std::system_error& error) {
-        logger->print(Tag, std::string("catalog read on this thread : ") + error.what());
-        return;
-    }
-    pendingCatalog = std::move(result);
-}
-
-void OPFService::stopCatalogRead()
-{
-    if (catalogReader.joinable()) {
-        catalogReader.join();
-    }
-    pendingCatalog.reset();
-}
-
-void OPFService::readCatalog(CatalogRead& result) const
+void OPFService::makeCatalogs(Catalog* root)
 {
     if (ncxHref.empty()) {
-        result.notes.push_back("None ncx file !!");
+        logger->print(Tag, "None ncx file !!");
         return;
     }
     const std::string ncxPath = archiveRoot + ncxHref;
     NCXReader reader;
     reader.watchCancel(model->overFlag());
     if (!isBookEntry(ncxHref) || !reader.readDocument(FileService(ncxPath))) {
-        result.notes.push_back("read ncx fail : " + ncxPath);
+        logger->print(Tag, "read ncx fail : " + ncxPath);
         return;
     }
     if (!reader.isWellFormed()) {
-        result.notes.push_back("ncx cut short by an XML error, entries after it are missing : " + ncxPath);
+        logger->print(Tag, "ncx cut short by an XML error, entries after it are missing : " + ncxPath);
     }
-    result.read = true;
     // The NCX's links are relative to its own folder.
     const std::string ncxFolder = archiveRoot + ncxHref.substr(0, ncxHref.rfind('/') + 1);
 
     // The entries in document order, walked without recursion so that a
     // deeply nested map cannot exhaust the stack.
+    struct Node {
+        std::unique_ptr<Catalog> catalog;
+        Catalog* raw;
+        int playOrder;
+        int parent;  // -1 for the top level
+    };
     struct Visit {
         const NavPoint* point;
         int parent;
     };
-    std::vector<CatalogRead::Node>& nodes = result.nodes;
+    std::vector<Node> nodes;
     std::vector<Visit> pending;
     const std::vector<NavPoint*>& top = reader.catalog();
     for (auto point = top.rbegin(); point != top.rend(); ++point) {
@@ -186,25 +161,6 @@ void OPFService::readCatalog(CatalogRead& result) const
             pending.push_back({*child, index});
         }
     }
-}
-
-void OPFService::makeCatalogs(Catalog* root)
-{
-    std::unique_ptr<CatalogRead> result;
-    if (catalogReader.joinable()) {
-        catalogReader.join();
-        result = std::move(pendingCatalog);
-    } else {
-        result = std::make_unique<CatalogRead>();
-        readCatalog(*result);
-    }
-    for (const std::string& note : result->notes) {
-        logger->print(Tag, note);
-    }
-    if (!result->read) {
-        return;
-    }
-    std::vector<CatalogRead::Node>& nodes = result->nodes;
 
     // One stable sort orders the flat list and, taken per parent, every
     // node's children: by play order, entries sharing one in document order.
@@ -219,7 +175,7 @@ void OPFService::makeCatalogs(Catalog* root)
     catalogList->clear();
     catalogList->reserve(nodes.size());
     for (int index : byPlayOrder) {
-        CatalogRead::Node& node = nodes[index];
+        Node& node = nodes[index];
         catalogList->push_back(node.raw);
         Catalog* parent = node.parent < 0 ? root : nodes[node.parent].raw;
         parent->children.push_back(std::move(node.catalog));

@@ -5,7 +5,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -31,10 +30,6 @@ public:
 
     // The model is not owned and must outlive the service.
     explicit OPFService(BookModel* model);
-    // Waits for a catalog read still running.
-    ~OPFService() override;
-    OPFService(const OPFService&) = delete;
-    OPFService& operator=(const OPFService&) = delete;
 
     // Reads the package unless the model already lists content files (a model
     // kept in memory), then the style sheets. 0, or 401 when the package
@@ -56,13 +51,6 @@ public:
     // model's catalog root) and the model's flat catalog list in play order.
     // Without a readable NCX the catalog is left as it is.
     void makeCatalogs(Catalog* root);
-    // Starts reading the NCX on a thread of its own, for the next
-    // makeCatalogs, which then only files the entries into the model: the
-    // read overlaps the parse instead of following it. Nothing when a read is
-    // running already or no thread can be started (makeCatalogs then reads).
-    void startCatalogRead();
-    // Waits for a started read and drops what it found.
-    void stopCatalogRead();
 
     // What the pipeline puts before every content-file name: the archive path
     // and its delimiter, or for a package file outside any archive its folder.
@@ -115,21 +103,6 @@ private:
     // its fragment; "" when the src names no file of the book.
     std::string catalogLink(const std::string& ncxFolder, const std::string& src) const;
 
-    // The NCX's entries, made without touching the model, and the lines to log
-    // when they are filed.
-    struct CatalogRead {
-        struct Node {
-            std::unique_ptr<Catalog> catalog;
-            Catalog* raw;
-            int playOrder;
-            int parent;  // -1 for the top level
-        };
-        bool read = false;
-        std::vector<Node> nodes;
-        std::vector<std::string> notes;
-    };
-    void readCatalog(CatalogRead& result) const;
-
     void startSpine(const char** attributes);
     void readItem(const char** attributes);
     void readItemref(const char** attributes);
@@ -160,7 +133,4 @@ private:
     // with a fragment) are left out of the content files.
     int missingSpineEntries = 0;
     std::string readProblem;
-    // A catalog read under way and where it puts its result.
-    std::thread catalogReader;
-    std::unique_ptr<CatalogRead> pendingCatalog;
 };
