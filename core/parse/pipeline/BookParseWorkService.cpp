@@ -721,7 +721,11 @@ void BookParseWorkService::keepBlockRecords(int block, Parameter& p, const BookR
             records.anchors.emplace_back(address, found->second->pageIndex);
         }
     }
-    // Its parts of the saved layout and cache, made while the block's tables are fresh.
+    // Its parts of the saved layout and cache, made while the block's tables
+    // are fresh; the save makes those of the blocks before the first page.
+    if (p.reports && !p.reported) {
+        return;
+    }
     BookLayoutCacheService::encodeBlock(model, block, records);
     if (p.isSaveData) {
         records.paragraphsMade = BookDataCacheService::encodeParagraphs(model, block, records.paragraphRecords);
