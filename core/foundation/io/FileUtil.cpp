@@ -2,6 +2,9 @@
 
 #include "core/foundation/log/AppLogger.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -73,4 +76,24 @@ void FileUtil::reportOpenFailure(const AppLogger& logger, const char* tag, int e
 {
     std::printf("open fail errno = %d reason = %s \n", error, std::strerror(error));
     logger.print(tag, std::string("open fail reason = ") + std::strerror(error) + " errno = ", error);
+}
+
+bool FileUtil::writeAt(int fd, const char* data, std::size_t size, std::uint64_t offset)
+{
+    while (size > 0) {
+        const ssize_t count = ::pwrite(fd, data, size, static_cast<off_t>(offset));
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            if (count == 0) {
+                errno = EIO;
+            }
+            return false;
+        }
+        data += count;
+        size -= static_cast<std::size_t>(count);
+        offset += static_cast<std::uint64_t>(count);
+    }
+    return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 class AppLogger;
@@ -21,4 +23,8 @@ public:
     // The file streams' report of a failed open: one line on standard output
     // and one log line under tag, both with the system error.
     static void reportOpenFailure(const AppLogger& logger, const char* tag, int error);
+
+    // Writes all of data at the offset of the open file, going on after
+    // interrupted and partial writes; false with errno set when it cannot.
+    static bool writeAt(int fd, const char* data, std::size_t size, std::uint64_t offset);
 };

@@ -14,6 +14,12 @@ namespace {
 
 constexpr std::size_t EndRecordSize = 22;
 constexpr std::size_t MaxCommentSize = 65535;
+// Most archives end with their end record or a short comment: the last bytes
+// are read first, and the longest tail a comment allows only when they do
+// not hold the record.
+constexpr std::size_t ShortTailSize = 1024;
+// Local headers close to one another are read together, up to this many bytes.
+constexpr std::size_t LocalWindowSize = 8192;
 constexpr std::size_t CentralRecordSize = 46;
 constexpr std::size_t LocalRecordSize = 30;
 // A directory this large would describe about a million entries.
@@ -43,6 +49,64 @@ struct CentralEntry {
     std::string name;
     ZipHeader header;
     std::uint32_t localOffset;
+};
+
+// Where in the tail the end record starts, searched from the end: a
+// signature whose comment length fits the tail. False when none does.
+bool findEndRecord(const std::vector<unsigned char>& tail, std::size_t& end)
+{
+    end = tail.size() - EndRecordSize;
+    while (long32(&tail[end]) != ZipHeader::SignatureEndOfCentralDirectory ||
+           end + EndRecordSize + short16(&tail[end + 20]) > tail.size()) {
+        if (end == 0) {
+            return false;
+        }
+        --end;
+    }
+    return true;
+}
+
+// Reads the local headers of entries sorted by offset, each window from one
+// header up to the last following header that fits in LocalWindowSize bytes.
+class LocalHeaderReader {
+public:
+    LocalHeaderReader(InputStream& stream, std::size_t archiveSize, const std::vector<CentralEntry*>& entries)
+        : stream(stream), archiveSize(archiveSize), entries(entries)
+    {
+    }
+
+    // The local header of entries[index], or null when the archive does not hold it.
+    const unsigned char* at(std::size_t index)
+    {
+        const std::size_t offset = entries[index]->localOffset;
+        if (offset + LocalRecordSize > archiveSize) {
+            return nullptr;
+        }
+        if (offset < windowStart || offset + LocalRecordSize > windowStart + window.size()) {
+            std::size_t reach = offset + LocalRecordSize;
+            for (std::size_t next = index + 1; next < entries.size(); ++next) {
+                const std::size_t end = std::size_t{entries[next]->localOffset} + LocalRecordSize;
+                if (end - offset > LocalWindowSize || end > archiveSize) {
+                    break;
+                }
+                reach = end;
+            }
+            window.resize(reach - offset);
+            windowStart = offset;
+            if (!readAt(stream, offset, window)) {
+                window.clear();
+                return nullptr;
+            }
+        }
+        return window.data() + (offset - windowStart);
+    }
+
+private:
+    InputStream& stream;
+    const std::size_t archiveSize;
+    const std::vector<CentralEntry*>& entries;
+    std::vector<unsigned char> window;
+    std::size_t windowStart = 0;
 };
 
 } // namespace
@@ -79,18 +143,22 @@ bool ZipEntryCacheBuilder::readCentralDirectory(InputStream& stream, std::size_t
         return false;
     }
     // The end record sits in the last 22 bytes plus at most a 64 KiB comment.
-    std::vector<unsigned char> tail(std::min(archiveSize, EndRecordSize + MaxCommentSize));
-    const std::size_t tailStart = archiveSize - tail.size();
+    std::vector<unsigned char> tail(std::min(archiveSize, ShortTailSize));
+    std::size_t tailStart = archiveSize - tail.size();
+    std::size_t end = 0;
     if (!readAt(stream, tailStart, tail)) {
         return false;
     }
-    std::size_t end = tail.size() - EndRecordSize;
-    while (long32(&tail[end]) != ZipHeader::SignatureEndOfCentralDirectory ||
-           end + EndRecordSize + short16(&tail[end + 20]) > tail.size()) {
-        if (end == 0) {
+    if (!findEndRecord(tail, end)) {
+        const std::size_t longTail = std::min(archiveSize, EndRecordSize + MaxCommentSize);
+        if (longTail == tail.size()) {
             return false;
         }
-        --end;
+        tail.resize(longTail);
+        tailStart = archiveSize - tail.size();
+        if (!readAt(stream, tailStart, tail) || !findEndRecord(tail, end)) {
+            return false;
+        }
     }
     const std::size_t directorySize = long32(&tail[end + 12]);
     const std::size_t directoryOffset = long32(&tail[end + 16]);
@@ -139,25 +207,27 @@ bool ZipEntryCacheBuilder::readCentralDirectory(InputStream& stream, std::size_t
     }
     std::stable_sort(byOffset.begin(), byOffset.end(),
                      [](const CentralEntry* a, const CentralEntry* b) { return a->localOffset < b->localOffset; });
-    std::vector<unsigned char> local(LocalRecordSize);
+    LocalHeaderReader locals(stream, archiveSize, byOffset);
     // End of the data of the entries taken so far: an entry starting before it
     // shares bytes with another, which lets a few bytes of archive stand for
     // any number of entries. The first of them in the directory is kept.
     std::size_t taken = 0;
-    for (CentralEntry* entry : byOffset) {
+    for (std::size_t index = 0; index < byOffset.size(); ++index) {
+        CentralEntry* entry = byOffset[index];
         if (entry->localOffset < taken) {
             myLogger->print("ZipEntryCacheBuilder", "entry refused, its data overlaps another entry's: " + entry->name);
             entry->localOffset = UINT32_MAX;
             continue;
         }
-        if (!readAt(stream, entry->localOffset, local) || long32(local.data()) != ZipHeader::SignatureLocalFile) {
+        const unsigned char* local = locals.at(index);
+        if (local == nullptr || long32(local) != ZipHeader::SignatureLocalFile) {
             myLogger->print("ZipEntryCacheBuilder", "entry without a local header: " + entry->name);
             entry->localOffset = UINT32_MAX;
             continue;
         }
-        entry->header.version = short16(&local[4]);
-        entry->header.extraLength = short16(&local[28]);
-        const std::size_t dataOffset = std::size_t{entry->localOffset} + LocalRecordSize + short16(&local[26]) +
+        entry->header.version = short16(local + 4);
+        entry->header.extraLength = short16(local + 28);
+        const std::size_t dataOffset = std::size_t{entry->localOffset} + LocalRecordSize + short16(local + 26) +
                                        entry->header.extraLength;
         entry->header.dataOffset = static_cast<std::uint32_t>(std::min<std::size_t>(dataOffset, UINT32_MAX));
         // An entry past the archive's end is refused below and covers nothing.

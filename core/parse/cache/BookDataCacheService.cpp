@@ -1,5 +1,6 @@
 #include "core/parse/cache/BookDataCacheService.h"
 
+#include "core/foundation/io/FileUtil.h"
 #include "core/foundation/log/LogInstanceProducer.h"
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/BookModel.h"
@@ -7,7 +8,9 @@
 #include "core/foundation/text/NumService.h"
 #include "core/parse/image/ByteService.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -101,8 +104,8 @@ BookDataCacheService::BookDataCacheService(Book* book, const std::string& cacheF
 
 BookDataCacheService::~BookDataCacheService()
 {
-    if (file != nullptr) {
-        std::fclose(file);
+    if (file >= 0) {
+        ::close(file);
     }
 }
 
@@ -125,11 +128,6 @@ long long BookDataCacheService::cacheInfo()
     if (!model->getBlockAddressTable()->empty()) {
         return CacheMemory;
     }
-    if (!fileExists(cacheFilePath)) {
-        log("Cache file no exist !!");
-        return CacheNone;
-    }
-    log("Cache file exist !!");
     try {
         if (!readWholeFile()) {
             return CacheNone;
@@ -171,7 +169,7 @@ bool BookDataCacheService::loadCache()
             }
             log("Cache file exist !!");
         }
-        loaded = (!fileBytes.empty() || readWholeFile()) && loadCheckedFile();
+        loaded = (!fileBytes.empty() || readWholeFile(false)) && loadCheckedFile();
     } catch (const std::exception& error) {
         log(std::string("cache not loaded : ") + error.what());
     }
@@ -202,29 +200,44 @@ void BookDataCacheService::releaseFile()
     std::vector<char>().swap(fileBytes);
 }
 
-bool BookDataCacheService::readWholeFile()
+bool BookDataCacheService::readWholeFile(bool tellPresence)
 {
     releaseFile();
-    std::FILE* in = std::fopen(cacheFilePath.c_str(), "rb");
-    if (in == nullptr) {
-        log("Cache file is null , reason : " + errorText(errno));
+    const int in = ::open(cacheFilePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        const int error = errno;
+        log(error == ENOENT ? "Cache file no exist !!" : "Cache file is null , reason : " + errorText(error));
         return false;
+    }
+    if (tellPresence) {
+        log("Cache file exist !!");
     }
     bool read = false;
     struct stat info;
-    if (::fstat(fileno(in), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
         log("Cache file is null , reason : not a regular file");
     } else if (static_cast<std::uint64_t>(info.st_size) > MaxCacheFileSize) {
         log("cache file damaged : too large");
     } else {
         fileBytes.resize(static_cast<std::size_t>(info.st_size));
-        read = std::fread(fileBytes.data(), 1, fileBytes.size(), in) == fileBytes.size();
+        std::size_t done = 0;
+        while (done < fileBytes.size()) {
+            const ssize_t count = ::read(in, fileBytes.data() + done, fileBytes.size() - done);
+            if (count < 0 && errno == EINTR) {
+                continue;
+            }
+            if (count <= 0) {
+                break;
+            }
+            done += static_cast<std::size_t>(count);
+        }
+        read = done == fileBytes.size();
         if (!read) {
             log("Cache file is null , reason : short read");
             releaseFile();
         }
     }
-    std::fclose(in);
+    ::close(in);
     return read;
 }
 
@@ -433,30 +446,31 @@ void BookDataCacheService::readImage(int end)
     }
 }
 
-bool BookDataCacheService::saveToCache()
+bool BookDataCacheService::saveToCache(const std::vector<const std::string*>& madeParagraphs)
 {
     operation = "saveToCache";
     log("saveToCache start......");
     bool saved = false;
     try {
-        saved = writeCacheFile();
+        saved = writeCacheFile(madeParagraphs);
     } catch (const std::exception& error) {
         saved = saveFailed(std::string("cache not saved : ") + error.what());
     }
     writeBuffer.reset();
-    log(fileExists(cacheFilePath) ? "write Cache file exist !!" : "write Cache file no exist !!");
+    // A failed save removes what it wrote, which may itself fail.
+    log(saved || fileExists(cacheFilePath) ? "write Cache file exist !!" : "write Cache file no exist !!");
     return saved;
 }
 
-// The header goes out zeroed with the first write and gets its real content
+// The header goes out zeroed with the sections and gets its real content
 // last, so a file cut short anywhere reads as no cache.
-bool BookDataCacheService::writeCacheFile()
+bool BookDataCacheService::writeCacheFile(const std::vector<const std::string*>& madeParagraphs)
 {
     // A file that stays is truncated below.
     removeFile(cacheFilePath);
     log("cacheFilePath : " + cacheFilePath);
-    file = std::fopen(cacheFilePath.c_str(), "wb");
-    if (file == nullptr) {
+    file = ::open(cacheFilePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (file < 0) {
         log("cache file is nullptr ");
         return false;
     }
@@ -466,17 +480,18 @@ bool BookDataCacheService::writeCacheFile()
     fillCount = HeaderSize;
     writtenBytes = 0;
     log("write cache data ");
-    if (!writeBlockIndex() || !writeBlockIndexFile() || !writeParagraph() || !writeImage()) {
+    // Sections follow one another in the buffer, which goes out when full and at the end.
+    if (!writeBlockIndex() || !writeBlockIndexFile() || !writeParagraph(madeParagraphs) || !writeImage() || !writeFile()) {
         return false;
     }
+    log(" totalOffset : " + NumService::longlongToString(static_cast<long long>(writtenBytes)));
     writeHeadCache(TypeOffset, CompleteCacheType);
     writeHeadCache(VersionOffset, static_cast<std::uint32_t>(BookModel::Version));
-    if (std::fflush(file) != 0 || std::fseek(file, 0, SEEK_SET) != 0 ||
-        std::fwrite(header, 1, HeaderSize, file) != HeaderSize) {
+    if (!FileUtil::writeAt(file, header, HeaderSize, 0)) {
         return saveFailed("cannot write the cache file : " + errorText(errno));
     }
-    const int closed = std::fclose(file);
-    file = nullptr;
+    const int closed = ::close(file);
+    file = -1;
     if (closed != 0) {
         return saveFailed("cannot write the cache file : " + errorText(errno));
     }
@@ -495,9 +510,16 @@ bool BookDataCacheService::writeBlockIndex()
     if (addresses->size() != static_cast<std::size_t>(blockCount)) {
         return saveFailed("block table does not match the book's blocks");
     }
-    for (int block = 0; block < blockCount; ++block) {
-        auto address = addresses->find(block);
-        auto length = lengths->find(block);
+    // Both tables hold the keys 0 .. n-1 in order: a walk finds each next one.
+    auto address = addresses->begin();
+    auto length = lengths->begin();
+    for (int block = 0; block < blockCount; ++block, ++address, ++length) {
+        if (address == addresses->end() || address->first != block) {
+            address = addresses->find(block);
+        }
+        if (length == lengths->end() || length->first != block) {
+            length = lengths->find(block);
+        }
         if (address == addresses->end() || length == lengths->end()) {
             return saveFailed("block " + NumService::intToString(block) + " has no address or length");
         }
@@ -510,7 +532,7 @@ bool BookDataCacheService::writeBlockIndex()
         writeUInt32(static_cast<std::uint32_t>(address->second));
         writeUInt32(static_cast<std::uint32_t>(length->second));
     }
-    return writeFile();
+    return true;
 }
 
 bool BookDataCacheService::writeBlockIndexFile()
@@ -523,12 +545,22 @@ bool BookDataCacheService::writeBlockIndexFile()
     if (files->size() != static_cast<std::size_t>(blockCount)) {
         return saveFailed("data-file table does not match the book's blocks");
     }
-    for (int block = 0; block < blockCount; ++block) {
-        auto path = files->find(block);
+    auto path = files->begin();
+    for (int block = 0; block < blockCount; ++block, ++path) {
+        if (path == files->end() || path->first != block) {
+            path = files->find(block);
+        }
         if (path == files->end()) {
             return saveFailed("block " + NumService::intToString(block) + " has no data file");
         }
-        const std::string name = baseName(path->second);
+        // Blocks lie in the book's own data files, named as this object knows them.
+        const auto own = std::find(dataFilePaths.begin(), dataFilePaths.end(), path->second);
+        std::string other;
+        if (own == dataFilePaths.end()) {
+            other = baseName(path->second);
+        }
+        const std::string& name =
+            own != dataFilePaths.end() ? dataFileNames[static_cast<std::size_t>(own - dataFilePaths.begin())] : other;
         if (findDataFile(name.data(), name.size()) < 0 || name.size() > MaxNameLength) {
             return saveFailed("block " + NumService::intToString(block) + " is not in a data file of the book : " +
                               path->second);
@@ -542,10 +574,59 @@ bool BookDataCacheService::writeBlockIndexFile()
         }
         writeBytes(name.data(), name.size());
     }
-    return writeFile();
+    return true;
 }
 
-bool BookDataCacheService::writeParagraph()
+std::string BookDataCacheService::encodeParagraphs(int block, const std::map<long long, long long>& paragraphs,
+                                                   const std::map<int, long long>& lengths, int blockCount,
+                                                   std::string& records)
+{
+    records.clear();
+    if (paragraphs.empty()) {
+        return std::string();
+    }
+    auto length = lengths.find(block);
+    if (block < 0 || block >= blockCount || length == lengths.end()) {
+        return "paragraphs of a block the book does not have : " + NumService::intToString(block);
+    }
+    if (static_cast<long long>(block) * ParagraphKeyBase + static_cast<long long>(paragraphs.size()) - 1 >
+            MaxParagraphKey ||
+        static_cast<long long>(paragraphs.size()) > ParagraphKeyBase) {
+        return "too many blocks or paragraphs for the cache : block " + NumService::intToString(block);
+    }
+    records.resize(paragraphs.size() * ParagraphRecordSize);
+    char* record = &records[0];
+    long long expected = 0;
+    for (const auto& [paragraph, offset] : paragraphs) {
+        if (paragraph != expected) {
+            return "block " + NumService::intToString(block) + " has no paragraph " +
+                   NumService::longlongToString(expected);
+        }
+        if (offset < 0 || offset > length->second) {
+            return "paragraph " + NumService::longlongToString(paragraph) + " lies outside block " +
+                   NumService::intToString(block);
+        }
+        ByteService::writeInt32LittleEndian(record, static_cast<std::uint32_t>(block * ParagraphKeyBase + paragraph));
+        ByteService::writeInt32LittleEndian(record + 4, static_cast<std::uint32_t>(offset));
+        record += ParagraphRecordSize;
+        ++expected;
+    }
+    return std::string();
+}
+
+bool BookDataCacheService::encodeParagraphs(BookModel& model, int block, std::string& records)
+{
+    const auto paragraphs = model.getAddressTable()->find(block);
+    if (paragraphs == model.getAddressTable()->end()) {
+        records.clear();
+        return true;
+    }
+    return encodeParagraphs(block, paragraphs->second, *model.getBlockDataLengthTable(), model.getBlockCount(),
+                            records)
+        .empty();
+}
+
+bool BookDataCacheService::writeParagraph(const std::vector<const std::string*>& madeParagraphs)
 {
     if (!startSection(ParagraphTableOffset)) {
         return false;
@@ -553,38 +634,27 @@ bool BookDataCacheService::writeParagraph()
     log("writeParagraph  : " + Dashes);
     const std::map<int, long long>* lengths = model->getBlockDataLengthTable();
     const int blockCount = model->getBlockCount();
+    std::string records;
     for (const auto& [block, paragraphs] : *model->getAddressTable()) {
         if (paragraphs.empty()) {
             continue;
         }
-        auto length = lengths->find(block);
-        if (block < 0 || block >= blockCount || length == lengths->end()) {
-            return saveFailed("paragraphs of a block the book does not have : " + NumService::intToString(block));
-        }
-        if (static_cast<long long>(block) * ParagraphKeyBase + static_cast<long long>(paragraphs.size()) - 1 >
-                MaxParagraphKey ||
-            static_cast<long long>(paragraphs.size()) > ParagraphKeyBase) {
-            return saveFailed("too many blocks or paragraphs for the cache : block " + NumService::intToString(block));
-        }
-        long long expected = 0;
-        for (const auto& [paragraph, offset] : paragraphs) {
-            if (paragraph != expected) {
-                return saveFailed("block " + NumService::intToString(block) + " has no paragraph " +
-                                  NumService::longlongToString(expected));
+        const std::string* made = block >= 0 && static_cast<std::size_t>(block) < madeParagraphs.size()
+                                      ? madeParagraphs[static_cast<std::size_t>(block)]
+                                      : nullptr;
+        if (made == nullptr) {
+            const std::string failure = encodeParagraphs(block, paragraphs, *lengths, blockCount, records);
+            if (!failure.empty()) {
+                return saveFailed(failure);
             }
-            if (offset < 0 || offset > length->second) {
-                return saveFailed("paragraph " + NumService::longlongToString(paragraph) + " lies outside block " +
-                                  NumService::intToString(block));
-            }
-            if (!checkOver(ParagraphRecordSize)) {
-                return false;
-            }
-            writeUInt32(static_cast<std::uint32_t>(block * ParagraphKeyBase + paragraph));
-            writeUInt32(static_cast<std::uint32_t>(offset));
-            ++expected;
+            made = &records;
         }
+        if (!checkOver(made->size())) {
+            return false;
+        }
+        writeBytes(made->data(), made->size());
     }
-    return writeFile();
+    return true;
 }
 
 // Sizes whose key would not name their own block and image are left out, and
@@ -613,13 +683,9 @@ bool BookDataCacheService::writeImage()
             writeUInt16(static_cast<unsigned int>(size.height));
         }
     }
-    if (!writeFile()) {
-        return false;
-    }
     if (leftOut > 0) {
         log("image sizes left out : " + NumService::intToString(leftOut));
     }
-    log(" totalOffset : " + NumService::longlongToString(static_cast<long long>(writtenBytes)));
     return true;
 }
 
@@ -670,7 +736,7 @@ bool BookDataCacheService::checkOver(std::size_t size)
 
 bool BookDataCacheService::writeFile()
 {
-    if (fillCount > 0 && std::fwrite(writeBuffer.get(), 1, fillCount, file) != fillCount) {
+    if (!FileUtil::writeAt(file, writeBuffer.get(), fillCount, writtenBytes)) {
         return saveFailed("cannot write the cache file : " + errorText(errno));
     }
     writtenBytes += fillCount;
@@ -680,9 +746,9 @@ bool BookDataCacheService::writeFile()
 
 void BookDataCacheService::discardFile()
 {
-    if (file != nullptr) {
-        std::fclose(file);
-        file = nullptr;
+    if (file >= 0) {
+        ::close(file);
+        file = -1;
     }
     removeFile(cacheFilePath);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,8 +64,16 @@ public:
     // as without a cache, removing the stale files and writing block data.
     bool loadCache();
     // Writes the cache from the model. False when it could not be written
-    // completely; then no cache file is left. Never throws.
-    bool saveToCache();
+    // completely; then no cache file is left. Never throws. madeParagraphs:
+    // per block, the block's paragraph records made by encodeParagraphs, or
+    // null where they are made from the model now.
+    bool saveToCache(const std::vector<const std::string*>& madeParagraphs = {});
+    // The block's records of the paragraph table, made from the model as the
+    // save would make them, for a save later in the run: walking a whole
+    // book's paragraph maps at its end costs more than each block's while it
+    // is fresh. False when the block cannot be stored (the save then finds
+    // and reports it). The caller holds the model's table lock.
+    static bool encodeParagraphs(BookModel& model, int block, std::string& records);
     // Removes the cache file and the data files. False when any of them still
     // exists afterwards: a parse that writes block data appends to those files
     // and must not start on top of old data.
@@ -74,7 +82,8 @@ public:
 private:
     // Index into dataFilePaths of the file a stored name refers to, or -1.
     int findDataFile(const char* name, std::size_t length) const;
-    bool readWholeFile();
+    // tellPresence: logs that the file exists once it is open.
+    bool readWholeFile(bool tellPresence = true);
     void releaseFile();
     // Null when the loaded bytes form a complete cache of this book, else why not.
     const char* findDamage() const;
@@ -88,10 +97,14 @@ private:
     void readParagraph();
     void readImage(int end);
 
-    bool writeCacheFile();
+    // The records of one block's paragraphs into records; the reason when they cannot be stored.
+    static std::string encodeParagraphs(int block, const std::map<long long, long long>& paragraphs,
+                                        const std::map<int, long long>& lengths, int blockCount,
+                                        std::string& records);
+    bool writeCacheFile(const std::vector<const std::string*>& madeParagraphs);
     bool writeBlockIndex();
     bool writeBlockIndexFile();
-    bool writeParagraph();
+    bool writeParagraph(const std::vector<const std::string*>& madeParagraphs);
     bool writeImage();
     // Records the current file offset as the start of a section.
     bool startSection(int headerOffset);
@@ -119,7 +132,8 @@ private:
     std::string cacheFilePath;
     std::vector<std::string> dataFilePaths;
     std::vector<std::string> dataFileNames;
-    std::FILE* file = nullptr;
+    // The cache file while saving.
+    int file = -1;
 
     char header[HeaderSize] = {};
     std::unique_ptr<char[]> writeBuffer;

@@ -1,13 +1,16 @@
 #include "core/parse/cache/BookLayoutCacheService.h"
 
 #include "core/foundation/css/TextStyle.h"
+#include "core/foundation/io/FileUtil.h"
 #include "core/foundation/log/LogInstanceProducer.h"
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/BookModel.h"
 #include "core/parse/entry/LocalService.h"
 #include "core/parse/entry/ReadAreaConfig.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -33,9 +36,9 @@ class Writer {
 public:
     void u32(std::uint32_t value)
     {
-        for (int i = 0; i < 4; ++i) {
-            bytes.push_back(static_cast<char>(value >> (8 * i) & 0xff));
-        }
+        const char little[4] = {static_cast<char>(value & 0xff), static_cast<char>(value >> 8 & 0xff),
+                                static_cast<char>(value >> 16 & 0xff), static_cast<char>(value >> 24 & 0xff)};
+        bytes.append(little, sizeof little);
     }
     void i32(int value) { u32(static_cast<std::uint32_t>(value)); }
     void i64(long long value)
@@ -154,9 +157,8 @@ private:
     bool ok = true;
 };
 
-std::uint32_t checksum(const char* data, std::size_t size)
+std::uint32_t checksum(const char* data, std::size_t size, uLong crc = crc32(0L, Z_NULL, 0))
 {
-    uLong crc = crc32(0L, Z_NULL, 0);
     while (size > 0) {
         const uInt piece = size > 0x40000000u ? 0x40000000u : static_cast<uInt>(size);
         crc = crc32(crc, reinterpret_cast<const Bytef*>(data), piece);
@@ -165,6 +167,66 @@ std::uint32_t checksum(const char* data, std::size_t size)
     }
     return static_cast<std::uint32_t>(crc);
 }
+
+// A temporary file: the parts after the header as they come, with their
+// checksum and length kept, then the header at its start. A fresh page of
+// memory costs more than a write, so the parts pass through one small
+// buffer instead of being assembled whole.
+class LayoutFile {
+public:
+    static constexpr std::size_t Piece = 16 * 1024;
+
+    explicit LayoutFile(const std::string& path)
+        : fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666))
+    {
+    }
+    ~LayoutFile() { close(); }
+    LayoutFile(const LayoutFile&) = delete;
+    LayoutFile& operator=(const LayoutFile&) = delete;
+
+    bool opened() const { return fd >= 0; }
+    bool put(const char* data, std::size_t size)
+    {
+        crc = checksum(data, size, crc);
+        if (!FileUtil::writeAt(fd, data, size, BookLayoutCacheService::HeaderSize + length)) {
+            return false;
+        }
+        length += size;
+        return true;
+    }
+    // Writes the buffer's bytes once it holds a piece's worth (or always), and empties it.
+    bool drain(std::string& buffer, bool always)
+    {
+        if (buffer.size() < Piece && !always) {
+            return true;
+        }
+        const bool written = put(buffer.data(), buffer.size());
+        buffer.clear();
+        return written;
+    }
+    std::uint64_t written() const { return length; }
+    bool finish(std::uint32_t keyLength)
+    {
+        Writer header;
+        header.bytes.append(Magic, sizeof Magic);
+        header.u32(BookLayoutCacheService::FormatVersion);
+        header.count(keyLength);
+        header.count(static_cast<std::size_t>(length - keyLength));
+        header.u32(crc);
+        return FileUtil::writeAt(fd, header.bytes.data(), header.bytes.size(), 0) && close();
+    }
+    bool close()
+    {
+        const int open = fd;
+        fd = -1;
+        return open < 0 || ::close(open) == 0;
+    }
+
+private:
+    int fd;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    std::uint64_t length = 0;
+};
 
 std::uint32_t uint32At(const std::string& bytes, std::size_t offset)
 {
@@ -466,6 +528,53 @@ void recordForwardBlocks(BookModel& model, int first, int last,
     }
 }
 
+// Appends the block's layout to body; false when the block has no pages or
+// style. The caller holds the table lock.
+bool writeBlock(Writer& body, BookModel* model, int block, const BookLayoutCacheService::BlockRecords& own)
+{
+    const auto pages = model->getBlockPageIndexMap()->find(block);
+    const auto style = model->getPageStyleMap()->find(block);
+    if (pages == model->getBlockPageIndexMap()->end() || style == model->getPageStyleMap()->end() ||
+        !style->second) {
+        return false;
+    }
+    body.count(pages->second.size());
+    for (const auto& [page, start] : pages->second) {
+        body.i32(page);
+        body.i32(start.getBlockIndex());
+        body.i32(start.getParagraphIndex());
+        body.i32(start.getElementIndex());
+    }
+    writeStyle(body, *style->second);
+    // A table without the block writes it as empty.
+    static const std::map<int, std::string> noTexts;
+    static const std::map<int, ReaderImageSizeHY> noSizes;
+    const auto texts = [block](const std::map<int, std::map<int, std::string>>& table) -> decltype(noTexts)& {
+        const auto found = table.find(block);
+        return found == table.end() ? noTexts : found->second;
+    };
+    const auto sizes = [block](const std::map<int, std::map<int, ReaderImageSizeHY>>& table) -> decltype(noSizes)& {
+        const auto found = table.find(block);
+        return found == table.end() ? noSizes : found->second;
+    };
+    writeTexts(body, texts(*model->getHyperlinkIdAddressMap()));
+    writeTexts(body, texts(*model->getBlockIndexImagePathMap()));
+    writeSizes(body, sizes(*model->getBlockIndexImageOriSizeMap()));
+    writeSizes(body, sizes(*model->getBlockIndexImageThumbnailSizeMap()));
+    body.count(own.anchors.size());
+    for (const auto& [address, page] : own.anchors) {
+        body.text(address);
+        body.i32(page);
+    }
+    body.count(own.images.size());
+    for (const auto& [imageKey, position] : own.images) {
+        body.i64(imageKey);
+        body.i64(position);
+    }
+    body.text(own.readProblem);
+    return true;
+}
+
 } // namespace
 
 std::string BookLayoutCacheService::layoutPath(const std::string& cacheFilePath)
@@ -594,6 +703,15 @@ bool BookLayoutCacheService::check(const std::string& key)
     return true;
 }
 
+void BookLayoutCacheService::encodeBlock(BookModel& model, int block, BlockRecords& records)
+{
+    Writer part;
+    records.layout.clear();
+    if (writeBlock(part, &model, block, records)) {
+        records.layout = std::move(part.bytes);
+    }
+}
+
 void BookLayoutCacheService::fill(int first, int last, std::vector<BlockRecords>& records)
 {
     const int checked = static_cast<int>(blockStarts.size()) - 1;
@@ -656,82 +774,44 @@ bool BookLayoutCacheService::save(const std::string& key, const std::vector<Bloc
     if (key.empty() || records.size() != static_cast<std::size_t>(blockCount)) {
         return false;
     }
-    Writer body;
-    body.count(static_cast<std::size_t>(blockCount));
-    for (int block = 0; block < blockCount; ++block) {
-        std::lock_guard<std::mutex> lock(model->getTableLock());
-        const auto pages = model->getBlockPageIndexMap()->find(block);
-        const auto style = model->getPageStyleMap()->find(block);
-        if (pages == model->getBlockPageIndexMap()->end() || style == model->getPageStyleMap()->end() ||
-            !style->second) {
-            log("layout not saved : block " + std::to_string(block) + " has no pages or style");
-            return false;
-        }
-        body.count(pages->second.size());
-        for (const auto& [page, start] : pages->second) {
-            body.i32(page);
-            body.i32(start.getBlockIndex());
-            body.i32(start.getParagraphIndex());
-            body.i32(start.getElementIndex());
-        }
-        writeStyle(body, *style->second);
-        const auto texts = [block](std::map<int, std::map<int, std::string>>& table) {
-            const auto found = table.find(block);
-            return found == table.end() ? std::map<int, std::string>() : found->second;
-        };
-        const auto sizes = [block](std::map<int, std::map<int, ReaderImageSizeHY>>& table) {
-            const auto found = table.find(block);
-            return found == table.end() ? std::map<int, ReaderImageSizeHY>() : found->second;
-        };
-        writeTexts(body, texts(*model->getHyperlinkIdAddressMap()));
-        writeTexts(body, texts(*model->getBlockIndexImagePathMap()));
-        writeSizes(body, sizes(*model->getBlockIndexImageOriSizeMap()));
-        writeSizes(body, sizes(*model->getBlockIndexImageThumbnailSizeMap()));
-        const BlockRecords& own = records[static_cast<std::size_t>(block)];
-        body.count(own.anchors.size());
-        for (const auto& [address, page] : own.anchors) {
-            body.text(address);
-            body.i32(page);
-        }
-        body.count(own.images.size());
-        for (const auto& [imageKey, position] : own.images) {
-            body.i64(imageKey);
-            body.i64(position);
-        }
-        body.text(own.readProblem);
-    }
-
-    const std::uint64_t size = HeaderSize + key.size() + body.bytes.size();
-    if (size > MaxFileSize) {
-        log("layout not saved : too large");
-        remove();
-        return false;
-    }
-    Writer file;
-    file.bytes.reserve(static_cast<std::size_t>(size));
-    file.bytes.append(Magic, sizeof Magic);
-    file.u32(FormatVersion);
-    file.count(key.size());
-    file.count(body.bytes.size());
-    file.u32(0);
-    file.bytes += key;
-    file.bytes += body.bytes;
-    const std::uint32_t crc = checksum(file.bytes.data() + HeaderSize, file.bytes.size() - HeaderSize);
-    for (int i = 0; i < 4; ++i) {
-        file.bytes[16 + static_cast<std::size_t>(i)] = static_cast<char>(crc >> (8 * i) & 0xff);
-    }
-
     const std::string temporary = path + ".tmp";
-    std::FILE* out = std::fopen(temporary.c_str(), "wb");
-    if (out == nullptr) {
+    LayoutFile file(temporary);
+    if (!file.opened()) {
         log("layout not saved : " + std::string(std::strerror(errno)));
         return false;
     }
-    const bool written = std::fwrite(file.bytes.data(), 1, file.bytes.size(), out) == file.bytes.size();
-    if (std::fclose(out) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        log("layout not saved : " + std::string(std::strerror(errno)));
+    const auto fail = [&](const std::string& reason) {
+        log("layout not saved : " + reason);
+        file.close();
         std::remove(temporary.c_str());
         return false;
+    };
+    // The key, then the body, through one buffer.
+    Writer parts;
+    parts.bytes.reserve(2 * LayoutFile::Piece);
+    parts.bytes.assign(key);
+    parts.count(static_cast<std::size_t>(blockCount));
+    for (int block = 0; block < blockCount; ++block) {
+        const BlockRecords& own = records[static_cast<std::size_t>(block)];
+        if (!own.layout.empty()) {
+            parts.bytes += own.layout;
+        } else {
+            std::lock_guard<std::mutex> lock(model->getTableLock());
+            if (!writeBlock(parts, model, block, own)) {
+                return fail("block " + std::to_string(block) + " has no pages or style");
+            }
+        }
+        if (HeaderSize + file.written() + parts.bytes.size() > MaxFileSize) {
+            remove();
+            return fail("too large");
+        }
+        if (!file.drain(parts.bytes, false)) {
+            return fail(std::strerror(errno));
+        }
+    }
+    if (!file.drain(parts.bytes, true) || !file.finish(static_cast<std::uint32_t>(key.size())) ||
+        std::rename(temporary.c_str(), path.c_str()) != 0) {
+        return fail(std::strerror(errno));
     }
     return true;
 }

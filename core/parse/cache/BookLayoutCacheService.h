@@ -45,6 +45,14 @@ public:
         std::vector<std::pair<long long, long long>> images;
         // What the parser met in the block's file that the host is told of.
         std::string readProblem;
+        // The block's part of the file, made by encodeBlock when the block was
+        // done; empty when it is made at the save.
+        std::string layout;
+        // The block's records of the parse cache's paragraph table, when a run
+        // that writes block data made them as the block was done
+        // (BookDataCacheService::encodeParagraphs).
+        std::string paragraphRecords;
+        bool paragraphsMade = false;
     };
 
     static constexpr std::uint32_t FormatVersion = 1;
@@ -85,6 +93,12 @@ public:
     // Records blocks first to last into the forward pass's anchor map and
     // image lists, after what they hold, as a forward pass over them does.
     static void recordForward(BookModel& model, int first, int last, const std::vector<BlockRecords>& records);
+    // Makes the block's part of the file into records.layout while the
+    // block's tables are fresh, from the model and the block's other records:
+    // a save then only joins the parts. Nothing when the block has no pages or
+    // style yet. The caller holds the model's table lock; nothing may change
+    // the block's tables afterwards in the run.
+    static void encodeBlock(BookModel& model, int block, BlockRecords& records);
     // Writes the model's layout under key (by a temporary file and a rename,
     // so a reader never sees half a file). records: one entry per block.
     // False when nothing usable was written.

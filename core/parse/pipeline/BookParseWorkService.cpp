@@ -790,6 +790,15 @@ void BookParseWorkService::keepBlockRecords(int block, Parameter& p, const BookR
             records.anchors.emplace_back(address, found->second->pageIndex);
         }
     }
+    // Its parts of the saved layout and cache, made while the block's tables
+    // are fresh; the save makes those of the blocks before the first page.
+    if (p.reports && !p.reported) {
+        return;
+    }
+    BookLayoutCacheService::encodeBlock(model, block, records);
+    if (p.isSaveData) {
+        records.paragraphsMade = BookDataCacheService::encodeParagraphs(model, block, records.paragraphRecords);
+    }
 }
 
 int BookParseWorkService::checkArrivedCurrentPosition(int& block, int& page, const Parameter& p)
@@ -953,7 +962,8 @@ std::string BookParseWorkService::makeLayoutKey()
 bool BookParseWorkService::loadLayout()
 {
     layout = std::make_unique<BookLayoutCacheService>(model, client->getBookParseResultCachePath());
-    if (layout->check(makeLayoutKey())) {
+    checkedLayoutKey = makeLayoutKey();
+    if (layout->check(checkedLayoutKey)) {
         return true;
     }
     layout.reset();
@@ -1013,7 +1023,7 @@ void BookParseWorkService::saveLayout()
         return;
     }
     BookLayoutCacheService layout(model, client->getBookParseResultCachePath());
-    if (!layout.save(makeLayoutKey(), blockRecords)) {
+    if (!layout.save(checkedLayoutKey.empty() ? makeLayoutKey() : checkedLayoutKey, blockRecords)) {
         logger->print(tag, "layout not saved");
     }
 }
@@ -1023,8 +1033,13 @@ void BookParseWorkService::saveCache()
     if (!firstOpen || !isSaveData) {
         return;
     }
+    std::vector<const std::string*> madeParagraphs;
+    madeParagraphs.reserve(blockRecords.size());
+    for (const BookLayoutCacheService::BlockRecords& records : blockRecords) {
+        madeParagraphs.push_back(records.paragraphsMade ? &records.paragraphRecords : nullptr);
+    }
     BookDataCacheService cache(book, client->getBookParseResultCachePath(), dataFilePaths());
-    if (!cache.saveToCache()) {
+    if (!cache.saveToCache(madeParagraphs)) {
         // The block data stays usable for this session; the next open writes it again.
         logger->print(tag, "parse cache not saved");
     }

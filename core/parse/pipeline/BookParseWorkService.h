@@ -303,6 +303,9 @@ private:
     bool partReported = false;
     bool layoutLoaded = false;
     std::unique_ptr<BookLayoutCacheService> layout;
+    // The key a layout load was checked against: the parse cache file it
+    // stamps is not written again in such a run, so the save uses it too.
+    std::string checkedLayoutKey;
     // What the passes listed per block, for the layout.
     std::vector<BookLayoutCacheService::BlockRecords> blockRecords;
     bool firstOpen;

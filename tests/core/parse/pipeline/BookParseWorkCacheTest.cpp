@@ -1,6 +1,8 @@
 #include "core/parse/pipeline/BookParseWorkService.h"
 
 #include "core/foundation/model/Position.h"
+#include "core/parse/cache/BookDataCacheService.h"
+#include "core/parse/cache/BookLayoutCacheService.h"
 #include "core/parse/entry/ParseResult.h"
 #include "tests/core/parse/pipeline/PipelineFixture.h"
 
@@ -172,4 +174,39 @@ TEST(BookParseWorkCacheTest, AFailedOrCancelledFirstOpenLeavesNoCacheAndTheNextO
     ASSERT_EQ(book.run(Block4, true), ParseResult::Success) << book.information;
     expectDataFilesMatchTheTables(book);
     EXPECT_TRUE(fs::exists(book.cachePath()));
+}
+
+// A run makes each block's part of the saved files as the block is done; the
+// files hold what a save from the model's tables at the run's end holds.
+TEST(BookParseWorkCacheTest, TheSavedFilesHoldWhatTheTablesHoldAtTheEnd)
+{
+    for (const long long start : {0LL, Block4}) {
+        SCOPED_TRACE(start);
+        PipelineBook book(9);
+        ASSERT_EQ(book.run(start, true), ParseResult::Success) << book.information;
+        BookModel& model = *book.model();
+        const std::string again = book.folder.file("again.p");
+        BookDataCacheService cache(&book.book, again,
+                                   {book.dataPath(BookParseWorkService::PrefixA),
+                                    book.dataPath(BookParseWorkService::PrefixB)});
+        ASSERT_TRUE(cache.saveToCache());
+        EXPECT_EQ(TempDir::read(again), TempDir::read(book.cachePath()));
+
+        // Layout parts made per block join into the file a save makes from the tables.
+        std::vector<BookLayoutCacheService::BlockRecords> records(static_cast<std::size_t>(model.getBlockCount()));
+        records[1].anchors = {{"c1.xhtml#p3", 0}, {"c1.xhtml#p30", 1}};
+        records[2].images = {{200001, 5}};
+        records[3].readProblem = "a problem";
+        const std::string fromTables = book.folder.file("tables.p");
+        const std::string fromParts = book.folder.file("parts.p");
+        ASSERT_TRUE(BookLayoutCacheService(&model, fromTables).save("key", records));
+        for (int block = 0; block < model.getBlockCount(); ++block) {
+            std::lock_guard<std::mutex> lock(model.getTableLock());
+            BookLayoutCacheService::encodeBlock(model, block, records[static_cast<std::size_t>(block)]);
+            EXPECT_FALSE(records[static_cast<std::size_t>(block)].layout.empty()) << block;
+        }
+        ASSERT_TRUE(BookLayoutCacheService(&model, fromParts).save("key", records));
+        EXPECT_EQ(TempDir::read(BookLayoutCacheService::layoutPath(fromParts)),
+                  TempDir::read(BookLayoutCacheService::layoutPath(fromTables)));
+    }
 }
