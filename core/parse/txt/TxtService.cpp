@@ -347,7 +347,11 @@ int TxtService::countWordWidth(unsigned char lead)
 
 std::string TxtService::makeXhtmlFileName(const std::string& bookName, int number)
 {
-    return bookName + "/" + bookName + "_" + std::to_string(number) + ".html";
+    const std::string digits = std::to_string(number);
+    std::string name;
+    name.reserve(2 * bookName.size() + digits.size() + 7);
+    name.append(bookName).append("/").append(bookName).append("_").append(digits).append(".html");
+    return name;
 }
 
 bool TxtService::txtToHtmls(const std::string& folder)
@@ -373,6 +377,7 @@ void TxtService::initTemplate()
     templateLineCount = 0;
     TxtLineReader in;
     if (in.open(xhtmlTemplateFilePath)) {
+        templateText.reserve(in.fileSize() + 1);
         char* line = nullptr;
         std::size_t length = 0;
         while (in.next(line, length)) {
