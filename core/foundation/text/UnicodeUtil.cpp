@@ -264,34 +264,19 @@ void UnicodeUtil::utf8ToUcs2(Ucs2String& to, const char* from, int length)
     if (length <= 0) {
         return;
     }
-    // A character takes at least one byte: room for length units, filled
-    // through a pointer and cut to what was written.
-    to.resize(static_cast<std::size_t>(length));
-    Ucs2Char* out = to.data();
+    to.reserve(static_cast<std::size_t>(length));
     const unsigned char* p = bytes(from);
     const unsigned char* const end = p + length;
     while (p < end) {
         const unsigned char lead = *p;
-        if (lead < 0x80) {
-            *out++ = lead;
-            ++p;
-            continue;
-        }
-        if (lead >= 0xE0 && lead < 0xF0 && end - p >= 3) {
-            // The bulk of CJK text.
-            *out++ = static_cast<Ucs2Char>(decodeThree(p));
-            p += 3;
-            continue;
-        }
         Ucs4Char ch = 0;
         p += decodeAt(ch, p, end);
-        *out++ = static_cast<Ucs2Char>(ch);
+        to.push_back(static_cast<Ucs2Char>(ch));
         if (lead >= 0xF0) {
             LogInstanceProducer::Instance()->create()->print(
                 "getParagraphAddress ", "XXXXXXXXXXXXX : ", static_cast<signed char>(lead));
         }
     }
-    to.resize(static_cast<std::size_t>(out - to.data()));
 }
 
 void UnicodeUtil::utf8ToUcs2(Ucs2String& to, const std::string& from)
