@@ -626,6 +626,7 @@ void PageService::addData(const std::string& text)
     // character; one that does may pass the whole text on to the next row.
     rowStart = rowHasText ? -1 : 0;
     rowStartElement = elementIndex;
+    const bool showWords = traced && isShowWordInfo;
     int position = 0;
     // Every character is measured and counted, the last one included.
     while (position < n) {
@@ -643,15 +644,31 @@ void PageService::addData(const std::string& text)
             rowStartElement = elementIndex;
             continue;
         }
-        const int length = charLength(lead, n - position);
         const WordType kind = wordType(lead);
+        if (kind == ThreeByte && !showWords) {
+            const int run = wideRunThatFits(data, position, n);
+            if (run > 0) {
+                // Every character of the run takes the same width and none
+                // overflows, so the run is counted at once; the window keeps
+                // the last characters it would have seen one by one.
+                for (int k = std::max(0, run - WindowSize); k < run; ++k) {
+                    backWord(position + 3 * k, 3, ThreeByte);
+                }
+                position += 3 * run;
+                elementIndex += run;
+                isFirstContentElement = false;
+                currentOverplusWidth -= run * (fontSize + wordSpace);
+                continue;
+            }
+        }
+        const int length = charLength(lead, n - position);
         const int width = charWidth(data + position, length, n - position, kind);
         backWord(position, length, kind);
         position += length;
         ++elementIndex;
         isFirstContentElement = false;
         currentOverplusWidth -= width;
-        if (traced && isShowWordInfo) {
+        if (showWords) {
             trace("char " + std::string(data + position - length, static_cast<std::size_t>(length)) + " width " +
                   std::to_string(width) + " left " + std::to_string(currentOverplusWidth));
         }
@@ -662,6 +679,23 @@ void PageService::addData(const std::string& text)
         }
     }
     currentText = {};
+}
+
+int PageService::wideRunThatFits(const char* data, int position, int n) const
+{
+    const int wide = fontSize + wordSpace;
+    if (wide <= 0) {
+        // Odd sizes take the path of one character at a time.
+        return 0;
+    }
+    int left = currentOverplusWidth;
+    int run = 0;
+    for (int at = position; at + 3 <= n && wordType(static_cast<unsigned char>(data[at])) == ThreeByte && left >= wide;
+         at += 3) {
+        left -= wide;
+        ++run;
+    }
+    return run;
 }
 
 int PageService::breakRow(std::string_view text, int position)

@@ -228,6 +228,9 @@ private:
     // next row starts.
     int breakRow(std::string_view text, int position);
     int charWidth(const char* text, int length, int remaining, WordType kind);
+    // How many whole three-byte characters from position on fit on the row
+    // without overflowing it.
+    int wideRunThatFits(const char* data, int position, int n) const;
     static WordType wordType(unsigned char lead);
     static int charLength(unsigned char lead, int remaining);
 

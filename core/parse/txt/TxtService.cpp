@@ -7,12 +7,12 @@
 #include "core/parse/entry/ClientService.h"
 #include "core/parse/pipeline/BookParseWorkService.h"
 #include "core/parse/txt/FileNameServiceC.h"
+#include "core/parse/txt/TxtLineReader.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <exception>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string_view>
 
@@ -24,18 +24,6 @@ const char* const PreambleTitle = "开始";
 // Longer lines are never headings.
 constexpr std::size_t MaxHeadingBytes = 60;
 constexpr int HeadCharCount = 5;
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePointer = std::unique_ptr<std::FILE, FileCloser>;
-
-// Writes all bytes and closes the file; false when any of it failed.
-bool writeAndClose(FilePointer file, const std::string& bytes)
-{
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-    return std::fclose(file.release()) == 0 && written;
-}
 
 // The book name names a folder and files inside the parse-cache folder, so it
 // must stay one plain path segment there.
@@ -87,44 +75,44 @@ std::size_t xmlCharLength(const unsigned char* p, std::size_t left)
     return length;
 }
 
-// Drops, in place, every byte that xmlCharLength refuses; true when any went.
-bool cleanLine(std::string& line)
+// What cleanLine found in a line.
+struct LineScan {
+    // Bytes that are no XML text were dropped.
+    bool dropped = false;
+    // The line holds "&", "<" or ">", which the chapter file writes as entities.
+    bool markup = false;
+};
+
+// Drops, in place, every byte that xmlCharLength refuses and shortens size to
+// what is left.
+LineScan cleanLine(char* data, std::size_t& size)
 {
-    const std::size_t size = line.size();
-    char* const data = &line[0];
+    LineScan scan;
     const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(data);
     std::size_t read = 0;
     std::size_t write = 0;
     while (read < size) {
-        const std::size_t length = xmlCharLength(bytes + read, size - read);
-        if (length == 0) {
-            ++read;
-            continue;
+        const unsigned char lead = bytes[read];
+        std::size_t length = 1;
+        if (lead >= 0x20 && lead < 0x80) {
+            scan.markup = scan.markup || lead == '&' || lead == '<' || lead == '>';
+        } else {
+            length = xmlCharLength(bytes + read, size - read);
+            if (length == 0) {
+                scan.dropped = true;
+                ++read;
+                continue;
+            }
         }
-        for (const std::size_t end = read + length; read < end;) {
-            data[write++] = data[read++];
+        // Bytes move only once something before them was dropped.
+        if (write != read) {
+            std::memmove(data + write, data + read, length);
         }
+        read += length;
+        write += length;
     }
-    line.resize(write);
-    return write != size;
-}
-
-void appendEscaped(std::string& out, std::string_view text)
-{
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char* entity = nullptr;
-        switch (text[i]) {
-        case '&': entity = "&amp;"; break;
-        case '<': entity = "&lt;"; break;
-        case '>': entity = "&gt;"; break;
-        default: continue;
-        }
-        out.append(text, start, i - start);
-        out += entity;
-        start = i + 1;
-    }
-    out.append(text, start, std::string::npos);
+    size = write;
+    return scan;
 }
 
 // Byte length of the UTF-8 character by its first byte, cut to what is left.
@@ -166,6 +154,23 @@ int numeralRun(const std::string_view* chars, int from)
         ++count;
     }
     return count;
+}
+
+// The last heading rule: 第 and a measure word anywhere after the first byte,
+// as in "正文 第一百章".
+bool hasInnerChapterWord(std::string_view line)
+{
+    const std::string_view::size_type di = line.find("第");
+    if (di == std::string_view::npos || di == 0) {
+        return false;
+    }
+    for (const char* word : {"章", "卷", "篇", "节"}) {
+        const std::string_view::size_type found = line.find(word);
+        if (found != std::string_view::npos) {
+            return found > 0;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -217,8 +222,9 @@ bool TxtService::init()
         }
         // A catalog that cannot be taken is replaced by a new conversion, so
         // the book does not fail on every later open.
-        if (std::ifstream(catalogFileNamePath).is_open()) {
-            if (loadSummarize(catalogFileNamePath)) {
+        TxtLineReader catalog;
+        if (catalog.open(catalogFileNamePath)) {
+            if (loadSummarize(catalog, catalogFileNamePath)) {
                 return true;
             }
             logger->print(Tag, "catalog refused, converting again : " + catalogFileNamePath);
@@ -271,13 +277,18 @@ void TxtService::makeCataogs(BookModel* model)
     logger->print(Tag, "makeCataogs success size : ", static_cast<int>(directoryNames.size()));
 }
 
-bool TxtService::checkISDirectory(const std::string& line)
+bool TxtService::checkISDirectory(std::string_view text)
 {
-    if (line.size() > MaxHeadingBytes) {
+    if (text.size() > MaxHeadingBytes) {
         return false;
     }
+    const std::string_view first =
+        text.empty() ? text : text.substr(0, charLength(static_cast<unsigned char>(text[0]), text.size()));
+    // Only these rules look beyond a line's start.
+    if (first != "第" && !isNumeral(first) && first != "上" && first != "中" && first != "下") {
+        return hasInnerChapterWord(text);
+    }
     static const char* const volumeStarts[] = {"上卷", "中卷", "下卷", "上篇", "中篇", "下篇"};
-    const std::string_view text(line);
     for (const char* start : volumeStarts) {
         if (text.substr(0, std::char_traits<char>::length(start)) == start) {
             return true;
@@ -310,18 +321,7 @@ bool TxtService::checkISDirectory(const std::string& line)
     if (numerals >= 1 && numerals <= 2 && chars[numerals] == "卷") {
         return true;
     }
-    // 第 and a measure word anywhere after the first byte: "正文 第一百章".
-    const std::string::size_type di = line.find("第");
-    if (di == std::string::npos || di == 0) {
-        return false;
-    }
-    for (const char* word : {"章", "卷", "篇", "节"}) {
-        const std::string::size_type found = line.find(word);
-        if (found != std::string::npos) {
-            return found > 0;
-        }
-    }
-    return false;
+    return hasInnerChapterWord(text);
 }
 
 bool TxtService::containsKey(const std::string& character)
@@ -347,7 +347,11 @@ int TxtService::countWordWidth(unsigned char lead)
 
 std::string TxtService::makeXhtmlFileName(const std::string& bookName, int number)
 {
-    return bookName + "/" + bookName + "_" + std::to_string(number) + ".html";
+    const std::string digits = std::to_string(number);
+    std::string name;
+    name.reserve(2 * bookName.size() + digits.size() + 7);
+    name.append(bookName).append("/").append(bookName).append("_").append(digits).append(".html");
+    return name;
 }
 
 bool TxtService::txtToHtmls(const std::string& folder)
@@ -371,12 +375,16 @@ void TxtService::initTemplate()
     logger->print(Tag, "initTemplate");
     templateText.clear();
     templateLineCount = 0;
-    std::ifstream in(xhtmlTemplateFilePath, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-        templateText += line;
-        templateText += '\n';
-        ++templateLineCount;
+    TxtLineReader in;
+    if (in.open(xhtmlTemplateFilePath)) {
+        templateText.reserve(in.fileSize() + 1);
+        char* line = nullptr;
+        std::size_t length = 0;
+        while (in.next(line, length)) {
+            templateText.append(line, length);
+            templateText += '\n';
+            ++templateLineCount;
+        }
     }
     logger->print(Tag, "initTemplate success size : ", templateLineCount);
 }
@@ -384,16 +392,14 @@ void TxtService::initTemplate()
 bool TxtService::parse(const std::string& folder)
 {
     logger->print(Tag, "parse : " + folder);
-    std::ifstream in(book->path, std::ios::binary);
-    if (!in.is_open()) {
+    TxtLineReader in;
+    if (!in.open(book->path)) {
         logger->print(Tag, "Open file fail : " + book->path);
         setInformation("Open file fail : " + book->path);
         return false;
     }
     const std::atomic<bool>* cancel = BookModel::getBookModel(book)->overFlag();
-    std::error_code sizeError;
-    const std::uintmax_t bookBytes = std::filesystem::file_size(book->path, sizeError);
-    const std::uintmax_t minChapterBytes = sizeError ? 0 : bookBytes / MaxChapters;
+    const std::uintmax_t minChapterBytes = in.fileSize() / MaxChapters;
     // A heading closer than that to the one before stays a line of its
     // chapter; the text before the first heading is no such chapter.
     std::uintmax_t chapterBytes = 0;
@@ -402,26 +408,29 @@ bool TxtService::parse(const std::string& folder)
     int number = 1;
     int cleanedLines = 0;
     chapterLines = 0;
-    std::string line;
-    for (bool firstLine = true; std::getline(in, line); firstLine = false) {
+    char* data = nullptr;
+    std::size_t length = 0;
+    for (bool firstLine = true; in.next(data, length); firstLine = false) {
         if (cancel->load()) {
             setInformation("cancelled while converting : " + book->path);
             return false;
         }
-        if (firstLine && line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-            line.erase(0, 3);
+        if (firstLine && length >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
+            data += 3;
+            length -= 3;
         }
-        if (cleanLine(line)) {
+        const LineScan scan = cleanLine(data, length);
+        if (scan.dropped) {
             ++cleanedLines;
         }
-        if (line.empty()) {
+        if (length == 0) {
             continue;
         }
+        const std::string_view line(data, length);
         // The title and the text lose leading ASCII spaces; the heading test
         // sees them. (Zero bytes are gone with the cleaning.)
         const std::string::size_type textStart = line.find_first_not_of(' ');
-        const std::string_view text =
-            std::string_view(line).substr(textStart == std::string::npos ? 0 : textStart);
+        const std::string_view text = line.substr(textStart == std::string::npos ? 0 : textStart);
         if ((!headed || chapterBytes >= minChapterBytes) && checkISDirectory(line)) {
             if (chapterLines > 0 && !closeChapter(title, number)) {
                 return false;
@@ -432,9 +441,11 @@ bool TxtService::parse(const std::string& folder)
             title = !text.empty() && text.back() == '\r' ? text.substr(0, text.size() - 1) : text;
         }
         chapterBytes += text.size() + 1;
-        addChapterLine(text);
+        if (!addChapterLine(text, scan.markup, number)) {
+            return false;
+        }
     }
-    if (in.bad()) {
+    if (in.failed()) {
         logger->print(Tag, "Read file fail : " + book->path);
         setInformation("Read file fail : " + book->path);
         return false;
@@ -449,38 +460,50 @@ bool TxtService::parse(const std::string& folder)
     return true;
 }
 
-void TxtService::addChapterLine(std::string_view line)
+bool TxtService::addChapterLine(std::string_view line, bool markup, int number)
 {
-    std::string& out = chapterBuffer;
-    if (chapterLines++ == 0) {
-        out.assign(templateText);
-        out += "<h1>";
-        appendEscaped(out, line);
-        out += "</h1>\n";
+    if (chapterLines++ > 0) {
+        addParagraphLine(line, markup);
+        return true;
+    }
+    const std::string path = FileNameServiceC::joinPath(cachePath, makeXhtmlFileName(bookName, number));
+    if (!writer.open(path)) {
+        failWrite(path);
+        return false;
+    }
+    writer.append(templateText);
+    writer.append("<h1>");
+    appendText(line, markup);
+    writer.append("</h1>\n");
+    return true;
+}
+
+void TxtService::appendText(std::string_view line, bool markup)
+{
+    if (markup) {
+        writer.appendEscaped(line);
     } else {
-        addParagraphLine(line);
+        writer.append(line);
     }
 }
 
-void TxtService::addParagraphLine(std::string_view line)
+void TxtService::addParagraphLine(std::string_view line, bool markup)
 {
-    std::string& out = chapterBuffer;
-    const std::size_t start = out.size();
-    out += "<p>";
-    appendEscaped(out, line);
-    out += "</p>";
+    writer.append("<p>");
+    appendText(line, markup);
+    writer.append("</p>\n");
     if (debug) {
-        logger->print(WriteTag, "writeFile content " + out.substr(start));
+        std::string shown = "writeFile content <p>";
+        TxtChapterWriter::appendEscaped(shown, line);
+        logger->print(WriteTag, shown + "</p>");
     }
-    out += '\n';
 }
 
 bool TxtService::closeChapter(const std::string& title, int& number)
 {
     std::string name = makeXhtmlFileName(bookName, number);
-    const std::string path = FileNameServiceC::joinPath(cachePath, name);
-    if (chapterLines > 0 && !writeChapterBuffer(path)) {
-        setInformation("Write file fail : " + path);
+    if (chapterLines > 0 && !finishChapterFile()) {
+        failWrite(FileNameServiceC::joinPath(cachePath, name));
         return false;
     }
     directoryNames.push_back(title);
@@ -495,44 +518,51 @@ bool TxtService::writeFile(const std::vector<std::string>& lines, const std::str
     if (lines.empty()) {
         return true;
     }
-    // No title line: the first line is a "<p>" line too.
-    chapterBuffer.assign(templateText);
-    for (const std::string& line : lines) {
-        addParagraphLine(line);
+    if (!writer.open(path)) {
+        logger->print(WriteTag, " writeFile fail : " + path);
+        return false;
     }
-    return writeChapterBuffer(path);
-}
-
-bool TxtService::writeChapterBuffer(const std::string& path)
-{
-    chapterBuffer += "</body></html>";
-    FilePointer file(std::fopen(path.c_str(), "wb"));
-    if (!file || !writeAndClose(std::move(file), chapterBuffer)) {
+    // No title line: the first line is a "<p>" line too.
+    writer.append(templateText);
+    for (const std::string& line : lines) {
+        addParagraphLine(line, true);
+    }
+    if (!finishChapterFile()) {
         logger->print(WriteTag, " writeFile fail : " + path);
         return false;
     }
     return true;
 }
 
+bool TxtService::finishChapterFile()
+{
+    writer.append("</body></html>");
+    return writer.close();
+}
+
+void TxtService::failWrite(const std::string& path)
+{
+    logger->print(WriteTag, " writeFile fail : " + path);
+    setInformation("Write file fail : " + path);
+}
+
 void TxtService::makeSummarize(const std::string& path)
 {
     logger->print(Tag, "makeSummarize");
-    std::string text;
-    for (std::size_t i = 0; i < directoryNames.size(); ++i) {
-        text += directoryNames[i];
-        text += ';';
-        text += xhtmlFileNames[i];
-        text += '\n';
-    }
     // The catalog marks a finished conversion, so it appears whole or not at
     // all: written aside, then renamed into place.
     const std::string temporary = path + ".tmp";
-    FilePointer file(std::fopen(temporary.c_str(), "wb"));
-    if (!file) {
+    if (!writer.open(temporary)) {
         logger->print(Tag, " makeSummarize open file fail : " + path);
         return;
     }
-    if (!writeAndClose(std::move(file), text) || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    for (std::size_t i = 0; i < directoryNames.size(); ++i) {
+        writer.append(directoryNames[i]);
+        writer.append(";");
+        writer.append(xhtmlFileNames[i]);
+        writer.append("\n");
+    }
+    if (!writer.close() || std::rename(temporary.c_str(), path.c_str()) != 0) {
         std::remove(temporary.c_str());
         logger->print(Tag, " makeSummarize write file fail : " + path);
         return;
@@ -540,36 +570,33 @@ void TxtService::makeSummarize(const std::string& path)
     logger->print(Tag, "makeSummarize success !!");
 }
 
-bool TxtService::loadSummarize(const std::string& path)
+bool TxtService::loadSummarize(TxtLineReader& in, const std::string& path)
 {
     logger->print(Tag, "loadSummarize");
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) {
-        logger->print(Tag, " loadSummarize open file fail : " + path);
-        return false;
-    }
-    std::string line;
-    while (std::getline(in, line)) {
+    char* data = nullptr;
+    std::size_t length = 0;
+    while (in.next(data, length)) {
+        const std::string_view line(data, length);
         // Only the converter's own lines are taken: the title, ";" and the
         // next chapter's file name. The name is matched from the end, so a
         // title may hold ";", and a name read from disk never leads outside
         // the book's folder.
         const std::string expected = makeXhtmlFileName(bookName, static_cast<int>(xhtmlFileNames.size()) + 1);
         const std::size_t titleLength = line.size() - std::min(line.size(), expected.size() + 1);
-        if (titleLength == 0 || line.compare(titleLength, std::string::npos, ";" + expected) != 0) {
-            logger->print(Tag, " loadSummarize bad line : " + line);
-            setInformation("Bad catalog line : " + line);
+        if (titleLength == 0 || line.substr(titleLength) != ";" + expected) {
+            logger->print(Tag, " loadSummarize bad line : " + std::string(line));
+            setInformation("Bad catalog line : " + std::string(line));
             directoryNames.clear();
             xhtmlFileNames.clear();
             return false;
         }
-        directoryNames.push_back(line.substr(0, titleLength));
+        directoryNames.emplace_back(line.substr(0, titleLength));
         if (debug) {
             logger->print(Tag, " loadSummarize : directoryName " + directoryNames.back() + "  file : " + expected);
         }
         xhtmlFileNames.push_back(expected);
     }
-    if (in.bad() || xhtmlFileNames.empty()) {
+    if (in.failed() || xhtmlFileNames.empty()) {
         // The converter always lists at least one chapter.
         logger->print(Tag, " loadSummarize read file fail : " + path);
         setInformation("Bad catalog : " + path);

@@ -3,6 +3,7 @@
 #include "core/foundation/model/PlatformType.h"
 #include "core/parse/entry/AbstractBookStructHandler.h"
 #include "core/parse/entry/BookParseWorkHandler.h"
+#include "core/parse/txt/TxtChapterWriter.h"
 
 #include <cstdint>
 #include <string>
@@ -12,6 +13,7 @@
 class AppLogger;
 class BookModel;
 class ClientService;
+class TxtLineReader;
 struct Book;
 
 // The handler of TXT books. The first open converts the UTF-8 text once into
@@ -56,7 +58,7 @@ public:
     const std::vector<std::string>& getChapterFileNames() const { return xhtmlFileNames; }
 
     // The heading test, on a line as read (leading blanks included).
-    static bool checkISDirectory(const std::string& line);
+    static bool checkISDirectory(std::string_view line);
     // bookName/bookName_number.html
     static std::string makeXhtmlFileName(const std::string& bookName, int number);
 
@@ -75,20 +77,30 @@ public:
     static std::string deleteBlank(const std::string& text) { return text; }
 
 private:
-    bool loadSummarize(const std::string& path);
+    // Reads the chapter list from the opened catalog at path; false, with the
+    // lists empty, for a catalog this converter did not write.
+    bool loadSummarize(TxtLineReader& in, const std::string& path);
     bool txtToHtmls(const std::string& folder);
     void initTemplate();
     bool parse(const std::string& folder);
-    // Adds a line to the chapter being converted: its first line as the
-    // "<h1>" title after the template, every later one as a "<p>" line.
-    void addChapterLine(std::string_view line);
-    // Appends the line to chapterBuffer as a "<p>" line.
-    void addParagraphLine(std::string_view line);
-    // Writes the chapter being converted as chapter `number` (no file for no
-    // lines) and records the chapter; false when its file could not be written.
+    // Adds a line to chapter `number`, the one being converted: its first
+    // line creates the chapter's file and becomes the "<h1>" title after the
+    // template, every later one a "<p>" line. Markup tells whether the line
+    // holds characters to escape. False when the file cannot be created.
+    bool addChapterLine(std::string_view line, bool markup, int number);
+    // Appends the line to writer as a "<p>" line.
+    void addParagraphLine(std::string_view line, bool markup);
+    // Appends the line's text to writer, escaped when it holds markup.
+    void appendText(std::string_view line, bool markup);
+    // Ends the file of the chapter being converted, chapter `number`, when it
+    // has lines (no file for none) and records the chapter; false when its
+    // file could not be written.
     bool closeChapter(const std::string& title, int& number);
-    // Ends the chapter file in chapterBuffer and writes it to path.
-    bool writeChapterBuffer(const std::string& path);
+    // Ends the document in writer and closes it; false when any of it
+    // could not be written.
+    bool finishChapterFile();
+    // Logs and reports a chapter file that could not be written.
+    void failWrite(const std::string& path);
     void makeSummarize(const std::string& path);
     void setInformation(const std::string& text);
 
@@ -112,8 +124,8 @@ private:
     // Chapter titles and file names, in chapter order.
     std::vector<std::string> directoryNames;
     std::vector<std::string> xhtmlFileNames;
-    // One chapter file's bytes, reused from chapter to chapter, and the
-    // number of lines in it.
-    std::string chapterBuffer;
+    // The file being written (a chapter, then the catalog) and the number of
+    // lines in the chapter.
+    TxtChapterWriter writer;
     std::size_t chapterLines = 0;
 };

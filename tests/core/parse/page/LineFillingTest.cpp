@@ -67,6 +67,8 @@ const RowCase rowCases[] = {
     {"A: a Latin comma stays", 70, "abcdefg,h", "abcdefg,|h"},
     {"B: opening bracket moves on", 92, "一二三（四五", "一二三|（四五"},
     {"B: two no-tail characters move on", 92, "一二《（四五", "一二|《（四五"},
+    {"B: after a run longer than the window", 184, "一二三四五六七（八九", "一二三四五六七|（八九"},
+    {"B: on a later row of the same text", 115, "一二三（四五六七八（九十一二三四（五", "一二三（四|五六七八|（九十一二|三四（五"},
     {"C1: an overflowing space stays", 70, "abcdefg hij", "abcdefg |hij"},
     {"C2: the text's last letter stays", 70, "abcdefgh", "abcdefgh|"},
     {"C2: a last Chinese character moves", 69, "一二三四", "一二三|四"},

@@ -203,6 +203,30 @@ TEST(TxtServiceTest, TitleWithSemicolonSurvivesTheCatalog)
     EXPECT_EQ(second->getChapterFileNames(), (std::vector<std::string>{"a;b/a;b_1.html", "a;b/a;b_2.html"}));
 }
 
+TEST(TxtServiceTest, ChaptersLargerThanTheReadAndWritePiecesComeOutWhole)
+{
+    // Lines of every length up to a few hundred bytes, with markup and CR LF
+    // ends, over many times the pieces the book is read and written in.
+    std::string book = "第一章 长\n";
+    std::string chapter = templateBytes() + "\n<h1>第一章 长</h1>\n";
+    for (int i = 0; i < 6000; ++i) {
+        const std::string text = std::string(static_cast<std::size_t>(i % 331), static_cast<char>('a' + i % 26)) + "行";
+        const bool markup = i % 7 == 0;
+        const bool crlf = i % 3 == 0;
+        book += text + (markup ? " a&b <i>" : "") + (crlf ? "\r\n" : "\n");
+        chapter += "<p>" + text + (markup ? " a&amp;b &lt;i&gt;" : "") + (crlf ? "\r" : "") + "</p>\n";
+    }
+    chapter += "</body></html>";
+    book += "第二章\n尾";
+    ASSERT_GT(book.size(), 1000000u);
+    TxtBookFixture fixture(book);
+    auto service = fixture.service();
+    ASSERT_TRUE(service->init()) << fixture.information;
+    EXPECT_EQ(service->getChapterTitles(), (std::vector<std::string>{"第一章 长", "第二章"}));
+    EXPECT_TRUE(fixture.chapter(1) == chapter) << "chapter 1 differs";
+    EXPECT_EQ(fixture.chapter(2), templateBytes() + "\n<h1>第二章</h1>\n<p>尾</p>\n</body></html>");
+}
+
 TEST(TxtServiceTest, ByteOrderMarkIsDropped)
 {
     TxtBookFixture fixture("\xEF\xBB\xBF第一章 开篇\n正文\n");

@@ -1,0 +1,110 @@
+#include "core/parse/txt/TxtChapterWriter.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t Capacity = 16 * 1024;
+
+// Hands the text to sink in pieces: runs without a special character and the
+// entity of each special one.
+template <typename Sink>
+void escapeInto(std::string_view text, Sink&& sink)
+{
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::string_view entity;
+        switch (text[i]) {
+        case '&': entity = "&amp;"; break;
+        case '<': entity = "&lt;"; break;
+        case '>': entity = "&gt;"; break;
+        default: continue;
+        }
+        sink(text.substr(start, i - start));
+        sink(entity);
+        start = i + 1;
+    }
+    sink(text.substr(start));
+}
+
+} // namespace
+
+TxtChapterWriter::~TxtChapterWriter()
+{
+    close();
+}
+
+bool TxtChapterWriter::open(const std::string& path)
+{
+    close();
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return false;
+    }
+    if (!buffer) {
+        buffer.reset(new char[Capacity]);
+    }
+    used = 0;
+    failed = false;
+    return true;
+}
+
+void TxtChapterWriter::append(std::string_view text)
+{
+    while (!text.empty()) {
+        if (used == Capacity) {
+            flush();
+        }
+        const std::size_t piece = std::min(text.size(), Capacity - used);
+        std::memcpy(buffer.get() + used, text.data(), piece);
+        used += piece;
+        text.remove_prefix(piece);
+    }
+}
+
+void TxtChapterWriter::appendEscaped(std::string_view text)
+{
+    escapeInto(text, [this](std::string_view piece) { append(piece); });
+}
+
+void TxtChapterWriter::appendEscaped(std::string& out, std::string_view text)
+{
+    escapeInto(text, [&out](std::string_view piece) { out.append(piece); });
+}
+
+void TxtChapterWriter::flush()
+{
+    const char* data = buffer.get();
+    std::size_t left = used;
+    used = 0;
+    while (left > 0 && !failed) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            failed = true;
+            break;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+}
+
+bool TxtChapterWriter::close()
+{
+    if (fd < 0) {
+        return false;
+    }
+    flush();
+    if (::close(fd) != 0) {
+        failed = true;
+    }
+    fd = -1;
+    return !failed;
+}

@@ -1,0 +1,96 @@
+#include "core/parse/txt/TxtLineReader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// A small file is read whole into a buffer of its size; a book in pieces of a
+// few pages, each new page touched being a cost of its own.
+constexpr std::size_t MaxPiece = 16 * 1024;
+constexpr std::size_t MinPiece = 256;
+
+} // namespace
+
+TxtLineReader::~TxtLineReader()
+{
+    if (fd >= 0) {
+        ::close(fd);
+    }
+}
+
+bool TxtLineReader::open(const std::string& path)
+{
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
+        size = static_cast<std::size_t>(info.st_size);
+    }
+    capacity = std::clamp(size + 1, MinPiece, MaxPiece);
+    buffer.reset(new char[capacity]);
+    return true;
+}
+
+bool TxtLineReader::next(char*& line, std::size_t& length)
+{
+    std::size_t scanned = begin;
+    for (;;) {
+        char* const start = buffer.get() + begin;
+        void* const feed = std::memchr(buffer.get() + scanned, '\n', end - scanned);
+        if (feed) {
+            line = start;
+            length = static_cast<std::size_t>(static_cast<char*>(feed) - start);
+            begin += length + 1;
+            return true;
+        }
+        scanned = end;
+        if (atEnd || error) {
+            if (begin == end) {
+                return false;
+            }
+            line = start;
+            length = end - begin;
+            begin = end;
+            return true;
+        }
+        scanned -= begin;
+        fill();
+    }
+}
+
+void TxtLineReader::fill()
+{
+    if (begin > 0) {
+        std::memmove(buffer.get(), buffer.get() + begin, end - begin);
+        end -= begin;
+        begin = 0;
+    }
+    if (end == capacity) {
+        // One line fills the buffer: it grows to hold the line whole.
+        const std::size_t larger = capacity * 2;
+        std::unique_ptr<char[]> grown(new char[larger]);
+        std::memcpy(grown.get(), buffer.get(), end);
+        buffer = std::move(grown);
+        capacity = larger;
+    }
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer.get() + end, capacity - end);
+        if (got > 0) {
+            end += static_cast<std::size_t>(got);
+            return;
+        }
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        (got == 0 ? atEnd : error) = true;
+        return;
+    }
+}
