@@ -324,7 +324,7 @@ bool TextModel::flush()
     return true;
 }
 
-bool TextModel::reserve(long long bytes)
+bool TextModel::refuse(long long bytes)
 {
     if (failed) {
         return false;
@@ -401,6 +401,26 @@ void TextModel::putTextItem(int key, const std::string& text)
         return;
     }
     // Up to the first zero byte; ';' would end the value early for a reader.
+    if (!failed && 6 + 2 * static_cast<long long>(text.size()) <= BlockBufferSize - bufferLength) {
+        // Room for every byte: one pass, no count ahead.
+        char* const start = buffer.get() + bufferLength;
+        storeUnit(start, static_cast<unsigned int>(key));
+        storeUnit(start + 2, ItemKeyEnd);
+        char* at = start + 4;
+        for (const char c : text) {
+            const unsigned char byte = static_cast<unsigned char>(c);
+            if (byte == 0) {
+                break;
+            }
+            if (byte != ';') {
+                storeUnit(at, byte < 0x80 ? byte : 0xFF00U | byte);
+                at += 2;
+            }
+        }
+        storeUnit(at, ItemValueEnd);
+        bufferLength += (at + 2) - start;
+        return;
+    }
     const char* const begin = text.data();
     const char* const zero = static_cast<const char*>(std::memchr(begin, '\0', text.size()));
     const char* const end = zero != nullptr ? zero : begin + text.size();

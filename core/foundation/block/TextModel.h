@@ -72,7 +72,12 @@ public:
 
 private:
     // True when bytes more fit into the buffer; fails the encoder otherwise.
-    bool reserve(long long bytes);
+    bool reserve(long long bytes)
+    {
+        return !failed && bytes <= BlockBufferSize - bufferLength ? true : refuse(bytes);
+    }
+    // reserve's answer when the bytes do not fit or the encoder has failed.
+    bool refuse(long long bytes);
     void fail(const std::string& cause);
     void failLongImagePath();
     // Converts UTF-8 into units, failing the encoder when memory runs out.

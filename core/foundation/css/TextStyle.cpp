@@ -80,27 +80,33 @@ TextStyle::~TextStyle()
 
 void TextStyle::inheritKeywords(const TextStyle* other, bool ownElement)
 {
-    static int TextStyle::*const codes[] = {
-        &TextStyle::textAlignment,  &TextStyle::verticalAlign,    &TextStyle::fontStyle,
-        &TextStyle::fontWeight,     &TextStyle::textDecoration,   &TextStyle::borderLeftStyle,
-        &TextStyle::borderTopStyle, &TextStyle::borderRightStyle, &TextStyle::borderBottomStyle,
-    };
-    static std::string TextStyle::*const texts[] = {
-        &TextStyle::color,           &TextStyle::backgrondColor, &TextStyle::backgroundImage,
-        &TextStyle::borderLeftColor, &TextStyle::borderTopColor, &TextStyle::borderRightColor,
-        &TextStyle::borderBottomColor,
-    };
-    for (int TextStyle::*code : codes) {
-        if (this->*code == 0) {
-            this->*code = other->*code;
+    const auto code = [](int& mine, int theirs) {
+        if (mine == 0) {
+            mine = theirs;
         }
-    }
+    };
     // Most texts are empty on both sides: no assignment then.
-    for (std::string TextStyle::*text : texts) {
-        if ((this->*text).empty() && !(other->*text).empty()) {
-            this->*text = other->*text;
+    const auto text = [](std::string& mine, const std::string& theirs) {
+        if (mine.empty() && !theirs.empty()) {
+            mine = theirs;
         }
-    }
+    };
+    code(textAlignment, other->textAlignment);
+    code(verticalAlign, other->verticalAlign);
+    code(fontStyle, other->fontStyle);
+    code(fontWeight, other->fontWeight);
+    code(textDecoration, other->textDecoration);
+    code(borderLeftStyle, other->borderLeftStyle);
+    code(borderTopStyle, other->borderTopStyle);
+    code(borderRightStyle, other->borderRightStyle);
+    code(borderBottomStyle, other->borderBottomStyle);
+    text(color, other->color);
+    text(backgrondColor, other->backgrondColor);
+    text(backgroundImage, other->backgroundImage);
+    text(borderLeftColor, other->borderLeftColor);
+    text(borderTopColor, other->borderTopColor);
+    text(borderRightColor, other->borderRightColor);
+    text(borderBottomColor, other->borderBottomColor);
     if (ownElement && listStyleType == 0) {
         listStyleType = other->listStyleType;
     }
@@ -133,11 +139,9 @@ void TextStyle::combineUnitStyle(const TextStyle* other)
     if (other == nullptr) {
         return;
     }
-    for (const auto& [key, unit] : other->unitStyles) {
-        if (key >= FirstStyle && key <= LastStyle && key != WIDTH && key != HEIGHT && unit.value >= 0.0) {
-            unitStyles.emplace(key, unit);
-        }
-    }
+    using Units = decltype(unitStyles);
+    static const std::uint32_t inherited = Units::AllKeys & ~Units::maskOf(WIDTH) & ~Units::maskOf(HEIGHT);
+    unitStyles.fillFrom(other->unitStyles, inherited, [](const Unit& unit) { return unit.value >= 0.0; });
 }
 
 void TextStyle::copyUnitStyle(const TextStyle* other)
@@ -145,11 +149,8 @@ void TextStyle::copyUnitStyle(const TextStyle* other)
     if (other == nullptr) {
         return;
     }
-    for (const auto& [key, unit] : other->unitStyles) {
-        if (key >= FirstStyle && key <= LastStyle && unit.value > 0.0) {
-            unitStyles.emplace(key, unit);
-        }
-    }
+    using Units = decltype(unitStyles);
+    unitStyles.fillFrom(other->unitStyles, Units::AllKeys, [](const Unit& unit) { return unit.value > 0.0; });
 }
 
 const TextStyle::Unit* TextStyle::getUnit(Style key) const
