@@ -260,7 +260,9 @@ void TextModel::addTextStyle(const TextStyle* style)
             putNumberItem(11, style->rowspan);
         }
         for (const TextItem& item : ColourItems) {
-            putTextItem(item.key, style->*item.field);
+            if (!(style->*item.field).empty()) {
+                putTextItem(item.key, style->*item.field);
+            }
         }
         putSetNumberItems(BorderStyleItems);
         for (const auto& length : style->unitStyles) {

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -64,9 +65,76 @@ const std::map<std::string, std::string>& colorNames()
     return table;
 }
 
+// The memory of styles a thread dropped, kept for the styles it makes next.
+class StylePool {
+public:
+    // Room for every kept block up front: giving one back never allocates.
+    StylePool() { blocks.reserve(Kept); }
+    StylePool(const StylePool&) = delete;
+    StylePool& operator=(const StylePool&) = delete;
+    ~StylePool();
+
+    void* take(std::size_t size)
+    {
+        if (size != sizeof(TextStyle) || blocks.empty()) {
+            return ::operator new(size);
+        }
+        void* block = blocks.back();
+        blocks.pop_back();
+        return block;
+    }
+    void give(void* memory, std::size_t size);
+
+private:
+    // Enough for the deepest style stacks of real books. None under the
+    // address sanitizer, which must see every style freed.
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr std::size_t Kept = 0;
+#else
+    static constexpr std::size_t Kept = 256;
+#endif
+    std::vector<void*> blocks;
+};
+
+// Trivial, so a style dropped after the thread's pool is gone (statics at exit)
+// still finds out.
+thread_local bool poolGone = false;
+thread_local StylePool pool;
+
+StylePool::~StylePool()
+{
+    poolGone = true;
+    for (void* block : blocks) {
+        ::operator delete(block);
+    }
+}
+
+void StylePool::give(void* memory, std::size_t size)
+{
+    if (size != sizeof(TextStyle) || blocks.size() >= Kept) {
+        ::operator delete(memory);
+        return;
+    }
+    blocks.push_back(memory);
+}
+
 } // namespace
 
 const std::map<std::string, std::string>& TextStyle::ColorNameMap = colorNames();
+
+void* TextStyle::operator new(std::size_t size)
+{
+    return poolGone ? ::operator new(size) : pool.take(size);
+}
+
+void TextStyle::operator delete(void* memory, std::size_t size)
+{
+    if (poolGone) {
+        ::operator delete(memory);
+    } else {
+        pool.give(memory, size);
+    }
+}
 
 TextStyle::TextStyle()
 {

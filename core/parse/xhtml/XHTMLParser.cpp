@@ -4,6 +4,7 @@
 #include "core/foundation/io/FSManager.h"
 #include "core/foundation/io/FileService.h"
 #include "core/foundation/log/LogInstanceProducer.h"
+#include "core/foundation/text/StringService.h"
 #include "core/foundation/xml/MiscUtil.h"
 #include "core/parse/page/BookReader.h"
 #include "core/parse/page/PageService.h"
@@ -178,7 +179,7 @@ bool XHTMLParser::readFile(const FileService& file, const std::string& fileName,
     this->chapterPrefix = std::move(chapterPrefix);
     const std::string fullName = this->chapterPrefix + fileName;
     const std::string delimiter = FSManager::Instance()->fileNameDelimiter();
-    const std::size_t last = fullName.find_last_of(delimiter);
+    const std::size_t last = StringService::findLastOf(fullName, delimiter);
     currentFileNamePath = last == std::string::npos ? fullName : fullName.substr(last + 1);
     filePathWithOutFileName = MiscUtil::htmlDirectoryPrefix(fullName);
     if (debug) {
@@ -250,7 +251,7 @@ void XHTMLParser::startElementHandler(const char* name, const char** attributes)
         std::unique_ptr<TextStyle> own =
             style != nullptr ? StyleSheetSingleStyleParser::parseSingleEntry(style) : std::make_unique<TextStyle>();
         if (id != nullptr && *id != '\0') {
-            recordAddressPageIndex(currentFileNamePath + "#" + id);
+            recordAddressPageIndex(anchorText.assign(currentFileNamePath).append("#").append(id));
         }
         makeTagStyle(tag, id, classes, *own);
         if (tag != BodyTag) {

@@ -205,8 +205,10 @@ private:
     std::vector<const StyleSheetParser::StyleMap*> indexedLinks;
     bool indexHasInline = false;
     bool indexCurrent = false;
-    // Reused for the selector texts an element is looked up by.
+    // Reused for the selector texts an element is looked up by, and for the
+    // address of an element's id.
     std::string selectorText;
+    std::string anchorText;
     // One text per open element inside <body> but body: tag, or tag "." class.
     std::vector<std::string> selectorPath;
     std::vector<StyleEntry> styleStack;
