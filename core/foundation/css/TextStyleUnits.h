@@ -56,6 +56,8 @@ public:
     const_iterator end() const { return const_iterator(this, SlotCount); }
 
     bool empty() const { return present == 0; }
+    // The keys present, one bit each.
+    std::uint32_t keys() const { return present; }
     std::size_t size() const { return static_cast<std::size_t>(__builtin_popcount(present)); }
     void clear() { present = 0; }
 
