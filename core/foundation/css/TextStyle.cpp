@@ -91,7 +91,7 @@ private:
 #if defined(__SANITIZE_ADDRESS__)
     static constexpr std::size_t Kept = 0;
 #else
-    static constexpr std::size_t Kept = 256;
+    static constexpr std::size_t Kept = 64;
 #endif
     std::vector<void*> blocks;
 };
