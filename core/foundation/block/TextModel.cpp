@@ -89,7 +89,99 @@ int formatLength(double value, char* text)
     return static_cast<int>(end - text);
 }
 
+using Lengths = decltype(TextStyle::unitStyles);
+
+std::uint64_t bitsOf(double value)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// Whether two length sets write the same items: the same keys, units and
+// value bits.
+bool sameLengths(const Lengths& a, const Lengths& b)
+{
+    if (a.keys() != b.keys()) {
+        return false;
+    }
+    auto other = b.begin();
+    for (const auto& entry : a) {
+        if (entry.second.unit != other->second.unit || bitsOf(entry.second.value) != bitsOf(other->second.value)) {
+            return false;
+        }
+        ++other;
+    }
+    return true;
+}
+
 } // namespace
+
+struct TextModel::StyleEntries {
+    // What an entry encodes of a style, and the entry's body.
+    struct Entry {
+        std::array<int, 13> numbers{};
+        std::array<std::string, 6> texts;
+        Lengths lengths;
+        std::string body;
+        bool used = false;
+    };
+    // Filed by a hash of what they encode, one entry a place.
+    static constexpr std::size_t Count = 64;
+
+    static std::array<int, 13> numbersOf(const TextStyle& style)
+    {
+        return {style.textAlignment,  style.verticalAlign,   style.fontStyle,      style.fontWeight,
+                style.textDecoration, style.listStyleType,   style.listItemNumber, style.colspan,
+                style.rowspan,        style.borderLeftStyle, style.borderTopStyle, style.borderRightStyle,
+                style.borderBottomStyle};
+    }
+    static std::size_t placeOf(const TextStyle& style, const std::array<int, 13>& numbers)
+    {
+        std::uint64_t hash = 0xCBF29CE484222325ULL;
+        const auto mix = [&hash](std::uint64_t value) { hash = (hash ^ value) * 0x100000001B3ULL; };
+        for (const int number : numbers) {
+            mix(static_cast<std::uint32_t>(number));
+        }
+        for (const TextItem& item : ColourItems) {
+            const std::string& text = style.*item.field;
+            mix(text.empty() ? 0 : text.size() * 256 + static_cast<unsigned char>(text.back()));
+        }
+        mix(style.unitStyles.keys());
+        for (const auto& entry : style.unitStyles) {
+            mix(bitsOf(entry.second.value) + static_cast<std::uint64_t>(entry.second.unit));
+        }
+        return static_cast<std::size_t>(hash >> 40) % Count;
+    }
+
+    const Entry* find(const TextStyle& style, std::size_t place, const std::array<int, 13>& numbers) const
+    {
+        const Entry& entry = entries[place];
+        if (!entry.used || entry.numbers != numbers || !sameLengths(style.unitStyles, entry.lengths)) {
+            return nullptr;
+        }
+        for (std::size_t i = 0; i < entry.texts.size(); ++i) {
+            if (style.*ColourItems[i].field != entry.texts[i]) {
+                return nullptr;
+            }
+        }
+        return &entry;
+    }
+    void keep(const TextStyle& style, std::size_t place, const std::array<int, 13>& numbers, const char* body,
+              std::size_t size)
+    {
+        Entry& entry = entries[place];
+        entry.numbers = numbers;
+        for (std::size_t i = 0; i < entry.texts.size(); ++i) {
+            entry.texts[i] = style.*ColourItems[i].field;
+        }
+        entry.lengths = style.unitStyles;
+        entry.body.assign(body, size);
+        entry.used = true;
+    }
+
+    std::array<Entry, Count> entries;
+};
 
 TextModel::TextModel(BlockTable* blockAddressTable, BlockTable* blockLengthTable, ParagraphTable* addressTable,
                      const std::string& dataFileName)
@@ -100,7 +192,8 @@ TextModel::TextModel(BlockTable* blockAddressTable, BlockTable* blockLengthTable
       addressTable(addressTable),
       cachedMemory(new CachedMemory(dataFileName)),
       dataFileName(dataFileName),
-      logger(LogInstanceProducer::Instance()->create())
+      logger(LogInstanceProducer::Instance()->create()),
+      knownStyles(std::make_unique<StyleEntries>())
 {
 }
 
@@ -233,6 +326,15 @@ void TextModel::addImage(int imageNumber, const std::string& path, bool)
 
 void TextModel::addTextStyle(const TextStyle* style)
 {
+    std::array<int, 13> numbers{};
+    std::size_t place = 0;
+    if (style != nullptr) {
+        numbers = StyleEntries::numbersOf(*style);
+        place = StyleEntries::placeOf(*style, numbers);
+        if (putKnownStyle(*style, place, numbers)) {
+            return;
+        }
+    }
     if (!reserve(4)) {
         return;
     }
@@ -260,7 +362,9 @@ void TextModel::addTextStyle(const TextStyle* style)
             putNumberItem(11, style->rowspan);
         }
         for (const TextItem& item : ColourItems) {
-            putTextItem(item.key, style->*item.field);
+            if (!(style->*item.field).empty()) {
+                putTextItem(item.key, style->*item.field);
+            }
         }
         putSetNumberItems(BorderStyleItems);
         for (const auto& length : style->unitStyles) {
@@ -278,6 +382,25 @@ void TextModel::addTextStyle(const TextStyle* style)
         return;
     }
     storeEntryHeader(buffer.get() + entryStart, StyleCode, static_cast<unsigned int>(body));
+    if (style != nullptr) {
+        knownStyles->keep(*style, place, numbers, buffer.get() + entryStart + 4, static_cast<std::size_t>(body));
+    }
+}
+
+bool TextModel::putKnownStyle(const TextStyle& style, std::size_t place, const std::array<int, 13>& numbers)
+{
+    const StyleEntries::Entry* known = knownStyles->find(style, place, numbers);
+    if (known == nullptr) {
+        return false;
+    }
+    const std::size_t body = known->body.size();
+    if (reserve(4 + static_cast<long long>(body))) {
+        char* const at = buffer.get() + bufferLength;
+        storeEntryHeader(at, StyleCode, static_cast<unsigned int>(body));
+        std::memcpy(at + 4, known->body.data(), body);
+        bufferLength += 4 + static_cast<long long>(body);
+    }
+    return true;
 }
 
 long long TextModel::addIsExistAttribute(bool another)
@@ -324,7 +447,7 @@ bool TextModel::flush()
     return true;
 }
 
-bool TextModel::reserve(long long bytes)
+bool TextModel::refuse(long long bytes)
 {
     if (failed) {
         return false;
@@ -401,6 +524,26 @@ void TextModel::putTextItem(int key, const std::string& text)
         return;
     }
     // Up to the first zero byte; ';' would end the value early for a reader.
+    if (!failed && 6 + 2 * static_cast<long long>(text.size()) <= BlockBufferSize - bufferLength) {
+        // Room for every byte: one pass, no count ahead.
+        char* const start = buffer.get() + bufferLength;
+        storeUnit(start, static_cast<unsigned int>(key));
+        storeUnit(start + 2, ItemKeyEnd);
+        char* at = start + 4;
+        for (const char c : text) {
+            const unsigned char byte = static_cast<unsigned char>(c);
+            if (byte == 0) {
+                break;
+            }
+            if (byte != ';') {
+                storeUnit(at, byte < 0x80 ? byte : 0xFF00U | byte);
+                at += 2;
+            }
+        }
+        storeUnit(at, ItemValueEnd);
+        bufferLength += (at + 2) - start;
+        return;
+    }
     const char* const begin = text.data();
     const char* const zero = static_cast<const char*>(std::memchr(begin, '\0', text.size()));
     const char* const end = zero != nullptr ? zero : begin + text.size();

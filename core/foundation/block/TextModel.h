@@ -72,7 +72,12 @@ public:
 
 private:
     // True when bytes more fit into the buffer; fails the encoder otherwise.
-    bool reserve(long long bytes);
+    bool reserve(long long bytes)
+    {
+        return !failed && bytes <= BlockBufferSize - bufferLength ? true : refuse(bytes);
+    }
+    // reserve's answer when the bytes do not fit or the encoder has failed.
+    bool refuse(long long bytes);
     void fail(const std::string& cause);
     void failLongImagePath();
     // Converts UTF-8 into units, failing the encoder when memory runs out.
@@ -81,6 +86,10 @@ private:
     void putNumberItem(int key, int value);
     void putTextItem(int key, const std::string& text);
     void putLengthItem(int key, double value, int sizeUnit);
+    // Writes the entry of a style written before again, found at place by
+    // what it encodes; false when the entry there encodes something else.
+    bool putKnownStyle(const TextStyle& style, std::size_t place, const std::array<int, 13>& numbers);
+
 
     std::unique_ptr<char[]> buffer;
     long long bufferLength = 0;
@@ -103,4 +112,8 @@ private:
     UnicodeUtil::Ucs2String units;
     bool failed = false;
     std::string failureText;
+    // The entries of styles written before, with what they encode: a chapter
+    // uses a handful of styles for its runs and paragraphs over and over.
+    struct StyleEntries;
+    std::unique_ptr<StyleEntries> knownStyles;
 };

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -64,9 +65,76 @@ const std::map<std::string, std::string>& colorNames()
     return table;
 }
 
+// The memory of styles a thread dropped, kept for the styles it makes next.
+class StylePool {
+public:
+    // Room for every kept block up front: giving one back never allocates.
+    StylePool() { blocks.reserve(Kept); }
+    StylePool(const StylePool&) = delete;
+    StylePool& operator=(const StylePool&) = delete;
+    ~StylePool();
+
+    void* take(std::size_t size)
+    {
+        if (size != sizeof(TextStyle) || blocks.empty()) {
+            return ::operator new(size);
+        }
+        void* block = blocks.back();
+        blocks.pop_back();
+        return block;
+    }
+    void give(void* memory, std::size_t size);
+
+private:
+    // Enough for the deepest style stacks of real books. None under the
+    // address sanitizer, which must see every style freed.
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr std::size_t Kept = 0;
+#else
+    static constexpr std::size_t Kept = 64;
+#endif
+    std::vector<void*> blocks;
+};
+
+// Trivial, so a style dropped after the thread's pool is gone (statics at exit)
+// still finds out.
+thread_local bool poolGone = false;
+thread_local StylePool pool;
+
+StylePool::~StylePool()
+{
+    poolGone = true;
+    for (void* block : blocks) {
+        ::operator delete(block);
+    }
+}
+
+void StylePool::give(void* memory, std::size_t size)
+{
+    if (size != sizeof(TextStyle) || blocks.size() >= Kept) {
+        ::operator delete(memory);
+        return;
+    }
+    blocks.push_back(memory);
+}
+
 } // namespace
 
 const std::map<std::string, std::string>& TextStyle::ColorNameMap = colorNames();
+
+void* TextStyle::operator new(std::size_t size)
+{
+    return poolGone ? ::operator new(size) : pool.take(size);
+}
+
+void TextStyle::operator delete(void* memory, std::size_t size)
+{
+    if (poolGone) {
+        ::operator delete(memory);
+    } else {
+        pool.give(memory, size);
+    }
+}
 
 TextStyle::TextStyle()
 {
@@ -80,27 +148,33 @@ TextStyle::~TextStyle()
 
 void TextStyle::inheritKeywords(const TextStyle* other, bool ownElement)
 {
-    static int TextStyle::*const codes[] = {
-        &TextStyle::textAlignment,  &TextStyle::verticalAlign,    &TextStyle::fontStyle,
-        &TextStyle::fontWeight,     &TextStyle::textDecoration,   &TextStyle::borderLeftStyle,
-        &TextStyle::borderTopStyle, &TextStyle::borderRightStyle, &TextStyle::borderBottomStyle,
-    };
-    static std::string TextStyle::*const texts[] = {
-        &TextStyle::color,           &TextStyle::backgrondColor, &TextStyle::backgroundImage,
-        &TextStyle::borderLeftColor, &TextStyle::borderTopColor, &TextStyle::borderRightColor,
-        &TextStyle::borderBottomColor,
-    };
-    for (int TextStyle::*code : codes) {
-        if (this->*code == 0) {
-            this->*code = other->*code;
+    const auto code = [](int& mine, int theirs) {
+        if (mine == 0) {
+            mine = theirs;
         }
-    }
+    };
     // Most texts are empty on both sides: no assignment then.
-    for (std::string TextStyle::*text : texts) {
-        if ((this->*text).empty() && !(other->*text).empty()) {
-            this->*text = other->*text;
+    const auto text = [](std::string& mine, const std::string& theirs) {
+        if (mine.empty() && !theirs.empty()) {
+            mine = theirs;
         }
-    }
+    };
+    code(textAlignment, other->textAlignment);
+    code(verticalAlign, other->verticalAlign);
+    code(fontStyle, other->fontStyle);
+    code(fontWeight, other->fontWeight);
+    code(textDecoration, other->textDecoration);
+    code(borderLeftStyle, other->borderLeftStyle);
+    code(borderTopStyle, other->borderTopStyle);
+    code(borderRightStyle, other->borderRightStyle);
+    code(borderBottomStyle, other->borderBottomStyle);
+    text(color, other->color);
+    text(backgrondColor, other->backgrondColor);
+    text(backgroundImage, other->backgroundImage);
+    text(borderLeftColor, other->borderLeftColor);
+    text(borderTopColor, other->borderTopColor);
+    text(borderRightColor, other->borderRightColor);
+    text(borderBottomColor, other->borderBottomColor);
     if (ownElement && listStyleType == 0) {
         listStyleType = other->listStyleType;
     }
@@ -133,11 +207,9 @@ void TextStyle::combineUnitStyle(const TextStyle* other)
     if (other == nullptr) {
         return;
     }
-    for (const auto& [key, unit] : other->unitStyles) {
-        if (key >= FirstStyle && key <= LastStyle && key != WIDTH && key != HEIGHT && unit.value >= 0.0) {
-            unitStyles.emplace(key, unit);
-        }
-    }
+    using Units = decltype(unitStyles);
+    static const std::uint32_t inherited = Units::AllKeys & ~Units::maskOf(WIDTH) & ~Units::maskOf(HEIGHT);
+    unitStyles.fillFrom(other->unitStyles, inherited, [](const Unit& unit) { return unit.value >= 0.0; });
 }
 
 void TextStyle::copyUnitStyle(const TextStyle* other)
@@ -145,11 +217,8 @@ void TextStyle::copyUnitStyle(const TextStyle* other)
     if (other == nullptr) {
         return;
     }
-    for (const auto& [key, unit] : other->unitStyles) {
-        if (key >= FirstStyle && key <= LastStyle && unit.value > 0.0) {
-            unitStyles.emplace(key, unit);
-        }
-    }
+    using Units = decltype(unitStyles);
+    unitStyles.fillFrom(other->unitStyles, Units::AllKeys, [](const Unit& unit) { return unit.value > 0.0; });
 }
 
 const TextStyle::Unit* TextStyle::getUnit(Style key) const

@@ -3,6 +3,7 @@
 #include "core/foundation/css/TextStyleUnits.h"
 #include "core/foundation/css/ThreadCounter.h"
 
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -65,6 +66,11 @@ public:
     ~TextStyle();
     TextStyle(const TextStyle&) = delete;
     TextStyle& operator=(const TextStyle&) = delete;
+
+    // Styles are made and dropped for every element of a book: each thread
+    // keeps the memory of the styles it dropped for the next ones it makes.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size);
 
     // Inheritance from an enclosing element: unset keyword, colour and border
     // properties are taken, and a font size of 0 or less takes other's.

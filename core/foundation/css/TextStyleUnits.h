@@ -56,6 +56,8 @@ public:
     const_iterator end() const { return const_iterator(this, SlotCount); }
 
     bool empty() const { return present == 0; }
+    // The keys present, one bit each.
+    std::uint32_t keys() const { return present; }
     std::size_t size() const { return static_cast<std::size_t>(__builtin_popcount(present)); }
     void clear() { present = 0; }
 
@@ -85,6 +87,26 @@ public:
             put(slot, key, Unit());
         }
         return entries[slot].second;
+    }
+
+    // The mask bit of a key in the range.
+    static std::uint32_t maskOf(Key key) { return bit(slotOf(key)); }
+    static constexpr std::uint32_t AllKeys =
+        Last - First + 1 >= 32 ? ~std::uint32_t(0) : (std::uint32_t(1) << (Last - First + 1)) - 1;
+
+    // Adds a copy of each entry of other whose key is in mask and missing here
+    // and whose Unit passes take.
+    template <typename Take>
+    void fillFrom(const TextStyleUnits& other, std::uint32_t mask, Take take)
+    {
+        std::uint32_t missing = other.present & ~present & mask;
+        while (missing != 0) {
+            const int slot = __builtin_ctz(missing);
+            missing &= missing - 1;
+            if (take(other.entries[slot].second)) {
+                put(slot, other.entries[slot].first, other.entries[slot].second);
+            }
+        }
     }
 
     std::size_t erase(Key key)

@@ -92,7 +92,24 @@ ThreadCounter::State& ThreadCounter::getState() const
 
 void ThreadCounter::increment()
 {
+    // The slots of the two counters this thread raised last (a style's
+    // construction and destruction counters alternate), by their state, which
+    // is never freed; trivial, so they stay readable after the slots are gone.
+    struct Recent {
+        const State* state;
+        std::atomic<int>* slot;
+    };
+    thread_local Recent recent[2] = {};
+    thread_local int nextRecent = 0;
     State& state = getState();
+    if (slotsLife == Alive) {
+        for (const Recent& entry : recent) {
+            if (entry.state == &state) {
+                entry.slot->store(entry.slot->load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+                return;
+            }
+        }
+    }
     if (slotsLife == Gone) {
         state.finished.fetch_add(1, std::memory_order_relaxed);
         return;
@@ -100,6 +117,8 @@ void ThreadCounter::increment()
     // Only this thread writes its slot; readers only load it.
     std::atomic<int>& value = threadSlots.slotOf(state);
     value.store(value.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    recent[nextRecent] = Recent{&state, &value};
+    nextRecent = 1 - nextRecent;
 }
 
 int ThreadCounter::load() const

@@ -2,6 +2,7 @@
 
 #include "core/foundation/io/FileUtil.h"
 #include "core/foundation/io/UnixFSManager.h"
+#include "core/foundation/text/StringService.h"
 
 std::atomic<FSManager*> FSManager::ourInstance{nullptr};
 
@@ -28,7 +29,7 @@ int FSManager::findLastFileNameDelimiter(const std::string& path) const
     if (index != -1) {
         return index;
     }
-    const std::size_t last = path.find_last_of(fileNameDelimiter());
+    const std::size_t last = StringService::findLastOf(path, fileNameDelimiter());
     return last == std::string::npos ? -1 : static_cast<int>(last);
 }
 

@@ -4,6 +4,7 @@
 #include "core/foundation/io/UnixFSDir.h"
 #include "core/foundation/io/UnixFileInputStream.h"
 #include "core/foundation/io/UnixFileOutputStream.h"
+#include "core/foundation/text/StringService.h"
 
 #include <climits>
 #include <cstdlib>
@@ -120,7 +121,7 @@ std::string UnixFSManager::mimeType(const std::string&) const
 
 int UnixFSManager::findArchiveFileNameDelimiter(const std::string& path) const
 {
-    const std::size_t index = path.find_last_of(fileNameDelimiter());
+    const std::size_t index = StringService::findLastOf(path, fileNameDelimiter());
     return index == std::string::npos ? -1 : static_cast<int>(index);
 }
 

@@ -48,6 +48,11 @@ bool StringService::stringEndsWith(const std::string& text, const std::string& s
            && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+std::size_t StringService::findLastOf(const std::string& text, const std::string& set)
+{
+    return set.size() == 1 ? text.rfind(set[0]) : text.find_last_of(set);
+}
+
 std::vector<std::string> StringService::split(const std::string& text, const std::string& separator,
                                               bool skipEmpty)
 {

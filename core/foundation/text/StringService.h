@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,6 +12,9 @@ class StringService {
 public:
     static bool stringStartsWith(const std::string& text, const std::string& prefix);
     static bool stringEndsWith(const std::string& text, const std::string& suffix);
+    // As text.find_last_of(set); a set of one byte is searched for as a byte,
+    // not by a look into the set for every byte of the text.
+    static std::size_t findLastOf(const std::string& text, const std::string& set);
 
     // The pieces between occurrences of the separator, in order; empty pieces
     // are dropped only when skipEmpty is set.

@@ -111,6 +111,10 @@ bool BookReader::setBlockIndex(int block)
     textBuffer.clear();
     measuredPieces = 0;
     blockAddresses.clear();
+    blockHandles.clear();
+    if (!blocksBegun.insert(block).second) {
+        blockRevisited = true;
+    }
     if (textModel) {
         textModel->beginBlock(block);
     }
@@ -136,6 +140,15 @@ void BookReader::moveAnchorsToLastPage()
     }
     const int last = pageService->getPageIndex();
     std::lock_guard<std::mutex> guard(bookModel->getTableLock());
+    if (!blockRevisited && addressPageIndexMap->size() == ownEntries) {
+        // Every entry naming this block was set by it.
+        for (PageIndexHandle* handle : blockHandles) {
+            if (handle->blockIndex == blockIndex && handle->pageIndex > last) {
+                handle->pageIndex = last;
+            }
+        }
+        return;
+    }
     for (auto& entry : *addressPageIndexMap) {
         PageIndexHandle* handle = entry.second.get();
         if (handle != nullptr && handle->blockIndex == blockIndex && handle->pageIndex > last) {
@@ -155,9 +168,11 @@ void BookReader::recordAddressPageIndex(const std::string& address)
         std::shared_ptr<PageIndexHandle>& handle = (*addressPageIndexMap)[address];
         if (!handle) {
             handle = std::make_shared<PageIndexHandle>();
+            ++ownEntries;
         }
         handle->blockIndex = blockIndex;
         handle->pageIndex = page;
+        blockHandles.push_back(handle.get());
     }
     blockAddresses.push_back(address);
 }

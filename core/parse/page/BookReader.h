@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -229,4 +230,11 @@ private:
     // A block failed for want of a page map.
     std::string blockFailureText;
     std::vector<std::string> blockAddresses;
+    // The handles the current block set, so a dropped last page need not walk
+    // every anchor of the pass. That holds only while each entry of the map
+    // was made by this reader (ownEntries of them) and no block came twice.
+    std::vector<PageIndexHandle*> blockHandles;
+    std::size_t ownEntries = 0;
+    std::set<int> blocksBegun;
+    bool blockRevisited = false;
 };

@@ -2,6 +2,8 @@
 
 #include "core/foundation/css/StyleSheetParser.h"
 
+#include <bitset>
+#include <cstddef>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -39,7 +41,13 @@ public:
 
 private:
     void set(const std::string& selector, const TextStyle* style);
+    // A cheap mark of a text (its length and outer bytes): a text whose mark no
+    // selector of the index has is answered without hashing it.
+    static constexpr std::size_t MarkCount = 4096;
+    static std::size_t markOf(const std::string& text);
 
+    std::bitset<MarkCount> exactMarks;
+    std::bitset<MarkCount> tagMarks;
     std::unordered_map<std::string, const TextStyle*> exact;
     std::unordered_map<std::string, Prefixes> descendants;
 };

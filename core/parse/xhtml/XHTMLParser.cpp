@@ -4,6 +4,7 @@
 #include "core/foundation/io/FSManager.h"
 #include "core/foundation/io/FileService.h"
 #include "core/foundation/log/LogInstanceProducer.h"
+#include "core/foundation/text/StringService.h"
 #include "core/foundation/xml/MiscUtil.h"
 #include "core/parse/page/BookReader.h"
 #include "core/parse/page/PageService.h"
@@ -114,9 +115,37 @@ void XHTMLParser::fillTagTable()
     addAction("td", std::make_unique<XHTMLTagTDAction>(83, state));
 }
 
+namespace {
+
+std::size_t actionBucket(std::string_view name, std::size_t buckets)
+{
+    return name.empty() ? 0 : static_cast<unsigned char>(name[0]) % buckets;
+}
+
+} // namespace
+
 void XHTMLParser::addAction(const std::string& name, std::unique_ptr<XHTMLTagAction> action)
 {
+    XHTMLTagAction* const added = action.get();
     tagTable[name] = std::move(action);
+    auto& bucket = actionIndex[actionBucket(name, ActionBuckets)];
+    for (auto& entry : bucket) {
+        if (entry.first == name) {
+            entry.second = added;
+            return;
+        }
+    }
+    bucket.emplace_back(name, added);
+}
+
+XHTMLTagAction* XHTMLParser::findAction(std::string_view tag) const
+{
+    for (const auto& entry : actionIndex[actionBucket(tag, ActionBuckets)]) {
+        if (entry.first == tag) {
+            return entry.second;
+        }
+    }
+    return nullptr;
 }
 
 bool XHTMLParser::processNamespaces() const
@@ -150,7 +179,7 @@ bool XHTMLParser::readFile(const FileService& file, const std::string& fileName,
     this->chapterPrefix = std::move(chapterPrefix);
     const std::string fullName = this->chapterPrefix + fileName;
     const std::string delimiter = FSManager::Instance()->fileNameDelimiter();
-    const std::size_t last = fullName.find_last_of(delimiter);
+    const std::size_t last = StringService::findLastOf(fullName, delimiter);
     currentFileNamePath = last == std::string::npos ? fullName : fullName.substr(last + 1);
     filePathWithOutFileName = MiscUtil::htmlDirectoryPrefix(fullName);
     if (debug) {
@@ -222,7 +251,7 @@ void XHTMLParser::startElementHandler(const char* name, const char** attributes)
         std::unique_ptr<TextStyle> own =
             style != nullptr ? StyleSheetSingleStyleParser::parseSingleEntry(style) : std::make_unique<TextStyle>();
         if (id != nullptr && *id != '\0') {
-            recordAddressPageIndex(currentFileNamePath + "#" + id);
+            recordAddressPageIndex(anchorText.assign(currentFileNamePath).append("#").append(id));
         }
         makeTagStyle(tag, id, classes, *own);
         if (tag != BodyTag) {
@@ -236,9 +265,9 @@ void XHTMLParser::startElementHandler(const char* name, const char** attributes)
     if (checkOver()) {
         return;
     }
-    const auto found = tagTable.find(tag);
-    if (found != tagTable.end() && found->second->isEnabled(readingState)) {
-        found->second->doAtStart(*this, attributes);
+    XHTMLTagAction* const action = findAction(tag);
+    if (action != nullptr && action->isEnabled(readingState)) {
+        action->doAtStart(*this, attributes);
         checkOver();
     }
 }
@@ -268,9 +297,9 @@ void XHTMLParser::endElementHandler(const char* name)
     if (checkOver()) {
         return;
     }
-    const auto found = tagTable.find(tag);
-    if (found != tagTable.end() && found->second->isEnabled(readingState)) {
-        found->second->doAtEnd(*this);
+    XHTMLTagAction* const action = findAction(tag);
+    if (action != nullptr && action->isEnabled(readingState)) {
+        action->doAtEnd(*this);
         checkOver();
     }
 }
@@ -297,31 +326,30 @@ void XHTMLParser::collapseWhiteSpace(const char* text, std::size_t length)
         lineStart = false;
         return;
     }
-    collapsed.clear();
-    // Runs of other characters are copied whole; each run of white space
-    // gives one space unless a line starts there.
+    // At most length bytes come out: written in place, cut to size after.
+    collapsed.resize(length);
+    char* const begin = &collapsed[0];
+    char* out = begin;
+    bool atLineStart = lineStart;
+    // Other characters are copied; each run of white space gives one space
+    // unless a line starts there.
     const char* const end = text + length;
     while (text != end) {
-        const char* run = text;
-        while (run != end && !isWhiteSpace(*run)) {
-            ++run;
+        if (!isWhiteSpace(*text)) {
+            *out++ = *text++;
+            atLineStart = false;
+            continue;
         }
-        if (run != text) {
-            collapsed.append(text, static_cast<std::size_t>(run - text));
-            lineStart = false;
-            text = run;
-        }
-        if (text == end) {
-            break;
-        }
-        while (text != end && isWhiteSpace(*text)) {
+        do {
             ++text;
-        }
-        if (!lineStart) {
-            collapsed.push_back(' ');
-            lineStart = true;
+        } while (text != end && isWhiteSpace(*text));
+        if (!atLineStart) {
+            *out++ = ' ';
+            atLineStart = true;
         }
     }
+    collapsed.resize(static_cast<std::size_t>(out - begin));
+    lineStart = atLineStart;
 }
 
 void XHTMLParser::addTextData(const std::string& text)

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -163,6 +164,8 @@ public:
 
 private:
     void fillTagTable();
+    // The action of a lower-case tag name, or null.
+    XHTMLTagAction* findAction(std::string_view tag) const;
     void resetChapterState();
     // Looks the element up by each of its selector texts in turn and fills
     // style from the rule found for each.
@@ -181,6 +184,11 @@ private:
     // Before the tag table: the list and table actions refer to it.
     std::unique_ptr<HtmlCaptureState> captureState;
     std::unordered_map<std::string, std::unique_ptr<XHTMLTagAction>> tagTable;
+    // The table again, filed by the low bits of a name's first byte: an
+    // element finds its action by comparing a few short names, without
+    // hashing its tag.
+    static constexpr std::size_t ActionBuckets = 32;
+    std::vector<std::pair<std::string, XHTMLTagAction*>> actionIndex[ActionBuckets];
 
     // Linked sheets in the order of their last link, each once: a chapter
     // linking one sheet many times costs no more lookups than linking it once.
@@ -197,8 +205,10 @@ private:
     std::vector<const StyleSheetParser::StyleMap*> indexedLinks;
     bool indexHasInline = false;
     bool indexCurrent = false;
-    // Reused for the selector texts an element is looked up by.
+    // Reused for the selector texts an element is looked up by, and for the
+    // address of an element's id.
     std::string selectorText;
+    std::string anchorText;
     // One text per open element inside <body> but body: tag, or tag "." class.
     std::vector<std::string> selectorPath;
     std::vector<StyleEntry> styleStack;

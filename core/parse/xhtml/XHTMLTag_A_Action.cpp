@@ -1,6 +1,7 @@
 #include "core/parse/xhtml/XHTMLTag_A_Action.h"
 
 #include "core/foundation/io/FSManager.h"
+#include "core/foundation/text/StringService.h"
 #include "core/foundation/xml/MiscUtil.h"
 #include "core/parse/image/PathService.h"
 #include "core/parse/page/BookReader.h"
@@ -28,7 +29,7 @@ std::string XHTMLTag_A_Action::internalTarget(const XHTMLParser& parser, const s
         return parser.getCurrentFileNamePath() + decoded;
     }
     const std::string resolved = PathService::replaceDirDotAndConcat(parser.getFilePathWithOutFileName(), decoded);
-    const std::size_t last = resolved.find_last_of(delimiter);
+    const std::size_t last = StringService::findLastOf(resolved, delimiter);
     return last == std::string::npos ? resolved : resolved.substr(last + 1);
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -264,6 +265,69 @@ TEST_F(TextModelTest, LengthsRepeatedInABlockEncodeAsAlone)
         }
     });
     EXPECT_EQ(hex(together), hex(alone + alone));
+}
+
+TEST_F(TextModelTest, StylesRepeatedInABlockEncodeAsAlone)
+{
+    // Styles that differ in one written property each, written again and
+    // again in a block: each entry is what the style alone gives.
+    using Change = std::function<void(TextStyle&)>;
+    const std::vector<Change> changes = {
+        [](TextStyle&) {},
+        [](TextStyle& s) { s.textAlignment = 3; },
+        [](TextStyle& s) { s.textAlignment = 4; },
+        [](TextStyle& s) { s.verticalAlign = 2; },
+        [](TextStyle& s) { s.fontStyle = 1; },
+        [](TextStyle& s) { s.fontWeight = 2; },
+        [](TextStyle& s) { s.textDecoration = 1; },
+        [](TextStyle& s) { s.listStyleType = 5; },
+        [](TextStyle& s) { s.listItemNumber = 0; },
+        [](TextStyle& s) { s.colspan = 2; },
+        [](TextStyle& s) { s.rowspan = 3; },
+        [](TextStyle& s) { s.color = "#034fcd"; },
+        [](TextStyle& s) { s.color = "#034fce"; },
+        [](TextStyle& s) { s.backgrondColor = "#034fcd"; },
+        [](TextStyle& s) { s.borderLeftColor = "red"; },
+        [](TextStyle& s) { s.borderTopColor = "red"; },
+        [](TextStyle& s) { s.borderRightColor = "red"; },
+        [](TextStyle& s) { s.borderBottomColor = "red"; },
+        [](TextStyle& s) { s.borderLeftStyle = 4; },
+        [](TextStyle& s) { s.borderTopStyle = 4; },
+        [](TextStyle& s) { s.borderRightStyle = 4; },
+        [](TextStyle& s) { s.borderBottomStyle = 4; },
+        [](TextStyle& s) { s.backgroundImage = "a.png"; },
+        [](TextStyle& s) { s.unitStyles[TextStyle::FONT_SIZE] = TextStyle::Unit(1.5, TextStyle::EM_100); },
+        [](TextStyle& s) { s.unitStyles[TextStyle::FONT_SIZE] = TextStyle::Unit(1.5, TextStyle::PIXEL); },
+        [](TextStyle& s) { s.unitStyles[TextStyle::MARGIN_TOP] = TextStyle::Unit(1.5, TextStyle::EM_100); },
+        [](TextStyle& s) { s.unitStyles[TextStyle::MARGIN_TOP] = TextStyle::Unit(-0.0, TextStyle::EM_100); },
+        [](TextStyle& s) { s.unitStyles[TextStyle::MARGIN_TOP] = TextStyle::Unit(0.0, TextStyle::EM_100); },
+    };
+    const auto styleOf = [&](std::size_t first, std::size_t second) {
+        auto style = std::make_unique<TextStyle>();
+        style->color = "#000000";
+        style->unitStyles[TextStyle::LINE_HEIGHT] = TextStyle::Unit(1.2, TextStyle::EM_100);
+        changes[first](*style);
+        changes[second](*style);
+        return style;
+    };
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    for (std::size_t first = 0; first < changes.size(); ++first) {
+        for (std::size_t second = first; second < changes.size(); second += 5) {
+            pairs.emplace_back(first, second);
+        }
+    }
+    std::string alone;
+    for (const auto& [first, second] : pairs) {
+        alone += encodeStyle(*styleOf(first, second));
+    }
+    const std::string together = encode([&](TextModel& m) {
+        for (int round = 0; round < 3; ++round) {
+            for (const auto& [first, second] : pairs) {
+                m.addTextStyle(styleOf(first, second).get());
+            }
+        }
+    });
+    EXPECT_EQ(hex(together), hex(alone + alone + alone));
 }
 
 TEST_F(TextModelTest, KindsAndAttributesAreFixedSizeWords)

@@ -9,6 +9,7 @@
 #include <locale.h>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -66,6 +67,17 @@ TEST(StringService, TestsPrefixAndSuffix)
     EXPECT_TRUE(StringService::stringEndsWith("", ""));
     EXPECT_FALSE(StringService::stringEndsWith("ml", "html"));
     EXPECT_FALSE(StringService::stringEndsWith("chapter1.xhtml", ".html5"));
+}
+
+TEST(StringService, FindsTheLastByteOfASetAsFindLastOfDoes)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"/books/a.epub:OEBPS/c1.xhtml", ":"}, {"a:b?c", ":?"}, {"no delimiter", ":"},
+        {"", ":"},                             {"abc", ""},     {std::string("a\0b", 3), std::string(1, '\0')},
+    };
+    for (const auto& [text, set] : cases) {
+        EXPECT_EQ(text.find_last_of(set), StringService::findLastOf(text, set)) << text << " in " << set;
+    }
 }
 
 TEST(StringService, Splits)

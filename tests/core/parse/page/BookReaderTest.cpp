@@ -453,6 +453,45 @@ TEST_F(BookReaderTest, AnchorsOnAnEmptyLastPageMoveToTheBlocksLastPage)
     EXPECT_EQ(2, anchors["a.xhtml#other-block"]->pageIndex);
 }
 
+// The same with the anchors recorded through the reader, block after block,
+// and with a block read a second time: an anchor it recorded the first time on
+// a page past its new end moves too.
+TEST_F(BookReaderTest, RecordedAnchorsOnAnEmptyLastPageMoveToTheBlocksLastPage)
+{
+    writeBook({{"OEBPS/tall.png", png(100, 800)}});
+    BookReader& r = make();
+    auto& anchors = *model->getAddressPageIndexMap();
+    // Text, then an image on a page of its own: the block's last page is dropped.
+    const auto tallBlock = [&](int block, const std::string& endAnchor) {
+        ASSERT_TRUE(r.setBlockIndex(block));
+        r.recordAddressPageIndex("c" + std::to_string(block) + ".xhtml");
+        paragraph();
+        r.addData("x");
+        paragraph();
+        image("OEBPS/tall.png");
+        endParagraph();
+        if (!endAnchor.empty()) {
+            r.recordAddressPageIndex(endAnchor);
+        }
+        ASSERT_TRUE(r.flush());
+    };
+    const auto page = [&](const std::string& address) {
+        const PageIndexHandle& handle = *anchors.at(address);
+        return std::to_string(handle.blockIndex) + ":" + std::to_string(handle.pageIndex);
+    };
+    tallBlock(0, "c0.xhtml#end");
+    tallBlock(1, "c1.xhtml#end");
+    EXPECT_EQ("0:0", page("c0.xhtml"));
+    EXPECT_EQ("0:1", page("c0.xhtml#end"));
+    EXPECT_EQ("1:0", page("c1.xhtml"));
+    EXPECT_EQ("1:1", page("c1.xhtml#end"));
+
+    anchors.at("c0.xhtml#end")->pageIndex = 5;
+    tallBlock(0, "");
+    EXPECT_EQ("0:1", page("c0.xhtml#end"));
+    EXPECT_EQ("1:1", page("c1.xhtml#end"));
+}
+
 TEST_F(BookReaderTest, ABlockWithoutAPageMapFails)
 {
     BookReader& r = make();
