@@ -185,8 +185,8 @@ struct TextModel::StyleEntries {
 
 TextModel::TextModel(BlockTable* blockAddressTable, BlockTable* blockLengthTable, ParagraphTable* addressTable,
                      const std::string& dataFileName)
-    // Not value-initialised: only the pages a block really touches get memory.
-    : buffer(new char[BlockBufferSize]),
+    // Not value-initialised: every byte is written before it is read.
+    : buffer(new char[InitialBufferSize]),
       blockAddressTable(blockAddressTable),
       blockLengthTable(blockLengthTable),
       addressTable(addressTable),
@@ -457,6 +457,19 @@ bool TextModel::refuse(long long bytes)
              NumService::longlongToString(BlockBufferSize) + " bytes");
         return false;
     }
+    if (bytes <= capacity - bufferLength) {
+        return true;
+    }
+    const long long grown = std::min(BlockBufferSize, std::max(2 * capacity, bufferLength + bytes));
+    std::unique_ptr<char[]> larger(new (std::nothrow) char[static_cast<std::size_t>(grown)]);
+    if (!larger) {
+        fail("no memory for block " + NumService::intToString(blockIndex) + " of " +
+             NumService::longlongToString(bufferLength + bytes) + " bytes");
+        return false;
+    }
+    std::memcpy(larger.get(), buffer.get(), static_cast<std::size_t>(bufferLength));
+    buffer = std::move(larger);
+    capacity = grown;
     return true;
 }
 
@@ -524,7 +537,7 @@ void TextModel::putTextItem(int key, const std::string& text)
         return;
     }
     // Up to the first zero byte; ';' would end the value early for a reader.
-    if (!failed && 6 + 2 * static_cast<long long>(text.size()) <= BlockBufferSize - bufferLength) {
+    if (!failed && 6 + 2 * static_cast<long long>(text.size()) <= capacity - bufferLength) {
         // Room for every byte: one pass, no count ahead.
         char* const start = buffer.get() + bufferLength;
         storeUnit(start, static_cast<unsigned int>(key));

@@ -32,7 +32,10 @@ public:
     // block -> (paragraph -> offset of the paragraph inside the block)
     typedef std::map<int, std::map<long long, long long>> ParagraphTable;
 
+    // The largest block; the buffer starts small and grows towards it only for
+    // a block that needs it, so a pass touches no more memory than its largest block.
     static constexpr long long BlockBufferSize = 52428800;
+    static constexpr long long InitialBufferSize = 256 * 1024;
     // The longest text entry: even, and readable as a signed 16-bit length.
     static constexpr int MaxTextEntryBytes = 32766;
 
@@ -74,9 +77,10 @@ private:
     // True when bytes more fit into the buffer; fails the encoder otherwise.
     bool reserve(long long bytes)
     {
-        return !failed && bytes <= BlockBufferSize - bufferLength ? true : refuse(bytes);
+        return !failed && bytes <= capacity - bufferLength ? true : refuse(bytes);
     }
-    // reserve's answer when the bytes do not fit or the encoder has failed.
+    // reserve's answer when the bytes do not fit the buffer as it is: grows it
+    // while the block stays within BlockBufferSize, fails the encoder beyond.
     bool refuse(long long bytes);
     void fail(const std::string& cause);
     void failLongImagePath();
@@ -92,6 +96,7 @@ private:
 
 
     std::unique_ptr<char[]> buffer;
+    long long capacity = InitialBufferSize;
     long long bufferLength = 0;
     int blockIndex = 0;
     BlockTable* blockAddressTable;

@@ -139,7 +139,7 @@ void BookReader::moveAnchorsToLastPage()
         return;
     }
     const int last = pageService->getPageIndex();
-    std::lock_guard<std::mutex> guard(bookModel->getTableLock());
+    const std::unique_lock<std::mutex> guard = lockAnchors();
     if (!blockRevisited && addressPageIndexMap->size() == ownEntries) {
         // Every entry naming this block was set by it.
         for (PageIndexHandle* handle : blockHandles) {
@@ -157,6 +157,15 @@ void BookReader::moveAnchorsToLastPage()
     }
 }
 
+std::unique_lock<std::mutex> BookReader::lockAnchors() const
+{
+    // Queries read the model's own maps while the parse runs; a map of the
+    // pass's own is joined into them only after the pass.
+    const bool shared = addressPageIndexMap == bookModel->getAddressPageIndexMap() ||
+                        addressPageIndexMap == bookModel->getAddressPageIndexMap2();
+    return shared ? std::unique_lock<std::mutex>(bookModel->getTableLock()) : std::unique_lock<std::mutex>();
+}
+
 void BookReader::recordAddressPageIndex(const std::string& address)
 {
     if (addressPageIndexMap == nullptr) {
@@ -164,7 +173,7 @@ void BookReader::recordAddressPageIndex(const std::string& address)
     }
     const int page = pageService->getPageIndex();
     {
-        std::lock_guard<std::mutex> lock(bookModel->getTableLock());
+        const std::unique_lock<std::mutex> lock = lockAnchors();
         std::shared_ptr<PageIndexHandle>& handle = (*addressPageIndexMap)[address];
         if (!handle) {
             handle = std::make_shared<PageIndexHandle>();

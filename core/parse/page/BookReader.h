@@ -194,6 +194,8 @@ private:
     // The paginator dropped the block's empty last page: the pass's anchors on
     // it name the block's last page instead.
     void moveAnchorsToLastPage();
+    // Holds the model's table lock while the address map is one the model shares.
+    std::unique_lock<std::mutex> lockAnchors() const;
     // Sizes the displayed size by the style's WIDTH and HEIGHT.
     void applyStyleSize(const TextStyle* style, ReaderImageSizeHY* size, int maxWidth, int maxHeight) const;
 

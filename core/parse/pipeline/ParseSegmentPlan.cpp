@@ -1,12 +1,14 @@
 #include "core/parse/pipeline/ParseSegmentPlan.h"
 
-#include "core/foundation/io/FSManager.h"
-#include "core/foundation/io/FileService.h"
-#include "core/foundation/io/OutputStream.h"
 #include "core/foundation/log/AppLogger.h"
 #include "core/foundation/model/BookModel.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <vector>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,46 +19,85 @@ namespace {
 
 const char* const Tag = "ParseSegmentPlan";
 
-// Bytes copied at a time when a temporary file joins "b_": fresh memory is
-// dear to touch, and larger pieces copy no faster.
+// Bytes copied at a time when the kernel cannot copy between the files itself.
 constexpr std::size_t CopyChunk = 64u << 10;
 
-long long sizeOf(const std::string& path)
-{
-    const FileInfo info = FSManager::Instance()->fileInfo(path);
-    return info.exists ? static_cast<long long>(info.size) : 0;
-}
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
+struct Descriptor {
+    explicit Descriptor(int fd) : fd(fd) {}
+    ~Descriptor()
+    {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    const int fd;
 };
 
-// Appends the whole of from to to through the file-system hook, as block data
-// is written. to's size before the append goes to before; false unless to
-// grew by exactly from's size.
+// Copies count bytes from in's position to out's; false on any error.
+bool copyAll(int in, int out, long long count)
+{
+    // In the kernel, without passing the bytes through this process.
+    while (count > 0) {
+        const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, static_cast<std::size_t>(count), 0);
+        if (copied > 0) {
+            count -= copied;
+        } else if (copied < 0 && errno == EINTR) {
+            continue;
+        } else if (copied < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+            break;
+        } else {
+            return false;
+        }
+    }
+    std::vector<char> buffer(count > 0 ? CopyChunk : 0);
+    while (count > 0) {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return false;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(out, buffer.data() + done, static_cast<std::size_t>(got - done));
+            if (put < 0 && errno == EINTR) {
+                continue;
+            }
+            if (put <= 0) {
+                return false;
+            }
+            done += put;
+        }
+        count -= got;
+    }
+    return true;
+}
+
+// Appends the whole of from to to. to's size before the append goes to
+// before; false unless to grew by exactly from's size.
 bool appendFile(const std::string& from, const std::string& to, long long& before, std::string& failure)
 {
     failure = "block data of " + from + " could not be appended to " + to;
-    const std::unique_ptr<std::FILE, FileCloser> in(std::fopen(from.c_str(), "rb"));
-    if (!in) {
+    const Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    // Not O_APPEND, which the kernel's copy refuses: written from the end on.
+    const Descriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    struct stat inInfo {};
+    struct stat outInfo {};
+    if (in.fd < 0 || out.fd < 0 || ::fstat(in.fd, &inInfo) != 0) {
         return false;
     }
-    const long long expected = sizeOf(from);
-    before = sizeOf(to);
-    const std::unique_ptr<OutputStream> out = FileService(to).outputStream();
-    if (!out || !out->open()) {
+    const off_t end = ::lseek(out.fd, 0, SEEK_END);
+    if (end < 0) {
         return false;
     }
-    std::vector<char> buffer(CopyChunk);
-    long long copied = 0;
-    bool written = true;
-    for (std::size_t got = 0; written && (got = std::fread(buffer.data(), 1, buffer.size(), in.get())) > 0;) {
-        written = out->write(buffer.data(), got);
-        copied += static_cast<long long>(got);
+    before = static_cast<long long>(end);
+    const long long expected = static_cast<long long>(inInfo.st_size);
+    if (!copyAll(in.fd, out.fd, expected) || ::fstat(out.fd, &outInfo) != 0) {
+        return false;
     }
-    written = written && std::ferror(in.get()) == 0 && out->flush();
-    out->close();
-    return written && copied == expected && sizeOf(to) == before + copied;
+    return static_cast<long long>(outInfo.st_size) == before + expected;
 }
 
 } // namespace
@@ -164,8 +205,8 @@ void ParseSegmentPlan::createTemporaryFiles(AppLogger& logger) const
     for (int segment = 2; segment < count(); ++segment) {
         const std::string path = temporaryPath(pathB, segment);
         // Truncated: the encoder's addresses count from the file's start.
-        const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-        if (!file) {
+        const Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+        if (file.fd < 0) {
             logger.print(Tag, "cannot create " + path + " : " + std::strerror(errno));
         }
     }
