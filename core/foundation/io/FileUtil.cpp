@@ -78,10 +78,16 @@ void FileUtil::reportOpenFailure(const AppLogger& logger, const char* tag, int e
     logger.print(tag, std::string("open fail reason = ") + std::strerror(error) + " errno = ", error);
 }
 
-bool FileUtil::writeAt(int fd, const char* data, std::size_t size, std::uint64_t offset)
+namespace {
+
+// Hands write the rest of data, with how much is written, until all of it is
+// or write fails; write answers as write(2) does.
+template <typename Write>
+bool writeFully(const char* data, std::size_t size, Write write)
 {
+    std::uint64_t done = 0;
     while (size > 0) {
-        const ssize_t count = ::pwrite(fd, data, size, static_cast<off_t>(offset));
+        const ssize_t count = write(data, size, done);
         if (count < 0 && errno == EINTR) {
             continue;
         }
@@ -93,7 +99,22 @@ bool FileUtil::writeAt(int fd, const char* data, std::size_t size, std::uint64_t
         }
         data += count;
         size -= static_cast<std::size_t>(count);
-        offset += static_cast<std::uint64_t>(count);
+        done += static_cast<std::uint64_t>(count);
     }
     return true;
+}
+
+} // namespace
+
+bool FileUtil::writeAt(int fd, const char* data, std::size_t size, std::uint64_t offset)
+{
+    return writeFully(data, size, [fd, offset](const char* rest, std::size_t left, std::uint64_t done) {
+        return ::pwrite(fd, rest, left, static_cast<off_t>(offset + done));
+    });
+}
+
+bool FileUtil::writeAll(int fd, const char* data, std::size_t size)
+{
+    return writeFully(data, size,
+                      [fd](const char* rest, std::size_t left, std::uint64_t) { return ::write(fd, rest, left); });
 }

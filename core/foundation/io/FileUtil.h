@@ -27,4 +27,6 @@ public:
     // Writes all of data at the offset of the open file, going on after
     // interrupted and partial writes; false with errno set when it cannot.
     static bool writeAt(int fd, const char* data, std::size_t size, std::uint64_t offset);
+    // The same at the file's position.
+    static bool writeAll(int fd, const char* data, std::size_t size);
 };

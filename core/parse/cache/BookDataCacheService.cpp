@@ -614,15 +614,15 @@ std::string BookDataCacheService::encodeParagraphs(int block, const std::map<lon
     return std::string();
 }
 
-bool BookDataCacheService::encodeParagraphs(BookModel& model, int block, std::string& records)
+bool BookDataCacheService::encodeParagraphs(BookModel& model, int block, const std::map<int, long long>& lengths,
+                                            std::string& records)
 {
     const auto paragraphs = model.getAddressTable()->find(block);
     if (paragraphs == model.getAddressTable()->end()) {
         records.clear();
         return true;
     }
-    return encodeParagraphs(block, paragraphs->second, *model.getBlockDataLengthTable(), model.getBlockCount(),
-                            records)
+    return encodeParagraphs(block, paragraphs->second, lengths, model.getBlockCount(), records)
         .empty();
 }
 

@@ -72,8 +72,11 @@ public:
     // save would make them, for a save later in the run: walking a whole
     // book's paragraph maps at its end costs more than each block's while it
     // is fresh. False when the block cannot be stored (the save then finds
-    // and reports it). The caller holds the model's table lock.
-    static bool encodeParagraphs(BookModel& model, int block, std::string& records);
+    // and reports it). lengths: the block lengths the pass recorded (a later
+    // segment's own until they join the model's). The caller holds the
+    // model's table lock.
+    static bool encodeParagraphs(BookModel& model, int block, const std::map<int, long long>& lengths,
+                                 std::string& records);
     // Removes the cache file and the data files. False when any of them still
     // exists afterwards: a parse that writes block data appends to those files
     // and must not start on top of old data.

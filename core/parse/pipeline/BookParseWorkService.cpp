@@ -123,7 +123,6 @@ int BookParseWorkService::readBook(const std::string& prefix, BookParseWorkHandl
     segmentStarts = startBlock == 0 ? ParseSegmentPlan::chooseStarts(blockSizes, parseThreads, MinSplitContent,
                                                                     SplitBlockWeight)
                                     : std::vector<int>{0};
-    splitAt = segmentStarts.size() > 1 ? segmentStarts[1] : 0;
     int code = loadCache(startBlock);
     if (code != ParseResult::Success) {
         return code;
@@ -255,7 +254,7 @@ void BookParseWorkService::initData(int startBlock)
             // after the passes; naming "b_" now is safe, as their blocks'
             // lengths stay 0 until then and a block without a length is not
             // read from any file.
-            const bool second = splitAt > 0 ? n >= splitAt : n < startBlock;
+            const bool second = segmented() ? n >= segmentStarts[1] : n < startBlock;
             (*model->getBlockIndexDataFileMap())[n] = second ? pathB : pathA;
         }
         model->prepareBlock(n);
@@ -285,7 +284,7 @@ int BookParseWorkService::startParse(int startBlock)
             client->setAsynchronous(true);
         }
         const int code = startBlock != 0 ? startThread(startBlock)
-                         : splitAt > 0   ? startSegments()
+                         : segmented()   ? startSegments()
                                          : beginForwardAll();
         if (code != ParseResult::Success) {
             return code;
@@ -797,7 +796,9 @@ void BookParseWorkService::keepBlockRecords(int block, Parameter& p, const BookR
     }
     BookLayoutCacheService::encodeBlock(model, block, records);
     if (p.isSaveData) {
-        records.paragraphsMade = BookDataCacheService::encodeParagraphs(model, block, records.paragraphRecords);
+        const std::map<int, long long>& lengths =
+            p.blockLengths != nullptr ? *p.blockLengths : *model.getBlockDataLengthTable();
+        records.paragraphsMade = BookDataCacheService::encodeParagraphs(model, block, lengths, records.paragraphRecords);
     }
 }
 

@@ -286,9 +286,9 @@ private:
     std::vector<std::uint64_t> blockSizes;
     // The first block of each segment of a block-0 run: {0} for one pass.
     std::vector<int> segmentStarts{0};
-    // The first block of the second segment, whose data goes to "b_" as all
-    // later blocks' does; 0 for one pass.
-    int splitAt = 0;
+    // Whether the run is divided: blocks from the second segment's first on
+    // go to "b_".
+    bool segmented() const { return segmentStarts.size() > 1; }
     // Each block's cost of the budget in a segmented run.
     std::vector<std::uint64_t> blockCosts;
     void setInformation(const std::string& text);

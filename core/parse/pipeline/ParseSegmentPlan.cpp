@@ -1,5 +1,6 @@
 #include "core/parse/pipeline/ParseSegmentPlan.h"
 
+#include "core/foundation/io/FileUtil.h"
 #include "core/foundation/log/AppLogger.h"
 #include "core/foundation/model/BookModel.h"
 
@@ -8,12 +9,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <vector>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -57,18 +58,8 @@ bool copyAll(int in, int out, long long count)
         if (got < 0 && errno == EINTR) {
             continue;
         }
-        if (got <= 0) {
+        if (got <= 0 || !FileUtil::writeAll(out, buffer.data(), static_cast<std::size_t>(got))) {
             return false;
-        }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::write(out, buffer.data() + done, static_cast<std::size_t>(got - done));
-            if (put < 0 && errno == EINTR) {
-                continue;
-            }
-            if (put <= 0) {
-                return false;
-            }
-            done += put;
         }
         count -= got;
     }

@@ -1,10 +1,11 @@
 #include "core/parse/txt/TxtChapterWriter.h"
 
+#include "core/foundation/io/FileUtil.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -79,21 +80,10 @@ void TxtChapterWriter::appendEscaped(std::string& out, std::string_view text)
 
 void TxtChapterWriter::flush()
 {
-    const char* data = buffer.get();
-    std::size_t left = used;
-    used = 0;
-    while (left > 0 && !failed) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            failed = true;
-            break;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
+    if (!failed && !FileUtil::writeAll(fd, buffer.get(), used)) {
+        failed = true;
     }
+    used = 0;
 }
 
 bool TxtChapterWriter::close()
