@@ -112,6 +112,16 @@ protected:
     static int turnThrough(ReaderService& service, ReadingWindow* painting = nullptr)
     {
         AbstractReadService* facade = service.getAbstractReadService();
+        {
+            // The page job may have prepared the shown page before the parse
+            // had paginated the page after it; the facade then stops there
+            // until the page is prepared again, which the parse being over
+            // lets this do now.
+            QMutexLocker locker(service.getMutex());
+            PageIndexHandle shown = *facade->getPageIndexService()->getPageIndexLeft();
+            facade->handleNextPageIndex(&shown);
+            facade->preparePage();
+        }
         std::set<std::pair<int, int>> seen;
         qint64 previousStart = -1;
         for (;;) {
