@@ -120,9 +120,11 @@ int BookParseWorkService::readBook(const std::string& prefix, BookParseWorkHandl
     if (!withinBudget()) {
         return ParseResult::BlockFailed;
     }
-    segmentStarts = startBlock == 0 ? ParseSegmentPlan::chooseStarts(blockSizes, parseThreads, MinSplitContent,
-                                                                    SplitBlockWeight)
-                                    : std::vector<int>{0};
+    if (startBlock == 0) {
+        ParseSegmentPlan::Division division = ParseSegmentPlan::divide(blockSizes, parseThreads);
+        segmentThreads = division.threads;
+        segmentStarts = std::move(division.starts);
+    }
     int code = loadCache(startBlock);
     if (code != ParseResult::Success) {
         return code;
@@ -408,7 +410,8 @@ int BookParseWorkService::startSegments()
     ParseSegmentPlan plan(segmentStarts, model->getBlockCount(), client->getDataPath(PrefixB));
     const int segments = plan.count();
     const std::string pathA = client->getDataPath(PrefixA);
-    logger->print(tag, "parsing from block 0 in segments :", segments);
+    logger->print(tag, "parsing from block 0 in " + std::to_string(segments) + " segments on " +
+                           std::to_string(segmentThreads) + " threads");
     // The later segments' anchors and images wait apart: joined in block
     // order after the join, they come out as one pass lists them.
     struct Lists {
@@ -475,10 +478,13 @@ void BookParseWorkService::parseSegments(std::vector<Parameter>& passes, std::ve
 {
     const int segments = static_cast<int>(passes.size());
     Parameter& first = passes.front();
-    // The other threads, their files and local services come once block 0 is
-    // parsed, so that nothing competes with the reader's first page.
-    std::vector<pthread_t> threads(static_cast<std::size_t>(segments));
-    std::vector<char> started(static_cast<std::size_t>(segments), 0);
+    SegmentQueue queue;
+    queue.passes = &passes;
+    queue.progress = &progress;
+    // The other threads, the files and local services of the later segments
+    // come once block 0 is parsed, so that nothing competes with the
+    // reader's first page.
+    std::vector<pthread_t> threads;
     bool asked = false;
     first.afterFirstBlock = [&] {
         asked = true;
@@ -486,30 +492,28 @@ void BookParseWorkService::parseSegments(std::vector<Parameter>& passes, std::ve
             plan.createTemporaryFiles(*logger);
         }
         for (int segment = 1; segment < segments; ++segment) {
-            const std::size_t own = static_cast<std::size_t>(segment);
-            passes[own].localService.reset(client->createLocalService());
-            const int error = threadStarter(&threads[own], nullptr, parsePass, &passes[own]);
-            started[own] = error == 0;
-            if (error != 0) {
-                logger->print(tag, "cannot start the parse thread of segment " + std::to_string(segment) + " : " +
-                                       std::strerror(error));
+            passes[static_cast<std::size_t>(segment)].localService.reset(client->createLocalService());
+        }
+        for (int thread = 1; thread < segmentThreads; ++thread) {
+            pthread_t started;
+            const int error = threadStarter(&started, nullptr, segmentThread, &queue);
+            if (error == 0) {
+                threads.push_back(started);
+            } else {
+                // The threads that did start take its share.
+                logger->print(tag, "cannot start parse thread " + std::to_string(thread) + " : " + std::strerror(error));
             }
         }
     };
     runPass(first);
-    // A segment whose thread did not start is parsed here, in order, as long
-    // as one pass would have gone on to it.
-    bool goOn = asked && first.success;
-    for (int segment = 1; segment < segments; ++segment) {
-        const std::size_t own = static_cast<std::size_t>(segment);
-        if (started[own]) {
-            continue;
+    // One pass would not go on past a block 0 it could not parse; otherwise
+    // this thread takes segments too, all of them when no thread started.
+    if (asked) {
+        takeSegments(queue);
+    } else {
+        for (int segment = 1; segment < segments; ++segment) {
+            endProgress(progress[static_cast<std::size_t>(segment)]);
         }
-        if (goOn && !isCancelled()) {
-            runPass(passes[own]);
-            goOn = passes[own].success;
-        }
-        endProgress(progress[own]);
     }
     if (first.success && !first.reported && !isCancelled()) {
         try {
@@ -518,12 +522,32 @@ void BookParseWorkService::parseSegments(std::vector<Parameter>& passes, std::ve
             failPass(first, error.what());
         }
     }
-    for (int segment = 1; segment < segments; ++segment) {
-        if (started[static_cast<std::size_t>(segment)]) {
-            pthread_join(threads[static_cast<std::size_t>(segment)], nullptr);
-        }
+    for (const pthread_t thread : threads) {
+        pthread_join(thread, nullptr);
     }
     partReported = first.reported;
+}
+
+void BookParseWorkService::takeSegments(SegmentQueue& queue)
+{
+    for (;;) {
+        std::size_t segment = 0;
+        {
+            std::lock_guard<std::mutex> lock(queue.mutex);
+            if (static_cast<std::size_t>(queue.next) >= queue.passes->size()) {
+                return;
+            }
+            segment = static_cast<std::size_t>(queue.next++);
+        }
+        runPass((*queue.passes)[segment]);
+        endProgress((*queue.progress)[segment]);
+    }
+}
+
+void* BookParseWorkService::segmentThread(void* queue)
+{
+    takeSegments(*static_cast<SegmentQueue*>(queue));
+    return nullptr;
 }
 
 bool BookParseWorkService::publishSegments(ParseSegmentPlan& plan, const std::vector<Parameter>& passes,
@@ -590,11 +614,7 @@ std::string BookParseWorkService::overBudgetText(std::uint64_t budget, const std
 
 void* BookParseWorkService::parsePass(void* parameter)
 {
-    Parameter& p = *static_cast<Parameter*>(parameter);
-    runPass(p);
-    if (p.progress != nullptr) {
-        endProgress(*p.progress);
-    }
+    runPass(*static_cast<Parameter*>(parameter));
     return nullptr;
 }
 

@@ -32,24 +32,24 @@ struct Book;
 // the reader's page is ready and when all is done, and saves the parse cache.
 //
 // The run starts where the reader is. With the reader's position in block 0,
-// the book is divided into segments of about equal content, one per thread
-// (as many as the machine has cores, at most ParseSegmentPlan::MaxSegments,
-// fewer for a small book).
-// The calling thread parses block 0 and the rest of the first segment into
-// the "a_" data file; once it has parsed block 0 (and reported the reader's
-// page, undisturbed), one thread per further segment parses it, in order: the
-// second segment into the "b_" file, later ones into temporary files that are
-// appended to "b_" after the join (ParseSegmentPlan). A small book is parsed
-// in one pass on the calling thread. The host is told exactly what one pass
-// would tell it: the later segments' anchors and images join the forward
-// tables in block order after the join, and the information text and the
-// parse budget are worked out over the blocks in order. Otherwise a forward
-// thread parses from the reader's block to the end
-// and a backward thread from the block before it down to block 0. Each pass
-// has its own paginator, reader, parser and host LocalService. The forward
-// pass reports the reader's page as soon as the block holding the reader's
-// position is paginated, so the host can show it while the rest of the book
-// is still being parsed.
+// the book is divided into segments of about equal content, a few for each
+// parse thread (as many threads as the machine has cores, at most
+// ParseSegmentPlan::MaxThreads, fewer for a small book). The calling thread
+// parses block 0 and the rest of the first segment into the "a_" data file;
+// once it has parsed block 0 (and reported the reader's page, undisturbed),
+// the other threads start, and every thread takes the next segment not yet
+// taken, in order, until none is left: the second segment goes into the "b_"
+// file, later ones into temporary files that are appended to "b_" after the
+// join (ParseSegmentPlan). A small book is parsed in one pass on the calling
+// thread. The host is told exactly what one pass would tell it: the later
+// segments' anchors and images join the forward tables in block order after
+// the join, and the information text and the parse budget are worked out
+// over the blocks in order. Otherwise a forward thread parses from the
+// reader's block to the end and a backward thread from the block before it
+// down to block 0. Each pass has its own paginator, reader, parser and host
+// LocalService. The forward pass reports the reader's page as soon as the
+// block holding the reader's position is paginated, so the host can show it
+// while the rest of the book is still being parsed.
 //
 // A first open that finds the block data of an earlier open (the parse cache)
 // and a layout saved beside it for the same reading area, font and book
@@ -155,13 +155,6 @@ public:
     static constexpr std::uint64_t BudgetPerBookByte = 32;
     // What one content file costs at least: a block has its price even when tiny.
     static constexpr std::uint64_t MinBlockCost = 2048;
-    // A block-0 run splits a book over two threads from this much content on,
-    // and over more only while each gets this much: below it a further pass
-    // costs more to set up than it saves.
-    static constexpr std::uint64_t MinSplitContent = 48u << 10;
-    // What a block weighs beyond its content when the segments are balanced.
-    static constexpr std::uint64_t SplitBlockWeight = 512;
-
     // position: the reader's start position number. The book, the client and
     // the information text stay the caller's; information may be null.
     BookParseWorkService(Book* book, bool firstOpen, long long position, ClientService* client,
@@ -210,14 +203,27 @@ private:
     int beginForwardAll();
     int startThread(int startBlock);
     // A block-0 run in segments (segmentStarts): the calling thread parses the
-    // first and reports the reader's page, a thread of its own each later
-    // segment. 0, 402 or 1000.
+    // first and reports the reader's page, then takes later segments as the
+    // other threads do. 0, 402 or 1000.
     int startSegments();
-    // Runs the segments' passes: the first on the calling thread, the others
-    // on threads of their own started after block 0 (a segment whose thread
-    // cannot start on the calling thread after its own), the first locating
-    // the reader's page through them.
+    // The segments not yet taken, handed out in order to whichever thread
+    // asks first.
+    struct SegmentQueue {
+        std::mutex mutex;
+        int next = 1;
+        std::vector<Parameter>* passes = nullptr;
+        std::vector<Progress>* progress = nullptr;
+    };
+    // Runs the segments' passes: the first on the calling thread, which
+    // starts the other threads after block 0; then the calling thread and
+    // those threads take the later segments from the queue (all on the
+    // calling thread when no thread starts), and the first pass locates the
+    // reader's page through them.
     void parseSegments(std::vector<Parameter>& passes, std::vector<Progress>& progress, const ParseSegmentPlan& plan);
+    // Runs segments from the queue until none is left.
+    static void takeSegments(SegmentQueue& queue);
+    // The thread routine of a segment thread.
+    static void* segmentThread(void* queue);
     // Joins the later segments' block data to "b_" as far as every segment
     // before wrote all its blocks, and removes the temporary files; false,
     // with the cause put before the text, when block data could not be joined.
@@ -284,7 +290,9 @@ private:
     std::atomic<std::uint64_t> spent{0};
     // Content bytes of each block (from withinBudget), for the segments.
     std::vector<std::uint64_t> blockSizes;
-    // The first block of each segment of a block-0 run: {0} for one pass.
+    // The threads and the first block of each segment of a block-0 run: one
+    // thread and {0} for one pass.
+    int segmentThreads = 1;
     std::vector<int> segmentStarts{0};
     // Whether the run is divided: blocks from the second segment's first on
     // go to "b_".

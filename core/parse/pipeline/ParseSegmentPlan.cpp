@@ -93,6 +93,20 @@ bool appendFile(const std::string& from, const std::string& to, long long& befor
 
 } // namespace
 
+ParseSegmentPlan::Division ParseSegmentPlan::divide(const std::vector<std::uint64_t>& blockSizes, int threadLimit)
+{
+    Division division;
+    // As many threads as segments of the least content a thread is worth.
+    division.threads = static_cast<int>(chooseStarts(blockSizes, std::min(threadLimit, MaxThreads), MinThreadContent,
+                                                     BlockWeight)
+                                            .size());
+    if (division.threads > 1) {
+        division.starts =
+            chooseStarts(blockSizes, division.threads * SegmentsPerThread, MinSegmentContent, BlockWeight);
+    }
+    return division;
+}
+
 std::vector<int> ParseSegmentPlan::chooseStarts(const std::vector<std::uint64_t>& blockSizes, int limit,
                                                 std::uint64_t minContent, std::uint64_t blockWeight)
 {

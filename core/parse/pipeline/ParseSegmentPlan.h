@@ -23,7 +23,29 @@ class BookModel;
 class ParseSegmentPlan {
 public:
     // Never more threads than this, whatever the machine has.
-    static constexpr int MaxSegments = 8;
+    static constexpr int MaxThreads = 8;
+    // The segments a thread takes on average. Blocks of equal size can cost
+    // very different times, so the threads take segments in order as they
+    // become free: one that drew cheap blocks takes the next segment instead
+    // of idling while another finishes a dear one.
+    static constexpr int SegmentsPerThread = 3;
+    static constexpr int MaxSegments = MaxThreads * SegmentsPerThread;
+    // A book is split over two threads from this much content on, and over
+    // more only while each gets this much: below it a thread costs more to
+    // set up than it saves.
+    static constexpr std::uint64_t MinThreadContent = 48u << 10;
+    // Each segment gets this much content at least.
+    static constexpr std::uint64_t MinSegmentContent = 16u << 10;
+    // What a block weighs beyond its content when the segments are balanced.
+    static constexpr std::uint64_t BlockWeight = 512;
+
+    // How a run from block 0 divides a book: its threads (1: one pass) and
+    // the first block of each segment ({0} for one pass).
+    struct Division {
+        int threads = 1;
+        std::vector<int> starts{0};
+    };
+    static Division divide(const std::vector<std::uint64_t>& blockSizes, int threadLimit);
 
     // The first block of each segment, for at most limit segments: {0} when
     // the book is parsed in one pass. The blocks after

@@ -576,12 +576,12 @@ TEST(BookParseWorkServiceTest, ABlockZeroRunInSegmentsOnSeveralThreadsTellsWhatO
         int failingStart;
     };
     const Case cases[] = {
-        {"two segments, the calling thread alone", 2, refuseThreads, 0},
-        {"two segments", 2, pthread_create, 0},
-        {"three segments", 3, pthread_create, 0},
-        {"five segments, the calling thread alone", 5, refuseThreads, 0},
-        {"five segments, the third's thread not started", 5, failOneStart, 2},
-        {"five segments", 5, pthread_create, 0},
+        {"two threads, the calling thread alone", 2, refuseThreads, 0},
+        {"two threads", 2, pthread_create, 0},
+        {"three threads", 3, pthread_create, 0},
+        {"five threads, the calling thread alone", 5, refuseThreads, 0},
+        {"five threads, the third not started", 5, failOneStart, 2},
+        {"five threads", 5, pthread_create, 0},
     };
     for (const Case& c : cases) {
         forgetParseFiles(*book);
@@ -593,7 +593,7 @@ TEST(BookParseWorkServiceTest, ABlockZeroRunInSegmentsOnSeveralThreadsTellsWhatO
         failingCall = c.failingStart;
         ScopedCapturingLogger capture;
         const int code = book->run(positionOf(0, 5, 0), true, c.starter);
-        EXPECT_EQ(capture.log().count("in segments : " + std::to_string(c.threads)), 1u) << c.name;
+        EXPECT_EQ(capture.log().count("segments on " + std::to_string(c.threads) + " threads"), 1u) << c.name;
         EXPECT_EQ(firstDifference(onePass, seenAfterRun(*book, code)), "") << c.name;
         expectTwoDataFilesInBlockOrder(*book, c.name);
         // Reported on the calling thread once block 0 is paginated.
@@ -602,7 +602,7 @@ TEST(BookParseWorkServiceTest, ABlockZeroRunInSegmentsOnSeveralThreadsTellsWhatO
         EXPECT_FALSE(contains(book->client->startedAtFinishPart, 1)) << c.name;
     }
 
-    // The cache of the five-segment run serves the next open, which writes nothing.
+    // The cache of the five-thread run serves the next open, which writes nothing.
     const auto written = fs::last_write_time(book->dataPath("b_"));
     book->reopen();
     book->client = std::make_unique<ObservingClient>(book->book, book->folder.file("cache"));
@@ -644,9 +644,8 @@ TEST(BookParseWorkServiceTest, AFailureOrACancelInAMiddleSegmentEndsTheRunAsOneP
         for (const std::string& file : book.names) {
             sizes.push_back(fs::file_size(book.prefix + file));
         }
-        const std::vector<int> starts = ParseSegmentPlan::chooseStarts(
-            sizes, 5, BookParseWorkService::MinSplitContent, BookParseWorkService::SplitBlockWeight);
-        ASSERT_EQ(starts.size(), 5u);
+        const std::vector<int> starts = ParseSegmentPlan::divide(sizes, 5).starts;
+        ASSERT_GE(starts.size(), 5u);
         ASSERT_GE(starts[3] - starts[2], 2) << "the middle segment has two blocks at least";
         // The trigger keeps the chapter's size, so the segments stay.
         const int failing = starts[2];

@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint64_t Min = BookParseWorkService::MinSplitContent;
-constexpr std::uint64_t Weight = BookParseWorkService::SplitBlockWeight;
+constexpr std::uint64_t Min = ParseSegmentPlan::MinThreadContent;
+constexpr std::uint64_t Weight = ParseSegmentPlan::BlockWeight;
 
 std::vector<int> starts(const std::vector<std::uint64_t>& sizes, int limit)
 {
@@ -41,7 +41,7 @@ TEST(ParseSegmentPlanTest, SegmentsBalanceTheBlocksAfterBlockZeroWithinTheLimits
         {"one thread", even, 1, {0}},
         {"two halves after block 0", even, 2, {0, 9}},
         {"four", even, 4, {0, 5, 9, 13}},
-        {"never more than eight", even, 64, {0, 3, 5, 7, 9, 11, 13, 15}},
+        {"no more than the content allows", even, 64, {0, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16}},
         // Three blocks after block 0 make three segments at most.
         {"no more segments than blocks after block 0, the first keeping two", {10 * k, 100 * k, 100 * k, 100 * k}, 8,
          {0, 2, 3}},
@@ -55,6 +55,32 @@ TEST(ParseSegmentPlanTest, SegmentsBalanceTheBlocksAfterBlockZeroWithinTheLimits
     };
     for (const Case& c : cases) {
         EXPECT_EQ(starts(c.sizes, c.limit), c.expected) << c.name;
+    }
+}
+
+TEST(ParseSegmentPlanTest, ABookGetsAThreadPerContentItIsWorthAndAFewSegmentsPerThread)
+{
+    const std::uint64_t k = 1024;
+    struct Case {
+        const char* name;
+        std::vector<std::uint64_t> sizes;
+        int threadLimit;
+        int threads;
+        std::size_t segments;
+    };
+    const Case cases[] = {
+        {"a small book: one pass", {20 * k, 20 * k, 7 * k}, 8, 1, 1},
+        {"one thread asked for", std::vector<std::uint64_t>(40, 100 * k), 1, 1, 1},
+        {"a big book: every thread, three segments each", std::vector<std::uint64_t>(40, 100 * k), 8, 8, 24},
+        {"never more than the most threads", std::vector<std::uint64_t>(80, 100 * k), 64, 8, 24},
+        {"threads as the content allows, segments too", std::vector<std::uint64_t>(9, 16 * k), 8, 3, 8},
+        {"no more segments than blocks after block 0", std::vector<std::uint64_t>(5, 100 * k), 8, 4, 4},
+    };
+    for (const Case& c : cases) {
+        const ParseSegmentPlan::Division division = ParseSegmentPlan::divide(c.sizes, c.threadLimit);
+        EXPECT_EQ(division.threads, c.threads) << c.name;
+        EXPECT_EQ(division.starts.size(), c.segments) << c.name;
+        EXPECT_EQ(division.starts.front(), 0) << c.name;
     }
 }
 
