@@ -184,13 +184,14 @@ struct TextModel::StyleEntries {
 };
 
 TextModel::TextModel(BlockTable* blockAddressTable, BlockTable* blockLengthTable, ParagraphTable* addressTable,
-                     const std::string& dataFileName)
+                     const std::string& dataFileName, std::string* memoryData)
     // Not value-initialised: every byte is written before it is read.
     : buffer(new char[InitialBufferSize]),
       blockAddressTable(blockAddressTable),
       blockLengthTable(blockLengthTable),
       addressTable(addressTable),
-      cachedMemory(new CachedMemory(dataFileName)),
+      cachedMemory(memoryData != nullptr ? new CachedMemory(dataFileName, *memoryData)
+                                         : new CachedMemory(dataFileName)),
       dataFileName(dataFileName),
       logger(LogInstanceProducer::Instance()->create()),
       knownStyles(std::make_unique<StyleEntries>())

@@ -40,9 +40,11 @@ public:
     static constexpr int MaxTextEntryBytes = 32766;
 
     // The tables are the book model's and must outlive the encoder; entries are
-    // only written through, never added (the pipeline creates them).
+    // only written through, never added (the pipeline creates them). With
+    // memoryData, blocks are appended to it instead of the data file, whose
+    // name then only names it in messages.
     TextModel(BlockTable* blockAddressTable, BlockTable* blockLengthTable, ParagraphTable* addressTable,
-              const std::string& dataFileName);
+              const std::string& dataFileName, std::string* memoryData = nullptr);
     virtual ~TextModel();
     TextModel(const TextModel&) = delete;
     TextModel& operator=(const TextModel&) = delete;

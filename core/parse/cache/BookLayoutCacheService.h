@@ -96,7 +96,8 @@ public:
     // Makes the block's part of the file into records.layout while the
     // block's tables are fresh, from the model and the block's other records:
     // a save then only joins the parts. Nothing when the block has no pages or
-    // style yet. The caller holds the model's table lock; nothing may change
+    // style yet. The caller holds the model's table lock, or is the pass that
+    // wrote the block's tables (queries only read them); nothing may change
     // the block's tables afterwards in the run.
     static void encodeBlock(BookModel& model, int block, BlockRecords& records);
     // Writes the model's layout under key (by a temporary file and a rename,

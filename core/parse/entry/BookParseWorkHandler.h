@@ -10,5 +10,9 @@ public:
     virtual ~BookParseWorkHandler() = default;
 
     virtual void makeCataogs(BookModel* model) = 0;
+    // Reads what makeCataogs needs without touching the model's tables, so a
+    // run may call it on another thread while its passes run; makeCataogs
+    // then only installs it.
+    virtual void readCatalogs() {}
     virtual void prepareStyles(BookModel*) {}
 };

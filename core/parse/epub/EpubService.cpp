@@ -181,6 +181,13 @@ void EpubService::makeCataogs(BookModel* model)
     opfService->makeCatalogs(model->getCatalogRoot());
 }
 
+void EpubService::readCatalogs()
+{
+    if (opfService) {
+        opfService->readCatalogs();
+    }
+}
+
 FileService EpubService::epubFile(const FileService& file)
 {
     FileService archive = file.extension() == PackageExtension ? file.getContainerArchive() : file;

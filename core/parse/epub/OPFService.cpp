@@ -109,6 +109,35 @@ void OPFService::addReadProblem(const std::string& text)
 
 void OPFService::makeCatalogs(Catalog* root)
 {
+    if (!catalogsRead) {
+        readCatalogs();
+    }
+    catalogsRead = false;
+    if (!catalogsFound) {
+        return;
+    }
+    // A model kept in memory still holds the catalog of an earlier run.
+    model->clearCatalog(root);
+    std::vector<Catalog*>* catalogList = model->getCatalogList();
+    catalogList->clear();
+    catalogList->reserve(catalogNodes.size());
+    for (int index : catalogPlayOrder) {
+        CatalogNode& node = catalogNodes[static_cast<std::size_t>(index)];
+        catalogList->push_back(node.raw);
+        Catalog* parent = node.parent < 0 ? root : catalogNodes[static_cast<std::size_t>(node.parent)].raw;
+        parent->children.push_back(std::move(node.catalog));
+    }
+    catalogNodes.clear();
+    catalogPlayOrder.clear();
+    logger->print(Tag, "catalog success catalog size : ", static_cast<int>(catalogList->size()));
+}
+
+void OPFService::readCatalogs()
+{
+    catalogsRead = true;
+    catalogsFound = false;
+    catalogNodes.clear();
+    catalogPlayOrder.clear();
     if (ncxHref.empty()) {
         logger->print(Tag, "None ncx file !!");
         return;
@@ -123,22 +152,17 @@ void OPFService::makeCatalogs(Catalog* root)
     if (!reader.isWellFormed()) {
         logger->print(Tag, "ncx cut short by an XML error, entries after it are missing : " + ncxPath);
     }
+    catalogsFound = true;
     // The NCX's links are relative to its own folder.
     const std::string ncxFolder = archiveRoot + ncxHref.substr(0, ncxHref.rfind('/') + 1);
 
     // The entries in document order, walked without recursion so that a
     // deeply nested map cannot exhaust the stack.
-    struct Node {
-        std::unique_ptr<Catalog> catalog;
-        Catalog* raw;
-        int playOrder;
-        int parent;  // -1 for the top level
-    };
     struct Visit {
         const NavPoint* point;
         int parent;
     };
-    std::vector<Node> nodes;
+    std::vector<CatalogNode>& nodes = catalogNodes;
     std::vector<Visit> pending;
     const std::vector<NavPoint*>& top = reader.catalog();
     for (auto point = top.rbegin(); point != top.rend(); ++point) {
@@ -151,7 +175,7 @@ void OPFService::makeCatalogs(Catalog* root)
         auto catalog = std::make_unique<Catalog>();
         catalog->index = index;
         catalog->order = index;
-        catalog->level = visit.parent < 0 ? 0 : nodes[visit.parent].raw->level + 1;
+        catalog->level = visit.parent < 0 ? 0 : nodes[static_cast<std::size_t>(visit.parent)].raw->level + 1;
         catalog->link = catalogLink(ncxFolder, visit.point->contentHref);
         catalog->title = visit.point->text;
         Catalog* raw = catalog.get();
@@ -164,23 +188,11 @@ void OPFService::makeCatalogs(Catalog* root)
 
     // One stable sort orders the flat list and, taken per parent, every
     // node's children: by play order, entries sharing one in document order.
-    std::vector<int> byPlayOrder(nodes.size());
-    std::iota(byPlayOrder.begin(), byPlayOrder.end(), 0);
-    std::stable_sort(byPlayOrder.begin(), byPlayOrder.end(),
-                     [&nodes](int a, int b) { return nodes[a].playOrder < nodes[b].playOrder; });
-
-    // A model kept in memory still holds the catalog of an earlier run.
-    model->clearCatalog(root);
-    std::vector<Catalog*>* catalogList = model->getCatalogList();
-    catalogList->clear();
-    catalogList->reserve(nodes.size());
-    for (int index : byPlayOrder) {
-        Node& node = nodes[index];
-        catalogList->push_back(node.raw);
-        Catalog* parent = node.parent < 0 ? root : nodes[node.parent].raw;
-        parent->children.push_back(std::move(node.catalog));
-    }
-    logger->print(Tag, "catalog success catalog size : ", static_cast<int>(catalogList->size()));
+    catalogPlayOrder.resize(nodes.size());
+    std::iota(catalogPlayOrder.begin(), catalogPlayOrder.end(), 0);
+    std::stable_sort(catalogPlayOrder.begin(), catalogPlayOrder.end(), [&nodes](int a, int b) {
+        return nodes[static_cast<std::size_t>(a)].playOrder < nodes[static_cast<std::size_t>(b)].playOrder;
+    });
 }
 
 bool OPFService::coverIsSingleImage() const

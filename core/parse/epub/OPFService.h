@@ -51,6 +51,9 @@ public:
     // model's catalog root) and the model's flat catalog list in play order.
     // Without a readable NCX the catalog is left as it is.
     void makeCatalogs(Catalog* root);
+    // The reading half of makeCatalogs, which then only installs what it
+    // read: touches no table of the model, so it may run while the passes do.
+    void readCatalogs();
 
     // What the pipeline puts before every content-file name: the archive path
     // and its delimiter, or for a package file outside any archive its folder.
@@ -123,6 +126,19 @@ private:
     // media type -> entry paths of that type, in manifest order
     std::map<std::string, std::vector<std::string>> mediaTypeGroups;
     std::string ncxHref;
+    // The table of contents readCatalogs made, in document order with each
+    // entry's parent (-1 for the top level), and their order in play order.
+    struct CatalogNode {
+        std::unique_ptr<Catalog> catalog;
+        Catalog* raw;
+        int playOrder;
+        int parent;
+    };
+    std::vector<CatalogNode> catalogNodes;
+    std::vector<int> catalogPlayOrder;
+    // Whether readCatalogs ran since the last install; false when it found no NCX.
+    bool catalogsRead = false;
+    bool catalogsFound = false;
     std::string coverReferenceType;
     std::string coverMediaType;
     std::vector<Reference> tourSites;

@@ -44,7 +44,8 @@ BookReader::BookReader(const std::string& dataFileName, bool isSaveData, BookMod
                        BookModel::AddressMap* addressPageIndexMap, std::vector<long long>* imageBlockIndexVector,
                        std::vector<long long>* imageBlockIndexPositionVector, ReadAreaConfig* readAreaConfig,
                        LocalService* localService, PageService* pageService, bool debug,
-                       std::map<int, long long>* blockAddressTable, std::map<int, long long>* blockLengthTable)
+                       std::map<int, long long>* blockAddressTable, std::map<int, long long>* blockLengthTable,
+                       std::string* memoryData)
     : debug(debug),
       dataFileName(dataFileName),
       isSaveData(isSaveData),
@@ -57,12 +58,13 @@ BookReader::BookReader(const std::string& dataFileName, bool isSaveData, BookMod
       pageService(pageService)
 {
     init(blockAddressTable != nullptr ? blockAddressTable : bookModel->getBlockAddressTable(),
-         blockLengthTable != nullptr ? blockLengthTable : bookModel->getBlockDataLengthTable());
+         blockLengthTable != nullptr ? blockLengthTable : bookModel->getBlockDataLengthTable(), memoryData);
 }
 
 BookReader::~BookReader() = default;
 
-void BookReader::init(std::map<int, long long>* blockAddressTable, std::map<int, long long>* blockLengthTable)
+void BookReader::init(std::map<int, long long>* blockAddressTable, std::map<int, long long>* blockLengthTable,
+                      std::string* memoryData)
 {
     logger = LogInstanceProducer::Instance()->create();
     if (debug) {
@@ -76,7 +78,7 @@ void BookReader::init(std::map<int, long long>* blockAddressTable, std::map<int,
     imageService = std::make_unique<ImageService>(bookModel, readAreaConfig);
     if (isSaveData) {
         textModel = std::make_unique<TextModel>(blockAddressTable, blockLengthTable, bookModel->getAddressTable(),
-                                                dataFileName);
+                                                dataFileName, memoryData);
         if (debug) {
             logger->print(Tag, "this->textModel is new !!!");
         }

@@ -222,7 +222,7 @@ int BookParseWorkService::loadCache(int startBlock)
 bool BookParseWorkService::startAfresh(BookDataCacheService& cache)
 {
     // New block data is appended: nothing of an old file may stay in front of it.
-    if (!cache.removeStaleFiles() || !ParseSegmentPlan::removeLeftovers(client->getDataPath(PrefixB))) {
+    if (!cache.removeStaleFiles()) {
         setInformation("cannot remove the old parse files of the book");
         return false;
     }
@@ -436,6 +436,7 @@ int BookParseWorkService::startSegments()
         pass.reports = segment == 0;
         pass.blockAddresses = plan.addressTable(segment);
         pass.blockLengths = plan.lengthTable(segment);
+        pass.dataBuffer = plan.dataBuffer(segment);
         spending[own] = 0;
         pass.spent = &spending[own];
         for (std::size_t before = 0; before < own; ++before) {
@@ -474,36 +475,34 @@ int BookParseWorkService::startSegments()
 }
 
 void BookParseWorkService::parseSegments(std::vector<Parameter>& passes, std::vector<Progress>& progress,
-                                         const ParseSegmentPlan& plan)
+                                         ParseSegmentPlan& plan)
 {
     const int segments = static_cast<int>(passes.size());
     Parameter& first = passes.front();
     SegmentQueue queue;
+    queue.order = plan.takingOrder(blockSizes);
+    queue.unstarted = segmentThreads - 1;
+    queue.starter = threadStarter;
     queue.passes = &passes;
     queue.progress = &progress;
-    // The other threads, the files and local services of the later segments
-    // come once block 0 is parsed, so that nothing competes with the
-    // reader's first page.
-    std::vector<pthread_t> threads;
+    queue.plan = first.isSaveData ? &plan : nullptr;
+    queue.done.assign(passes.size(), 0);
+    if (firstOpen && handler) {
+        // The table of contents needs nothing the passes make: a thread
+        // reads it while the others parse, and it is installed after them.
+        queue.sideTask = [this] { handler->readCatalogs(); };
+    }
+    // The other threads and the local services of the later segments come
+    // once block 0 is parsed, so that nothing competes with the reader's
+    // first page.
+    std::vector<pthread_t> started;
     bool asked = false;
     first.afterFirstBlock = [&] {
         asked = true;
-        if (first.isSaveData) {
-            plan.createTemporaryFiles(*logger);
-        }
         for (int segment = 1; segment < segments; ++segment) {
             passes[static_cast<std::size_t>(segment)].localService.reset(client->createLocalService());
         }
-        for (int thread = 1; thread < segmentThreads; ++thread) {
-            pthread_t started;
-            const int error = threadStarter(&started, nullptr, segmentThread, &queue);
-            if (error == 0) {
-                threads.push_back(started);
-            } else {
-                // The threads that did start take its share.
-                logger->print(tag, "cannot start parse thread " + std::to_string(thread) + " : " + std::strerror(error));
-            }
-        }
+        started = startSegmentThreads(queue);
     };
     runPass(first);
     // One pass would not go on past a block 0 it could not parse; otherwise
@@ -522,50 +521,117 @@ void BookParseWorkService::parseSegments(std::vector<Parameter>& passes, std::ve
             failPass(first, error.what());
         }
     }
-    for (const pthread_t thread : threads) {
+    for (const pthread_t thread : started) {
         pthread_join(thread, nullptr);
     }
     partReported = first.reported;
 }
 
+std::vector<pthread_t> BookParseWorkService::startSegmentThreads(SegmentQueue& queue)
+{
+    int count = 0;
+    {
+        std::lock_guard<std::mutex> lock(queue.mutex);
+        count = std::min(queue.unstarted, 2);
+        queue.unstarted -= count;
+    }
+    std::vector<pthread_t> started;
+    for (int n = 0; n < count; ++n) {
+        pthread_t thread;
+        const int error = queue.starter(&thread, nullptr, segmentThread, &queue);
+        if (error == 0) {
+            started.push_back(thread);
+        } else {
+            // The threads that did start take its share.
+            LogInstanceProducer::Instance()->create()->print(
+                "BookParseWorkService", std::string("cannot start a parse thread : ") + std::strerror(error));
+        }
+    }
+    return started;
+}
+
 void BookParseWorkService::takeSegments(SegmentQueue& queue)
 {
+    std::function<void()> sideTask;
+    {
+        std::lock_guard<std::mutex> lock(queue.mutex);
+        sideTask = std::move(queue.sideTask);
+        queue.sideTask = nullptr;
+    }
+    if (sideTask) {
+        sideTask();
+    }
     for (;;) {
         std::size_t segment = 0;
         {
             std::lock_guard<std::mutex> lock(queue.mutex);
-            if (static_cast<std::size_t>(queue.next) >= queue.passes->size()) {
+            if (queue.next >= queue.order.size()) {
                 return;
             }
-            segment = static_cast<std::size_t>(queue.next++);
+            segment = static_cast<std::size_t>(queue.order[queue.next++]);
         }
         runPass((*queue.passes)[segment]);
         endProgress((*queue.progress)[segment]);
+        writeDoneSegments(queue, segment);
     }
+}
+
+void BookParseWorkService::writeDoneSegments(SegmentQueue& queue, std::size_t segment)
+{
+    if (queue.plan == nullptr) {
+        return;
+    }
+    std::unique_lock<std::mutex> lock(queue.writeMutex);
+    queue.done[segment] = 1;
+    // One thread writes at a time; the others leave their segments to it.
+    if (queue.writing) {
+        return;
+    }
+    queue.writing = true;
+    while (!queue.stopped && queue.toWrite < queue.done.size() && queue.done[queue.toWrite]) {
+        const std::size_t next = queue.toWrite;
+        const Parameter& pass = (*queue.passes)[next];
+        lock.unlock();
+        const bool written = pass.success && !pass.model->getOver() && (next < 2 || queue.plan->writeNext());
+        lock.lock();
+        if (!written) {
+            queue.stopped = true;
+        }
+        ++queue.toWrite;
+    }
+    queue.writing = false;
 }
 
 void* BookParseWorkService::segmentThread(void* queue)
 {
-    takeSegments(*static_cast<SegmentQueue*>(queue));
+    SegmentQueue& own = *static_cast<SegmentQueue*>(queue);
+    const std::vector<pthread_t> started = startSegmentThreads(own);
+    takeSegments(own);
+    for (const pthread_t thread : started) {
+        pthread_join(thread, nullptr);
+    }
     return nullptr;
 }
 
 bool BookParseWorkService::publishSegments(ParseSegmentPlan& plan, const std::vector<Parameter>& passes,
                                            std::string& text)
 {
-    // A segment's file joins "b_" only when every segment from the second
+    // A segment's data stays in "b_" only when every segment from the second
     // to it wrote all its blocks; a cancelled run keeps none of them.
     int complete = 1;
     while (complete < plan.count() && passes[static_cast<std::size_t>(complete)].success) {
         ++complete;
     }
+    if (isCancelled()) {
+        plan.discard();
+        return true;
+    }
     std::string failure;
-    const bool published = isCancelled() || plan.publish(*model, complete, failure);
+    const bool published = plan.publish(*model, complete, failure);
     if (!published) {
         logger->print(tag, failure);
         text = text.empty() ? failure : failure + "\n" + text;
     }
-    plan.removeTemporaryFiles(*logger);
     return published;
 }
 
@@ -655,7 +721,8 @@ void BookParseWorkService::runPass(Parameter& p)
     try {
         PageService pageService(p.area, p.localService.get(), p.platformType, logged);
         BookReader reader(p.dataFilePath, p.isSaveData, &model, p.addresses, p.images, p.imagePositions, p.area,
-                          p.localService.get(), &pageService, p.debug, p.blockAddresses, p.blockLengths);
+                          p.localService.get(), &pageService, p.debug, p.blockAddresses, p.blockLengths,
+                          p.dataBuffer);
         XHTMLParser parser(&reader, logged);
 
         const int step = p.forward ? 1 : -1;
@@ -797,8 +864,10 @@ void BookParseWorkService::keepBlockRecords(int block, Parameter& p, const BookR
         records.images.emplace_back(keys[i], positions[i]);
     }
     // Each address once, with the page its handle names now the block is done.
+    // This pass is the only writer of its anchor map and of its block's
+    // entries, and queries only read them: it reads them without the table
+    // lock, which the other passes take for every page they start.
     std::unordered_set<std::string> seen;
-    std::lock_guard<std::mutex> lock(model.getTableLock());
     const BookModel::AddressMap& addresses = *reader.getAddressPageIndexMap();
     for (const std::string& address : reader.getBlockAddresses()) {
         if (!seen.insert(address).second) {
@@ -814,7 +883,15 @@ void BookParseWorkService::keepBlockRecords(int block, Parameter& p, const BookR
     if (p.reports && !p.reported) {
         return;
     }
-    BookLayoutCacheService::encodeBlock(model, block, records);
+    {
+        // Except the image sizes of a block with images: a query may size
+        // its images while the block is encoded.
+        std::unique_lock<std::mutex> lock(model.getTableLock(), std::defer_lock);
+        if (!model.getBlockIndexImagePathMap()->at(block).empty()) {
+            lock.lock();
+        }
+        BookLayoutCacheService::encodeBlock(model, block, records);
+    }
     if (p.isSaveData) {
         const std::map<int, long long>& lengths =
             p.blockLengths != nullptr ? *p.blockLengths : *model.getBlockDataLengthTable();

@@ -38,9 +38,9 @@ struct Book;
 // parses block 0 and the rest of the first segment into the "a_" data file;
 // once it has parsed block 0 (and reported the reader's page, undisturbed),
 // the other threads start, and every thread takes the next segment not yet
-// taken, in order, until none is left: the second segment goes into the "b_"
-// file, later ones into temporary files that are appended to "b_" after the
-// join (ParseSegmentPlan). A small book is parsed in one pass on the calling
+// taken, until none is left: the second segment goes into the "b_" file,
+// later ones into memory that is appended to "b_" after the join
+// (ParseSegmentPlan). A small book is parsed in one pass on the calling
 // thread. The host is told exactly what one pass would tell it: the later
 // segments' anchors and images join the forward tables in block order after
 // the join, and the information text and the parse budget are worked out
@@ -129,6 +129,9 @@ public:
         // for the model's own tables.
         std::map<int, long long>* blockAddresses = nullptr;
         std::map<int, long long>* blockLengths = nullptr;
+        // Where the pass's encoder appends its blocks instead of its data
+        // file; null for the file.
+        std::string* dataBuffer = nullptr;
         // One entry per block of the book; the pass fills those of its blocks.
         std::vector<BookLayoutCacheService::BlockRecords>* records = nullptr;
         // What each block parsed cost of the budget (0: not parsed); null when unused.
@@ -206,27 +209,50 @@ private:
     // first and reports the reader's page, then takes later segments as the
     // other threads do. 0, 402 or 1000.
     int startSegments();
-    // The segments not yet taken, handed out in order to whichever thread
-    // asks first.
+    // The later segments not yet taken, handed out in order to whichever
+    // thread asks first, and the threads still to be started.
     struct SegmentQueue {
         std::mutex mutex;
-        int next = 1;
+        std::vector<int> order;
+        std::size_t next = 0;
+        int unstarted = 0;
+        ThreadStarter starter = nullptr;
         std::vector<Parameter>* passes = nullptr;
         std::vector<Progress>* progress = nullptr;
+        // Where the later segments' data goes as they are done (null when
+        // the run writes no block data), which segments are done, the next
+        // to write, and whether a thread is writing or writing has stopped.
+        ParseSegmentPlan* plan = nullptr;
+        // Run once, before any segment, by the first thread that takes one.
+        std::function<void()> sideTask;
+        std::mutex writeMutex;
+        std::vector<char> done;
+        std::size_t toWrite = 1;
+        bool writing = false;
+        bool stopped = false;
     };
-    // Runs the segments' passes: the first on the calling thread, which
-    // starts the other threads after block 0; then the calling thread and
-    // those threads take the later segments from the queue (all on the
-    // calling thread when no thread starts), and the first pass locates the
-    // reader's page through them.
-    void parseSegments(std::vector<Parameter>& passes, std::vector<Progress>& progress, const ParseSegmentPlan& plan);
+    // Runs the segments' passes: the first on the calling thread; after
+    // block 0 the other threads start and, with the calling thread, take the
+    // later segments from the queue (all on the calling thread when no thread
+    // starts); the first pass locates the reader's page through them, and
+    // the later segments' data is written as they are done.
+    void parseSegments(std::vector<Parameter>& passes, std::vector<Progress>& progress, ParseSegmentPlan& plan);
+    // Notes the segment as done and, unless another thread is at it, writes
+    // the data of every later segment whose segments before it are all done
+    // to "b_", in order, while the last ones are still parsed; stops for good
+    // at a segment that did not parse all its blocks.
+    static void writeDoneSegments(SegmentQueue& queue, std::size_t segment);
+    // Starts up to two of the threads still to be started; each starts up to
+    // two more, so that no thread spends long starting others. Returns those
+    // it started, for it to join.
+    static std::vector<pthread_t> startSegmentThreads(SegmentQueue& queue);
     // Runs segments from the queue until none is left.
     static void takeSegments(SegmentQueue& queue);
     // The thread routine of a segment thread.
     static void* segmentThread(void* queue);
-    // Joins the later segments' block data to "b_" as far as every segment
-    // before wrote all its blocks, and removes the temporary files; false,
-    // with the cause put before the text, when block data could not be joined.
+    // Writes the later segments' block data to "b_" as far as every segment
+    // before wrote all its blocks; false, with the cause put before the
+    // text, when block data could not be written.
     bool publishSegments(ParseSegmentPlan& plan, const std::vector<Parameter>& passes, std::string& text);
     // What one pass over the blocks in order would have told after a
     // segmented run: whether it failed, its information text, and how many

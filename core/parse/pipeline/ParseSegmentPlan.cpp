@@ -1,7 +1,6 @@
 #include "core/parse/pipeline/ParseSegmentPlan.h"
 
 #include "core/foundation/io/FileUtil.h"
-#include "core/foundation/log/AppLogger.h"
 #include "core/foundation/model/BookModel.h"
 
 #include <fcntl.h>
@@ -9,89 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 #include <mutex>
 #include <vector>
-
-namespace {
-
-const char* const Tag = "ParseSegmentPlan";
-
-// Bytes copied at a time when the kernel cannot copy between the files itself.
-constexpr std::size_t CopyChunk = 64u << 10;
-
-struct Descriptor {
-    explicit Descriptor(int fd) : fd(fd) {}
-    ~Descriptor()
-    {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    const int fd;
-};
-
-// Copies count bytes from in's position to out's; false on any error.
-bool copyAll(int in, int out, long long count)
-{
-    // In the kernel, without passing the bytes through this process.
-    while (count > 0) {
-        const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, static_cast<std::size_t>(count), 0);
-        if (copied > 0) {
-            count -= copied;
-        } else if (copied < 0 && errno == EINTR) {
-            continue;
-        } else if (copied < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
-            break;
-        } else {
-            return false;
-        }
-    }
-    std::vector<char> buffer(count > 0 ? CopyChunk : 0);
-    while (count > 0) {
-        const ssize_t got = ::read(in, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0 || !FileUtil::writeAll(out, buffer.data(), static_cast<std::size_t>(got))) {
-            return false;
-        }
-        count -= got;
-    }
-    return true;
-}
-
-// Appends the whole of from to to. to's size before the append goes to
-// before; false unless to grew by exactly from's size.
-bool appendFile(const std::string& from, const std::string& to, long long& before, std::string& failure)
-{
-    failure = "block data of " + from + " could not be appended to " + to;
-    const Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    // Not O_APPEND, which the kernel's copy refuses: written from the end on.
-    const Descriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
-    struct stat inInfo {};
-    struct stat outInfo {};
-    if (in.fd < 0 || out.fd < 0 || ::fstat(in.fd, &inInfo) != 0) {
-        return false;
-    }
-    const off_t end = ::lseek(out.fd, 0, SEEK_END);
-    if (end < 0) {
-        return false;
-    }
-    before = static_cast<long long>(end);
-    const long long expected = static_cast<long long>(inInfo.st_size);
-    if (!copyAll(in.fd, out.fd, expected) || ::fstat(out.fd, &outInfo) != 0) {
-        return false;
-    }
-    return static_cast<long long>(outInfo.st_size) == before + expected;
-}
-
-} // namespace
 
 ParseSegmentPlan::Division ParseSegmentPlan::divide(const std::vector<std::uint64_t>& blockSizes, int threadLimit)
 {
@@ -151,21 +69,6 @@ std::vector<int> ParseSegmentPlan::chooseStarts(const std::vector<std::uint64_t>
     return starts;
 }
 
-std::string ParseSegmentPlan::temporaryPath(const std::string& pathB, int segment)
-{
-    return pathB + ".part" + std::to_string(segment);
-}
-
-bool ParseSegmentPlan::removeLeftovers(const std::string& pathB)
-{
-    bool removed = true;
-    for (int segment = 2; segment < MaxSegments; ++segment) {
-        const std::string path = temporaryPath(pathB, segment);
-        removed = (std::remove(path.c_str()) == 0 || errno == ENOENT) && removed;
-    }
-    return removed;
-}
-
 ParseSegmentPlan::ParseSegmentPlan(std::vector<int> segmentStarts, int blockCount, std::string pathB)
     : starts(std::move(segmentStarts)), blockCount(blockCount), pathB(std::move(pathB))
 {
@@ -177,6 +80,32 @@ ParseSegmentPlan::ParseSegmentPlan(std::vector<int> segmentStarts, int blockCoun
             own.addresses.emplace(block, 0);
             own.lengths.emplace(block, 0);
         }
+    }
+}
+
+std::vector<int> ParseSegmentPlan::takingOrder(const std::vector<std::uint64_t>& blockSizes) const
+{
+    std::vector<std::uint64_t> weights(starts.size(), 0);
+    for (int segment = 1; segment < count(); ++segment) {
+        for (int block = first(segment); block <= last(segment); ++block) {
+            const std::size_t own = static_cast<std::size_t>(block);
+            weights[static_cast<std::size_t>(segment)] += BlockWeight + (own < blockSizes.size() ? blockSizes[own] : 0);
+        }
+    }
+    std::vector<int> order;
+    for (int segment = 1; segment < count(); ++segment) {
+        order.push_back(segment);
+    }
+    std::stable_sort(order.begin(), order.end(), [&weights](int a, int b) {
+        return weights[static_cast<std::size_t>(a)] > weights[static_cast<std::size_t>(b)];
+    });
+    return order;
+}
+
+ParseSegmentPlan::~ParseSegmentPlan()
+{
+    if (out >= 0) {
+        ::close(out);
     }
 }
 
@@ -192,7 +121,12 @@ int ParseSegmentPlan::segmentOf(int block) const
 
 std::string ParseSegmentPlan::dataPath(int segment, const std::string& pathA) const
 {
-    return segment == 0 ? pathA : segment == 1 ? pathB : temporaryPath(pathB, segment);
+    return segment == 0 ? pathA : pathB;
+}
+
+std::string* ParseSegmentPlan::dataBuffer(int segment)
+{
+    return segment < 2 ? nullptr : &tables[static_cast<std::size_t>(segment)].data;
 }
 
 std::map<int, long long>* ParseSegmentPlan::addressTable(int segment)
@@ -205,42 +139,74 @@ std::map<int, long long>* ParseSegmentPlan::lengthTable(int segment)
     return segment < 2 ? nullptr : &tables[static_cast<std::size_t>(segment)].lengths;
 }
 
-void ParseSegmentPlan::createTemporaryFiles(AppLogger& logger) const
+bool ParseSegmentPlan::writeNext()
 {
-    for (int segment = 2; segment < count(); ++segment) {
-        const std::string path = temporaryPath(pathB, segment);
-        // Truncated: the encoder's addresses count from the file's start.
-        const Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-        if (file.fd < 0) {
-            logger.print(Tag, "cannot create " + path + " : " + std::strerror(errno));
-        }
+    if (writeFailed || nextToWrite >= count()) {
+        return false;
     }
+    if (out < 0) {
+        // Not O_APPEND: the end is found once, and each part must land exactly there.
+        out = ::open(pathB.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        const off_t found = out < 0 ? -1 : ::lseek(out, 0, SEEK_END);
+        if (found < 0) {
+            writeFailed = true;
+            return false;
+        }
+        firstEnd = end = static_cast<long long>(found);
+    }
+    Tables& own = tables[static_cast<std::size_t>(nextToWrite)];
+    const long long size = static_cast<long long>(own.data.size());
+    struct stat info {};
+    if (!FileUtil::writeAll(out, own.data.data(), own.data.size()) || ::fstat(out, &info) != 0 ||
+        static_cast<long long>(info.st_size) != end + size) {
+        writeFailed = true;
+        return false;
+    }
+    own.offset = end;
+    own.size = size;
+    end += size;
+    std::string().swap(own.data);
+    ++nextToWrite;
+    return true;
 }
 
 bool ParseSegmentPlan::publish(BookModel& model, int upTo, std::string& failure)
 {
-    for (int segment = 2; segment < std::min(upTo, count()); ++segment) {
-        long long before = 0;
-        if (!appendFile(temporaryPath(pathB, segment), pathB, before, failure)) {
-            return false;
-        }
+    upTo = std::min(upTo, count());
+    while (nextToWrite < upTo && writeNext()) {
+    }
+    const bool whole = nextToWrite >= upTo;
+    if (!whole) {
+        failure = "block data of the later segments could not be appended to " + pathB;
+        upTo = nextToWrite;
+    }
+    for (int segment = 2; segment < upTo; ++segment) {
         const Tables& own = tables[static_cast<std::size_t>(segment)];
         std::lock_guard<std::mutex> lock(model.getTableLock());
         for (int block = first(segment); block <= last(segment); ++block) {
-            (*model.getBlockAddressTable())[block] = before + own.addresses.at(block);
+            (*model.getBlockAddressTable())[block] = own.offset + own.addresses.at(block);
             (*model.getBlockDataLengthTable())[block] = own.lengths.at(block);
             (*model.getBlockIndexDataFileMap())[block] = pathB;
         }
     }
-    return true;
+    keep(upTo);
+    return whole;
 }
 
-void ParseSegmentPlan::removeTemporaryFiles(AppLogger& logger) const
+void ParseSegmentPlan::discard()
 {
-    for (int segment = 2; segment < count(); ++segment) {
-        const std::string path = temporaryPath(pathB, segment);
-        if (std::remove(path.c_str()) != 0 && errno != ENOENT) {
-            logger.print(Tag, "cannot remove " + path + " : " + std::strerror(errno));
-        }
+    keep(2);
+}
+
+void ParseSegmentPlan::keep(int upTo)
+{
+    if (out < 0) {
+        return;
+    }
+    const Tables& last = tables[static_cast<std::size_t>(upTo - 1)];
+    const long long kept = upTo > 2 ? last.offset + last.size : firstEnd;
+    // A failed write leaves the file's tail unknown: it is cut back too.
+    if ((kept < end || writeFailed) && ::ftruncate(out, static_cast<off_t>(kept)) == 0) {
+        end = kept;
     }
 }

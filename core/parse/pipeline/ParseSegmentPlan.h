@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-class AppLogger;
 class BookModel;
 
 // How a run from block 0 divides a book among its parse threads, and the
@@ -13,13 +12,12 @@ class BookModel;
 //
 // Segment 0 is block 0 and the blocks after it up to segment 1's first; it
 // writes the "a_" file. Segment 1 writes the "b_" file. The book keeps exactly
-// these two data files, so each later segment writes a temporary file of its
-// own beside "b_" and records its blocks' addresses and lengths in tables of
-// this plan, never in the model's: the reading engine reads a block once its
-// length is recorded, and must never be sent to a temporary file. Once the
-// passes are joined, publish appends the temporary files to "b_" in segment
-// order and records their blocks in the model, as if segment 1 had written
-// them.
+// these two data files, so each later segment writes its blocks to memory of
+// this plan and records their addresses and lengths in tables of this plan,
+// never in the model's: the reading engine reads a block once its length is
+// recorded. Once the passes are joined, publish appends the later segments'
+// data to "b_" in segment order and records their blocks in the model, as if
+// segment 1 had written them.
 class ParseSegmentPlan {
 public:
     // Never more threads than this, whatever the machine has.
@@ -55,50 +53,69 @@ public:
     // while each still gets minContent of content.
     static std::vector<int> chooseStarts(const std::vector<std::uint64_t>& blockSizes, int limit,
                                          std::uint64_t minContent, std::uint64_t blockWeight);
-    // The temporary data file of a segment (2 or later), beside pathB.
-    static std::string temporaryPath(const std::string& pathB, int segment);
-    // Removes the temporary files a run that ended abruptly may have left
-    // beside pathB; false when one of them stays.
-    static bool removeLeftovers(const std::string& pathB);
-
     // starts: as chooseStarts gives them; blockCount: the book's; pathB: the
     // "b_" data file.
     ParseSegmentPlan(std::vector<int> starts, int blockCount, std::string pathB);
+    ~ParseSegmentPlan();
     ParseSegmentPlan(const ParseSegmentPlan&) = delete;
     ParseSegmentPlan& operator=(const ParseSegmentPlan&) = delete;
 
     int count() const { return static_cast<int>(starts.size()); }
+    // The segments after the first, heaviest first (blockSizes as for
+    // chooseStarts): a heavy segment taken last would keep its thread busy
+    // long after the others are done.
+    std::vector<int> takingOrder(const std::vector<std::uint64_t>& blockSizes) const;
     int first(int segment) const { return starts[static_cast<std::size_t>(segment)]; }
     int last(int segment) const;
     int segmentOf(int block) const;
-    // The file the segment writes its block data to.
+    // The file the segment's block data goes to.
     std::string dataPath(int segment, const std::string& pathA) const;
+    // The memory a segment from 2 on writes its block data to; null for
+    // segments 0 and 1, which write their files.
+    std::string* dataBuffer(int segment);
     // The block address and length tables a segment writes to: null for
     // segments 0 and 1 (the model's own), the plan's for later segments.
     std::map<int, long long>* addressTable(int segment);
     std::map<int, long long>* lengthTable(int segment);
 
-    // Creates every temporary file empty, before any pass writes; a file that
-    // cannot be made fails its segment at its first block.
-    void createTemporaryFiles(AppLogger& logger) const;
-    // Appends the temporary files of segments 2 .. upTo - 1 to "b_", in order,
-    // and records their blocks in the model's tables under its table lock.
-    // False, with the cause in failure, when a file is not wholly appended:
-    // that segment and the later ones are not recorded.
+    // Appends the data of the next segment not yet written (from 2 on) to
+    // "b_" and lets its memory go; call it once "b_" holds every block
+    // before that segment. False when the data is not wholly in "b_": no
+    // later segment is written then, and publish reports the failure.
+    bool writeNext();
+    // Writes the data of segments 2 .. upTo - 1 not written yet, records
+    // their blocks in the model's tables under its table lock, and takes back
+    // from "b_" what later segments wrote, so that it holds exactly the
+    // recorded blocks. False, with the cause in failure, when a segment's
+    // data is not wholly appended: that segment and the later ones are not
+    // recorded.
     bool publish(BookModel& model, int upTo, std::string& failure);
-    // Removes the temporary files of this run.
-    void removeTemporaryFiles(AppLogger& logger) const;
+    // Takes back from "b_" everything the segments from 2 on wrote.
+    void discard();
 
 private:
     // Block -> value, one entry per block of a segment from 2 on.
     struct Tables {
         std::map<int, long long> addresses;
         std::map<int, long long> lengths;
+        std::string data;
+        // Where the data went in "b_", and how much of it.
+        long long offset = 0;
+        long long size = 0;
     };
+    // Cuts "b_" back to the end of segment upTo - 1's data.
+    void keep(int upTo);
 
     std::vector<int> starts;
     int blockCount;
     std::string pathB;
-    // Indexed by segment; empty for segments 0 and 1.
+    // Indexed by segment; unused for segments 0 and 1.
     std::vector<Tables> tables;
+    // "b_" while the later segments are written: its descriptor, its end
+    // before segment 2's data and now, and the next segment to write.
+    int out = -1;
+    long long firstEnd = -1;
+    long long end = -1;
+    int nextToWrite = 2;
+    bool writeFailed = false;
 };

@@ -515,18 +515,6 @@ void forgetParseFiles(PipelineBook& book)
     book.client = std::make_unique<ObservingClient>(book.book, book.folder.file("cache"));
 }
 
-// The files beside the block data files whose names say they are temporary.
-std::vector<std::string> temporaryFiles(PipelineBook& book)
-{
-    std::vector<std::string> found;
-    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(book.dataPath("b_")).parent_path())) {
-        if (entry.path().string().find(".part") != std::string::npos) {
-            found.push_back(entry.path().string());
-        }
-    }
-    return found;
-}
-
 // The blocks lie in the two data files, segment 0 in "a_" from block 0 on,
 // every later block in "b_", each file exactly its blocks one after the
 // other; the first block in "b_" is answered.
@@ -552,7 +540,6 @@ int expectTwoDataFilesInBlockOrder(PipelineBook& book, const std::string& label)
         end += (*model.getBlockDataLengthTable())[block];
     }
     EXPECT_EQ(static_cast<long long>(fs::file_size(book.dataPath("b_"))), end) << label;
-    EXPECT_EQ(temporaryFiles(book), std::vector<std::string>()) << label;
     return split;
 }
 
@@ -585,9 +572,6 @@ TEST(BookParseWorkServiceTest, ABlockZeroRunInSegmentsOnSeveralThreadsTellsWhatO
     };
     for (const Case& c : cases) {
         forgetParseFiles(*book);
-        // A run that ended abruptly left a temporary file behind.
-        book->folder.write("cache/" + fs::path(ParseSegmentPlan::temporaryPath(book->dataPath("b_"), 3)).filename().string(),
-                           "left over");
         book->parseThreads = c.threads;
         threadStarts = 0;
         failingCall = c.failingStart;
@@ -666,8 +650,7 @@ TEST(BookParseWorkServiceTest, AFailureOrACancelInAMiddleSegmentEndsTheRunAsOneP
         EXPECT_TRUE(book.client->fake.finishAllCalls().empty()) << name;
         EXPECT_FALSE(fs::exists(book.cachePath())) << name;
         EXPECT_EQ(book.pageCount(failing + 1), -1) << name;
-        // The second segment's blocks are in "b_"; no later block is recorded
-        // and no temporary file stays.
+        // The second segment's blocks are in "b_"; no later block is recorded.
         long long end = 0;
         for (int block = starts[1]; block < starts[2]; ++block) {
             end += (*model->getBlockDataLengthTable())[block];
@@ -678,7 +661,6 @@ TEST(BookParseWorkServiceTest, AFailureOrACancelInAMiddleSegmentEndsTheRunAsOneP
         for (int block = starts[2]; block < 24; ++block) {
             EXPECT_EQ((*model->getBlockDataLengthTable())[block], 0) << name << " " << block;
         }
-        EXPECT_EQ(temporaryFiles(book), std::vector<std::string>()) << name;
     }
 }
 

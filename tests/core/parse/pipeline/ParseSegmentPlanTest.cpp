@@ -84,7 +84,7 @@ TEST(ParseSegmentPlanTest, ABookGetsAThreadPerContentItIsWorthAndAFewSegmentsPer
     }
 }
 
-TEST(ParseSegmentPlanTest, LaterSegmentsWriteOwnTablesAndJoinTheSecondDataFileInOrder)
+TEST(ParseSegmentPlanTest, LaterSegmentsWriteOwnTablesAndMemoryAndJoinTheSecondDataFileInOrder)
 {
     TempDir folder;
     const std::string pathA = folder.file("a_book.cache");
@@ -99,18 +99,15 @@ TEST(ParseSegmentPlanTest, LaterSegmentsWriteOwnTablesAndJoinTheSecondDataFileIn
     EXPECT_EQ(plan.segmentOf(6), 3);
     EXPECT_EQ(plan.dataPath(0, pathA), pathA);
     EXPECT_EQ(plan.dataPath(1, pathA), pathB);
-    EXPECT_EQ(plan.dataPath(3, pathA), ParseSegmentPlan::temporaryPath(pathB, 3));
+    EXPECT_EQ(plan.dataPath(3, pathA), pathB);
     EXPECT_EQ(plan.addressTable(1), nullptr);
+    EXPECT_EQ(plan.dataBuffer(1), nullptr);
     ASSERT_NE(plan.addressTable(3), nullptr);
     EXPECT_EQ(plan.addressTable(3)->size(), 2u);
 
-    // A file left over from an open that ended abruptly is truncated.
-    folder.write("b_book.cache.part2", "left over");
-    CapturingLogger logger;
-    plan.createTemporaryFiles(logger);
     folder.write("b_book.cache", "BBB");
-    std::ofstream(ParseSegmentPlan::temporaryPath(pathB, 2), std::ios::app) << "22";
-    std::ofstream(ParseSegmentPlan::temporaryPath(pathB, 3), std::ios::app) << "3333" << "44";
+    *plan.dataBuffer(2) = "22";
+    *plan.dataBuffer(3) = "3333" "44";
     (*plan.addressTable(2))[4] = 0;
     (*plan.lengthTable(2))[4] = 2;
     (*plan.addressTable(3))[5] = 0;
@@ -124,6 +121,10 @@ TEST(ParseSegmentPlanTest, LaterSegmentsWriteOwnTablesAndJoinTheSecondDataFileIn
     for (int block = 0; block < 7; ++block) {
         model.prepareBlock(block);
     }
+    // Segment 2 is written as soon as it is done; publish writes the rest.
+    ASSERT_TRUE(plan.writeNext());
+    EXPECT_EQ(TempDir::read(pathB), "BBB22");
+    EXPECT_TRUE(plan.dataBuffer(2)->empty()) << "its memory goes once written";
     std::string failure;
     ASSERT_TRUE(plan.publish(model, 4, failure)) << failure;
     EXPECT_EQ(TempDir::read(pathB), "BBB223333" "44");
@@ -134,14 +135,33 @@ TEST(ParseSegmentPlanTest, LaterSegmentsWriteOwnTablesAndJoinTheSecondDataFileIn
         EXPECT_EQ(model.getBlockDataLengthTable()->at(block), lengths.at(block)) << block;
         EXPECT_EQ(model.getBlockIndexDataFileMap()->at(block), pathB) << block;
     }
-    plan.removeTemporaryFiles(logger);
-    EXPECT_FALSE(fs::exists(ParseSegmentPlan::temporaryPath(pathB, 2)));
-    EXPECT_FALSE(fs::exists(ParseSegmentPlan::temporaryPath(pathB, 3)));
 
-    // A file that cannot be read is not joined, and neither are later ones.
-    ParseSegmentPlan missing({0, 2, 4, 5}, 7, pathB);
-    EXPECT_FALSE(missing.publish(model, 4, failure));
+    // What a segment after a failed one wrote is taken back, and a cancelled
+    // run keeps nothing of the later segments.
+    const std::string pathB2 = folder.file("b_other.cache");
+    for (const bool cancelled : {false, true}) {
+        folder.write("b_other.cache", "BB");
+        ParseSegmentPlan cut({0, 2, 4, 5}, 7, pathB2);
+        *cut.dataBuffer(2) = "22";
+        *cut.dataBuffer(3) = "333";
+        ASSERT_TRUE(cut.writeNext());
+        ASSERT_TRUE(cut.writeNext());
+        EXPECT_FALSE(cut.writeNext()) << "no segment is left";
+        if (cancelled) {
+            cut.discard();
+            EXPECT_EQ(TempDir::read(pathB2), "BB");
+        } else {
+            ASSERT_TRUE(cut.publish(model, 3, failure)) << failure;
+            EXPECT_EQ(TempDir::read(pathB2), "BB22");
+        }
+    }
+
+    // "b_" cannot be written: nothing is recorded.
+    const std::map<int, long long> before = *model.getBlockAddressTable();
+    ParseSegmentPlan unwritable({0, 2, 4, 5}, 7, folder.file("missing/b_book.cache"));
+    *unwritable.dataBuffer(2) = "22";
+    EXPECT_FALSE(unwritable.publish(model, 4, failure));
     EXPECT_NE(failure.find("could not be appended"), std::string::npos) << failure;
-    EXPECT_EQ(fs::file_size(pathB), 11u);
+    EXPECT_EQ(*model.getBlockAddressTable(), before);
     BookModel::clearBookModel(&book);
 }
