@@ -486,7 +486,7 @@ void BookParseWorkService::parseSegments(std::vector<Parameter>& passes, std::ve
     queue.passes = &passes;
     queue.progress = &progress;
     queue.plan = first.isSaveData ? &plan : nullptr;
-    queue.done.assign(passes.size(), 0);
+    queue.done.assign(passes.size(), SegmentQueue::Running);
     if (firstOpen && handler) {
         // The table of contents needs nothing the passes make: a thread
         // reads it while the others parse, and it is installed after them.
@@ -582,22 +582,28 @@ void BookParseWorkService::writeDoneSegments(SegmentQueue& queue, std::size_t se
         return;
     }
     std::unique_lock<std::mutex> lock(queue.writeMutex);
-    queue.done[segment] = 1;
+    const Parameter& pass = (*queue.passes)[segment];
+    // Only a segment that parsed all its blocks is kept; publish decides
+    // about the others.
+    queue.done[segment] = pass.success && !pass.model->getOver() ? SegmentQueue::Done : SegmentQueue::Left;
     // One thread writes at a time; the others leave their segments to it.
-    if (queue.writing) {
+    if (queue.writing || queue.done[1] != SegmentQueue::Done) {
         return;
     }
     queue.writing = true;
-    while (!queue.stopped && queue.toWrite < queue.done.size() && queue.done[queue.toWrite]) {
-        const std::size_t next = queue.toWrite;
-        const Parameter& pass = (*queue.passes)[next];
-        lock.unlock();
-        const bool written = pass.success && !pass.model->getOver() && (next < 2 || queue.plan->writeNext());
-        lock.lock();
-        if (!written) {
-            queue.stopped = true;
+    for (std::size_t next = 2; next < queue.done.size(); ++next) {
+        if (queue.done[next] != SegmentQueue::Done) {
+            continue;
         }
-        ++queue.toWrite;
+        queue.done[next] = SegmentQueue::Written;
+        lock.unlock();
+        const bool appended = queue.plan->append(static_cast<int>(next));
+        lock.lock();
+        if (!appended) {
+            break;
+        }
+        // Segments done meanwhile may lie before this one.
+        next = 1;
     }
     queue.writing = false;
 }

@@ -220,16 +220,15 @@ private:
         std::vector<Parameter>* passes = nullptr;
         std::vector<Progress>* progress = nullptr;
         // Where the later segments' data goes as they are done (null when
-        // the run writes no block data), which segments are done, the next
-        // to write, and whether a thread is writing or writing has stopped.
+        // the run writes no block data), how far each is, and whether a
+        // thread is appending.
         ParseSegmentPlan* plan = nullptr;
         // Run once, before any segment, by the first thread that takes one.
         std::function<void()> sideTask;
         std::mutex writeMutex;
-        std::vector<char> done;
-        std::size_t toWrite = 1;
+        enum State : char { Running, Done, Left, Written };
+        std::vector<State> done;
         bool writing = false;
-        bool stopped = false;
     };
     // Runs the segments' passes: the first on the calling thread; after
     // block 0 the other threads start and, with the calling thread, take the
@@ -237,10 +236,9 @@ private:
     // starts); the first pass locates the reader's page through them, and
     // the later segments' data is written as they are done.
     void parseSegments(std::vector<Parameter>& passes, std::vector<Progress>& progress, ParseSegmentPlan& plan);
-    // Notes the segment as done and, unless another thread is at it, writes
-    // the data of every later segment whose segments before it are all done
-    // to "b_", in order, while the last ones are still parsed; stops for good
-    // at a segment that did not parse all its blocks.
+    // Notes the segment as done and, unless another thread is at it, appends
+    // the data of every segment from 2 on that parsed all its blocks to "b_"
+    // once segment 1 is done, while the others are still parsed.
     static void writeDoneSegments(SegmentQueue& queue, std::size_t segment);
     // Starts up to two of the threads still to be started; each starts up to
     // two more, so that no thread spends long starting others. Returns those

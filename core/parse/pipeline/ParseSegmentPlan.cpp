@@ -96,9 +96,13 @@ std::vector<int> ParseSegmentPlan::takingOrder(const std::vector<std::uint64_t>&
     for (int segment = 1; segment < count(); ++segment) {
         order.push_back(segment);
     }
-    std::stable_sort(order.begin(), order.end(), [&weights](int a, int b) {
-        return weights[static_cast<std::size_t>(a)] > weights[static_cast<std::size_t>(b)];
-    });
+    // Segment 1 first all the same: the later segments' data can only be
+    // appended to "b_" once it is done.
+    if (order.size() > 2) {
+        std::stable_sort(order.begin() + 1, order.end(), [&weights](int a, int b) {
+            return weights[static_cast<std::size_t>(a)] > weights[static_cast<std::size_t>(b)];
+        });
+    }
     return order;
 }
 
@@ -139,9 +143,9 @@ std::map<int, long long>* ParseSegmentPlan::lengthTable(int segment)
     return segment < 2 ? nullptr : &tables[static_cast<std::size_t>(segment)].lengths;
 }
 
-bool ParseSegmentPlan::writeNext()
+bool ParseSegmentPlan::append(int segment)
 {
-    if (writeFailed || nextToWrite >= count()) {
+    if (writeFailed || segment < 2 || segment >= count()) {
         return false;
     }
     if (out < 0) {
@@ -154,7 +158,7 @@ bool ParseSegmentPlan::writeNext()
         }
         firstEnd = end = static_cast<long long>(found);
     }
-    Tables& own = tables[static_cast<std::size_t>(nextToWrite)];
+    Tables& own = tables[static_cast<std::size_t>(segment)];
     const long long size = static_cast<long long>(own.data.size());
     struct stat info {};
     if (!FileUtil::writeAll(out, own.data.data(), own.data.size()) || ::fstat(out, &info) != 0 ||
@@ -163,22 +167,34 @@ bool ParseSegmentPlan::writeNext()
         return false;
     }
     own.offset = end;
-    own.size = size;
+    own.written = true;
     end += size;
-    std::string().swap(own.data);
-    ++nextToWrite;
     return true;
 }
 
 bool ParseSegmentPlan::publish(BookModel& model, int upTo, std::string& failure)
 {
     upTo = std::min(upTo, count());
-    while (nextToWrite < upTo && writeNext()) {
+    // "b_" keeps exactly segments 2 .. upTo - 1, in whatever order they were
+    // appended; when another one was appended too, or a write failed and
+    // left the tail unknown, they are written again.
+    bool exact = !writeFailed;
+    for (int segment = 2; segment < count(); ++segment) {
+        exact = exact && !(segment >= upTo && tables[static_cast<std::size_t>(segment)].written);
     }
-    const bool whole = nextToWrite >= upTo;
-    if (!whole) {
-        failure = "block data of the later segments could not be appended to " + pathB;
-        upTo = nextToWrite;
+    if (!exact) {
+        cut(firstEnd);
+        for (int segment = 2; segment < count(); ++segment) {
+            tables[static_cast<std::size_t>(segment)].written = false;
+        }
+    }
+    for (int segment = 2; segment < upTo; ++segment) {
+        if (!tables[static_cast<std::size_t>(segment)].written && !append(segment)) {
+            // The file's tail is unknown after a failed write.
+            cut(firstEnd);
+            failure = "block data of the later segments could not be appended to " + pathB;
+            return false;
+        }
     }
     for (int segment = 2; segment < upTo; ++segment) {
         const Tables& own = tables[static_cast<std::size_t>(segment)];
@@ -189,24 +205,18 @@ bool ParseSegmentPlan::publish(BookModel& model, int upTo, std::string& failure)
             (*model.getBlockIndexDataFileMap())[block] = pathB;
         }
     }
-    keep(upTo);
-    return whole;
+    return true;
 }
 
 void ParseSegmentPlan::discard()
 {
-    keep(2);
+    cut(firstEnd);
 }
 
-void ParseSegmentPlan::keep(int upTo)
+void ParseSegmentPlan::cut(long long size)
 {
-    if (out < 0) {
-        return;
-    }
-    const Tables& last = tables[static_cast<std::size_t>(upTo - 1)];
-    const long long kept = upTo > 2 ? last.offset + last.size : firstEnd;
-    // A failed write leaves the file's tail unknown: it is cut back too.
-    if ((kept < end || writeFailed) && ::ftruncate(out, static_cast<off_t>(kept)) == 0) {
-        end = kept;
+    if (out >= 0 && size >= 0 && ::ftruncate(out, static_cast<off_t>(size)) == 0 && ::lseek(out, 0, SEEK_END) >= 0) {
+        end = size;
+        writeFailed = false;
     }
 }

@@ -15,17 +15,17 @@ class BookModel;
 // these two data files, so each later segment writes its blocks to memory of
 // this plan and records their addresses and lengths in tables of this plan,
 // never in the model's: the reading engine reads a block once its length is
-// recorded. Once the passes are joined, publish appends the later segments'
-// data to "b_" in segment order and records their blocks in the model, as if
-// segment 1 had written them.
+// recorded. Once segment 1 is done, each later segment's data is appended to
+// "b_" as soon as it is done, and after the join publish records the blocks
+// in the model.
 class ParseSegmentPlan {
 public:
     // Never more threads than this, whatever the machine has.
     static constexpr int MaxThreads = 8;
     // The segments a thread takes on average. Blocks of equal size can cost
-    // very different times, so the threads take segments in order as they
-    // become free: one that drew cheap blocks takes the next segment instead
-    // of idling while another finishes a dear one.
+    // very different times, so the threads take the next segment as they
+    // become free: one that drew cheap blocks takes another instead of
+    // idling while another thread finishes a dear one.
     static constexpr int SegmentsPerThread = 3;
     static constexpr int MaxSegments = MaxThreads * SegmentsPerThread;
     // A book is split over two threads from this much content on, and over
@@ -61,9 +61,10 @@ public:
     ParseSegmentPlan& operator=(const ParseSegmentPlan&) = delete;
 
     int count() const { return static_cast<int>(starts.size()); }
-    // The segments after the first, heaviest first (blockSizes as for
-    // chooseStarts): a heavy segment taken last would keep its thread busy
-    // long after the others are done.
+    // The segments after the first in the order threads take them: segment
+    // 1, then the others heaviest first (blockSizes as for chooseStarts), as
+    // a heavy segment taken last would keep its thread busy long after the
+    // others are done.
     std::vector<int> takingOrder(const std::vector<std::uint64_t>& blockSizes) const;
     int first(int segment) const { return starts[static_cast<std::size_t>(segment)]; }
     int last(int segment) const;
@@ -78,19 +79,20 @@ public:
     std::map<int, long long>* addressTable(int segment);
     std::map<int, long long>* lengthTable(int segment);
 
-    // Appends the data of the next segment not yet written (from 2 on) to
-    // "b_" and lets its memory go; call it once "b_" holds every block
-    // before that segment. False when the data is not wholly in "b_": no
-    // later segment is written then, and publish reports the failure.
-    bool writeNext();
-    // Writes the data of segments 2 .. upTo - 1 not written yet, records
-    // their blocks in the model's tables under its table lock, and takes back
-    // from "b_" what later segments wrote, so that it holds exactly the
-    // recorded blocks. False, with the cause in failure, when a segment's
-    // data is not wholly appended: that segment and the later ones are not
-    // recorded.
+    // Appends the data of a segment from 2 on to "b_", after whatever is
+    // there: call it once segment 1 is done, for the later segments in any
+    // order, from one thread at a time. The memory stays until the plan goes,
+    // for publish. False when the data is not wholly in "b_": nothing more is
+    // appended then until publish.
+    bool append(int segment);
+    // Makes "b_" hold exactly segments 2 .. upTo - 1 after segment 1's blocks
+    // (appending those not appended yet, writing them again when a later
+    // one was appended too) and records their blocks in the model's tables
+    // under its table lock. False, with the cause in failure, when a
+    // segment's data cannot be appended: then none of them is recorded or
+    // kept in "b_".
     bool publish(BookModel& model, int upTo, std::string& failure);
-    // Takes back from "b_" everything the segments from 2 on wrote.
+    // Takes back from "b_" everything the segments from 2 on appended.
     void discard();
 
 private:
@@ -99,23 +101,22 @@ private:
         std::map<int, long long> addresses;
         std::map<int, long long> lengths;
         std::string data;
-        // Where the data went in "b_", and how much of it.
+        // Where the data went in "b_", when it went.
         long long offset = 0;
-        long long size = 0;
+        bool written = false;
     };
-    // Cuts "b_" back to the end of segment upTo - 1's data.
-    void keep(int upTo);
+    // Cuts "b_" back to size bytes.
+    void cut(long long size);
 
     std::vector<int> starts;
     int blockCount;
     std::string pathB;
     // Indexed by segment; unused for segments 0 and 1.
     std::vector<Tables> tables;
-    // "b_" while the later segments are written: its descriptor, its end
-    // before segment 2's data and now, and the next segment to write.
+    // "b_" while the later segments are appended: its descriptor, its end
+    // before the first of them and now.
     int out = -1;
     long long firstEnd = -1;
     long long end = -1;
-    int nextToWrite = 2;
     bool writeFailed = false;
 };

@@ -515,10 +515,11 @@ void forgetParseFiles(PipelineBook& book)
     book.client = std::make_unique<ObservingClient>(book.book, book.folder.file("cache"));
 }
 
-// The blocks lie in the two data files, segment 0 in "a_" from block 0 on,
-// every later block in "b_", each file exactly its blocks one after the
-// other; the first block in "b_" is answered.
-int expectTwoDataFilesInBlockOrder(PipelineBook& book, const std::string& label)
+// The blocks lie in the two data files, segment 0 in "a_" from block 0 on in
+// block order, every later block in "b_" (segments may follow each other in
+// any order there), each file exactly its blocks one after the other; the
+// first block in "b_" is answered.
+int expectTwoDataFilesHoldExactlyTheirBlocks(PipelineBook& book, const std::string& label)
 {
     BookModel& model = *book.model();
     const int blocks = model.getBlockCount();
@@ -529,15 +530,24 @@ int expectTwoDataFilesInBlockOrder(PipelineBook& book, const std::string& label)
     EXPECT_GT(split, 1) << label;
     EXPECT_LT(split, blocks) << label;
     long long end = 0;
+    std::map<long long, long long> inB;  // address -> length
     for (int block = 0; block < blocks; ++block) {
-        if (block == split) {
-            EXPECT_EQ(static_cast<long long>(fs::file_size(book.dataPath("a_"))), end) << label;
-            end = 0;
-        }
         EXPECT_EQ((*model.getBlockIndexDataFileMap())[block], book.dataPath(block < split ? "a_" : "b_"))
             << label << " " << block;
-        EXPECT_EQ((*model.getBlockAddressTable())[block], end) << label << " " << block;
-        end += (*model.getBlockDataLengthTable())[block];
+        const long long address = (*model.getBlockAddressTable())[block];
+        const long long length = (*model.getBlockDataLengthTable())[block];
+        if (block < split) {
+            EXPECT_EQ(address, end) << label << " " << block;
+            end += length;
+        } else if (length > 0) {
+            EXPECT_TRUE(inB.emplace(address, length).second) << label << " " << block;
+        }
+    }
+    EXPECT_EQ(static_cast<long long>(fs::file_size(book.dataPath("a_"))), end) << label;
+    end = 0;
+    for (const auto& [address, length] : inB) {
+        EXPECT_EQ(address, end) << label;
+        end += length;
     }
     EXPECT_EQ(static_cast<long long>(fs::file_size(book.dataPath("b_"))), end) << label;
     return split;
@@ -579,7 +589,7 @@ TEST(BookParseWorkServiceTest, ABlockZeroRunInSegmentsOnSeveralThreadsTellsWhatO
         const int code = book->run(positionOf(0, 5, 0), true, c.starter);
         EXPECT_EQ(capture.log().count("segments on " + std::to_string(c.threads) + " threads"), 1u) << c.name;
         EXPECT_EQ(firstDifference(onePass, seenAfterRun(*book, code)), "") << c.name;
-        expectTwoDataFilesInBlockOrder(*book, c.name);
+        expectTwoDataFilesHoldExactlyTheirBlocks(*book, c.name);
         // Reported on the calling thread once block 0 is paginated.
         ASSERT_EQ(book->client->fake.finishPartCalls().size(), 1u) << c.name;
         EXPECT_EQ(book->client->fake.finishPartCalls()[0].thread, std::this_thread::get_id()) << c.name;
@@ -614,7 +624,7 @@ TEST(BookParseWorkServiceTest, InABlockZeroRunTheReadersPageIsFoundInALaterSegme
             book->parseThreads = threads;
             const int code = book->run(0, true, starter);
             EXPECT_EQ(firstDifference(onePass, seenAfterRun(*book, code)), "") << threads;
-            EXPECT_LE(expectTwoDataFilesInBlockOrder(*book, std::to_string(threads)), 200) << "a later segment's block";
+            EXPECT_LE(expectTwoDataFilesHoldExactlyTheirBlocks(*book, std::to_string(threads)), 200) << "a later segment's block";
         }
     }
 }

@@ -121,14 +121,13 @@ TEST(ParseSegmentPlanTest, LaterSegmentsWriteOwnTablesAndMemoryAndJoinTheSecondD
     for (int block = 0; block < 7; ++block) {
         model.prepareBlock(block);
     }
-    // Segment 2 is written as soon as it is done; publish writes the rest.
-    ASSERT_TRUE(plan.writeNext());
-    EXPECT_EQ(TempDir::read(pathB), "BBB22");
-    EXPECT_TRUE(plan.dataBuffer(2)->empty()) << "its memory goes once written";
+    // Segment 3 is done first and appended first; publish appends the rest.
+    ASSERT_TRUE(plan.append(3));
+    EXPECT_EQ(TempDir::read(pathB), "BBB3333" "44");
     std::string failure;
     ASSERT_TRUE(plan.publish(model, 4, failure)) << failure;
-    EXPECT_EQ(TempDir::read(pathB), "BBB223333" "44");
-    const std::map<int, long long> addresses{{4, 3}, {5, 5}, {6, 9}};
+    EXPECT_EQ(TempDir::read(pathB), "BBB3333" "4422");
+    const std::map<int, long long> addresses{{4, 9}, {5, 3}, {6, 7}};
     const std::map<int, long long> lengths{{4, 2}, {5, 4}, {6, 2}};
     for (const auto& [block, address] : addresses) {
         EXPECT_EQ(model.getBlockAddressTable()->at(block), address) << block;
@@ -136,17 +135,17 @@ TEST(ParseSegmentPlanTest, LaterSegmentsWriteOwnTablesAndMemoryAndJoinTheSecondD
         EXPECT_EQ(model.getBlockIndexDataFileMap()->at(block), pathB) << block;
     }
 
-    // What a segment after a failed one wrote is taken back, and a cancelled
-    // run keeps nothing of the later segments.
+    // What a segment after a failed one appended is taken back, and a
+    // cancelled run keeps nothing of the later segments.
     const std::string pathB2 = folder.file("b_other.cache");
     for (const bool cancelled : {false, true}) {
         folder.write("b_other.cache", "BB");
         ParseSegmentPlan cut({0, 2, 4, 5}, 7, pathB2);
         *cut.dataBuffer(2) = "22";
         *cut.dataBuffer(3) = "333";
-        ASSERT_TRUE(cut.writeNext());
-        ASSERT_TRUE(cut.writeNext());
-        EXPECT_FALSE(cut.writeNext()) << "no segment is left";
+        ASSERT_TRUE(cut.append(3));
+        ASSERT_TRUE(cut.append(2));
+        EXPECT_FALSE(cut.append(4)) << "no such segment";
         if (cancelled) {
             cut.discard();
             EXPECT_EQ(TempDir::read(pathB2), "BB");
