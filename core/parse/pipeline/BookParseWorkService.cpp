@@ -14,6 +14,7 @@
 #include "core/parse/page/BookReader.h"
 #include "core/parse/page/PageService.h"
 #include "core/parse/pipeline/ParseSegmentPlan.h"
+#include "core/parse/pipeline/ParseThreadPool.h"
 #include "core/parse/xhtml/XHTMLParser.h"
 
 #include <algorithm>
@@ -68,6 +69,7 @@ BookParseWorkService::BookParseWorkService(Book* book, bool firstOpen, long long
       position(position),
       client(client),
       platformType(platformType),
+      pool(&ParseThreadPool::shared()),
       parseThreads(defaultParseThreads())
 {
 }
@@ -76,6 +78,12 @@ int BookParseWorkService::defaultParseThreads()
 {
     const int threads = defaultThreads.load();
     return threads > 0 ? threads : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+void BookParseWorkService::setThreadStarter(ThreadStarter starter)
+{
+    ownPool = std::make_unique<ParseThreadPool>(starter);
+    pool = ownPool.get();
 }
 
 void BookParseWorkService::setInformation(const std::string& text)
@@ -364,23 +372,19 @@ int BookParseWorkService::startThread(int startBlock)
     Parameter forward = makeParameter(true, startBlock, PrefixA);
     Parameter backward = makeParameter(false, startBlock, PrefixB);
 
-    pthread_t forwardThread;
-    int error = threadStarter(&forwardThread, nullptr, parsePass, &forward);
+    ParseThreadPool::Group passes;
+    int error = pool->run(passes, [&forward] { runPass(forward); });
     if (error != 0) {
         logger->print(tag, std::string("cannot start the forward parse thread : ") + std::strerror(error));
         setInformation(std::string("cannot start a parse thread : ") + std::strerror(error));
         return ParseResult::ThreadFailed;
     }
-    pthread_t backwardThread;
-    error = threadStarter(&backwardThread, nullptr, parsePass, &backward);
+    error = pool->run(passes, [&backward] { runPass(backward); });
     const bool backwardStarted = error == 0;
     if (!backwardStarted) {
         logger->print(tag, std::string("cannot start the backward parse thread : ") + std::strerror(error));
     }
-    pthread_join(forwardThread, nullptr);
-    if (backwardStarted) {
-        pthread_join(backwardThread, nullptr);
-    }
+    passes.wait();
     partReported = forward.reported;
     logger->print(tag, "testStyle xigou : ", TextStyle::xgIndex.load());
     logger->print(tag, "testStyle gouzao : ", TextStyle::gzIndex.load());
@@ -481,8 +485,6 @@ void BookParseWorkService::parseSegments(std::vector<Parameter>& passes, std::ve
     Parameter& first = passes.front();
     SegmentQueue queue;
     queue.order = plan.takingOrder(blockSizes);
-    queue.unstarted = segmentThreads - 1;
-    queue.starter = threadStarter;
     queue.passes = &passes;
     queue.progress = &progress;
     queue.plan = first.isSaveData ? &plan : nullptr;
@@ -494,15 +496,18 @@ void BookParseWorkService::parseSegments(std::vector<Parameter>& passes, std::ve
     }
     // The other threads and the local services of the later segments come
     // once block 0 is parsed, so that nothing competes with the reader's
-    // first page.
-    std::vector<pthread_t> started;
+    // first page. One thread is asked for from here and asks for the
+    // others, so that threads the pool has yet to start delay no page.
+    ParseThreadPool::Group threads;
     bool asked = false;
     first.afterFirstBlock = [&] {
         asked = true;
         for (int segment = 1; segment < segments; ++segment) {
             passes[static_cast<std::size_t>(segment)].localService.reset(client->createLocalService());
         }
-        started = startSegmentThreads(queue);
+        if (segmentThreads > 1) {
+            askForThreads(threads, queue, segmentThreads - 1);
+        }
     };
     runPass(first);
     // One pass would not go on past a block 0 it could not parse; otherwise
@@ -521,33 +526,22 @@ void BookParseWorkService::parseSegments(std::vector<Parameter>& passes, std::ve
             failPass(first, error.what());
         }
     }
-    for (const pthread_t thread : started) {
-        pthread_join(thread, nullptr);
-    }
+    threads.wait();
     partReported = first.reported;
 }
 
-std::vector<pthread_t> BookParseWorkService::startSegmentThreads(SegmentQueue& queue)
+void BookParseWorkService::askForThreads(ParseThreadPool::Group& threads, SegmentQueue& queue, int count)
 {
-    int count = 0;
-    {
-        std::lock_guard<std::mutex> lock(queue.mutex);
-        count = std::min(queue.unstarted, 2);
-        queue.unstarted -= count;
-    }
-    std::vector<pthread_t> started;
-    for (int n = 0; n < count; ++n) {
-        pthread_t thread;
-        const int error = queue.starter(&thread, nullptr, segmentThread, &queue);
-        if (error == 0) {
-            started.push_back(thread);
-        } else {
-            // The threads that did start take its share.
-            LogInstanceProducer::Instance()->create()->print(
-                "BookParseWorkService", std::string("cannot start a parse thread : ") + std::strerror(error));
+    const int error = pool->run(threads, [this, &threads, &queue, count] {
+        if (count > 1) {
+            askForThreads(threads, queue, count - 1);
         }
+        takeSegments(queue);
+    });
+    if (error != 0) {
+        // The threads that did start take its share.
+        logger->print(tag, std::string("cannot start a parse thread : ") + std::strerror(error));
     }
-    return started;
 }
 
 void BookParseWorkService::takeSegments(SegmentQueue& queue)
@@ -606,17 +600,6 @@ void BookParseWorkService::writeDoneSegments(SegmentQueue& queue, std::size_t se
         next = 1;
     }
     queue.writing = false;
-}
-
-void* BookParseWorkService::segmentThread(void* queue)
-{
-    SegmentQueue& own = *static_cast<SegmentQueue*>(queue);
-    const std::vector<pthread_t> started = startSegmentThreads(own);
-    takeSegments(own);
-    for (const pthread_t thread : started) {
-        pthread_join(thread, nullptr);
-    }
-    return nullptr;
 }
 
 bool BookParseWorkService::publishSegments(ParseSegmentPlan& plan, const std::vector<Parameter>& passes,
@@ -682,12 +665,6 @@ std::string BookParseWorkService::overBudgetText(std::uint64_t budget, const std
 {
     return "book too large to parse : over the " + std::to_string(budget) +
            " bytes a book of its size may take, stopped before " + fileName;
-}
-
-void* BookParseWorkService::parsePass(void* parameter)
-{
-    runPass(*static_cast<Parameter*>(parameter));
-    return nullptr;
 }
 
 void BookParseWorkService::endProgress(Progress& progress)

@@ -5,6 +5,7 @@
 #include "core/parse/cache/BookLayoutCacheService.h"
 #include "core/parse/entry/LocalService.h"
 #include "core/parse/entry/ReadAreaConfig.h"
+#include "core/parse/pipeline/ParseThreadPool.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -13,7 +14,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <pthread.h>
 #include <string>
 #include <vector>
 
@@ -46,8 +46,9 @@ struct Book;
 // the join, and the information text and the parse budget are worked out
 // over the blocks in order. Otherwise a forward thread parses from the
 // reader's block to the end and a backward thread from the block before it
-// down to block 0. Each pass has its own paginator, reader, parser and host
-// LocalService. The forward pass reports the reader's page as soon as the
+// down to block 0. The threads come from a pool that keeps them for the
+// process's later runs (ParseThreadPool). Each pass has its own paginator,
+// reader, parser and host LocalService. The forward pass reports the reader's page as soon as the
 // block holding the reader's position is paginated, so the host can show it
 // while the rest of the book is still being parsed.
 //
@@ -73,7 +74,7 @@ public:
     static const std::string PrefixB;
 
     // The signature of pthread_create, which starts the passes' threads.
-    using ThreadStarter = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    using ThreadStarter = ParseThreadPool::ThreadStarter;
 
     // How far a later segment of a block-0 run has got, for the first
     // segment's pass: when none of its own blocks holds the reader's page, it
@@ -178,8 +179,9 @@ public:
     // keeping each block's (now empty) map.
     void clear();
 
-    // Replaces pthread_create for this run's threads.
-    void setThreadStarter(ThreadStarter starter) { threadStarter = starter; }
+    // The run's threads come from a pool of its own that starts them with
+    // starter, instead of the process's shared pool.
+    void setThreadStarter(ThreadStarter starter);
     // The most threads a run from block 0 parses on (1: one pass); by default
     // defaultParseThreads().
     void setParseThreads(int threads) { parseThreads = threads; }
@@ -215,8 +217,6 @@ private:
         std::mutex mutex;
         std::vector<int> order;
         std::size_t next = 0;
-        int unstarted = 0;
-        ThreadStarter starter = nullptr;
         std::vector<Parameter>* passes = nullptr;
         std::vector<Progress>* progress = nullptr;
         // Where the later segments' data goes as they are done (null when
@@ -240,14 +240,12 @@ private:
     // the data of every segment from 2 on that parsed all its blocks to "b_"
     // once segment 1 is done, while the others are still parsed.
     static void writeDoneSegments(SegmentQueue& queue, std::size_t segment);
-    // Starts up to two of the threads still to be started; each starts up to
-    // two more, so that no thread spends long starting others. Returns those
-    // it started, for it to join.
-    static std::vector<pthread_t> startSegmentThreads(SegmentQueue& queue);
+    // Asks the pool for count threads that take segments: one from here,
+    // which asks for the next before it takes any, so that no thread spends
+    // long starting others.
+    void askForThreads(ParseThreadPool::Group& threads, SegmentQueue& queue, int count);
     // Runs segments from the queue until none is left.
     static void takeSegments(SegmentQueue& queue);
-    // The thread routine of a segment thread.
-    static void* segmentThread(void* queue);
     // Writes the later segments' block data to "b_" as far as every segment
     // before wrote all its blocks; false, with the cause put before the
     // text, when block data could not be written.
@@ -260,8 +258,6 @@ private:
     // Everything a pass needs, its local service only when asked for.
     Parameter makeParameter(bool forward, int startBlock, const std::string& prefix, bool withLocalService = true);
 
-    // The thread routine of either pass.
-    static void* parsePass(void* parameter);
     // The pass's blocks in its direction: the forward pass from the start block
     // to the last, locating and reporting the reader's page on the way; the
     // backward pass from the block before the start block down to block 0.
@@ -349,7 +345,9 @@ private:
     // Copied once at the start of the run: the host's record may change while
     // the passes read it.
     ReadAreaConfig readArea;
-    ThreadStarter threadStarter = pthread_create;
+    // Where the passes' threads come from: the shared pool, or ownPool.
+    ParseThreadPool* pool;
+    std::unique_ptr<ParseThreadPool> ownPool;
     int parseThreads;
     static std::atomic<int> defaultThreads;
 };

@@ -1,0 +1,128 @@
+#include "core/parse/pipeline/ParseThreadPool.h"
+
+#include <atomic>
+#include <cerrno>
+#include <utility>
+
+namespace {
+
+std::atomic<ParseThreadPool*> sharedPool{nullptr};
+// The pools of a parent process, left behind in a forked child: their locks
+// may be held by threads that do not exist there, so they are never touched
+// again, only kept reachable.
+std::vector<ParseThreadPool*>* abandoned = nullptr;
+
+void forgetPoolInChild()
+{
+    ParseThreadPool* parents = sharedPool.exchange(nullptr);
+    if (parents != nullptr) {
+        if (abandoned == nullptr) {
+            abandoned = new std::vector<ParseThreadPool*>;
+        }
+        abandoned->push_back(parents);
+    }
+}
+
+} // namespace
+
+void ParseThreadPool::Group::wait()
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    ended.wait(lock, [this] { return running == 0; });
+}
+
+void ParseThreadPool::Group::finish()
+{
+    // Notified under the lock: the waiter may destroy the group as soon as
+    // it sees the count reach zero.
+    std::lock_guard<std::mutex> lock(mutex);
+    if (--running == 0) {
+        ended.notify_all();
+    }
+}
+
+ParseThreadPool::ParseThreadPool(ThreadStarter starter) : starter(starter) {}
+
+ParseThreadPool::~ParseThreadPool()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stopping = true;
+    }
+    wake.notify_all();
+    for (const pthread_t thread : threads) {
+        pthread_join(thread, nullptr);
+    }
+}
+
+ParseThreadPool& ParseThreadPool::shared()
+{
+    static const bool forkHandled = pthread_atfork(nullptr, nullptr, forgetPoolInChild) == 0;
+    (void)forkHandled;
+    ParseThreadPool* pool = sharedPool.load();
+    if (pool == nullptr) {
+        // Never destroyed: its threads wait for work until the process ends.
+        auto* made = new ParseThreadPool();
+        if (sharedPool.compare_exchange_strong(pool, made)) {
+            pool = made;
+        } else {
+            delete made;
+        }
+    }
+    return *pool;
+}
+
+int ParseThreadPool::run(Group& group, std::function<void()> task)
+{
+    {
+        std::lock_guard<std::mutex> lock(group.mutex);
+        ++group.running;
+    }
+    auto counted = [&group, task = std::move(task)] {
+        task();
+        group.finish();
+    };
+    std::unique_lock<std::mutex> lock(mutex);
+    if (idle == 0) {
+        pthread_t thread;
+        const int error = stopping || static_cast<int>(threads.size()) >= MaxThreads
+                              ? EAGAIN
+                              : starter(&thread, nullptr, threadMain, this);
+        if (error != 0) {
+            lock.unlock();
+            group.finish();
+            return error;
+        }
+        threads.push_back(thread);
+        // The new thread counts as waiting until it takes the task.
+        ++idle;
+    }
+    --idle;
+    tasks.push_back(std::move(counted));
+    lock.unlock();
+    wake.notify_one();
+    return 0;
+}
+
+void* ParseThreadPool::threadMain(void* pool)
+{
+    static_cast<ParseThreadPool*>(pool)->work();
+    return nullptr;
+}
+
+void ParseThreadPool::work()
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+        wake.wait(lock, [this] { return !tasks.empty() || stopping; });
+        if (tasks.empty()) {
+            return;
+        }
+        std::function<void()> task = std::move(tasks.front());
+        tasks.pop_front();
+        lock.unlock();
+        task();
+        lock.lock();
+        ++idle;
+    }
+}

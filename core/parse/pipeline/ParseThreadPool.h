@@ -1,0 +1,70 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <pthread.h>
+#include <vector>
+
+// Threads that stay for the later parse runs of the process. A reader opens
+// book after book; starting threads and giving them fresh stacks and heaps
+// for every open costs more than parsing a small book's segment, so the
+// threads a run started wait for the next run's work instead of ending.
+//
+// A child made by fork starts with an empty shared pool: the parent's
+// threads do not exist there.
+class ParseThreadPool {
+public:
+    // The signature of pthread_create, which starts the pool's threads.
+    using ThreadStarter = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+
+    // Tasks given to a pool that their caller waits for together.
+    class Group {
+    public:
+        Group() = default;
+        Group(const Group&) = delete;
+        Group& operator=(const Group&) = delete;
+        // Returns once every task run through this group has ended.
+        void wait();
+
+    private:
+        friend class ParseThreadPool;
+        void finish();
+
+        std::mutex mutex;
+        std::condition_variable ended;
+        int running = 0;
+    };
+
+    // Two runs at a time get every thread a run asks for; a run that finds
+    // no thread left parses on its own thread.
+    static constexpr int MaxThreads = 16;
+
+    explicit ParseThreadPool(ThreadStarter starter = pthread_create);
+    // Waits for the tasks given, then ends and joins the threads.
+    ~ParseThreadPool();
+    ParseThreadPool(const ParseThreadPool&) = delete;
+    ParseThreadPool& operator=(const ParseThreadPool&) = delete;
+
+    // The process's pool, made on first use with pthread_create.
+    static ParseThreadPool& shared();
+
+    // Runs task on a waiting thread of the pool, or on a thread started for
+    // it: 0, or with the task not run the error that kept a thread from
+    // starting (EAGAIN when the pool is full).
+    int run(Group& group, std::function<void()> task);
+
+private:
+    static void* threadMain(void* pool);
+    void work();
+
+    ThreadStarter starter;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> tasks;
+    std::vector<pthread_t> threads;
+    // Threads waiting for a task, counting those a queued task will take.
+    int idle = 0;
+    bool stopping = false;
+};

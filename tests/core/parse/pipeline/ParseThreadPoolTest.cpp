@@ -1,0 +1,144 @@
+#include "core/parse/pipeline/ParseThreadPool.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace {
+
+std::atomic<int> starts{0};
+
+int countingStart(pthread_t* thread, const pthread_attr_t* attributes, void* (*routine)(void*), void* argument)
+{
+    ++starts;
+    return pthread_create(thread, attributes, routine, argument);
+}
+
+int refuse(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)
+{
+    return EPERM;
+}
+
+// Holds every task given to it until opened.
+struct Gate {
+    void pass()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ++waiting;
+        arrived.notify_all();
+        opened.wait(lock, [this] { return open; });
+    }
+    void waitFor(int count)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        arrived.wait(lock, [this, count] { return waiting >= count; });
+    }
+    void openAll()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        open = true;
+        opened.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::condition_variable opened;
+    int waiting = 0;
+    bool open = false;
+};
+
+} // namespace
+
+TEST(ParseThreadPoolTest, TasksRunOnThreadsThatStayForTheNextRun)
+{
+    starts = 0;
+    ParseThreadPool pool(countingStart);
+    std::mutex mutex;
+    std::set<std::thread::id> first;
+    for (int run = 0; run < 2; ++run) {
+        Gate gate;
+        std::set<std::thread::id> seen;
+        ParseThreadPool::Group group;
+        for (int task = 0; task < 4; ++task) {
+            ASSERT_EQ(pool.run(group,
+                               [&] {
+                                   {
+                                       std::lock_guard<std::mutex> lock(mutex);
+                                       seen.insert(std::this_thread::get_id());
+                                   }
+                                   gate.pass();
+                               }),
+                      0);
+        }
+        // All four at once: each on a thread of its own.
+        gate.waitFor(4);
+        gate.openAll();
+        group.wait();
+        EXPECT_EQ(seen.size(), 4u);
+        EXPECT_EQ(seen.count(std::this_thread::get_id()), 0u);
+        if (run == 0) {
+            first = seen;
+        } else {
+            EXPECT_EQ(seen, first) << "the same threads again";
+        }
+    }
+    EXPECT_EQ(starts.load(), 4);
+}
+
+TEST(ParseThreadPoolTest, ARunWithoutAThreadGivesTheCauseAndRunsNothing)
+{
+    ParseThreadPool refusing(refuse);
+    ParseThreadPool::Group group;
+    bool ran = false;
+    EXPECT_EQ(refusing.run(group, [&ran] { ran = true; }), EPERM);
+    group.wait();
+    EXPECT_FALSE(ran);
+
+    // A full pool starts no more threads.
+    ParseThreadPool pool;
+    Gate gate;
+    for (int task = 0; task < ParseThreadPool::MaxThreads; ++task) {
+        ASSERT_EQ(pool.run(group, [&gate] { gate.pass(); }), 0);
+    }
+    gate.waitFor(ParseThreadPool::MaxThreads);
+    EXPECT_EQ(pool.run(group, [&ran] { ran = true; }), EAGAIN);
+    gate.openAll();
+    group.wait();
+    EXPECT_FALSE(ran);
+}
+
+TEST(ParseThreadPoolTest, AForkedChildStartsWithAnEmptySharedPool)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer does not start threads after a fork of a threaded process";
+#endif
+    // The parent's shared pool has a thread, waiting; given the time to get
+    // back to its wait, it holds no lock of the allocator when the fork
+    // copies the process.
+    ParseThreadPool::Group group;
+    ASSERT_EQ(ParseThreadPool::shared().run(group, [] {}), 0);
+    group.wait();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(30);
+        // The parent's thread is not here: the task needs a thread of the child's.
+        ParseThreadPool::Group own;
+        std::atomic<bool> ran{false};
+        const int error = ParseThreadPool::shared().run(own, [&ran] { ran = true; });
+        own.wait();
+        _exit(error == 0 && ran ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
