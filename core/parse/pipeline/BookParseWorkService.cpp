@@ -460,7 +460,7 @@ int BookParseWorkService::startSegments()
     for (int segment = 1; segment < segments; ++segment) {
         passes.front().following.push_back(&progress[static_cast<std::size_t>(segment)]);
     }
-    parseSegments(passes, progress, plan);
+    const int recorded = parseSegments(passes, progress, plan);
 
     std::string text;
     int reached = 0;
@@ -468,7 +468,7 @@ int BookParseWorkService::startSegments()
     if (isSaveData) {
         failed = !publishSegments(plan, passes, text) || failed;
     }
-    BookLayoutCacheService::recordForward(*model, plan.first(1), reached - 1, blockRecords);
+    BookLayoutCacheService::recordForward(*model, recorded, reached - 1, blockRecords);
     if (!text.empty()) {
         setInformation(text);
     }
@@ -478,8 +478,8 @@ int BookParseWorkService::startSegments()
     return failed ? ParseResult::BlockFailed : ParseResult::Success;
 }
 
-void BookParseWorkService::parseSegments(std::vector<Parameter>& passes, std::vector<Progress>& progress,
-                                         ParseSegmentPlan& plan)
+int BookParseWorkService::parseSegments(std::vector<Parameter>& passes, std::vector<Progress>& progress,
+                                        ParseSegmentPlan& plan)
 {
     const int segments = static_cast<int>(passes.size());
     Parameter& first = passes.front();
@@ -526,8 +526,39 @@ void BookParseWorkService::parseSegments(std::vector<Parameter>& passes, std::ve
             failPass(first, error.what());
         }
     }
+    // While the last segments are parsed, the anchors of those done go to
+    // the forward table.
+    const int recorded = first.success ? recordDoneSegments(passes, progress, plan) : plan.first(1);
     threads.wait();
     partReported = first.reported;
+    return recorded;
+}
+
+int BookParseWorkService::recordDoneSegments(const std::vector<Parameter>& passes, std::vector<Progress>& progress,
+                                             const ParseSegmentPlan& plan)
+{
+    // The blocks one pass would have parsed, by the checks composeSegmentOutcome makes.
+    std::uint64_t total = 0;
+    for (int block = 0; block < plan.first(1); ++block) {
+        total += blockCosts[static_cast<std::size_t>(block)];
+    }
+    for (int segment = 1; segment < plan.count(); ++segment) {
+        Progress& own = progress[static_cast<std::size_t>(segment)];
+        {
+            std::unique_lock<std::mutex> lock(own.mutex);
+            own.advanced.wait(lock, [&own] { return own.ended; });
+        }
+        const Parameter& pass = passes[static_cast<std::size_t>(segment)];
+        for (int block = plan.first(segment); block <= plan.last(segment); ++block) {
+            const std::uint64_t cost = blockCosts[static_cast<std::size_t>(block)];
+            if (total > budget || block == pass.failedBlock || cost == 0) {
+                return block;
+            }
+            total += cost;
+            BookLayoutCacheService::recordForward(*model, block, block, blockRecords);
+        }
+    }
+    return model->getBlockCount();
 }
 
 void BookParseWorkService::askForThreads(ParseThreadPool::Group& threads, SegmentQueue& queue, int count)

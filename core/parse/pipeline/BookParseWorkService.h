@@ -235,7 +235,14 @@ private:
     // later segments from the queue (all on the calling thread when no thread
     // starts); the first pass locates the reader's page through them, and
     // the later segments' data is written as they are done.
-    void parseSegments(std::vector<Parameter>& passes, std::vector<Progress>& progress, ParseSegmentPlan& plan);
+    // Returns the block before which the later segments' anchors went to
+    // the forward table (recordDoneSegments).
+    int parseSegments(std::vector<Parameter>& passes, std::vector<Progress>& progress, ParseSegmentPlan& plan);
+    // Puts the anchors of the later segments' blocks into the forward table
+    // in block order as each segment is done, as far as one pass would have
+    // parsed; returns the block it stopped before.
+    int recordDoneSegments(const std::vector<Parameter>& passes, std::vector<Progress>& progress,
+                           const ParseSegmentPlan& plan);
     // Notes the segment as done and, unless another thread is at it, appends
     // the data of every segment from 2 on that parsed all its blocks to "b_"
     // once segment 1 is done, while the others are still parsed.
