@@ -488,7 +488,7 @@ int BookParseWorkService::parseSegments(std::vector<Parameter>& passes, std::vec
     queue.passes = &passes;
     queue.progress = &progress;
     queue.plan = first.isSaveData ? &plan : nullptr;
-    queue.done.assign(passes.size(), SegmentQueue::Running);
+    queue.states.assign(passes.size(), SegmentQueue::Running);
     if (firstOpen && handler) {
         // The table of contents needs nothing the passes make: a thread
         // reads it while the others parse, and it is installed after them.
@@ -610,17 +610,17 @@ void BookParseWorkService::writeDoneSegments(SegmentQueue& queue, std::size_t se
     const Parameter& pass = (*queue.passes)[segment];
     // Only a segment that parsed all its blocks is kept; publish decides
     // about the others.
-    queue.done[segment] = pass.success && !pass.model->getOver() ? SegmentQueue::Done : SegmentQueue::Left;
+    queue.states[segment] = pass.success && !pass.model->getOver() ? SegmentQueue::Done : SegmentQueue::Left;
     // One thread writes at a time; the others leave their segments to it.
-    if (queue.writing || queue.done[1] != SegmentQueue::Done) {
+    if (queue.writing || queue.states[1] != SegmentQueue::Done) {
         return;
     }
     queue.writing = true;
-    for (std::size_t next = 2; next < queue.done.size(); ++next) {
-        if (queue.done[next] != SegmentQueue::Done) {
+    for (std::size_t next = 2; next < queue.states.size(); ++next) {
+        if (queue.states[next] != SegmentQueue::Done) {
             continue;
         }
-        queue.done[next] = SegmentQueue::Written;
+        queue.states[next] = SegmentQueue::Written;
         lock.unlock();
         const bool appended = queue.plan->append(static_cast<int>(next));
         lock.lock();

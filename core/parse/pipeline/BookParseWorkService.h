@@ -227,7 +227,7 @@ private:
         std::function<void()> sideTask;
         std::mutex writeMutex;
         enum State : char { Running, Done, Left, Written };
-        std::vector<State> done;
+        std::vector<State> states;
         bool writing = false;
     };
     // Runs the segments' passes: the first on the calling thread; after
