@@ -303,6 +303,9 @@ int BookParseWorkService::startParse(int startBlock)
     if (isCancelled()) {
         return ParseResult::Cancelled;
     }
+    if (catalogFailure) {
+        std::rethrow_exception(catalogFailure);
+    }
     if (firstOpen && handler) {
         handler->makeCataogs(model);
     }
@@ -492,7 +495,14 @@ int BookParseWorkService::parseSegments(std::vector<Parameter>& passes, std::vec
     if (firstOpen && handler) {
         // The table of contents needs nothing the passes make: a thread
         // reads it while the others parse, and it is installed after them.
-        queue.sideTask = [this] { handler->readCatalogs(); };
+        queue.sideTask = [this] {
+            // Thrown where the table of contents is made, as when it is read there.
+            try {
+                handler->readCatalogs();
+            } catch (...) {
+                catalogFailure = std::current_exception();
+            }
+        };
     }
     // The other threads and the local services of the later segments come
     // once block 0 is parsed, so that nothing competes with the reader's

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -336,6 +337,8 @@ private:
     BookModel* model = nullptr;
     bool isSaveData = false;
     bool partReported = false;
+    // What reading the table of contents on a parse thread threw.
+    std::exception_ptr catalogFailure;
     bool layoutLoaded = false;
     std::unique_ptr<BookLayoutCacheService> layout;
     // The key a layout load was checked against: the parse cache file it

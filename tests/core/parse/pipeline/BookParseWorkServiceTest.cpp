@@ -605,6 +605,24 @@ TEST(BookParseWorkServiceTest, ABlockZeroRunInSegmentsOnSeveralThreadsTellsWhatO
     EXPECT_EQ(firstDifference(onePass, seenAfterRun(*book, ParseResult::Success)), "");
 }
 
+TEST(BookParseWorkServiceTest, TheTableOfContentsIsReadOnAParseThreadAndWhatThatThrowsComesBackToTheRun)
+{
+    std::unique_ptr<PipelineBook> book = splitBook();
+    book->parseThreads = 3;
+    ASSERT_EQ(book->run(0, true), ParseResult::Success) << book->information;
+    EXPECT_EQ(book->handler.readCalls.load(), 1);
+    EXPECT_EQ(book->handler.calls, 1) << "made after the passes";
+
+    // Thrown where the table of contents is made, after the passes, as when
+    // it was read there: the run's caller sees it.
+    forgetParseFiles(*book);
+    book->handler.calls = 0;
+    book->handler.readFailure = true;
+    EXPECT_THROW(book->run(0, true), std::runtime_error);
+    EXPECT_EQ(book->handler.calls, 0);
+    EXPECT_TRUE(book->client->fake.finishAllCalls().empty());
+}
+
 TEST(BookParseWorkServiceTest, InABlockZeroRunTheReadersPageIsFoundInALaterSegmentWhenTheFirstHasNoPages)
 {
     // So many that the first segments hold nothing else: the page is in the

@@ -115,8 +115,17 @@ class RecordingWorkHandler final : public BookParseWorkHandler {
 public:
     void makeCataogs(BookModel*) override { ++calls; }
     void prepareStyles(BookModel*) override { ++styleCalls; }
+    void readCatalogs() override
+    {
+        ++readCalls;
+        if (readFailure) {
+            throw std::runtime_error("the catalog could not be read");
+        }
+    }
     int calls = 0;
     int styleCalls = 0;
+    std::atomic<int> readCalls{0};
+    bool readFailure = false;
 };
 
 // A book of generated XHTML chapters, parsed by BookParseWorkService directly
