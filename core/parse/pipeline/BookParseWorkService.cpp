@@ -547,7 +547,7 @@ int BookParseWorkService::parseSegments(std::vector<Parameter>& passes, std::vec
 int BookParseWorkService::recordDoneSegments(const std::vector<Parameter>& passes, std::vector<Progress>& progress,
                                              const ParseSegmentPlan& plan)
 {
-    // The blocks one pass would have parsed, by the checks composeSegmentOutcome makes.
+    // The blocks one pass would have parsed, as composeSegmentOutcome counts them.
     std::uint64_t total = 0;
     for (int block = 0; block < plan.first(1); ++block) {
         total += blockCosts[static_cast<std::size_t>(block)];
@@ -560,11 +560,10 @@ int BookParseWorkService::recordDoneSegments(const std::vector<Parameter>& passe
         }
         const Parameter& pass = passes[static_cast<std::size_t>(segment)];
         for (int block = plan.first(segment); block <= plan.last(segment); ++block) {
-            const std::uint64_t cost = blockCosts[static_cast<std::size_t>(block)];
-            if (total > budget || block == pass.failedBlock || cost == 0) {
+            if (stopBefore(block, total, pass) != BlockStop::Parsed) {
                 return block;
             }
-            total += cost;
+            total += blockCosts[static_cast<std::size_t>(block)];
             BookLayoutCacheService::recordForward(*model, block, block, blockRecords);
         }
     }
@@ -676,30 +675,42 @@ bool BookParseWorkService::composeSegmentOutcome(const std::vector<Parameter>& p
     for (reached = 0; reached < blockCount; ++reached) {
         const std::size_t block = static_cast<std::size_t>(reached);
         const Parameter& pass = passes[static_cast<std::size_t>(plan.segmentOf(reached))];
-        // The checks one pass makes before each block.
-        if (total > budget) {
+        const BlockStop stop = stopBefore(reached, total, pass);
+        if (stop == BlockStop::OverBudget) {
             failed = true;
             cause = overBudgetText(budget, (*model->getHtmlFileNames())[block]);
             break;
         }
-        if (reached == pass.failedBlock) {
+        if (stop == BlockStop::Failed) {
             failed = true;
             cause = pass.failure;
             break;
         }
-        const std::uint64_t cost = blockCosts[block];
-        if (cost == 0) {
-            // Not parsed: the run was cancelled.
+        if (stop == BlockStop::NotParsed) {
+            // The run was cancelled.
             break;
         }
         noteReadProblem(text, readProblems, blockRecords[block].readProblem);
-        total += cost;
+        total += blockCosts[block];
     }
     if (failed) {
         text = text.empty() ? cause : cause + "\n" + text;
     }
     endReadProblems(text, readProblems);
     return failed;
+}
+
+BookParseWorkService::BlockStop BookParseWorkService::stopBefore(int block, std::uint64_t total,
+                                                                 const Parameter& pass) const
+{
+    // The checks one pass makes before each block.
+    if (total > budget) {
+        return BlockStop::OverBudget;
+    }
+    if (block == pass.failedBlock) {
+        return BlockStop::Failed;
+    }
+    return blockCosts[static_cast<std::size_t>(block)] == 0 ? BlockStop::NotParsed : BlockStop::Parsed;
 }
 
 std::string BookParseWorkService::overBudgetText(std::uint64_t budget, const std::string& fileName)

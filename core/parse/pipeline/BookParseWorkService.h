@@ -263,6 +263,11 @@ private:
     // blocks from block 0 it would have parsed.
     bool composeSegmentOutcome(const std::vector<Parameter>& passes, const ParseSegmentPlan& plan,
                                std::string& text, int& reached) const;
+    // Whether one pass would parse block of a segmented run, having spent
+    // total on the blocks before it, and why not: over the budget, the
+    // block's pass failed there, or it was not parsed (a cancel).
+    enum class BlockStop { Parsed, OverBudget, Failed, NotParsed };
+    BlockStop stopBefore(int block, std::uint64_t total, const Parameter& pass) const;
     // Everything a pass needs, its local service only when asked for.
     Parameter makeParameter(bool forward, int startBlock, const std::string& prefix, bool withLocalService = true);
 
