@@ -29,7 +29,6 @@ const std::shared_ptr<const XMLParser::NamespaceMap>& emptyNamespaces()
 
 XMLParser::XMLParser(const char* encoding)
     : myInternal(std::make_unique<XMLReaderInternal>(*this, encoding)),
-      myBuffer(PieceSize),
       myLogger(LogInstanceProducer::Instance()->create())
 {
 }
@@ -64,22 +63,17 @@ bool XMLParser::readDocument(InputStream* stream)
         myLogger->print("readDocument", "inputStream == 0 || !inputStream->open()");
         return false;
     }
-    myBuffer.resize(PieceSize);
     myDocumentBytes = 0;
-    std::size_t length = stream->read(myBuffer.data(), SniffSize);
+    char head[SniffSize];
+    const std::size_t headLength = stream->read(head, SniffSize);
     const char* encoding = nullptr;
-    if (!sniffEncoding(length, encoding)) {
+    if (!sniffEncoding(head, headLength, encoding)) {
         stream->close();
         return false;
     }
-    // The sniffed head stays in the buffer as the start of the first piece,
-    // so the stream is never sought back (costly for compressed entries).
-    if (length == SniffSize) {
-        length += stream->read(myBuffer.data() + SniffSize, PieceSize - SniffSize);
-    }
 
     initialize(encoding);
-    const bool wellFormed = readPieces(*stream, length);
+    const bool wellFormed = readPieces(*stream, head, headLength);
     if (wellFormed && !myInterrupted) {
         if (stream->failed()) {
             myInternal->reportError("damaged input data ends the document");
@@ -89,14 +83,10 @@ bool XMLParser::readDocument(InputStream* stream)
     }
     stream->close();
     shutdown();
-    // A long token grew the buffer; the parser may live for a whole book.
-    if (myBuffer.size() > PieceSize) {
-        std::vector<char>(PieceSize).swap(myBuffer);
-    }
     return true;
 }
 
-bool XMLParser::readPieces(InputStream& stream, std::size_t length)
+bool XMLParser::readPieces(InputStream& stream, const char* head, std::size_t headLength)
 {
     // A cancel ends the read as an interrupt does.
     const auto stopped = [this] {
@@ -105,25 +95,43 @@ bool XMLParser::readPieces(InputStream& stream, std::size_t length)
         }
         return myInterrupted;
     };
+    std::size_t piece = PieceSize;
     for (;;) {
         if (stopped()) {
             return true;
         }
-        myEvents = 0;
-        myDocumentBytes += length;
-        if (!myInternal->parseBuffer(myBuffer.data(), length)) {
+        // The stream is read straight into the tokenizer's own buffer, which
+        // it would otherwise copy every piece into.
+        char* into = myInternal->pieceBuffer(piece);
+        if (into == nullptr) {
             return myInternal->wellFormed();
         }
-        if (length < myBuffer.size() || stopped()) {
+        std::size_t length = 0;
+        if (head != nullptr) {
+            // The sniffed head is the start of the first piece, so the stream
+            // is never sought back (costly for compressed entries).
+            std::memcpy(into, head, headLength);
+            length = headLength;
+            if (headLength == SniffSize) {
+                length += stream.read(into + SniffSize, piece - SniffSize);
+            }
+            head = nullptr;
+        } else {
+            length = stream.read(into, piece);
+        }
+        myEvents = 0;
+        myDocumentBytes += length;
+        if (!myInternal->parsePiece(length)) {
+            return myInternal->wellFormed();
+        }
+        if (length < piece || stopped()) {
             return true;
         }
         // A piece that gave no callback ended inside one token (a comment, a
         // start tag with a huge attribute). The tokenizer scans such a token
         // again from its start with every piece, so the pieces double while
         // it lasts: the scans then add up to a few times its length.
-        myBuffer.resize(myEvents == 0 ? myBuffer.size() * 2 : PieceSize);
-        myBuffer.shrink_to_fit();
-        length = stream.read(myBuffer.data(), myBuffer.size());
+        piece = myEvents == 0 ? piece * 2 : PieceSize;
     }
 }
 
@@ -133,9 +141,8 @@ bool XMLParser::readDocument(AsynchronousInputStream& stream)
     return stream.processInput(handler);
 }
 
-bool XMLParser::sniffEncoding(std::size_t length, const char*& encoding) const
+bool XMLParser::sniffEncoding(const char* head, std::size_t length, const char*& encoding) const
 {
-    const char* head = myBuffer.data();
     const void* end = std::memchr(head, '>', length);
     if (end == nullptr || end == head) {
         return true;

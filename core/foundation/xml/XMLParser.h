@@ -108,10 +108,11 @@ private:
     void pushNamespaces(const char** attributes);
     // Reads the text before the first '>' of the document's head; false when
     // it is not UTF-8. Sets encoding for Latin-1 and windows-1252 documents.
-    bool sniffEncoding(std::size_t length, const char*& encoding) const;
+    bool sniffEncoding(const char* head, std::size_t length, const char*& encoding) const;
 
-    // Pieces handed to the tokenizer at once.
-    bool readPieces(InputStream& stream, std::size_t length);
+    // Reads the rest of the document after its sniffed head, piece by piece;
+    // false when it is not well-formed.
+    bool readPieces(InputStream& stream, const char* head, std::size_t headLength);
 
     bool myInterrupted = false;
     const std::atomic<bool>* myCancel = nullptr;
@@ -120,7 +121,6 @@ private:
     // Callbacks from the tokenizer while the current piece was parsed.
     unsigned long myEvents = 0;
     std::unique_ptr<XMLReaderInternal> myInternal;
-    std::vector<char> myBuffer;
     std::vector<std::shared_ptr<const NamespaceMap>> myNamespaces;
     std::string myErrorMessage;
     AppLogger* myLogger;

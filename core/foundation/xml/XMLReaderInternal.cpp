@@ -127,6 +127,29 @@ bool XMLReaderInternal::parseBuffer(const char* data, std::size_t length)
     return !myFailed && !myStopped;
 }
 
+char* XMLReaderInternal::pieceBuffer(std::size_t length)
+{
+    if (myFailed || myStopped) {
+        return nullptr;
+    }
+    void* room = length <= INT_MAX ? XML_GetBuffer(myExpat, static_cast<int>(length)) : nullptr;
+    if (room == nullptr) {
+        reportError("no memory for a piece of " + std::to_string(length) + " bytes");
+    }
+    return static_cast<char*>(room);
+}
+
+bool XMLReaderInternal::parsePiece(std::size_t length)
+{
+    if (myFailed || myStopped) {
+        return false;
+    }
+    myParsing = true;
+    const enum XML_Status status = XML_ParseBuffer(myExpat, static_cast<int>(length), XML_FALSE);
+    myParsing = false;
+    return checked(status) && !myStopped;
+}
+
 bool XMLReaderInternal::finish()
 {
     return !myFailed && !myStopped && checked(XML_Parse(myExpat, "", 0, XML_TRUE));
@@ -134,7 +157,7 @@ bool XMLReaderInternal::finish()
 
 void XMLReaderInternal::stop()
 {
-    // Expat accepts a stop only while it is inside XML_Parse.
+    // Expat accepts a stop only while it is parsing.
     if (myParsing && !myStopped) {
         myStopped = true;
         XML_StopParser(myExpat, XML_FALSE);

@@ -23,6 +23,11 @@ public:
     void init(const char* encoding);
     // Feeds the next bytes of the document; true while it is well-formed so far.
     bool parseBuffer(const char* data, std::size_t length);
+    // Room for the next length bytes of the document, in the tokenizer's
+    // own buffer; null (the error logged) when there is none.
+    char* pieceBuffer(std::size_t length);
+    // Parses the length bytes just put in pieceBuffer's room.
+    bool parsePiece(std::size_t length);
     // Tells the tokenizer the document has ended, so one that breaks off
     // before its root element closes is reported.
     bool finish();
