@@ -124,7 +124,6 @@ struct TextModel::StyleEntries {
         std::array<std::string, 6> texts;
         Lengths lengths;
         std::string body;
-        bool used = false;
     };
     // Filed by a hash of what they encode, one entry a place.
     static constexpr std::size_t Count = 64;
@@ -156,31 +155,34 @@ struct TextModel::StyleEntries {
 
     const Entry* find(const TextStyle& style, std::size_t place, const std::array<int, 13>& numbers) const
     {
-        const Entry& entry = entries[place];
-        if (!entry.used || entry.numbers != numbers || !sameLengths(style.unitStyles, entry.lengths)) {
+        const Entry* entry = entries[place].get();
+        if (entry == nullptr || entry->numbers != numbers || !sameLengths(style.unitStyles, entry->lengths)) {
             return nullptr;
         }
-        for (std::size_t i = 0; i < entry.texts.size(); ++i) {
-            if (style.*ColourItems[i].field != entry.texts[i]) {
+        for (std::size_t i = 0; i < entry->texts.size(); ++i) {
+            if (style.*ColourItems[i].field != entry->texts[i]) {
                 return nullptr;
             }
         }
-        return &entry;
+        return entry;
     }
     void keep(const TextStyle& style, std::size_t place, const std::array<int, 13>& numbers, const char* body,
               std::size_t size)
     {
-        Entry& entry = entries[place];
+        if (!entries[place]) {
+            entries[place] = std::make_unique<Entry>();
+        }
+        Entry& entry = *entries[place];
         entry.numbers = numbers;
         for (std::size_t i = 0; i < entry.texts.size(); ++i) {
             entry.texts[i] = style.*ColourItems[i].field;
         }
         entry.lengths = style.unitStyles;
         entry.body.assign(body, size);
-        entry.used = true;
     }
 
-    std::array<Entry, Count> entries;
+    // Made as places are first used: most books use only a few.
+    std::array<std::unique_ptr<Entry>, Count> entries;
 };
 
 TextModel::TextModel(BlockTable* blockAddressTable, BlockTable* blockLengthTable, ParagraphTable* addressTable,
