@@ -572,6 +572,16 @@ int BookParseWorkService::recordDoneSegments(const std::vector<Parameter>& passe
 
 void BookParseWorkService::askForThreads(ParseThreadPool::Group& threads, SegmentQueue& queue, int count)
 {
+    // Threads waiting in the pool are woken at once: that costs the asker
+    // little, where each woken thread waking the next would delay the last
+    // by several wake-ups.
+    while (count > 0 && pool->runOnWaiting(threads, [this, &queue] { takeSegments(queue); }) == 0) {
+        --count;
+    }
+    if (count == 0) {
+        return;
+    }
+    // Starting a thread costs more: the new thread asks for the next one.
     const int error = pool->run(threads, [this, &threads, &queue, count] {
         if (count > 1) {
             askForThreads(threads, queue, count - 1);

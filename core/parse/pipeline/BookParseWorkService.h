@@ -248,9 +248,10 @@ private:
     // the data of every segment from 2 on that parsed all its blocks to "b_"
     // once segment 1 is done, while the others are still parsed.
     static void writeDoneSegments(SegmentQueue& queue, std::size_t segment);
-    // Asks the pool for count threads that take segments: one from here,
-    // which asks for the next before it takes any, so that no thread spends
-    // long starting others.
+    // Asks the pool for count threads that take segments: those waiting in
+    // it at once, and of those it must start one from here, which asks for
+    // the next before it takes any, so that no thread spends long starting
+    // others.
     void askForThreads(ParseThreadPool::Group& threads, SegmentQueue& queue, int count);
     // Runs segments from the queue until none is left.
     static void takeSegments(SegmentQueue& queue);

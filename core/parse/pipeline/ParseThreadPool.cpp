@@ -74,18 +74,24 @@ ParseThreadPool& ParseThreadPool::shared()
 
 int ParseThreadPool::run(Group& group, std::function<void()> task)
 {
+    return give(group, std::move(task), true);
+}
+
+int ParseThreadPool::runOnWaiting(Group& group, std::function<void()> task)
+{
+    return give(group, std::move(task), false);
+}
+
+int ParseThreadPool::give(Group& group, std::function<void()> task, bool mayStart)
+{
     {
         std::lock_guard<std::mutex> lock(group.mutex);
         ++group.running;
     }
-    auto counted = [&group, task = std::move(task)] {
-        task();
-        group.finish();
-    };
     std::unique_lock<std::mutex> lock(mutex);
     if (idle == 0) {
         pthread_t thread;
-        const int error = stopping || static_cast<int>(threads.size()) >= MaxThreads
+        const int error = !mayStart || stopping || static_cast<int>(threads.size()) >= MaxThreads
                               ? EAGAIN
                               : starter(&thread, nullptr, threadMain, this);
         if (error != 0) {
@@ -98,7 +104,7 @@ int ParseThreadPool::run(Group& group, std::function<void()> task)
         ++idle;
     }
     --idle;
-    tasks.push_back(std::move(counted));
+    tasks.push_back(Task{std::move(task), &group});
     lock.unlock();
     wake.notify_one();
     return 0;
@@ -118,11 +124,17 @@ void ParseThreadPool::work()
         if (tasks.empty()) {
             return;
         }
-        std::function<void()> task = std::move(tasks.front());
+        Task task = std::move(tasks.front());
         tasks.pop_front();
         lock.unlock();
-        task();
+        task.work();
+        task.work = nullptr;
         lock.lock();
+        // Waiting again before the group hears of the end: a run that
+        // follows at once finds this thread.
         ++idle;
+        lock.unlock();
+        task.group->finish();
+        lock.lock();
     }
 }

@@ -54,15 +54,23 @@ public:
     // it: 0, or with the task not run the error that kept a thread from
     // starting (EAGAIN when the pool is full).
     int run(Group& group, std::function<void()> task);
+    // Runs task on a waiting thread of the pool: 0, or EAGAIN with the task
+    // not run when no thread is waiting.
+    int runOnWaiting(Group& group, std::function<void()> task);
 
 private:
+    int give(Group& group, std::function<void()> task, bool mayStart);
     static void* threadMain(void* pool);
     void work();
 
     ThreadStarter starter;
     std::mutex mutex;
     std::condition_variable wake;
-    std::deque<std::function<void()>> tasks;
+    struct Task {
+        std::function<void()> work;
+        Group* group;
+    };
+    std::deque<Task> tasks;
     std::vector<pthread_t> threads;
     // Threads waiting for a task, counting those a queued task will take.
     int idle = 0;

@@ -67,19 +67,23 @@ TEST(ParseThreadPoolTest, TasksRunOnThreadsThatStayForTheNextRun)
         Gate gate;
         std::set<std::thread::id> seen;
         ParseThreadPool::Group group;
-        for (int task = 0; task < 4; ++task) {
-            ASSERT_EQ(pool.run(group,
-                               [&] {
-                                   {
-                                       std::lock_guard<std::mutex> lock(mutex);
-                                       seen.insert(std::this_thread::get_id());
-                                   }
-                                   gate.pass();
-                               }),
-                      0);
+        const auto task = [&] {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                seen.insert(std::this_thread::get_id());
+            }
+            gate.pass();
+        };
+        for (int given = 0; given < 4; ++given) {
+            // The second run finds the four threads waiting as soon as the
+            // first run's wait is over.
+            ASSERT_EQ(run == 0 ? pool.run(group, task) : pool.runOnWaiting(group, task), 0);
         }
         // All four at once: each on a thread of its own.
         gate.waitFor(4);
+        if (run == 1) {
+            EXPECT_EQ(pool.runOnWaiting(group, task), EAGAIN) << "no thread left waiting, none started";
+        }
         gate.openAll();
         group.wait();
         EXPECT_EQ(seen.size(), 4u);
