@@ -208,6 +208,9 @@ TextModel::~TextModel()
 long long TextModel::beginBlock(int blockIndex)
 {
     this->blockIndex = blockIndex;
+    // The block's entry is made before its pass and never removed.
+    const auto paragraphs = addressTable->find(blockIndex);
+    blockParagraphs = paragraphs != addressTable->end() ? &paragraphs->second : nullptr;
     const long long address = cachedMemory->totalDataIndex();
     if (!failed) {
         auto entry = blockAddressTable->find(blockIndex);
@@ -224,9 +227,9 @@ void TextModel::beginParagraph(long long paragraphIndex)
     if (failed) {
         return;
     }
-    auto paragraphs = addressTable->find(blockIndex);
-    if (paragraphs != addressTable->end()) {
-        paragraphs->second.emplace(paragraphIndex, bufferLength);
+    if (blockParagraphs != nullptr) {
+        // Paragraphs come in order: each goes at the end.
+        blockParagraphs->emplace_hint(blockParagraphs->end(), paragraphIndex, bufferLength);
     }
 }
 

@@ -104,6 +104,8 @@ private:
     BlockTable* blockAddressTable;
     BlockTable* blockLengthTable;
     ParagraphTable* addressTable;
+    // The current block's paragraph addresses in addressTable.
+    std::map<long long, long long>* blockParagraphs = nullptr;
     std::unique_ptr<CachedMemory> cachedMemory;
     std::string dataFileName;
     AppLogger* logger;

@@ -425,7 +425,9 @@ void BookDataCacheService::readParagraph()
         const std::uint32_t key = uint32At(fileBytes, offset);
         auto paragraphs = table->find(static_cast<int>(key / ParagraphKeyBase));
         if (paragraphs != table->end()) {
-            paragraphs->second.emplace(key % ParagraphKeyBase, int32At(fileBytes, offset + 4));
+            // Saved in order: each record goes at the end.
+            paragraphs->second.emplace_hint(paragraphs->second.end(), key % ParagraphKeyBase,
+                                            int32At(fileBytes, offset + 4));
         }
     }
 }
