@@ -8,13 +8,13 @@
 //   parse_bench [-r RUNS] [-t THREADS] BOOK.epub|BOOK.txt ...     (TXT books must be UTF-8)
 //
 // Each open runs in a child process of its own, so peak memory is that open's.
-// The floor's child then opens the book once more, into an empty cache folder:
-// that first open and the floor are measured in one process as warm, as a
-// reader opens a book after others in a session.
 // The children are forked from a process that has opened two small generated
 // books already, so the one-time costs of a process (binding library calls,
-// first-use tables) fall on no figure: a reader pays them once a session, and
-// the floor is measured after an open of its book too.
+// first-use tables) fall on no figure: a reader pays them once a session.
+// The floor's runs share one child, which opens the book once first; each
+// floor is followed by one more first open of the book into an empty cache
+// folder: that first open and the floor are measured in one process as warm,
+// as a reader opens a book after others in a session.
 // Every figure is the median of RUNS runs (5 unless given). THREADS caps the
 // parse threads of an open from block 0 (1: one pass; by default the cores).
 // After each pair, the second open's share of the first: a second open loads
@@ -155,7 +155,7 @@ Figures measure(const std::string& path, const std::string& cacheFolder, int sta
 
 // The book's content files as full paths, from an open of the book in a
 // scratch cache folder (TXT chapters are converted there and stay for the
-// floor). Runs in the calling process: call it in a child.
+// floor).
 std::vector<std::string> contentFiles(const std::string& path, const std::string& cacheFolder)
 {
     BookOpen open(path, cacheFolder);
@@ -194,62 +194,69 @@ struct Floor {
 // archive's entry table is built and the archive opened before the clock
 // starts. Then, in the same process and as warm, a first open of the book
 // into an empty cache folder, its entry table read again.
-Floor measureFloorOnce(const std::string& path)
+Floor measureFloorOnce(const std::string& path, const std::vector<std::string>& files)
 {
-    Floor floor;
+    Floor result;
+    const bool epub = BookDataService::getBookType(path) == Book::EpubType;
+    {
+        // Read as an open reads them: through one opened archive file whose
+        // entry table is built already.
+        std::shared_ptr<ZipArchiveFile> archive;
+        if (epub) {
+            archive = ZipEntryCache::getZipEntryCache(path)->archiveFile();
+        }
+        XMLParser parser;
+        const auto start = std::chrono::steady_clock::now();
+        for (const std::string& file : files) {
+            parser.readDocument(FileService(file));
+        }
+        result.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        result.files = static_cast<int>(files.size());
+    }
+    if (epub) {
+        ZipEntryCache::deleteZipEntryCache(path);
+    }
+    TempDir fresh;
+    const Figures open = openBook(path, fresh.path(), 0);
+    result.firstPageMs = open.firstPageMs;
+    result.firstOpenMs = open.totalMs;
+    return result;
+}
+
+// The floor and the same-process first open run in one child process, after
+// an open of the book there, as a reader opens a book after others in a
+// session. All runs share that child: its first writes to each page it
+// shares with its parent copy the page, which no reader's session pays and
+// which here costs more than a small book's open, so only the open before
+// the runs pays them.
+Floor measureFloor(const std::string& path)
+{
+    struct Medians {
+        Floor floor;
+    } medians;
     long peakKiB = 0;
     const bool done = runInChild(
         [&] {
+            Medians result;
             TempDir scratch;
             const std::vector<std::string> files = contentFiles(path, scratch.path());
-            Floor result;
             if (files.empty()) {
                 return result;
             }
-            const bool epub = BookDataService::getBookType(path) == Book::EpubType;
-            {
-                // Read as an open reads them: through one opened archive file
-                // whose entry table is built already.
-                std::shared_ptr<ZipArchiveFile> archive;
-                if (epub) {
-                    archive = ZipEntryCache::getZipEntryCache(path)->archiveFile();
-                }
-                XMLParser parser;
-                const auto start = std::chrono::steady_clock::now();
-                for (const std::string& file : files) {
-                    parser.readDocument(FileService(file));
-                }
-                result.ms =
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-                result.files = static_cast<int>(files.size());
+            std::vector<double> times, firstPages, firstOpens;
+            for (int run = 0; run < runs; ++run) {
+                result.floor = measureFloorOnce(path, files);
+                times.push_back(result.floor.ms);
+                firstPages.push_back(result.floor.firstPageMs);
+                firstOpens.push_back(result.floor.firstOpenMs);
             }
-            if (epub) {
-                ZipEntryCache::deleteZipEntryCache(path);
-            }
-            TempDir fresh;
-            const Figures open = openBook(path, fresh.path(), 0);
-            result.firstPageMs = open.firstPageMs;
-            result.firstOpenMs = open.totalMs;
+            result.floor.ms = median(times);
+            result.floor.firstPageMs = median(firstPages);
+            result.floor.firstOpenMs = median(firstOpens);
             return result;
         },
-        floor, peakKiB);
-    return done ? floor : Floor();
-}
-
-Floor measureFloor(const std::string& path)
-{
-    std::vector<double> times, firstPages, firstOpens;
-    Floor floor;
-    for (int run = 0; run < runs; ++run) {
-        floor = measureFloorOnce(path);
-        times.push_back(floor.ms);
-        firstPages.push_back(floor.firstPageMs);
-        firstOpens.push_back(floor.firstOpenMs);
-    }
-    floor.ms = median(times);
-    floor.firstPageMs = median(firstPages);
-    floor.firstOpenMs = median(firstOpens);
-    return floor;
+        medians, peakKiB);
+    return done ? medians.floor : Floor();
 }
 
 void print(const char* label, const Figures& figures)
