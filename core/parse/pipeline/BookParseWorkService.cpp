@@ -614,7 +614,14 @@ void BookParseWorkService::takeSegments(SegmentQueue& queue)
             }
             segment = static_cast<std::size_t>(queue.order[queue.next++]);
         }
-        runPass((*queue.passes)[segment]);
+        Parameter& pass = (*queue.passes)[segment];
+        runPass(pass);
+        // The pass's own anchor map served only its blocks, whose anchors
+        // are in their records now: it goes here, on a parse thread, rather
+        // than on the caller's after the join.
+        if (pass.addresses != nullptr) {
+            BookModel::AddressMap().swap(*pass.addresses);
+        }
         endProgress((*queue.progress)[segment]);
         writeDoneSegments(queue, segment);
     }
