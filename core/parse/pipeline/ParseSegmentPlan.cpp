@@ -11,13 +11,18 @@
 #include <mutex>
 #include <vector>
 
-ParseSegmentPlan::Division ParseSegmentPlan::divide(const std::vector<std::uint64_t>& blockSizes, int threadLimit)
+ParseSegmentPlan::Division ParseSegmentPlan::divide(const std::vector<std::uint64_t>& blockSizes, int threadLimit,
+                                                    int waitingThreads)
 {
     Division division;
     // As many threads as segments of the least content a thread is worth.
-    division.threads = static_cast<int>(chooseStarts(blockSizes, std::min(threadLimit, MaxThreads), MinThreadContent,
-                                                     BlockWeight)
-                                            .size());
+    const auto threadsWorth = [&blockSizes, threadLimit](std::uint64_t content) {
+        return static_cast<int>(
+            chooseStarts(blockSizes, std::min(threadLimit, MaxThreads), content, BlockWeight).size());
+    };
+    division.threadsWhenWaiting = threadsWorth(MinWaitingThreadContent);
+    division.threads =
+        std::max(threadsWorth(MinThreadContent), std::min(division.threadsWhenWaiting, waitingThreads + 1));
     if (division.threads > 1) {
         division.starts =
             chooseStarts(blockSizes, division.threads * SegmentsPerThread, MinSegmentContent, BlockWeight);

@@ -30,20 +30,27 @@ public:
     static constexpr int MaxSegments = MaxThreads * SegmentsPerThread;
     // A book is split over two threads from this much content on, and over
     // more only while each gets this much: below it a thread costs more to
-    // set up than it saves.
+    // start than it saves, its stack and heap being new memory.
     static constexpr std::uint64_t MinThreadContent = 48u << 10;
+    // The same for a thread that waits in the pool already, which costs
+    // little more than its wake-up.
+    static constexpr std::uint64_t MinWaitingThreadContent = 16u << 10;
     // Each segment gets this much content at least.
     static constexpr std::uint64_t MinSegmentContent = 16u << 10;
     // What a block weighs beyond its content when the segments are balanced.
     static constexpr std::uint64_t BlockWeight = 512;
 
-    // How a run from block 0 divides a book: its threads (1: one pass) and
-    // the first block of each segment ({0} for one pass).
+    // How a run from block 0 divides a book: its threads (1: one pass), the
+    // first block of each segment ({0} for one pass), and the threads the
+    // book is worth when they all wait in the pool.
     struct Division {
         int threads = 1;
         std::vector<int> starts{0};
+        int threadsWhenWaiting = 1;
     };
-    static Division divide(const std::vector<std::uint64_t>& blockSizes, int threadLimit);
+    // waitingThreads: the threads waiting in the pool now, which the run
+    // may use beyond those worth starting.
+    static Division divide(const std::vector<std::uint64_t>& blockSizes, int threadLimit, int waitingThreads);
 
     // The first block of each segment, for at most limit segments: {0} when
     // the book is parsed in one pass. The blocks after

@@ -57,6 +57,11 @@ public:
     // Runs task on a waiting thread of the pool: 0, or EAGAIN with the task
     // not run when no thread is waiting.
     int runOnWaiting(Group& group, std::function<void()> task);
+    // The threads waiting for a task now.
+    int waiting();
+    // Makes the pool hold count threads (at most MaxThreads), started by one
+    // of its waiting threads, not the caller; nothing when none waits.
+    void grow(int count);
 
 private:
     int give(Group& group, std::function<void()> task, bool mayStart);
@@ -68,6 +73,7 @@ private:
     std::condition_variable wake;
     struct Task {
         std::function<void()> work;
+        // Null for the pool's own task.
         Group* group;
     };
     std::deque<Task> tasks;
@@ -75,4 +81,6 @@ private:
     // Threads waiting for a task, counting those a queued task will take.
     int idle = 0;
     bool stopping = false;
+    // A waiting thread is starting others for grow.
+    bool growing = false;
 };

@@ -62,7 +62,9 @@ TEST(BookParseWorkServiceTest, APositionInBlockZeroParsesEverythingInOnePassOnTh
 {
     for (const long long start : {0LL, positionOf(0, 3, 7)}) {
         PipelineBook book(6);
-        ASSERT_EQ(book.run(start, true), ParseResult::Success) << book.information;
+        // A pool of its own, where no thread waits: the book is too small
+        // to be worth starting one.
+        ASSERT_EQ(book.run(start, true, pthread_create), ParseResult::Success) << book.information;
 
         FakeClientService& host = book.client->fake;
         EXPECT_EQ(host.asynchronousCalls(), 0);
@@ -656,7 +658,8 @@ TEST(BookParseWorkServiceTest, AFailureOrACancelInAMiddleSegmentEndsTheRunAsOneP
         for (const std::string& file : book.names) {
             sizes.push_back(fs::file_size(book.prefix + file));
         }
-        const std::vector<int> starts = ParseSegmentPlan::divide(sizes, 5).starts;
+        // Worth five threads however many wait in the pool.
+        const std::vector<int> starts = ParseSegmentPlan::divide(sizes, 5, 0).starts;
         ASSERT_GE(starts.size(), 5u);
         ASSERT_GE(starts[3] - starts[2], 2) << "the middle segment has two blocks at least";
         // The trigger keeps the chapter's size, so the segments stay.

@@ -65,22 +65,27 @@ TEST(ParseSegmentPlanTest, ABookGetsAThreadPerContentItIsWorthAndAFewSegmentsPer
         const char* name;
         std::vector<std::uint64_t> sizes;
         int threadLimit;
+        int waiting;
         int threads;
         std::size_t segments;
+        int threadsWhenWaiting;
     };
     const Case cases[] = {
-        {"a small book: one pass", {20 * k, 20 * k, 7 * k}, 8, 1, 1},
-        {"one thread asked for", std::vector<std::uint64_t>(40, 100 * k), 1, 1, 1},
-        {"a big book: every thread, three segments each", std::vector<std::uint64_t>(40, 100 * k), 8, 8, 24},
-        {"never more than the most threads", std::vector<std::uint64_t>(80, 100 * k), 64, 8, 24},
-        {"threads as the content allows, segments too", std::vector<std::uint64_t>(9, 16 * k), 8, 3, 8},
-        {"no more segments than blocks after block 0", std::vector<std::uint64_t>(5, 100 * k), 8, 4, 4},
+        {"a small book: one pass", {20 * k, 20 * k, 7 * k}, 8, 0, 1, 1, 2},
+        {"a small book and a thread waiting: two", {20 * k, 20 * k, 7 * k}, 8, 1, 2, 2, 2},
+        {"one thread asked for", std::vector<std::uint64_t>(40, 100 * k), 1, 4, 1, 1, 1},
+        {"a big book: every thread, three segments each", std::vector<std::uint64_t>(40, 100 * k), 8, 0, 8, 24, 8},
+        {"never more than the most threads", std::vector<std::uint64_t>(80, 100 * k), 64, 16, 8, 24, 8},
+        {"threads as the content allows, segments too", std::vector<std::uint64_t>(9, 16 * k), 8, 0, 3, 8, 8},
+        {"threads waiting: as many as the content allows them", std::vector<std::uint64_t>(9, 16 * k), 8, 4, 5, 8, 8},
+        {"no more segments than blocks after block 0", std::vector<std::uint64_t>(5, 100 * k), 8, 0, 4, 4, 4},
     };
     for (const Case& c : cases) {
-        const ParseSegmentPlan::Division division = ParseSegmentPlan::divide(c.sizes, c.threadLimit);
+        const ParseSegmentPlan::Division division = ParseSegmentPlan::divide(c.sizes, c.threadLimit, c.waiting);
         EXPECT_EQ(division.threads, c.threads) << c.name;
         EXPECT_EQ(division.starts.size(), c.segments) << c.name;
         EXPECT_EQ(division.starts.front(), 0) << c.name;
+        EXPECT_EQ(division.threadsWhenWaiting, c.threadsWhenWaiting) << c.name;
     }
 }
 
