@@ -131,7 +131,6 @@ int BookParseWorkService::readBook(const std::string& prefix, BookParseWorkHandl
     if (startBlock == 0) {
         ParseSegmentPlan::Division division = ParseSegmentPlan::divide(blockSizes, parseThreads, pool->waiting());
         segmentThreads = division.threads;
-        poolThreadsWanted = division.threadsWhenWaiting - 1;
         segmentStarts = std::move(division.starts);
     }
     int code = loadCache(startBlock);
@@ -142,12 +141,6 @@ int BookParseWorkService::readBook(const std::string& prefix, BookParseWorkHandl
     if (code == ParseResult::Success) {
         saveCache();
         saveLayout();
-    }
-    if (segmented()) {
-        // The threads the book could have used but that did not wait in the
-        // pool start now, for the next open: started during this one, they
-        // slowed it.
-        pool->grow(poolThreadsWanted);
     }
     return code;
 }

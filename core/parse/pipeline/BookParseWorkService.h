@@ -36,8 +36,7 @@ struct Book;
 // the book is divided into segments of about equal content, a few for each
 // parse thread (as many threads as the machine has cores, at most
 // ParseSegmentPlan::MaxThreads, fewer for a small book, though as many as
-// its content is worth when they already wait in the pool, which starts
-// the missing ones after the run for the next one). The calling thread
+// its content is worth when they already wait in the pool). The calling thread
 // parses block 0 and the rest of the first segment into the "a_" data file;
 // once it has parsed block 0 (and reported the reader's page, undisturbed),
 // the other threads start, and every thread takes the next segment not yet
@@ -329,8 +328,6 @@ private:
     // The threads and the first block of each segment of a block-0 run: one
     // thread and {0} for one pass.
     int segmentThreads = 1;
-    // The threads the pool should hold for the next open of a book like this.
-    int poolThreadsWanted = 0;
     std::vector<int> segmentStarts{0};
     // Whether the run is divided: blocks from the second segment's first on
     // go to "b_".

@@ -1,6 +1,5 @@
 #include "core/parse/pipeline/ParseThreadPool.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <utility>
@@ -117,32 +116,6 @@ int ParseThreadPool::waiting()
     return idle;
 }
 
-void ParseThreadPool::grow(int count)
-{
-    const int wanted = std::min(count, MaxThreads);
-    std::unique_lock<std::mutex> lock(mutex);
-    if (idle == 0 || growing || stopping || static_cast<int>(threads.size()) >= wanted) {
-        return;
-    }
-    growing = true;
-    --idle;
-    tasks.push_back(Task{[this, wanted] {
-                             std::lock_guard<std::mutex> own(mutex);
-                             while (!stopping && static_cast<int>(threads.size()) < wanted) {
-                                 pthread_t thread;
-                                 if (starter(&thread, nullptr, threadMain, this) != 0) {
-                                     break;
-                                 }
-                                 threads.push_back(thread);
-                                 ++idle;
-                             }
-                             growing = false;
-                         },
-                         nullptr});
-    lock.unlock();
-    wake.notify_one();
-}
-
 void* ParseThreadPool::threadMain(void* pool)
 {
     static_cast<ParseThreadPool*>(pool)->work();
@@ -166,10 +139,8 @@ void ParseThreadPool::work()
         // Waiting again before the group hears of the end: a run that
         // follows at once finds this thread.
         ++idle;
-        if (task.group != nullptr) {
-            lock.unlock();
-            task.group->finish();
-            lock.lock();
-        }
+        lock.unlock();
+        task.group->finish();
+        lock.lock();
     }
 }

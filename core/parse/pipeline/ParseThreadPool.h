@@ -59,9 +59,6 @@ public:
     int runOnWaiting(Group& group, std::function<void()> task);
     // The threads waiting for a task now.
     int waiting();
-    // Makes the pool hold count threads (at most MaxThreads), started by one
-    // of its waiting threads, not the caller; nothing when none waits.
-    void grow(int count);
 
 private:
     int give(Group& group, std::function<void()> task, bool mayStart);
@@ -73,7 +70,6 @@ private:
     std::condition_variable wake;
     struct Task {
         std::function<void()> work;
-        // Null for the pool's own task.
         Group* group;
     };
     std::deque<Task> tasks;
@@ -81,6 +77,4 @@ private:
     // Threads waiting for a task, counting those a queued task will take.
     int idle = 0;
     bool stopping = false;
-    // A waiting thread is starting others for grow.
-    bool growing = false;
 };

@@ -16,16 +16,10 @@
 namespace {
 
 std::atomic<int> starts{0};
-std::mutex startersMutex;
-std::set<std::thread::id> starters;
 
 int countingStart(pthread_t* thread, const pthread_attr_t* attributes, void* (*routine)(void*), void* argument)
 {
     ++starts;
-    {
-        std::lock_guard<std::mutex> lock(startersMutex);
-        starters.insert(std::this_thread::get_id());
-    }
     return pthread_create(thread, attributes, routine, argument);
 }
 
@@ -92,6 +86,7 @@ TEST(ParseThreadPoolTest, TasksRunOnThreadsThatStayForTheNextRun)
         }
         gate.openAll();
         group.wait();
+        EXPECT_EQ(pool.waiting(), 4) << "each thread waits again before the group hears its task ended";
         EXPECT_EQ(seen.size(), 4u);
         EXPECT_EQ(seen.count(std::this_thread::get_id()), 0u);
         if (run == 0) {
@@ -101,36 +96,6 @@ TEST(ParseThreadPoolTest, TasksRunOnThreadsThatStayForTheNextRun)
         }
     }
     EXPECT_EQ(starts.load(), 4);
-}
-
-TEST(ParseThreadPoolTest, APoolGrowsThroughAWaitingThreadNotItsCaller)
-{
-    starts = 0;
-    ParseThreadPool pool(countingStart);
-    pool.grow(3);
-    EXPECT_EQ(starts.load(), 0) << "no thread waits to start the others";
-
-    ParseThreadPool::Group group;
-    ASSERT_EQ(pool.run(group, [] {}), 0);
-    group.wait();
-    ASSERT_EQ(pool.waiting(), 1);
-    {
-        std::lock_guard<std::mutex> lock(startersMutex);
-        starters.clear();
-    }
-    pool.grow(3);
-    for (int tries = 0; tries < 500 && pool.waiting() < 3; ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_EQ(pool.waiting(), 3);
-    EXPECT_EQ(starts.load(), 3);
-    {
-        std::lock_guard<std::mutex> lock(startersMutex);
-        EXPECT_EQ(starters.count(std::this_thread::get_id()), 0u);
-    }
-    pool.grow(2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(starts.load(), 3) << "a pool holding enough starts none";
 }
 
 TEST(ParseThreadPoolTest, ARunWithoutAThreadGivesTheCauseAndRunsNothing)
