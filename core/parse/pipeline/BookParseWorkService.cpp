@@ -280,8 +280,18 @@ int BookParseWorkService::startParse(int startBlock)
         }
         reportFromLayout(startBlock);
         noteLayoutReadProblems(startBlock);
-        // After the first page: a re-layout later in this session needs the
-        // styles, this run does not.
+        // After the first page, a pool thread reads the table of contents
+        // while this one prepares the styles (a re-layout later in this
+        // session needs them, this run does not) and fills the tables.
+        ParseThreadPool::Group catalogs;
+        struct WaitForCatalogs {
+            ParseThreadPool::Group& group;
+            ~WaitForCatalogs() { group.wait(); }
+        } waitForCatalogs{catalogs};
+        if (firstOpen && handler) {
+            // Refused, it is read where it is made.
+            pool->run(catalogs, [this] { readCatalogsAside(); });
+        }
         if (handler) {
             handler->prepareStyles(model);
         }
@@ -495,14 +505,7 @@ int BookParseWorkService::parseSegments(std::vector<Parameter>& passes, std::vec
     if (firstOpen && handler) {
         // The table of contents needs nothing the passes make: a thread
         // reads it while the others parse, and it is installed after them.
-        queue.sideTask = [this] {
-            // Thrown where the table of contents is made, as when it is read there.
-            try {
-                handler->readCatalogs();
-            } catch (...) {
-                catalogFailure = std::current_exception();
-            }
-        };
+        queue.sideTask = [this] { readCatalogsAside(); };
     }
     // The other threads and the local services of the later segments come
     // once block 0 is parsed, so that nothing competes with the reader's
@@ -542,6 +545,16 @@ int BookParseWorkService::parseSegments(std::vector<Parameter>& passes, std::vec
     threads.wait();
     partReported = first.reported;
     return recorded;
+}
+
+void BookParseWorkService::readCatalogsAside()
+{
+    // Thrown where the table of contents is made, as when it is read there.
+    try {
+        handler->readCatalogs();
+    } catch (...) {
+        catalogFailure = std::current_exception();
+    }
 }
 
 int BookParseWorkService::recordDoneSegments(const std::vector<Parameter>& passes, std::vector<Progress>& progress,

@@ -240,6 +240,9 @@ private:
     // Returns the block before which the later segments' anchors went to
     // the forward table (recordDoneSegments).
     int parseSegments(std::vector<Parameter>& passes, std::vector<Progress>& progress, ParseSegmentPlan& plan);
+    // The handler's read of the table of contents, on a thread beside the
+    // run's work; what it throws waits in catalogFailure.
+    void readCatalogsAside();
     // Puts the anchors of the later segments' blocks into the forward table
     // in block order as each segment is done, as far as one pass would have
     // parsed; returns the block it stopped before.

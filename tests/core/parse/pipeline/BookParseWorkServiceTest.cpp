@@ -615,6 +615,26 @@ TEST(BookParseWorkServiceTest, TheTableOfContentsIsReadOnAParseThreadAndWhatThat
     EXPECT_EQ(book->handler.readCalls.load(), 1);
     EXPECT_EQ(book->handler.calls, 1) << "made after the passes";
 
+    // An open that loads the saved layout reads it beside the loading, with
+    // the same outcome.
+    const auto reopenWithFiles = [&book] {
+        book->reopen();
+        book->client = std::make_unique<ObservingClient>(book->book, book->folder.file("cache"));
+        book->handler.readCalls = 0;
+        book->handler.calls = 0;
+    };
+    const auto written = fs::last_write_time(book->dataPath("a_"));
+    reopenWithFiles();
+    ASSERT_EQ(book->run(0, true), ParseResult::Success) << book->information;
+    EXPECT_EQ(fs::last_write_time(book->dataPath("a_")), written) << "the layout was loaded, nothing parsed";
+    EXPECT_EQ(book->handler.readCalls.load(), 1);
+    EXPECT_EQ(book->handler.calls, 1);
+    reopenWithFiles();
+    book->handler.readFailure = true;
+    EXPECT_THROW(book->run(0, true), std::runtime_error);
+    EXPECT_EQ(book->handler.calls, 0);
+    book->handler.readFailure = false;
+
     // Thrown where the table of contents is made, after the passes, as when
     // it was read there: the run's caller sees it.
     forgetParseFiles(*book);
