@@ -280,22 +280,26 @@ int BookParseWorkService::startParse(int startBlock)
         }
         reportFromLayout(startBlock);
         noteLayoutReadProblems(startBlock);
-        // After the first page, a pool thread reads the table of contents
-        // while this one prepares the styles (a re-layout later in this
-        // session needs them, this run does not) and fills the tables.
-        ParseThreadPool::Group catalogs;
-        struct WaitForCatalogs {
+        // After the first page, pool threads read the table of contents and
+        // prepare the styles (a re-layout later in this session needs them,
+        // this run does not) while this one fills the tables.
+        ParseThreadPool::Group aside;
+        struct WaitAside {
             ParseThreadPool::Group& group;
-            ~WaitForCatalogs() { group.wait(); }
-        } waitForCatalogs{catalogs};
+            ~WaitAside() { group.wait(); }
+        } waitAside{aside};
+        std::exception_ptr stylesFailure;
         if (firstOpen && handler) {
-            // Refused, it is read where it is made.
-            pool->run(catalogs, [this] { readCatalogsAside(); });
+            runAside(aside, [this] { handler->readCatalogs(); }, catalogFailure);
         }
         if (handler) {
-            handler->prepareStyles(model);
+            runAside(aside, [this] { handler->prepareStyles(model); }, stylesFailure);
         }
         BookLayoutCacheService::rebuildPasses(*model, startBlock, blockRecords);
+        aside.wait();
+        if (stylesFailure) {
+            std::rethrow_exception(stylesFailure);
+        }
     } else {
         if (handler) {
             handler->prepareStyles(model);
@@ -505,7 +509,7 @@ int BookParseWorkService::parseSegments(std::vector<Parameter>& passes, std::vec
     if (firstOpen && handler) {
         // The table of contents needs nothing the passes make: a thread
         // reads it while the others parse, and it is installed after them.
-        queue.sideTask = [this] { readCatalogsAside(); };
+        queue.sideTask = [this] { keepFailure([this] { handler->readCatalogs(); }, catalogFailure); };
     }
     // The other threads and the local services of the later segments come
     // once block 0 is parsed, so that nothing competes with the reader's
@@ -547,13 +551,23 @@ int BookParseWorkService::parseSegments(std::vector<Parameter>& passes, std::vec
     return recorded;
 }
 
-void BookParseWorkService::readCatalogsAside()
+void BookParseWorkService::keepFailure(const std::function<void()>& work, std::exception_ptr& failure)
 {
-    // Thrown where the table of contents is made, as when it is read there.
     try {
-        handler->readCatalogs();
+        work();
     } catch (...) {
-        catalogFailure = std::current_exception();
+        failure = std::current_exception();
+    }
+}
+
+void BookParseWorkService::runAside(ParseThreadPool::Group& group, std::function<void()> work,
+                                    std::exception_ptr& failure)
+{
+    // Only a thread that waits already: starting one would cost more than
+    // the work, as in a process that has not parsed a book yet.
+    auto kept = [work = std::move(work), &failure] { keepFailure(work, failure); };
+    if (pool->runOnWaiting(group, kept) != 0) {
+        kept();
     }
 }
 

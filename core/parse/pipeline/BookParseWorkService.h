@@ -240,9 +240,12 @@ private:
     // Returns the block before which the later segments' anchors went to
     // the forward table (recordDoneSegments).
     int parseSegments(std::vector<Parameter>& passes, std::vector<Progress>& progress, ParseSegmentPlan& plan);
-    // The handler's read of the table of contents, on a thread beside the
-    // run's work; what it throws waits in catalogFailure.
-    void readCatalogsAside();
+    // Runs work, keeping what it throws in failure: work done on another
+    // thread throws where its result is used, as when it was done there.
+    static void keepFailure(const std::function<void()>& work, std::exception_ptr& failure);
+    // Runs work on a thread waiting in the pool, for group, or here when none
+    // waits, keeping what it throws in failure.
+    void runAside(ParseThreadPool::Group& group, std::function<void()> work, std::exception_ptr& failure);
     // Puts the anchors of the later segments' blocks into the forward table
     // in block order as each segment is done, as far as one pass would have
     // parsed; returns the block it stopped before.
@@ -347,7 +350,7 @@ private:
     BookModel* model = nullptr;
     bool isSaveData = false;
     bool partReported = false;
-    // What reading the table of contents on a parse thread threw.
+    // What reading the table of contents beside the run's work threw.
     std::exception_ptr catalogFailure;
     bool layoutLoaded = false;
     std::unique_ptr<BookLayoutCacheService> layout;
