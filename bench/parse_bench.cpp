@@ -231,13 +231,11 @@ Floor measureFloorOnce(const std::string& path, const std::vector<std::string>& 
 // the runs pays them.
 Floor measureFloor(const std::string& path)
 {
-    struct Medians {
-        Floor floor;
-    } medians;
+    Floor floor;
     long peakKiB = 0;
     const bool done = runInChild(
         [&] {
-            Medians result;
+            Floor result;
             TempDir scratch;
             const std::vector<std::string> files = contentFiles(path, scratch.path());
             if (files.empty()) {
@@ -245,18 +243,18 @@ Floor measureFloor(const std::string& path)
             }
             std::vector<double> times, firstPages, firstOpens;
             for (int run = 0; run < runs; ++run) {
-                result.floor = measureFloorOnce(path, files);
-                times.push_back(result.floor.ms);
-                firstPages.push_back(result.floor.firstPageMs);
-                firstOpens.push_back(result.floor.firstOpenMs);
+                result = measureFloorOnce(path, files);
+                times.push_back(result.ms);
+                firstPages.push_back(result.firstPageMs);
+                firstOpens.push_back(result.firstOpenMs);
             }
-            result.floor.ms = median(times);
-            result.floor.firstPageMs = median(firstPages);
-            result.floor.firstOpenMs = median(firstOpens);
+            result.ms = median(times);
+            result.firstPageMs = median(firstPages);
+            result.firstOpenMs = median(firstOpens);
             return result;
         },
-        medians, peakKiB);
-    return done ? medians.floor : Floor();
+        floor, peakKiB);
+    return done ? floor : Floor();
 }
 
 void print(const char* label, const Figures& figures)

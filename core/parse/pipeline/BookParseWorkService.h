@@ -41,16 +41,16 @@ struct Book;
 // once it has parsed block 0 (and reported the reader's page, undisturbed),
 // the other threads start, and every thread takes the next segment not yet
 // taken, until none is left: the second segment goes into the "b_" file,
-// later ones into memory that is appended to "b_" after the join
-// (ParseSegmentPlan). A small book is parsed in one pass on the calling
-// thread. The host is told exactly what one pass would tell it: the later
-// segments' anchors and images join the forward tables in block order after
-// the join, and the information text and the parse budget are worked out
-// over the blocks in order. Otherwise a forward thread parses from the
-// reader's block to the end and a backward thread from the block before it
-// down to block 0. The threads come from a pool that keeps them for the
-// process's later runs (ParseThreadPool). Each pass has its own paginator,
-// reader, parser and host LocalService. The forward pass reports the reader's page as soon as the
+// later ones into memory that is appended to "b_" as each is done once the
+// second is (ParseSegmentPlan). A small book is parsed in one pass on the
+// calling thread. The host is told exactly what one pass would tell it: the
+// later segments' anchors and images join the forward tables in block order,
+// and the information text and the parse budget are worked out over the
+// blocks in order. Otherwise a forward thread parses from the reader's block
+// to the end and a backward thread from the block before it down to block 0.
+// The threads come from a pool that keeps them for the process's later runs
+// (ParseThreadPool). Each pass has its own paginator, reader, parser and host
+// LocalService. The forward pass reports the reader's page as soon as the
 // block holding the reader's position is paginated, so the host can show it
 // while the rest of the book is still being parsed.
 //
@@ -214,7 +214,7 @@ private:
     // other threads do. 0, 402 or 1000.
     int startSegments();
     // The later segments not yet taken, handed out in order to whichever
-    // thread asks first, and the threads still to be started.
+    // thread asks first, and how far each one's data is written.
     struct SegmentQueue {
         std::mutex mutex;
         std::vector<int> order;
