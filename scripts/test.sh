@@ -22,7 +22,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 1800
 
 tsan=${LUMENARY_TSAN_BUILD:-build-tsan}
-tsan_programs=(core_parse_pipeline_tests core_parse_entry_tests core_parse_meta_tests core_foundation_model_tests
+tsan_programs=(core_parse_pipeline_tests core_parse_entry_tests core_parse_meta_tests core_parse_txt_tests core_foundation_model_tests
                core_foundation_zip_tests core_foundation_io_tests core_foundation_log_tests)
 cmake -S . -B "$tsan" -G Ninja -DLUMENARY_TSAN=ON -DLUMENARY_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$test_flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$test_flags" >/dev/null

@@ -24,6 +24,9 @@ bool UnixFileOutputStream::open()
         FileUtil::reportOpenFailure(*myLogger, "UnixFileOutputStream", errno);
         return false;
     }
+    // Each write then goes to the system in one call: the block data comes
+    // in whole blocks, which a buffer would only cut into three writes.
+    std::setvbuf(myFile, nullptr, _IONBF, 0);
     return true;
 }
 
@@ -54,7 +57,7 @@ bool UnixFileOutputStream::flush()
     return true;
 }
 
-// Buffered bytes reach the file only here, so a failing close is a failed write.
+// A failing close may still report a failed write.
 void UnixFileOutputStream::close()
 {
     if (myFile != nullptr) {

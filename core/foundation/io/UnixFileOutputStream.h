@@ -7,8 +7,8 @@
 
 class AppLogger;
 
-// A plain file written through the standard C file functions; open() appends
-// to existing content.
+// A plain file written through the standard C file functions, unbuffered:
+// meant for writes of whole blocks. open() appends to existing content.
 class UnixFileOutputStream : public OutputStream {
 public:
     explicit UnixFileOutputStream(std::string path);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 class BookModel;
 
 // The book handler's part in the parse pipeline: building the table of
@@ -15,4 +17,8 @@ public:
     // then only installs it.
     virtual void readCatalogs() {}
     virtual void prepareStyles(BookModel*) {}
+    // The bytes of the block's content file when the handler holds them
+    // already (a chapter it has just written), else null: the file is read.
+    // Called from every parse thread while a run lasts.
+    virtual const std::string* blockDocument(int /*block*/) const { return nullptr; }
 };

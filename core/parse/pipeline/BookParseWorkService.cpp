@@ -77,7 +77,9 @@ BookParseWorkService::BookParseWorkService(Book* book, bool firstOpen, long long
 int BookParseWorkService::defaultParseThreads()
 {
     const int threads = defaultThreads.load();
-    return threads > 0 ? threads : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    // Asked once: the system reads a file for it on every call.
+    static const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    return threads > 0 ? threads : cores;
 }
 
 void BookParseWorkService::setThreadStarter(ThreadStarter starter)
@@ -164,7 +166,11 @@ bool BookParseWorkService::withinBudget()
     for (const std::string& name : *model->getHtmlFileNames()) {
         std::uint64_t size = 0;
         const std::string path = chapterPrefix + name;
-        if (table && path.compare(0, entryStart.size(), entryStart) == 0) {
+        const std::string* document =
+            handler != nullptr ? handler->blockDocument(static_cast<int>(blockSizes.size())) : nullptr;
+        if (document != nullptr) {
+            size = document->size();
+        } else if (table && path.compare(0, entryStart.size(), entryStart) == 0) {
             const ZipHeader* header = table->getZipEntryHeader(path.substr(entryStart.size()));
             size = header != nullptr ? header->uncompressedSize : 0;
         } else {
@@ -353,6 +359,7 @@ BookParseWorkService::Parameter BookParseWorkService::makeParameter(bool forward
     parameter.startBlock = startBlock;
     parameter.position = position;
     parameter.chapterPrefix = chapterPrefix;
+    parameter.documents = handler;
     parameter.isSaveData = isSaveData;
     parameter.reports = forward;
     parameter.addresses = forward ? model->getAddressPageIndexMap() : model->getAddressPageIndexMap2();
@@ -897,12 +904,13 @@ bool BookParseWorkService::parserFileHandler(int block, Parameter& p, XHTMLParse
         return false;
     }
     const FileService file(p.chapterPrefix + fileName);
+    const std::string* document = p.documents != nullptr ? p.documents->blockDocument(block) : nullptr;
     // Read even when missing, so the parser reports it. A missing file makes
     // no page, except in a book of one block (an empty TXT book, whose one
     // chapter is never written): the host needs a page to show.
-    const bool fromFile = file.exists() || p.model->getBlockCount() == 1;
+    const bool fromFile = document != nullptr || file.exists() || p.model->getBlockCount() == 1;
     try {
-        if (!parser.readFile(file, fileName, p.chapterPrefix)) {
+        if (!parser.readFile(file, fileName, p.chapterPrefix, document)) {
             failPass(p, "parse file exception : " + fileName);
             return false;
         }

@@ -3,6 +3,7 @@
 #include "core/foundation/model/BookModel.h"
 #include "core/foundation/model/PlatformType.h"
 #include "core/parse/cache/BookLayoutCacheService.h"
+#include "core/parse/entry/BookParseWorkHandler.h"
 #include "core/parse/entry/LocalService.h"
 #include "core/parse/entry/ReadAreaConfig.h"
 #include "core/parse/pipeline/ParseThreadPool.h"
@@ -20,7 +21,6 @@
 
 class AppLogger;
 class BookDataCacheService;
-class BookParseWorkHandler;
 class BookReader;
 class ClientService;
 class ParseSegmentPlan;
@@ -112,6 +112,8 @@ public:
         bool reports = true;
         long long position = 0;
         std::string chapterPrefix;
+        // Holds the blocks it has in memory (null: every block is read from its file).
+        const BookParseWorkHandler* documents = nullptr;
         bool isSaveData = false;
         // Set when the forward pass has reported the reader's page.
         bool reported = false;

@@ -40,23 +40,53 @@ TxtChapterWriter::~TxtChapterWriter()
     close();
 }
 
-bool TxtChapterWriter::open(const std::string& path)
+bool TxtChapterWriter::open(const std::string& filePath)
 {
     close();
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    started = true;
+    fd = ::open(filePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
+        failed = true;
         return false;
     }
     if (!buffer) {
         buffer.reset(new char[Capacity]);
     }
-    used = 0;
-    failed = false;
     return true;
+}
+
+void TxtChapterWriter::gather(const std::string& filePath, std::string* into, std::size_t most)
+{
+    close();
+    started = true;
+    path = filePath;
+    document = into;
+    document->clear();
+    limit = most;
+}
+
+void TxtChapterWriter::spill()
+{
+    std::string gathered;
+    gathered.swap(*document);
+    document = nullptr;
+    if (open(path)) {
+        append(gathered);
+    }
 }
 
 void TxtChapterWriter::append(std::string_view text)
 {
+    if (document != nullptr) {
+        if (document->size() + text.size() <= limit) {
+            document->append(text);
+            return;
+        }
+        spill();
+    }
+    if (fd < 0) {
+        return;
+    }
     while (!text.empty()) {
         if (used == Capacity) {
             flush();
@@ -88,13 +118,20 @@ void TxtChapterWriter::flush()
 
 bool TxtChapterWriter::close()
 {
-    if (fd < 0) {
+    if (!started) {
         return false;
     }
-    flush();
-    if (::close(fd) != 0) {
-        failed = true;
+    if (fd >= 0) {
+        flush();
+        if (::close(fd) != 0) {
+            failed = true;
+        }
+        fd = -1;
     }
-    fd = -1;
-    return !failed;
+    const bool written = !failed;
+    started = false;
+    failed = false;
+    used = 0;
+    document = nullptr;
+    return written;
 }

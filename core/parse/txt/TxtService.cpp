@@ -6,6 +6,7 @@
 #include "core/foundation/text/UnicodeUtil.h"
 #include "core/parse/entry/ClientService.h"
 #include "core/parse/pipeline/BookParseWorkService.h"
+#include "core/parse/txt/ChapterFileQueue.h"
 #include "core/parse/txt/FileNameServiceC.h"
 #include "core/parse/txt/TxtLineReader.h"
 
@@ -208,6 +209,7 @@ bool TxtService::init()
 {
     directoryNames.clear();
     xhtmlFileNames.clear();
+    forgetChapterDocuments();
     try {
         if (!book || !client) {
             logger->print(Tag, "init without book or client");
@@ -249,12 +251,30 @@ int TxtService::readModel(long long position, bool firstOpen)
     logger->print(Tag, "htmlFileNames size : ", static_cast<int>(htmlFileNames->size()));
     // The chapter names are full paths: no chapter prefix.
     BookParseWorkService work(book, firstOpen, position, client, platformType, information, debug);
-    return work.readBook("", this);
+    const int code = work.readBook("", this);
+    forgetChapterDocuments();
+    return code;
 }
 
 void TxtService::clear()
 {
+    forgetChapterDocuments();
     BookModel::clearBookModel(book);
+}
+
+const std::string* TxtService::blockDocument(int block) const
+{
+    if (block < 0 || static_cast<std::size_t>(block) >= chapterDocuments.size()) {
+        return nullptr;
+    }
+    const std::string& document = chapterDocuments[static_cast<std::size_t>(block)];
+    return document.empty() ? nullptr : &document;
+}
+
+void TxtService::forgetChapterDocuments()
+{
+    std::deque<std::string>().swap(chapterDocuments);
+    keptChapterBytes = 0;
 }
 
 void TxtService::makeCataogs(BookModel* model)
@@ -406,6 +426,7 @@ bool TxtService::parse(const std::string& folder)
     bool headed = false;
     std::string title = PreambleTitle;
     int number = 1;
+    ChapterFileQueue files(ParseThreadPool::shared());
     int cleanedLines = 0;
     chapterLines = 0;
     char* data = nullptr;
@@ -432,7 +453,7 @@ bool TxtService::parse(const std::string& folder)
         const std::string::size_type textStart = line.find_first_not_of(' ');
         const std::string_view text = line.substr(textStart == std::string::npos ? 0 : textStart);
         if ((!headed || chapterBytes >= minChapterBytes) && checkISDirectory(line)) {
-            if (chapterLines > 0 && !closeChapter(title, number)) {
+            if (chapterLines > 0 && !closeChapter(title, number, files)) {
                 return false;
             }
             chapterBytes = 0;
@@ -450,7 +471,12 @@ bool TxtService::parse(const std::string& folder)
         setInformation("Read file fail : " + book->path);
         return false;
     }
-    if (!closeChapter(title, number)) {
+    if (!closeChapter(title, number, files)) {
+        return false;
+    }
+    std::string unwritten;
+    if (!files.finish(unwritten)) {
+        failWrite(unwritten);
         return false;
     }
     if (cleanedLines > 0) {
@@ -467,7 +493,10 @@ bool TxtService::addChapterLine(std::string_view line, bool markup, int number)
         return true;
     }
     const std::string path = FileNameServiceC::joinPath(cachePath, makeXhtmlFileName(bookName, number));
-    if (!writer.open(path)) {
+    if (keptChapterBytes < MaxKeptChapterBytes) {
+        chapterDocuments.resize(static_cast<std::size_t>(number));
+        writer.gather(path, &chapterDocuments.back(), MaxKeptChapterBytes - keptChapterBytes);
+    } else if (!writer.open(path)) {
         failWrite(path);
         return false;
     }
@@ -499,12 +528,20 @@ void TxtService::addParagraphLine(std::string_view line, bool markup)
     }
 }
 
-bool TxtService::closeChapter(const std::string& title, int& number)
+bool TxtService::closeChapter(const std::string& title, int& number, ChapterFileQueue& files)
 {
     std::string name = makeXhtmlFileName(bookName, number);
-    if (chapterLines > 0 && !finishChapterFile()) {
-        failWrite(FileNameServiceC::joinPath(cachePath, name));
-        return false;
+    if (chapterLines > 0) {
+        writer.append("</body></html>");
+        std::string path = FileNameServiceC::joinPath(cachePath, name);
+        if (writer.isGathering()) {
+            writer.close();
+            keptChapterBytes += chapterDocuments.back().size();
+            files.add(std::move(path), chapterDocuments.back());
+        } else if (!writer.close()) {
+            failWrite(path);
+            return false;
+        }
     }
     directoryNames.push_back(title);
     xhtmlFileNames.push_back(std::move(name));

@@ -6,12 +6,14 @@
 #include "core/parse/txt/TxtChapterWriter.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class AppLogger;
 class BookModel;
+class ChapterFileQueue;
 class ClientService;
 class TxtLineReader;
 struct Book;
@@ -32,6 +34,9 @@ public:
     // file per line, while real chapters, far longer than their share, keep
     // their own files.
     static constexpr std::uintmax_t MaxChapters = 2000;
+    // The chapter files a conversion keeps in memory for the parse that
+    // follows it, in bytes at most; that parse reads the others back.
+    static constexpr std::size_t MaxKeptChapterBytes = 32u << 20;
 
     // The book, client and information text stay the caller's; information may be null.
     TxtService(Book* book, const std::string& xhtmlTemplateFilePath, ClientService* client,
@@ -51,6 +56,8 @@ public:
     void clear() override;
     // One level-1 entry per chapter, replacing any catalog the model holds.
     void makeCataogs(BookModel* model) override;
+    // Chapter block + 1 as the conversion just wrote it, until readModel ends.
+    const std::string* blockDocument(int block) const override;
 
     std::string getCatalogFileName() const { return bookName; }
     const std::vector<std::string>& getChapterTitles() const { return directoryNames; }
@@ -94,8 +101,9 @@ private:
     void appendText(std::string_view line, bool markup);
     // Ends the file of the chapter being converted, chapter `number`, when it
     // has lines (no file for none) and records the chapter; false when its
-    // file could not be written.
-    bool closeChapter(const std::string& title, int& number);
+    // file could not be written. A chapter gathered whole in memory is
+    // written by files.
+    bool closeChapter(const std::string& title, int& number, ChapterFileQueue& files);
     // Ends the document in writer and closes it; false when any of it
     // could not be written.
     bool finishChapterFile();
@@ -103,6 +111,7 @@ private:
     void failWrite(const std::string& path);
     void makeSummarize(const std::string& path);
     void setInformation(const std::string& text);
+    void forgetChapterDocuments();
 
     Book* book;
     std::string xhtmlTemplateFilePath;
@@ -128,4 +137,10 @@ private:
     // lines in the chapter.
     TxtChapterWriter writer;
     std::size_t chapterLines = 0;
+    // The bytes of the chapter files this conversion wrote, by block (empty
+    // for a chapter without a file or beyond MaxKeptChapterBytes): the parse
+    // reads them from here instead of from the files just written. A deque,
+    // so the chapters being written keep their place while more are added.
+    std::deque<std::string> chapterDocuments;
+    std::size_t keptChapterBytes = 0;
 };

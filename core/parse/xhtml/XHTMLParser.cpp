@@ -3,6 +3,7 @@
 #include "core/foundation/css/StyleSheetSingleStyleParser.h"
 #include "core/foundation/io/FSManager.h"
 #include "core/foundation/io/FileService.h"
+#include "core/foundation/io/StringInputStream.h"
 #include "core/foundation/log/LogInstanceProducer.h"
 #include "core/foundation/text/StringService.h"
 #include "core/foundation/xml/MiscUtil.h"
@@ -174,7 +175,8 @@ void XHTMLParser::resetChapterState()
     styleText.clear();
 }
 
-bool XHTMLParser::readFile(const FileService& file, const std::string& fileName, std::string chapterPrefix)
+bool XHTMLParser::readFile(const FileService& file, const std::string& fileName, std::string chapterPrefix,
+                           const std::string* document)
 {
     this->chapterPrefix = std::move(chapterPrefix);
     const std::string fullName = this->chapterPrefix + fileName;
@@ -192,14 +194,21 @@ bool XHTMLParser::readFile(const FileService& file, const std::string& fileName,
     resetChapterState();
     // A name that is no file of the book (a spine entry naming a fragment of
     // another chapter, say) must not take that address from the real one.
-    if (file.exists()) {
+    if (document != nullptr || file.exists()) {
         recordAddressPageIndex(currentFileNamePath);
     }
 
     if (debug) {
         logger->print(Tag, "start parse xhtml......");
     }
-    if (!readDocument(file)) {
+    bool read = false;
+    if (document != nullptr) {
+        StringInputStream stream(document->data(), document->size());
+        read = readDocument(&stream);
+    } else {
+        read = readDocument(file);
+    }
+    if (!read) {
         readProblem = "unreadable chapter : " + fileName;
     } else if (!isWellFormed()) {
         readProblem = "chapter cut short by an XML error : " + fileName;

@@ -59,7 +59,10 @@ public:
     // breaks off at an XML error keeps the part before the error; both are
     // logged and described by getReadProblem(), which the pipeline adds to the
     // run's information text. A cancelled parse stops at the next event.
-    bool readFile(const FileService& file, const std::string& fileName, std::string chapterPrefix);
+    // document: the file's bytes when the caller holds them, which are then
+    // parsed instead of the file; null: the file is read.
+    bool readFile(const FileService& file, const std::string& fileName, std::string chapterPrefix,
+                  const std::string* document = nullptr);
     // Empty when the last readFile read its file completely; otherwise a short
     // line naming the file and the cause.
     const std::string& getReadProblem() const { return readProblem; }

@@ -4,6 +4,7 @@
 #include "core/parse/entry/BookStructService.h"
 #include "core/parse/entry/ParseResult.h"
 #include "core/parse/entry/ReadAreaConfig.h"
+#include "core/parse/pipeline/ParseThreadPool.h"
 #include "tests/core/parse/txt/TxtBookFixture.h"
 #include "tests/support/CapturingLogger.h"
 #include "tests/support/FakeLocalService.h"
@@ -187,6 +188,45 @@ TEST(TxtServiceTest, UnwritableChapterFailsWithoutCatalog)
     EXPECT_FALSE(service->init());
     EXPECT_EQ(fixture.information, "Write file fail : " + fixture.cacheFolder() + "/book/book_1.html");
     EXPECT_FALSE(fs::exists(fixture.bookFolder()));
+}
+
+TEST(TxtServiceTest, ChapterFilesAreWrittenBesideTheConversionByAWaitingParseThread)
+{
+    // The shared pool has a thread waiting, as after any open of a book.
+    ParseThreadPool::Group group;
+    ASSERT_EQ(ParseThreadPool::shared().run(group, [] {}), 0);
+    group.wait();
+    std::string text;
+    for (int chapter = 1; chapter <= 6; ++chapter) {
+        text += "第" + std::to_string(chapter) + "章\n";
+        for (int line = 0; line < 200; ++line) {
+            text += "一行文字 & more " + std::to_string(line) + "\n";
+        }
+    }
+    {
+        TxtBookFixture fixture(text);
+        auto service = fixture.service();
+        ASSERT_TRUE(service->init()) << fixture.information;
+        ASSERT_EQ(service->getChapterFileNames().size(), 6u);
+        const std::string head = templateBytes() + "\n";
+        for (int chapter = 1; chapter <= 6; ++chapter) {
+            const std::string number = std::to_string(chapter);
+            std::string expected = head + "<h1>第" + number + "章</h1>\n";
+            for (int line = 0; line < 200; ++line) {
+                expected += "<p>一行文字 &amp; more " + std::to_string(line) + "</p>\n";
+            }
+            EXPECT_EQ(fixture.chapter(chapter), expected + "</body></html>") << chapter;
+        }
+        EXPECT_TRUE(fixture.catalogExists());
+    }
+    {
+        TxtBookFixture fixture(text);
+        fs::remove_all(fixture.bookFolder());
+        auto service = fixture.service();
+        EXPECT_FALSE(service->init());
+        EXPECT_EQ(fixture.information, "Write file fail : " + fixture.cacheFolder() + "/book/book_1.html");
+        EXPECT_FALSE(fs::exists(fixture.bookFolder()));
+    }
 }
 
 TEST(TxtServiceTest, TitleWithSemicolonSurvivesTheCatalog)

@@ -1,0 +1,88 @@
+#include "core/parse/txt/ChapterFileQueue.h"
+
+#include "core/foundation/io/FileUtil.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <utility>
+
+ChapterFileQueue::ChapterFileQueue(ParseThreadPool& pool) : pool(pool) {}
+
+ChapterFileQueue::~ChapterFileQueue()
+{
+    std::string ignored;
+    finish(ignored);
+}
+
+void ChapterFileQueue::add(std::string path, std::string_view text)
+{
+    File file{std::move(path), text, given++};
+    // Until a pool thread takes the queue, each file looks for a waiting one
+    // and is written here when none waits.
+    if (!draining && pool.runOnWaiting(group, [this] { writeQueued(); }) == 0) {
+        draining = true;
+    }
+    if (!draining) {
+        if (!write(file)) {
+            keepFailure(file);
+        }
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    files.push_back(std::move(file));
+    added.notify_one();
+}
+
+bool ChapterFileQueue::finish(std::string& failedPath)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        finishing = true;
+        added.notify_all();
+    }
+    writeQueued();
+    group.wait();
+    std::lock_guard<std::mutex> lock(mutex);
+    failedPath = firstFailure;
+    return firstFailure.empty();
+}
+
+void ChapterFileQueue::writeQueued()
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+        added.wait(lock, [this] { return !files.empty() || finishing; });
+        if (files.empty()) {
+            return;
+        }
+        const File file = std::move(files.front());
+        files.pop_front();
+        lock.unlock();
+        const bool written = write(file);
+        if (!written) {
+            keepFailure(file);
+        }
+        lock.lock();
+    }
+}
+
+void ChapterFileQueue::keepFailure(const File& file)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    // Two threads finish files out of order.
+    if (firstFailure.empty() || file.order < firstFailureOrder) {
+        firstFailure = file.path;
+        firstFailureOrder = file.order;
+    }
+}
+
+bool ChapterFileQueue::write(const File& file)
+{
+    const int fd = ::open(file.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = FileUtil::writeAll(fd, file.text.data(), file.text.size());
+    return ::close(fd) == 0 && written;
+}

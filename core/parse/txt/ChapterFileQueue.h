@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/parse/pipeline/ParseThreadPool.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+// Writes the chapter files a conversion has finished on a thread that waits
+// in the parse pool when there is one, so the conversion goes on with the
+// next chapters meanwhile, and on the caller's thread beside it once the
+// conversion is done; without a waiting thread, at once on the caller's.
+// Creating a file costs more than converting its text.
+class ChapterFileQueue {
+public:
+    explicit ChapterFileQueue(ParseThreadPool& pool);
+    // Waits for the files given.
+    ~ChapterFileQueue();
+    ChapterFileQueue(const ChapterFileQueue&) = delete;
+    ChapterFileQueue& operator=(const ChapterFileQueue&) = delete;
+
+    // Creates or truncates the file at path and writes text to it; the text
+    // must stay unchanged until finish().
+    void add(std::string path, std::string_view text);
+    // Writes what is left and waits until every file given is written.
+    // False, with the first path (in the order given) that could not be
+    // written, when any could not.
+    bool finish(std::string& failedPath);
+
+private:
+    struct File {
+        std::string path;
+        std::string_view text;
+        std::size_t order;
+    };
+    // Writes one file; false when any of it failed.
+    static bool write(const File& file);
+    // Writes queued files until none is left once finish() began.
+    void writeQueued();
+    void keepFailure(const File& file);
+
+    ParseThreadPool& pool;
+    ParseThreadPool::Group group;
+    std::mutex mutex;
+    std::condition_variable added;
+    std::deque<File> files;
+    std::size_t given = 0;
+    bool draining = false;
+    bool finishing = false;
+    std::string firstFailure;
+    std::size_t firstFailureOrder = 0;
+};

@@ -1,0 +1,100 @@
+#include "core/parse/txt/ChapterFileQueue.h"
+
+#include "core/parse/txt/TxtChapterWriter.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A pool with one thread waiting in it, or none.
+void prepare(ParseThreadPool& pool, bool threadWaits)
+{
+    if (threadWaits) {
+        ParseThreadPool::Group group;
+        ASSERT_EQ(pool.run(group, [] {}), 0);
+        group.wait();
+        ASSERT_EQ(pool.waiting(), 1);
+    }
+}
+
+TEST(ChapterFileQueueTest, WritesEveryFileOnAWaitingThreadOrOnTheCaller)
+{
+    for (const bool threadWaits : {false, true}) {
+        SCOPED_TRACE(threadWaits ? "a thread waits" : "no thread waits");
+        ParseThreadPool pool;
+        prepare(pool, threadWaits);
+        TempDir dir;
+        const std::vector<std::string> texts = {"<p>one</p>", std::string(100000, 'x'), "", "three"};
+        ChapterFileQueue queue(pool);
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            queue.add(dir.file("c" + std::to_string(i)), texts[i]);
+            // The waiting thread stays with the queue until it is finished.
+            EXPECT_EQ(pool.waiting(), 0);
+        }
+        std::string failed = "untouched";
+        EXPECT_TRUE(queue.finish(failed));
+        EXPECT_EQ(failed, "");
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            EXPECT_EQ(TempDir::read(dir.file("c" + std::to_string(i))), texts[i]) << i;
+        }
+        EXPECT_EQ(pool.waiting(), threadWaits ? 1 : 0);
+    }
+}
+
+TEST(ChapterFileQueueTest, ReportsTheFirstUnwritableFileInTheOrderGivenAndWritesTheOthers)
+{
+    for (const bool threadWaits : {false, true}) {
+        SCOPED_TRACE(threadWaits ? "a thread waits" : "no thread waits");
+        ParseThreadPool pool;
+        prepare(pool, threadWaits);
+        TempDir dir;
+        ChapterFileQueue queue(pool);
+        queue.add(dir.file("a"), "a");
+        queue.add(dir.file("missing/b"), "b");
+        queue.add(dir.file("c"), "c");
+        queue.add(dir.file("missing/d"), "d");
+        std::string failed;
+        EXPECT_FALSE(queue.finish(failed));
+        EXPECT_EQ(failed, dir.file("missing/b"));
+        EXPECT_EQ(TempDir::read(dir.file("a")), "a");
+        EXPECT_EQ(TempDir::read(dir.file("c")), "c");
+    }
+}
+
+TEST(TxtChapterWriterTest, GathersAFileInMemoryUpToItsLimitThenStreamsItToDisk)
+{
+    TempDir dir;
+    TxtChapterWriter writer;
+    std::string document = "left over";
+
+    writer.gather(dir.file("small.html"), &document, 12);
+    writer.append("0123");
+    writer.appendEscaped("<>");
+    EXPECT_TRUE(writer.isGathering());
+    EXPECT_TRUE(writer.close());
+    EXPECT_EQ(document, "0123&lt;&gt;");
+    EXPECT_FALSE(fs::exists(dir.file("small.html")));
+
+    writer.gather(dir.file("large.html"), &document, 10);
+    writer.append("0123456");
+    writer.append("789abc");
+    EXPECT_FALSE(writer.isGathering());
+    writer.append("def");
+    EXPECT_TRUE(writer.close());
+    EXPECT_EQ(document, "");
+    EXPECT_EQ(TempDir::read(dir.file("large.html")), "0123456789abcdef");
+
+    // A file that cannot be created once the limit is passed fails its close.
+    writer.gather(dir.file("missing/large.html"), &document, 4);
+    writer.append("0123456789");
+    EXPECT_FALSE(writer.close());
+}
+
+} // namespace
