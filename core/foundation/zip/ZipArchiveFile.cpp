@@ -3,15 +3,38 @@
 #include "core/foundation/io/FileService.h"
 #include "core/foundation/io/InputStream.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 
 std::shared_ptr<ZipArchiveFile> ZipArchiveFile::open(const std::string& archivePath)
 {
-    std::unique_ptr<InputStream> stream = FileService(archivePath).inputStream();
+    const FileService file(archivePath);
+    if (file.physicalFilePath() == archivePath && (file.archiveType() & FileService::COMPRESSED) == 0) {
+        const int fd = ::open(archivePath.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info {};
+        if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+            return std::shared_ptr<ZipArchiveFile>(new ZipArchiveFile(fd, static_cast<std::size_t>(info.st_size)));
+        }
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return nullptr;
+    }
+    std::unique_ptr<InputStream> stream = file.inputStream();
     if (stream == nullptr || !stream->open()) {
         return nullptr;
     }
     return std::shared_ptr<ZipArchiveFile>(new ZipArchiveFile(std::move(stream)));
+}
+
+ZipArchiveFile::ZipArchiveFile(int fd, std::size_t size)
+    : myFd(fd), mySize(size)
+{
 }
 
 ZipArchiveFile::ZipArchiveFile(std::unique_ptr<InputStream> stream)
@@ -21,7 +44,11 @@ ZipArchiveFile::ZipArchiveFile(std::unique_ptr<InputStream> stream)
 
 ZipArchiveFile::~ZipArchiveFile()
 {
-    myStream->close();
+    if (myFd >= 0) {
+        ::close(myFd);
+    } else {
+        myStream->close();
+    }
 }
 
 std::size_t ZipArchiveFile::readAt(std::size_t offset, char* buffer, std::size_t size)
@@ -29,6 +56,24 @@ std::size_t ZipArchiveFile::readAt(std::size_t offset, char* buffer, std::size_t
     // Offsets come from the entry table, whose data offsets are 32-bit.
     if (offset > static_cast<std::size_t>(INT_MAX)) {
         return 0;
+    }
+    if (myFd >= 0) {
+        if (buffer == nullptr) {
+            // A skip stops at the end, so it tells where the data ends.
+            return offset >= mySize ? 0 : std::min(size, mySize - offset);
+        }
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t count = ::pread(myFd, buffer + done, size - done, static_cast<off_t>(offset + done));
+            if (count < 0 && errno == EINTR) {
+                continue;
+            }
+            if (count <= 0) {
+                break;
+            }
+            done += static_cast<std::size_t>(count);
+        }
+        return done;
     }
     std::lock_guard<std::mutex> lock(myMutex);
     myStream->seek(static_cast<int>(offset), true);
@@ -40,6 +85,9 @@ std::size_t ZipArchiveFile::readAt(std::size_t offset, char* buffer, std::size_t
 
 bool ZipArchiveFile::failed() const
 {
+    if (myFd >= 0) {
+        return false;
+    }
     std::lock_guard<std::mutex> lock(myMutex);
     return myStream->failed();
 }

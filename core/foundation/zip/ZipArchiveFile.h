@@ -9,8 +9,10 @@ class InputStream;
 
 // One opened archive file that the streams of all its entries read from, so
 // that an open of a book opens its archive once instead of once per chapter,
-// style sheet and image. Reads name their offset and are serialised: the
-// parse threads share it.
+// style sheet and image. Reads name their offset, as the parse threads share
+// it: an archive on disk is read by positioned reads, which those threads
+// make at once; one that is itself an entry of another archive is read
+// through its stream, one read at a time.
 class ZipArchiveFile {
 public:
     // Null when the archive cannot be opened.
@@ -26,8 +28,12 @@ public:
     bool failed() const;
 
 private:
+    ZipArchiveFile(int fd, std::size_t size);
     explicit ZipArchiveFile(std::unique_ptr<InputStream> stream);
 
+    // The archive on disk and its size, or -1 when it is read through myStream.
+    int myFd = -1;
+    std::size_t mySize = 0;
     mutable std::mutex myMutex;
     std::unique_ptr<InputStream> myStream;
 };

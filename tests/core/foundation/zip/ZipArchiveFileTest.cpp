@@ -97,3 +97,27 @@ TEST_F(ZipArchiveFileTest, ThreadsReadTheirEntriesThroughOneArchiveFile)
     }
     EXPECT_EQ(matches, std::vector<int>(texts.size(), 20));
 }
+
+// Reads and skips name their offset and stop at the archive's end, whether the
+// archive is a file on disk or an entry of another archive.
+TEST_F(ZipArchiveFileTest, ReadsAndSkipsStopAtTheEnd)
+{
+    const std::string bytes = textOf('q', 5000);
+    const std::string inner = dir.write("inner.zip", bytes);
+    ZipFixture().stored("inner.zip", bytes).writeTo(archive);
+    for (const std::string& path : {inner, manager.entryPath(archive, "inner.zip")}) {
+        SCOPED_TRACE(path);
+        const std::shared_ptr<ZipArchiveFile> file = ZipArchiveFile::open(path);
+        ASSERT_NE(file, nullptr);
+        std::string buffer(100, '\0');
+        EXPECT_EQ(file->readAt(4950, buffer.data(), 100), 50u);
+        EXPECT_EQ(buffer.substr(0, 50), bytes.substr(4950));
+        EXPECT_EQ(file->readAt(10, buffer.data(), 100), 100u);
+        EXPECT_EQ(buffer, bytes.substr(10, 100));
+        EXPECT_EQ(file->readAt(4990, nullptr, 100), 10u);
+        EXPECT_EQ(file->readAt(6000, buffer.data(), 100), 0u);
+        EXPECT_FALSE(file->failed());
+    }
+    EXPECT_EQ(ZipArchiveFile::open(dir.file("missing.zip")), nullptr);
+    EXPECT_EQ(ZipArchiveFile::open(dir.path()), nullptr);
+}
