@@ -518,30 +518,44 @@ int BookParseWorkService::parseSegments(std::vector<Parameter>& passes, std::vec
         // reads it while the others parse, and it is installed after them.
         queue.sideTask = [this] { keepFailure([this] { handler->readCatalogs(); }, catalogFailure); };
     }
-    // The other threads and the local services of the later segments come
-    // once block 0 is parsed, so that nothing competes with the reader's
-    // first page. One thread is asked for from here and asks for the
-    // others, so that threads the pool has yet to start delay no page.
-    ParseThreadPool::Group threads;
-    bool asked = false;
-    first.afterFirstBlock = [&] {
-        asked = true;
+    const auto makeLocalServices = [&] {
         for (int segment = 1; segment < segments; ++segment) {
             passes[static_cast<std::size_t>(segment)].localService.reset(client->createLocalService());
         }
-        if (segmentThreads > 1) {
-            askForThreads(threads, queue, segmentThreads - 1);
+    };
+    // Threads that wait in the pool take the later segments beside block 0:
+    // they cost only their wake-up, and have set up their text measuring in
+    // earlier runs. Threads the pool has yet to start come once block 0 is
+    // parsed, so that starting them holds up nothing of the reader's first
+    // page; one is asked for from here and asks for the others.
+    ParseThreadPool::Group threads;
+    int woken = 0;
+    if (segmentThreads > 1 && pool->waiting() > 0) {
+        makeLocalServices();
+        while (woken < segmentThreads - 1 &&
+               pool->runOnWaiting(threads, [this, &queue] { takeSegments(queue); }) == 0) {
+            ++woken;
+        }
+    }
+    bool asked = false;
+    first.afterFirstBlock = [&] {
+        asked = true;
+        if (woken == 0) {
+            makeLocalServices();
+        }
+        if (segmentThreads - 1 > woken) {
+            askForThreads(threads, queue, segmentThreads - 1 - woken);
         }
     };
     runPass(first);
-    // One pass would not go on past a block 0 it could not parse; otherwise
-    // this thread takes segments too, all of them when no thread started.
+    // One pass would not go on past a block 0 it could not parse: no
+    // segment is taken any more, and what the woken threads parse is left
+    // out of the outcome. Otherwise this thread takes segments too, all of
+    // them when no thread came.
     if (asked) {
         takeSegments(queue);
     } else {
-        for (int segment = 1; segment < segments; ++segment) {
-            endProgress(progress[static_cast<std::size_t>(segment)]);
-        }
+        closeQueue(queue);
     }
     if (first.success && !first.reported && !isCancelled()) {
         try {
@@ -768,6 +782,14 @@ std::string BookParseWorkService::overBudgetText(std::uint64_t budget, const std
 {
     return "book too large to parse : over the " + std::to_string(budget) +
            " bytes a book of its size may take, stopped before " + fileName;
+}
+
+void BookParseWorkService::closeQueue(SegmentQueue& queue)
+{
+    std::lock_guard<std::mutex> lock(queue.mutex);
+    for (; queue.next < queue.order.size(); ++queue.next) {
+        endProgress((*queue.progress)[static_cast<std::size_t>(queue.order[queue.next])]);
+    }
 }
 
 void BookParseWorkService::endProgress(Progress& progress)

@@ -234,11 +234,12 @@ private:
         std::vector<State> states;
         bool writing = false;
     };
-    // Runs the segments' passes: the first on the calling thread; after
-    // block 0 the other threads start and, with the calling thread, take the
-    // later segments from the queue (all on the calling thread when no thread
-    // starts); the first pass locates the reader's page through them, and
-    // the later segments' data is written as they are done.
+    // Runs the segments' passes: the first on the calling thread; threads
+    // waiting in the pool take the later segments from the queue at once,
+    // after block 0 more threads start and, with the calling thread, take the
+    // rest (all on the calling thread when no thread comes); the first pass
+    // locates the reader's page through them, and the later segments' data
+    // is written as they are done.
     // Returns the block before which the later segments' anchors went to
     // the forward table (recordDoneSegments).
     int parseSegments(std::vector<Parameter>& passes, std::vector<Progress>& progress, ParseSegmentPlan& plan);
@@ -303,6 +304,8 @@ private:
     static void locateInFollowingBlocks(Parameter& parameter);
     // Tells the first segment's pass that a later segment has stopped.
     static void endProgress(Progress& progress);
+    // Lets no thread take a segment any more; the ones never taken end.
+    static void closeQueue(SegmentQueue& queue);
     static std::string overBudgetText(std::uint64_t budget, const std::string& fileName);
     // Ends the pass as failed, with the cause as its failure text.
     static void failPass(Parameter& parameter, const std::string& cause);

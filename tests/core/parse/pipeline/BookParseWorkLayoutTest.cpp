@@ -274,7 +274,9 @@ TEST(BookParseWorkLayoutTest, ADamagedOrStaleLayoutIsIgnoredAndReplaced)
         book->reopen();
         freshClient(*book);
         ASSERT_EQ(book->run(0, true), ParseResult::Success) << c.name << ": " << book->information;
-        EXPECT_EQ(book->client->startedAtFinishPart, std::vector<int>{0}) << c.name << ": paginated again";
+        // Paginated again: the page came once block 0 was, before block 1.
+        EXPECT_TRUE(book->client->pagedAtFinishPart(0)) << c.name;
+        EXPECT_FALSE(book->client->pagedAtFinishPart(1)) << c.name << ": paginated again";
         EXPECT_EQ(firstDifference(reference, seen(*book)), "") << c.name;
         if (!c.replaced) {
             continue;
@@ -341,7 +343,8 @@ TEST(BookParseWorkLayoutTest, AHugeFirstChapterIsReportedBeforeTheNextChapterIsP
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].handle.blockIndex, 0);
         EXPECT_EQ(calls[0].handle.pageIndex, start == 0 ? 0 : last);
-        EXPECT_EQ(book.client->startedAtFinishPart, std::vector<int>{0});
+        EXPECT_TRUE(book.client->pagedAtFinishPart(0));
+        EXPECT_FALSE(book.client->pagedAtFinishPart(1));
     }
 }
 

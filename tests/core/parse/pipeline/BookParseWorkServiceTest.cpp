@@ -16,6 +16,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -25,11 +28,6 @@ namespace {
 long long positionOf(int block, int paragraph, int element)
 {
     return Position::makeStaticNumber(block, paragraph, element);
-}
-
-bool contains(const std::vector<int>& blocks, int block)
-{
-    return std::find(blocks.begin(), blocks.end(), block) != blocks.end();
 }
 
 // Every page map of the model, for comparing two layouts.
@@ -72,8 +70,8 @@ TEST(BookParseWorkServiceTest, APositionInBlockZeroParsesEverythingInOnePassOnTh
         EXPECT_EQ(host.finishPartCalls()[0].thread, std::this_thread::get_id());
         EXPECT_EQ(host.finishPartCalls()[0].handle.blockIndex, 0);
         EXPECT_EQ(host.finishPartCalls()[0].handle.pageIndex, 0);
-        EXPECT_TRUE(contains(book.client->startedAtFinishPart, 0));
-        EXPECT_FALSE(contains(book.client->startedAtFinishPart, 1)) << "reported right after block 0";
+        EXPECT_TRUE(book.client->pagedAtFinishPart(0));
+        EXPECT_FALSE(book.client->pagedAtFinishPart(1)) << "reported right after block 0";
         ASSERT_EQ(host.finishAllCalls().size(), 1u);
         EXPECT_EQ(host.finishAllCalls()[0].thread, std::this_thread::get_id());
         EXPECT_TRUE(host.finishAllCalls()[0].firstOpen);
@@ -104,8 +102,8 @@ TEST(BookParseWorkServiceTest, AMiddleBlockStartsAForwardAndABackwardThread)
     EXPECT_NE(host.finishPartCalls()[0].thread, std::this_thread::get_id());
     EXPECT_EQ(host.finishPartCalls()[0].handle.blockIndex, 5);
     EXPECT_EQ(host.finishPartCalls()[0].handle.pageIndex, 0);
-    EXPECT_TRUE(contains(book.client->startedAtFinishPart, 5));
-    EXPECT_FALSE(contains(book.client->startedAtFinishPart, 6)) << "reported right after block 5";
+    EXPECT_TRUE(book.client->pagedAtFinishPart(5));
+    EXPECT_FALSE(book.client->pagedAtFinishPart(6)) << "reported right after block 5";
     ASSERT_EQ(host.finishAllCalls().size(), 1u);
     EXPECT_EQ(host.finishAllCalls()[0].thread, std::this_thread::get_id());
 
@@ -184,9 +182,9 @@ TEST(BookParseWorkServiceTest, TheReadersPageIsReportedOnceTheBlockHoldingThePos
         ASSERT_EQ(calls.size(), 1u) << c.name;
         EXPECT_EQ(calls[0].handle.blockIndex, c.block) << c.name;
         EXPECT_EQ(calls[0].handle.pageIndex, c.page) << c.name;
-        EXPECT_TRUE(contains(book.client->startedAtFinishPart, c.reportedAfter)) << c.name;
+        EXPECT_TRUE(book.client->pagedAtFinishPart(c.reportedAfter)) << c.name;
         if (c.reportedAfter < 19) {
-            EXPECT_FALSE(contains(book.client->startedAtFinishPart, c.reportedAfter + 1)) << c.name;
+            EXPECT_FALSE(book.client->pagedAtFinishPart(c.reportedAfter + 1)) << c.name;
         }
         EXPECT_EQ(book.client->fake.asynchronousCalls(), c.twoThreads ? 1 : 0) << c.name;
     }
@@ -595,7 +593,7 @@ TEST(BookParseWorkServiceTest, ABlockZeroRunInSegmentsOnSeveralThreadsTellsWhatO
         // Reported on the calling thread once block 0 is paginated.
         ASSERT_EQ(book->client->fake.finishPartCalls().size(), 1u) << c.name;
         EXPECT_EQ(book->client->fake.finishPartCalls()[0].thread, std::this_thread::get_id()) << c.name;
-        EXPECT_FALSE(contains(book->client->startedAtFinishPart, 1)) << c.name;
+        EXPECT_FALSE(book->client->pagedAtFinishPart(1)) << c.name;
     }
 
     // The cache of the five-thread run serves the next open, which writes nothing.
@@ -713,6 +711,72 @@ TEST(BookParseWorkServiceTest, AFailureOrACancelInAMiddleSegmentEndsTheRunAsOneP
             EXPECT_EQ((*model->getBlockDataLengthTable())[block], 0) << name << " " << block;
         }
     }
+}
+
+// Makes at least count threads wait in the process's pool: each task waits
+// for all of them, so no thread runs two.
+void keepThreadsWaitingInThePool(int count)
+{
+    ParseThreadPool::Group group;
+    std::mutex mutex;
+    std::condition_variable arrived;
+    int started = 0;
+    for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(ParseThreadPool::shared().run(group,
+                                                [&] {
+                                                    std::unique_lock<std::mutex> lock(mutex);
+                                                    ++started;
+                                                    arrived.notify_all();
+                                                    arrived.wait(lock, [&] { return started == count; });
+                                                }),
+                  0);
+    }
+    group.wait();
+    ASSERT_GE(ParseThreadPool::shared().waiting(), count);
+}
+
+// Threads that wait in the pool take the later segments while block 0 is
+// parsed: a block 0 that fails ends the run as one pass would, whatever they
+// parsed meanwhile.
+TEST(BookParseWorkServiceTest, ThreadsWaitingInThePoolParseBesideBlockZeroAndItsFailureStillEndsTheRun)
+{
+    const auto paragraphs = [](int n) { return 4 * PipelineBook::defaultParagraphs(n); };
+    PipelineBook reference(24, paragraphs);
+    reference.parseThreads = 1;
+    ASSERT_EQ(reference.run(0, true), ParseResult::Success) << reference.information;
+    PipelineBook good(24, paragraphs);
+    good.parseThreads = 5;
+    // The first page is reported before any thread is asked for; these
+    // threads parse on meanwhile.
+    bool laterBlockPaged = false;
+    good.client->onFinishPart = [&good, &laterBlockPaged] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!laterBlockPaged && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            for (int block = 2; block < 24 && !laterBlockPaged; ++block) {
+                laterBlockPaged = good.pageCount(block) > 0;
+            }
+        }
+    };
+    keepThreadsWaitingInThePool(4);
+    ASSERT_EQ(good.run(0, true), ParseResult::Success) << good.information;
+    EXPECT_TRUE(laterBlockPaged);
+    EXPECT_EQ(allPageStarts(good), allPageStarts(reference));
+    EXPECT_TRUE(good.client->pagedAtFinishPart(0));
+    EXPECT_FALSE(good.client->pagedAtFinishPart(1)) << "the first page waits for block 0 alone";
+
+    PipelineBook book(24, paragraphs);
+    book.parseThreads = 5;
+    book.writeChapter(0, paragraphs(0), TriggerCharacter);
+    book.client->trigger = [] { throw std::runtime_error("measuring failed"); };
+    keepThreadsWaitingInThePool(4);
+    EXPECT_EQ(book.run(0, true), ParseResult::BlockFailed);
+    EXPECT_EQ(book.information, "measuring failed");
+    EXPECT_TRUE(book.client->fake.finishPartCalls().empty());
+    EXPECT_TRUE(book.client->fake.finishAllCalls().empty());
+    EXPECT_EQ(book.handler.calls, 0);
+    EXPECT_FALSE(fs::exists(book.cachePath()));
+    EXPECT_EQ(book.pageCount(1), -1) << "the first segment stopped at block 0";
 }
 
 TEST(BookParseWorkServiceTest, QueriesWhileBothThreadsRunSeeAConsistentModel)

@@ -10,6 +10,7 @@
 #include "tests/support/FakeLocalService.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
@@ -93,6 +94,11 @@ public:
     BookModel* model = nullptr;
     // Blocks whose page map had entries when finishPart came.
     std::vector<int> startedAtFinishPart;
+    bool pagedAtFinishPart(int block) const
+    {
+        return std::find(startedAtFinishPart.begin(), startedAtFinishPart.end(), block) !=
+               startedAtFinishPart.end();
+    }
     std::function<void()> onFinishPart;
     std::function<void()> trigger;
     // Added to every width measured, as a wider reading font.
