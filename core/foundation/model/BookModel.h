@@ -144,6 +144,10 @@ public:
     std::map<int, std::map<int, ReaderImageSizeHY>>* getBlockIndexImageThumbnailSizeMap() { return &blockIndexImageThumbnailSizeMap; }
     // style-sheet path -> selector map; the styles belong to the release list
     std::map<std::string, SelectorMap>* getStyleFileCache() { return &styleFileCache; }
+    // The book's style sheets as its package lists them: the first parse
+    // run that needs styles parses them into the style file cache, whichever
+    // run read the package.
+    std::vector<std::string>* getStyleSheetPaths() { return &styleSheetPaths; }
     // the styles made from the book's style sheets, one list per sheet; owned here
     std::vector<std::vector<std::unique_ptr<TextStyle>>>* getStyleFileVectorForRelease() { return &styleFileVectorForRelease; }
 
@@ -185,5 +189,6 @@ private:
     std::map<int, std::map<int, ReaderImageSizeHY>> blockIndexImageOriSizeMap;
     std::map<int, std::map<int, ReaderImageSizeHY>> blockIndexImageThumbnailSizeMap;
     std::map<std::string, SelectorMap> styleFileCache;
+    std::vector<std::string> styleSheetPaths;
     std::vector<std::vector<std::unique_ptr<TextStyle>>> styleFileVectorForRelease;
 };

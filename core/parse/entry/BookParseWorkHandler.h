@@ -5,8 +5,8 @@
 class BookModel;
 
 // The book handler's part in the parse pipeline: building the table of
-// contents, and loading what styling needs (before any block is parsed; a run
-// that loads a saved layout calls it once the reader's page is reported).
+// contents, and loading what styling needs before a run parses its blocks (a
+// run that loads a saved layout parses none and does not call it).
 class BookParseWorkHandler {
 public:
     virtual ~BookParseWorkHandler() = default;

@@ -90,6 +90,15 @@ int OPFService::parseOPF(const FileService& packageFile)
         addReadProblem("spine entries naming no file of the book, left empty : " + std::to_string(missingSpineEntries));
     }
     logger->print(Tag, "content files : ", static_cast<int>(htmlFileNames->size()));
+    std::vector<std::string>& styleSheets = *model->getStyleSheetPaths();
+    styleSheets.clear();
+    if (const auto group = mediaTypeGroups.find(CssMediaType); group != mediaTypeGroups.end()) {
+        for (const std::string& entry : group->second) {
+            if (isBookEntry(entry)) {
+                styleSheets.push_back(archiveRoot + entry);
+            }
+        }
+    }
     return ParseResult::Success;
 }
 
@@ -260,17 +269,9 @@ void OPFService::handleCss()
     if (!styleFileCache->empty()) {
         return;
     }
-    const auto group = mediaTypeGroups.find(CssMediaType);
-    if (group == mediaTypeGroups.end()) {
-        return;
-    }
-    std::vector<std::string> paths;
-    for (const std::string& entry : group->second) {
-        if (isBookEntry(entry)) {
-            paths.push_back(archiveRoot + entry);
-        }
-    }
-    for (StyleSheetParser::StyleList& styles : CSSService().parseALLCssFile(paths, *styleFileCache)) {
+    // From the model: a run that keeps the model's package does not read it again.
+    for (StyleSheetParser::StyleList& styles :
+         CSSService().parseALLCssFile(*model->getStyleSheetPaths(), *styleFileCache)) {
         model->getStyleFileVectorForRelease()->push_back(std::move(styles));
     }
 }

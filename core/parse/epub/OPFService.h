@@ -35,8 +35,8 @@ public:
     // kept in memory), then the style sheets. 0, or 401 when the package
     // cannot be read.
     int loadHtmlAndCss(const std::string& packagePath);
-    // The two steps apart: an open that loads a saved layout needs the styles
-    // only after its first page.
+    // The two steps apart: an open that loads a saved layout parses no block
+    // and needs no styles; the next run that parses one loads them.
     int loadHtml(const std::string& packagePath);
     void loadCss() { handleCss(); }
     // One pass over the package document: 0, or 401 when it cannot be opened

@@ -286,26 +286,19 @@ int BookParseWorkService::startParse(int startBlock)
         }
         reportFromLayout(startBlock);
         noteLayoutReadProblems(startBlock);
-        // After the first page, pool threads read the table of contents and
-        // prepare the styles (a re-layout later in this session needs them,
-        // this run does not) while this one fills the tables.
+        // After the first page, a pool thread reads the table of contents
+        // while this one fills the tables. The styles wait for the next run
+        // that parses a block: this one parses none.
         ParseThreadPool::Group aside;
         struct WaitAside {
             ParseThreadPool::Group& group;
             ~WaitAside() { group.wait(); }
         } waitAside{aside};
-        std::exception_ptr stylesFailure;
         if (firstOpen && handler) {
             runAside(aside, [this] { handler->readCatalogs(); }, catalogFailure);
         }
-        if (handler) {
-            runAside(aside, [this] { handler->prepareStyles(model); }, stylesFailure);
-        }
         BookLayoutCacheService::rebuildPasses(*model, startBlock, blockRecords);
         aside.wait();
-        if (stylesFailure) {
-            std::rethrow_exception(stylesFailure);
-        }
     } else {
         if (handler) {
             handler->prepareStyles(model);

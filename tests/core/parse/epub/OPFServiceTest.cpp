@@ -194,6 +194,23 @@ TEST(OPFServiceTest, StyleSheetsOfMediaTypeTextCssAreParsedOncePerModel)
     EXPECT_EQ(model->getStyleFileVectorForRelease()->size(), 1u);
 }
 
+// An open that loads a saved layout reads the package and parses no style
+// sheet; the next run, with a service of its own, parses them from the model.
+TEST(OPFServiceTest, StyleSheetsOfAPackageReadInAnEarlierRunAreParsedWhenFirstNeeded)
+{
+    EpubBook epubBook(bookWith(epub::package(item("c1", "Text/c1.xhtml") + item("a", "Styles/a.css", "text/css"),
+                                             itemref("c1")))
+                          .deflated("OEBPS/Styles/a.css", "p { text-indent: 2em }"));
+    BookModel* model = epubBook.model();
+    OPFService first(model);
+    ASSERT_EQ(first.loadHtml(epubBook.book.path + ":" + PackageEntry), 0);
+    EXPECT_TRUE(model->getStyleFileCache()->empty());
+
+    OPFService later(model);
+    ASSERT_EQ(later.loadHtmlAndCss(epubBook.book.path + ":OEBPS/none.opf"), 0);
+    EXPECT_EQ(keysOf(*model->getStyleFileCache()), std::vector<std::string>{epubBook.book.path + ":OEBPS/Styles/a.css"});
+}
+
 TEST(OPFServiceTest, CleanNamesAreTheEntryPathAfterTheLastDelimiter)
 {
     EXPECT_EQ(OPFService::getCleanHtmlName("/books/a:b.epub:OEBPS/c1.xhtml#s"), "OEBPS/c1.xhtml#s");

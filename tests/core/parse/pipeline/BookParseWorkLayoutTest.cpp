@@ -158,12 +158,9 @@ TEST(BookParseWorkLayoutTest, ASecondOpenLoadsTheLayoutAndTellsTheHostWhatAParse
         book->reopen();
         freshClient(*book);
         const int styleCalls = book->handler.styleCalls;
-        int stylesAtFirstPage = -1;
-        book->client->onFinishPart = [&] { stylesAtFirstPage = book->handler.styleCalls; };
         capture.log().clear();
         ASSERT_EQ(book->run(start, true), ParseResult::Success) << name << ": " << book->information;
-        EXPECT_EQ(stylesAtFirstPage, styleCalls) << name << ": styles are not needed for the first page";
-        EXPECT_EQ(book->handler.styleCalls, styleCalls + 1) << name << ": but for a later re-layout";
+        EXPECT_EQ(book->handler.styleCalls, styleCalls) << name << ": no block is parsed, no style is needed";
         EXPECT_EQ(firstDifference(reference, seen(*book)), "") << name;
         EXPECT_TRUE(loadedLayout(capture)) << name;
         // The page was reported once the blocks from the start block to the

@@ -336,6 +336,44 @@ void checkSegments(const std::string& path, const std::string& label)
     }
 }
 
+// A re-layout at another text size of a book kept in memory comes out the
+// same whether the open before it loaded the saved layout or paginated: the
+// styles that the loading open did not need are there for the re-layout.
+void checkRelayout(const std::string& path, const std::string& label)
+{
+    const TempDir cache;
+    // Opens the book (telling whether the open loaded the saved layout) and,
+    // unless only, lays it out again at a larger text size.
+    const auto open = [&path, &cache](bool& layoutLoaded, bool only) {
+        Book book;
+        book.bookId = "relayout";
+        book.path = path;
+        FakeClientService client(book, cache.path());
+        BookDataService facade(&book, templatePath(), &client, false);
+        std::string information;
+        {
+            ScopedCapturingLogger capture;
+            EXPECT_EQ(facade.parse(0, true, Mac, &information), ParseResult::Success) << information;
+            layoutLoaded = capture.log().count("layout loaded") == 1;
+        }
+        if (!only) {
+            client.area().fontSize += 6;
+            EXPECT_EQ(facade.parse(0, false, Mac, &information), ParseResult::Success) << information;
+        }
+        const std::vector<std::string> seen = modelSnapshot(&book);
+        facade.clear();
+        return seen;
+    };
+    bool loaded = true;
+    const std::vector<std::string> afterPaginating = open(loaded, false);
+    EXPECT_FALSE(loaded) << label;
+    forgetParseFiles(path, cache.path());
+    open(loaded, true);
+    const std::vector<std::string> afterLoading = open(loaded, false);
+    EXPECT_TRUE(loaded) << label;
+    EXPECT_EQ(firstDifference(afterPaginating, afterLoading), "") << label;
+}
+
 } // namespace
 
 TEST(PageStartConsistencyTest, GeneratedBookWithListsTablesLinksImagesAndPre)
@@ -343,6 +381,7 @@ TEST(PageStartConsistencyTest, GeneratedBookWithListsTablesLinksImagesAndPre)
     TempDir folder;
     checkBook(generatedEpub(folder.file("mixed.epub")), "mixed.epub");
     checkReuse(folder.file("mixed.epub"), "mixed.epub");
+    checkRelayout(folder.file("mixed.epub"), "mixed.epub");
     checkSegments(folder.file("mixed.epub"), "mixed.epub");
 }
 
@@ -370,6 +409,7 @@ TEST_P(RealEpubPageStartTest, EveryPageStartsAtAnElementOfItsBlock)
     }
     checkBook(path, GetParam());
     checkReuse(path, GetParam());
+    checkRelayout(path, GetParam());
     checkSegments(path, GetParam());
 }
 
