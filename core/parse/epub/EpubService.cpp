@@ -79,8 +79,8 @@ int EpubService::readModel(long long position, bool firstOpen)
     if (!opfService) {
         opfService = std::make_unique<OPFService>(BookModel::getBookModel(book));
     }
-    // The style sheets wait for prepareStyles: a saved layout does not need
-    // them before the first page.
+    // The style sheets wait for prepareStyles: an open that loads a saved
+    // layout parses no block and needs none.
     int code = opfService->loadHtml(packageFile.path());
     std::string packageProblem = opfService->getReadProblem();
     // A package that yields no readable content file leaves nothing to show:
