@@ -36,7 +36,7 @@ public:
     static constexpr std::uintmax_t MaxChapters = 2000;
     // The chapter files a conversion keeps in memory for the parse that
     // follows it, in bytes at most; that parse reads the others back.
-    static constexpr std::size_t MaxKeptChapterBytes = 32u << 20;
+    static constexpr std::size_t MaxKeptChapterBytes = 8u << 20;
 
     // The book, client and information text stay the caller's; information may be null.
     TxtService(Book* book, const std::string& xhtmlTemplateFilePath, ClientService* client,
