@@ -244,24 +244,32 @@ struct Open {
 
 // One open of the book with its parse files in cacheFolder, as a reading
 // window makes it, and closed again; with blockData, what each block's data
-// and paragraph table hold is seen too.
-Open openBook(const std::string& path, const std::string& cacheFolder, long long position, bool blockData = false)
+// and paragraph table hold is seen too. A text size step lays the open book
+// out again at that much larger a text size before it is seen.
+Open openBook(const std::string& path, const std::string& cacheFolder, long long position, bool blockData = false,
+              int textSizeStep = 0)
 {
     Book book;
     book.bookId = "layout-reuse";
     book.path = path;
     FakeClientService client(book, cacheFolder);
-    ScopedCapturingLogger capture;
     BookDataService facade(&book, templatePath(), &client, false);
     std::string information;
-    EXPECT_EQ(facade.parse(position, true, Mac, &information), ParseResult::Success) << information;
     Open open;
+    {
+        ScopedCapturingLogger capture;
+        EXPECT_EQ(facade.parse(position, true, Mac, &information), ParseResult::Success) << information;
+        open.layoutLoaded = capture.log().count("layout loaded") == 1;
+    }
+    if (textSizeStep != 0) {
+        client.area().fontSize += textSizeStep;
+        EXPECT_EQ(facade.parse(position, false, Mac, &information), ParseResult::Success) << information;
+    }
     open.seen = modelSnapshot(&book);
     for (const std::string& line : clientSnapshot(client)) {
         open.seen.push_back(line);
     }
     open.seen.push_back("information " + information);
-    open.layoutLoaded = capture.log().count("layout loaded") == 1;
     BookModel& model = *BookModel::getBookModel(&book);
     open.blocks = model.getBlockCount();
     std::map<std::string, std::string> files;
@@ -342,36 +350,13 @@ void checkSegments(const std::string& path, const std::string& label)
 void checkRelayout(const std::string& path, const std::string& label)
 {
     const TempDir cache;
-    // Opens the book (telling whether the open loaded the saved layout) and,
-    // unless only, lays it out again at a larger text size.
-    const auto open = [&path, &cache](bool& layoutLoaded, bool only) {
-        Book book;
-        book.bookId = "relayout";
-        book.path = path;
-        FakeClientService client(book, cache.path());
-        BookDataService facade(&book, templatePath(), &client, false);
-        std::string information;
-        {
-            ScopedCapturingLogger capture;
-            EXPECT_EQ(facade.parse(0, true, Mac, &information), ParseResult::Success) << information;
-            layoutLoaded = capture.log().count("layout loaded") == 1;
-        }
-        if (!only) {
-            client.area().fontSize += 6;
-            EXPECT_EQ(facade.parse(0, false, Mac, &information), ParseResult::Success) << information;
-        }
-        const std::vector<std::string> seen = modelSnapshot(&book);
-        facade.clear();
-        return seen;
-    };
-    bool loaded = true;
-    const std::vector<std::string> afterPaginating = open(loaded, false);
-    EXPECT_FALSE(loaded) << label;
+    const Open afterPaginating = openBook(path, cache.path(), 0, false, 6);
+    EXPECT_FALSE(afterPaginating.layoutLoaded) << label;
     forgetParseFiles(path, cache.path());
-    open(loaded, true);
-    const std::vector<std::string> afterLoading = open(loaded, false);
-    EXPECT_TRUE(loaded) << label;
-    EXPECT_EQ(firstDifference(afterPaginating, afterLoading), "") << label;
+    openBook(path, cache.path(), 0);
+    const Open afterLoading = openBook(path, cache.path(), 0, false, 6);
+    EXPECT_TRUE(afterLoading.layoutLoaded) << label;
+    EXPECT_EQ(firstDifference(afterPaginating.seen, afterLoading.seen), "") << label;
 }
 
 } // namespace
