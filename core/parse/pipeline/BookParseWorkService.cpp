@@ -525,10 +525,7 @@ int BookParseWorkService::parseSegments(std::vector<Parameter>& passes, std::vec
     int woken = 0;
     if (segmentThreads > 1 && pool->waiting() > 0) {
         makeLocalServices();
-        while (woken < segmentThreads - 1 &&
-               pool->runOnWaiting(threads, [this, &queue] { takeSegments(queue); }) == 0) {
-            ++woken;
-        }
+        woken = wakeWaiting(threads, queue, segmentThreads - 1);
     }
     bool asked = false;
     first.afterFirstBlock = [&] {
@@ -611,14 +608,21 @@ int BookParseWorkService::recordDoneSegments(const std::vector<Parameter>& passe
     return model->getBlockCount();
 }
 
+int BookParseWorkService::wakeWaiting(ParseThreadPool::Group& threads, SegmentQueue& queue, int count)
+{
+    int woken = 0;
+    while (woken < count && pool->runOnWaiting(threads, [this, &queue] { takeSegments(queue); }) == 0) {
+        ++woken;
+    }
+    return woken;
+}
+
 void BookParseWorkService::askForThreads(ParseThreadPool::Group& threads, SegmentQueue& queue, int count)
 {
     // Threads waiting in the pool are woken at once: that costs the asker
     // little, where each woken thread waking the next would delay the last
     // by several wake-ups.
-    while (count > 0 && pool->runOnWaiting(threads, [this, &queue] { takeSegments(queue); }) == 0) {
-        --count;
-    }
+    count -= wakeWaiting(threads, queue, count);
     if (count == 0) {
         return;
     }

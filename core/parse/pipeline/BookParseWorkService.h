@@ -37,10 +37,11 @@ struct Book;
 // parse thread (as many threads as the machine has cores, at most
 // ParseSegmentPlan::MaxThreads, fewer for a small book, though as many as
 // its content is worth when they already wait in the pool). The calling thread
-// parses block 0 and the rest of the first segment into the "a_" data file;
-// once it has parsed block 0 (and reported the reader's page, undisturbed),
-// the other threads start, and every thread takes the next segment not yet
-// taken, until none is left: the second segment goes into the "b_" file,
+// parses block 0 and the rest of the first segment into the "a_" data file.
+// Threads already waiting in the pool take later segments at once; threads
+// to be started come once block 0 is parsed (and the reader's page
+// reported), and every thread takes the next segment not yet taken, until
+// none is left: the second segment goes into the "b_" file,
 // later ones into memory that is appended to "b_" as each is done once the
 // second is (ParseSegmentPlan). A small book is parsed in one pass on the
 // calling thread. The host is told exactly what one pass would tell it: the
@@ -263,6 +264,9 @@ private:
     // the next before it takes any, so that no thread spends long starting
     // others.
     void askForThreads(ParseThreadPool::Group& threads, SegmentQueue& queue, int count);
+    // Hands up to count threads waiting in the pool the taking of segments;
+    // how many it found.
+    int wakeWaiting(ParseThreadPool::Group& threads, SegmentQueue& queue, int count);
     // Runs segments from the queue until none is left.
     static void takeSegments(SegmentQueue& queue);
     // Writes the later segments' block data to "b_" as far as every segment

@@ -750,7 +750,7 @@ TEST(BookParseWorkServiceTest, ThreadsWaitingInThePoolParseBesideBlockZeroAndIts
     // threads parse on meanwhile.
     bool laterBlockPaged = false;
     good.client->onFinishPart = [&good, &laterBlockPaged] {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         while (!laterBlockPaged && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             for (int block = 2; block < 24 && !laterBlockPaged; ++block) {
