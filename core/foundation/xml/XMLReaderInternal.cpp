@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <random>
 #include <strings.h>
 
 // Entity-amplification protection arrived in expat 2.4.0; older libraries
@@ -16,6 +17,18 @@
 #endif
 
 namespace {
+
+// The salt of expat's attribute hash tables. Left to itself, expat draws a new
+// one from the system for every document (a system call each); one unguessable
+// salt per process protects the tables as well.
+unsigned long hashSalt()
+{
+    static const unsigned long salt = [] {
+        std::random_device source;
+        return (static_cast<unsigned long>(source()) << 32) ^ source();
+    }();
+    return salt;
+}
 
 // Code points of the bytes 0x80-0x9F in windows-1252. The five bytes the code
 // page leaves undefined keep their C1 control value, as browsers decode them.
@@ -98,6 +111,7 @@ void XMLReaderInternal::init(const char* encoding)
         XML_ParserReset(myExpat, encoding);
     }
     myInitialized = true;
+    XML_SetHashSalt(myExpat, hashSalt());
     // An external DTD that is never read: references to entities the document
     // does not declare are not fatal but reach skippedEntity, which gives the
     // XHTML names (nbsp and the like) their characters. In attribute values
