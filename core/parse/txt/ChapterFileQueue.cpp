@@ -34,13 +34,16 @@ void ChapterFileQueue::add(std::string path, std::string_view text)
     added.notify_one();
 }
 
+void ChapterFileQueue::close()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    closed = true;
+    added.notify_all();
+}
+
 bool ChapterFileQueue::finish(std::string& failedPath)
 {
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        finishing = true;
-        added.notify_all();
-    }
+    close();
     writeQueued();
     group.wait();
     std::lock_guard<std::mutex> lock(mutex);
@@ -52,7 +55,7 @@ void ChapterFileQueue::writeQueued()
 {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-        added.wait(lock, [this] { return !files.empty() || finishing; });
+        added.wait(lock, [this] { return !files.empty() || closed; });
         if (files.empty()) {
             return;
         }

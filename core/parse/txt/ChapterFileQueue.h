@@ -11,8 +11,10 @@
 
 // Writes the chapter files a conversion has finished on a thread that waits
 // in the parse pool when there is one, so the conversion goes on with the
-// next chapters meanwhile, and on the caller's thread beside it once the
-// conversion is done; without a waiting thread, at once on the caller's.
+// next chapters meanwhile; once the queue is closed that thread writes the
+// rest while the caller goes on (to parse the chapters from memory), and
+// finish() writes what is still left on the caller's thread beside it.
+// Without a waiting thread each file is written at once on the caller's.
 // Creating a file costs more than converting its text.
 class ChapterFileQueue {
 public:
@@ -25,6 +27,9 @@ public:
     // Creates or truncates the file at path and writes text to it; the text
     // must stay unchanged until finish().
     void add(std::string path, std::string_view text);
+    // No more files come: the pool thread writes what is queued and then
+    // returns to the pool, where the parse finds it.
+    void close();
     // Writes what is left and waits until every file given is written.
     // False, with the first path (in the order given) that could not be
     // written, when any could not.
@@ -38,7 +43,7 @@ private:
     };
     // Writes one file; false when any of it failed.
     static bool write(const File& file);
-    // Writes queued files until none is left once finish() began.
+    // Writes queued files until none is left once the queue is closed.
     void writeQueued();
     void keepFailure(const File& file);
 
@@ -49,7 +54,7 @@ private:
     std::deque<File> files;
     std::size_t given = 0;
     bool draining = false;
-    bool finishing = false;
+    bool closed = false;
     std::string firstFailure;
     std::size_t firstFailureOrder = 0;
 };

@@ -198,6 +198,11 @@ TxtService::TxtService(Book* book, const std::string& xhtmlTemplateFilePath, Cli
     logger->print(Tag, "xhtmlTemplateFilePath " + xhtmlTemplateFilePath);
 }
 
+TxtService::~TxtService()
+{
+    finishConversion();
+}
+
 void TxtService::setInformation(const std::string& text)
 {
     if (information) {
@@ -207,6 +212,7 @@ void TxtService::setInformation(const std::string& text)
 
 bool TxtService::init()
 {
+    finishConversion();
     directoryNames.clear();
     xhtmlFileNames.clear();
     forgetChapterDocuments();
@@ -252,12 +258,30 @@ int TxtService::readModel(long long position, bool firstOpen)
     // The chapter names are full paths: no chapter prefix.
     BookParseWorkService work(book, firstOpen, position, client, platformType, information, debug);
     const int code = work.readBook("", this);
+    finishConversion();
     forgetChapterDocuments();
     return code;
 }
 
+void TxtService::finishConversion()
+{
+    if (!chapterFiles) {
+        return;
+    }
+    std::string unwritten;
+    const bool written = chapterFiles->finish(unwritten);
+    chapterFiles.reset();
+    if (!written) {
+        logger->print(WriteTag, " writeFile fail : " + unwritten);
+    } else if (catalogDue) {
+        makeSummarize(catalogFileNamePath);
+    }
+    catalogDue = false;
+}
+
 void TxtService::clear()
 {
+    finishConversion();
     forgetChapterDocuments();
     BookModel::clearBookModel(book);
 }
@@ -384,9 +408,10 @@ bool TxtService::txtToHtmls(const std::string& folder)
         return false;
     }
     if (!parse(folder)) {
+        finishConversion();
         return false;
     }
-    makeSummarize(catalogFileNamePath);
+    catalogDue = true;
     return true;
 }
 
@@ -426,7 +451,7 @@ bool TxtService::parse(const std::string& folder)
     bool headed = false;
     std::string title = PreambleTitle;
     int number = 1;
-    ChapterFileQueue files(ParseThreadPool::shared());
+    chapterFiles = std::make_unique<ChapterFileQueue>(ParseThreadPool::shared());
     int cleanedLines = 0;
     chapterLines = 0;
     char* data = nullptr;
@@ -453,7 +478,7 @@ bool TxtService::parse(const std::string& folder)
         const std::string::size_type textStart = line.find_first_not_of(' ');
         const std::string_view text = line.substr(textStart == std::string::npos ? 0 : textStart);
         if ((!headed || chapterBytes >= minChapterBytes) && checkISDirectory(line)) {
-            if (chapterLines > 0 && !closeChapter(title, number, files)) {
+            if (chapterLines > 0 && !closeChapter(title, number)) {
                 return false;
             }
             chapterBytes = 0;
@@ -471,14 +496,11 @@ bool TxtService::parse(const std::string& folder)
         setInformation("Read file fail : " + book->path);
         return false;
     }
-    if (!closeChapter(title, number, files)) {
+    if (!closeChapter(title, number)) {
         return false;
     }
-    std::string unwritten;
-    if (!files.finish(unwritten)) {
-        failWrite(unwritten);
-        return false;
-    }
+    // The files left are written while the chapters are parsed.
+    chapterFiles->close();
     if (cleanedLines > 0) {
         logger->print(Tag, "parse dropped bytes that are not valid text, lines : ", cleanedLines);
     }
@@ -528,7 +550,7 @@ void TxtService::addParagraphLine(std::string_view line, bool markup)
     }
 }
 
-bool TxtService::closeChapter(const std::string& title, int& number, ChapterFileQueue& files)
+bool TxtService::closeChapter(const std::string& title, int& number)
 {
     std::string name = makeXhtmlFileName(bookName, number);
     if (chapterLines > 0) {
@@ -537,7 +559,7 @@ bool TxtService::closeChapter(const std::string& title, int& number, ChapterFile
         if (writer.isGathering()) {
             writer.close();
             keptChapterBytes += chapterDocuments.back().size();
-            files.add(std::move(path), chapterDocuments.back());
+            chapterFiles->add(std::move(path), chapterDocuments.back());
         } else if (!writer.close()) {
             failWrite(path);
             return false;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,8 @@ struct Book;
 // XHTML chapter files, cut at detected headings, plus a ".d" catalog, all in
 // the book's folder of the parse cache; later opens read the catalog only.
 // The chapter files then go through the parse pipeline as the book's blocks.
+// A conversion hands its chapters to that parse in memory and writes their
+// files meanwhile; the catalog follows once they are all written.
 //
 // Files of a book named N inside the parse-cache folder C (the host makes C/N):
 //   chapter n (from 1): C/N/N_n.html, recorded as "N/N_n.html"
@@ -41,13 +44,22 @@ public:
     // The book, client and information text stay the caller's; information may be null.
     TxtService(Book* book, const std::string& xhtmlTemplateFilePath, ClientService* client,
                PlatformType platformType, std::string* information, bool debug);
+    // Finishes the conversion's files.
+    ~TxtService() override;
 
     // Reads the catalog when there is one, else converts the book. False, with
     // a cause in the information text, when neither gives a usable chapter list.
+    // The chapter files of a conversion may still be being written when it
+    // returns: see finishConversion.
     bool init() override;
     // Hands the chapter files to the book model as its content files and
-    // parses them (BookParseWorkService).
+    // parses them (BookParseWorkService), then finishes the conversion.
     int readModel(long long position, bool firstOpen) override;
+    // Waits until the chapter files of the last conversion are written, then
+    // writes the catalog, which marks the conversion finished. A chapter file
+    // that could not be written is logged and leaves no catalog, so the next
+    // open converts again; this open has the chapter in memory.
+    void finishConversion();
     // A running parse stops through the model's cancel flag.
     void cancelReadModel() override {}
     bool readMetainfo() override { return true; }
@@ -102,8 +114,8 @@ private:
     // Ends the file of the chapter being converted, chapter `number`, when it
     // has lines (no file for none) and records the chapter; false when its
     // file could not be written. A chapter gathered whole in memory is
-    // written by files.
-    bool closeChapter(const std::string& title, int& number, ChapterFileQueue& files);
+    // written by chapterFiles.
+    bool closeChapter(const std::string& title, int& number);
     // Ends the document in writer and closes it; false when any of it
     // could not be written.
     bool finishChapterFile();
@@ -143,4 +155,8 @@ private:
     // so the chapters being written keep their place while more are added.
     std::deque<std::string> chapterDocuments;
     std::size_t keptChapterBytes = 0;
+    // The conversion's chapter files still being written, and whether the
+    // catalog follows them (the conversion went through).
+    std::unique_ptr<ChapterFileQueue> chapterFiles;
+    bool catalogDue = false;
 };

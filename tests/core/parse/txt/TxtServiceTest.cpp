@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -58,6 +59,7 @@ TEST(TxtServiceTest, ConvertsAtHeadingsIntoChapterFilesAndCatalog)
     TxtBookFixture fixture(LayoutBook);
     auto service = fixture.service();
     ASSERT_TRUE(service->init()) << fixture.information;
+    service->finishConversion();
 
     const std::vector<std::string> titles = {"开始", "第一章 开端", "第二章 继续", "第一百章"};
     EXPECT_EQ(service->getChapterTitles(), titles);
@@ -93,6 +95,7 @@ TEST(TxtServiceTest, BookStartingWithHeadingHasNoPreambleChapter)
     TxtBookFixture fixture("第1章 起\n甲\n第2章 承\n乙");
     auto service = fixture.service();
     ASSERT_TRUE(service->init());
+    service->finishConversion();
     EXPECT_EQ(service->getChapterTitles(), (std::vector<std::string>{"第1章 起", "第2章 承"}));
     EXPECT_EQ(fixture.chapter(2), templateBytes() + "\n<h1>第2章 承</h1>\n<p>乙</p>\n</body></html>");
 }
@@ -102,6 +105,7 @@ TEST(TxtServiceTest, EmptyBookGivesOnePreambleEntryWithoutFile)
     TxtBookFixture fixture("");
     auto service = fixture.service();
     ASSERT_TRUE(service->init());
+    service->finishConversion();
     EXPECT_EQ(fixture.catalog(), "开始;book/book_1.html\n");
     EXPECT_FALSE(fs::exists(fixture.bookFolder() + "/book_1.html"));
 }
@@ -141,6 +145,7 @@ TEST(TxtServiceTest, LinesOfAnyLengthConvert)
     TxtBookFixture fixture("开头\n" + longLine + "\n第二章 后来\n结尾\n");
     auto service = fixture.service();
     ASSERT_TRUE(service->init());
+    service->finishConversion();
     EXPECT_EQ(service->getChapterTitles(), (std::vector<std::string>{"开始", "第二章 后来"}));
     EXPECT_NE(fixture.chapter(1).find("<p>" + longLine + "</p>"), std::string::npos);
     EXPECT_NE(fixture.chapter(2).find("<p>结尾</p>"), std::string::npos);
@@ -180,14 +185,19 @@ TEST(TxtServiceTest, MissingTemplateFailsAndWritesNothing)
     EXPECT_EQ(snapshot(fixture.cacheFolder()), before);
 }
 
-TEST(TxtServiceTest, UnwritableChapterFailsWithoutCatalog)
+// A chapter file that cannot be written costs the catalog only: the open
+// parses the chapter from memory, and the next open converts again.
+TEST(TxtServiceTest, UnwritableChapterIsParsedFromMemoryAndLeavesNoCatalog)
 {
     TxtBookFixture fixture("第一章\n正文\n");
     fs::remove_all(fixture.bookFolder());
-    auto service = fixture.service();
-    EXPECT_FALSE(service->init());
-    EXPECT_EQ(fixture.information, "Write file fail : " + fixture.cacheFolder() + "/book/book_1.html");
+    ScopedCapturingLogger capture;
+    TxtService service(&fixture.book, templatePath(), fixture.client.get(), Mac, &fixture.information, false);
+    ASSERT_TRUE(service.init()) << fixture.information;
+    EXPECT_EQ(service.readModel(0, true), ParseResult::Success) << fixture.information;
+    EXPECT_EQ(capture.log().count(" writeFile fail : " + fixture.cacheFolder() + "/book/book_1.html"), 1u);
     EXPECT_FALSE(fs::exists(fixture.bookFolder()));
+    service.clear();
 }
 
 TEST(TxtServiceTest, ChapterFilesAreWrittenBesideTheConversionByAWaitingParseThread)
@@ -207,6 +217,14 @@ TEST(TxtServiceTest, ChapterFilesAreWrittenBesideTheConversionByAWaitingParseThr
         TxtBookFixture fixture(text);
         auto service = fixture.service();
         ASSERT_TRUE(service->init()) << fixture.information;
+        // Once the conversion is done the thread goes back to the pool, where
+        // the parse that follows looks for it, even before the files are waited for.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (ParseThreadPool::shared().waiting() == 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_GE(ParseThreadPool::shared().waiting(), 1);
+        service->finishConversion();
         ASSERT_EQ(service->getChapterFileNames().size(), 6u);
         const std::string head = templateBytes() + "\n";
         for (int chapter = 1; chapter <= 6; ++chapter) {
@@ -222,9 +240,13 @@ TEST(TxtServiceTest, ChapterFilesAreWrittenBesideTheConversionByAWaitingParseThr
     {
         TxtBookFixture fixture(text);
         fs::remove_all(fixture.bookFolder());
+        ScopedCapturingLogger capture;
         auto service = fixture.service();
-        EXPECT_FALSE(service->init());
-        EXPECT_EQ(fixture.information, "Write file fail : " + fixture.cacheFolder() + "/book/book_1.html");
+        EXPECT_TRUE(service->init()) << fixture.information;
+        service->finishConversion();
+        // The first path in chapter order, whichever thread failed first.
+        EXPECT_EQ(capture.log().count(" writeFile fail : "), 1u);
+        EXPECT_EQ(capture.log().count(" writeFile fail : " + fixture.cacheFolder() + "/book/book_1.html"), 1u);
         EXPECT_FALSE(fs::exists(fixture.bookFolder()));
     }
 }
@@ -262,6 +284,7 @@ TEST(TxtServiceTest, ChaptersLargerThanTheReadAndWritePiecesComeOutWhole)
     TxtBookFixture fixture(book);
     auto service = fixture.service();
     ASSERT_TRUE(service->init()) << fixture.information;
+    service->finishConversion();
     EXPECT_EQ(service->getChapterTitles(), (std::vector<std::string>{"第一章 长", "第二章"}));
     EXPECT_TRUE(fixture.chapter(1) == chapter) << "chapter 1 differs";
     EXPECT_EQ(fixture.chapter(2), templateBytes() + "\n<h1>第二章</h1>\n<p>尾</p>\n</body></html>");
@@ -272,6 +295,7 @@ TEST(TxtServiceTest, ByteOrderMarkIsDropped)
     TxtBookFixture fixture("\xEF\xBB\xBF第一章 开篇\n正文\n");
     auto service = fixture.service();
     ASSERT_TRUE(service->init());
+    service->finishConversion();
     EXPECT_EQ(service->getChapterTitles(), (std::vector<std::string>{"第一章 开篇"}));
     EXPECT_EQ(fixture.chapter(1), templateBytes() + "\n<h1>第一章 开篇</h1>\n<p>正文</p>\n</body></html>");
 }
@@ -293,6 +317,7 @@ TEST(TxtServiceTest, BytesThatAreNotUtf8TextAreCleanedAndNothingIsCutShort)
     TxtBookFixture fixture(book);
     auto service = fixture.service();
     ASSERT_TRUE(service->init());
+    service->finishConversion();
     const std::string chapter = fixture.chapter(1);
     std::string error;
     EXPECT_TRUE(isWellFormedXml(chapter, error)) << error;
@@ -353,6 +378,7 @@ TEST(TxtServiceTest, TitlesOfACrlfBookKeepNoCarriageReturn)
     TxtBookFixture fixture("第一章 开端\r\n正文\r\n第二章\r\n");
     auto service = fixture.service();
     ASSERT_TRUE(service->init()) << fixture.information;
+    service->finishConversion();
     EXPECT_EQ(service->getChapterTitles(), (std::vector<std::string>{"第一章 开端", "第二章"}));
     EXPECT_EQ(fixture.catalog(), "第一章 开端;book/book_1.html\n第二章;book/book_2.html\n");
 }
@@ -378,6 +404,7 @@ TEST(TxtServiceTest, ARefusedCatalogIsReplacedByANewConversion)
         fixture.dir.write("cache/book/book.d", catalog);
         auto service = fixture.service();
         EXPECT_TRUE(service->init()) << catalog;
+        service->finishConversion();
         EXPECT_EQ(fixture.information, "") << catalog;
         EXPECT_EQ(service->getChapterFileNames(), std::vector<std::string>{"book/book_1.html"}) << catalog;
         EXPECT_EQ(fixture.catalog(), "第一章;book/book_1.html\n") << catalog;
@@ -442,6 +469,7 @@ TEST(TxtServiceTest, HandsChaptersToTheModelAndBuildsTheCatalog)
         for (const std::string& path : expected) {
             EXPECT_TRUE(fs::exists(path)) << path;
         }
+        EXPECT_TRUE(fixture.catalogExists());
 
         // Built twice, as for a model kept in memory: the chapters appear once.
         service.makeCataogs(model);
@@ -542,6 +570,7 @@ TEST(TxtServiceTest, HeadingsCloserThanTheirShareMergeIntoOneChapter)
     TxtBookFixture fixture(book);
     auto service = fixture.service();
     ASSERT_TRUE(service->init()) << fixture.information;
+    service->finishConversion();
     const std::size_t chapters = service->getChapterTitles().size();
     EXPECT_LE(chapters, TxtService::MaxChapters + 1);
     EXPECT_GE(chapters, TxtService::MaxChapters / 2);
