@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <utility>
 
 ChapterFileQueue::ChapterFileQueue(ParseThreadPool& pool) : pool(pool) {}
@@ -25,20 +26,26 @@ void ChapterFileQueue::add(std::string path, std::string_view text)
     }
     if (!draining) {
         if (!write(file)) {
-            keepFailure(file);
+            keepFailure(file.path, file.order);
         }
         return;
     }
     std::lock_guard<std::mutex> lock(mutex);
     files.push_back(std::move(file));
+    ++unwritten;
     added.notify_one();
 }
 
-void ChapterFileQueue::close()
+void ChapterFileQueue::close(std::string path, std::string text)
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    closed = true;
-    added.notify_all();
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!closed) {
+        closed = true;
+        lastPath = std::move(path);
+        lastText = std::move(text);
+        added.notify_all();
+    }
+    writeLastWhenDue(lock);
 }
 
 bool ChapterFileQueue::finish(std::string& failedPath)
@@ -64,20 +71,51 @@ void ChapterFileQueue::writeQueued()
         lock.unlock();
         const bool written = write(file);
         if (!written) {
-            keepFailure(file);
+            keepFailure(file.path, file.order);
         }
         lock.lock();
+        --unwritten;
+        writeLastWhenDue(lock);
     }
 }
 
-void ChapterFileQueue::keepFailure(const File& file)
+void ChapterFileQueue::writeLastWhenDue(std::unique_lock<std::mutex>& lock)
+{
+    if (!closed || unwritten > 0 || lastPath.empty()) {
+        return;
+    }
+    const std::string path = std::move(lastPath);
+    const std::string text = std::move(lastText);
+    lastPath.clear();
+    if (!firstFailure.empty()) {
+        return;
+    }
+    lock.unlock();
+    const bool written = replace(path, text);
+    if (!written) {
+        keepFailure(path, given);
+    }
+    lock.lock();
+}
+
+void ChapterFileQueue::keepFailure(const std::string& path, std::size_t order)
 {
     std::lock_guard<std::mutex> lock(mutex);
     // Two threads finish files out of order.
-    if (firstFailure.empty() || file.order < firstFailureOrder) {
-        firstFailure = file.path;
-        firstFailureOrder = file.order;
+    if (firstFailure.empty() || order < firstFailureOrder) {
+        firstFailure = path;
+        firstFailureOrder = order;
     }
+}
+
+bool ChapterFileQueue::replace(const std::string& path, std::string_view text)
+{
+    const std::string temporary = path + ".tmp";
+    if (write(File{temporary, text, 0}) && std::rename(temporary.c_str(), path.c_str()) == 0) {
+        return true;
+    }
+    std::remove(temporary.c_str());
+    return false;
 }
 
 bool ChapterFileQueue::write(const File& file)

@@ -271,10 +271,12 @@ void TxtService::finishConversion()
     std::string unwritten;
     const bool written = chapterFiles->finish(unwritten);
     chapterFiles.reset();
-    if (!written) {
+    if (!written && unwritten == catalogFileNamePath) {
+        logger->print(Tag, " makeSummarize write file fail : " + unwritten);
+    } else if (!written) {
         logger->print(WriteTag, " writeFile fail : " + unwritten);
     } else if (catalogDue) {
-        makeSummarize(catalogFileNamePath);
+        logger->print(Tag, "makeSummarize success !!");
     }
     catalogDue = false;
 }
@@ -411,7 +413,7 @@ bool TxtService::txtToHtmls(const std::string& folder)
         finishConversion();
         return false;
     }
-    catalogDue = true;
+    makeSummarize(catalogFileNamePath);
     return true;
 }
 
@@ -499,8 +501,6 @@ bool TxtService::parse(const std::string& folder)
     if (!closeChapter(title, number)) {
         return false;
     }
-    // The files left are written while the chapters are parsed.
-    chapterFiles->close();
     if (cleanedLines > 0) {
         logger->print(Tag, "parse dropped bytes that are not valid text, lines : ", cleanedLines);
     }
@@ -608,25 +608,14 @@ void TxtService::failWrite(const std::string& path)
 void TxtService::makeSummarize(const std::string& path)
 {
     logger->print(Tag, "makeSummarize");
-    // The catalog marks a finished conversion, so it appears whole or not at
-    // all: written aside, then renamed into place.
-    const std::string temporary = path + ".tmp";
-    if (!writer.open(temporary)) {
-        logger->print(Tag, " makeSummarize open file fail : " + path);
-        return;
-    }
+    std::string text;
     for (std::size_t i = 0; i < directoryNames.size(); ++i) {
-        writer.append(directoryNames[i]);
-        writer.append(";");
-        writer.append(xhtmlFileNames[i]);
-        writer.append("\n");
+        text.append(directoryNames[i]).append(";").append(xhtmlFileNames[i]).append("\n");
     }
-    if (!writer.close() || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        logger->print(Tag, " makeSummarize write file fail : " + path);
-        return;
-    }
-    logger->print(Tag, "makeSummarize success !!");
+    // The catalog marks a finished conversion: it follows the chapter files
+    // still being written, whole or not at all, while the chapters are parsed.
+    chapterFiles->close(path, std::move(text));
+    catalogDue = true;
 }
 
 bool TxtService::loadSummarize(TxtLineReader& in, const std::string& path)

@@ -55,10 +55,10 @@ public:
     // Hands the chapter files to the book model as its content files and
     // parses them (BookParseWorkService), then finishes the conversion.
     int readModel(long long position, bool firstOpen) override;
-    // Waits until the chapter files of the last conversion are written, then
-    // writes the catalog, which marks the conversion finished. A chapter file
-    // that could not be written is logged and leaves no catalog, so the next
-    // open converts again; this open has the chapter in memory.
+    // Waits until the chapter files of the last conversion and then its
+    // catalog, which marks the conversion finished, are written. A chapter
+    // file that could not be written is logged and leaves no catalog, so the
+    // next open converts again; this open has the chapter in memory.
     void finishConversion();
     // A running parse stops through the model's cancel flag.
     void cancelReadModel() override {}
@@ -121,6 +121,8 @@ private:
     bool finishChapterFile();
     // Logs and reports a chapter file that could not be written.
     void failWrite(const std::string& path);
+    // Hands the catalog to chapterFiles, which writes it at path after the
+    // chapter files.
     void makeSummarize(const std::string& path);
     void setInformation(const std::string& text);
     void forgetChapterDocuments();
@@ -156,7 +158,7 @@ private:
     std::deque<std::string> chapterDocuments;
     std::size_t keptChapterBytes = 0;
     // The conversion's chapter files still being written, and whether the
-    // catalog follows them (the conversion went through).
+    // catalog was handed to them (the conversion went through).
     std::unique_ptr<ChapterFileQueue> chapterFiles;
     bool catalogDue = false;
 };

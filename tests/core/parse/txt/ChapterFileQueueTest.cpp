@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ void prepare(ParseThreadPool& pool, bool threadWaits)
     }
 }
 
-TEST(ChapterFileQueueTest, WritesEveryFileOnAWaitingThreadOrOnTheCaller)
+TEST(ChapterFileQueueTest, WritesEveryFileAndThenTheLastOneOnAWaitingThreadOrOnTheCaller)
 {
     for (const bool threadWaits : {false, true}) {
         SCOPED_TRACE(threadWaits ? "a thread waits" : "no thread waits");
@@ -31,15 +32,18 @@ TEST(ChapterFileQueueTest, WritesEveryFileOnAWaitingThreadOrOnTheCaller)
         ChapterFileQueue queue(pool);
         for (std::size_t i = 0; i < texts.size(); ++i) {
             queue.add(dir.file("c" + std::to_string(i)), texts[i]);
-            // The waiting thread stays with the queue until it is finished.
+            // The waiting thread stays with the queue until it is closed.
             EXPECT_EQ(pool.waiting(), 0);
         }
+        queue.close(dir.file("catalog"), "every chapter");
         std::string failed = "untouched";
         EXPECT_TRUE(queue.finish(failed));
         EXPECT_EQ(failed, "");
         for (std::size_t i = 0; i < texts.size(); ++i) {
             EXPECT_EQ(TempDir::read(dir.file("c" + std::to_string(i))), texts[i]) << i;
         }
+        EXPECT_EQ(TempDir::read(dir.file("catalog")), "every chapter");
+        EXPECT_FALSE(std::filesystem::exists(dir.file("catalog.tmp")));
         EXPECT_EQ(pool.waiting(), threadWaits ? 1 : 0);
     }
 }
@@ -56,12 +60,29 @@ TEST(ChapterFileQueueTest, ReportsTheFirstUnwritableFileInTheOrderGivenAndWrites
         queue.add(dir.file("missing/b"), "b");
         queue.add(dir.file("c"), "c");
         queue.add(dir.file("missing/d"), "d");
+        queue.close(dir.file("catalog"), "every chapter");
         std::string failed;
         EXPECT_FALSE(queue.finish(failed));
         EXPECT_EQ(failed, dir.file("missing/b"));
         EXPECT_EQ(TempDir::read(dir.file("a")), "a");
         EXPECT_EQ(TempDir::read(dir.file("c")), "c");
+        // The last file marks the others written.
+        EXPECT_FALSE(std::filesystem::exists(dir.file("catalog")));
     }
+}
+
+TEST(ChapterFileQueueTest, AnUnwritableLastFileIsReportedAndLeavesNothing)
+{
+    ParseThreadPool pool;
+    TempDir dir;
+    ChapterFileQueue queue(pool);
+    queue.add(dir.file("a"), "a");
+    queue.close(dir.file("missing/catalog"), "every chapter");
+    std::string failed;
+    EXPECT_FALSE(queue.finish(failed));
+    EXPECT_EQ(failed, dir.file("missing/catalog"));
+    EXPECT_EQ(TempDir::read(dir.file("a")), "a");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
 }
 
 } // namespace
