@@ -9,6 +9,7 @@
 #include "core/foundation/xml/MiscUtil.h"
 #include "core/parse/page/BookReader.h"
 #include "core/parse/page/PageService.h"
+#include "core/parse/style/CSSService.h"
 #include "core/parse/xhtml/XHTMLTagBRAction.h"
 #include "core/parse/xhtml/XHTMLTagBodyAction.h"
 #include "core/parse/xhtml/XHTMLTagBoldAction.h"
@@ -500,18 +501,25 @@ void XHTMLParser::endParagraph()
     lineStart = true;
 }
 
-void XHTMLParser::addInlineStyleSheet(std::unique_ptr<StyleSheetParser::StyleMap> map,
-                                      std::unique_ptr<StyleSheetParser::StyleList> styles)
+void XHTMLParser::addInlineStyleSheet(const std::string& css)
 {
-    for (const auto& [selector, style] : *map) {
+    if (!lastInlineSheet || lastInlineSheet->css != css || lastInlineSheet->directory != filePathWithOutFileName) {
+        auto parsed = std::make_unique<ParsedSheet>();
+        parsed->styles = CSSService().parseString(css, filePathWithOutFileName, parsed->map);
+        parsed->css = css;
+        parsed->directory = filePathWithOutFileName;
+        lastInlineSheet = std::move(parsed);
+    }
+    const StyleSheetParser::StyleMap& map = lastInlineSheet->map;
+    for (const auto& [selector, style] : map) {
         inlineStyles[selector] = style;
     }
     if (indexCurrent) {
-        selectorIndex.addInline(*map);
+        selectorIndex.addInline(map);
         indexHasInline = true;
     }
-    if (styles) {
-        inlineStyleLists.push_back(std::move(styles));
+    if (lastInlineSheet->styles) {
+        inlineStyleLists.push_back(lastInlineSheet->styles);
     }
 }
 

@@ -121,8 +121,10 @@ public:
     std::string& getStyleText() { return styleText; }
     XHTMLReadingState getStateBeforeStyle() const { return stateBeforeStyle; }
     void setStateBeforeStyle(XHTMLReadingState state) { stateBeforeStyle = state; }
-    void addInlineStyleSheet(std::unique_ptr<StyleSheetParser::StyleMap> map,
-                             std::unique_ptr<StyleSheetParser::StyleList> styles);
+    // Adds the sheet of a <style> element's text. The same text in the same
+    // folder as the last sheet parsed (books repeat one in every chapter)
+    // reuses that parse.
+    void addInlineStyleSheet(const std::string& css);
     // A sheet of the book model's style file cache (not owned).
     void addLinkedStyleMap(const StyleSheetParser::StyleMap* map);
 
@@ -199,7 +201,15 @@ private:
     // The chapter's <style> sheets merged, a later sheet's selector replacing
     // an earlier one's: one lookup whatever their number.
     StyleSheetParser::StyleMap inlineStyles;
-    std::vector<std::unique_ptr<StyleSheetParser::StyleList>> inlineStyleLists;
+    std::vector<std::shared_ptr<StyleSheetParser::StyleList>> inlineStyleLists;
+    // The last <style> sheet parsed, kept across chapters: its text, folder and result.
+    struct ParsedSheet {
+        std::string css;
+        std::string directory;
+        StyleSheetParser::StyleMap map;
+        std::shared_ptr<StyleSheetParser::StyleList> styles;
+    };
+    std::unique_ptr<ParsedSheet> lastInlineSheet;
     // Both kinds of sheets merged. It stays built across chapters: the next
     // chapter linking the same sheets and having no <style> reuses it.
     SelectorIndex selectorIndex;

@@ -99,6 +99,29 @@ TEST_F(XHTMLParserTest, SheetsOfOneChapterDoNotReachTheNext)
     EXPECT_EQ("style {110=1.0em}", paragraphStyle(0, 1));
 }
 
+TEST_F(XHTMLParserTest, EachChapterGetsTheRulesOfItsOwnStyleElement)
+{
+    // The same sheet again, another one, and none: the parser keeps the
+    // parse of the last sheet for the next chapter repeating it.
+    const struct {
+        std::string head;
+        std::string style;
+    } chapters[] = {
+        {"<style>p{color:#ff0000}</style>", "style {51=#ff0000 110=1.0em}"},
+        {"<style>p{color:#ff0000}</style>", "style {51=#ff0000 110=1.0em}"},
+        {"<style>p{color:#00ff00}</style>", "style {51=#00ff00 110=1.0em}"},
+        {"", "style {110=1.0em}"},
+        {"<style>p{color:#00ff00}</style>", "style {51=#00ff00 110=1.0em}"},
+    };
+    for (int block = 0; block < static_cast<int>(std::size(chapters)); ++block) {
+        if (block >= Blocks) {
+            prepareBlock(block);
+        }
+        ASSERT_TRUE(parsePlain(chapter("<p>x</p>", chapters[block].head), block));
+        EXPECT_EQ(chapters[block].style, paragraphStyle(0, block)) << block;
+    }
+}
+
 // ---- white space ----
 
 TEST_F(XHTMLParserTest, WhiteSpaceCollapsesAndIsDroppedAtLineStarts)
