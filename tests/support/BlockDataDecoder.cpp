@@ -24,7 +24,7 @@ bool isContainerKind(unsigned int kind)
 
 class Reader {
 public:
-    Reader(const std::string& block, const std::map<long long, long long>& paragraphStarts,
+    Reader(const std::string& block, const ParagraphAddresses& paragraphStarts,
            ElementCounting* counting = nullptr)
         : block(block), counting(counting)
     {
@@ -342,13 +342,13 @@ std::vector<std::string> BlockDataDecoder::decode(const std::string& block)
 }
 
 std::vector<std::string> BlockDataDecoder::decode(const std::string& block,
-                                                  const std::map<long long, long long>& paragraphStarts)
+                                                  const ParagraphAddresses& paragraphStarts)
 {
     return Reader(block, paragraphStarts).run();
 }
 
 std::map<long long, long long> BlockDataDecoder::elementCounts(const std::string& block,
-                                                               const std::map<long long, long long>& paragraphStarts,
+                                                               const ParagraphAddresses& paragraphStarts,
                                                                const std::function<bool(unsigned int)>& countsImage)
 {
     ElementCounting counting;

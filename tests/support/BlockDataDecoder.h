@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/foundation/block/ParagraphAddresses.h"
+
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -22,14 +24,14 @@ public:
     // paragraphStarts: paragraph index -> offset inside the block, as the book
     // model records them.
     static std::vector<std::string> decode(const std::string& block,
-                                           const std::map<long long, long long>& paragraphStarts);
+                                           const ParagraphAddresses& paragraphStarts);
     // paragraph index -> number of elements, for every recorded paragraph, counted
     // as the paginator counts them (BLOCK_FORMAT.md, "Element numbering"): a
     // paragraph whose own kind is a list or table container counts nothing, and
     // an image counts when countsImage(its number) says the paginator placed it.
     // Counting stops where the block stops decoding.
     static std::map<long long, long long> elementCounts(const std::string& block,
-                                                        const std::map<long long, long long>& paragraphStarts,
+                                                        const ParagraphAddresses& paragraphStarts,
                                                         const std::function<bool(unsigned int)>& countsImage);
     // The bytes of one block of a data file; fewer when the file is shorter.
     static std::string readBlock(const std::string& dataFile, long long address, long long length);

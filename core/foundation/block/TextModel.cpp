@@ -228,8 +228,7 @@ void TextModel::beginParagraph(long long paragraphIndex)
         return;
     }
     if (blockParagraphs != nullptr) {
-        // Paragraphs come in order: each goes at the end.
-        blockParagraphs->emplace_hint(blockParagraphs->end(), paragraphIndex, bufferLength);
+        blockParagraphs->append(paragraphIndex, bufferLength);
     }
 }
 

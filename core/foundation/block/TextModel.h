@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/foundation/block/ParagraphAddresses.h"
 #include "core/foundation/text/UnicodeUtil.h"
 
 #include <array>
@@ -30,7 +31,7 @@ public:
     // block -> offset of the block in the data file, and block -> its length
     typedef std::map<int, long long> BlockTable;
     // block -> (paragraph -> offset of the paragraph inside the block)
-    typedef std::map<int, std::map<long long, long long>> ParagraphTable;
+    typedef std::map<int, ParagraphAddresses> ParagraphTable;
 
     // The largest block; the buffer starts small and grows towards it only for
     // a block that needs it, so a pass touches no more memory than its largest block.
@@ -105,7 +106,7 @@ private:
     BlockTable* blockLengthTable;
     ParagraphTable* addressTable;
     // The current block's paragraph addresses in addressTable.
-    std::map<long long, long long>* blockParagraphs = nullptr;
+    ParagraphAddresses* blockParagraphs = nullptr;
     std::unique_ptr<CachedMemory> cachedMemory;
     std::string dataFileName;
     AppLogger* logger;

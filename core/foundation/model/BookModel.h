@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/foundation/block/ParagraphAddresses.h"
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/Catalog.h"
 #include "core/foundation/model/PageIndexHandle.h"
@@ -112,7 +113,7 @@ public:
     // block -> byte length of its data
     std::map<int, long long>* getBlockDataLengthTable() { return &blockDataLengthTable; }
     // block -> (paragraph -> byte offset inside the block's data)
-    std::map<int, std::map<long long, long long>>* getAddressTable() { return &addressTable; }
+    std::map<int, ParagraphAddresses>* getAddressTable() { return &addressTable; }
 
     // block -> page map (table lock)
     std::map<int, PageMap>* getBlockPageIndexMap() { return &blockPageIndexMap; }
@@ -171,7 +172,7 @@ private:
     std::map<int, std::string> blockIndexDataFileMap;
     std::map<int, long long> blockAddressTable;
     std::map<int, long long> blockDataLengthTable;
-    std::map<int, std::map<long long, long long>> addressTable;
+    std::map<int, ParagraphAddresses> addressTable;
 
     std::map<int, PageMap> blockPageIndexMap;
     std::map<int, std::map<int, int>> totalPageIndexMap;

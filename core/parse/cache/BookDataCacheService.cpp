@@ -354,12 +354,19 @@ const char* BookDataCacheService::checkDataFiles(std::uint32_t blockCount) const
     return nullptr;
 }
 
-// Every paragraph belongs to a block of the book and starts inside it.
+// Every paragraph belongs to a block of the book and starts inside it, and
+// the records come in the order they are written: by block, then paragraph.
 const char* BookDataCacheService::checkParagraphs(std::uint32_t blockCount) const
 {
     const std::uint64_t end = readHeadCache(ImageTableOffset);
+    std::uint64_t previousKey = 0;
     for (std::uint64_t offset = readHeadCache(ParagraphTableOffset); offset < end; offset += ParagraphRecordSize) {
-        const std::uint64_t block = uint32At(fileBytes, offset) / ParagraphKeyBase;
+        const std::uint64_t key = uint32At(fileBytes, offset);
+        if (offset > readHeadCache(ParagraphTableOffset) && key <= previousKey) {
+            return "paragraphs out of order";
+        }
+        previousKey = key;
+        const std::uint64_t block = key / ParagraphKeyBase;
         if (block >= blockCount) {
             return "paragraph of a block the book does not have";
         }
@@ -418,16 +425,15 @@ void BookDataCacheService::readBlockIndexFile()
 
 void BookDataCacheService::readParagraph()
 {
-    std::map<int, std::map<long long, long long>>* table = model->getAddressTable();
+    std::map<int, ParagraphAddresses>* table = model->getAddressTable();
     const std::uint64_t end = readHeadCache(ImageTableOffset);
     for (std::uint64_t offset = readHeadCache(ParagraphTableOffset); offset + ParagraphRecordSize <= end;
          offset += ParagraphRecordSize) {
         const std::uint32_t key = uint32At(fileBytes, offset);
         auto paragraphs = table->find(static_cast<int>(key / ParagraphKeyBase));
         if (paragraphs != table->end()) {
-            // Saved in order: each record goes at the end.
-            paragraphs->second.emplace_hint(paragraphs->second.end(), key % ParagraphKeyBase,
-                                            int32At(fileBytes, offset + 4));
+            // Checked to come in order: each record goes at the end.
+            paragraphs->second.append(key % ParagraphKeyBase, int32At(fileBytes, offset + 4));
         }
     }
 }
@@ -579,7 +585,7 @@ bool BookDataCacheService::writeBlockIndexFile()
     return true;
 }
 
-std::string BookDataCacheService::encodeParagraphs(int block, const std::map<long long, long long>& paragraphs,
+std::string BookDataCacheService::encodeParagraphs(int block, const ParagraphAddresses& paragraphs,
                                                    const std::map<int, long long>& lengths, int blockCount,
                                                    std::string& records)
 {

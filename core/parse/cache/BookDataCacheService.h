@@ -8,6 +8,7 @@
 
 class AppLogger;
 class BookModel;
+class ParagraphAddresses;
 struct Book;
 
 // The parse cache file of one book ("<name>.p"): which block data file holds
@@ -101,7 +102,7 @@ private:
     void readImage(int end);
 
     // The records of one block's paragraphs into records; the reason when they cannot be stored.
-    static std::string encodeParagraphs(int block, const std::map<long long, long long>& paragraphs,
+    static std::string encodeParagraphs(int block, const ParagraphAddresses& paragraphs,
                                         const std::map<int, long long>& lengths, int blockCount,
                                         std::string& records);
     bool writeCacheFile(const std::vector<const std::string*>& madeParagraphs);

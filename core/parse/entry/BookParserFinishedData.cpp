@@ -305,7 +305,8 @@ int BookParserFinishedData::getParagraphCountInBlock(int block)
 long long BookParserFinishedData::getParagraphAddress(int block, long paragraph)
 {
     return read(-1LL, [block, paragraph](BookModel& m) {
-        return valueOr(findInBlock(*m.getAddressTable(), block, static_cast<long long>(paragraph)), -1LL);
+        const ParagraphAddresses* paragraphs = findIn(*m.getAddressTable(), block);
+        return valueOr(paragraphs ? paragraphs->find(paragraph) : nullptr, -1LL);
     });
 }
 

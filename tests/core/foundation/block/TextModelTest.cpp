@@ -449,7 +449,7 @@ TEST_F(TextModelTest, ParagraphKeepsItsFirstStart)
     model->endParagraph();
     model->beginBlock(9); // no inner map: nothing recorded
     model->beginParagraph(0);
-    EXPECT_EQ(paragraphs[1], (std::map<long long, long long>{{0, 0}, {1, 10}}));
+    EXPECT_EQ(paragraphs[1], (ParagraphAddresses{{0, 0}, {1, 10}}));
     EXPECT_EQ(paragraphs.count(9), 0u);
 }
 

@@ -132,7 +132,7 @@ protected:
         (*m->getBlockDataLengthTable()) = {{0, 120}, {1, 300}, {2, 200}};
         (*m->getAddressTable())[0] = {{0, 0}, {1, 40}};
         for (int paragraph = 0; paragraph < 8; ++paragraph) {
-            (*m->getAddressTable())[2][paragraph] = paragraph * 10;
+            (*m->getAddressTable())[2].append(paragraph, paragraph * 10);
         }
         (*m->getBlockIndexImageOriSizeMap())[0][0] = ReaderImageSizeHY(640, 480);
         (*m->getBlockIndexImageOriSizeMap())[2][1] = ReaderImageSizeHY(65535, 480);
@@ -294,14 +294,14 @@ TEST_F(BookDataCacheServiceTest, LoadKeepsEntriesAlreadyInTheModel)
 
     BookModel* m = loadTarget(3);
     (*m->getBlockIndexDataFileMap())[1] = "kept";
-    (*m->getAddressTable())[2][0] = 5;
+    (*m->getAddressTable())[2].append(0, 5);
     (*m->getBlockIndexImageOriSizeMap())[0][0] = ReaderImageSizeHY(1, 2);
     ASSERT_TRUE(service()->loadCache());
 
     EXPECT_EQ(m->getBlockIndexDataFileMap()->at(1), "kept");
     EXPECT_EQ(m->getBlockIndexDataFileMap()->at(0), dataB());
-    EXPECT_EQ(m->getAddressTable()->at(2).at(0), 5);
-    EXPECT_EQ(m->getAddressTable()->at(2).at(7), 70);
+    EXPECT_EQ(m->getAddressTable()->at(2),
+              (ParagraphAddresses{{0, 5}, {1, 10}, {2, 20}, {3, 30}, {4, 40}, {5, 50}, {6, 60}, {7, 70}}));
     EXPECT_EQ(m->getBlockIndexImageOriSizeMap()->at(0).at(0).width, 1);
 }
 
@@ -402,6 +402,7 @@ TEST_F(BookDataCacheServiceTest, DamagedFileIsNoCacheAndLoadsNothing)
         {"name of another file", [](std::string& b) { b[66] = 'c'; }},
         {"paragraph of block 3", [](std::string& b) { put32(b, 181, 300007); }},
         {"paragraph past its block", [](std::string& b) { put32(b, 185, 201); }},
+        {"paragraph before the one above it", [](std::string& b) { put32(b, 181, 0); }},
         {"image of block 3", [](std::string& b) { put16(b, 195, 3001); }},
         {"address from 2 GiB", [](std::string& b) { put32(b, 48, 0x80000000); }},
         {"length beyond the data file", [](std::string& b) { put32(b, 60, 0x7fffffff); }},
@@ -538,7 +539,10 @@ TEST_F(BookDataCacheServiceTest, ModelThatCannotBeSavedLeavesNoCache)
         const char* logLine;
     };
     const std::vector<Case> cases = {
-        {"missing paragraph key", [](BookModel* m) { (*m->getAddressTable())[2].erase(3); },
+        {"missing paragraph key",
+         [](BookModel* m) {
+             (*m->getAddressTable())[2] = {{0, 0}, {1, 10}, {2, 20}, {4, 40}, {5, 50}, {6, 60}, {7, 70}};
+         },
          "block 2 has no paragraph 3"},
         {"missing block length", [](BookModel* m) { m->getBlockDataLengthTable()->erase(1); },
          "block 1 has no address or length"},
@@ -548,9 +552,12 @@ TEST_F(BookDataCacheServiceTest, ModelThatCannotBeSavedLeavesNoCache)
          "is not in a data file of the book : /elsewhere/x.cache"},
         {"address from 2 GiB", [](BookModel* m) { (*m->getBlockAddressTable())[2] = 1LL << 31; },
          "block 2 lies beyond 2 GiB"},
-        {"paragraph past its block", [](BookModel* m) { (*m->getAddressTable())[2][7] = 201; },
+        {"paragraph past its block",
+         [](BookModel* m) {
+             (*m->getAddressTable())[2] = {{0, 0}, {1, 10}, {2, 20}, {3, 30}, {4, 40}, {5, 50}, {6, 60}, {7, 201}};
+         },
          "paragraph 7 lies outside block 2"},
-        {"paragraphs of a block the book lacks", [](BookModel* m) { (*m->getAddressTable())[3][0] = 0; },
+        {"paragraphs of a block the book lacks", [](BookModel* m) { (*m->getAddressTable())[3].append(0, 0); },
          "paragraphs of a block the book does not have : 3"},
         {"block count differs", [](BookModel* m) { m->getHtmlFileNames()->push_back("extra.xhtml"); },
          "block table does not match"},

@@ -38,7 +38,7 @@ struct Tables {
     std::map<int, std::string> files;
     std::map<int, long long> addresses;
     std::map<int, long long> lengths;
-    std::map<int, std::map<long long, long long>> paragraphs;
+    std::map<int, ParagraphAddresses> paragraphs;
     bool operator==(const Tables& other) const
     {
         return files == other.files && addresses == other.addresses && lengths == other.lengths &&

@@ -112,7 +112,7 @@ void checkBlock(BookModel& model, int block, Findings& findings)
         findings.add(name + ": " + std::to_string(data.size()) + " of " + std::to_string(length) + " bytes read");
         return;
     }
-    const std::map<long long, long long>& paragraphs = model.getAddressTable()->at(block);
+    const ParagraphAddresses& paragraphs = model.getAddressTable()->at(block);
     const std::vector<std::string> events = BlockDataDecoder::decode(data, paragraphs);
     if (!events.empty() && events.back().rfind("error", 0) == 0) {
         findings.add(name + ": " + events.back());

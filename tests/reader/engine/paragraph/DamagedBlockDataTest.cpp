@@ -17,6 +17,16 @@
 
 namespace {
 
+// The paragraphs with the start of one of them moved to offset.
+ParagraphAddresses moved(const ParagraphAddresses& paragraphs, long long paragraph, long long offset)
+{
+    ParagraphAddresses result;
+    for (const auto& [index, start] : paragraphs) {
+        result.append(index, index == paragraph ? offset : start);
+    }
+    return result;
+}
+
 class DamagedBlockDataTest : public ::testing::Test {
 protected:
     DamagedBlockDataTest() : data(dir.file("a_blocks"))
@@ -85,11 +95,16 @@ TEST_F(DamagedBlockDataTest, DamagedTablesAndFilesNeverReadOutsideTheBuffer)
         std::function<void(FakeParseFinishData&, std::string&)> damage;
     };
     const std::vector<Case> cases = {
-        {"paragraph address -1", Shorter, [](FakeParseFinishData& d, std::string&) { d.paragraphs[0][0] = -1; }},
+        {"paragraph address -1", Shorter,
+         [](FakeParseFinishData& d, std::string&) { d.paragraphs[0] = moved(d.paragraphs[0], 0, -1); }},
         {"paragraph address past the block", Any,
-         [](FakeParseFinishData& d, std::string&) { d.paragraphs[0][1] = 1 << 20; }},
+         [](FakeParseFinishData& d, std::string&) { d.paragraphs[0] = moved(d.paragraphs[0], 1, 1 << 20); }},
         {"paragraphs out of order", Any,
-         [](FakeParseFinishData& d, std::string&) { std::swap(d.paragraphs[0][0], d.paragraphs[0][1]); }},
+         [](FakeParseFinishData& d, std::string&) {
+             const long long first = *d.paragraphs[0].find(0);
+             const long long second = *d.paragraphs[0].find(1);
+             d.paragraphs[0] = moved(moved(d.paragraphs[0], 0, second), 1, first);
+         }},
         {"block longer than the file", Unread, [](FakeParseFinishData& d, std::string&) { d.lengths[0] += 100; }},
         {"negative block length", Unread, [](FakeParseFinishData& d, std::string&) { d.lengths[0] = -8; }},
         {"block address past the file", Unread,
@@ -155,7 +170,7 @@ TEST_F(DamagedBlockDataTest, EveryCutAndEveryByteValueAtEveryOffsetIsSurvived)
     const long long size = static_cast<long long>(block.size());
     // A paragraph end at every offset cuts entries anywhere.
     for (long long cut = 1; cut < size; ++cut) {
-        data.paragraphs[0][1] = cut;
+        data.paragraphs[0] = moved(data.paragraphs[0], 1, cut);
         decodeAll();
     }
     data.paragraphs[0] = good.paragraphs[0];

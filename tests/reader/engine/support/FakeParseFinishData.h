@@ -39,8 +39,8 @@ public:
     qint64 getBlockDataSize(int block) override { return lengths[block]; }
     qint64 getParagraphAddress(int block, int paragraph) override
     {
-        const auto found = paragraphs[block].find(paragraph);
-        return found == paragraphs[block].end() ? -1 : found->second;
+        const long long* found = paragraphs[block].find(paragraph);
+        return found == nullptr ? -1 : *found;
     }
     std::unique_ptr<PageIndexHandle> getPageIndexByHyperlinkId(int, int) override { return nullptr; }
     std::string getHttpAddressByHyperlinkId(int, int) override { return ""; }

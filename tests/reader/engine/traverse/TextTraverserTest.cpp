@@ -46,7 +46,7 @@ protected:
         paragraphs[{block, paragraph}] = std::make_unique<TextParagraphService>(
             block, paragraph, true, false, std::move(elements), std::move(arrays),
             std::vector<std::unique_ptr<TextHyperlink>>(), nullptr, &parse);
-        parse.paragraphs[block][paragraph] = 0;
+        parse.paragraphs[block].append(paragraph, 0);
     }
 
     std::pair<QString, int> walk(Position start, Position end)
