@@ -264,19 +264,22 @@ void UnicodeUtil::utf8ToUcs2(Ucs2String& to, const char* from, int length)
     if (length <= 0) {
         return;
     }
-    to.reserve(static_cast<std::size_t>(length));
+    // No more characters than bytes: written in place, cut to size after.
+    to.resize(static_cast<std::size_t>(length));
+    Ucs2Char* out = to.data();
     const unsigned char* p = bytes(from);
     const unsigned char* const end = p + length;
     while (p < end) {
         const unsigned char lead = *p;
         Ucs4Char ch = 0;
         p += decodeAt(ch, p, end);
-        to.push_back(static_cast<Ucs2Char>(ch));
+        *out++ = static_cast<Ucs2Char>(ch);
         if (lead >= 0xF0) {
             LogInstanceProducer::Instance()->create()->print(
                 "getParagraphAddress ", "XXXXXXXXXXXXX : ", static_cast<signed char>(lead));
         }
     }
+    to.resize(static_cast<std::size_t>(out - to.data()));
 }
 
 void UnicodeUtil::utf8ToUcs2(Ucs2String& to, const std::string& from)

@@ -34,6 +34,8 @@
 #include "core/parse/xhtml/XHTMLTag_UPDOWNText_Action.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <string_view>
 
@@ -345,6 +347,20 @@ void XHTMLParser::collapseWhiteSpace(const char* text, std::size_t length)
     // unless a line starts there.
     const char* const end = text + length;
     while (text != end) {
+        // Eight bytes at a time while none is a space or a control byte,
+        // as in most text.
+        if (end - text >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text, 8);
+            constexpr std::uint64_t Ones = 0x0101010101010101ULL;
+            if (((word - 0x21 * Ones) & ~word & 0x80 * Ones) == 0) {
+                std::memcpy(out, text, 8);
+                out += 8;
+                text += 8;
+                atLineStart = false;
+                continue;
+            }
+        }
         if (!isWhiteSpace(*text)) {
             *out++ = *text++;
             atLineStart = false;

@@ -139,6 +139,10 @@ TEST_F(XHTMLParserTest, WhiteSpaceCollapsesAndIsDroppedAtLineStarts)
         {"<p>a<br/>\n  b</p>", {"ab"}},
         {"<pre>  a\n  b</pre><p> c</p>", {"  a\n  b", "c"}},
         {"<p>\xC2\xA0x</p>", {"\xC2\xA0x"}},
+        // Runs longer than a word of eight bytes, on either side of white space.
+        {"<p>\n    0123456789abcdef  \t ghijklmnopqrstuv\r\n  wx</p>", {"0123456789abcdef ghijklmnopqrstuv wx"}},
+        {"<p>\xE4\xB8\x80\xE4\xBA\x8C\xE4\xB8\x89 \xE5\x9B\x9B\xE4\xBA\x94\xE5\x85\xAD</p>",
+         {"\xE4\xB8\x80\xE4\xBA\x8C\xE4\xB8\x89 \xE5\x9B\x9B\xE4\xBA\x94\xE5\x85\xAD"}},
     };
     int block = 0;
     for (const auto& test : cases) {
