@@ -97,6 +97,11 @@ LineScan cleanLine(char* data, std::size_t& size)
         std::size_t length = 1;
         if (lead >= 0x20 && lead < 0x80) {
             scan.markup = scan.markup || lead == '&' || lead == '<' || lead == '>';
+        } else if (lead >= 0xE1 && lead <= 0xEE && lead != 0xED && read + 3 <= size
+                   && UnicodeUtil::isContinuation(bytes[read + 1]) && UnicodeUtil::isContinuation(bytes[read + 2])) {
+            // Most of a Chinese text: leads that allow no overlong form, no
+            // surrogate and no non-character.
+            length = 3;
         } else {
             length = xmlCharLength(bytes + read, size - read);
             if (length == 0) {
@@ -157,11 +162,32 @@ int numeralRun(const std::string_view* chars, int from)
     return count;
 }
 
+// Where the first "第" of the line starts, or npos. Searching for its middle
+// byte, rare in Chinese text, stops far less often than for its first byte,
+// which most Chinese characters share.
+std::string_view::size_type findDi(std::string_view line)
+{
+    const char* const data = line.data();
+    std::size_t from = 1;
+    while (from + 2 <= line.size()) {
+        const void* found = std::memchr(data + from, 0xAC, line.size() - from - 1);
+        if (found == nullptr) {
+            break;
+        }
+        const std::size_t middle = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+        if (static_cast<unsigned char>(data[middle - 1]) == 0xE7 && static_cast<unsigned char>(data[middle + 1]) == 0xAC) {
+            return middle - 1;
+        }
+        from = middle + 1;
+    }
+    return std::string_view::npos;
+}
+
 // The last heading rule: 第 and a measure word anywhere after the first byte,
 // as in "正文 第一百章".
 bool hasInnerChapterWord(std::string_view line)
 {
-    const std::string_view::size_type di = line.find("第");
+    const std::string_view::size_type di = findDi(line);
     if (di == std::string_view::npos || di == 0) {
         return false;
     }

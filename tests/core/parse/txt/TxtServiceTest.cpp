@@ -31,6 +31,8 @@ TEST(TxtServiceHeadingTest, DetectsChapterHeadings)
         {"3卷", true}, {"12卷", true}, {"上篇 风起", true}, {"下卷", true}, {"第一卷\r", true},
         // 第 and a measure word after the first byte, in either order
         {" 第一百章", true}, {"正文 第一百章", true}, {"序章 第", true},
+        // 笔 shares the first two bytes of 第
+        {"笔记 第三章", true}, {"笔笔章", false},
         {"第1234章", false}, {"12345.", false}, {"第一百章", false}, {"123卷", false}, {"第1", false},
         {"第 一章", false}, {"卷一 第", false}, {"正文", false}, {"", false}, {"上", false}, {"\xE7", false},
         // the 60-byte limit comes first
