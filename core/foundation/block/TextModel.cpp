@@ -186,12 +186,13 @@ struct TextModel::StyleEntries {
 };
 
 TextModel::TextModel(BlockTable* blockAddressTable, BlockTable* blockLengthTable, ParagraphTable* addressTable,
-                     const std::string& dataFileName, std::string* memoryData)
+                     const std::string& dataFileName, std::string* memoryData, std::mutex* tableLock)
     // Not value-initialised: every byte is written before it is read.
     : buffer(new char[InitialBufferSize]),
       blockAddressTable(blockAddressTable),
       blockLengthTable(blockLengthTable),
       addressTable(addressTable),
+      tableLock(tableLock),
       cachedMemory(memoryData != nullptr ? new CachedMemory(dataFileName, *memoryData)
                                          : new CachedMemory(dataFileName)),
       dataFileName(dataFileName),
@@ -210,7 +211,8 @@ long long TextModel::beginBlock(int blockIndex)
     this->blockIndex = blockIndex;
     // The block's entry is made before its pass and never removed.
     const auto paragraphs = addressTable->find(blockIndex);
-    blockParagraphs = paragraphs != addressTable->end() ? &paragraphs->second : nullptr;
+    blockEntry = paragraphs != addressTable->end() ? &paragraphs->second : nullptr;
+    blockParagraphs.clear();
     const long long address = cachedMemory->totalDataIndex();
     if (!failed) {
         auto entry = blockAddressTable->find(blockIndex);
@@ -227,8 +229,8 @@ void TextModel::beginParagraph(long long paragraphIndex)
     if (failed) {
         return;
     }
-    if (blockParagraphs != nullptr) {
-        blockParagraphs->append(paragraphIndex, bufferLength);
+    if (blockEntry != nullptr) {
+        blockParagraphs.append(paragraphIndex, bufferLength);
     }
 }
 
@@ -427,6 +429,7 @@ long long TextModel::addAttribute(unsigned int id, unsigned int value)
 
 bool TextModel::flush()
 {
+    publishParagraphs();
     if (failed) {
         return false;
     }
@@ -450,6 +453,27 @@ bool TextModel::flush()
         lengthEntry->second = length;
     }
     return true;
+}
+
+void TextModel::publishParagraphs()
+{
+    if (blockEntry == nullptr || blockParagraphs.empty()) {
+        return;
+    }
+    std::unique_lock<std::mutex> lock;
+    if (tableLock != nullptr) {
+        lock = std::unique_lock<std::mutex>(*tableLock);
+    }
+    if (blockEntry->empty()) {
+        std::swap(*blockEntry, blockParagraphs);
+    } else {
+        // A block encoded again, or one the table had from a cache: the
+        // first start of an index still wins.
+        for (const auto& [paragraph, offset] : blockParagraphs) {
+            blockEntry->append(paragraph, offset);
+        }
+    }
+    blockParagraphs.clear();
 }
 
 bool TextModel::refuse(long long bytes)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -43,9 +44,12 @@ public:
     // The tables are the book model's and must outlive the encoder; entries are
     // only written through, never added (the pipeline creates them). With
     // memoryData, blocks are appended to it instead of the data file, whose
-    // name then only names it in messages.
+    // name then only names it in messages. A block's paragraphs reach
+    // addressTable whole when the block is flushed, under tableLock when
+    // there is one: queries read the table while later blocks are encoded.
     TextModel(BlockTable* blockAddressTable, BlockTable* blockLengthTable, ParagraphTable* addressTable,
-              const std::string& dataFileName, std::string* memoryData = nullptr);
+              const std::string& dataFileName, std::string* memoryData = nullptr,
+              std::mutex* tableLock = nullptr);
     virtual ~TextModel();
     TextModel(const TextModel&) = delete;
     TextModel& operator=(const TextModel&) = delete;
@@ -68,8 +72,8 @@ public:
     // The unit code, the second code unless it is 0, the text's byte length as
     // UCS-2 and its units. Nothing for a text longer than one unit can count.
     void addTextUnit(const std::string& text, unsigned char code, unsigned char secondCode);
-    // Appends the block to the data file and records its length; false when the
-    // encoder has failed.
+    // Appends the block to the data file and records its length and its
+    // paragraphs; false when the encoder has failed.
     bool flush();
 
     bool isFailed() const { return failed; }
@@ -77,6 +81,8 @@ public:
     const std::string& getFailureText() const { return failureText; }
 
 private:
+    // Hands the block's paragraphs to its entry in addressTable.
+    void publishParagraphs();
     // True when bytes more fit into the buffer; fails the encoder otherwise.
     bool reserve(long long bytes)
     {
@@ -105,8 +111,11 @@ private:
     BlockTable* blockAddressTable;
     BlockTable* blockLengthTable;
     ParagraphTable* addressTable;
-    // The current block's paragraph addresses in addressTable.
-    ParagraphAddresses* blockParagraphs = nullptr;
+    std::mutex* tableLock;
+    // The current block's entry in addressTable, and its paragraphs until the
+    // block is flushed.
+    ParagraphAddresses* blockEntry = nullptr;
+    ParagraphAddresses blockParagraphs;
     std::unique_ptr<CachedMemory> cachedMemory;
     std::string dataFileName;
     AppLogger* logger;

@@ -78,7 +78,7 @@ void BookReader::init(std::map<int, long long>* blockAddressTable, std::map<int,
     imageService = std::make_unique<ImageService>(bookModel, readAreaConfig);
     if (isSaveData) {
         textModel = std::make_unique<TextModel>(blockAddressTable, blockLengthTable, bookModel->getAddressTable(),
-                                                dataFileName, memoryData);
+                                                dataFileName, memoryData, &bookModel->getTableLock());
         if (debug) {
             logger->print(Tag, "this->textModel is new !!!");
         }

@@ -447,10 +447,21 @@ TEST_F(TextModelTest, ParagraphKeepsItsFirstStart)
     model->beginParagraph(1);
     model->beginTextType(51);
     model->endParagraph();
+    // Queries see a block's paragraphs once it is written, all at once.
+    EXPECT_TRUE(paragraphs[1].empty());
+    ASSERT_TRUE(model->flush());
+    EXPECT_EQ(paragraphs[1], (ParagraphAddresses{{0, 0}, {1, 10}}));
     model->beginBlock(9); // no inner map: nothing recorded
     model->beginParagraph(0);
-    EXPECT_EQ(paragraphs[1], (ParagraphAddresses{{0, 0}, {1, 10}}));
+    ASSERT_TRUE(model->flush());
     EXPECT_EQ(paragraphs.count(9), 0u);
+    // Encoded again, the block keeps the first start of each index.
+    model->beginBlock(1);
+    model->beginParagraph(0);
+    model->beginParagraph(1);
+    model->beginParagraph(2);
+    ASSERT_TRUE(model->flush());
+    EXPECT_EQ(paragraphs[1], (ParagraphAddresses{{0, 0}, {1, 10}, {2, 0}}));
 }
 
 TEST_F(TextModelTest, BlockThatFillsTheBufferExactlyIsWritten)

@@ -1,7 +1,10 @@
 #include "core/parse/entry/BookParserFinishedData.h"
 
+#include "core/foundation/block/TextModel.h"
 #include "core/foundation/css/TextStyle.h"
 #include "core/foundation/model/BookModel.h"
+
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -385,6 +388,63 @@ TEST(BookParserFinishedDataCleared, QueriesOnABookWithoutModelNeverCreateOne)
     queries.getPageIndexHandleByPageIndex(1, &out);
     EXPECT_EQ(out, Handle(-1, -1));
     EXPECT_EQ(BookModel::findBookModel(&book), nullptr);
+}
+
+// A block's paragraphs appear to queries all at once, when the encoder has
+// written the block, while later blocks are still being encoded.
+TEST(BookParserFinishedDataConcurrency, ParagraphQueriesSeeWholeBlocksWhileOthersAreEncoded)
+{
+    constexpr int Blocks = 30;
+    constexpr int Paragraphs = 300;
+    Book book;
+    book.bookId = "paragraph-queries-concurrency-book";
+    BookModel& model = *BookModel::getBookModel(&book);
+    for (int block = 0; block < Blocks; ++block) {
+        model.prepareBlock(block);
+    }
+    TempDir dir;
+    TextModel encoder(model.getBlockAddressTable(), model.getBlockDataLengthTable(), model.getAddressTable(),
+                      dir.file("a_blocks"), nullptr, &model.getTableLock());
+
+    std::atomic<int> readersRunning{0};
+    std::atomic<bool> done{false};
+    std::atomic<int> partialBlocks{0};
+    auto reader = [&] {
+        BookParserFinishedData queries(&book);
+        ++readersRunning;
+        while (!done.load()) {
+            for (int block = 0; block < Blocks; ++block) {
+                const int count = queries.getParagraphCountInBlock(block);
+                if (count != 0 && count != Paragraphs) {
+                    ++partialBlocks;
+                }
+                queries.getParagraphAddress(block, count - 1);
+            }
+        }
+    };
+    std::thread reader1(reader);
+    std::thread reader2(reader);
+    while (readersRunning.load() < 2) {
+        std::this_thread::yield();
+    }
+    for (int block = 0; block < Blocks; ++block) {
+        encoder.beginBlock(block);
+        for (int paragraph = 0; paragraph < Paragraphs; ++paragraph) {
+            encoder.beginParagraph(paragraph);
+            encoder.addText({"text"});
+        }
+        ASSERT_TRUE(encoder.flush());
+    }
+    done = true;
+    reader1.join();
+    reader2.join();
+
+    EXPECT_EQ(partialBlocks.load(), 0);
+    BookParserFinishedData queries(&book);
+    for (int block = 0; block < Blocks; ++block) {
+        EXPECT_EQ(queries.getParagraphCountInBlock(block), Paragraphs) << block;
+    }
+    BookModel::clearBookModel(&book);
 }
 
 // The test thread records pages, anchors and page numbers under the table lock
