@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 // Found by argument-dependent lookup, so at global scope; internal to this file.
@@ -75,6 +76,31 @@ Catalog* addCatalogEntry(BookModel& model, const std::string& link)
     entry->level = 0;
     model.getCatalogList()->push_back(entry);
     return entry;
+}
+
+// Runs write on this thread while two threads keep running query on the
+// book, as the reading engine queries during a parse.
+void queryWhileWriting(Book& book, const std::function<void(BookParserFinishedData&)>& query,
+                       const std::function<void()>& write)
+{
+    std::atomic<int> readersRunning{0};
+    std::atomic<bool> done{false};
+    auto reader = [&] {
+        BookParserFinishedData queries(&book);
+        ++readersRunning;
+        while (!done.load()) {
+            query(queries);
+        }
+    };
+    std::thread reader1(reader);
+    std::thread reader2(reader);
+    while (readersRunning.load() < 2) {
+        std::this_thread::yield();
+    }
+    write();
+    done = true;
+    reader1.join();
+    reader2.join();
 }
 
 // A hand-built book of five blocks: block 0 has three pages, block 1 none,
@@ -406,13 +432,11 @@ TEST(BookParserFinishedDataConcurrency, ParagraphQueriesSeeWholeBlocksWhileOther
     TextModel encoder(model.getBlockAddressTable(), model.getBlockDataLengthTable(), model.getAddressTable(),
                       dir.file("a_blocks"), nullptr, &model.getTableLock());
 
-    std::atomic<int> readersRunning{0};
-    std::atomic<bool> done{false};
     std::atomic<int> partialBlocks{0};
-    auto reader = [&] {
-        BookParserFinishedData queries(&book);
-        ++readersRunning;
-        while (!done.load()) {
+    std::atomic<int> unwritten{0};
+    queryWhileWriting(
+        book,
+        [&](BookParserFinishedData& queries) {
             for (int block = 0; block < Blocks; ++block) {
                 const int count = queries.getParagraphCountInBlock(block);
                 if (count != 0 && count != Paragraphs) {
@@ -420,25 +444,21 @@ TEST(BookParserFinishedDataConcurrency, ParagraphQueriesSeeWholeBlocksWhileOther
                 }
                 queries.getParagraphAddress(block, count - 1);
             }
-        }
-    };
-    std::thread reader1(reader);
-    std::thread reader2(reader);
-    while (readersRunning.load() < 2) {
-        std::this_thread::yield();
-    }
-    for (int block = 0; block < Blocks; ++block) {
-        encoder.beginBlock(block);
-        for (int paragraph = 0; paragraph < Paragraphs; ++paragraph) {
-            encoder.beginParagraph(paragraph);
-            encoder.addText({"text"});
-        }
-        ASSERT_TRUE(encoder.flush());
-    }
-    done = true;
-    reader1.join();
-    reader2.join();
+        },
+        [&] {
+            for (int block = 0; block < Blocks; ++block) {
+                encoder.beginBlock(block);
+                for (int paragraph = 0; paragraph < Paragraphs; ++paragraph) {
+                    encoder.beginParagraph(paragraph);
+                    encoder.addText({"text"});
+                }
+                if (!encoder.flush()) {
+                    ++unwritten;
+                }
+            }
+        });
 
+    EXPECT_EQ(unwritten.load(), 0);
     EXPECT_EQ(partialBlocks.load(), 0);
     BookParserFinishedData queries(&book);
     for (int block = 0; block < Blocks; ++block) {
@@ -465,48 +485,36 @@ TEST(BookParserFinishedDataConcurrency, QueriesRunWhileAWriterRecordsPages)
         addCatalogEntry(model, "c" + std::to_string(block) + ".xhtml");
     }
 
-    std::atomic<int> readersRunning{0};
-    std::atomic<bool> done{false};
-    auto reader = [&] {
-        BookParserFinishedData queries(&book);
-        ++readersRunning;
-        while (!done.load()) {
-            Handle cursor(0, 0);
-            while (queries.getNextPage(&cursor) == 1) {
-            }
-            Handle back = cursor;
-            queries.getPreviousPage(&back);
-            queries.getPageIndexByPosition(number(cursor.blockIndex, 5, 0));
-            queries.getPageIndexByHtmlFileName("c3.xhtml");
-            queries.getBookCatalog(&cursor);
-            queries.getPageIndex(&cursor);
-            queries.getTotalPageCount();
-            Position start;
-            queries.getPositionByPageIndex(&cursor, &start);
+    const auto query = [](BookParserFinishedData& queries) {
+        Handle cursor(0, 0);
+        while (queries.getNextPage(&cursor) == 1) {
         }
+        Handle back = cursor;
+        queries.getPreviousPage(&back);
+        queries.getPageIndexByPosition(number(cursor.blockIndex, 5, 0));
+        queries.getPageIndexByHtmlFileName("c3.xhtml");
+        queries.getBookCatalog(&cursor);
+        queries.getPageIndex(&cursor);
+        queries.getTotalPageCount();
+        Position start;
+        queries.getPositionByPageIndex(&cursor, &start);
     };
-    std::thread reader1(reader);
-    std::thread reader2(reader);
-    while (readersRunning.load() < 2) {
-        std::this_thread::yield();
-    }
-    for (int block = 0; block < Blocks; ++block) {
-        for (int page = 0; page < PagesPerBlock; ++page) {
-            {
-                std::lock_guard<std::mutex> lock(model.getTableLock());
-                BookModel::PageMap& pages = (*model.getBlockPageIndexMap())[block];
-                pages[page] = Position(block, page * 10, 0);
-                pages[BookModel::BlockTotalPageCount] = Position(page + 1, 0, 0);
+    queryWhileWriting(book, query, [&] {
+        for (int block = 0; block < Blocks; ++block) {
+            for (int page = 0; page < PagesPerBlock; ++page) {
+                {
+                    std::lock_guard<std::mutex> lock(model.getTableLock());
+                    BookModel::PageMap& pages = (*model.getBlockPageIndexMap())[block];
+                    pages[page] = Position(block, page * 10, 0);
+                    pages[BookModel::BlockTotalPageCount] = Position(page + 1, 0, 0);
+                }
+                // Paginating takes a while; let the readers in between records.
+                std::this_thread::sleep_for(std::chrono::microseconds(20));
             }
-            // Paginating takes a while; let the readers in between records.
-            std::this_thread::sleep_for(std::chrono::microseconds(20));
+            recordAddress(model, "c" + std::to_string(block) + ".xhtml", block, 0);
         }
-        recordAddress(model, "c" + std::to_string(block) + ".xhtml", block, 0);
-    }
-    numberPages(model);
-    done = true;
-    reader1.join();
-    reader2.join();
+        numberPages(model);
+    });
 
     BookParserFinishedData queries(&book);
     Handle cursor(0, 0);

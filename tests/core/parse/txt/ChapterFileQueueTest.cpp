@@ -50,39 +50,38 @@ TEST(ChapterFileQueueTest, WritesEveryFileAndThenTheLastOneOnAWaitingThreadOrOnT
 
 TEST(ChapterFileQueueTest, ReportsTheFirstUnwritableFileInTheOrderGivenAndWritesTheOthers)
 {
-    for (const bool threadWaits : {false, true}) {
-        SCOPED_TRACE(threadWaits ? "a thread waits" : "no thread waits");
-        ParseThreadPool pool;
-        prepare(pool, threadWaits);
-        TempDir dir;
-        ChapterFileQueue queue(pool);
-        queue.add(dir.file("a"), "a");
-        queue.add(dir.file("missing/b"), "b");
-        queue.add(dir.file("c"), "c");
-        queue.add(dir.file("missing/d"), "d");
-        queue.close(dir.file("catalog"), "every chapter");
+    // Files that cannot be written lie in a missing folder; the last file
+    // marks the others written, so it is written only when they all were.
+    struct Case {
+        const char* what;
+        std::vector<std::string> files;
+        std::string last;
         std::string failed;
-        EXPECT_FALSE(queue.finish(failed));
-        EXPECT_EQ(failed, dir.file("missing/b"));
-        EXPECT_EQ(TempDir::read(dir.file("a")), "a");
-        EXPECT_EQ(TempDir::read(dir.file("c")), "c");
-        // The last file marks the others written.
-        EXPECT_FALSE(std::filesystem::exists(dir.file("catalog")));
+    };
+    const std::vector<Case> cases = {
+        {"chapters", {"a", "missing/b", "c", "missing/d"}, "catalog", "missing/b"},
+        {"the last file", {"a", "c"}, "missing/catalog", "missing/catalog"},
+    };
+    for (const Case& c : cases) {
+        for (const bool threadWaits : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (threadWaits ? ", a thread waits" : ", no thread waits"));
+            ParseThreadPool pool;
+            prepare(pool, threadWaits);
+            TempDir dir;
+            ChapterFileQueue queue(pool);
+            for (const std::string& file : c.files) {
+                queue.add(dir.file(file), file);
+            }
+            queue.close(dir.file(c.last), "every chapter");
+            std::string failed;
+            EXPECT_FALSE(queue.finish(failed));
+            EXPECT_EQ(failed, dir.file(c.failed));
+            EXPECT_EQ(TempDir::read(dir.file("a")), "a");
+            EXPECT_EQ(TempDir::read(dir.file("c")), "c");
+            EXPECT_FALSE(std::filesystem::exists(dir.file(c.last)));
+            EXPECT_FALSE(std::filesystem::exists(dir.file(c.last + ".tmp")));
+        }
     }
-}
-
-TEST(ChapterFileQueueTest, AnUnwritableLastFileIsReportedAndLeavesNothing)
-{
-    ParseThreadPool pool;
-    TempDir dir;
-    ChapterFileQueue queue(pool);
-    queue.add(dir.file("a"), "a");
-    queue.close(dir.file("missing/catalog"), "every chapter");
-    std::string failed;
-    EXPECT_FALSE(queue.finish(failed));
-    EXPECT_EQ(failed, dir.file("missing/catalog"));
-    EXPECT_EQ(TempDir::read(dir.file("a")), "a");
-    EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
 }
 
 } // namespace
