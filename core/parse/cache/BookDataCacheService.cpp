@@ -358,11 +358,12 @@ const char* BookDataCacheService::checkDataFiles(std::uint32_t blockCount) const
 // the records come in the order they are written: by block, then paragraph.
 const char* BookDataCacheService::checkParagraphs(std::uint32_t blockCount) const
 {
+    const std::uint64_t start = readHeadCache(ParagraphTableOffset);
     const std::uint64_t end = readHeadCache(ImageTableOffset);
     std::uint64_t previousKey = 0;
-    for (std::uint64_t offset = readHeadCache(ParagraphTableOffset); offset < end; offset += ParagraphRecordSize) {
+    for (std::uint64_t offset = start; offset < end; offset += ParagraphRecordSize) {
         const std::uint64_t key = uint32At(fileBytes, offset);
-        if (offset > readHeadCache(ParagraphTableOffset) && key <= previousKey) {
+        if (offset > start && key <= previousKey) {
             return "paragraphs out of order";
         }
         previousKey = key;

@@ -290,6 +290,7 @@ int BookParseWorkService::startParse(int startBlock)
         // while this one fills the tables. The styles wait for the next run
         // that parses a block: this one parses none.
         ParseThreadPool::Group aside;
+        // Waited for as this branch ends, also when filling the tables throws.
         struct WaitAside {
             ParseThreadPool::Group& group;
             ~WaitAside() { group.wait(); }
@@ -298,7 +299,6 @@ int BookParseWorkService::startParse(int startBlock)
             runAside(aside, [this] { handler->readCatalogs(); }, catalogFailure);
         }
         BookLayoutCacheService::rebuildPasses(*model, startBlock, blockRecords);
-        aside.wait();
     } else {
         if (handler) {
             handler->prepareStyles(model);

@@ -147,8 +147,7 @@ private:
     // Chapter titles and file names, in chapter order.
     std::vector<std::string> directoryNames;
     std::vector<std::string> xhtmlFileNames;
-    // The file being written (a chapter, then the catalog) and the number of
-    // lines in the chapter.
+    // The chapter being written and the number of its lines.
     TxtChapterWriter writer;
     std::size_t chapterLines = 0;
     // The bytes of the chapter files this conversion wrote, by block (empty

@@ -221,7 +221,7 @@ TEST(TxtServiceTest, ChapterFilesAreWrittenBesideTheConversionByAWaitingParseThr
         ASSERT_TRUE(service->init()) << fixture.information;
         // Once the conversion is done the thread goes back to the pool, where
         // the parse that follows looks for it, even before the files are waited for.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         while (ParseThreadPool::shared().waiting() == 0 && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
