@@ -134,6 +134,7 @@ int BookParseWorkService::readBook(const std::string& prefix, BookParseWorkHandl
         ParseSegmentPlan::Division division = ParseSegmentPlan::divide(blockSizes, parseThreads, pool->waiting());
         segmentThreads = division.threads;
         segmentStarts = std::move(division.starts);
+        threadsWorth = division.threadsWhenWaiting;
     }
     int code = loadCache(startBlock);
     if (code != ParseResult::Success) {
@@ -144,6 +145,8 @@ int BookParseWorkService::readBook(const std::string& prefix, BookParseWorkHandl
         saveCache();
         saveLayout();
     }
+    // The next book of this size opened finds its threads waiting.
+    pool->keep(threadsWorth - 1);
     return code;
 }
 

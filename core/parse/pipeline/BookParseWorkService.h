@@ -50,10 +50,12 @@ struct Book;
 // blocks in order. Otherwise a forward thread parses from the reader's block
 // to the end and a backward thread from the block before it down to block 0.
 // The threads come from a pool that keeps them for the process's later runs
-// (ParseThreadPool). Each pass has its own paginator, reader, parser and host
-// LocalService. The forward pass reports the reader's page as soon as the
-// block holding the reader's position is paginated, so the host can show it
-// while the rest of the book is still being parsed.
+// (ParseThreadPool); once a run ends, the pool starts those the book is worth
+// when they wait, for the next book of its size. Each pass has its own
+// paginator, reader, parser and host LocalService. The forward pass reports
+// the reader's page as soon as the block holding the reader's position is
+// paginated, so the host can show it while the rest of the book is still
+// being parsed.
 //
 // A first open that finds the block data of an earlier open (the parse cache)
 // and a layout saved beside it for the same reading area, font and book
@@ -344,6 +346,8 @@ private:
     // thread and {0} for one pass.
     int segmentThreads = 1;
     std::vector<int> segmentStarts{0};
+    // The threads the book is worth when they wait in the pool.
+    int threadsWorth = 1;
     // Whether the run is divided: blocks from the second segment's first on
     // go to "b_".
     bool segmented() const { return segmentStarts.size() > 1; }

@@ -1,5 +1,6 @@
 #include "core/parse/pipeline/ParseThreadPool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <utility>
@@ -50,7 +51,17 @@ ParseThreadPool::~ParseThreadPool()
         stopping = true;
     }
     wake.notify_all();
-    for (const pthread_t thread : threads) {
+    // A task of keep() may still add threads until the thread running it
+    // ends, so the list is read afresh after each join.
+    for (std::size_t joined = 0;; ++joined) {
+        pthread_t thread;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (joined == threads.size()) {
+                return;
+            }
+            thread = threads[joined];
+        }
         pthread_join(thread, nullptr);
     }
 }
@@ -91,7 +102,7 @@ int ParseThreadPool::give(Group& group, std::function<void()> task, bool mayStar
     std::unique_lock<std::mutex> lock(mutex);
     if (idle == 0) {
         pthread_t thread;
-        const int error = !mayStart || stopping || static_cast<int>(threads.size()) >= MaxThreads
+        const int error = !mayStart || stopping || static_cast<int>(threads.size()) + toStart >= MaxThreads
                               ? EAGAIN
                               : starter(&thread, nullptr, threadMain, this);
         if (error != 0) {
@@ -114,6 +125,43 @@ int ParseThreadPool::waiting()
 {
     std::lock_guard<std::mutex> lock(mutex);
     return idle;
+}
+
+void ParseThreadPool::keep(int count)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    const int missing = std::min(count, MaxThreads) - static_cast<int>(threads.size()) - toStart;
+    if (missing <= 0 || idle == 0 || stopping) {
+        return;
+    }
+    toStart += missing;
+    --idle;
+    tasks.push_back(Task{[this, missing] { startWaiting(missing); }, nullptr});
+    lock.unlock();
+    wake.notify_one();
+}
+
+void ParseThreadPool::startWaiting(int count)
+{
+    // Unlocked while a thread starts, which takes long enough to hold up a
+    // run that asks for threads meanwhile.
+    std::unique_lock<std::mutex> lock(mutex);
+    for (; count > 0; --count) {
+        pthread_t thread;
+        int error = EAGAIN;
+        if (!stopping) {
+            lock.unlock();
+            error = starter(&thread, nullptr, threadMain, this);
+            lock.lock();
+        }
+        if (error != 0) {
+            break;
+        }
+        --toStart;
+        threads.push_back(thread);
+        ++idle;
+    }
+    toStart -= count;
 }
 
 void* ParseThreadPool::threadMain(void* pool)
@@ -139,8 +187,10 @@ void ParseThreadPool::work()
         // Waiting again before the group hears of the end: a run that
         // follows at once finds this thread.
         ++idle;
-        lock.unlock();
-        task.group->finish();
-        lock.lock();
+        if (task.group != nullptr) {
+            lock.unlock();
+            task.group->finish();
+            lock.lock();
+        }
     }
 }

@@ -59,9 +59,16 @@ public:
     int runOnWaiting(Group& group, std::function<void()> task);
     // The threads waiting for a task now.
     int waiting();
+    // Starts threads until the pool holds count (at most MaxThreads), so that
+    // later runs find them waiting instead of starting them while the reader
+    // waits. A waiting thread starts them, so the caller pays only its
+    // wake-up; with none waiting, none is started.
+    void keep(int count);
 
 private:
     int give(Group& group, std::function<void()> task, bool mayStart);
+    // Starts up to count threads that wait for tasks.
+    void startWaiting(int count);
     static void* threadMain(void* pool);
     void work();
 
@@ -70,11 +77,14 @@ private:
     std::condition_variable wake;
     struct Task {
         std::function<void()> work;
+        // Null for the pool's own tasks, which nobody waits for.
         Group* group;
     };
     std::deque<Task> tasks;
     std::vector<pthread_t> threads;
     // Threads waiting for a task, counting those a queued task will take.
     int idle = 0;
+    // Threads keep() has yet to start, counted as the pool's already.
+    int toStart = 0;
     bool stopping = false;
 };

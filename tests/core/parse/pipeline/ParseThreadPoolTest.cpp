@@ -120,6 +120,105 @@ TEST(ParseThreadPoolTest, ARunWithoutAThreadGivesTheCauseAndRunsNothing)
     EXPECT_FALSE(ran);
 }
 
+namespace {
+
+// Where keep() started threads from: the threads that called the starter.
+std::mutex startersMutex;
+std::set<std::thread::id> starters;
+
+int recordingStart(pthread_t* thread, const pthread_attr_t* attributes, void* (*routine)(void*), void* argument)
+{
+    {
+        std::lock_guard<std::mutex> lock(startersMutex);
+        starters.insert(std::this_thread::get_id());
+    }
+    return countingStart(thread, attributes, routine, argument);
+}
+
+int startFirstOnly(pthread_t* thread, const pthread_attr_t* attributes, void* (*routine)(void*), void* argument)
+{
+    return starts.load() > 0 ? EAGAIN : countingStart(thread, attributes, routine, argument);
+}
+
+int slowStart(pthread_t* thread, const pthread_attr_t* attributes, void* (*routine)(void*), void* argument)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return countingStart(thread, attributes, routine, argument);
+}
+
+bool waitUntilWaiting(ParseThreadPool& pool, int count)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (pool.waiting() < count && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return pool.waiting() == count;
+}
+
+} // namespace
+
+TEST(ParseThreadPoolTest, KeptThreadsWaitForLaterRunsAndAreStartedOffTheCallerWhereAThreadWaits)
+{
+    starts = 0;
+    starters.clear();
+    {
+        ParseThreadPool pool(recordingStart);
+        // No thread to start them: the caller starts none.
+        pool.keep(2);
+        EXPECT_EQ(starts.load(), 0);
+        ParseThreadPool::Group first;
+        ASSERT_EQ(pool.run(first, [] {}), 0);
+        first.wait();
+        starters.clear();
+
+        // A waiting thread starts the others while the caller goes on.
+        pool.keep(4);
+        EXPECT_TRUE(waitUntilWaiting(pool, 4));
+        EXPECT_EQ(starts.load(), 4);
+        EXPECT_EQ(starters.count(std::this_thread::get_id()), 0u);
+        pool.keep(1);
+        pool.keep(4);
+        EXPECT_EQ(starts.load(), 4) << "the pool holds them already";
+
+        // Never more than a full pool, and the kept threads take runs.
+        pool.keep(ParseThreadPool::MaxThreads + 3);
+        EXPECT_TRUE(waitUntilWaiting(pool, ParseThreadPool::MaxThreads));
+        EXPECT_EQ(starts.load(), ParseThreadPool::MaxThreads);
+        ParseThreadPool::Group group;
+        Gate gate;
+        for (int task = 0; task < ParseThreadPool::MaxThreads; ++task) {
+            ASSERT_EQ(pool.runOnWaiting(group, [&gate] { gate.pass(); }), 0);
+        }
+        gate.waitFor(ParseThreadPool::MaxThreads);
+        gate.openAll();
+        group.wait();
+        EXPECT_EQ(starts.load(), ParseThreadPool::MaxThreads);
+    }
+
+    // A pool ended while its threads are being started joins them all.
+    starts = 0;
+    {
+        ParseThreadPool pool(slowStart);
+        ParseThreadPool::Group group;
+        ASSERT_EQ(pool.run(group, [] {}), 0);
+        group.wait();
+        pool.keep(ParseThreadPool::MaxThreads);
+        while (starts.load() < 3) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    // Threads that cannot start leave the pool as it was.
+    starts = 0;
+    ParseThreadPool refusing(startFirstOnly);
+    ParseThreadPool::Group group;
+    ASSERT_EQ(refusing.run(group, [] {}), 0);
+    group.wait();
+    refusing.keep(3);
+    EXPECT_TRUE(waitUntilWaiting(refusing, 1));
+    EXPECT_EQ(starts.load(), 1);
+}
+
 TEST(ParseThreadPoolTest, AForkedChildStartsWithAnEmptySharedPool)
 {
 #if defined(__SANITIZE_THREAD__)
