@@ -11,7 +11,7 @@
 // The children are forked from a process that has opened two small generated
 // books already, so the one-time costs of a process (binding library calls,
 // first-use tables) fall on no figure: a reader pays them once a session.
-// The floor's runs share one child, which opens the book once first; each
+// The floor's runs share one child, which opens the book a few times first; each
 // floor is followed by one more first open of the book into an empty cache
 // folder: that first open and the floor are measured in one process as warm,
 // as a reader opens a book after others in a session.
@@ -224,11 +224,15 @@ Floor measureFloorOnce(const std::string& path, const std::vector<std::string>& 
 }
 
 // The floor and the same-process first open run in one child process, after
-// an open of the book there, as a reader opens a book after others in a
+// opens of the book there, as a reader opens a book after others in a
 // session. All runs share that child: its first writes to each page it
 // shares with its parent copy the page, which no reader's session pays and
-// which here costs more than a small book's open, so only the open before
-// the runs pays them.
+// which here costs more than a small book's open, so only the opens before
+// the runs pay them. There are WarmOpens of them: the first leaves the
+// threads the book is worth waiting in the pool, and each of those first
+// parses into a new stack and heap, as a session's first books do.
+constexpr int WarmOpens = 4;
+
 Floor measureFloor(const std::string& path)
 {
     Floor floor;
@@ -240,6 +244,10 @@ Floor measureFloor(const std::string& path)
             const std::vector<std::string> files = contentFiles(path, scratch.path());
             if (files.empty()) {
                 return result;
+            }
+            for (int open = 1; open < WarmOpens; ++open) {
+                TempDir fresh;
+                openBook(path, fresh.path(), 0);
             }
             std::vector<double> times, firstPages, firstOpens;
             for (int run = 0; run < runs; ++run) {
