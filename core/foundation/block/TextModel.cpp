@@ -215,10 +215,7 @@ long long TextModel::beginBlock(int blockIndex)
     blockParagraphs.clear();
     const long long address = cachedMemory->totalDataIndex();
     if (!failed) {
-        auto entry = blockAddressTable->find(blockIndex);
-        if (entry != blockAddressTable->end()) {
-            entry->second = address;
-        }
+        record(*blockAddressTable, address);
     }
     bufferLength = 0;
     return address;
@@ -448,11 +445,22 @@ bool TextModel::flush()
         logger->print(Tag, " TextModel::flush totalDataIndex :  " + NumService::longlongToString(total));
         logger->print(Tag, " TextModel::flush strAddress :  " + NumService::longlongToString(address->second));
     }
-    auto lengthEntry = blockLengthTable->find(blockIndex);
-    if (lengthEntry != blockLengthTable->end()) {
-        lengthEntry->second = length;
-    }
+    record(*blockLengthTable, length);
     return true;
+}
+
+void TextModel::record(BlockTable& table, long long value)
+{
+    const auto entry = table.find(blockIndex);
+    if (entry != table.end()) {
+        const std::unique_lock<std::mutex> lock = lockTables();
+        entry->second = value;
+    }
+}
+
+std::unique_lock<std::mutex> TextModel::lockTables()
+{
+    return tableLock != nullptr ? std::unique_lock<std::mutex>(*tableLock) : std::unique_lock<std::mutex>();
 }
 
 void TextModel::publishParagraphs()
@@ -460,10 +468,7 @@ void TextModel::publishParagraphs()
     if (blockEntry == nullptr || blockParagraphs.empty()) {
         return;
     }
-    std::unique_lock<std::mutex> lock;
-    if (tableLock != nullptr) {
-        lock = std::unique_lock<std::mutex>(*tableLock);
-    }
+    const std::unique_lock<std::mutex> lock = lockTables();
     if (blockEntry->empty()) {
         std::swap(*blockEntry, blockParagraphs);
     } else {

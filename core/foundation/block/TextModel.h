@@ -45,8 +45,10 @@ public:
     // only written through, never added (the pipeline creates them). With
     // memoryData, blocks are appended to it instead of the data file, whose
     // name then only names it in messages. A block's paragraphs reach
-    // addressTable whole when the block is flushed, under tableLock when
-    // there is one: queries read the table while later blocks are encoded.
+    // addressTable whole when the block is flushed; they, the block's address
+    // (at beginBlock) and its length (once flushed) are written under
+    // tableLock when there is one: queries read the tables while later
+    // blocks are encoded.
     TextModel(BlockTable* blockAddressTable, BlockTable* blockLengthTable, ParagraphTable* addressTable,
               const std::string& dataFileName, std::string* memoryData = nullptr,
               std::mutex* tableLock = nullptr);
@@ -83,6 +85,10 @@ public:
 private:
     // Hands the block's paragraphs to its entry in addressTable.
     void publishParagraphs();
+    // Sets the block's entry in table, when it has one.
+    void record(BlockTable& table, long long value);
+    // tableLock held, or nothing when there is none.
+    std::unique_lock<std::mutex> lockTables();
     // True when bytes more fit into the buffer; fails the encoder otherwise.
     bool reserve(long long bytes)
     {

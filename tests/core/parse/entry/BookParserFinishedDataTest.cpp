@@ -417,8 +417,10 @@ TEST(BookParserFinishedDataCleared, QueriesOnABookWithoutModelNeverCreateOne)
 }
 
 // A block's paragraphs appear to queries all at once, when the encoder has
-// written the block, while later blocks are still being encoded.
-TEST(BookParserFinishedDataConcurrency, ParagraphQueriesSeeWholeBlocksWhileOthersAreEncoded)
+// written the block, while later blocks are still being encoded; a block with
+// a length has its final address, as the reading engine reads them (length
+// first).
+TEST(BookParserFinishedDataConcurrency, ParagraphAndBlockQueriesSeeWholeBlocksWhileOthersAreEncoded)
 {
     constexpr int Blocks = 30;
     constexpr int Paragraphs = 300;
@@ -434,6 +436,8 @@ TEST(BookParserFinishedDataConcurrency, ParagraphQueriesSeeWholeBlocksWhileOther
 
     std::atomic<int> partialBlocks{0};
     std::atomic<int> unwritten{0};
+    // Every block encodes the same paragraphs, so block b starts at b lengths.
+    std::atomic<int> misplacedBlocks{0};
     queryWhileWriting(
         book,
         [&](BookParserFinishedData& queries) {
@@ -443,6 +447,10 @@ TEST(BookParserFinishedDataConcurrency, ParagraphQueriesSeeWholeBlocksWhileOther
                     ++partialBlocks;
                 }
                 queries.getParagraphAddress(block, count - 1);
+                const long long length = queries.getBlockDataSize(block);
+                if (length != 0 && queries.getBlockAddress(block) != block * length) {
+                    ++misplacedBlocks;
+                }
             }
         },
         [&] {
@@ -460,9 +468,11 @@ TEST(BookParserFinishedDataConcurrency, ParagraphQueriesSeeWholeBlocksWhileOther
 
     EXPECT_EQ(unwritten.load(), 0);
     EXPECT_EQ(partialBlocks.load(), 0);
+    EXPECT_EQ(misplacedBlocks.load(), 0);
     BookParserFinishedData queries(&book);
     for (int block = 0; block < Blocks; ++block) {
         EXPECT_EQ(queries.getParagraphCountInBlock(block), Paragraphs) << block;
+        EXPECT_EQ(queries.getBlockAddress(block), block * queries.getBlockDataSize(0)) << block;
     }
     BookModel::clearBookModel(&book);
 }
