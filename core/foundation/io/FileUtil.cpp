@@ -104,6 +104,25 @@ bool writeFully(const char* data, std::size_t size, Write write)
     return true;
 }
 
+// Hands read the rest of data, with how much is read, until all of it is or
+// read reaches the end or fails; read answers as read(2) does.
+template <typename Read>
+std::size_t readFully(char* data, std::size_t size, Read read)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t count = read(data + done, size - done, done);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(count);
+    }
+    return done;
+}
+
 } // namespace
 
 bool FileUtil::writeAt(int fd, const char* data, std::size_t size, std::uint64_t offset)
@@ -117,4 +136,16 @@ bool FileUtil::writeAll(int fd, const char* data, std::size_t size)
 {
     return writeFully(data, size,
                       [fd](const char* rest, std::size_t left, std::uint64_t) { return ::write(fd, rest, left); });
+}
+
+std::size_t FileUtil::readAt(int fd, char* data, std::size_t size, std::uint64_t offset)
+{
+    return readFully(data, size, [fd, offset](char* rest, std::size_t left, std::size_t done) {
+        return ::pread(fd, rest, left, static_cast<off_t>(offset + done));
+    });
+}
+
+std::size_t FileUtil::readAll(int fd, char* data, std::size_t size)
+{
+    return readFully(data, size, [fd](char* rest, std::size_t left, std::size_t) { return ::read(fd, rest, left); });
 }

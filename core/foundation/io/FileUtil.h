@@ -29,4 +29,10 @@ public:
     static bool writeAt(int fd, const char* data, std::size_t size, std::uint64_t offset);
     // The same at the file's position.
     static bool writeAll(int fd, const char* data, std::size_t size);
+    // Reads size bytes at the offset of the open file into data, going on
+    // after interrupted and partial reads; how many it read, fewer only at
+    // the file's end or on an error.
+    static std::size_t readAt(int fd, char* data, std::size_t size, std::uint64_t offset);
+    // The same at the file's position.
+    static std::size_t readAll(int fd, char* data, std::size_t size);
 };

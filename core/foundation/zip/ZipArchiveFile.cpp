@@ -1,6 +1,7 @@
 #include "core/foundation/zip/ZipArchiveFile.h"
 
 #include "core/foundation/io/FileService.h"
+#include "core/foundation/io/FileUtil.h"
 #include "core/foundation/io/InputStream.h"
 
 #include <fcntl.h>
@@ -8,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 
 std::shared_ptr<ZipArchiveFile> ZipArchiveFile::open(const std::string& archivePath)
@@ -62,18 +62,7 @@ std::size_t ZipArchiveFile::readAt(std::size_t offset, char* buffer, std::size_t
             // A skip stops at the end, so it tells where the data ends.
             return offset >= mySize ? 0 : std::min(size, mySize - offset);
         }
-        std::size_t done = 0;
-        while (done < size) {
-            const ssize_t count = ::pread(myFd, buffer + done, size - done, static_cast<off_t>(offset + done));
-            if (count < 0 && errno == EINTR) {
-                continue;
-            }
-            if (count <= 0) {
-                break;
-            }
-            done += static_cast<std::size_t>(count);
-        }
-        return done;
+        return FileUtil::readAt(myFd, buffer, size, offset);
     }
     std::lock_guard<std::mutex> lock(myMutex);
     myStream->seek(static_cast<int>(offset), true);

@@ -220,18 +220,7 @@ bool BookDataCacheService::readWholeFile(bool tellPresence)
         log("cache file damaged : too large");
     } else {
         fileBytes.resize(static_cast<std::size_t>(info.st_size));
-        std::size_t done = 0;
-        while (done < fileBytes.size()) {
-            const ssize_t count = ::read(in, fileBytes.data() + done, fileBytes.size() - done);
-            if (count < 0 && errno == EINTR) {
-                continue;
-            }
-            if (count <= 0) {
-                break;
-            }
-            done += static_cast<std::size_t>(count);
-        }
-        read = done == fileBytes.size();
+        read = FileUtil::readAll(in, fileBytes.data(), fileBytes.size()) == fileBytes.size();
         if (!read) {
             log("Cache file is null , reason : short read");
             releaseFile();

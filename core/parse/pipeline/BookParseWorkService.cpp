@@ -130,6 +130,8 @@ int BookParseWorkService::readBook(const std::string& prefix, BookParseWorkHandl
     if (!withinBudget()) {
         return ParseResult::BlockFailed;
     }
+    // The threads the book is worth when they wait in the pool.
+    int threadsWorth = 1;
     if (startBlock == 0) {
         ParseSegmentPlan::Division division = ParseSegmentPlan::divide(blockSizes, parseThreads, pool->waiting());
         segmentThreads = division.threads;

@@ -346,8 +346,6 @@ private:
     // thread and {0} for one pass.
     int segmentThreads = 1;
     std::vector<int> segmentStarts{0};
-    // The threads the book is worth when they wait in the pool.
-    int threadsWorth = 1;
     // Whether the run is divided: blocks from the second segment's first on
     // go to "b_".
     bool segmented() const { return segmentStarts.size() > 1; }

@@ -8,6 +8,7 @@
 #include "tests/core/parse/pipeline/PipelineFixture.h"
 #include "tests/support/BlockDataDecoder.h"
 #include "tests/support/ModelSnapshot.h"
+#include "tests/support/PoolThreads.h"
 #include "core/parse/cache/BookLayoutCacheService.h"
 #include "core/parse/pipeline/ParseSegmentPlan.h"
 #include "tests/support/CapturingLogger.h"
@@ -17,7 +18,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -713,28 +713,6 @@ TEST(BookParseWorkServiceTest, AFailureOrACancelInAMiddleSegmentEndsTheRunAsOneP
     }
 }
 
-// Makes at least count threads wait in the process's pool: each task waits
-// for all of them, so no thread runs two.
-void keepThreadsWaitingInThePool(int count)
-{
-    ParseThreadPool::Group group;
-    std::mutex mutex;
-    std::condition_variable arrived;
-    int started = 0;
-    for (int i = 0; i < count; ++i) {
-        ASSERT_EQ(ParseThreadPool::shared().run(group,
-                                                [&] {
-                                                    std::unique_lock<std::mutex> lock(mutex);
-                                                    ++started;
-                                                    arrived.notify_all();
-                                                    arrived.wait(lock, [&] { return started == count; });
-                                                }),
-                  0);
-    }
-    group.wait();
-    ASSERT_GE(ParseThreadPool::shared().waiting(), count);
-}
-
 // Threads that wait in the pool take the later segments while block 0 is
 // parsed: a block 0 that fails ends the run as one pass would, whatever they
 // parsed meanwhile.
@@ -758,7 +736,8 @@ TEST(BookParseWorkServiceTest, ThreadsWaitingInThePoolParseBesideBlockZeroAndIts
             }
         }
     };
-    keepThreadsWaitingInThePool(4);
+    ASSERT_TRUE(PoolThreads::keepWaiting(ParseThreadPool::shared(), 4));
+    ASSERT_GE(ParseThreadPool::shared().waiting(), 4);
     ASSERT_EQ(good.run(0, true), ParseResult::Success) << good.information;
     EXPECT_TRUE(laterBlockPaged);
     EXPECT_EQ(allPageStarts(good), allPageStarts(reference));
@@ -769,7 +748,8 @@ TEST(BookParseWorkServiceTest, ThreadsWaitingInThePoolParseBesideBlockZeroAndIts
     book.parseThreads = 5;
     book.writeChapter(0, paragraphs(0), TriggerCharacter);
     book.client->trigger = [] { throw std::runtime_error("measuring failed"); };
-    keepThreadsWaitingInThePool(4);
+    ASSERT_TRUE(PoolThreads::keepWaiting(ParseThreadPool::shared(), 4));
+    ASSERT_GE(ParseThreadPool::shared().waiting(), 4);
     EXPECT_EQ(book.run(0, true), ParseResult::BlockFailed);
     EXPECT_EQ(book.information, "measuring failed");
     EXPECT_TRUE(book.client->fake.finishPartCalls().empty());

@@ -1,5 +1,7 @@
 #include "core/parse/pipeline/ParseThreadPool.h"
 
+#include "tests/support/PoolThreads.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -166,9 +168,7 @@ TEST(ParseThreadPoolTest, KeptThreadsWaitForLaterRunsAndAreStartedOffTheCallerWh
         // No thread to start them: the caller starts none.
         pool.keep(2);
         EXPECT_EQ(starts.load(), 0);
-        ParseThreadPool::Group first;
-        ASSERT_EQ(pool.run(first, [] {}), 0);
-        first.wait();
+        ASSERT_TRUE(PoolThreads::keepWaiting(pool, 1));
         starters.clear();
 
         // A waiting thread starts the others while the caller goes on.
@@ -199,21 +199,19 @@ TEST(ParseThreadPoolTest, KeptThreadsWaitForLaterRunsAndAreStartedOffTheCallerWh
     starts = 0;
     {
         ParseThreadPool pool(slowStart);
-        ParseThreadPool::Group group;
-        ASSERT_EQ(pool.run(group, [] {}), 0);
-        group.wait();
+        ASSERT_TRUE(PoolThreads::keepWaiting(pool, 1));
         pool.keep(ParseThreadPool::MaxThreads);
-        while (starts.load() < 3) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (starts.load() < 3 && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        ASSERT_GE(starts.load(), 3);
     }
 
     // Threads that cannot start leave the pool as it was.
     starts = 0;
     ParseThreadPool refusing(startFirstOnly);
-    ParseThreadPool::Group group;
-    ASSERT_EQ(refusing.run(group, [] {}), 0);
-    group.wait();
+    ASSERT_TRUE(PoolThreads::keepWaiting(refusing, 1));
     refusing.keep(3);
     EXPECT_TRUE(waitUntilWaiting(refusing, 1));
     EXPECT_EQ(starts.load(), 1);

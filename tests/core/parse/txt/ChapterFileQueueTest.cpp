@@ -1,5 +1,6 @@
 #include "core/parse/txt/ChapterFileQueue.h"
 
+#include "tests/support/PoolThreads.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +15,7 @@ namespace {
 void prepare(ParseThreadPool& pool, bool threadWaits)
 {
     if (threadWaits) {
-        ParseThreadPool::Group group;
-        ASSERT_EQ(pool.run(group, [] {}), 0);
-        group.wait();
+        ASSERT_TRUE(PoolThreads::keepWaiting(pool, 1));
         ASSERT_EQ(pool.waiting(), 1);
     }
 }

@@ -8,6 +8,7 @@
 #include "tests/core/parse/txt/TxtBookFixture.h"
 #include "tests/support/CapturingLogger.h"
 #include "tests/support/FakeLocalService.h"
+#include "tests/support/PoolThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -205,9 +206,7 @@ TEST(TxtServiceTest, UnwritableChapterIsParsedFromMemoryAndLeavesNoCatalog)
 TEST(TxtServiceTest, ChapterFilesAreWrittenBesideTheConversionByAWaitingParseThread)
 {
     // The shared pool has a thread waiting, as after any open of a book.
-    ParseThreadPool::Group group;
-    ASSERT_EQ(ParseThreadPool::shared().run(group, [] {}), 0);
-    group.wait();
+    ASSERT_TRUE(PoolThreads::keepWaiting(ParseThreadPool::shared(), 1));
     std::string text;
     for (int chapter = 1; chapter <= 6; ++chapter) {
         text += "第" + std::to_string(chapter) + "章\n";
