@@ -50,6 +50,25 @@ TEST_F(MindView, DeletingABranchKeepsTheSideOfTheNextOne) {
     EXPECT_EQ(add(root)->orientation, MindNode::Left);
 }
 
+TEST_F(MindView, TwoMapsChooseTheirSidesApart) {
+    add(root);  // right
+    add(root);  // right
+    QWidget otherCanvas;
+    otherCanvas.resize(1000, 600);
+    MindNodeService otherTree(nullptr);
+    MindNodeUIService otherViews(&otherTree, &ui, &otherCanvas, "Sans");
+    otherViews.initALLMindNode(QSize(1000, 600), FileOperationStatus::NewFile);
+    MindNode* otherRoot = otherTree.getMindNodeRoot();
+    // The other map starts on the right although this one's right side leads by two.
+    for (int side : {MindNode::Right, MindNode::Right, MindNode::Left}) {
+        auto* node = new MindNode(otherRoot->id);
+        otherViews.addMindNode(node, otherRoot);
+        EXPECT_EQ(node->orientation, side);
+    }
+    EXPECT_EQ(add(root)->orientation, MindNode::Left);
+    EXPECT_EQ(add(root)->orientation, MindNode::Right);
+}
+
 TEST(MindViewOpened, OpenedMapContinuesTheColoursButNotTheSides) {
     FakeMindUI ui;
     QWidget canvas;
