@@ -5,8 +5,8 @@
 #include "core/foundation/log/LogInstanceProducer.h"
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/BookModel.h"
-#include "core/parse/entry/LocalService.h"
-#include "core/parse/entry/ReadAreaConfig.h"
+#include "core/parse/host/LocalService.h"
+#include "core/parse/host/ReadAreaConfig.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -2,7 +2,7 @@
 
 #include "core/foundation/model/BookModel.h"
 #include "core/parse/entry/BookStructService.h"
-#include "core/parse/entry/BookZipFileService.h"
+#include "core/parse/host/BookZipFileService.h"
 
 #include <atomic>
 
