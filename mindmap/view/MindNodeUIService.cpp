@@ -121,6 +121,7 @@ void MindNodeUIService::initALLMindNode(QSize size, FileOperationStatus status) 
     mindNodeService->initData(root);
     newNodeLabel(root);
     initData(root);
+    mindNodeService->finishInitData();
 }
 
 void MindNodeUIService::initData(MindNode* node) {
