@@ -1,4 +1,4 @@
-#include "core/parse/meta/BookMetaDataService.h"
+#include "core/parse/entry/BookMetaDataService.h"
 
 #include "core/foundation/model/BookModel.h"
 #include "core/parse/entry/BookStructService.h"
