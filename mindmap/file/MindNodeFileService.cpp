@@ -42,7 +42,9 @@ bool readFlag(const QJsonValue& value) { return value.isBool() && value.toBool()
 constexpr int MaxCoordinate = 1 << 24;
 constexpr int MaxSize = 1 << 20;
 
-int readCoordinate(const QJsonValue& value) { return std::clamp(readNumber<int>(value), -MaxCoordinate, MaxCoordinate); }
+int readCoordinate(const QJsonValue& value) {
+    return std::clamp(readNumber<int>(value), -MaxCoordinate, MaxCoordinate);
+}
 int readSize(const QJsonValue& value) { return std::clamp(readNumber<int>(value), 0, MaxSize); }
 
 void readLineStyle(const QJsonObject& object, LineStyle* style) {
