@@ -1,7 +1,7 @@
 #include "app/foundation/http/BusinessService.h"
 #include "app/foundation/http/FileDownLoadService.h"
 #include "app/foundation/http/HttpErrorMessage.h"
-#include "app/foundation/http/HttpUpLoadService.h"
+#include "app/foundation/http/HeaderField.h"
 #include "app/foundation/http/JsonResultListener.h"
 
 #include "tests/app/foundation/http/HttpTestSupport.h"
@@ -284,7 +284,7 @@ TEST(UploadHeaders, OnlyHeaderSafeValuesWithNonAsciiPercentEncoded) {
     };
     for (const Case& c : cases) {
         QByteArray bytes;
-        EXPECT_EQ(HttpUpLoadService::headerValue(c.value, &bytes), c.safe) << c.value.toStdString();
+        EXPECT_EQ(HeaderField::value(c.value, &bytes), c.safe) << c.value.toStdString();
         if (c.safe) {
             EXPECT_EQ(bytes, c.bytes);
         }
