@@ -83,7 +83,6 @@ void HttpTransfer::checkHeaders() {
     const QByteArray encoding = reply->rawHeader(QByteArrayLiteral("Content-Encoding")).trimmed().toLower();
     if (!encoding.isEmpty() && encoding != "identity") return fail(Fault::Refused);
 
-    chunked = reply->rawHeader(QByteArrayLiteral("Transfer-Encoding")).toLower().contains("chunked");
     if (reply->hasRawHeader(QByteArrayLiteral("Content-Length"))) {
         declaredLength = parseContentLength(reply->rawHeader(QByteArrayLiteral("Content-Length")));
         if (declaredLength < 0) return fail(Fault::Refused);
@@ -94,11 +93,13 @@ void HttpTransfer::checkHeaders() {
 void HttpTransfer::readAvailable() {
     if (!headersChecked) checkHeaders();
     while (fault == Fault::None && reply->bytesAvailable() > 0) {
-        noteHeld(kept.size() + reply->bytesAvailable());
+        // Everything waiting is body: past the cap, there is no need to read it.
+        if (limits.maxBodyBytes > 0 && receivedBytes + reply->bytesAvailable() > limits.maxBodyBytes)
+            return fail(Fault::Refused);
         const QByteArray chunk = reply->read(kReadChunk);
         if (chunk.isEmpty()) break;
         receivedBytes += chunk.size();
-        if (limits.maxBodyBytes > 0 && receivedBytes > limits.maxBodyBytes) return fail(Fault::Refused);
+        noteHeld(kept.size() + chunk.size());
         if (!target)
             kept += chunk;
         else if (!errorStatus && target->write(chunk) != chunk.size())
@@ -132,9 +133,10 @@ void HttpTransfer::finish() {
 }
 
 void HttpTransfer::judgeEnd() {
-    // Qt ends a body early without an error when the framing lies (two
-    // lengths, a broken chunk size): only the count tells.
-    const bool lengthKnown = declaredLength >= 0 || chunked || limits.expectedBytes >= 0;
+    // Qt ends a body early without an error when the framing lies (a short
+    // body before the connection closes, a malformed chunk size taken for the
+    // last chunk): only a count against a length known beforehand tells.
+    const bool lengthKnown = declaredLength >= 0 || limits.expectedBytes >= 0;
     if ((declaredLength >= 0 && receivedBytes != declaredLength)
         || (limits.expectedBytes >= 0 && receivedBytes != limits.expectedBytes)
         || (limits.framingRequired && !lengthKnown))

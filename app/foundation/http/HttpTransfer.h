@@ -24,7 +24,7 @@ class QUrl;
 // - a compressed reply fails it (requests ask for identity), as does a
 //   Content-Length sent twice with different values or not matched by the body,
 //   a body of another size than the one expected, and, where framing is
-//   required, a body whose end cannot be proved.
+//   required, a body without a length known beforehand.
 // A bound of 0 in the limits is off. Made on the reply's thread right after
 // the request was sent; emits ended()
 // exactly once, after which failureText() gives the verdict.
@@ -50,8 +50,9 @@ public:
     // The body bytes received so far.
     qint64 received() const { return receivedBytes; }
 
-    // The most reply bytes any transfer of the process held in memory at once
-    // (the kept body and Qt's read buffer), for checking the caps.
+    // The most reply bytes any transfer of the process held at once (the kept
+    // body and the chunk being read), for checking the caps. Qt's own read
+    // buffer beneath is bounded by the read buffer size set on the reply.
     static qint64 peakHeldBytes();
     static void resetPeakHeldBytes();
 
@@ -81,7 +82,6 @@ private:
     qint64 receivedBytes = 0;
     qint64 declaredLength = -1;
     bool headersChecked = false;
-    bool chunked = false;
     bool errorStatus = false;
     bool over = false;
     Fault fault = Fault::None;

@@ -5,6 +5,7 @@
 // The bounds one transfer runs under, so that a peer that lies, drips or
 // stalls ends in a failure report instead of holding memory or a thread.
 // The defaults come from NetworkSettings; a request may carry tighter ones.
+// A bound of 0 is off.
 struct TransferLimits {
     // Largest reply body accepted; the transfer aborts as soon as it is passed
     // (or announced by Content-Length).
@@ -16,9 +17,10 @@ struct TransferLimits {
     // The exact body size the caller expects, or -1 when unknown. When known,
     // a body of another size fails.
     qint64 expectedBytes = -1;
-    // The body's end must be provable: a Content-Length, chunked framing or
-    // the expected size. A body that simply stops when the connection closes
-    // could be cut short, so downloads require this.
+    // The body's size must be known beforehand, from a Content-Length or the
+    // expected size, and then be met. Without it a body cut short passes: a
+    // connection that closes early ends it, and Qt takes a malformed chunk
+    // size for the last chunk without an error. Downloads require this.
     bool framingRequired = false;
 
     // An API or note-server call: a reply of a few MiB, a deadline in seconds.
