@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -40,7 +41,6 @@ HostilePeer::~HostilePeer() {
         std::lock_guard<std::mutex> lock(mutex);
         stopping = true;
     }
-    stopSignal.notify_all();
     ::shutdown(listener, SHUT_RDWR);
     thread.join();
     ::close(listener);
@@ -158,12 +158,26 @@ void HostilePeer::answer(int socket) {
                 std::lock_guard<std::mutex> lock(mutex);
                 sent += static_cast<std::size_t>(n);
             }
-            if (step.pauseMs > 0 && !pause(step.pauseMs)) return;
+            if (step.pauseMs > 0 && !pause(socket, step.pauseMs)) return;
         }
     }
 }
 
-bool HostilePeer::pause(int ms) {
-    std::unique_lock<std::mutex> lock(mutex);
-    return !stopSignal.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping; });
+bool HostilePeer::pause(int socket, int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+        if (left <= 0) return true;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (stopping) return false;
+        }
+        // A client that has given up closes its end: stop pausing for it.
+        pollfd ready{socket, POLLIN, 0};
+        if (::poll(&ready, 1, static_cast<int>(std::min<long long>(left, 50))) > 0) {
+            char byte;
+            if (::recv(socket, &byte, 1, MSG_PEEK) <= 0) return false;
+        }
+    }
 }

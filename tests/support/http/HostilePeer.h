@@ -1,6 +1,5 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <string>
@@ -13,8 +12,9 @@
 // request read (headers and a Content-Length body), then gets the script,
 // then is closed. Connections are served one after the other.
 //
-// Bounded: a pause ends early when the peer stops, sending ends as soon as the
-// client goes away, and the destructor stops and joins the peer's thread.
+// Bounded: a pause ends early when the peer stops or the client goes away,
+// sending ends as soon as the client goes away, and the destructor stops and
+// joins the peer's thread.
 class HostilePeer {
 public:
     // Send `bytes` `repeat` times, pausing `pauseMs` after each.
@@ -45,14 +45,13 @@ public:
 private:
     void serve();
     void answer(int socket);
-    bool pause(int ms);
+    bool pause(int socket, int ms);
 
     int listener = -1;
     int port = 0;
     std::thread thread;
 
     mutable std::mutex mutex;
-    std::condition_variable stopSignal;
     bool stopping = false;
     std::vector<Step> steps;
     int accepted = 0;
