@@ -1,3 +1,4 @@
+#include "app/foundation/paint/PaintService.h"
 #include "core/parse/xhtml/TextHyperlink.h"
 #include "reader/engine/element/TextWordElement.h"
 #include "reader/engine/stress/StressService.h"
@@ -11,11 +12,43 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QObject>
+#include <QMessageBox>
+#include <QPainter>
+#include <QTimer>
 #include <QUrl>
+#include <QWidget>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 namespace {
 
 using Cursor = std::pair<int, int>;
+
+// The window's reading area: its paint handler paints the page under the
+// reading mutex.
+class ReaderWidget : public QWidget {
+public:
+    ReaderWidget(AbstractReadService* facade, QMutex* mutex) : facade(facade), mutex(mutex) {}
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter qp(this);
+        PaintService painter(&qp);
+        QMutexLocker locker(mutex);
+        facade->paint(&painter, facade->getPageIndexService()->getPageNum());
+        ++paints;
+    }
+
+private:
+    AbstractReadService* facade;
+    QMutex* mutex;
+};
 
 // Stands in for the system's URL handler.
 class UrlCatcher : public QObject {
@@ -327,6 +360,99 @@ TEST_F(InputHandlingTest, HoverCursorsAndTheNoteOfAMarkedWord)
     area.selectMenuShown = true;  // no note while the menu is up
     facade->onFingerMove(at(0, 0, 14));
     EXPECT_EQ(1, area.count("showNoteDialog"));
+}
+
+// With pop-ups open, a press on a marked word in "Follow" mode closes them,
+// hides the note dialog and opens the mark's menu: all once the handler has
+// let go of the reading mutex (the fixture checks every callback).
+TEST_F(InputHandlingTest, APressWithPopupsOpenClosesThemAndOpensTheMarksMenu)
+{
+    open(PageIndexService::SinglePage);
+    paragraph(0, 0, "hello world");
+    data->pages[0].emplace_back(0, 0, 0);
+    show(0, 0);
+    Stress* marked = mark(StressHighlight, 8, 12);
+    facade->addCloseType(CloseTranslateDialog);
+    facade->addCloseType(CloseNothing3);
+    area.noteDialogShown = true;
+
+    facade->onFingerPress(at(0, 0, 9), "#000000");
+    EXPECT_EQ((std::vector<std::string>{"hideTranslateDialog", "setReaderFocus", "hideNoteDialog", "showSelectMenu",
+                                        "repaint"}),
+              area.calls);
+    EXPECT_EQ(marked, area.menuStress);
+    EXPECT_EQ("marked", clipboard());
+    EXPECT_FALSE(facade->isNeedClose());
+    facade->onFingerSingleTap(at(0, 0, 9));  // the press opened a menu: no press to end
+    EXPECT_EQ(1, area.count("showSelectMenu"));
+}
+
+// The window shows the message in a modal box whose nested event loop paints
+// the reader under the reading mutex; selecting again from the start of a
+// mark must not hang there. A timer in the loop paints, then closes the box.
+TEST_F(InputHandlingTest, AModalMessageBoxWhoseLoopPaintsTheReaderCloses)
+{
+    open(PageIndexService::SinglePage);
+    paragraph(0, 0, "hello world");
+    data->pages[0].emplace_back(0, 0, 0);
+    show(0, 0);
+    mark(StressHighlight, 4, 6);
+
+    ReaderWidget reader(facade.get(), &readingMutex);
+    reader.resize(Width, Height);
+    reader.show();
+    int paintsInBox = -1;
+    area.messageBox = [&](const QString& message) {
+        QMessageBox box(QMessageBox::Information, QString(), message);
+        QTimer::singleShot(0, &box, [&] {
+            reader.repaint();
+            paintsInBox = reader.paints;
+            box.done(0);
+        });
+        box.exec();
+    };
+    // A deadlock cannot be broken from inside: it stops the program instead.
+    std::atomic<bool> returned{false};
+    std::thread watchdog([&] {
+        for (int tenths = 0; tenths < 600 && !returned; ++tenths) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (!returned) {
+            std::fprintf(stderr, "the modal message box hangs\n");
+            std::abort();
+        }
+    });
+    drag(at(0, 0, 4), at(0, 0, 9));
+    facade->onFingerRelease(at(0, 0, 9));
+    returned = true;
+    watchdog.join();
+
+    EXPECT_EQ(std::vector<QString>{QStringLiteral("不能在同一开始位置选择　!!")}, area.messages);
+    EXPECT_GE(paintsInBox, 1);
+}
+
+// An element index outside its paragraph (std::out_of_range) ends the
+// operation as a failed lookup; nothing reaches the window's event handler.
+TEST_F(InputHandlingTest, AParagraphThatCannotBeReadEndsTheOperation)
+{
+    open(PageIndexService::SinglePage);
+    paragraph(0, 0, "hello world");
+    pagesOfParagraphs(1, 2);
+    data->pages[0].emplace_back(0, 0, 0);
+    show(0, 0);
+    drag(at(0, 0, 2), at(0, 0, 6));
+    facade->faulty.insert({0, 0});
+    EXPECT_NO_THROW(facade->onFingerRelease(at(0, 0, 6)));
+    EXPECT_TRUE(facade->getSelectedText().isNull());
+    EXPECT_EQ(0, area.count("showSelectMenu"));
+
+    facade->faulty.insert({1, 0});
+    EXPECT_NO_THROW(facade->onWheetDown());
+    EXPECT_EQ(Cursor(1, 0), left());
+    EXPECT_TRUE(facade->getPage()->leftPage->lines.empty());
+    facade->faulty.clear();
+    EXPECT_NO_THROW(facade->onWheetDown());
+    EXPECT_FALSE(facade->getPage()->leftPage->lines.empty());
 }
 
 }  // namespace
