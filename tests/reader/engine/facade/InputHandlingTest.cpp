@@ -98,6 +98,14 @@ protected:
         return facade->getStressService()->addStressToMemory(std::move(stress))->getStress();
     }
     static QString clipboard() { return QGuiApplication::clipboard()->text(); }
+    // One page of one paragraph: h is element 2, w element 8.
+    void helloWorldPage()
+    {
+        open(PageIndexService::SinglePage);
+        paragraph(0, 0, "hello world");
+        data->pages[0].emplace_back(0, 0, 0);
+        show(0, 0);
+    }
     // One paragraph on two pages: a to j (elements 2 to 11), then k on.
     void alphabetOnTwoPages(int shown)
     {
@@ -208,10 +216,7 @@ TEST_F(InputHandlingTest, LinksJumpAndComeBackAndOnlyWebAndMailLinksLeaveTheBook
 
 TEST_F(InputHandlingTest, DragSelectsAndReleaseCopiesInEitherMenuMode)
 {
-    open(PageIndexService::SinglePage);
-    paragraph(0, 0, "hello world");
-    data->pages[0].emplace_back(0, 0, 0);
-    show(0, 0);
+    helloWorldPage();
 
     config->setSelectedMenuEntry("Right");
     drag(at(0, 0, 2), at(0, 0, 6));
@@ -259,10 +264,7 @@ TEST_F(InputHandlingTest, DragBackOverAPageStartTurnsBackAndMovesTheStart)
 
 TEST_F(InputHandlingTest, SelectingFromTheStartOfAMarkShowsTheMessageAndNoMenu)
 {
-    open(PageIndexService::SinglePage);
-    paragraph(0, 0, "hello world");
-    data->pages[0].emplace_back(0, 0, 0);
-    show(0, 0);
+    helloWorldPage();
     mark(StressHighlight, 4, 6);
 
     drag(at(0, 0, 4), at(0, 0, 9));
@@ -367,10 +369,7 @@ TEST_F(InputHandlingTest, HoverCursorsAndTheNoteOfAMarkedWord)
 // let go of the reading mutex (the fixture checks every callback).
 TEST_F(InputHandlingTest, APressWithPopupsOpenClosesThemAndOpensTheMarksMenu)
 {
-    open(PageIndexService::SinglePage);
-    paragraph(0, 0, "hello world");
-    data->pages[0].emplace_back(0, 0, 0);
-    show(0, 0);
+    helloWorldPage();
     Stress* marked = mark(StressHighlight, 8, 12);
     facade->addCloseType(CloseTranslateDialog);
     facade->addCloseType(CloseNothing3);
@@ -387,15 +386,30 @@ TEST_F(InputHandlingTest, APressWithPopupsOpenClosesThemAndOpensTheMarksMenu)
     EXPECT_EQ(1, area.count("showSelectMenu"));
 }
 
+// A tap on a picture opens the image menu with a new mark over it; the area
+// the window gets stays valid when the page is prepared anew meanwhile.
+TEST_F(InputHandlingTest, ATapOnAPictureOpensTheImageMenuWithAnAreaThatOutlivesThePage)
+{
+    open(PageIndexService::SinglePage);
+    paragraph(0, 0, "ab\x02" "cd");
+    data->imageSizes[{0, 0}] = ReaderImageSizeHY(40, 30);
+    data->pages[0].emplace_back(0, 0, 0);
+    show(0, 0);
+    tap(at(0, 0, 4));
+    ASSERT_EQ(1, area.count("showImageSelectMenu"));
+    ASSERT_NE(nullptr, area.menuImage);
+    EXPECT_EQ(number(0, 0, 4), area.menuStress->getNumber());
+    show(0, 0);
+    EXPECT_EQ(number(0, 0, 4), area.menuImage->position.getCurrentNumber());
+    EXPECT_EQ(TextElement::Image, area.menuImage->element->elementType());
+}
+
 // The window shows the message in a modal box whose nested event loop paints
 // the reader under the reading mutex; selecting again from the start of a
 // mark must not hang there. A timer in the loop paints, then closes the box.
 TEST_F(InputHandlingTest, AModalMessageBoxWhoseLoopPaintsTheReaderCloses)
 {
-    open(PageIndexService::SinglePage);
-    paragraph(0, 0, "hello world");
-    data->pages[0].emplace_back(0, 0, 0);
-    show(0, 0);
+    helloWorldPage();
     mark(StressHighlight, 4, 6);
 
     ReaderWidget reader(facade.get(), &readingMutex);

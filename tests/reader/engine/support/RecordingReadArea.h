@@ -34,6 +34,7 @@ public:
     StressService* store = nullptr;
     std::vector<std::unique_ptr<Stress>> menuStresses;
     Stress* menuStress = nullptr;  // the last stress a menu or the note dialog was shown for
+    ElementArea* menuImage = nullptr;  // the area the last image menu was shown for
     bool menuWebAddress = false;
     bool selectMenuShown = false;
     bool noteDialogShown = false;
@@ -78,9 +79,10 @@ public:
         record("hideSelectMenu");
         selectMenuShown = false;
     }
-    void showImageSelectMenu(ElementArea*, Stress* stress, QPoint point) override
+    void showImageSelectMenu(ElementArea* image, Stress* stress, QPoint point) override
     {
         record("showImageSelectMenu");
+        menuImage = image;
         shownFor(stress);
         menuPoints.push_back(point);
     }
