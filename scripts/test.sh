@@ -36,7 +36,7 @@ cmake --build "$tsan" --parallel "$(nproc)" --target "${tsan_programs[@]}" "${ts
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 export LUMENARY_CORPUS="$PWD/../shared/corpus"
 export QT_QPA_PLATFORM=offscreen
-qt_locks=$(find "$tsan/tests/support" -type f -name 'liblumenary_tsan_qt.so' | head -n 1)
+qt_locks=$(realpath "$(find "$tsan/tests/support" -type f -name 'liblumenary_tsan_qt.so' | head -n 1)")
 qt_tsan_options="$TSAN_OPTIONS:suppressions=$PWD/tests/support/tsan/qt.supp"
 pids=()
 for program in "${tsan_programs[@]}" "${tsan_qt_programs[@]}"; do

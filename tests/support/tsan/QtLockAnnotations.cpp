@@ -4,17 +4,24 @@
 // the ThreadSanitizer run (scripts/test.sh), this library stands in for their
 // exported operations, calls Qt's own, and tells ThreadSanitizer what each one
 // means: a lock acquires the object, an unlock releases it, a wait releases its
-// mutex and acquires it again with the condition. Calls inside Qt itself bind
-// to Qt's own code and stay unseen; their reports are suppressed (qt.supp).
+// mutex and acquires it again with the condition. A QThreadPool hands its jobs
+// over under such locks inside Qt, so its start and waitForDone are wrapped
+// too: a job begins after its start and ends before waitForDone returns.
+// Other calls inside Qt bind to Qt's own code and stay unseen; their reports
+// are suppressed (qt.supp).
 #include <QDeadlineTimer>
 #include <QMutex>
 #include <QReadWriteLock>
+#include <QRunnable>
+#include <QThreadPool>
 #include <QWaitCondition>
 
 #include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <utility>
 
 extern "C" {
 void __tsan_acquire(void* address);
@@ -34,6 +41,37 @@ Function qtOwn(const char* symbol)
     }
     return reinterpret_cast<Function>(found);
 }
+
+// A pool job as Qt runs it: begins where its start released it and, once
+// done, releases the pool for waitForDone.
+class AnnotatedJob : public QRunnable {
+public:
+    AnnotatedJob(QThreadPool* pool, QRunnable* job) : pool(pool), job(job) { __tsan_release(this); }
+    AnnotatedJob(QThreadPool* pool, std::function<void()> function)
+        : pool(pool), function(std::move(function))
+    {
+        __tsan_release(this);
+    }
+    void run() override
+    {
+        __tsan_acquire(this);
+        if (job != nullptr) {
+            const bool owned = job->autoDelete();
+            job->run();
+            if (owned) {
+                delete job;
+            }
+        } else {
+            function();
+        }
+        __tsan_release(pool);
+    }
+
+private:
+    QThreadPool* pool;
+    QRunnable* job = nullptr;
+    std::function<void()> function;
+};
 
 }  // namespace
 
@@ -154,8 +192,8 @@ bool QWaitCondition::wait(QReadWriteLock* lock, unsigned long time)
 
 bool QWaitCondition::wait(QReadWriteLock* lock, QDeadlineTimer deadline)
 {
-    static const auto own = qtOwn<bool (*)(QWaitCondition*, QReadWriteLock*, QDeadlineTimer),
-           "_ZN14QWaitCondition4waitEP14QReadWriteLock14QDeadlineTimer");
+    static const auto own = qtOwn<bool (*)(QWaitCondition*, QReadWriteLock*, QDeadlineTimer)>(
+        "_ZN14QWaitCondition4waitEP14QReadWriteLock14QDeadlineTimer");
     __tsan_release(lock);
     const bool woken = own(this, lock, deadline);
     __tsan_acquire(lock);
@@ -165,7 +203,7 @@ bool QWaitCondition::wait(QReadWriteLock* lock, QDeadlineTimer deadline)
 
 void QWaitCondition::wakeOne()
 {
-    QT_OWN(void (*)(QWaitCondition*)>("_ZN14QWaitCondition7wakeOneEv");
+    static const auto own = qtOwn<void (*)(QWaitCondition*)>("_ZN14QWaitCondition7wakeOneEv");
     __tsan_release(this);
     own(this);
 }
@@ -175,4 +213,58 @@ void QWaitCondition::wakeAll()
     static const auto own = qtOwn<void (*)(QWaitCondition*)>("_ZN14QWaitCondition7wakeAllEv");
     __tsan_release(this);
     own(this);
+}
+
+void QThreadPool::start(QRunnable* job, int priority)
+{
+    static const auto own = qtOwn<void (*)(QThreadPool*, QRunnable*, int)>("_ZN11QThreadPool5startEP9QRunnablei");
+    if (job == nullptr) {
+        return;
+    }
+    own(this, new AnnotatedJob(this, job), priority);
+}
+
+void QThreadPool::start(std::function<void()> function, int priority)
+{
+    static const auto own = qtOwn<void (*)(QThreadPool*, QRunnable*, int)>("_ZN11QThreadPool5startEP9QRunnablei");
+    if (!function) {
+        return;
+    }
+    own(this, new AnnotatedJob(this, std::move(function)), priority);
+}
+
+bool QThreadPool::tryStart(QRunnable* job)
+{
+    static const auto own = qtOwn<bool (*)(QThreadPool*, QRunnable*)>("_ZN11QThreadPool8tryStartEP9QRunnable");
+    if (job == nullptr) {
+        return false;
+    }
+    auto* annotated = new AnnotatedJob(this, job);
+    if (own(this, annotated)) {
+        return true;
+    }
+    delete annotated;
+    return false;
+}
+
+bool QThreadPool::tryStart(std::function<void()> function)
+{
+    static const auto own = qtOwn<bool (*)(QThreadPool*, QRunnable*)>("_ZN11QThreadPool8tryStartEP9QRunnable");
+    if (!function) {
+        return false;
+    }
+    auto* annotated = new AnnotatedJob(this, std::move(function));
+    if (own(this, annotated)) {
+        return true;
+    }
+    delete annotated;
+    return false;
+}
+
+bool QThreadPool::waitForDone(int timeout)
+{
+    static const auto own = qtOwn<bool (*)(QThreadPool*, int)>("_ZN11QThreadPool11waitForDoneEi");
+    const bool done = own(this, timeout);
+    __tsan_acquire(this);
+    return done;
 }
