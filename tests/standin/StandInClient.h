@@ -2,6 +2,7 @@
 
 #include "standin/Crypto.h"
 #include "standin/JsonDocument.h"
+#include "standin/JsonWriter.h"
 #include "standin/StandInServer.h"
 #include "tests/support/TempDir.h"
 
