@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <thread>
 
 namespace standin {
 
@@ -169,6 +170,8 @@ void ServerCore::start() {
         stopped = false;
     }
     thread = std::thread([this] { server->listen_after_bind(); });
+    // stop() only reaches a server that runs: wait for its accept loop.
+    while (!server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     context.log("serving on 127.0.0.1:" + std::to_string(boundPort));
 }
 
