@@ -3,6 +3,7 @@
 #include "standin/ApiCodes.h"
 #include "standin/ApiError.h"
 #include "standin/Context.h"
+#include "standin/Crypto.h"
 #include "standin/JsonDocument.h"
 #include "standin/JsonWriter.h"
 #include "standin/ObjectStore.h"
@@ -380,6 +381,10 @@ ApiReply Library::confirmObject(ApiCall& call) {
     const auto info = objects.find(name);
     if (!info || info->size != size) throw ApiError(api::BadObject, "文件不存在或大小不符");
 
+    return bindObject(uid, bookId, name, size);
+}
+
+ApiReply Library::bindObject(std::int64_t uid, std::int64_t bookId, const std::string& name, std::int64_t size) {
     // The object counts against the user's space once, however many books use it.
     Database::Statement counted(context.db,
                                 "SELECT 1 FROM books WHERE user_id = ? AND deleted = 0 AND is_upload = 1 AND object_name = ?");
@@ -388,7 +393,19 @@ ApiReply Library::confirmObject(ApiCall& call) {
     if (!counted.step() && before.used + size > before.total) throw ApiError(api::SpaceFull, "云空间不足");
     Database::Statement bind(context.db, "UPDATE books SET object_name = ?, is_upload = 1, changed = ? WHERE id = ?");
     bind.bind(1, name).bind(2, context.nextChange(uid)).bind(3, bookId).run();
-    return {"{" + Storage::of(context, uid).members() + ",\"isUpload\":1}", {}};
+    return {"{" + Storage::of(context, uid).members() + ",\"isUpload\":1,\"md5FileName\":" + JsonWriter::quote(name) + "}",
+            {}};
+}
+
+ApiReply Library::uploadBook(ApiCall& call, const std::string& fileName, const std::string& bytes) {
+    const std::int64_t uid = call.user();
+    const std::int64_t bookId = call.integer("bookId");
+    requireBook(uid, bookId);
+    const auto dot = fileName.rfind('.');
+    const std::string name = crypto::md5Hex(bytes) + (dot == std::string::npos ? "" : fileName.substr(dot));
+    if (!ObjectStore::validName(name)) throw ApiError(api::BadName, "文件名不合法");
+    objects.put(name, bytes);
+    return bindObject(uid, bookId, name, static_cast<std::int64_t>(bytes.size()));
 }
 
 ApiReply Library::uploadToken(ApiCall& call) {

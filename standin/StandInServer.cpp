@@ -7,6 +7,52 @@
 
 namespace standin {
 
+Fault Fault::status(int code, const std::string& message, int times) {
+    Fault fault;
+    fault.kind = Kind::Status;
+    fault.code = code;
+    fault.message = message;
+    fault.times = times;
+    return fault;
+}
+
+Fault Fault::nonJson(int times) {
+    Fault fault;
+    fault.kind = Kind::NonJson;
+    fault.times = times;
+    return fault;
+}
+
+Fault Fault::noData(int times) {
+    Fault fault;
+    fault.kind = Kind::NoData;
+    fault.times = times;
+    return fault;
+}
+
+Fault Fault::delay(int ms, int times) {
+    Fault fault;
+    fault.kind = Kind::Delay;
+    fault.delayMs = ms;
+    fault.times = times;
+    return fault;
+}
+
+Fault Fault::drop(int times) {
+    Fault fault;
+    fault.kind = Kind::Drop;
+    fault.times = times;
+    return fault;
+}
+
+Fault Fault::httpStatus(int status, int times) {
+    Fault fault;
+    fault.kind = Kind::HttpStatus;
+    fault.code = status;
+    fault.times = times;
+    return fault;
+}
+
 StandInServer::StandInServer(Options options) : core(std::make_unique<ServerCore>(std::move(options))) {}
 
 StandInServer::~StandInServer() = default;
