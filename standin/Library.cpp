@@ -92,6 +92,19 @@ std::int64_t Library::createBook(std::int64_t uid, const BookSeed& book) {
     return context.db.lastInsertId();
 }
 
+std::string Library::changedAfter(const char* sql, std::int64_t uid, std::int64_t after,
+                                  const std::function<std::string(std::int64_t)>& item) {
+    Database::Statement query(context.db, sql);
+    query.bind(1, uid).bind(2, after);
+    std::vector<std::int64_t> ids;
+    while (query.step()) ids.push_back(query.integer(0));
+    JsonWriter json;
+    json.beginArray();
+    for (const std::int64_t id : ids) json.raw(item(id));
+    json.endArray();
+    return json.text();
+}
+
 std::string Library::categoryJson(std::int64_t categoryId, bool withDeleted) {
     Database::Statement query(context.db, "SELECT parent_id, name, created, deleted FROM categories WHERE id = ?");
     query.bind(1, categoryId);
@@ -181,15 +194,11 @@ ApiReply Library::deleteCategory(ApiCall& call) {
 
 ApiReply Library::syncCategories(ApiCall& call) {
     const std::int64_t uid = call.user();
-    const std::int64_t after = call.integer("lastSyncDate");
-    Database::Statement query(context.db, "SELECT id FROM categories WHERE user_id = ? AND changed > ? ORDER BY changed");
-    query.bind(1, uid).bind(2, after);
-    JsonWriter json;
-    json.beginArray();
-    while (query.step()) json.raw(categoryJson(query.integer(0), true));
-    json.endArray();
+    const std::string changes = changedAfter("SELECT id FROM categories WHERE user_id = ? AND changed > ? ORDER BY changed",
+                                             uid, call.integer("lastSyncDate"),
+                                             [this](std::int64_t id) { return categoryJson(id, true); });
     // Every later change takes a later time than this.
-    return {json.text(), ",\"timestamp\":" + std::to_string(context.lastChange(uid))};
+    return {changes, ",\"timestamp\":" + std::to_string(context.lastChange(uid))};
 }
 
 ApiReply Library::addBooks(ApiCall& call) {
@@ -234,15 +243,9 @@ ApiReply Library::addBooks(ApiCall& call) {
 }
 
 ApiReply Library::syncBooks(ApiCall& call) {
-    const std::int64_t uid = call.user();
-    const std::int64_t after = call.integer("lastSyncDate");
-    Database::Statement query(context.db, "SELECT id FROM books WHERE user_id = ? AND changed > ? ORDER BY changed");
-    query.bind(1, uid).bind(2, after);
-    JsonWriter json;
-    json.beginArray();
-    while (query.step()) json.raw(bookJson(query.integer(0), true));
-    json.endArray();
-    return {json.text(), {}};
+    return {changedAfter("SELECT id FROM books WHERE user_id = ? AND changed > ? ORDER BY changed", call.user(),
+                         call.integer("lastSyncDate"), [this](std::int64_t id) { return bookJson(id, true); }),
+            {}};
 }
 
 ApiReply Library::loadPositions(ApiCall& call) {

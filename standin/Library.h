@@ -4,6 +4,7 @@
 #include "standin/StandInServer.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace standin {
@@ -59,6 +60,9 @@ private:
     std::string objectName(ApiCall& call, const char* member, std::int64_t uid);
     // Binds a stored object to the user's book; 913 when it does not fit.
     ApiReply bindObject(std::int64_t uid, std::int64_t bookId, const std::string& name, std::int64_t size);
+    // A JSON array of item(id) for the ids the query (user, time) gives, in its order.
+    std::string changedAfter(const char* sql, std::int64_t uid, std::int64_t after,
+                             const std::function<std::string(std::int64_t)>& item);
     std::string categoryJson(std::int64_t categoryId, bool withDeleted);
     std::string bookJson(std::int64_t bookId, bool forSync);
 

@@ -8,50 +8,13 @@
 namespace standin {
 
 Fault Fault::status(int code, const std::string& message, int times) {
-    Fault fault;
-    fault.kind = Kind::Status;
-    fault.code = code;
-    fault.message = message;
-    fault.times = times;
-    return fault;
+    return {Kind::Status, code, message, 0, times};
 }
-
-Fault Fault::nonJson(int times) {
-    Fault fault;
-    fault.kind = Kind::NonJson;
-    fault.times = times;
-    return fault;
-}
-
-Fault Fault::noData(int times) {
-    Fault fault;
-    fault.kind = Kind::NoData;
-    fault.times = times;
-    return fault;
-}
-
-Fault Fault::delay(int ms, int times) {
-    Fault fault;
-    fault.kind = Kind::Delay;
-    fault.delayMs = ms;
-    fault.times = times;
-    return fault;
-}
-
-Fault Fault::drop(int times) {
-    Fault fault;
-    fault.kind = Kind::Drop;
-    fault.times = times;
-    return fault;
-}
-
-Fault Fault::httpStatus(int status, int times) {
-    Fault fault;
-    fault.kind = Kind::HttpStatus;
-    fault.code = status;
-    fault.times = times;
-    return fault;
-}
+Fault Fault::nonJson(int times) { return {Kind::NonJson, 0, {}, 0, times}; }
+Fault Fault::noData(int times) { return {Kind::NoData, 0, {}, 0, times}; }
+Fault Fault::delay(int ms, int times) { return {Kind::Delay, 0, {}, ms, times}; }
+Fault Fault::drop(int times) { return {Kind::Drop, 0, {}, 0, times}; }
+Fault Fault::httpStatus(int status, int times) { return {Kind::HttpStatus, status, {}, 0, times}; }
 
 StandInServer::StandInServer(Options options) : core(std::make_unique<ServerCore>(std::move(options))) {}
 

@@ -14,13 +14,6 @@ protected:
 
     Answer call(const std::string& path, const std::string& param) { return api(path, param, user.token); }
 
-    std::vector<const cJSON*> items(const Answer& a) const {
-        std::vector<const cJSON*> list;
-        const cJSON* item = nullptr;
-        cJSON_ArrayForEach(item, a.data()) list.push_back(item);
-        return list;
-    }
-
     static std::int64_t number(const cJSON* object, const char* name) {
         return standin::JsonDocument::integer(object, name).value_or(-1);
     }
