@@ -111,7 +111,7 @@ protected:
         return count;
     }
 
-    static constexpr int BlockSize = 64 * 1024;
+    static constexpr int BlockSize = 1024 * 1024;
     const std::string key = "00112233445566778899aabbccddeeff.epub";
     TempDir dir;
     std::atomic<std::int64_t> now{0};
@@ -140,6 +140,7 @@ TEST_F(CloudKitTest, AFileOfThreeBlocksIsStoredByteIdenticalWithRisingProgress) 
     EXPECT_EQ(finished[2].size, 1000);
     EXPECT_TRUE(std::is_sorted(receiver.progress.begin(), receiver.progress.end()));
     EXPECT_EQ(receiver.progress.back(), static_cast<std::int64_t>(bytes.size()));
+    EXPECT_GT(receiver.notifications.size(), finished.size()) << "libcurl's progress within a block";
     EXPECT_TRUE(receiver.errors.empty());
 }
 
