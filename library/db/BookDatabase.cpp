@@ -1,0 +1,137 @@
+#include "library/db/BookDatabase.h"
+
+#include "app/foundation/record/FileEntity.h"
+#include "library/db/BookBatch.h"
+#include "library/db/TransactionWriter.h"
+#include "library/db/UniqueRowsMigration.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+// Every operation but createTable runs under this name (per thread, see DataBase::open).
+const QString kConnection = QStringLiteral("ConfigDBService_count");
+
+const QString kSelect = QStringLiteral(
+    "select userId, categoryId, bookId, bookName, bookPath, bookType, source,coverPath, author, publisher, "
+    "isUpLoad, isDownLoad, times from book ");
+
+const QString kSave = QStringLiteral(
+    "insert into book(bookId, userId, categoryId, bookName, bookPath, bookType, source, coverPath, author, "
+    "publisher, isUpLoad, isDownLoad, times)  values(:bookId, :userId, :categoryId, :bookName, :bookPath,"
+    ":bookType, :source, :coverPath, :author, :publisher, :isUpLoad, :isDownLoad, :times) "
+    "on conflict(userId, bookId) do update set categoryId = excluded.categoryId, bookName = excluded.bookName, "
+    "bookPath = excluded.bookPath, bookType = excluded.bookType, source = excluded.source, "
+    "coverPath = excluded.coverPath, author = excluded.author, publisher = excluded.publisher, "
+    "isUpLoad = excluded.isUpLoad, isDownLoad = excluded.isDownLoad, times = excluded.times");
+
+const QString kUpdate = QStringLiteral(
+    "update book set bookName = :bookName, categoryId = :categoryId, bookPath = :bookPath, coverPath = :coverPath, "
+    "author = :author, publisher = :publisher, isUpLoad = :isUpLoad, isDownLoad = :isDownLoad, times = :times "
+    "where bookId = :bookId and userId = :userId");
+
+const QString kDelete = QStringLiteral("delete from book where bookId = :bookId and userId = :userId");
+}  // namespace
+
+BookDatabase::BookDatabase(QObject* parent) : AbstractDataBase(parent) {}
+
+void BookDatabase::createTable() {
+    const QString connection = QStringLiteral("BookDatabase_createTable");
+    exec(connection, QStringLiteral(
+        "create table IF NOT EXISTS book (bookId INTEGER, userId TEXT, categoryId INTEGER, bookName TEXT, "
+        "bookPath TEXT, bookDownloadPath TEXT, bookType INTEGER, source TEXT,coverPath TEXT, author TEXT, "
+        "publisher TEXT, isUpLoad INTEGER, isDownLoad INTEGER, times INTEGER)"));
+    // Of several rows of one pair the one with the newest times stays (the
+    // last written one among equal times).
+    UniqueRowsMigration::apply(
+        this, connection, QStringLiteral("book_userId_bookId"),
+        QStringLiteral("delete from book where exists (select 1 from book as newer where newer.userId is book.userId "
+                       "and newer.bookId is book.bookId and (ifnull(newer.times, 0) > ifnull(book.times, 0) or "
+                       "(ifnull(newer.times, 0) = ifnull(book.times, 0) and newer.rowid > book.rowid)))"),
+        QStringLiteral("create unique index if not exists book_userId_bookId on book(userId, bookId)"));
+}
+
+QObject* BookDatabase::createObject(QSqlQuery query) {
+    auto* entity = new FileEntity();
+    entity->userId = query.value(0).toString();
+    entity->categoryId = query.value(1).toInt();
+    entity->bookId = query.value(2).toInt();
+    entity->bookName = query.value(3).toString();
+    entity->bookPath = query.value(4).toString();
+    entity->bookType = query.value(5).toInt();
+    entity->source = query.value(6).toString();
+    entity->coverPath = query.value(7).toString();
+    entity->author = query.value(8).toString();
+    entity->md5FileName = query.value(9).toString();
+    entity->isUpLoad = query.value(10).toInt();
+    entity->isDownLoad = query.value(11).toInt();
+    entity->times = query.value(12).toLongLong();
+    return entity;
+}
+
+void BookDatabase::loadWith(const QString& statement, const QVariantMap& values, QList<QObject*>* list) {
+    exec(kConnection, statement, values, [&](const QSqlQuery& row) { list->append(createObject(row)); });
+}
+
+void BookDatabase::loadByUserId(const QString& userId, QList<QObject*>* list) {
+    loadWith(kSelect + QStringLiteral("where userId = :userId order by times desc"),
+             {{QStringLiteral(":userId"), userId}}, list);
+}
+
+void BookDatabase::loadByType(const QString& userId, int bookType, QList<QObject*>* list) {
+    loadWith(kSelect + QStringLiteral("where userId = :userId and bookType = :bookType order by times desc"),
+             {{QStringLiteral(":userId"), userId}, {QStringLiteral(":bookType"), bookType}}, list);
+}
+
+QList<QObject*>* BookDatabase::loadAll() {
+    auto* list = new QList<QObject*>();
+    loadWith(kSelect, {}, list);
+    return list;
+}
+
+QVariantMap BookDatabase::saveValues(const FileEntity* entity, const QString& userId) {
+    return {{QStringLiteral(":bookId"), entity->bookId},       {QStringLiteral(":userId"), userId},
+            {QStringLiteral(":categoryId"), entity->categoryId}, {QStringLiteral(":bookName"), entity->bookName},
+            {QStringLiteral(":bookPath"), entity->bookPath},   {QStringLiteral(":bookType"), entity->bookType},
+            {QStringLiteral(":source"), entity->source},       {QStringLiteral(":coverPath"), entity->coverPath},
+            {QStringLiteral(":author"), entity->author},       {QStringLiteral(":publisher"), entity->md5FileName},
+            {QStringLiteral(":isUpLoad"), entity->isUpLoad},   {QStringLiteral(":isDownLoad"), entity->isDownLoad},
+            {QStringLiteral(":times"), entity->times}};
+}
+
+QVariantMap BookDatabase::updateValues(const FileEntity* entity, const QString& userId) {
+    QVariantMap values = saveValues(entity, userId);
+    values.remove(QStringLiteral(":bookType"));
+    values.remove(QStringLiteral(":source"));
+    return values;
+}
+
+QVariantMap BookDatabase::deleteValues(const FileEntity* entity, const QString& userId) {
+    return {{QStringLiteral(":bookId"), entity->bookId}, {QStringLiteral(":userId"), userId}};
+}
+
+bool BookDatabase::saveBookByUserId(FileEntity* entity, const QString& userId) {
+    return exec(kConnection, kSave, saveValues(entity, userId));
+}
+
+void BookDatabase::updateBookByUserId(FileEntity* entity, QString userId) {
+    exec(kConnection, kUpdate, updateValues(entity, userId));
+}
+
+bool BookDatabase::deleteBookByBookId(FileEntity* entity, const QString& userId) {
+    return exec(kConnection, kDelete, deleteValues(entity, userId));
+}
+
+bool BookDatabase::applyBatch(const BookBatch& batch) {
+    auto rows = [](const QList<FileEntity*>& entities, QVariantMap (*values)(const FileEntity*, const QString&)) {
+        QList<QVariantMap> result;
+        for (const FileEntity* entity : entities) result.append(values(entity, entity->userId));
+        return result;
+    };
+    const QList<TransactionWriter::Statement> statements{{kSave, rows(batch.saved, &saveValues)},
+                                                         {kUpdate, rows(batch.updated, &updateValues)},
+                                                         {kDelete, rows(batch.removed, &deleteValues)}};
+    bool committed = false;
+    onConnection(kConnection, [&](QSqlQuery& query) { committed = TransactionWriter::write(query, statements); });
+    return committed;
+}
