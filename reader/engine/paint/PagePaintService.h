@@ -4,6 +4,7 @@
 #include "reader/engine/paint/PictureCache.h"
 #include "reader/engine/paint/StressPainter.h"
 
+#include <QColor>
 #include <QPixmap>
 
 #include <memory>
@@ -64,6 +65,12 @@ public:
     // The style's font size in pixels; the reading font size without a style
     // or for a size of 0 or less.
     int getFontSize(QTTextStyle* style);
+    // What is behind a word on the page: its own background, else its block's
+    // (nullptr: none), else the theme's page, as the theme lets them show.
+    QColor backgroundOf(ElementArea* area, const QColor* block);
+    // The colour a word is drawn in on that background.
+    QColor wordColour(ElementArea* area, const QColor& background);
+    static const QColor* cellBackground(const TableUnit* unit);
     // Dotted, dashed and solid borders set the pen's line style; others leave it.
     static void setBorderStyle(int borderStyle, QPen* pen);
 
@@ -73,7 +80,8 @@ public:
 
 private:
     void drawImage(TextImageElement* image, int x, int y, int width, int height, PaintService* painter);
-    void drawWord(ElementArea* area, PaintService* painter);
+    void drawWord(ElementArea* area, const QColor& background, PaintService* painter);
+    void applyTextStyle(ElementArea* area, QColor colour, PaintService* painter);
     void paintItem(int number, int type, int x, int y, int baseline, int w, int h, int fontSize,
                    const QColor& colour, PaintService* painter);
     void paintBorder(TextLine* line, PaintService* painter);
