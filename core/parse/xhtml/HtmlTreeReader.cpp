@@ -4,7 +4,9 @@
 
 #include <gumbo.h>
 
+#include <algorithm>
 #include <cstring>
+#include <strings.h>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -73,9 +75,11 @@ struct Open {
 
 }  // namespace
 
+bool HtmlTreeReader::fits(const std::string& document) { return tagDepth(document) <= XMLParser::MaxDepth; }
+
 bool HtmlTreeReader::read(const std::string& document, XMLParser& handlers)
 {
-    if (tagDepth(document) > XMLParser::MaxDepth) {
+    if (!fits(document)) {
         return false;
     }
     GumboOptions options = kGumboDefaultOptions;

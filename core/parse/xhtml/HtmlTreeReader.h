@@ -12,7 +12,9 @@ class XMLParser;
 // open, so a stray end tag or an unclosed element costs nothing after it.
 class HtmlTreeReader {
 public:
-    // False, with no handler called, for a document nested deeper than the
-    // XML parser reads (an HTML5 parse slows by the square of its depth).
+    // False for a document whose tags may nest deeper than the XML parser
+    // reads: an HTML5 parse slows by the square of its depth.
+    static bool fits(const std::string& document);
+    // False, with no handler called, when the document does not fit.
     static bool read(const std::string& document, XMLParser& handlers);
 };

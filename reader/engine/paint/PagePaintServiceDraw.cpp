@@ -141,7 +141,7 @@ void PagePaintService::drawTextLine(TextPage*, TextLine* line, int, PaintService
             const QColor* own = style == nullptr ? nullptr : style->getBackgroundColor();
             const QColor* lineColour = line->style == nullptr ? nullptr : line->style->getBackgroundColor();
             const QColor background = backgroundOf(area, lineColour);
-            if (ReadableColours(theme()).keepsBackground(own) && (lineColour == nullptr || *own != *lineColour)) {
+            if (lineColour != nullptr && ReadableColours(theme()).keepsBackground(own) && *own != *lineColour) {
                 fillUnderTransparentPen(painter, *own, area->xStart, area->yStart, area->xEnd - area->xStart,
                                         area->yEnd - area->yStart);
             }

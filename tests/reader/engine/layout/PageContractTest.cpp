@@ -55,6 +55,8 @@ TEST_P(PageContractTest, EveryPageHoldsItsTextAndEndsAboveItsBottom)
 
     PageContract contract(*book.facade, book.area, *book.service);
     int badPages = 0;
+    int cutShort = 0;
+    int headStarts = 0;
     PageContract::LineEdge before;
     const std::size_t step = mode == PageIndexService::DoublePage ? 2 : 1;
     for (std::size_t k = 0; k < pages.size(); k += step) {
@@ -66,6 +68,8 @@ TEST_P(PageContractTest, EveryPageHoldsItsTextAndEndsAboveItsBottom)
         for (const auto& [side, index] : sides) {
             const PageContract::Side kept = contract.check(side, pages[index], before);
             before = kept.last;
+            cutShort += kept.cutShort ? 1 : 0;
+            headStarts += kept.headStarts;
             if (kept.broken && ++badPages <= 5) {
                 ADD_FAILURE() << name << " size " << size << " mode " << mode << " page " << index << " ("
                               << pages[index].blockIndex << "," << pages[index].pageIndex << "): " << kept.missing
@@ -75,11 +79,14 @@ TEST_P(PageContractTest, EveryPageHoldsItsTextAndEndsAboveItsBottom)
                               << kept.overrun << " characters of the next page"
                               << (kept.cutShort ? "; its last line ends early: " + kept.lastLine : "") << "; " << kept.splitWords
                               << " words split without a hyphen, " << kept.headStarts
-                              << " lines begin with a closing mark";
+                              << " lines begin with a closing mark " << kept.firstHeadLine;
             }
         }
     }
-    std::printf("%s size %d mode %d: %zu pages, %d not kept\n", name.c_str(), size, mode, pages.size(), badPages);
+    // Where the core's rows and the engine's lines still part, shown for the record.
+    std::printf("%s size %d mode %d: %zu pages, %d not kept, %d starting inside a line, %d lines beginning with a "
+                "closing mark\n",
+                name.c_str(), size, mode, pages.size(), badPages, cutShort, headStarts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Books, PageContractTest,

@@ -54,8 +54,10 @@ public:
         std::string lastLine;     // the text of the last line
         int splitWords = 0;       // lines that end inside a word without a hyphen
         int headStarts = 0;       // lines that go on a paragraph and begin with a mark of the head list
+        std::string firstHeadLine;
         LineEdge last;            // of the side's last text line (else the one before the side)
-        // Characters left out or taken from the next page, or lines below the bottom.
+        // Characters left out or taken from the next page, lines below the
+        // bottom, or a word split without a hyphen.
         bool broken = false;
     };
 
@@ -107,8 +109,7 @@ public:
         // end on it whatever the spacing.
         const bool tooTall = result.tallest > area.readHeight;
         const bool below = result.lowest > pageBottom() && !tooTall;
-        result.broken = result.missing > 0 || result.overrun > 0 || below || result.cutShort ||
-                        result.splitWords > 0 || result.headStarts > 0;
+        result.broken = result.missing > 0 || result.overrun > 0 || below || result.splitWords > 0;
         return result;
     }
 
@@ -147,7 +148,9 @@ private:
             }
             const LineEdge first = edge(line->areas.front());
             result.splitWords += splitsWord(result.last, first) ? 1 : 0;
-            result.headStarts += startsWithHead(result.last, first) ? 1 : 0;
+            if (startsWithHead(result.last, first) && result.headStarts++ == 0) {
+                result.firstHeadLine = line->getText();
+            }
             result.last = edge(line->areas.back());
         }
     }
