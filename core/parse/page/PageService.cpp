@@ -466,10 +466,16 @@ void PageService::addStyle(const TextStyle* style)
     if (fontSize > rowFontHeight) {
         currentOverplusHeight -= fontSize - rowFontHeight;
         rowFontHeight = fontSize;
-        // The row grown taller no longer fits: it begins the next page whole,
-        // unless it is the page's first row, which a page cannot hold better.
-        if (currentOverplusHeight < fontSize && !pageStartsFrom(rowBegin.paragraph, rowBegin.element)) {
-            pageBreakAt(rowBegin.paragraph, rowBegin.element);
+        // The row grown taller no longer fits: a row with text begins the next
+        // page whole, as the engine lays it out, unless it is the page's first
+        // row, which no page holds better; waiting images open it themselves.
+        const bool wholeRow = rowHasText;
+        if (currentOverplusHeight < fontSize && (!wholeRow || !pageStartsFrom(rowBegin.paragraph, rowBegin.element))) {
+            if (wholeRow) {
+                pageBreakAt(rowBegin.paragraph, rowBegin.element);
+            } else {
+                pageBreak();
+            }
             currentOverplusHeight -= lineSpace + rowFontHeight;
         }
     }

@@ -216,8 +216,8 @@ bool XHTMLParser::readFile(const FileService& file, const std::string& fileName,
     }
     if (!read) {
         readProblem = "unreadable chapter : " + fileName;
-    } else if (!isWellFormed() && !isInterrupted()) {
-        readProblem = recoverAsHtml(file, document)
+    } else if (!isWellFormed()) {
+        readProblem = !isInterrupted() && !isCutAtDepth() && recoverAsHtml(file, document)
                           ? "chapter read again as HTML after an XML error : " + fileName
                           : "chapter cut short by an XML error : " + fileName;
     }

@@ -163,7 +163,7 @@ struct Style {
     bool bold, underline, italic, strikeOut;
 };
 
-// The font the wrapper builds for a text style.
+// The font the wrapper builds for a text style, with its fallback face.
 QFont fontOf(const Style& s) {
     QFont font;
     font.setPixelSize(s.size);
@@ -171,7 +171,7 @@ QFont fontOf(const Style& s) {
     font.setUnderline(s.underline);
     font.setStrikeOut(s.strikeOut);
     font.setStyle(s.italic ? QFont::StyleItalic : QFont::StyleNormal);
-    font.setFamily(s.family);
+    FallbackFont::setFamily(font, s.family);
     return font;
 }
 
