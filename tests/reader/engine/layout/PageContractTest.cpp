@@ -57,6 +57,7 @@ TEST_P(PageContractTest, EveryPageHoldsItsTextAndEndsAboveItsBottom)
     int badPages = 0;
     int cutShort = 0;
     int headStarts = 0;
+    int splitWords = 0;
     PageContract::LineEdge before;
     const std::size_t step = mode == PageIndexService::DoublePage ? 2 : 1;
     for (std::size_t k = 0; k < pages.size(); k += step) {
@@ -70,6 +71,7 @@ TEST_P(PageContractTest, EveryPageHoldsItsTextAndEndsAboveItsBottom)
             before = kept.last;
             cutShort += kept.cutShort ? 1 : 0;
             headStarts += kept.headStarts;
+            splitWords += kept.splitWords;
             if (kept.broken && ++badPages <= 5) {
                 ADD_FAILURE() << name << " size " << size << " mode " << mode << " page " << index << " ("
                               << pages[index].blockIndex << "," << pages[index].pageIndex << "): " << kept.missing
@@ -83,10 +85,12 @@ TEST_P(PageContractTest, EveryPageHoldsItsTextAndEndsAboveItsBottom)
             }
         }
     }
-    // Where the core's rows and the engine's lines still part, shown for the record.
+    // Where the core's rows and the engine's lines still part, shown for the
+    // record (reading_bench --text gives the same figures with the real
+    // measuring; the fixture books of ReaderPagesTest hold each at 0).
     std::printf("%s size %d mode %d: %zu pages, %d not kept, %d starting inside a line, %d lines beginning with a "
-                "closing mark\n",
-                name.c_str(), size, mode, pages.size(), badPages, cutShort, headStarts);
+                "closing mark, %d words split without a hyphen\n",
+                name.c_str(), size, mode, pages.size(), badPages, cutShort, headStarts, splitWords);
 }
 
 INSTANTIATE_TEST_SUITE_P(Books, PageContractTest,

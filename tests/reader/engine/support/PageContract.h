@@ -56,8 +56,7 @@ public:
         int headStarts = 0;       // lines that go on a paragraph and begin with a mark of the head list
         std::string firstHeadLine;
         LineEdge last;            // of the side's last text line (else the one before the side)
-        // Characters left out or taken from the next page, lines below the
-        // bottom, or a word split without a hyphen.
+        // Characters left out or taken from the next page, or lines below the bottom.
         bool broken = false;
     };
 
@@ -73,6 +72,9 @@ public:
     {
         Side result;
         result.last = before;
+        if (before.paragraph < 0) {
+            previousAreas = 0;
+        }
         const std::set<qint64> placed = placedOn(side);
         forEachShownElement(&facade, page, [&](int paragraph, int element, TextElement* shown) {
             // Characters only: a picture of no known size takes no place.
@@ -109,7 +111,7 @@ public:
         // end on it whatever the spacing.
         const bool tooTall = result.tallest > area.readHeight;
         const bool below = result.lowest > pageBottom() && !tooTall;
-        result.broken = result.missing > 0 || result.overrun > 0 || below || result.splitWords > 0;
+        result.broken = result.missing > 0 || result.overrun > 0 || below;
         return result;
     }
 
@@ -140,14 +142,17 @@ private:
                         word != nullptr ? word->text : std::string());
     }
 
-    void readAsText(const TextPage* side, Side& result) const
+    void readAsText(const TextPage* side, Side& result)
     {
         for (const TextLine* line : side->lines) {
             if (line->tableRow != nullptr || line->areas.empty()) {
                 continue;
             }
             const LineEdge first = edge(line->areas.front());
-            result.splitWords += splitsWord(result.last, first) ? 1 : 0;
+            // A line of five characters or fewer (a text size of many em) ends
+            // where its room ends: the line-end rules begin past five.
+            result.splitWords += previousAreas > 5 && splitsWord(result.last, first) ? 1 : 0;
+            previousAreas = static_cast<int>(line->areas.size());
             if (startsWithHead(result.last, first) && result.headStarts++ == 0) {
                 result.firstHeadLine = line->getText();
             }
@@ -213,4 +218,6 @@ private:
     AbstractReadService& facade;
     ReadAreaConfig area;
     TextPageService& layout;
+    // Characters on the last text line read, across the turn to the next side.
+    int previousAreas = 0;
 };
