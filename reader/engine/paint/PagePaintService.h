@@ -2,6 +2,7 @@
 
 #include "reader/engine/paint/AbstractPagePaintService.h"
 #include "reader/engine/paint/PictureCache.h"
+#include "reader/engine/paint/ReadableColours.h"
 #include "reader/engine/paint/StressPainter.h"
 
 #include <QColor>
@@ -71,6 +72,8 @@ public:
     // The colour a word is drawn in on that background.
     QColor wordColour(ElementArea* area, const QColor& background);
     static const QColor* cellBackground(const TableUnit* unit);
+    // The current theme's rules for book colours.
+    const ReadableColours& colours();
     // Dotted, dashed and solid borders set the pen's line style; others leave it.
     static void setBorderStyle(int borderStyle, QPen* pen);
 
@@ -98,5 +101,7 @@ private:
     std::unique_ptr<TextPageService> textPageService;
     std::unique_ptr<PixmapService> pixmapService;
     PictureCache pictures;
+    std::unique_ptr<ReadableColours> readable;
+    const PageStyle* readableTheme = nullptr;
     StressPainter stressPainter{&pictures};
 };

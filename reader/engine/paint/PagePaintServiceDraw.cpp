@@ -60,6 +60,17 @@ const PageStyle& PagePaintService::theme()
     return current != nullptr ? *current : plain;
 }
 
+const ReadableColours& PagePaintService::colours()
+{
+    // Words ask for every character: the theme's colours are read once per theme.
+    const PageStyle* current = &theme();
+    if (!readable || readableTheme != current) {
+        readable = std::make_unique<ReadableColours>(*current);
+        readableTheme = current;
+    }
+    return *readable;
+}
+
 QPixmap PagePaintService::readImage(const std::string& archive, const std::string& entry)
 {
     QTBookZipFileService* zip = service->getBookZipFileService();
@@ -88,9 +99,8 @@ void PagePaintService::setBorderStyle(int borderStyle, QPen* pen)
 
 void PagePaintService::drawTextLineBackground(TextPage* side, PaintService* painter)
 {
-    const ReadableColours colours(theme());
     for (TextLine* line : side->lines) {
-        if (line->style == nullptr || !colours.keepsBackground(line->style->getBackgroundColor()) ||
+        if (line->style == nullptr || !colours().keepsBackground(line->style->getBackgroundColor()) ||
             !line->blockRect) {
             continue;
         }
@@ -123,7 +133,7 @@ void PagePaintService::drawTextLine(TextPage*, TextLine* line, int, PaintService
         const int size = getFontSize(style);
         painter->setTextStyle(size, false, false, false, false, nullptr);
         // A bullet without a colour of its own takes the theme's text colour.
-        const QColor colour = ReadableColours(theme()).text(
+        const QColor colour = colours().text(
             style == nullptr ? nullptr : style->getTextColor(), false,
             backgroundOf(first, line->style == nullptr ? nullptr : line->style->getBackgroundColor()));
         paintItem(line->listItemNumber, line->listStyleType, first->xStart - 20,
@@ -141,7 +151,7 @@ void PagePaintService::drawTextLine(TextPage*, TextLine* line, int, PaintService
             const QColor* own = style == nullptr ? nullptr : style->getBackgroundColor();
             const QColor* lineColour = line->style == nullptr ? nullptr : line->style->getBackgroundColor();
             const QColor background = backgroundOf(area, lineColour);
-            if (lineColour != nullptr && ReadableColours(theme()).keepsBackground(own) && *own != *lineColour) {
+            if (lineColour != nullptr && colours().keepsBackground(own) && *own != *lineColour) {
                 fillUnderTransparentPen(painter, *own, area->xStart, area->yStart, area->xEnd - area->xStart,
                                         area->yEnd - area->yStart);
             }
@@ -175,7 +185,7 @@ void PagePaintService::drawWord(ElementArea* area, const QColor& background, Pai
 QColor PagePaintService::backgroundOf(ElementArea* area, const QColor* block)
 {
     const QTTextStyle* style = area->getTextStyle();
-    return ReadableColours(theme()).behind(style == nullptr ? nullptr : style->getBackgroundColor(), block);
+    return colours().behind(style == nullptr ? nullptr : style->getBackgroundColor(), block);
 }
 
 QColor PagePaintService::wordColour(ElementArea* area, const QColor& background)
@@ -188,7 +198,7 @@ QColor PagePaintService::wordColour(ElementArea* area, const QColor& background)
     const auto* word = area->element != nullptr && area->element->elementType() == TextElement::Word
                            ? static_cast<TextWordElement*>(area->element)
                            : nullptr;
-    return ReadableColours(t).text(style == nullptr ? nullptr : style->getTextColor(),
+    return colours().text(style == nullptr ? nullptr : style->getTextColor(),
                                    word != nullptr && word->hyperlink != nullptr, background);
 }
 
@@ -309,7 +319,7 @@ void PagePaintService::paintTableUnit(TableUnit* unit, PaintService* painter)
     if (style == nullptr) {
         return;
     }
-    if (ReadableColours(theme()).keepsBackground(style->getBackgroundColor())) {
+    if (colours().keepsBackground(style->getBackgroundColor())) {
         fillUnderTransparentPen(painter, *style->getBackgroundColor(), unit->x, unit->y, unit->width, unit->height);
     }
     const int x = unit->x;
