@@ -13,8 +13,13 @@
 //   - the whole book's first open against `mutool draw -F stext`.
 //
 //   reading_bench [--repeat N] BOOK.epub|BOOK.txt ...    (a "-gbk.txt" book is re-encoded to UTF-8 first)
+//   reading_bench --text BOOK...
 //   reading_bench --pages 1,5,9 [--theme 1..5] [--double] [--size N] [--out DIR] BOOK
 //
+// The --text form reads every single page of each book as text instead:
+// lines ending inside a word without a hyphen, lines starting with a mark of
+// the head list, pages whose last line ends early (bars 0), and the least
+// contrast of a word with its background in each theme (bar 3:1).
 // The second form writes the chosen pages as PNG files. Each book (and each
 // repeat) runs in a process of its own, so its peak memory is its own.
 #include "app/foundation/config/AppPaths.h"
@@ -30,7 +35,17 @@
 #include "reader/engine/api/ReadAreaInterface.h"
 #include "reader/engine/api/SDKParaInfo.h"
 #include "reader/engine/config/ConfigCoreService.h"
+#include "reader/engine/element/TextWordElement.h"
+#include "reader/engine/layout/ElementArea.h"
 #include "reader/engine/layout/Page.h"
+#include "reader/engine/layout/TableRow.h"
+#include "reader/engine/layout/TableUnit.h"
+#include "reader/engine/layout/TextLine.h"
+#include "reader/engine/layout/TextPage.h"
+#include "reader/engine/layout/TextPageService.h"
+#include "reader/engine/paint/PagePaintService.h"
+#include "reader/engine/paint/ReadableColours.h"
+#include "reader/engine/style/QTTextStyle.h"
 #include "reader/engine/local/ReaderInitService.h"
 #include "reader/engine/open/ReaderService.h"
 #include "reader/engine/parse/ParseFinishData.h"
@@ -55,6 +70,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -331,6 +347,7 @@ void checkSide(OpenedBook& opened, PageContract& contract, const PageIndexHandle
 {
     ParseFinishData* data = opened.facade->getParseFinishData();
     const PageContract::Side kept = contract.check(side, page);
+    // The reading faults are the text figures' (--text).
     PageIndexHandle shown = page;
     if (kept.broken && turns.broken++ == 0) {
         std::snprintf(turns.firstBroken, sizeof turns.firstBroken,
@@ -347,7 +364,8 @@ Turns turnThrough(OpenedBook& opened)
 {
     Turns turns;
     AbstractReadService& facade = *opened.facade;
-    PageContract contract(facade, opened.settings.getCurrentReadAreaConfig());
+    TextPageService layout(&facade, false);
+    PageContract contract(facade, opened.settings.getCurrentReadAreaConfig(), layout);
     const bool spread = opened.settings.getPageNum() == PageIndexService::DoublePage;
     opened.showPage(PageIndexHandle(0, 0));
     opened.paint();
@@ -679,12 +697,92 @@ int pictures(int argc, char** argv, const std::string& given, const std::vector<
     return failed == 0 ? 0 : 1;
 }
 
+// The text as a reader sees it, over every single page of each book: lines
+// that end inside a word without a hyphen, lines that go on a paragraph with
+// a mark of the head list, pages whose last line ends early, and the least
+// contrast of a word with what it is drawn on, per theme.
+int textFigures(int argc, char** argv, const std::vector<std::string>& books)
+{
+    Application application(argc, argv);
+    bool allPass = true;
+    for (const std::string& given : books) {
+        TempDir folder;
+        const std::string path = utf8Book(given, folder);
+        QTemporaryDir cache;
+        OpenedBook opened(path, cache.path(), PageIndexService::SinglePage, TextSize, QStringLiteral("4"));
+        opened.openToFirstPaint(0, true);
+        opened.waitForParse();
+        if (opened.result != ParseResult::Success) {
+            allPass = false;
+            continue;
+        }
+        AbstractReadService& facade = *opened.facade;
+        TextPageService layout(&facade, false);
+        PageContract contract(facade, opened.settings.getCurrentReadAreaConfig(), layout);
+        PagePaintService painter(opened.bookOf, &facade, false);
+        const auto* themes = ThemeService::getPageStyleMap();
+        PageStyle* shownTheme = opened.window.style;
+        std::map<QString, double> least;
+        int pages = 0, splitWords = 0, headStarts = 0, endsEarly = 0;
+        PageContract::LineEdge before;
+        PageIndexHandle h(0, 0);
+        do {
+            opened.showPage(h);
+            QMutexLocker locker(opened.reader->getMutex());
+            TextPage* side = facade.getPage()->leftPage.get();
+            const PageContract::Side kept = contract.check(side, h, before);
+            before = kept.last;
+            ++pages;
+            splitWords += kept.splitWords;
+            headStarts += kept.headStarts;
+            endsEarly += kept.cutShort ? 1 : 0;
+            for (auto theme = themes->begin(); theme != themes->end(); ++theme) {
+                opened.window.style = theme.value();
+                double& lowest = least.emplace(theme.key(), 21.0).first->second;
+                auto seen = [&](ElementArea* a, const QColor* block) {
+                    if (a->element == nullptr || a->element->elementType() != TextElement::Word ||
+                        static_cast<TextWordElement*>(a->element)->text == " ") {
+                        return;
+                    }
+                    const QColor background = painter.backgroundOf(a, block);
+                    lowest = std::min(lowest, ReadableColours::contrast(painter.wordColour(a, background), background));
+                };
+                for (TextLine* line : side->lines) {
+                    const QColor* block = line->style == nullptr ? nullptr : line->style->getBackgroundColor();
+                    for (ElementArea* a : line->areas) seen(a, block);
+                    if (line->tableRow == nullptr) continue;
+                    for (const auto& unit : line->tableRow->units) {
+                        for (const auto& cellLine : unit->cellLines) {
+                            for (ElementArea* a : cellLine) seen(a, PagePaintService::cellBackground(unit.get()));
+                        }
+                    }
+                }
+            }
+            opened.window.style = shownTheme;
+        } while (facade.getParseFinishData()->getNextPage(&h));
+        const bool pass = splitWords == 0 && headStarts == 0 && endsEarly == 0;
+        std::printf("%s: %d pages\n", given.c_str(), pages);
+        std::printf("  lines ending inside a word without a hyphen: %d (bar 0) %s\n", splitWords, verdict(splitWords == 0));
+        std::printf("  lines starting with a head-list mark:        %d (bar 0) %s\n", headStarts, verdict(headStarts == 0));
+        std::printf("  pages whose last line ends early:            %d (bar 0) %s\n", endsEarly, verdict(endsEarly == 0));
+        bool readable = true;
+        for (const auto& [theme, lowest] : least) {
+            std::printf("  least text contrast, theme %s:               %.2f:1 (bar 3:1) %s\n", qPrintable(theme), lowest,
+                        verdict(lowest >= ReadableColours::TextContrast));
+            readable = readable && lowest >= ReadableColours::TextContrast;
+        }
+        allPass = allPass && pass && readable;
+    }
+    return allPass ? 0 : 1;
+}
+
 int usage(const char* name)
 {
     std::fprintf(stderr,
                  "usage: %s [--repeat N] BOOK...\n"
+                 "       %s --text BOOK...\n"
                  "       %s --pages 1,5,9 [--theme 1..5] [--double] [--size N] [--out DIR] BOOK\n",
-                 name, name);
+                 name, name, name);
     return 2;
 }
 
@@ -698,6 +796,7 @@ int main(int argc, char** argv)
     int theme = 4;
     int size = TextSize;
     bool spread = false;
+    bool text = false;
     QString out = QStringLiteral("pages");
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -714,6 +813,8 @@ int main(int argc, char** argv)
             out = QString::fromLocal8Bit(argv[++i]);
         } else if (arg == "--double") {
             spread = true;
+        } else if (arg == "--text") {
+            text = true;
         } else if (arg.rfind("--", 0) == 0) {
             return usage(argv[0]);
         } else {
@@ -724,6 +825,9 @@ int main(int argc, char** argv)
     if (!pages.empty()) {
         if (books.size() != 1) return usage(argv[0]);
         return pictures(argc, argv, books.front(), pages, theme, spread, size, out);
+    }
+    if (text) {
+        return textFigures(argc, argv, books);
     }
     return benchmark(argc, argv, books, repeat);
 }

@@ -6,10 +6,12 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite libqt5svg5-dev
-  zlib1g-dev libexpat1-dev libquazip1-qt5-dev libjpeg62-turbo-dev
+  zlib1g-dev libexpat1-dev libgumbo-dev libquazip1-qt5-dev libjpeg62-turbo-dev
   libcurl4-openssl-dev libssl-dev libcjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libsqlite3-dev
   fonts-wqy-microhei
+  # The fallback for characters the reading font lacks (U+301C and other marks).
+  fonts-droid-fallback
   # Benchmark extras: the reference renderer and a large real EPUB for bench/read_bench.
   mupdf-tools ubuntu-packaging-guide-epub
   xvfb xauth

@@ -1,5 +1,6 @@
 #include "app/foundation/paint/PaintService.h"
 
+#include "app/foundation/paint/FallbackFont.h"
 #include "app/foundation/paint/GlyphCache.h"
 
 #include <QGlyphRun>
@@ -106,7 +107,7 @@ void PaintService::setTextStyle(int pixelSize, bool bold, bool underline, bool i
     textFont.setUnderline(underline);
     textFont.setStrikeOut(strikeOut);
     textFont.setStyle(style);
-    if (newFamily) textFont.setFamily(*family);
+    if (newFamily) FallbackFont::setFamily(textFont, *family);
     painter->setFont(textFont);
     fontApplied = true;
 }

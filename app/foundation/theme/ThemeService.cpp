@@ -23,7 +23,7 @@ const ColorRow kColors[] = {
     {"backgroundColor", &PageStyle::backgroundColor, {"#F5F5F5", "#FFFFFF", "#f5eee6", "#e6f4e7", "#524540"}},
     {"extraColor4", &PageStyle::extraColor4, {"#b5b5b5", "#ededed", "#e4d6c6", "#c9e4cb", "#312a27"}},
     {"textColor", &PageStyle::textColor, {"#111111", "#111111", "#342d25", "#293a27", "#d5c2ba"}},
-    {"linkColor", &PageStyle::linkColor, {"#13569A", "#13569A", "#13569A", "#1E86E7", "#1B67B5"}},
+    {"linkColor", &PageStyle::linkColor, {"#13569A", "#13569A", "#13569A", "#1E86E7", "#8FC3F5"}},
     {"controlTextColor", &PageStyle::controlTextColor, {"#030303", "#030303", "#342d25", "#030303", "#d5c2ba"}},
     {"markedTextColor", &PageStyle::markedTextColor, {"#434343", "#434343", "#342d25", "#293a27", "#d5c2ba"}},
     {"buttonTextColor", &PageStyle::buttonTextColor, {"#111111", "#616161", "#616161", "#414141", "#EFEFEF"}},

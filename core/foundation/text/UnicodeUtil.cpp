@@ -443,3 +443,20 @@ void UnicodeUtil::utf8Trim(std::string& text)
     text.erase(end);
     text.erase(0, start);
 }
+
+bool UnicodeUtil::isWordLetter(const std::string& text)
+{
+    Ucs4Char c = 0;
+    if (text.empty() || firstChar(c, text) != static_cast<int>(text.size())) {
+        return false;
+    }
+    if (c < 0x80) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    }
+    // Latin-1 letters (not the signs of multiplication and division), Latin
+    // Extended, IPA, combining marks, Greek (not its question mark and ano
+    // teleia), Cyrillic (not its thousands sign) and Armenian.
+    return (c >= 0xC0 && c <= 0x2AF && c != 0xD7 && c != 0xF7) || (c >= 0x300 && c <= 0x36F) ||
+           (c >= 0x370 && c <= 0x3FF && c != 0x37E && c != 0x387 && c != 0x375) ||
+           (c >= 0x400 && c <= 0x52F && c != 0x482) || (c >= 0x531 && c <= 0x587 && (c <= 0x556 || c >= 0x561));
+}

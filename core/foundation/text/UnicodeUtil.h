@@ -47,6 +47,13 @@ public:
     static void utf8ToUcs2(Ucs2String& to, const char* from, int length);
     static void utf8ToUcs2(Ucs2String& to, const std::string& from);
 
+    // True when the text is one letter of an alphabet that spaces its words
+    // (Latin, Greek, Cyrillic, Armenian, with their accents and combining
+    // marks), of one or two UTF-8 bytes: the characters the layout measures
+    // one by one, so a line may split their words only with a hyphen. Wider
+    // characters are laid out as cells, between which a line may break.
+    static bool isWordLetter(const std::string& text);
+
     // Decodes the first character; returns its byte length (0 for no text).
     // A four-byte character gives NonBmpChar and 4; a stray continuation byte
     // gives ReplacementChar and 1; a cut-off sequence gives ReplacementChar and

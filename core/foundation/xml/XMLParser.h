@@ -78,6 +78,8 @@ public:
     // False when the last document stopped at a well-formedness error, an
     // unsupported encoding or damaged input (the error is logged).
     bool isWellFormed() const;
+    // True when the last document was cut short for nesting deeper than MaxDepth.
+    bool isCutAtDepth() const { return myDepth > MaxDepth; }
 
     // A flag (another thread's cancel) that readDocument reads between pieces:
     // once set, the read stops as if interrupted. Null: none. The flag must

@@ -106,6 +106,7 @@ bool BookReader::setBlockIndex(int block)
         return false;
     }
     blockIndex = block;
+    imagesAtBlockStart = imageBlockIndexVector != nullptr ? imageBlockIndexVector->size() : 0;
     paragraphIndex = -1;
     imageIndex = 0;
     hyperlinkIndex = 0;
@@ -122,6 +123,25 @@ bool BookReader::setBlockIndex(int block)
     }
     pageService->startBlock(block, pageMap, bookModel->getTableLock());
     return true;
+}
+
+bool BookReader::restartBlock()
+{
+    const int block = blockIndex;
+    {
+        std::lock_guard<std::mutex> guard(bookModel->getTableLock());
+        const auto pages = bookModel->getBlockPageIndexMap()->find(block);
+        if (pages != bookModel->getBlockPageIndexMap()->end()) {
+            pages->second.clear();
+        }
+    }
+    for (std::vector<long long>* list : {imageBlockIndexVector, imageBlockIndexPositionVector}) {
+        if (list != nullptr && list->size() > imagesAtBlockStart) {
+            list->resize(imagesAtBlockStart);
+        }
+    }
+    blocksBegun.erase(block);
+    return setBlockIndex(block);
 }
 
 bool BookReader::flush(bool fromFile)

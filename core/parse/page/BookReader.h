@@ -77,6 +77,9 @@ public:
     // map. False (and nothing started) when the model has no page map for the
     // block: the block fails.
     bool setBlockIndex(int block);
+    // Begins the current block again, forgetting what it received: its pages,
+    // paragraphs and images, as if it had just been set.
+    bool restartBlock();
     // Ends the block: the paginator drops an empty last page (anchors recorded
     // on it move to the page before), and the block's data is written when the
     // pass saves it. A block read from no file makes no page at all. False
@@ -240,5 +243,7 @@ private:
     std::vector<PageIndexHandle*> blockHandles;
     std::size_t ownEntries = 0;
     std::set<int> blocksBegun;
+    // The image lists' lengths when the current block began.
+    std::size_t imagesAtBlockStart = 0;
     bool blockRevisited = false;
 };

@@ -2,6 +2,7 @@
 
 #include "core/foundation/log/LogInstanceProducer.h"
 #include "core/foundation/text/NumService.h"
+#include "core/foundation/text/UnicodeUtil.h"
 #include "core/parse/host/LocalService.h"
 #include "core/parse/host/ReadAreaConfig.h"
 
@@ -235,6 +236,7 @@ void PageService::pageBreakAt(int paragraph, int element)
 
 int PageService::newRow(int rowHeight)
 {
+    rowBegin = Place{paragraphIndex, elementIndex};
     rowHasText = false;
     rowFontHeight = fontSize;
     if (rowHeight == 0) {
@@ -271,6 +273,7 @@ void PageService::takeRowHeight(int height)
 
 void PageService::lineFeed()
 {
+    rowBegin = Place{paragraphIndex, elementIndex};
     takeRowHeight(configFontSize + 5);
     currentOverplusWidth = rowWidth - (marginLeft > 0 ? marginLeft : 0);
 }
@@ -463,8 +466,16 @@ void PageService::addStyle(const TextStyle* style)
     if (fontSize > rowFontHeight) {
         currentOverplusHeight -= fontSize - rowFontHeight;
         rowFontHeight = fontSize;
-        if (currentOverplusHeight < fontSize) {
-            pageBreak();
+        // The row grown taller no longer fits: a row with text begins the next
+        // page whole, as the engine lays it out, unless it is the page's first
+        // row, which no page holds better; waiting images open it themselves.
+        const bool wholeRow = rowHasText;
+        if (currentOverplusHeight < fontSize && (!wholeRow || !pageStartsFrom(rowBegin.paragraph, rowBegin.element))) {
+            if (wholeRow) {
+                pageBreakAt(rowBegin.paragraph, rowBegin.element);
+            } else {
+                pageBreak();
+            }
             currentOverplusHeight -= lineSpace + rowFontHeight;
         }
     }
@@ -755,11 +766,7 @@ bool PageService::englishTailHandler(std::string_view text, int& position)
     if (isSpace(slotText(5))) {
         return true;
     }
-    const int n = static_cast<int>(text.size());
-    if (position >= n) {
-        return kind != ThreeByte;
-    }
-    if (kind == ThreeByte) {
+    if (kind == ThreeByte || kind == FourByte) {
         return false;
     }
     // A Latin word after wide text moves to the next row whole.
@@ -777,32 +784,50 @@ bool PageService::englishTailHandler(std::string_view text, int& position)
             return true;
         }
     }
-    if (kind != OneByte) {
-        return false;
-    }
+    // The row ends inside a run of narrow characters of any alphabet, as the
+    // engine lays it out: the run's last one to three characters, and the
+    // last letter of a word before a space or a wide character, stay on the
+    // row when they overhang it by one character cell at most; a longer word
+    // breaks before its letter on the row, which the engine replaces with a
+    // hyphen.
     const std::string_view s1 = getStringFromData(text, position);
     const int afterS1 = position + static_cast<int>(s1.size());
     const std::string_view s2 = getStringFromData(text, afterS1);
-    if (s2.empty()) {
-        ++elementIndex;
-        position = n;
-        return true;
+    const int afterS2 = afterS1 + static_cast<int>(s2.size());
+    const std::string_view s3 = getStringFromData(text, afterS2);
+    int keep = 0;
+    int skip = 0;
+    if (s1.empty()) {
+        keep = 1;
+    } else if (s2.empty()) {
+        keep = 2;
+    } else if (s3.empty()) {
+        keep = 3;
+    } else if (isSpace(s1)) {
+        keep = 1;
+        skip = 1;
+    } else if (wordType(static_cast<unsigned char>(s1[0])) == ThreeByte) {
+        keep = 1;
     }
-    if (getStringFromData(text, afterS1 + static_cast<int>(s2.size())).empty()) {
-        elementIndex += 2;
-        position = n;
-        return true;
+    if (keep > 0) {
+        // The engine places the kept characters at their own widths, without
+        // the gap before wide text.
+        const bool wideNext = !s1.empty() && wordType(static_cast<unsigned char>(s1[0])) == ThreeByte;
+        int overhang = -currentOverplusWidth - (wideNext ? wordSpace : 0);
+        for (int k = 1; k < keep; ++k) {
+            const std::string_view c = k == 1 ? s1 : s2;
+            overhang += widths.width(fontSize, c.data(), static_cast<int>(c.size()));
+        }
+        if (overhang <= fontSize) {
+            const int extra = keep - 1 + skip;
+            elementIndex += extra;
+            position = extra == 0 ? position : extra == 1 ? afterS1 : afterS2;
+            return true;
+        }
     }
-    if (isSpace(s1)) {
-        ++elementIndex;
-        position += 1;
-        return true;
-    }
-    if (wordType(static_cast<unsigned char>(s1[0])) == ThreeByte) {
-        return true;
-    }
-    // A long word without a break point: its last two letters begin the next row.
-    moveToNextRow(position, 2);
+    const bool inWord = UnicodeUtil::isWordLetter(std::string(slotText(4))) &&
+                        UnicodeUtil::isWordLetter(std::string(slotText(5)));
+    moveToNextRow(position, inWord ? 2 : 1);
     return true;
 }
 

@@ -311,6 +311,9 @@ private:
     int newestSlot = WindowSize - 1;
     // Where the current row began in the text being filled (-1: before it) and
     // the element index there: a row always keeps its first character.
+    // Where the current row begins: a page break the row's taller text calls
+    // for moves the whole row, as the engine lays rows out.
+    Place rowBegin{0, 0};
     int rowStart = -1;
     int rowStartElement = 0;
 };

@@ -1,8 +1,10 @@
 #include "core/parse/xhtml/XHTMLParser.h"
 
+
 #include "core/foundation/css/StyleSheetSingleStyleParser.h"
 #include "core/foundation/io/FSManager.h"
 #include "core/foundation/io/FileService.h"
+#include "core/foundation/io/InputStream.h"
 #include "core/foundation/io/StringInputStream.h"
 #include "core/foundation/log/LogInstanceProducer.h"
 #include "core/foundation/text/StringService.h"
@@ -10,6 +12,7 @@
 #include "core/parse/page/BookReader.h"
 #include "core/parse/page/PageService.h"
 #include "core/parse/style/CSSService.h"
+#include "core/parse/xhtml/HtmlTreeReader.h"
 #include "core/parse/xhtml/XHTMLTagBRAction.h"
 #include "core/parse/xhtml/XHTMLTagBodyAction.h"
 #include "core/parse/xhtml/XHTMLTagBoldAction.h"
@@ -214,12 +217,39 @@ bool XHTMLParser::readFile(const FileService& file, const std::string& fileName,
     if (!read) {
         readProblem = "unreadable chapter : " + fileName;
     } else if (!isWellFormed()) {
-        readProblem = "chapter cut short by an XML error : " + fileName;
+        readProblem = !isInterrupted() && !isCutAtDepth() && recoverAsHtml(file, document)
+                          ? "chapter read again as HTML after an XML error : " + fileName
+                          : "chapter cut short by an XML error : " + fileName;
     }
     if (!readProblem.empty()) {
         logger->print(Tag, readProblem);
     }
     return true;
+}
+
+bool XHTMLParser::recoverAsHtml(const FileService& file, const std::string* document)
+{
+    std::string bytes;
+    if (document == nullptr) {
+        const std::unique_ptr<InputStream> stream = file.inputStream();
+        if (!stream || !stream->open()) {
+            return false;
+        }
+        char buffer[1 << 16];
+        for (std::size_t got; (got = stream->read(buffer, sizeof buffer)) > 0;) {
+            bytes.append(buffer, got);
+        }
+        stream->close();
+    }
+    const std::string& text = document != nullptr ? *document : bytes;
+    // What the XML parse gave before its error is read again from the start.
+    if (!HtmlTreeReader::fits(text) || checkOver() || !reader->restartBlock()) {
+        return false;
+    }
+    const std::string address = currentFileNamePath;
+    resetChapterState();
+    recordAddressPageIndex(address);
+    return HtmlTreeReader::read(text, *this);
 }
 
 void XHTMLParser::clear()

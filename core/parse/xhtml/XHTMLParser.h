@@ -60,7 +60,8 @@ public:
     // logged and described by getReadProblem(), which the pipeline adds to the
     // run's information text. A cancelled parse stops at the next event.
     // document: the file's bytes when the caller holds them, which are then
-    // parsed instead of the file; null: the file is read.
+    // parsed instead of the file; null: the file is read. A chapter the XML
+    // parser gives up on is read again from its start by the HTML parser.
     bool readFile(const FileService& file, const std::string& fileName, std::string chapterPrefix,
                   const std::string* document = nullptr);
     // Empty when the last readFile read its file completely; otherwise a short
@@ -172,6 +173,9 @@ private:
     // The action of a lower-case tag name, or null.
     XHTMLTagAction* findAction(std::string_view tag) const;
     void resetChapterState();
+    // After an XML error: the chapter begins again in the block and is read
+    // by the HTML parser into the same handlers; false when it cannot be.
+    bool recoverAsHtml(const FileService& file, const std::string* document);
     // Looks the element up by each of its selector texts in turn and fills
     // style from the rule found for each.
     void makeTagStyle(const std::string& tag, const char* id, const char* classes, TextStyle& style);

@@ -22,13 +22,16 @@ constexpr int TopMargin = 65;
 constexpr int WordSpace = 3;
 constexpr int FixedField = 20;
 
-// Characters that may not begin a line, in the order the line builder checks
-// them; the repeats are part of the list.
+// Characters that may not begin a line (closing marks), in the order the line
+// builder checks them; the repeats are part of the list. A character stands in
+// one list only: a mark in both would be pulled up and pushed down at once.
 const char* const HeadChars[] = {
     "\u3002", ".", ",", "\uFF0C", ")", ";", "\uFF1B", ".", "\u3001", "\u3001", "\uFF09", ")",
-    "\u201D", "\"", "\u300B", ";", "\uFF1B", ":", "\uFF1A", "?", "\uFF1F", "!", "\uFF01"};
-// Characters that may not end a line.
-const char* const TailChars[] = {"\u201C", "\"", "\uFF08", "(", "\u300A", "\u300B"};
+    "\u201D", "\"", "\u300B", ";", "\uFF1B", ":", "\uFF1A", "?", "\uFF1F", "!", "\uFF01",
+    "\u300D", "\u300F", "\u3011", "\u3009", "\u3015", "\u3017", "\u3019", "\uFF3D", "\uFF5D", "\uFF63"};
+// Characters that may not end a line (opening marks).
+const char* const TailChars[] = {"\u201C", "\uFF08", "(",      "\u300A", "\u300C", "\u300E", "\u3010",
+                                 "\u3008", "\u3014", "\u3016", "\u3018", "\uFF3B", "\uFF5B", "\uFF62"};
 
 }  // namespace
 

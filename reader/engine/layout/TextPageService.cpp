@@ -1,6 +1,7 @@
 #include "reader/engine/layout/TextPageService.h"
 
 #include "core/foundation/model/ReaderImageSizeHY.h"
+#include "core/foundation/text/UnicodeUtil.h"
 #include "core/parse/host/LocalService.h"
 #include "core/parse/page/CharWidthCache.h"
 #include "reader/engine/api/AbstractReadService.h"
@@ -291,20 +292,20 @@ TextLine* TextPageService::processTextLineInternal(TextPage* page, ElementArea* 
                          end->getParagraphIndex() == p->getParagraphIndex();
     while (i < n) {
         if (endHere && end->position.getElementIndex() == i) {
+            TextWordElement* next = nullptr;
+            for (int k = i; k < n && next == nullptr; ++k) {
+                next = asWord(p->getElement(k));
+            }
             if (x + 3 * F <= W) {
                 return finish();
             }
             L->full = true;
             L->wideCount = wideCount;
-            TextWordElement* next = nullptr;
-            for (int k = i; k < n && next == nullptr; ++k) {
-                next = asWord(p->getElement(k));
-            }
             ElementArea* last = L->areas.empty() ? nullptr : L->areas.back();
             TextWordElement* lastWord = last == nullptr ? nullptr : asWord(last->element);
-            auto plain = [](const std::string& t) { return t != " " && t != "," && t != "."; };
-            if (next != nullptr && lastWord != nullptr && !last->wide && next->text.size() < 3 &&
-                lastWord->text.size() < 3 && plain(lastWord->text) && plain(next->text)) {
+            // A word the page end splits shows its hyphen.
+            if (next != nullptr && lastWord != nullptr && !last->wide && UnicodeUtil::isWordLetter(lastWord->text) &&
+                UnicodeUtil::isWordLetter(next->text)) {
                 auto* sep = static_cast<TextWordElement*>(page->adopt(TextWordElement::makeWordSep(lastWord->style)));
                 const int size = service->getFontSize(lastWord->style);
                 auto* a = new ElementArea();

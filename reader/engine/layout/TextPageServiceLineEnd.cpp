@@ -1,5 +1,6 @@
 #include "reader/engine/layout/TextPageService.h"
 
+#include "core/foundation/text/UnicodeUtil.h"
 #include "reader/engine/config/ConfigCoreService.h"
 #include "reader/engine/element/TextWordElement.h"
 #include "reader/engine/layout/ElementArea.h"
@@ -117,13 +118,12 @@ bool TextPageService::englishTailHandler(std::string text, int x, int i, TextLin
         qDebug().noquote() << " textLine->textElementAreaList->size() : " << count << " <= 5 ";
         return false;
     }
-    const int n = static_cast<int>(p->getParagraphElementCount());
     if (text == " ") {
         line->nextElement = i + 1;
         return true;
     }
     ElementArea* a1 = areas[count - 1];
-    if (i + 1 == n || text.size() == 3 || a1->wide) {
+    if (text.size() >= 3 || a1->wide) {
         line->nextElement = i;
         return true;
     }
@@ -152,9 +152,13 @@ bool TextPageService::englishTailHandler(std::string text, int x, int i, TextLin
         return true;
     }
     TextWordElement* w1 = wordOf(a1);
-    if (text.size() != 1 || w1 == nullptr) {
+    if (w1 == nullptr) {
         return false;
     }
+    // The line ends inside a run of narrow characters of any alphabet. The
+    // last one to three characters of a run, and the last letter of a word
+    // before a space or a wide character, stay on the line past its edge; a
+    // longer word is broken with a hyphen.
     const int gap = a1->xStart - areas[count - 2]->xEnd;
     auto* c = static_cast<TextWordElement*>(page->adopt(new TextWordElement()));
     c->init(&text, w1->hyperlink, w1->style);
@@ -173,31 +177,30 @@ bool TextPageService::englishTailHandler(std::string text, int x, int i, TextLin
         }
         return false;
     };
+    // The run's end: the paragraph's end or an element that is no character.
+    auto ends = [&](int k) { return wordAt(p, k) == nullptr; };
     TextWordElement* next = wordAt(p, i + 1);
-    bool squeezed = false;
-    if (i + 1 >= n) {
-        squeezed = squeeze(1);
-        line->nextElement = i + 1;
-    } else if (next == nullptr) {
-        line->nextElement = i;
-        return true;
-    } else if (i + 2 >= n) {
-        squeezed = squeeze(2);
-        line->nextElement = i + 2;
-    } else if (wordAt(p, i + 2) == nullptr) {
-        line->nextElement = i;
-        return true;
-    } else if (i + 3 >= n) {
-        squeezed = squeeze(3);
-        line->nextElement = i + 3;
+    int keep = 0;
+    int skip = 0;
+    if (ends(i + 1)) {
+        keep = 1;
+    } else if (ends(i + 2)) {
+        keep = 2;
+    } else if (ends(i + 3)) {
+        keep = 3;
     } else if (next->text == " ") {
-        squeezed = squeeze(1);
-        line->nextElement = i + 2;
-    } else if (next->text.size() == 3) {
-        squeezed = squeeze(1);
-        line->nextElement = i + 1;
+        keep = 1;
+        skip = 1;
+    } else if (next->text.size() >= 3) {
+        keep = 1;
     }
-    if (squeezed) {
+    if (keep > 0 && squeeze(keep)) {
+        line->nextElement = i + keep + skip;
+        return true;
+    }
+    if (!UnicodeUtil::isWordLetter(w1->text) || !UnicodeUtil::isWordLetter(text)) {
+        // Not inside a word: the character simply begins the next line.
+        line->nextElement = i;
         return true;
     }
     auto* sep = static_cast<TextWordElement*>(page->adopt(TextWordElement::makeWordSep(w1->style)));

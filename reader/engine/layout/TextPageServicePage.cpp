@@ -32,18 +32,19 @@ bool isImage(const ElementArea* a)
     return a->element != nullptr && a->element->elementType() == TextElement::Image;
 }
 
+// Two paragraph styles draw one frame when their borders (style and width of
+// every side) and their backgrounds (none, or the same colour) are the same.
 bool sameFrame(const QTTextStyle* s, const QTTextStyle* t)
 {
-    if (s->getBorderStyle(0) == 0) {
-        return false;
-    }
     for (int side = 0; side < 4; ++side) {
         if (s->getBorderStyle(side) != t->getBorderStyle(side) ||
             static_cast<int>(s->borderWidths[side].value) != static_cast<int>(t->borderWidths[side].value)) {
             return false;
         }
     }
-    return true;
+    const QColor* a = s->getBackgroundColor();
+    const QColor* b = t->getBackgroundColor();
+    return a == nullptr ? b == nullptr : b != nullptr && a->rgba() == b->rgba();
 }
 
 bool isBorder(const QTTextStyle* s)
@@ -485,15 +486,10 @@ void TextPageService::handleBlockStyle(int left, TextPage* side)
         bool toEnd = true;
         for (int next = index + 1; next < count; ++next) {
             TextLine* M = lines[next];
-            if (M->paragraph != L->paragraph && M->style != S) {
-                const bool sameBackground = M->style != nullptr && M->style->getBackgroundColor() != nullptr &&
-                                            S->getBackgroundColor() != nullptr &&
-                                            M->style->getBackgroundColor()->value() ==
-                                                S->getBackgroundColor()->value();
-                if (M->style == nullptr || (!sameFrame(S, M->style) && !sameBackground)) {
-                    toEnd = false;
-                    break;
-                }
+            // The block ends with the last line of a paragraph framed alike.
+            if (M->paragraph != L->paragraph && M->style != S && (M->style == nullptr || !sameFrame(S, M->style))) {
+                toEnd = false;
+                break;
             }
             last = next;
         }

@@ -1,5 +1,6 @@
 #include "reader/engine/local/TextMeasure.h"
 
+#include "app/foundation/paint/FallbackFont.h"
 #include "app/foundation/util/ThreadFontData.h"
 
 #include <QFont>
@@ -32,7 +33,7 @@ const QFontMetrics& TextMeasure::metrics(const QString& family, int pixelSize)
         if (pixelSize > 0) {
             font.setPixelSize(pixelSize);
         }
-        font.setFamily(family);
+        FallbackFont::setFamily(font, family);
         slot = std::make_unique<QFontMetrics>(font);
     }
     return *slot;

@@ -2,8 +2,10 @@
 
 #include "reader/engine/paint/AbstractPagePaintService.h"
 #include "reader/engine/paint/PictureCache.h"
+#include "reader/engine/paint/ReadableColours.h"
 #include "reader/engine/paint/StressPainter.h"
 
+#include <QColor>
 #include <QPixmap>
 
 #include <memory>
@@ -64,6 +66,14 @@ public:
     // The style's font size in pixels; the reading font size without a style
     // or for a size of 0 or less.
     int getFontSize(QTTextStyle* style);
+    // What is behind a word on the page: its own background, else its block's
+    // (nullptr: none), else the theme's page, as the theme lets them show.
+    QColor backgroundOf(ElementArea* area, const QColor* block);
+    // The colour a word is drawn in on that background.
+    QColor wordColour(ElementArea* area, const QColor& background);
+    static const QColor* cellBackground(const TableUnit* unit);
+    // The current theme's rules for book colours.
+    const ReadableColours& colours();
     // Dotted, dashed and solid borders set the pen's line style; others leave it.
     static void setBorderStyle(int borderStyle, QPen* pen);
 
@@ -73,7 +83,8 @@ public:
 
 private:
     void drawImage(TextImageElement* image, int x, int y, int width, int height, PaintService* painter);
-    void drawWord(ElementArea* area, PaintService* painter);
+    void drawWord(ElementArea* area, const QColor& background, PaintService* painter);
+    void applyTextStyle(ElementArea* area, QColor colour, PaintService* painter);
     void paintItem(int number, int type, int x, int y, int baseline, int w, int h, int fontSize,
                    const QColor& colour, PaintService* painter);
     void paintBorder(TextLine* line, PaintService* painter);
@@ -90,5 +101,7 @@ private:
     std::unique_ptr<TextPageService> textPageService;
     std::unique_ptr<PixmapService> pixmapService;
     PictureCache pictures;
+    std::unique_ptr<ReadableColours> readable;
+    const PageStyle* readableTheme = nullptr;
     StressPainter stressPainter{&pictures};
 };

@@ -15,6 +15,7 @@
 #include "reader/engine/layout/TextLine.h"
 #include "reader/engine/layout/TextPage.h"
 #include "reader/engine/paint/ListMarker.h"
+#include "reader/engine/paint/ReadableColours.h"
 #include "reader/engine/parse/QTBookZipFileService.h"
 #include "reader/engine/style/QTTextStyle.h"
 #include "reader/engine/style/StyleService.h"
@@ -59,6 +60,17 @@ const PageStyle& PagePaintService::theme()
     return current != nullptr ? *current : plain;
 }
 
+const ReadableColours& PagePaintService::colours()
+{
+    // Words ask for every character: the theme's colours are read once per theme.
+    const PageStyle* current = &theme();
+    if (!readable || readableTheme != current) {
+        readable = std::make_unique<ReadableColours>(*current);
+        readableTheme = current;
+    }
+    return *readable;
+}
+
 QPixmap PagePaintService::readImage(const std::string& archive, const std::string& entry)
 {
     QTBookZipFileService* zip = service->getBookZipFileService();
@@ -88,7 +100,8 @@ void PagePaintService::setBorderStyle(int borderStyle, QPen* pen)
 void PagePaintService::drawTextLineBackground(TextPage* side, PaintService* painter)
 {
     for (TextLine* line : side->lines) {
-        if (line->style == nullptr || line->style->getBackgroundColor() == nullptr || !line->blockRect) {
+        if (line->style == nullptr || !colours().keepsBackground(line->style->getBackgroundColor()) ||
+            !line->blockRect) {
             continue;
         }
         const std::array<int, 4>& r = *line->blockRect;
@@ -119,7 +132,10 @@ void PagePaintService::drawTextLine(TextPage*, TextLine* line, int, PaintService
         QTTextStyle* style = first->getTextStyle();
         const int size = getFontSize(style);
         painter->setTextStyle(size, false, false, false, false, nullptr);
-        const QColor colour = colourOr(style == nullptr ? nullptr : style->getTextColor(), Qt::black);
+        // A bullet without a colour of its own takes the theme's text colour.
+        const QColor colour = colours().text(
+            style == nullptr ? nullptr : style->getTextColor(), false,
+            backgroundOf(first, line->style == nullptr ? nullptr : line->style->getBackgroundColor()));
         paintItem(line->listItemNumber, line->listStyleType, first->xStart - 20,
                   first->yStart + (first->yEnd - first->yStart - 5) / 2, first->baseline, 5, 5, size, colour, painter);
     }
@@ -134,11 +150,12 @@ void PagePaintService::drawTextLine(TextPage*, TextLine* line, int, PaintService
             QTTextStyle* style = area->getTextStyle();
             const QColor* own = style == nullptr ? nullptr : style->getBackgroundColor();
             const QColor* lineColour = line->style == nullptr ? nullptr : line->style->getBackgroundColor();
-            if (own != nullptr && lineColour != nullptr && *own != *lineColour) {
+            const QColor background = backgroundOf(area, lineColour);
+            if (lineColour != nullptr && colours().keepsBackground(own) && *own != *lineColour) {
                 fillUnderTransparentPen(painter, *own, area->xStart, area->yStart, area->xEnd - area->xStart,
                                         area->yEnd - area->yStart);
             }
-            drawWord(area, painter);
+            drawWord(area, background, painter);
         }
     }
     if (line->bordered) {
@@ -159,31 +176,40 @@ void PagePaintService::drawImage(TextImageElement* image, int x, int y, int widt
     }
 }
 
-void PagePaintService::drawWord(ElementArea* area, PaintService* painter)
+void PagePaintService::drawWord(ElementArea* area, const QColor& background, PaintService* painter)
 {
-    setTextStyle(area, painter);
+    applyTextStyle(area, wordColour(area, background), painter);
     painter->drawString(QPointF(area->xStart, area->baseline), static_cast<TextWordElement*>(area->element)->text);
 }
 
-void PagePaintService::setTextStyle(ElementArea* area, PaintService* painter)
+QColor PagePaintService::backgroundOf(ElementArea* area, const QColor* block)
+{
+    const QTTextStyle* style = area->getTextStyle();
+    return colours().behind(style == nullptr ? nullptr : style->getBackgroundColor(), block);
+}
+
+QColor PagePaintService::wordColour(ElementArea* area, const QColor& background)
 {
     const PageStyle& t = theme();
+    if (area->marked) {
+        return QColor(t.markedTextColor);
+    }
     QTTextStyle* style = area->getTextStyle();
     const auto* word = area->element != nullptr && area->element->elementType() == TextElement::Word
                            ? static_cast<TextWordElement*>(area->element)
                            : nullptr;
-    QColor colour;
-    if (area->marked) {
-        colour = QColor(t.markedTextColor);
-    } else if (t.isEInk) {
-        colour = QColor(t.textColor);
-    } else if (style != nullptr && style->getTextColor() != nullptr) {
-        colour = *style->getTextColor();
-    } else if (word != nullptr && word->hyperlink != nullptr) {
-        colour = QColor(t.linkColor);
-    } else {
-        colour = QColor(t.textColor);
-    }
+    return colours().text(style == nullptr ? nullptr : style->getTextColor(),
+                                   word != nullptr && word->hyperlink != nullptr, background);
+}
+
+void PagePaintService::setTextStyle(ElementArea* area, PaintService* painter)
+{
+    applyTextStyle(area, wordColour(area, backgroundOf(area, nullptr)), painter);
+}
+
+void PagePaintService::applyTextStyle(ElementArea* area, QColor colour, PaintService* painter)
+{
+    QTTextStyle* style = area->getTextStyle();
     painter->setTextColor(&colour);
     QString family = config->getFontName();
     painter->setTextStyle(getFontSize(style), style != nullptr && style->bold, style != nullptr && style->decorated,
@@ -259,6 +285,11 @@ void PagePaintService::paintBorderSide(int side, TextLine* line, PaintService* p
     }
 }
 
+const QColor* PagePaintService::cellBackground(const TableUnit* unit)
+{
+    return unit->style == nullptr ? nullptr : unit->style->getBackgroundColor();
+}
+
 void PagePaintService::paintTR(TextLine* line, PaintService* painter)
 {
     for (const std::unique_ptr<TableUnit>& unit : line->tableRow->units) {
@@ -275,7 +306,7 @@ void PagePaintService::paintTR(TextLine* line, PaintService* painter)
                     drawImage(static_cast<TextImageElement*>(area->element), area->xStart, area->yStart,
                               area->xEnd - area->xStart, area->yEnd - area->yStart, painter);
                 } else if (area->element->elementType() == TextElement::Word) {
-                    drawWord(area, painter);
+                    drawWord(area, backgroundOf(area, cellBackground(unit.get())), painter);
                 }
             }
         }
@@ -288,7 +319,7 @@ void PagePaintService::paintTableUnit(TableUnit* unit, PaintService* painter)
     if (style == nullptr) {
         return;
     }
-    if (style->getBackgroundColor() != nullptr) {
+    if (colours().keepsBackground(style->getBackgroundColor())) {
         fillUnderTransparentPen(painter, *style->getBackgroundColor(), unit->x, unit->y, unit->width, unit->height);
     }
     const int x = unit->x;

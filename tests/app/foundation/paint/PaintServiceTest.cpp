@@ -1,8 +1,13 @@
 #include "app/foundation/paint/PaintService.h"
 
+#include "app/foundation/paint/FallbackFont.h"
+
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QRawFont>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -158,7 +163,7 @@ struct Style {
     bool bold, underline, italic, strikeOut;
 };
 
-// The font the wrapper builds for a text style.
+// The font the wrapper builds for a text style, with its fallback face.
 QFont fontOf(const Style& s) {
     QFont font;
     font.setPixelSize(s.size);
@@ -166,7 +171,7 @@ QFont fontOf(const Style& s) {
     font.setUnderline(s.underline);
     font.setStrikeOut(s.strikeOut);
     font.setStyle(s.italic ? QFont::StyleItalic : QFont::StyleNormal);
-    font.setFamily(s.family);
+    FallbackFont::setFamily(font, s.family);
     return font;
 }
 
@@ -253,6 +258,42 @@ TEST(PaintServiceTest, DrawingOnThePainterComesAfterTheCharactersBeforeIt) {
     int dark = 0;
     for (int x = 0; x < 40; ++x) dark += qRed(image.pixel(x, 28)) < 100;
     EXPECT_GT(dark, 3);  // the second H shows below the band
+}
+
+}  // namespace
+
+namespace {
+
+// A mark the reading font leaves out is drawn from the fallback font, with a
+// real glyph in place of the empty box.
+TEST(FallbackFontTest, AMarkTheReadingFontLacksComesFromTheFallback)
+{
+    QFont font;
+    font.setPixelSize(18);
+    FallbackFont::setFamily(font, QStringLiteral("WenQuanYi Micro Hei"));
+    QTextLayout layout(QString(QChar(0x301C)), font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs.front().rawFont().familyName(), FallbackFont::family());
+    ASSERT_EQ(runs.front().glyphIndexes().size(), 1);
+    EXPECT_NE(runs.front().glyphIndexes().front(), 0u) << "no empty box";
+
+    // The painter draws it: ink on the canvas.
+    Canvas canvas(40);
+    QString family = QStringLiteral("WenQuanYi Micro Hei");
+    canvas.paint->setTextStyle(18, false, false, false, false, &family);
+    QColor black(Qt::black);
+    canvas.paint->setTextColor(&black);
+    canvas.paint->drawString(QPointF(5, 25), "\u301C");
+    const QImage& drawn = canvas.finish();
+    int ink = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) ink += drawn.pixel(x, y) != kWhite ? 1 : 0;
+    }
+    EXPECT_GT(ink, 0);
 }
 
 }  // namespace

@@ -67,6 +67,7 @@ const Spot kSpots[] = {
     {4, &PageStyle::linkColor, "#1E86E7"},
     {4, &PageStyle::listLabelBackgroundColor, "#C2E0C2"},
     {5, &PageStyle::backgroundColor, "#524540"},
+    {5, &PageStyle::linkColor, "#8FC3F5"},  // readable on the night page
     {5, &PageStyle::mindRootBackgroundColor, "#FDF6F4"},
     {5, &PageStyle::buttonHoverTextColor, "#BBBBBB"},
 };

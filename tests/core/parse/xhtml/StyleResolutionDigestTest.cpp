@@ -5,6 +5,9 @@
 // data (and mostly the page starts), so these books must keep their digests.
 // The generated book's digest was taken again when table rows came to be
 // measured as the engine lays them out: its table moved page starts only.
+// The packaging guide's was taken again when rows came to break as the
+// engine's lines do (a word of any alphabet, letters overhanging by one cell
+// at most, a row grown taller moving whole): page starts only.
 // The blocks are digested one by one, so a book parsed over two threads
 // (its blocks in two data files) keeps the digest of one pass.
 #include "core/foundation/model/Book.h"
@@ -185,7 +188,7 @@ TEST(StyleResolutionDigest, RealBooksKeepTheirDigests)
         {Corpus::book("live-manual-en.epub"), "93aabde1af392764"},
         {Corpus::book("live-manual-de.epub"), "3504980dd2011c1b"},
         // A larger book with many sheets, when its package is installed.
-        {"/usr/share/doc/ubuntu-packaging-guide-epub/ubuntu-packaging-guide.epub", "587edea57c466d0d"},
+        {"/usr/share/doc/ubuntu-packaging-guide-epub/ubuntu-packaging-guide.epub", "acab19ec0113ac8b"},
     };
     int read = 0;
     for (const auto& book : books) {

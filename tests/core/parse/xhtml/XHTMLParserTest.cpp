@@ -273,13 +273,14 @@ TEST_F(XHTMLParserTest, MissingChapterLeavesAnEmptyBlockAndSaysSo)
     EXPECT_EQ((Texts{"a"}), paragraphTexts(1));
 }
 
-TEST_F(XHTMLParserTest, MalformedChapterKeepsWhatCameBeforeTheError)
+TEST_F(XHTMLParserTest, MalformedChapterIsReadAgainAsHtmlToItsEnd)
 {
     ASSERT_TRUE(parsePlain(chapter("<p>a</p><p>b</i><p>c</p>")));
-    EXPECT_EQ("chapter cut short by an XML error : " + dir.file("chapter0.xhtml"), parser->getReadProblem());
-    ASSERT_FALSE(paragraphTexts().empty());
-    EXPECT_EQ("a", paragraphTexts().front());
-    EXPECT_EQ(1u, log.log().count("chapter cut short"));
+    EXPECT_EQ("chapter read again as HTML after an XML error : " + dir.file("chapter0.xhtml"),
+              parser->getReadProblem());
+    // What came before the error is there once, and what came after it too.
+    EXPECT_EQ((Texts{"a", "b", "c"}), paragraphTexts());
+    EXPECT_EQ(1u, log.log().count("read again as HTML"));
 }
 
 class CancelAction : public XHTMLTextModeTagAction {

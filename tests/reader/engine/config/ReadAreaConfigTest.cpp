@@ -84,18 +84,24 @@ TEST(LineEndCharsTest, HeadAndTailListsKeepTheirOrderAndRepeats) {
     settings.initRowBothEndsChar();
     const std::vector<std::string> head = {
         "\u3002", ".", ",", "\uFF0C", ")", ";", "\uFF1B", ".", "\u3001", "\u3001", "\uFF09", ")",
-        "\u201D", "\"", "\u300B", ";", "\uFF1B", ":", "\uFF1A", "?", "\uFF1F", "!", "\uFF01"};
-    const std::vector<std::string> tail = {"\u201C", "\"", "\uFF08", "(", "\u300A", "\u300B"};
+        "\u201D", "\"", "\u300B", ";", "\uFF1B", ":", "\uFF1A", "?", "\uFF1F", "!", "\uFF01",
+        "\u300D", "\u300F", "\u3011", "\u3009", "\u3015", "\u3017", "\u3019", "\uFF3D", "\uFF5D", "\uFF63"};
+    const std::vector<std::string> tail = {"\u201C", "\uFF08", "(",      "\u300A", "\u300C", "\u300E", "\u3010",
+                                           "\u3008", "\u3014", "\u3016", "\u3018", "\uFF3B", "\uFF5B", "\uFF62"};
     EXPECT_EQ(settings.getHeadCharList(), head);
     EXPECT_EQ(settings.getTailCharList(), tail);
     // The exact bytes, so a change of source encoding cannot go unnoticed.
     EXPECT_EQ(settings.getHeadCharList()[0], std::string("\xE3\x80\x82"));
-    EXPECT_EQ(settings.getTailCharList()[5], std::string("\xE3\x80\x8B"));
+    EXPECT_EQ(settings.getTailCharList()[3], std::string("\xE3\x80\x8A"));
+    // A character stands in one list only.
+    for (const std::string& c : settings.getTailCharList()) {
+        EXPECT_EQ(std::count(head.begin(), head.end(), c), 0) << c;
+    }
 
     // A second call (a second open of the book) does not double the lists.
     settings.initRowBothEndsChar();
-    EXPECT_EQ(settings.getHeadCharList().size(), 23u);
-    EXPECT_EQ(settings.getTailCharList().size(), 6u);
+    EXPECT_EQ(settings.getHeadCharList().size(), head.size());
+    EXPECT_EQ(settings.getTailCharList().size(), tail.size());
 }
 
 }  // namespace

@@ -26,13 +26,15 @@ TEST_F(LineEndRulesTest, TheLineEndsWhereTheRulesSay)
         {"hyphen", 180, "abcdefghijklmno example text", "abcdefghijklmno exa-", "mple"},
         {"squeeze before space", 180, "abcdefghijkl examples are", "abcdefghijkl examples", "are"},
         {"squeeze paragraph end", 180, "abcdefghijklmnopqrstuv", "abcdefghijklmnopqrstuv", ""},
-        {"last letter of paragraph", 180, "abcdefghijklmnopqrstu", "abcdefghijklmnopqrst", "u"},
+        {"last letter of paragraph", 180, "abcdefghijklmnopqrstu", "abcdefghijklmnopqrstu", ""},
+        {"last letters overhang one cell at most", 180, "abcdefghijklmnopqrstuvw", "abcdefghijklmnopqrs-", "tuvw"},
         {"space before short word", 180, "abcdefghijklmno a example", "abcdefghijklmno a", "exam"},
         {"short word moves whole", 180, "abcdefghijklmnopq cat dog", "abcdefghijklmnopq", "cat"},
         {"latin after chinese", 175, "一二三四五六中文abcdef", "一二三四五六中文", "abcd"},
         {"break after head mark", 180, "abcdefghijkl foo,barbaz", "abcdefghijkl foo,", "barb"},
-        {"no hyphen after two-byte letter", 180, "abcdefghijklmnopqrs\xC3\xA9tuvw", "abcdefghijklmnopqrs",
-         "\xC3\xA9tu"},
+        {"hyphen before a two-byte letter", 180, "abcdefghijklmnopqrs\xC3\xA9tuvw", "abcdefghijklmnopqr-",
+         "s\xC3\xA9tu"},
+        {"hyphen inside a Cyrillic word", 180, "функциональность", "функциона-", "льность"},
         {"space at the edge", 180, "abcdefghijklmnopqrst uvw", "abcdefghijklmnopqrst", "uvw"},
     };
     for (const LineEndCase& c : cases) {

@@ -9,13 +9,14 @@
 #include "reader/engine/parse/QTBookParseFinishData.h"
 #include "tests/reader/engine/layout/LayoutFixture.h"
 #include "tests/reader/engine/support/CorpusBook.h"
+#include "tests/reader/engine/support/LaidOutBook.h"
 #include "tests/reader/engine/support/PageContract.h"
 #include "tests/support/Corpus.h"
-#include "tests/support/FakeClientService.h"
 #include "tests/support/MixedBook.h"
-#include "tests/support/SourceFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/MessageCapture.h"
+
+#include <gtest/gtest.h>
 
 #include <tuple>
 
@@ -49,73 +50,53 @@ TEST_P(PageContractTest, EveryPageHoldsItsTextAndEndsAboveItsBottom)
 {
     const auto [name, mode, size] = GetParam();
     TempDir folder;
-    Book book;
-    book.bookId = "contract";
-    book.path = bookFile(name, folder);
-    if (book.path.empty()) GTEST_SKIP() << name << " is not available";
-
-    ConfigCoreService settings("contract-user", "1", nullptr);
-    settings.initRowBothEndsChar();
-    settings.setReaderAreaSize(QSize(1000, 800));
-    settings.setPageNum(mode);
-    settings.setTextSize(size);
-    const ReadAreaConfig area = settings.getCurrentReadAreaConfig();
-
-    TempDir cache;
-    FakeClientService client(book, cache.path());
-    client.area() = area;
-    BookDataService parser(&book, SourceFiles::xhtmlTemplate(), &client, false);
-    std::string information;
-    ASSERT_EQ(parser.parse(Position::makeStaticNumber(0, 0, 0), true, Mac, &information), ParseResult::Success)
-        << information;
+    const std::string path = bookFile(name, folder);
+    if (path.empty()) GTEST_SKIP() << name << " is not available";
 
     MessageCapture capture;
-    QTBookParseFinishData results(&book);
-    ParagraphBuilder builder(&results);
-    TextParagraphServiceHandler handler(&builder, &results);
-    FixedWidthReadService facade(&settings, &results);
-    facade.setHandler(&handler);
-    TextPageService service(&facade, false);
-
-    std::vector<PageIndexHandle> pages;
-    PageIndexHandle handle(0, 0);
-    do {
-        pages.push_back(handle);
-    } while (results.getNextPage(&handle));
+    LaidOutBook book(path, size, mode);
+    ASSERT_TRUE(book.parsed()) << book.information;
+    const std::vector<PageIndexHandle>& pages = book.pages;
     ASSERT_GT(pages.size(), 3u);
 
-    PageContract contract(facade, area);
+    PageContract contract(*book.facade, book.area, *book.service);
     int badPages = 0;
+    int cutShort = 0;
+    int headStarts = 0;
+    int splitWords = 0;
+    PageContract::LineEdge before;
     const std::size_t step = mode == PageIndexService::DoublePage ? 2 : 1;
     for (std::size_t k = 0; k < pages.size(); k += step) {
-        const PageIndexHandle none;
-        const PageIndexHandle* right = k + 1 < pages.size() ? &pages[k + 1] : &none;
-        const PageIndexHandle* rightEnd = k + 2 < pages.size() ? &pages[k + 2] : &none;
-        facade.page.clear();
-        facade.pageIndex.setPageIndexLeft(&pages[k]);
-        facade.pageIndex.setPageIndexRight(right);
-        facade.pageIndex.setPageIndexRightEnd(rightEnd);
-        const bool built = mode == PageIndexService::DoublePage ? service.prepareDoublePage(&facade.page)
-                                                               : service.prepareSinglePage(&facade.page);
-        ASSERT_TRUE(built) << "page " << k;
-        std::vector<std::pair<const TextPage*, std::size_t>> sides{{facade.page.leftPage.get(), k}};
+        ASSERT_TRUE(book.layOut(k)) << "page " << k;
+        std::vector<std::pair<const TextPage*, std::size_t>> sides{{book.left(), k}};
         if (mode == PageIndexService::DoublePage && k + 1 < pages.size()) {
-            sides.emplace_back(facade.page.rightPage.get(), k + 1);
+            sides.emplace_back(book.right(), k + 1);
         }
         for (const auto& [side, index] : sides) {
-            const PageContract::Side kept = contract.check(side, pages[index]);
+            const PageContract::Side kept = contract.check(side, pages[index], before);
+            before = kept.last;
+            cutShort += kept.cutShort ? 1 : 0;
+            headStarts += kept.headStarts;
+            splitWords += kept.splitWords;
             if (kept.broken && ++badPages <= 5) {
                 ADD_FAILURE() << name << " size " << size << " mode " << mode << " page " << index << " ("
                               << pages[index].blockIndex << "," << pages[index].pageIndex << "): " << kept.missing
                               << " characters missing, first " << kept.firstMissing << "; lowest line bottom "
                               << kept.lowest << " > " << contract.pageBottom() << " (tallest line " << kept.tallest
                               << ", " << kept.lines << " lines, " << kept.textLines << " not table rows), "
-                              << kept.overrun << " characters of the next page";
+                              << kept.overrun << " characters of the next page"
+                              << (kept.cutShort ? "; its last line ends early: " + kept.lastLine : "") << "; " << kept.splitWords
+                              << " words split without a hyphen, " << kept.headStarts
+                              << " lines begin with a closing mark " << kept.firstHeadLine;
             }
         }
     }
-    std::printf("%s size %d mode %d: %zu pages, %d not kept\n", name.c_str(), size, mode, pages.size(), badPages);
-    parser.clear();
+    // Where the core's rows and the engine's lines still part, shown for the
+    // record (reading_bench --text gives the same figures with the real
+    // measuring; the fixture books of ReaderPagesTest hold each at 0).
+    std::printf("%s size %d mode %d: %zu pages, %d not kept, %d starting inside a line, %d lines beginning with a "
+                "closing mark, %d words split without a hyphen\n",
+                name.c_str(), size, mode, pages.size(), badPages, cutShort, headStarts, splitWords);
 }
 
 INSTANTIATE_TEST_SUITE_P(Books, PageContractTest,

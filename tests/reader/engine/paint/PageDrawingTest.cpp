@@ -128,8 +128,9 @@ TEST_F(PageDrawingTest, ListMarkersDrawTheirTextLeftOfTheFirstWord)
         line->listStyleType = c.type;
         line->listItemNumber = c.number;
         const QImage drawn = draw([&](PaintService* p) { painter->drawTextLine(&page, line, 1, p); });
-        // The marker keeps the painter's family; without a style it is black at the reading size.
-        const QImage expected = text(QString::fromUtf8(c.text), 18, QFont().family(), Qt::black,
+        // The marker keeps the painter's family; without a style it takes the
+        // theme's text colour at the reading size.
+        const QImage expected = text(QString::fromUtf8(c.text), 18, QFont().family(), QColor(theme.textColor),
                                      QPointF(100 - 20 + c.shift, 25));
         EXPECT_EQ(drawn, expected) << c.text;
         EXPECT_NE(drawn, draw([](PaintService*) {})) << c.text;
@@ -184,6 +185,65 @@ TEST_F(PageDrawingTest, WordColoursFollowMarkingThemeStyleAndLinks)
         EXPECT_FALSE(font.underline());
         EXPECT_EQ(font.family(), settings.getFontName());
     }
+}
+
+TEST_F(PageDrawingTest, TheNightThemeTakesItsOwnColoursWhereTheBooksFadeIntoItsPage)
+{
+    theme.isDark = 1;
+    theme.backgroundColor = "#524540";
+    theme.textColor = "#d5c2ba";
+    theme.linkColor = "#8fc3f5";
+    TextLine* line = PageFixture::addLine(page, 0, 0, 2, "a");
+    ElementArea* area = line->areas.front();
+    area->xStart = 100;
+    area->xEnd = 109;
+    area->baseline = 25;
+    auto* word = static_cast<TextWordElement*>(area->element);
+    TextHyperlink anchor(15, 1, 2);
+    struct Case {
+        const char* book;
+        bool link;
+        const char* colour;
+    } cases[] = {
+        {"#333366", false, "#d5c2ba"},  // a heading colour of 1.3:1 on the night page
+        {"#ffcc00", false, "#ffcc00"},  // a book colour that stands out stays
+        {"#034fcd", true, "#8fc3f5"},   // a link takes the theme's link colour
+        {nullptr, true, "#8fc3f5"},
+        {nullptr, false, "#d5c2ba"},
+    };
+    for (const Case& c : cases) {
+        QTTextStyle style;
+        if (c.book != nullptr) {
+            setColour(&style, TextColourKey, c.book);
+        }
+        word->style = &style;
+        word->hyperlink = c.link ? &anchor : nullptr;
+        QImage image(10, 10, QImage::Format_ARGB32);
+        QPainter qp(&image);
+        PaintService p(&qp);
+        painter->setTextStyle(area, &p);
+        EXPECT_EQ(qp.pen().color(), QColor(c.colour)) << (c.book != nullptr ? c.book : "none");
+    }
+    word->style = nullptr;
+    word->hyperlink = nullptr;
+
+    // By pixel: on the night page a bullet without a colour is drawn in the
+    // theme's text colour, and a white book background is not painted.
+    QTTextStyle white;
+    setColour(&white, BackgroundKey, "#ffffff");
+    line->style = &white;
+    line->blockRect = std::make_unique<std::array<int, 4>>(std::array<int, 4>{0, 0, 479, 100});
+    line->listStyleType = ListMarker::Disc;
+    const QImage night = draw([&](PaintService* p) {
+        QColor page(theme.backgroundColor);
+        p->setFillColor(&page);
+        p->fillRectangle(0, 0, 480, 430);
+        painter->drawTextLineBackground(&this->page, p);
+        painter->drawTextLine(&this->page, line, 1, p);
+    });
+    const int boxTop = area->yStart + (area->yEnd - area->yStart - 5) / 2;
+    EXPECT_EQ(night.pixelColor(82, boxTop + 2), QColor(theme.textColor));
+    EXPECT_EQ(night.pixelColor(300, 50), QColor(theme.backgroundColor));
 }
 
 TEST_F(PageDrawingTest, AWordBackgroundIsDrawnOnlyWhereItDiffersFromTheLines)

@@ -3,19 +3,25 @@
 // What a laid-out page side owes the parse that cut the book into pages: the
 // core's paginator decides where each page starts, the engine lays the page
 // out from that start up to the next one, so every character in between must
-// be on the side, and every line must end above the page's bottom. Shared by
+// be on the side, every line must end above the page's bottom, and the page
+// must not start inside a line the engine would have filled further. Shared by
 // the page contract test and the reading benchmark, which checks every page
 // of real books with the real measuring.
 #include "core/foundation/model/Position.h"
+#include "core/foundation/text/UnicodeUtil.h"
 #include "core/parse/host/ReadAreaConfig.h"
 #include "reader/engine/api/AbstractReadService.h"
 #include "reader/engine/api/TextElement.h"
+#include "reader/engine/config/ConfigCoreService.h"
 #include "reader/engine/element/TextWordElement.h"
 #include "reader/engine/layout/ElementArea.h"
 #include "reader/engine/layout/TableRow.h"
 #include "reader/engine/layout/TableUnit.h"
 #include "reader/engine/layout/TextLine.h"
+#include "reader/engine/layout/Page.h"
 #include "reader/engine/layout/TextPage.h"
+#include "reader/engine/layout/TextPageService.h"
+#include "reader/engine/paragraph/TextParagraphService.h"
 #include "tests/reader/engine/support/PageElements.h"
 
 #include <algorithm>
@@ -24,6 +30,18 @@
 
 class PageContract {
 public:
+    // A line's first or last character and the paragraph it belongs to.
+    struct LineEdge {
+        LineEdge() : paragraph(-1), element(-1) {}
+        LineEdge(qint64 paragraph, int element, std::string text)
+            : paragraph(paragraph), element(element), text(std::move(text))
+        {
+        }
+        qint64 paragraph;
+        int element;
+        std::string text;
+    };
+
     struct Side {
         int missing = 0;          // characters of the page that are not on the side
         std::string firstMissing; // "(block,paragraph,element) text" of the first of them
@@ -32,17 +50,31 @@ public:
         int lines = 0;
         int textLines = 0;        // lines that are no table rows
         int overrun = 0;          // characters of the next page laid out here too
+        bool cutShort = false;    // the last line stops early, with room for its next character
+        std::string lastLine;     // the text of the last line
+        int splitWords = 0;       // lines that end inside a word without a hyphen
+        int headStarts = 0;       // lines that go on a paragraph and begin with a mark of the head list
+        std::string firstHeadLine;
+        LineEdge last;            // of the side's last text line (else the one before the side)
         // Characters left out or taken from the next page, or lines below the bottom.
         bool broken = false;
     };
 
-    // The facade's parse data must exist.
-    PageContract(AbstractReadService& facade, const ReadAreaConfig& area) : facade(facade), area(area) {}
+    // The facade's parse data must exist; layout is the engine's page builder.
+    PageContract(AbstractReadService& facade, const ReadAreaConfig& area, TextPageService& layout)
+        : facade(facade), area(area), layout(layout)
+    {
+    }
 
-    // The side laid out for the page.
-    Side check(const TextPage* side, const PageIndexHandle& page)
+    // The side laid out for the page; before: the last text line's end on
+    // the page before, so that the turn between them is read too.
+    Side check(const TextPage* side, const PageIndexHandle& page, const LineEdge& before = LineEdge())
     {
         Side result;
+        result.last = before;
+        if (before.paragraph < 0) {
+            previousAreas = 0;
+        }
         const std::set<qint64> placed = placedOn(side);
         forEachShownElement(&facade, page, [&](int paragraph, int element, TextElement* shown) {
             // Characters only: a picture of no known size takes no place.
@@ -60,6 +92,10 @@ public:
             result.textLines += line->tableRow == nullptr ? 1 : 0;
         }
         result.lines = static_cast<int>(side->lines.size());
+        readAsText(side, result);
+        // The next page starts where the engine's line ends, not inside it.
+        result.cutShort = endsEarly(side, page);
+        result.lastLine = side->lines.empty() ? std::string() : side->lines.back()->getText();
         // The side stops where the next page starts: no character of the next
         // page is laid out here too (a space dropped at the break may be).
         PageIndexHandle next = page;
@@ -81,7 +117,49 @@ public:
 
     int pageBottom() const { return area.hostField10 + area.readHeight; }
 
+    // Whether a line that ends with end and the next that starts with start
+    // split a word without a hyphen: two letters side by side in the text.
+    static bool splitsWord(const LineEdge& end, const LineEdge& start)
+    {
+        return end.paragraph >= 0 && end.paragraph == start.paragraph && start.element == end.element + 1 &&
+               UnicodeUtil::isWordLetter(end.text) && UnicodeUtil::isWordLetter(start.text);
+    }
+    // Whether the line starting with start goes on the paragraph of the line
+    // ending with end, beginning with a character that may not begin a line.
+    bool startsWithHead(const LineEdge& end, const LineEdge& start) const
+    {
+        const std::vector<std::string>& head = facade.getConfigCoreService()->getHeadCharList();
+        return end.paragraph >= 0 && end.paragraph == start.paragraph &&
+               std::find(head.begin(), head.end(), start.text) != head.end();
+    }
+
 private:
+    static LineEdge edge(const ElementArea* a)
+    {
+        const Position& p = a->position;
+        const auto* word = dynamic_cast<const TextWordElement*>(a->element);
+        return LineEdge(Position::makeStaticNumber(p.getBlockIndex(), p.getParagraphIndex(), 0), p.getElementIndex(),
+                        word != nullptr ? word->text : std::string());
+    }
+
+    void readAsText(const TextPage* side, Side& result)
+    {
+        for (const TextLine* line : side->lines) {
+            if (line->tableRow != nullptr || line->areas.empty()) {
+                continue;
+            }
+            const LineEdge first = edge(line->areas.front());
+            // A line of five characters or fewer (a text size of many em) ends
+            // where its room ends: the line-end rules begin past five.
+            result.splitWords += previousAreas > 5 && splitsWord(result.last, first) ? 1 : 0;
+            previousAreas = static_cast<int>(line->areas.size());
+            if (startsWithHead(result.last, first) && result.headStarts++ == 0) {
+                result.firstHeadLine = line->getText();
+            }
+            result.last = edge(line->areas.back());
+        }
+    }
+
     static std::set<qint64> placedOn(const TextPage* side)
     {
         std::set<qint64> placed;
@@ -102,6 +180,44 @@ private:
         return placed;
     }
 
+    // Whether the side's last line stops where the next page starts although
+    // the engine, laying the paragraph out freely, puts more on that line.
+    bool endsEarly(const TextPage* side, const PageIndexHandle& page)
+    {
+        PageIndexHandle next = page;
+        Position start;
+        if (side->lines.empty() || !facade.getParseFinishData()->getNextPage(&next)) {
+            return false;
+        }
+        facade.getParseFinishData()->getPositionByPageIndex(&next, &start);
+        const TextLine* last = side->lines.back();
+        if (last->tableRow != nullptr || last->areas.empty() || last->paragraph == nullptr ||
+            last->paragraph->getBlockIndex() != start.getBlockIndex() ||
+            last->paragraph->getParagraphIndex() != start.getParagraphIndex()) {
+            return false;
+        }
+        TextPage scratch;
+        TextLine* free = layout.processTextLineInternal(&scratch, nullptr, last->paragraph, nullptr,
+                                                        last->areas.front()->position.getElementIndex(), false, false);
+        if (free == nullptr) {
+            return false;
+        }
+        scratch.lines.push_back(free);
+        // The free line's areas leave the page's map with the scratch page.
+        if (Page* shown = facade.getPage()) {
+            for (ElementArea* a : free->areas) {
+                const auto found = shown->areaMap.find(a->position.getCurrentNumber());
+                if (found != shown->areaMap.end() && found->second == a) {
+                    shown->areaMap.erase(found);
+                }
+            }
+        }
+        return free->nextElement > start.getElementIndex();
+    }
+
     AbstractReadService& facade;
     ReadAreaConfig area;
+    TextPageService& layout;
+    // Characters on the last text line read, across the turn to the next side.
+    int previousAreas = 0;
 };

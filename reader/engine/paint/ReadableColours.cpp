@@ -1,0 +1,65 @@
+#include "reader/engine/paint/ReadableColours.h"
+
+#include "app/foundation/theme/PageStyle.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+double luminance(const QColor& c)
+{
+    auto channel = [](int value) {
+        const double v = value / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+}  // namespace
+
+ReadableColours::ReadableColours(const PageStyle& theme)
+    : theme(theme),
+      page(theme.backgroundColor.trimmed()),
+      plain(theme.textColor.trimmed()),
+      linkColour(theme.linkColor.trimmed())
+{
+}
+
+double ReadableColours::contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+bool ReadableColours::keepsBackground(const QColor* book) const
+{
+    return book != nullptr && (theme.isDark == 0 || contrast(*book, plain) >= TextContrast);
+}
+
+QColor ReadableColours::behind(const QColor* own, const QColor* line) const
+{
+    if (keepsBackground(own)) {
+        return *own;
+    }
+    return keepsBackground(line) ? *line : page;
+}
+
+QColor ReadableColours::text(const QColor* book, bool link, const QColor& background) const
+{
+    if (theme.isEInk) {
+        return plain;
+    }
+    if (theme.isDark == 0) {
+        return book != nullptr ? *book : link ? linkColour : plain;
+    }
+    const double least = link ? LinkContrast : TextContrast;
+    if (book != nullptr && contrast(*book, background) >= least) {
+        return *book;
+    }
+    if (link && contrast(linkColour, background) >= least) {
+        return linkColour;
+    }
+    return plain;
+}

@@ -1,0 +1,166 @@
+// Small books that show, page by page as the reader sees them, what the core
+// and the engine must agree on: words kept whole, pages that start where a
+// line starts, closing marks that stay with their line, chapters with an XML
+// error read to their end, and frames that end with their block.
+#include "reader/engine/layout/ElementArea.h"
+#include "reader/engine/style/QTTextStyle.h"
+#include "tests/reader/engine/support/LaidOutBook.h"
+#include "tests/reader/engine/support/PageContract.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/ZipFixture.h"
+#include "tests/support/qt/MessageCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// An EPUB of one chapter with the given body.
+std::string oneChapterEpub(const TempDir& folder, const std::string& body)
+{
+    return ZipFixture::epub("OEBPS/content.opf")
+        .deflated("OEBPS/content.opf",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                  "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"2.0\">\n"
+                  "<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>Pages</dc:title></metadata>\n"
+                  "<manifest><item id=\"c\" href=\"c.xhtml\" media-type=\"application/xhtml+xml\"/></manifest>\n"
+                  "<spine><itemref idref=\"c\"/></spine>\n</package>\n")
+        .deflated("OEBPS/c.xhtml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                   "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>c</title></head>\n"
+                                   "<body>\n" + body + "</body></html>\n")
+        .writeTo(folder.file("book.epub"));
+}
+
+std::string repeated(const std::string& text, int times)
+{
+    std::string all;
+    for (int k = 0; k < times; ++k) all += text;
+    return all;
+}
+
+// Every page checked as the reader turns them.
+struct Reading {
+    int broken = 0;
+    int splitWords = 0;
+    int headStarts = 0;
+    int cutShort = 0;
+    std::string all;  // every line's text, one per row
+};
+
+Reading readThrough(LaidOutBook& book)
+{
+    Reading r;
+    PageContract contract(*book.facade, book.area, *book.service);
+    PageContract::LineEdge before;
+    for (std::size_t k = 0; k < book.pages.size(); ++k) {
+        EXPECT_TRUE(book.layOut(k)) << k;
+        const PageContract::Side side = contract.check(book.left(), book.pages[k], before);
+        before = side.last;
+        r.broken += side.broken ? 1 : 0;
+        r.splitWords += side.splitWords;
+        r.headStarts += side.headStarts;
+        r.cutShort += side.cutShort ? 1 : 0;
+        for (const TextLine* line : book.left()->lines) r.all += line->getText() + "\n";
+    }
+    return r;
+}
+
+TEST(ReaderPagesTest, WordsOfEveryAlphabetBreakOnlyWithAHyphen)
+{
+    const std::string russian = "Функциональность конфигурирования перераспределения вычислительных ресурсов. ";
+    const std::string german = "Überprüfungsverfahren der Datenschutzgrundverordnungskonformität für Softwarekompilierung. ";
+    TempDir folder;
+    MessageCapture capture;
+    LaidOutBook book(oneChapterEpub(folder, "<p>" + repeated(russian, 30) + "</p><p>" + repeated(german, 30) + "</p>"),
+                     18);
+    ASSERT_TRUE(book.parsed()) << book.information;
+    const Reading r = readThrough(book);
+    EXPECT_EQ(r.broken, 0);
+    EXPECT_EQ(r.splitWords, 0);
+    EXPECT_NE(r.all.find("-\n"), std::string::npos) << "long words break with a hyphen";
+}
+
+TEST(ReaderPagesTest, APageStartsWhereTheEngineStartsALine)
+{
+    // Rows that grow taller in their middle, some of them at a page's end.
+    std::string body;
+    for (int k = 0; k < 60; ++k) {
+        body += "<p>" + repeated("中文", 10 + k % 7) + "安<span style=\"font-size:2em\">装</span>" +
+                repeated("说明", 30) + "</p>";
+    }
+    TempDir folder;
+    MessageCapture capture;
+    LaidOutBook book(oneChapterEpub(folder, body), 18);
+    ASSERT_TRUE(book.parsed()) << book.information;
+    ASSERT_GT(book.pages.size(), 3u);
+    const Reading r = readThrough(book);
+    EXPECT_EQ(r.broken, 0);
+    EXPECT_EQ(r.cutShort, 0);
+}
+
+TEST(ReaderPagesTest, AClosingMarkStaysOnItsLine)
+{
+    // The title mark falls at every place of the row in one of the paragraphs.
+    std::string body;
+    for (int k = 0; k < 50; ++k) {
+        body += "<p>" + repeated("书", k) + "《书名》「引文」【注】〈篇〉" + repeated("读", 60) + "</p>";
+    }
+    TempDir folder;
+    MessageCapture capture;
+    LaidOutBook book(oneChapterEpub(folder, body), 18);
+    ASSERT_TRUE(book.parsed()) << book.information;
+    const Reading r = readThrough(book);
+    EXPECT_EQ(r.broken, 0);
+    EXPECT_EQ(r.headStarts, 0);
+    for (const char* closer : {"\n》", "\n」", "\n】", "\n〉"}) {
+        EXPECT_EQ(r.all.find(closer), std::string::npos) << closer;
+    }
+}
+
+TEST(ReaderPagesTest, AChapterWithAnXmlErrorIsReadToItsEnd)
+{
+    TempDir folder;
+    MessageCapture capture;
+    LaidOutBook book(oneChapterEpub(folder, "<p>Before the table.</p>\n"
+                                            "<table><colgroup><col width=\"50%\"></colgroup>"
+                                            "<tr><td>Cell text</td></tr></table>\n"
+                                            "<p>After the table, the chapter goes on.</p>\n"),
+                     18);
+    ASSERT_TRUE(book.parsed()) << book.information;
+    EXPECT_NE(book.information.find("read again as HTML"), std::string::npos) << book.information;
+    std::string all;
+    for (const std::string& page : book.pageTexts()) all += page;
+    EXPECT_NE(all.find("After the table, the chapter goes on."), std::string::npos) << all;
+    // What came before the error is there once.
+    const std::size_t before = all.find("Before the table.");
+    ASSERT_NE(before, std::string::npos);
+    EXPECT_EQ(all.find("Before the table.", before + 1), std::string::npos);
+}
+
+TEST(ReaderPagesTest, ABlockFrameEndsWithItsBlock)
+{
+    TempDir folder;
+    MessageCapture capture;
+    // The paragraphs after the frame have a background of the same brightness.
+    LaidOutBook book(oneChapterEpub(folder, "<pre style=\"border:1px solid #000000;background-color:#ccffcc\">"
+                                            "code line</pre>\n"
+                                            "<p style=\"background-color:#ffffff\">After the code.</p>\n"
+                                            "<p style=\"background-color:#ffffff\">More after it.</p>\n"),
+                     18);
+    ASSERT_TRUE(book.parsed()) << book.information;
+    ASSERT_TRUE(book.layOut(0));
+    const TextLine* code = nullptr;
+    const TextLine* after = nullptr;
+    for (const TextLine* line : book.left()->lines) {
+        if (line->getText().find("code line") != std::string::npos) code = line;
+        if (line->getText().find("After the code.") != std::string::npos) after = line;
+    }
+    ASSERT_NE(code, nullptr);
+    ASSERT_NE(after, nullptr);
+    ASSERT_TRUE(code->blockRect);
+    EXPECT_LT((*code->blockRect)[3], after->top) << "the frame ends above the next paragraph";
+    EXPECT_TRUE(after->blockRect) << "the next paragraphs have a frame of their own";
+}
+
+}  // namespace
