@@ -1,0 +1,3 @@
+#include "account/job/ShelfCaches.h"
+
+void ShelfCaches::clear() {}
