@@ -1,0 +1,5 @@
+#include "library/db/BookTask.h"
+
+BookTask::BookTask() : QObject(nullptr) {}
+
+BookTask::~BookTask() = default;

@@ -1,0 +1,23 @@
+#include "library/db/UniqueRowsMigration.h"
+
+#include "app/foundation/db/DatabaseConnection.h"
+
+#include <QDebug>
+#include <QSqlError>
+#include <QSqlQuery>
+
+bool UniqueRowsMigration::apply(DataBase* table, const QString& connectionName, const QString& indexName,
+                                const QString& deleteSuperseded, const QString& createIndex) {
+    DatabaseConnection connection(table, connectionName);
+    QSqlQuery query(connection.database());
+    query.prepare(QStringLiteral("select count(*) from sqlite_master where type = 'index' and name = ?"));
+    query.bindValue(0, indexName);
+    if (!query.exec() || !query.next()) return false;
+    if (query.value(0).toInt() > 0) return true;
+
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) return false;
+    const bool migrated = query.exec(deleteSuperseded) && query.exec(createIndex);
+    if (!migrated) qWarning().noquote() << "unique index" << indexName << "not made:" << query.lastError().text();
+    query.exec(migrated ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+    return migrated;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "library/request/LibraryRequestService.h"
+
+#include <QList>
+#include <QString>
+
+class FileEntity;
+
+// The client of the API server for books: one builder per book endpoint, all
+// with the header "token" but loadBookUploadToken, and the row operations on
+// the `book` table. A builder returns at once; the listener receives the reply
+// on a request-pool thread and is deleted after it (downLoadBookFile's is not).
+// Every "param" value is text, numbers in decimal.
+class FileEntityService : public LibraryRequestService {
+    Q_OBJECT
+public:
+    // "/api/book/v1/checkFileStorage": "data" = the file size in bytes.
+    void checkFileStorage(qint64 fileSize, QString token, BusinessResultListener* listener);
+    // "/doc/sevenfile/v1/exists": "data" = the file's name in cloud storage.
+    void checkFileExist(QString token, QString cloudFileName, BusinessResultListener* listener);
+    // "/api/book/v1/add/batch": one request for every entity of the list, all
+    // with the target categoryId (its body is written here, see the source).
+    void addBookksToServer(QString token, int categoryId, QList<FileEntity*>* entities,
+                           BusinessResultListener* listener);
+    // "/api/book/v1/getPageIndex": "lastSyncDate".
+    void loadReadPositionFromServer(QString token, qint64 lastSyncDate, BusinessResultListener* listener);
+    // "/api/book/v1/savePageIndex": "bookId", "pageIndex" (the packed position).
+    void saveReadPositionToServer(QString token, qint64 bookId, qint64 position, BusinessResultListener* listener);
+    // "/api/book/v1/saveLatestReadBook": "data" = the book id.
+    void saveRecentReadToServer(QString token, int bookId, BusinessResultListener* listener);
+    // "/api/book/v1/getReadBookRecords": no "param" member at all.
+    void loadRecentReadToServer(QString token, BusinessResultListener* listener);
+    // "/api/book/v1/del": "data" = the book's bookId.
+    void deleteBookToServer(QString token, FileEntity* book, BusinessResultListener* listener);
+    // "/api/book/v1/changeCategory": "bookId", "categoryId" (already the new one).
+    void changeBookCategoryToServer(QString token, FileEntity* book, BusinessResultListener* listener);
+    // "/api/book/v1/edit": "id" = bookId, "bookName" (already the new name).
+    void editFileEntity(QString token, FileEntity* book, BusinessResultListener* listener);
+    // "/api/book/v1/sync": "lastSyncDate", "syncType".
+    void syncBookFromServer(QString token, qint64 lastSyncDate, int syncType, BusinessResultListener* listener);
+    // "/api/book/v1/confirm": "bookId", "md5FileName", "fileSize".
+    void confirmBookFileToServer(FileEntity* book, QString token, QString md5FileName, qint64 fileSize,
+                                 BusinessResultListener* listener);
+    // "/doc/sevenfile/v1/token" without a token header: "data" = bookId.
+    void loadBookUploadToken(FileEntity* book, BusinessResultListener* listener);
+    // A GET of the address streamed into the local file on a thread of its
+    // own, with progress; the listener is not deleted by the request layer.
+    void downLoadBookFile(QString url, QString localFilePath, BusinessResultListener* listener);
+
+    // Row operations under the entity's own userId; the caches are not touched.
+    // Inserts the row, or writes over the row of the same (bookId, userId).
+    static bool saveBook(FileEntity* entity);
+    static void updateBook(FileEntity* entity);
+    static bool removeBook(FileEntity* entity);
+
+    // The batch add's body text (exposed for its callers' logs and tests).
+    static QString makeAddBooksBody(int categoryId, const QList<FileEntity*>& entities);
+};
