@@ -91,6 +91,13 @@ QString UserConfigService::getRecentRead() {
     return recentRead;
 }
 
+bool UserConfigService::storedExitStatus(const QString& userId) {
+    ConfigBaseService table(AppConfigService::getDatabasePath());
+    table.init();
+    table.reset(userId, QStringLiteral("userConfig"));
+    return table.getBooleanValueByName(QStringLiteral("userExitStatus"));
+}
+
 QString UserConfigService::getUserId() {
     QMutexLocker lock(&mutex);
     return userId;

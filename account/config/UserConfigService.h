@@ -36,6 +36,9 @@ public:
     QString getRecentRead();
     // The user whose values these are.
     QString getUserId();
+    // Whether the given user signed out, read from the table; the cached
+    // values and the settings user stay as they are. Any thread.
+    static bool storedExitStatus(const QString& userId);
 
 private:
     void saveTimes(const QString& key, long long times, long long* cached);

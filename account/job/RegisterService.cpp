@@ -18,7 +18,7 @@ void RegisterService::onSuccess(QByteArray body) {
         emit registerFail(message);
         return;
     }
-    reply.apply(userConfig, false);
+    reply.apply(userConfig);
     emit registerFinish();
 }
 

@@ -2,7 +2,7 @@
 
 #include "account/user/UserService.h"
 #include "account/util/ReplyValues.h"
-#include "account/util/UiThread.h"
+#include "account/util/UiHandOver.h"
 #include "app/foundation/record/User.h"
 
 #include <QJsonObject>
@@ -23,7 +23,7 @@ void ReportUserService::onSuccess(QByteArray body) {
         const long long totalSize = ReplyValues::longLongOr0(data.value(QStringLiteral("totalSize")));
         const long long freeSize = ReplyValues::longLongOr0(data.value(QStringLiteral("freeSize")));
         const long long usedSize = ReplyValues::longLongOr0(data.value(QStringLiteral("usedSize")));
-        UiThread::run([=] {
+        UiHandOver::run([=] {
             UserService::USER->totalSize = totalSize;
             UserService::USER->freeSize = freeSize;
             UserService::USER->usedSize = usedSize;

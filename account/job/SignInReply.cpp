@@ -1,10 +1,9 @@
 #include "account/job/SignInReply.h"
 
 #include "account/config/UserConfigService.h"
-#include "account/job/ShelfCaches.h"
 #include "account/user/UserService.h"
 #include "account/util/ReplyValues.h"
-#include "account/util/UiThread.h"
+#include "account/util/UiHandOver.h"
 #include "app/foundation/record/User.h"
 
 #include <QDateTime>
@@ -27,7 +26,7 @@ bool SignInReply::read(const QByteArray& body, QString* message) {
     return true;
 }
 
-void SignInReply::apply(UserConfigService* settings, bool clearShelf) const {
+void SignInReply::apply(UserConfigService* settings, std::function<void()> alsoOnUiThread) const {
     User row;
     row.userId = userId;
     row.userToken = token;
@@ -37,7 +36,7 @@ void SignInReply::apply(UserConfigService* settings, bool clearShelf) const {
     UserService().saveUser(&row);
 
     const SignInReply reply = *this;
-    UiThread::run([reply, settings, clearShelf] {
+    UiHandOver::run([reply, settings, alsoOnUiThread] {
         User* user = UserService::USER;
         user->userToken = reply.token;
         user->userId = reply.userId;
@@ -47,6 +46,6 @@ void SignInReply::apply(UserConfigService* settings, bool clearShelf) const {
         user->times = reply.times;
         settings->init(reply.userId);
         settings->saveUserExitStatus(false);
-        if (clearShelf) ShelfCaches::clear();
+        if (alsoOnUiThread) alsoOnUiThread();
     });
 }

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class UserConfigService;
 
 // The user a sign-in or registration reply names, and what follows from it.
@@ -15,9 +17,9 @@ public:
 
     // Stores the user's row (one per user), then hands to the UI thread: the
     // current user's fields, the settings of this user with the sign-out flag
-    // cleared, and, with clearShelf, the emptied shelf caches of the previous
-    // user. The caller signals afterwards.
-    void apply(UserConfigService* settings, bool clearShelf) const;
+    // cleared, and then alsoOnUiThread (may be empty). The caller signals
+    // afterwards.
+    void apply(UserConfigService* settings, std::function<void()> alsoOnUiThread = {}) const;
 
     QString userId;
     QString token;

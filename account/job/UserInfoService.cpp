@@ -2,7 +2,7 @@
 
 #include "account/user/UserService.h"
 #include "account/util/ReplyValues.h"
-#include "account/util/UiThread.h"
+#include "account/util/UiHandOver.h"
 #include "app/foundation/record/User.h"
 
 #include <QJsonObject>
@@ -36,7 +36,7 @@ void UserInfoService::onSuccess(QByteArray body) {
     const QString giveSize =
         ReplyValues::mebibytes(ReplyValues::longLongOr0(data.value(QStringLiteral("giveInvitationSize"))));
 
-    UiThread::run([=] {
+    UiHandOver::run([=] {
         User* user = UserService::USER;
         user->invitationCode = invitationCode;
         user->defaultInvitationSize = defaultSize;

@@ -5,7 +5,7 @@
 // Hands work to the application's (UI) thread, which alone writes the
 // current user, the shelf caches and the settings cache. Work handed over
 // before a job emits its signal runs before any queued slot of that signal.
-class UiThread {
+class UiHandOver {
 public:
     // Runs the work at once on the UI thread (or without an application);
     // otherwise queues it there.

@@ -1,9 +1,9 @@
-#include "account/util/UiThread.h"
+#include "account/util/UiHandOver.h"
 
 #include <QCoreApplication>
 #include <QThread>
 
-void UiThread::run(std::function<void()> work) {
+void UiHandOver::run(std::function<void()> work) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() == app->thread()) {
         work();

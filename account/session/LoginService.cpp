@@ -1,7 +1,8 @@
-#include "account/job/LoginService.h"
+#include "account/session/LoginService.h"
 
 #include "account/job/SignInReply.h"
 #include "account/user/UserService.h"
+#include "library/cache/DataService.h"
 
 LoginService::LoginService(AppConfigService* appConfig, UserConfigService* userConfig)
     : userConfig(userConfig), appConfig(appConfig) {}
@@ -17,7 +18,11 @@ void LoginService::onSuccess(QByteArray body) {
         emit loginFail(message);
         return;
     }
-    reply.apply(userConfig, true);
+    // The previous user's shelf goes; the reload after the signal fills it anew.
+    reply.apply(userConfig, [] {
+        DataService::clearBook();
+        DataService::clearCategory();
+    });
     emit loginFinish();
 }
 

@@ -1,3 +1,0 @@
-#include "account/job/ShelfCaches.h"
-
-void ShelfCaches::clear() {}
