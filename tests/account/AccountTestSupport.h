@@ -2,6 +2,7 @@
 
 #include "account/config/UserConfigService.h"
 #include "account/user/UserService.h"
+#include "app/foundation/config/AppPaths.h"
 #include "app/foundation/record/User.h"
 #include "tests/app/foundation/http/HttpTestSupport.h"
 #include "tests/support/http/LoopbackServer.h"
@@ -30,7 +31,7 @@ protected:
     void SetUp() override {
         UserService::resetUser();
         server.setSigningString(kSigning);
-        configureNetwork(q(server.url("")), QString::fromLatin1(kSigning), NetworkSettings::DefaultTimeoutSeconds);
+        useApi(q(server.url("")));
         settings = std::make_unique<UserConfigService>();
         settings->init(User::NoneLoginUserId);
     }
@@ -39,6 +40,13 @@ protected:
         UserService::resetUser();
     }
 
+    // Requests go to the address from now on, with the given transfer time-out.
+    // (Storing the settings makes the home database current: the case's own
+    // is made current again.)
+    void useApi(const QString& baseUrl, int timeoutSeconds = NetworkSettings::DefaultTimeoutSeconds) {
+        configureNetwork(baseUrl, QString::fromLatin1(kSigning), timeoutSeconds);
+        AppPaths::setDatabaseFilePath(database.path());
+    }
     // A 900 reply with the given "data" member (raw JSON text).
     static LoopbackServer::Reply ok(const std::string& data) {
         return {200, R"({"statusCode":900,"msg":"ok","data":)" + data + "}"};
