@@ -1,8 +1,8 @@
 #include "library/db/BookDatabase.h"
 
-#include "app/foundation/db/DatabaseConnection.h"
 #include "app/foundation/record/FileEntity.h"
 #include "library/db/BookBatch.h"
+#include "library/db/TransactionWriter.h"
 #include "library/db/UniqueRowsMigration.h"
 
 #include <QSqlQuery>
@@ -12,26 +12,39 @@ namespace {
 // Every operation but createTable runs under this name (per thread, see DataBase::open).
 const QString kConnection = QStringLiteral("ConfigDBService_count");
 
-const QString kColumns = QStringLiteral(
+const QString kSelect = QStringLiteral(
     "select userId, categoryId, bookId, bookName, bookPath, bookType, source,coverPath, author, publisher, "
     "isUpLoad, isDownLoad, times from book ");
+
+const QString kSave = QStringLiteral(
+    "insert into book(bookId, userId, categoryId, bookName, bookPath, bookType, source, coverPath, author, "
+    "publisher, isUpLoad, isDownLoad, times)  values(:bookId, :userId, :categoryId, :bookName, :bookPath,"
+    ":bookType, :source, :coverPath, :author, :publisher, :isUpLoad, :isDownLoad, :times) "
+    "on conflict(userId, bookId) do update set categoryId = excluded.categoryId, bookName = excluded.bookName, "
+    "bookPath = excluded.bookPath, bookType = excluded.bookType, source = excluded.source, "
+    "coverPath = excluded.coverPath, author = excluded.author, publisher = excluded.publisher, "
+    "isUpLoad = excluded.isUpLoad, isDownLoad = excluded.isDownLoad, times = excluded.times");
+
+const QString kUpdate = QStringLiteral(
+    "update book set bookName = :bookName, categoryId = :categoryId, bookPath = :bookPath, coverPath = :coverPath, "
+    "author = :author, publisher = :publisher, isUpLoad = :isUpLoad, isDownLoad = :isDownLoad, times = :times "
+    "where bookId = :bookId and userId = :userId");
+
+const QString kDelete = QStringLiteral("delete from book where bookId = :bookId and userId = :userId");
 }  // namespace
 
 BookDatabase::BookDatabase(QObject* parent) : AbstractDataBase(parent) {}
 
 void BookDatabase::createTable() {
-    {
-        DatabaseConnection connection(this, QStringLiteral("BookDatabase_createTable"));
-        QSqlQuery query(connection.database());
-        query.exec(QStringLiteral(
-            "create table IF NOT EXISTS book (bookId INTEGER, userId TEXT, categoryId INTEGER, bookName TEXT, "
-            "bookPath TEXT, bookDownloadPath TEXT, bookType INTEGER, source TEXT,coverPath TEXT, author TEXT, "
-            "publisher TEXT, isUpLoad INTEGER, isDownLoad INTEGER, times INTEGER)"));
-    }
+    const QString connection = QStringLiteral("BookDatabase_createTable");
+    exec(connection, QStringLiteral(
+        "create table IF NOT EXISTS book (bookId INTEGER, userId TEXT, categoryId INTEGER, bookName TEXT, "
+        "bookPath TEXT, bookDownloadPath TEXT, bookType INTEGER, source TEXT,coverPath TEXT, author TEXT, "
+        "publisher TEXT, isUpLoad INTEGER, isDownLoad INTEGER, times INTEGER)"));
     // Of several rows of one pair the one with the newest times stays (the
     // last written one among equal times).
     UniqueRowsMigration::apply(
-        this, QStringLiteral("BookDatabase_createTable"), QStringLiteral("book_userId_bookId"),
+        this, connection, QStringLiteral("book_userId_bookId"),
         QStringLiteral("delete from book where exists (select 1 from book as newer where newer.userId is book.userId "
                        "and newer.bookId is book.bookId and (ifnull(newer.times, 0) > ifnull(book.times, 0) or "
                        "(ifnull(newer.times, 0) = ifnull(book.times, 0) and newer.rowid > book.rowid)))"),
@@ -56,132 +69,74 @@ QObject* BookDatabase::createObject(QSqlQuery query) {
     return entity;
 }
 
-void BookDatabase::loadWith(const QString& statement, const QList<QVariant>& values, QList<QObject*>* list) {
-    DatabaseConnection connection(this, kConnection);
-    QSqlQuery query(connection.database());
-    query.prepare(statement);
-    for (int i = 0; i < values.size(); ++i) query.bindValue(i, values[i]);
-    load(&query, list);
+void BookDatabase::loadWith(const QString& statement, const QVariantMap& values, QList<QObject*>* list) {
+    // Rows go to a list of their own first: a load that fails midway appends nothing.
+    QList<QObject*> rows;
+    if (exec(kConnection, statement, values, [&](const QSqlQuery& row) { rows.append(createObject(row)); }))
+        list->append(rows);
+    else
+        qDeleteAll(rows);
 }
 
 void BookDatabase::loadByUserId(const QString& userId, QList<QObject*>* list) {
-    loadWith(kColumns + QStringLiteral("where userId = ? order by times desc"), {userId}, list);
+    loadWith(kSelect + QStringLiteral("where userId = :userId order by times desc"),
+             {{QStringLiteral(":userId"), userId}}, list);
 }
 
 void BookDatabase::loadByType(const QString& userId, int bookType, QList<QObject*>* list) {
-    loadWith(kColumns + QStringLiteral("where userId = ? and bookType = ? order by times desc"), {userId, bookType},
-             list);
+    loadWith(kSelect + QStringLiteral("where userId = :userId and bookType = :bookType order by times desc"),
+             {{QStringLiteral(":userId"), userId}, {QStringLiteral(":bookType"), bookType}}, list);
 }
 
 QList<QObject*>* BookDatabase::loadAll() {
     auto* list = new QList<QObject*>();
-    loadWith(kColumns, {}, list);
+    loadWith(kSelect, {}, list);
     return list;
 }
 
-void BookDatabase::prepareSave(QSqlQuery* query) {
-    query->prepare(QStringLiteral(
-        "insert into book(bookId, userId, categoryId, bookName, bookPath, bookType, source, coverPath, author, "
-        "publisher, isUpLoad, isDownLoad, times)  values(:bookId, :userId, :categoryId, :bookName, :bookPath,"
-        ":bookType, :source, :coverPath, :author, :publisher, :isUpLoad, :isDownLoad, :times) "
-        "on conflict(userId, bookId) do update set categoryId = excluded.categoryId, bookName = excluded.bookName, "
-        "bookPath = excluded.bookPath, bookType = excluded.bookType, source = excluded.source, "
-        "coverPath = excluded.coverPath, author = excluded.author, publisher = excluded.publisher, "
-        "isUpLoad = excluded.isUpLoad, isDownLoad = excluded.isDownLoad, times = excluded.times"));
+QVariantMap BookDatabase::saveValues(const FileEntity* entity, const QString& userId) {
+    return {{QStringLiteral(":bookId"), entity->bookId},       {QStringLiteral(":userId"), userId},
+            {QStringLiteral(":categoryId"), entity->categoryId}, {QStringLiteral(":bookName"), entity->bookName},
+            {QStringLiteral(":bookPath"), entity->bookPath},   {QStringLiteral(":bookType"), entity->bookType},
+            {QStringLiteral(":source"), entity->source},       {QStringLiteral(":coverPath"), entity->coverPath},
+            {QStringLiteral(":author"), entity->author},       {QStringLiteral(":publisher"), entity->md5FileName},
+            {QStringLiteral(":isUpLoad"), entity->isUpLoad},   {QStringLiteral(":isDownLoad"), entity->isDownLoad},
+            {QStringLiteral(":times"), entity->times}};
 }
 
-void BookDatabase::bindSave(QSqlQuery* query, FileEntity* entity, const QString& userId) {
-    query->bindValue(QStringLiteral(":bookId"), entity->bookId);
-    query->bindValue(QStringLiteral(":userId"), userId);
-    query->bindValue(QStringLiteral(":categoryId"), entity->categoryId);
-    query->bindValue(QStringLiteral(":bookName"), entity->bookName);
-    query->bindValue(QStringLiteral(":bookPath"), entity->bookPath);
-    query->bindValue(QStringLiteral(":bookType"), entity->bookType);
-    query->bindValue(QStringLiteral(":source"), entity->source);
-    query->bindValue(QStringLiteral(":coverPath"), entity->coverPath);
-    query->bindValue(QStringLiteral(":author"), entity->author);
-    query->bindValue(QStringLiteral(":publisher"), entity->md5FileName);
-    query->bindValue(QStringLiteral(":isUpLoad"), entity->isUpLoad);
-    query->bindValue(QStringLiteral(":isDownLoad"), entity->isDownLoad);
-    query->bindValue(QStringLiteral(":times"), entity->times);
+QVariantMap BookDatabase::updateValues(const FileEntity* entity, const QString& userId) {
+    QVariantMap values = saveValues(entity, userId);
+    values.remove(QStringLiteral(":bookType"));
+    values.remove(QStringLiteral(":source"));
+    return values;
 }
 
-void BookDatabase::prepareUpdate(QSqlQuery* query) {
-    query->prepare(QStringLiteral(
-        "update book set bookName=?, categoryId = ?, bookPath = ?, coverPath = ?, author = ?,publisher = ?, "
-        "isUpLoad = ?, isDownLoad = ?, times = ? where bookId = ? and userId = ?"));
-}
-
-void BookDatabase::bindUpdate(QSqlQuery* query, FileEntity* entity, const QString& userId) {
-    const QVariantList values{entity->bookName, entity->categoryId, entity->bookPath,   entity->coverPath,
-                              entity->author,   entity->md5FileName, entity->isUpLoad, entity->isDownLoad,
-                              entity->times,    entity->bookId,     userId};
-    for (int i = 0; i < values.size(); ++i) query->bindValue(i, values[i]);
-}
-
-void BookDatabase::prepareDelete(QSqlQuery* query) {
-    query->prepare(QStringLiteral("delete from book where bookId = :bookId and userId = :userId"));
-}
-
-void BookDatabase::bindDelete(QSqlQuery* query, FileEntity* entity, const QString& userId) {
-    query->bindValue(QStringLiteral(":bookId"), entity->bookId);
-    query->bindValue(QStringLiteral(":userId"), userId);
+QVariantMap BookDatabase::deleteValues(const FileEntity* entity, const QString& userId) {
+    return {{QStringLiteral(":bookId"), entity->bookId}, {QStringLiteral(":userId"), userId}};
 }
 
 bool BookDatabase::saveBookByUserId(FileEntity* entity, const QString& userId) {
-    DatabaseConnection connection(this, kConnection);
-    QSqlQuery query(connection.database());
-    prepareSave(&query);
-    bindSave(&query, entity, userId);
-    return query.exec();
+    return exec(kConnection, kSave, saveValues(entity, userId));
 }
 
 void BookDatabase::updateBookByUserId(FileEntity* entity, QString userId) {
-    DatabaseConnection connection(this, kConnection);
-    QSqlQuery query(connection.database());
-    prepareUpdate(&query);
-    bindUpdate(&query, entity, userId);
-    query.exec();
+    exec(kConnection, kUpdate, updateValues(entity, userId));
 }
 
 bool BookDatabase::deleteBookByBookId(FileEntity* entity, const QString& userId) {
-    DatabaseConnection connection(this, kConnection);
-    QSqlQuery query(connection.database());
-    prepareDelete(&query);
-    bindDelete(&query, entity, userId);
-    return query.exec();
+    return exec(kConnection, kDelete, deleteValues(entity, userId));
 }
 
 bool BookDatabase::applyBatch(const BookBatch& batch) {
-    DatabaseConnection connection(this, kConnection);
-    QSqlQuery control(connection.database());
-    // IMMEDIATE: the write lock is taken before the first row, so another
-    // process's writer cannot make the batch fail halfway.
-    if (!control.exec(QStringLiteral("BEGIN IMMEDIATE"))) return false;
-
-    struct Step {
-        const QList<FileEntity*>& entities;
-        void (*prepare)(QSqlQuery*);
-        void (*bind)(QSqlQuery*, FileEntity*, const QString&);
+    auto rows = [](const QList<FileEntity*>& entities, QVariantMap (*values)(const FileEntity*, const QString&)) {
+        QList<QVariantMap> result;
+        for (const FileEntity* entity : entities) result.append(values(entity, entity->userId));
+        return result;
     };
-    const Step steps[] = {{batch.saved, &prepareSave, &bindSave},
-                          {batch.updated, &prepareUpdate, &bindUpdate},
-                          {batch.removed, &prepareDelete, &bindDelete}};
-    bool written = true;
-    for (const Step& step : steps) {
-        if (step.entities.isEmpty()) continue;
-        QSqlQuery query(connection.database());
-        step.prepare(&query);
-        for (FileEntity* entity : step.entities) {
-            step.bind(&query, entity, entity->userId);
-            if (!query.exec()) {
-                written = false;
-                break;
-            }
-        }
-        if (!written) break;
-    }
-    if (written && control.exec(QStringLiteral("COMMIT"))) return true;
-    control.exec(QStringLiteral("ROLLBACK"));
-    return false;
+    const QList<TransactionWriter::Statement> statements{{kSave, rows(batch.saved, &saveValues)},
+                                                         {kUpdate, rows(batch.updated, &updateValues)},
+                                                         {kDelete, rows(batch.removed, &deleteValues)}};
+    bool committed = false;
+    onConnection(kConnection, [&](QSqlQuery& query) { committed = TransactionWriter::write(query, statements); });
+    return committed;
 }

@@ -5,7 +5,6 @@
 
 struct BookBatch;
 class FileEntity;
-class QSqlQuery;
 
 // The `book` table: one row per shelf item (book, font, image or mind map) of
 // every user who signed in on this machine and of the guest shelf. The column
@@ -40,11 +39,8 @@ public:
     bool applyBatch(const BookBatch& batch);
 
 private:
-    void loadWith(const QString& statement, const QList<QVariant>& values, QList<QObject*>* list);
-    static void prepareSave(QSqlQuery* query);
-    static void bindSave(QSqlQuery* query, FileEntity* entity, const QString& userId);
-    static void prepareUpdate(QSqlQuery* query);
-    static void bindUpdate(QSqlQuery* query, FileEntity* entity, const QString& userId);
-    static void prepareDelete(QSqlQuery* query);
-    static void bindDelete(QSqlQuery* query, FileEntity* entity, const QString& userId);
+    void loadWith(const QString& statement, const QVariantMap& values, QList<QObject*>* list);
+    static QVariantMap saveValues(const FileEntity* entity, const QString& userId);
+    static QVariantMap updateValues(const FileEntity* entity, const QString& userId);
+    static QVariantMap deleteValues(const FileEntity* entity, const QString& userId);
 };

@@ -1,26 +1,22 @@
 #include "library/db/BookTaskDatabase.h"
 
-#include "app/foundation/db/DatabaseConnection.h"
 #include "library/db/BookTask.h"
 
 #include <QSqlQuery>
 #include <QVariant>
 
+namespace {
+QVariantMap keyValues(const BookTask* task) {
+    return {{QStringLiteral(":userId"), task->userId}, {QStringLiteral(":bookId"), task->bookId}};
+}
+}  // namespace
+
 BookTaskDatabase::BookTaskDatabase(QObject* parent) : AbstractDataBase(parent) {}
 
-bool BookTaskDatabase::run(const QString& connectionName, const QString& statement, const QVariantList& values) {
-    DatabaseConnection connection(this, connectionName);
-    QSqlQuery query(connection.database());
-    query.prepare(statement);
-    for (int i = 0; i < values.size(); ++i) query.bindValue(i, values[i]);
-    return query.exec();
-}
-
 void BookTaskDatabase::createTable() {
-    run(QStringLiteral("BookTaskDatabase_createTable"),
-        QStringLiteral("create table IF NOT EXISTS BookTask (userId TEXT, bookId INTEGER, type INTEGER, "
-                       "status INTEGER, times INTEGER)"),
-        {});
+    exec(QStringLiteral("BookTaskDatabase_createTable"),
+         QStringLiteral("create table IF NOT EXISTS BookTask (userId TEXT, bookId INTEGER, type INTEGER, "
+                        "status INTEGER, times INTEGER)"));
 }
 
 QObject* BookTaskDatabase::createObject(QSqlQuery query) {
@@ -35,27 +31,37 @@ QObject* BookTaskDatabase::createObject(QSqlQuery query) {
 
 QList<QObject*>* BookTaskDatabase::loadByUserId(const QString& userId) {
     auto* list = new QList<QObject*>();
-    DatabaseConnection connection(this, QStringLiteral("BookTaskDatabase_loadByUserId"));
-    QSqlQuery query(connection.database());
-    query.prepare(QStringLiteral("select userId, bookId, type, status, times from BookTask where userId = ?"));
-    query.bindValue(0, userId);
-    load(&query, list);
+    if (!exec(QStringLiteral("BookTaskDatabase_loadByUserId"),
+              QStringLiteral("select userId, bookId, type, status, times from BookTask where userId = :userId"),
+              {{QStringLiteral(":userId"), userId}}, [&](const QSqlQuery& row) { list->append(createObject(row)); })) {
+        qDeleteAll(*list);
+        list->clear();
+    }
     return list;
 }
 
 bool BookTaskDatabase::saveBookTask(BookTask* task) {
-    return run(QStringLiteral("BookTaskDatabase_saveBookTask"),
-               QStringLiteral("insert into BookTask(userId, bookId, type, status, times)  values(?, ?, ?, ?, ?)"),
-               {task->userId, task->bookId, task->type, task->status, task->times});
+    QVariantMap values = keyValues(task);
+    values.insert(QStringLiteral(":type"), task->type);
+    values.insert(QStringLiteral(":status"), task->status);
+    values.insert(QStringLiteral(":times"), task->times);
+    return exec(QStringLiteral("BookTaskDatabase_saveBookTask"),
+                QStringLiteral("insert into BookTask(userId, bookId, type, status, times)  "
+                               "values(:userId, :bookId, :type, :status, :times)"),
+                values);
 }
 
 bool BookTaskDatabase::deleteBookTask(BookTask* task) {
-    return run(QStringLiteral("BookTaskDatabase_deleteBookTask"),
-               QStringLiteral("delete from BookTask where userId = ? and bookId = ?"), {task->userId, task->bookId});
+    return exec(QStringLiteral("BookTaskDatabase_deleteBookTask"),
+                QStringLiteral("delete from BookTask where userId = :userId and bookId = :bookId"), keyValues(task));
 }
 
 bool BookTaskDatabase::updateBookTask(BookTask* task) {
-    return run(QStringLiteral("BookTaskDatabase_updateBookTask"),
-               QStringLiteral("update BookTask set status = ?, times = ? where userId = ? and bookId = ?"),
-               {task->status, task->times, task->userId, task->bookId});
+    QVariantMap values = keyValues(task);
+    values.insert(QStringLiteral(":status"), task->status);
+    values.insert(QStringLiteral(":times"), task->times);
+    return exec(QStringLiteral("BookTaskDatabase_updateBookTask"),
+                QStringLiteral("update BookTask set status = :status, times = :times "
+                               "where userId = :userId and bookId = :bookId"),
+                values);
 }

@@ -22,7 +22,4 @@ public:
     bool deleteBookTask(BookTask* task);
     // Writes status and times; the type stays.
     bool updateBookTask(BookTask* task);
-
-private:
-    bool run(const QString& connectionName, const QString& statement, const QVariantList& values);
 };

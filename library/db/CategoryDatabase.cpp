@@ -1,31 +1,36 @@
 #include "library/db/CategoryDatabase.h"
 
-#include "app/foundation/db/DatabaseConnection.h"
 #include "app/foundation/record/Category.h"
+#include "library/db/TransactionWriter.h"
 #include "library/db/UniqueRowsMigration.h"
 
 #include <QSqlQuery>
 #include <QVariant>
 
 namespace {
-bool execWith(QSqlQuery* query, const QString& statement, const QVariantList& values) {
-    query->prepare(statement);
-    for (int i = 0; i < values.size(); ++i) query->bindValue(i, values[i]);
-    return query->exec();
+const QString kSave = QStringLiteral(
+    "insert into Category(userId, parentId, categoryId, categoryName, times)  "
+    "values(:userId, :parentId, :categoryId, :categoryName, :times) "
+    "on conflict(userId, categoryId) do update set parentId = excluded.parentId, "
+    "categoryName = excluded.categoryName, times = excluded.times");
+
+QVariantMap saveValues(const Category* category) {
+    return {{QStringLiteral(":userId"), category->userId},
+            {QStringLiteral(":parentId"), category->parentId},
+            {QStringLiteral(":categoryId"), category->categoryId},
+            {QStringLiteral(":categoryName"), category->categoryName},
+            {QStringLiteral(":times"), category->times}};
 }
 }  // namespace
 
 CategoryDatabase::CategoryDatabase(QObject* parent) : AbstractDataBase(parent) {}
 
 void CategoryDatabase::createTable() {
-    {
-        DatabaseConnection connection(this, QStringLiteral("CategoryDatabase_createTable"));
-        QSqlQuery query(connection.database());
-        query.exec(QStringLiteral("create table IF NOT EXISTS Category (userId TEXT, parentId INTEGER, "
-                                  "categoryId INTEGER, categoryName TEXT, times INTEGER)"));
-    }
+    const QString connection = QStringLiteral("CategoryDatabase_createTable");
+    exec(connection, QStringLiteral("create table IF NOT EXISTS Category (userId TEXT, parentId INTEGER, "
+                                    "categoryId INTEGER, categoryName TEXT, times INTEGER)"));
     UniqueRowsMigration::apply(
-        this, QStringLiteral("CategoryDatabase_createTable"), QStringLiteral("Category_userId_categoryId"),
+        this, connection, QStringLiteral("Category_userId_categoryId"),
         QStringLiteral("delete from Category where exists (select 1 from Category as newer where newer.userId is "
                        "Category.userId and newer.categoryId is Category.categoryId and (ifnull(newer.times, 0) > "
                        "ifnull(Category.times, 0) or (ifnull(newer.times, 0) = ifnull(Category.times, 0) and "
@@ -44,71 +49,53 @@ QObject* CategoryDatabase::createObject(QSqlQuery query) {
 }
 
 void CategoryDatabase::loadByUserId(const QString& userId, QList<QObject*>* list) {
-    DatabaseConnection connection(this, QStringLiteral("CategoryDatabase_loadByUserId"));
-    QSqlQuery query(connection.database());
-    query.prepare(QStringLiteral("select userId, parentId, categoryId, categoryName, times from Category where userId = ?"));
-    query.bindValue(0, userId);
-    load(&query, list);
-}
-
-void CategoryDatabase::prepareSave(QSqlQuery* query) {
-    query->prepare(QStringLiteral(
-        "insert into Category(userId, parentId, categoryId, categoryName, times)  values(?, ?, ?, ?, ?) "
-        "on conflict(userId, categoryId) do update set parentId = excluded.parentId, "
-        "categoryName = excluded.categoryName, times = excluded.times"));
-}
-
-void CategoryDatabase::bindSave(QSqlQuery* query, Category* category) {
-    const QVariantList values{category->userId, category->parentId, category->categoryId, category->categoryName,
-                              category->times};
-    for (int i = 0; i < values.size(); ++i) query->bindValue(i, values[i]);
+    QList<QObject*> rows;
+    if (exec(QStringLiteral("CategoryDatabase_loadByUserId"),
+             QStringLiteral("select userId, parentId, categoryId, categoryName, times from Category where userId = :userId"),
+             {{QStringLiteral(":userId"), userId}}, [&](const QSqlQuery& row) { rows.append(createObject(row)); }))
+        list->append(rows);
+    else
+        qDeleteAll(rows);
 }
 
 bool CategoryDatabase::saveCategory(Category* category) {
-    DatabaseConnection connection(this, QStringLiteral("CategoryDatabase_saveCategory"));
-    QSqlQuery query(connection.database());
-    prepareSave(&query);
-    bindSave(&query, category);
-    return query.exec();
+    return exec(QStringLiteral("CategoryDatabase_saveCategory"), kSave, saveValues(category));
 }
 
 bool CategoryDatabase::saveCategories(const QList<Category*>& categories) {
-    DatabaseConnection connection(this, QStringLiteral("CategoryDatabase_saveCategories"));
-    QSqlQuery control(connection.database());
-    if (!control.exec(QStringLiteral("BEGIN IMMEDIATE"))) return false;
-    QSqlQuery query(connection.database());
-    prepareSave(&query);
-    bool written = true;
-    for (Category* category : categories) {
-        bindSave(&query, category);
-        if (!(written = query.exec())) break;
-    }
-    if (written && control.exec(QStringLiteral("COMMIT"))) return true;
-    control.exec(QStringLiteral("ROLLBACK"));
-    return false;
+    TransactionWriter::Statement save{kSave, {}};
+    for (const Category* category : categories) save.rows.append(saveValues(category));
+    bool committed = false;
+    onConnection(QStringLiteral("CategoryDatabase_saveCategories"),
+                 [&](QSqlQuery& query) { committed = TransactionWriter::write(query, {save}); });
+    return committed;
 }
 
 bool CategoryDatabase::deleteCategory(Category* category) {
-    DatabaseConnection connection(this, QStringLiteral("CategoryDatabase_deleteCategory"));
-    QSqlQuery query(connection.database());
-    return execWith(&query, QStringLiteral("delete from Category where categoryId = ? and userId = ?"),
-                    {category->categoryId, category->userId});
+    return exec(QStringLiteral("CategoryDatabase_deleteCategory"),
+                QStringLiteral("delete from Category where categoryId = :categoryId and userId = :userId"),
+                {{QStringLiteral(":categoryId"), category->categoryId}, {QStringLiteral(":userId"), category->userId}});
 }
 
 bool CategoryDatabase::updateCategory(Category* category) {
-    DatabaseConnection connection(this, QStringLiteral("CategoryDatabase_updateCategory"));
-    QSqlQuery query(connection.database());
-    return execWith(&query,
-                    QStringLiteral("update Category set categoryName = ?, times = ? where userId = ? and categoryId = ?"),
-                    {category->categoryName, category->times, category->userId, category->categoryId});
+    return exec(QStringLiteral("CategoryDatabase_updateCategory"),
+                QStringLiteral("update Category set categoryName = :categoryName, times = :times "
+                               "where userId = :userId and categoryId = :categoryId"),
+                {{QStringLiteral(":categoryName"), category->categoryName},
+                 {QStringLiteral(":times"), category->times},
+                 {QStringLiteral(":userId"), category->userId},
+                 {QStringLiteral(":categoryId"), category->categoryId}});
 }
 
 bool CategoryDatabase::updateCategory(Category* stored, Category* changed) {
-    DatabaseConnection connection(this, QStringLiteral("CategoryDatabase_updateCategory_2"));
-    QSqlQuery query(connection.database());
-    return execWith(&query,
-                    QStringLiteral("update Category set parentId = ?, categoryId = ?, categoryName = ?, times = ? "
-                                   "where userId = ? and categoryId = ?"),
-                    {changed->parentId, changed->categoryId, changed->categoryName, changed->times, stored->userId,
-                     stored->categoryId});
+    return exec(QStringLiteral("CategoryDatabase_updateCategory_2"),
+                QStringLiteral("update Category set parentId = :parentId, categoryId = :categoryId, "
+                               "categoryName = :categoryName, times = :times "
+                               "where userId = :storedUserId and categoryId = :storedCategoryId"),
+                {{QStringLiteral(":parentId"), changed->parentId},
+                 {QStringLiteral(":categoryId"), changed->categoryId},
+                 {QStringLiteral(":categoryName"), changed->categoryName},
+                 {QStringLiteral(":times"), changed->times},
+                 {QStringLiteral(":storedUserId"), stored->userId},
+                 {QStringLiteral(":storedCategoryId"), stored->categoryId}});
 }

@@ -3,7 +3,6 @@
 #include "app/foundation/db/AbstractDataBase.h"
 
 class Category;
-class QSqlQuery;
 
 // The `Category` table: the categories of every user who signed in here.
 // userToken and isDel are not stored. Rows are unique per (userId,
@@ -32,8 +31,4 @@ public:
     // Writes parentId, categoryId, name and times of changed into the row of
     // stored's (userId, categoryId).
     bool updateCategory(Category* stored, Category* changed);
-
-private:
-    static void prepareSave(QSqlQuery* query);
-    static void bindSave(QSqlQuery* query, Category* category);
 };

@@ -1,9 +1,9 @@
 #include "library/db/UniqueRowsMigration.h"
 
 #include "app/foundation/db/DatabaseConnection.h"
+#include "library/db/TransactionWriter.h"
 
 #include <QDebug>
-#include <QSqlError>
 #include <QSqlQuery>
 
 bool UniqueRowsMigration::apply(DataBase* table, const QString& connectionName, const QString& indexName,
@@ -15,9 +15,9 @@ bool UniqueRowsMigration::apply(DataBase* table, const QString& connectionName, 
     if (!query.exec() || !query.next()) return false;
     if (query.value(0).toInt() > 0) return true;
 
-    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) return false;
-    const bool migrated = query.exec(deleteSuperseded) && query.exec(createIndex);
-    if (!migrated) qWarning().noquote() << "unique index" << indexName << "not made:" << query.lastError().text();
-    query.exec(migrated ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+    // Each statement runs once, with no values.
+    const bool migrated = TransactionWriter::write(query, {{deleteSuperseded, {QVariantMap()}},
+                                                           {createIndex, {QVariantMap()}}});
+    if (!migrated) qWarning().noquote() << "unique index" << indexName << "not made";
     return migrated;
 }

@@ -104,8 +104,8 @@ void FileEntityService::confirmBookFileToServer(FileEntity* book, QString token,
          listener);
 }
 
-void FileEntityService::loadBookUploadToken(FileEntity* book, BusinessResultListener* listener) {
-    post(QStringLiteral("/doc/sevenfile/v1/token"), new Fields(),
+void FileEntityService::loadBookUploadToken(QString token, FileEntity* book, BusinessResultListener* listener) {
+    post(QStringLiteral("/doc/sevenfile/v1/token"), tokenHeader(token),
          new Fields{{QStringLiteral("data"), QString::number(book->bookId)}}, listener);
 }
 

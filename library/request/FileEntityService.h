@@ -7,8 +7,8 @@
 
 class FileEntity;
 
-// The client of the API server for books: one builder per book endpoint, all
-// with the header "token" but loadBookUploadToken, and the row operations on
+// The client of the API server for books: one builder per book endpoint, each
+// with the header "token", and the row operations on
 // the `book` table. A builder returns at once; the listener receives the reply
 // on a request-pool thread and is deleted after it (downLoadBookFile's is not).
 // Every "param" value is text, numbers in decimal.
@@ -42,8 +42,9 @@ public:
     // "/api/book/v1/confirm": "bookId", "md5FileName", "fileSize".
     void confirmBookFileToServer(FileEntity* book, QString token, QString md5FileName, qint64 fileSize,
                                  BusinessResultListener* listener);
-    // "/doc/sevenfile/v1/token" without a token header: "data" = bookId.
-    void loadBookUploadToken(FileEntity* book, BusinessResultListener* listener);
+    // "/doc/sevenfile/v1/token": "data" = bookId. The reply is an upload
+    // credential, so the request carries the user's token like the others.
+    void loadBookUploadToken(QString token, FileEntity* book, BusinessResultListener* listener);
     // A GET of the address streamed into the local file on a thread of its
     // own, with progress; the listener is not deleted by the request layer.
     void downLoadBookFile(QString url, QString localFilePath, BusinessResultListener* listener);

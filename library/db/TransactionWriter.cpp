@@ -1,0 +1,23 @@
+#include "library/db/TransactionWriter.h"
+
+#include <QDebug>
+#include <QSqlError>
+#include <QSqlQuery>
+
+bool TransactionWriter::write(QSqlQuery& query, const QList<Statement>& statements) {
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) return false;
+    bool written = true;
+    for (const Statement& statement : statements) {
+        if (statement.rows.isEmpty()) continue;
+        query.prepare(statement.text);
+        for (const QVariantMap& row : statement.rows) {
+            for (auto value = row.cbegin(); value != row.cend(); ++value) query.bindValue(value.key(), value.value());
+            if (!(written = query.exec())) break;
+        }
+        if (!written) break;
+    }
+    if (!written) qDebug().noquote() << "transaction rolled back:" << query.lastError().text();
+    if (written && query.exec(QStringLiteral("COMMIT"))) return true;
+    query.exec(QStringLiteral("ROLLBACK"));
+    return false;
+}

@@ -1,0 +1,25 @@
+#include "platform/cloudkit/CloudKit.h"
+
+#include <cjson/cJSON.h>
+#include <curl/curl.h>
+
+#include <stdlib.h>
+#include <string.h>
+
+void Qiniu_Client_InitMacAuth(Qiniu_Client* self, size_t bufferSize, Qiniu_Mac* mac) {
+    memset(self, 0, sizeof *self);
+    self->curl = curl_easy_init();
+    self->mac = mac;
+    self->bufferSize = bufferSize;
+}
+
+void Qiniu_Client_InitNoAuth(Qiniu_Client* self, size_t bufferSize) {
+    Qiniu_Client_InitMacAuth(self, bufferSize, NULL);
+}
+
+void Qiniu_Client_Cleanup(Qiniu_Client* self) {
+    if (self->curl) curl_easy_cleanup(self->curl);
+    cJSON_Delete(self->reply);
+    free(self->message);
+    memset(self, 0, sizeof *self);
+}

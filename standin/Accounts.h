@@ -1,0 +1,55 @@
+#pragma once
+
+#include "standin/ApiRoutes.h"
+#include "standin/StandInServer.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace standin {
+
+class Context;
+
+// Accounts: temporary tokens, SMS check codes, registration, sign-in, password
+// reset, sign-out, user info, daily check-in and feedback. Passwords are kept
+// only as salted PBKDF2 hashes and tokens only as SHA-256 hashes; SMS codes go
+// to the server's log, never anywhere else.
+class Accounts {
+public:
+    static constexpr std::int64_t SmsValidMs = 5 * 60 * 1000;
+    static constexpr std::int64_t SmsIntervalMs = 60 * 1000;
+    static constexpr int SmsTries = 5;
+    static constexpr std::int64_t TempTokenValidMs = 10 * 60 * 1000;
+    static constexpr std::int64_t CheckInBonus = 10LL * 1024 * 1024;
+
+    explicit Accounts(Context& context);
+    void addRoutes(ApiRoutes& routes);
+
+    // Needs the database locked.
+    SeededUser createUser(const std::string& phone, const std::string& password, const std::string& nickName);
+    std::string issueToken(std::int64_t uid, const char* kind);
+    std::optional<std::string> smsCode(const std::string& phone);
+    bool userExists(std::int64_t uid);
+
+private:
+    ApiReply tempToken(ApiCall& call);
+    ApiReply sendSms(ApiCall& call);
+    ApiReply registerUser(ApiCall& call);
+    ApiReply login(ApiCall& call);
+    ApiReply findPassword(ApiCall& call);
+    ApiReply logout(ApiCall& call);
+    ApiReply info(ApiCall& call);
+    ApiReply dailyClick(ApiCall& call);
+    ApiReply feedback(ApiCall& call);
+    ApiReply invitationCode(ApiCall& call);
+
+    // Throws unless the phone's pending code is `code`; a match uses it up.
+    void useSmsCode(const std::string& phone, const std::string& code);
+    std::string signInReply(std::int64_t uid, const std::string& token);
+    std::string passwordHash(const std::string& password, const std::string& salt) const;
+
+    Context& context;
+};
+
+}  // namespace standin

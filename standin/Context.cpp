@@ -1,0 +1,108 @@
+#include "standin/Context.h"
+
+#include "standin/Crypto.h"
+
+#include <chrono>
+#include <filesystem>
+
+namespace standin {
+
+namespace {
+
+StandInServer::Options prepared(StandInServer::Options options) {
+    if (options.dataDir.empty()) throw std::invalid_argument("the stand-in needs a data folder");
+    std::filesystem::create_directories(options.dataDir);
+    if (!options.clock) {
+        options.clock = [] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                .count();
+        };
+    }
+    return options;
+}
+
+const char* const kSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS users(id INTEGER PRIMARY KEY AUTOINCREMENT, phone TEXT UNIQUE NOT NULL,
+  nick TEXT NOT NULL, salt TEXT NOT NULL, hash TEXT NOT NULL, invitation TEXT NOT NULL,
+  total_size INTEGER NOT NULL, checkin_day INTEGER NOT NULL DEFAULT -1,
+  last_change INTEGER NOT NULL DEFAULT 0, created INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS tokens(hash TEXT PRIMARY KEY, user_id INTEGER NOT NULL, kind TEXT NOT NULL,
+  created INTEGER NOT NULL, ended INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS sms(phone TEXT PRIMARY KEY, code TEXT NOT NULL, sent INTEGER NOT NULL,
+  tries INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS categories(id INTEGER PRIMARY KEY AUTOINCREMENT, user_id INTEGER NOT NULL,
+  parent_id INTEGER NOT NULL, name TEXT NOT NULL, is_default INTEGER NOT NULL, created INTEGER NOT NULL,
+  changed INTEGER NOT NULL, deleted INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX IF NOT EXISTS categories_by_change ON categories(user_id, changed);
+CREATE TABLE IF NOT EXISTS books(id INTEGER PRIMARY KEY AUTOINCREMENT, user_id INTEGER NOT NULL,
+  category_id INTEGER NOT NULL, name TEXT NOT NULL, author TEXT NOT NULL, file_type INTEGER NOT NULL,
+  book_path TEXT NOT NULL, md5_file_name TEXT NOT NULL, cover_path TEXT NOT NULL, source TEXT NOT NULL,
+  object_name TEXT, is_upload INTEGER NOT NULL DEFAULT 0, created INTEGER NOT NULL,
+  changed INTEGER NOT NULL, deleted INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX IF NOT EXISTS books_by_change ON books(user_id, changed);
+CREATE TABLE IF NOT EXISTS positions(user_id INTEGER NOT NULL, book_id INTEGER NOT NULL,
+  page_index INTEGER NOT NULL, changed INTEGER NOT NULL, PRIMARY KEY(user_id, book_id));
+CREATE TABLE IF NOT EXISTS recent(user_id INTEGER NOT NULL, book_id INTEGER NOT NULL,
+  read_at INTEGER NOT NULL, PRIMARY KEY(user_id, book_id));
+CREATE TABLE IF NOT EXISTS objects(name TEXT PRIMARY KEY, size INTEGER NOT NULL, hash TEXT NOT NULL,
+  stored INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS blocks(ctx TEXT PRIMARY KEY, size INTEGER NOT NULL, created INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS marks(id INTEGER PRIMARY KEY AUTOINCREMENT, user_id INTEGER NOT NULL,
+  book_id TEXT NOT NULL, type INTEGER NOT NULL, data_type INTEGER NOT NULL, content TEXT NOT NULL,
+  extension TEXT NOT NULL, color TEXT NOT NULL, background TEXT NOT NULL, start INTEGER NOT NULL,
+  end INTEGER NOT NULL, deleted INTEGER NOT NULL, updated INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS marks_by_book ON marks(user_id, book_id, updated);
+CREATE TABLE IF NOT EXISTS feedback(id INTEGER PRIMARY KEY AUTOINCREMENT, user_id INTEGER,
+  contact TEXT NOT NULL, text TEXT NOT NULL, created INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS upgrade(id INTEGER PRIMARY KEY CHECK(id = 1), app_name TEXT, app_url TEXT,
+  description TEXT, terminal TEXT, version TEXT, upgrade_type INTEGER, upgrade_num INTEGER,
+  file_size INTEGER);
+)SQL";
+
+}  // namespace
+
+Context::Context(StandInServer::Options given)
+    : options(prepared(std::move(given))), db(options.dataDir + "/standin.sqlite") {
+    db.exec(kSchema);
+    std::filesystem::create_directories(dataPath("objects"));
+    std::filesystem::create_directories(dataPath("blocks"));
+    logFile = std::fopen(dataPath("standin.log").c_str(), "a");
+}
+
+Context::~Context() {
+    if (logFile) std::fclose(logFile);
+}
+
+std::int64_t Context::lastChange(std::int64_t uid) {
+    Database::Statement query(db, "SELECT last_change FROM users WHERE id = ?");
+    query.bind(1, uid);
+    return query.step() ? query.integer(0) : 0;
+}
+
+std::int64_t Context::nextChange(std::int64_t uid) {
+    const std::int64_t time = std::max(now(), lastChange(uid) + 1);
+    Database::Statement update(db, "UPDATE users SET last_change = ? WHERE id = ?");
+    update.bind(1, time).bind(2, uid).run();
+    return time;
+}
+
+std::int64_t Context::userOfToken(const std::string& token) {
+    if (token.empty()) return 0;
+    Database::Statement query(db, "SELECT user_id FROM tokens WHERE hash = ? AND kind = 'user' AND ended = 0");
+    query.bind(1, crypto::sha256Hex(token));
+    return query.step() ? query.integer(0) : 0;
+}
+
+std::string Context::dataPath(const std::string& name) const { return options.dataDir + "/" + name; }
+
+void Context::log(const std::string& line) {
+    std::lock_guard<std::mutex> lock(logMutex);
+    if (logFile) {
+        std::fprintf(logFile, "%lld %s\n", static_cast<long long>(now()), line.c_str());
+        std::fflush(logFile);
+    }
+    if (!options.quiet) std::fprintf(stderr, "standin: %s\n", line.c_str());
+}
+
+}  // namespace standin

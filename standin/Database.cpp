@@ -1,0 +1,95 @@
+#include "standin/Database.h"
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+namespace standin {
+
+Database::Database(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &connection,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
+        != SQLITE_OK) {
+        const std::string message = connection ? sqlite3_errmsg(connection) : "out of memory";
+        sqlite3_close(connection);
+        throw std::runtime_error("cannot open " + path + ": " + message);
+    }
+    sqlite3_busy_timeout(connection, 5000);
+    exec("PRAGMA journal_mode=WAL");
+    exec("PRAGMA synchronous=NORMAL");
+    exec("PRAGMA foreign_keys=ON");
+}
+
+Database::~Database() { sqlite3_close(connection); }
+
+void Database::exec(const std::string& sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(connection, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : "unknown error";
+        sqlite3_free(error);
+        throw std::runtime_error("SQL failed: " + message);
+    }
+}
+
+std::int64_t Database::lastInsertId() const { return sqlite3_last_insert_rowid(connection); }
+int Database::changes() const { return sqlite3_changes(connection); }
+
+Database::Statement::Statement(Database& db, const char* sql) : db(db) {
+    if (sqlite3_prepare_v2(db.connection, sql, -1, &statement, nullptr) != SQLITE_OK)
+        throw std::runtime_error(std::string("SQL prepare failed: ") + sqlite3_errmsg(db.connection));
+}
+
+Database::Statement::~Statement() { sqlite3_finalize(statement); }
+
+Database::Statement& Database::Statement::bind(int index, std::int64_t value) {
+    sqlite3_bind_int64(statement, index, value);
+    return *this;
+}
+
+Database::Statement& Database::Statement::bind(int index, const std::string& value) {
+    sqlite3_bind_text(statement, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
+Database::Statement& Database::Statement::bindNull(int index) {
+    sqlite3_bind_null(statement, index);
+    return *this;
+}
+
+bool Database::Statement::step() {
+    const int result = sqlite3_step(statement);
+    if (result == SQLITE_ROW) return true;
+    if (result == SQLITE_DONE) return false;
+    throw std::runtime_error(std::string("SQL step failed: ") + sqlite3_errmsg(db.connection));
+}
+
+std::int64_t Database::Statement::integer(int column) const { return sqlite3_column_int64(statement, column); }
+
+std::string Database::Statement::text(int column) const {
+    const auto* data = sqlite3_column_text(statement, column);
+    return data ? std::string(reinterpret_cast<const char*>(data),
+                              static_cast<std::size_t>(sqlite3_column_bytes(statement, column)))
+                : std::string();
+}
+
+bool Database::Statement::isNull(int column) const {
+    return sqlite3_column_type(statement, column) == SQLITE_NULL;
+}
+
+Database::Transaction::Transaction(Database& db) : db(db) { db.exec("BEGIN IMMEDIATE"); }
+
+Database::Transaction::~Transaction() {
+    if (!done) {
+        try {
+            db.exec("ROLLBACK");
+        } catch (...) {
+        }
+    }
+}
+
+void Database::Transaction::commit() {
+    db.exec("COMMIT");
+    done = true;
+}
+
+}  // namespace standin

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace standin {
+
+// Writes compact JSON text; numbers are exact 64-bit integers (cJSON would
+// round large ids and positions through a double).
+class JsonWriter {
+public:
+    JsonWriter& beginObject();
+    JsonWriter& endObject();
+    JsonWriter& beginArray();
+    JsonWriter& endArray();
+    JsonWriter& key(const std::string& name);
+    JsonWriter& value(const std::string& text);
+    JsonWriter& value(const char* text);
+    JsonWriter& value(std::int64_t number);
+    JsonWriter& value(int number) { return value(static_cast<std::int64_t>(number)); }
+    JsonWriter& value(bool flag);
+    JsonWriter& null();
+    // Inserts ready JSON text as one value.
+    JsonWriter& raw(const std::string& json);
+
+    const std::string& text() const { return out; }
+
+    static std::string quote(const std::string& text);
+
+private:
+    void separate();
+
+    std::string out;
+    std::vector<bool> hasItem;  // per open container: a comma goes before the next item
+    bool afterKey = false;
+};
+
+}  // namespace standin

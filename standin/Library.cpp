@@ -1,0 +1,435 @@
+#include "standin/Library.h"
+
+#include "standin/ApiCodes.h"
+#include "standin/ApiError.h"
+#include "standin/Context.h"
+#include "standin/JsonDocument.h"
+#include "standin/JsonWriter.h"
+#include "standin/ObjectStore.h"
+#include "standin/Storage.h"
+
+#include <cjson/cJSON.h>
+
+#include <vector>
+
+namespace standin {
+
+namespace {
+
+std::string checkedText(const std::string& text, const char* what, bool mayBeEmpty = false) {
+    if (!mayBeEmpty && text.empty()) throw ApiError(api::BadInput, std::string(what) + "不能为空");
+    if (text.size() > Library::MaxText) throw ApiError(api::BadInput, std::string(what) + "过长");
+    return text;
+}
+
+ApiError notFound() { return ApiError(api::NotFound, "数据不存在"); }
+
+}  // namespace
+
+Library::Library(Context& context, ObjectStore& objects) : context(context), objects(objects) {}
+
+void Library::addRoutes(ApiRoutes& routes) {
+    const auto route = [&](const char* path, ApiReply (Library::*handler)(ApiCall&)) {
+        routes[path] = [this, handler](ApiCall& call) { return (this->*handler)(call); };
+    };
+    route("/api/category/v1/add", &Library::addCategory);
+    route("/api/category/v1/edit", &Library::editCategory);
+    route("/api/category/v1/del", &Library::deleteCategory);
+    route("/api/category/v1/sync", &Library::syncCategories);
+    route("/api/book/v1/add/batch", &Library::addBooks);
+    route("/api/book/v1/sync", &Library::syncBooks);
+    route("/api/book/v1/getPageIndex", &Library::loadPositions);
+    route("/api/book/v1/savePageIndex", &Library::savePosition);
+    route("/api/book/v1/getReadBookRecords", &Library::recentReads);
+    route("/api/book/v1/saveLatestReadBook", &Library::saveRecentRead);
+    route("/api/book/v1/del", &Library::deleteBook);
+    route("/api/book/v1/changeCategory", &Library::changeCategory);
+    route("/api/book/v1/edit", &Library::editBook);
+    route("/api/book/v1/checkFileStorage", &Library::checkStorage);
+    route("/doc/sevenfile/v1/exists", &Library::objectExists);
+    route("/api/book/v1/confirm", &Library::confirmObject);
+    route("/doc/sevenfile/v1/token", &Library::uploadToken);
+    route("/api/appupgrade/v1/check", &Library::upgradeCheck);
+}
+
+std::int64_t Library::defaultCategory(std::int64_t uid) {
+    Database::Statement query(context.db, "SELECT id FROM categories WHERE user_id = ? AND is_default = 1");
+    query.bind(1, uid);
+    return query.step() ? query.integer(0) : 0;
+}
+
+void Library::requireCategory(std::int64_t uid, std::int64_t categoryId) {
+    Database::Statement query(context.db, "SELECT 1 FROM categories WHERE id = ? AND user_id = ? AND deleted = 0");
+    query.bind(1, categoryId).bind(2, uid);
+    if (!query.step()) throw notFound();
+}
+
+void Library::requireBook(std::int64_t uid, std::int64_t bookId) {
+    Database::Statement query(context.db, "SELECT 1 FROM books WHERE id = ? AND user_id = ? AND deleted = 0");
+    query.bind(1, bookId).bind(2, uid);
+    if (!query.step()) throw notFound();
+}
+
+std::int64_t Library::createCategory(std::int64_t uid, const std::string& name, std::int64_t parentId) {
+    const std::int64_t time = context.nextChange(uid);
+    Database::Statement insert(context.db,
+                               "INSERT INTO categories(user_id, parent_id, name, is_default, created, changed) "
+                               "VALUES(?, ?, ?, 0, ?, ?)");
+    insert.bind(1, uid).bind(2, parentId).bind(3, name).bind(4, time).bind(5, time).run();
+    return context.db.lastInsertId();
+}
+
+std::int64_t Library::createBook(std::int64_t uid, const BookSeed& book) {
+    const std::int64_t time = context.nextChange(uid);
+    Database::Statement insert(context.db,
+                               "INSERT INTO books(user_id, category_id, name, author, file_type, book_path, "
+                               "md5_file_name, cover_path, source, created, changed) "
+                               "VALUES(?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?)");
+    insert.bind(1, uid).bind(2, book.categoryId > 0 ? book.categoryId : defaultCategory(uid));
+    insert.bind(3, book.bookName).bind(4, book.author).bind(5, book.fileType).bind(6, book.bookPath);
+    insert.bind(7, book.md5FileName).bind(8, book.coverPath).bind(9, time).bind(10, time).run();
+    return context.db.lastInsertId();
+}
+
+std::string Library::categoryJson(std::int64_t categoryId, bool withDeleted) {
+    Database::Statement query(context.db, "SELECT parent_id, name, created, deleted FROM categories WHERE id = ?");
+    query.bind(1, categoryId);
+    query.step();
+    JsonWriter json;
+    json.beginObject().key("categoryId").value(categoryId).key("parentId").value(query.integer(0));
+    json.key("categoryName").value(query.text(1)).key("createDate").value(query.integer(2));
+    if (withDeleted) json.key("isDel").value(query.integer(3) != 0);
+    json.endObject();
+    return json.text();
+}
+
+std::string Library::bookJson(std::int64_t bookId, bool forSync) {
+    Database::Statement query(context.db,
+                              "SELECT category_id, name, author, file_type, book_path, md5_file_name, cover_path, "
+                              "source, is_upload, deleted, created, changed FROM books WHERE id = ?");
+    query.bind(1, bookId);
+    query.step();
+    JsonWriter json;
+    json.beginObject().key("bookId").value(bookId).key("categoryId").value(query.integer(0));
+    json.key("bookName").value(query.text(1)).key("author").value(query.text(2));
+    json.key("fileType").value(query.integer(3)).key("bookPath");
+    if (query.text(4).empty()) json.null();
+    else json.value(query.text(4));
+    json.key("md5FileName").value(query.text(5)).key("source").value(query.text(7));
+    if (forSync) {
+        json.key("isUpload").value(query.integer(8)).key("isDel").value(query.integer(9) != 0);
+        json.key("updateDate").value(query.integer(11));
+    } else {
+        json.key("coverPath").value(query.text(6)).key("createDate").value(query.integer(10));
+    }
+    json.endObject();
+    return json.text();
+}
+
+ApiReply Library::addCategory(ApiCall& call) {
+    const std::int64_t uid = call.user();
+    const std::string name = checkedText(call.text("categoryName"), "分类名");
+    const std::int64_t parentId = call.integer("parentId");
+    if (parentId != -1) requireCategory(uid, parentId);
+    return {categoryJson(createCategory(uid, name, parentId), false), {}};
+}
+
+ApiReply Library::editCategory(ApiCall& call) {
+    const std::int64_t uid = call.user();
+    const std::string name = checkedText(call.text("categoryName"), "分类名");
+    const std::int64_t categoryId = call.integer("categoryId");
+    requireCategory(uid, categoryId);
+    if (categoryId == defaultCategory(uid)) throw ApiError(api::BadInput, "默认分类不能修改");
+    Database::Statement update(context.db, "UPDATE categories SET name = ?, changed = ? WHERE id = ?");
+    update.bind(1, name).bind(2, context.nextChange(uid)).bind(3, categoryId).run();
+    return {categoryJson(categoryId, false), {}};
+}
+
+ApiReply Library::deleteCategory(ApiCall& call) {
+    const std::int64_t uid = call.user();
+    const std::int64_t categoryId = call.integer("data");
+    requireCategory(uid, categoryId);
+    const std::int64_t fallback = defaultCategory(uid);
+    if (categoryId == fallback) throw ApiError(api::BadInput, "默认分类不能删除");
+
+    // The category goes with its sub-categories; their books move to the
+    // default category rather than vanish.
+    std::vector<std::int64_t> doomed{categoryId};
+    for (std::size_t i = 0; i < doomed.size(); ++i) {
+        Database::Statement children(context.db,
+                                     "SELECT id FROM categories WHERE parent_id = ? AND user_id = ? AND deleted = 0");
+        children.bind(1, doomed[i]).bind(2, uid);
+        while (children.step()) doomed.push_back(children.integer(0));
+    }
+    Database::Transaction transaction(context.db);
+    for (const std::int64_t id : doomed) {
+        Database::Statement books(context.db, "SELECT id FROM books WHERE category_id = ? AND user_id = ? AND deleted = 0");
+        books.bind(1, id).bind(2, uid);
+        std::vector<std::int64_t> moved;
+        while (books.step()) moved.push_back(books.integer(0));
+        for (const std::int64_t bookId : moved) {
+            Database::Statement move(context.db, "UPDATE books SET category_id = ?, changed = ? WHERE id = ?");
+            move.bind(1, fallback).bind(2, context.nextChange(uid)).bind(3, bookId).run();
+        }
+        Database::Statement tombstone(context.db, "UPDATE categories SET deleted = 1, changed = ? WHERE id = ?");
+        tombstone.bind(1, context.nextChange(uid)).bind(2, id).run();
+    }
+    transaction.commit();
+    return {};
+}
+
+ApiReply Library::syncCategories(ApiCall& call) {
+    const std::int64_t uid = call.user();
+    const std::int64_t after = call.integer("lastSyncDate");
+    Database::Statement query(context.db, "SELECT id FROM categories WHERE user_id = ? AND changed > ? ORDER BY changed");
+    query.bind(1, uid).bind(2, after);
+    JsonWriter json;
+    json.beginArray();
+    while (query.step()) json.raw(categoryJson(query.integer(0), true));
+    json.endArray();
+    // Every later change takes a later time than this.
+    return {json.text(), ",\"timestamp\":" + std::to_string(context.lastChange(uid))};
+}
+
+ApiReply Library::addBooks(ApiCall& call) {
+    const std::int64_t uid = call.user();
+    const cJSON* list = JsonDocument::member(call.param(), "bookList");
+    if (!list || !cJSON_IsArray(list)) throw ApiError(api::BadInput, "参数错误: bookList");
+    if (static_cast<std::size_t>(cJSON_GetArraySize(list)) > MaxBatch) throw ApiError(api::BadInput, "一次添加的书太多");
+
+    std::vector<BookSeed> books;
+    const cJSON* item = nullptr;
+    cJSON_ArrayForEach(item, list) {
+        const auto categoryId = JsonDocument::integer(item, "categoryId");
+        const auto fileType = JsonDocument::integer(item, "fileType");
+        const auto name = JsonDocument::text(item, "bookName");
+        const auto path = JsonDocument::text(item, "bookPath");
+        const auto md5 = JsonDocument::text(item, "md5FileName");
+        const auto cover = JsonDocument::text(item, "coverPath");
+        if (!categoryId || !fileType || !name || !path || !md5 || !cover)
+            throw ApiError(api::BadInput, "参数错误: bookList");
+        BookSeed book;
+        book.categoryId = *categoryId;
+        book.fileType = static_cast<int>(*fileType);
+        book.bookName = checkedText(*name, "书名", true);
+        book.bookPath = checkedText(*path, "路径", true);
+        book.md5FileName = checkedText(*md5, "文件名", true);
+        book.coverPath = checkedText(*cover, "封面", true);
+        books.push_back(book);
+    }
+    JsonWriter json;
+    json.beginArray();
+    Database::Transaction transaction(context.db);
+    for (BookSeed& book : books) {
+        // A category that is not the user's (any more) gives the default one.
+        Database::Statement live(context.db, "SELECT 1 FROM categories WHERE id = ? AND user_id = ? AND deleted = 0");
+        live.bind(1, book.categoryId).bind(2, uid);
+        if (!live.step()) book.categoryId = 0;
+        json.raw(bookJson(createBook(uid, book), false));
+    }
+    transaction.commit();
+    json.endArray();
+    return {json.text(), {}};
+}
+
+ApiReply Library::syncBooks(ApiCall& call) {
+    const std::int64_t uid = call.user();
+    const std::int64_t after = call.integer("lastSyncDate");
+    Database::Statement query(context.db, "SELECT id FROM books WHERE user_id = ? AND changed > ? ORDER BY changed");
+    query.bind(1, uid).bind(2, after);
+    JsonWriter json;
+    json.beginArray();
+    while (query.step()) json.raw(bookJson(query.integer(0), true));
+    json.endArray();
+    return {json.text(), {}};
+}
+
+ApiReply Library::loadPositions(ApiCall& call) {
+    const std::int64_t uid = call.user();
+    const std::int64_t after = call.integer("lastSyncDate");
+    Database::Statement query(context.db,
+                              "SELECT p.book_id, p.page_index, p.changed FROM positions p JOIN books b ON b.id = p.book_id "
+                              "WHERE p.user_id = ? AND p.changed > ? AND b.deleted = 0 ORDER BY p.changed");
+    query.bind(1, uid).bind(2, after);
+    JsonWriter json;
+    json.beginArray();
+    while (query.step()) {
+        json.beginObject().key("bookId").value(query.integer(0)).key("pageIndex").value(query.integer(1));
+        json.key("lastSyncDate").value(query.integer(2)).endObject();
+    }
+    json.endArray();
+    return {json.text(), {}};
+}
+
+ApiReply Library::savePosition(ApiCall& call) {
+    const std::int64_t uid = call.user();
+    const std::int64_t bookId = call.integer("bookId");
+    const std::int64_t position = call.integer("pageIndex");
+    if (position < 0) throw ApiError(api::BadInput, "参数错误: pageIndex");
+    requireBook(uid, bookId);
+    Database::Statement upsert(context.db,
+                               "INSERT OR REPLACE INTO positions(user_id, book_id, page_index, changed) VALUES(?, ?, ?, ?)");
+    upsert.bind(1, uid).bind(2, bookId).bind(3, position).bind(4, context.nextChange(uid)).run();
+    return {"[]", {}};
+}
+
+ApiReply Library::recentReads(ApiCall& call) {
+    const std::int64_t uid = call.user();
+    Database::Statement query(context.db,
+                              "SELECT r.book_id FROM recent r JOIN books b ON b.id = r.book_id "
+                              "WHERE r.user_id = ? AND b.deleted = 0 ORDER BY r.read_at DESC, r.rowid DESC LIMIT 50");
+    query.bind(1, uid);
+    JsonWriter json;
+    json.beginArray();
+    while (query.step()) json.value(query.integer(0));
+    json.endArray();
+    return {json.text(), {}};
+}
+
+ApiReply Library::saveRecentRead(ApiCall& call) {
+    const std::int64_t uid = call.user();
+    const std::int64_t bookId = call.integer("data");
+    requireBook(uid, bookId);
+    const std::int64_t time = context.nextChange(uid);
+    Database::Statement recent(context.db, "INSERT OR REPLACE INTO recent(user_id, book_id, read_at) VALUES(?, ?, ?)");
+    recent.bind(1, uid).bind(2, bookId).bind(3, time).run();
+    Database::Statement book(context.db, "UPDATE books SET changed = ? WHERE id = ?");
+    book.bind(1, time).bind(2, bookId).run();
+    return {std::to_string(time), {}};
+}
+
+ApiReply Library::deleteBook(ApiCall& call) {
+    const std::int64_t uid = call.user();
+    const std::int64_t bookId = call.integer("data");
+    requireBook(uid, bookId);
+    Database::Statement tombstone(context.db, "UPDATE books SET deleted = 1, changed = ? WHERE id = ?");
+    tombstone.bind(1, context.nextChange(uid)).bind(2, bookId).run();
+    Database::Statement recent(context.db, "DELETE FROM recent WHERE user_id = ? AND book_id = ?");
+    recent.bind(1, uid).bind(2, bookId).run();
+    return {"{" + Storage::of(context, uid).members() + "}", {}};
+}
+
+ApiReply Library::changeCategory(ApiCall& call) {
+    const std::int64_t uid = call.user();
+    const std::int64_t bookId = call.integer("bookId");
+    const std::int64_t categoryId = call.integer("categoryId");
+    requireBook(uid, bookId);
+    requireCategory(uid, categoryId);
+    const std::int64_t time = context.nextChange(uid);
+    Database::Statement move(context.db, "UPDATE books SET category_id = ?, changed = ? WHERE id = ?");
+    move.bind(1, categoryId).bind(2, time).bind(3, bookId).run();
+    JsonWriter json;
+    json.beginObject().key("bookId").value(bookId).key("categoryId").value(categoryId);
+    json.key("updateDate").value(time).endObject();
+    return {json.text(), {}};
+}
+
+ApiReply Library::editBook(ApiCall& call) {
+    const std::int64_t uid = call.user();
+    const std::int64_t bookId = call.integer("id");
+    const std::string name = checkedText(call.text("bookName"), "书名");
+    requireBook(uid, bookId);
+    const std::int64_t time = context.nextChange(uid);
+    Database::Statement rename(context.db, "UPDATE books SET name = ?, changed = ? WHERE id = ?");
+    rename.bind(1, name).bind(2, time).bind(3, bookId).run();
+    JsonWriter json;
+    json.beginObject().key("bookName").value(name).key("updateDate").value(time).endObject();
+    return {json.text(), {}};
+}
+
+ApiReply Library::checkStorage(ApiCall& call) {
+    const std::int64_t uid = call.user();
+    const std::int64_t size = call.integer("data");
+    if (size < 0) throw ApiError(api::BadInput, "参数错误: data");
+    JsonWriter json;
+    json.beginObject().key("ok").value(Storage::of(context, uid).free() >= size).endObject();
+    return {json.text(), {}};
+}
+
+std::string Library::objectName(ApiCall& call, const char* member, std::int64_t uid) {
+    const std::string name = call.text(member);
+    if (!ObjectStore::validName(name)) throw ApiError(api::BadName, "文件名不合法");
+    const auto owner = ObjectStore::mindMapOwner(name);
+    if (owner && *owner != uid) throw ApiError(api::Forbidden, "无权访问");
+    return name;
+}
+
+ApiReply Library::objectExists(ApiCall& call) {
+    const std::int64_t uid = call.user();
+    const std::string name = objectName(call, "data", uid);
+    const auto info = objects.find(name);
+    JsonWriter json;
+    json.beginObject().key("hasExistFile").value(info.has_value());
+    if (info) {
+        json.key("url").value(context.resourceBase + name);
+        json.key("fileVo").beginObject().key("sevenFileName").value(name);
+        json.key("sevenFileSize").value(info->size).key("sevenFileHash").value(info->hash).endObject();
+    } else {
+        json.key("url").value("").key("fileVo").null();
+    }
+    json.endObject();
+    return {json.text(), {}};
+}
+
+ApiReply Library::confirmObject(ApiCall& call) {
+    const std::int64_t uid = call.user();
+    const std::int64_t bookId = call.integer("bookId");
+    const std::string name = objectName(call, "md5FileName", uid);
+    const std::int64_t size = call.integer("fileSize");
+    requireBook(uid, bookId);
+    const auto info = objects.find(name);
+    if (!info || info->size != size) throw ApiError(api::BadObject, "文件不存在或大小不符");
+
+    // The object counts against the user's space once, however many books use it.
+    Database::Statement counted(context.db,
+                                "SELECT 1 FROM books WHERE user_id = ? AND deleted = 0 AND is_upload = 1 AND object_name = ?");
+    counted.bind(1, uid).bind(2, name);
+    const Storage before = Storage::of(context, uid);
+    if (!counted.step() && before.used + size > before.total) throw ApiError(api::SpaceFull, "云空间不足");
+    Database::Statement bind(context.db, "UPDATE books SET object_name = ?, is_upload = 1, changed = ? WHERE id = ?");
+    bind.bind(1, name).bind(2, context.nextChange(uid)).bind(3, bookId).run();
+    return {"{" + Storage::of(context, uid).members() + ",\"isUpload\":1}", {}};
+}
+
+ApiReply Library::uploadToken(ApiCall& call) {
+    // Unlike the rest of /doc, this hands out a credential: only to a signed-in
+    // user, for that user's book, for an hour.
+    const std::int64_t uid = call.user();
+    requireBook(uid, call.integer("data"));
+    return {JsonWriter::quote(objects.makeToken(context.options.bucket, context.now() / 1000 + 3600)), {}};
+}
+
+void Library::setUpgrade(const UpgradeRecord& record) {
+    Database::Statement upsert(context.db,
+                               "INSERT OR REPLACE INTO upgrade(id, app_name, app_url, description, terminal, version, "
+                               "upgrade_type, upgrade_num, file_size) VALUES(1, ?, ?, ?, ?, ?, ?, ?, ?)");
+    upsert.bind(1, record.appName).bind(2, record.appUrl).bind(3, record.desc).bind(4, record.terminal);
+    upsert.bind(5, record.version).bind(6, record.upgradeType).bind(7, record.upgradeNum).bind(8, record.fileSize).run();
+}
+
+ApiReply Library::upgradeCheck(ApiCall& call) {
+    const std::int64_t clientNumber = call.integer("data");
+    UpgradeRecord record;
+    Database::Statement query(context.db,
+                              "SELECT app_name, app_url, description, terminal, version, upgrade_type, upgrade_num, "
+                              "file_size FROM upgrade WHERE id = 1");
+    if (query.step()) {
+        record.appName = query.text(0);
+        record.appUrl = query.text(1);
+        record.desc = query.text(2);
+        record.terminal = query.text(3);
+        record.version = query.text(4);
+        record.upgradeType = static_cast<int>(query.integer(5));
+        record.upgradeNum = static_cast<int>(query.integer(6));
+        record.fileSize = query.integer(7);
+    }
+    JsonWriter json;
+    json.beginObject().key("appName").value(record.appName).key("appUrl").value(record.appUrl);
+    json.key("desc").value(record.desc).key("hasNewApp").value(record.upgradeNum > clientNumber);
+    json.key("terminal").value(record.terminal).key("upgradeType").value(record.upgradeType);
+    json.key("upgradeNum").value(record.upgradeNum).key("version").value(record.version);
+    json.key("fileSize").value(record.fileSize).endObject();
+    return {json.text(), {}};
+}
+
+}  // namespace standin

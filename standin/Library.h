@@ -1,0 +1,64 @@
+#pragma once
+
+#include "standin/ApiRoutes.h"
+#include "standin/StandInServer.h"
+
+#include <cstdint>
+#include <string>
+
+namespace standin {
+
+class Context;
+class ObjectStore;
+
+// The library's side of the API server: categories, books, reading positions,
+// recent reads, cloud space, stored-object existence and confirmation, and the
+// upgrade check. Every change takes the user's next change time, and deleted
+// categories and books stay as tombstones, so a sync "after T" sees them.
+class Library {
+public:
+    static constexpr std::size_t MaxBatch = 1000;
+    static constexpr std::size_t MaxText = 1024;
+
+    Library(Context& context, ObjectStore& objects);
+    void addRoutes(ApiRoutes& routes);
+
+    // Needs the database locked.
+    std::int64_t defaultCategory(std::int64_t uid);
+    std::int64_t createCategory(std::int64_t uid, const std::string& name, std::int64_t parentId);
+    std::int64_t createBook(std::int64_t uid, const BookSeed& book);
+    void setUpgrade(const UpgradeRecord& record);
+
+private:
+    ApiReply addCategory(ApiCall& call);
+    ApiReply editCategory(ApiCall& call);
+    ApiReply deleteCategory(ApiCall& call);
+    ApiReply syncCategories(ApiCall& call);
+    ApiReply addBooks(ApiCall& call);
+    ApiReply syncBooks(ApiCall& call);
+    ApiReply loadPositions(ApiCall& call);
+    ApiReply savePosition(ApiCall& call);
+    ApiReply recentReads(ApiCall& call);
+    ApiReply saveRecentRead(ApiCall& call);
+    ApiReply deleteBook(ApiCall& call);
+    ApiReply changeCategory(ApiCall& call);
+    ApiReply editBook(ApiCall& call);
+    ApiReply checkStorage(ApiCall& call);
+    ApiReply objectExists(ApiCall& call);
+    ApiReply confirmObject(ApiCall& call);
+    ApiReply uploadToken(ApiCall& call);
+    ApiReply upgradeCheck(ApiCall& call);
+
+    // The user's live category or book; 912 otherwise.
+    void requireCategory(std::int64_t uid, std::int64_t categoryId);
+    void requireBook(std::int64_t uid, std::int64_t bookId);
+    // A checked object name the user may refer to: 400 or 403 otherwise.
+    std::string objectName(ApiCall& call, const char* member, std::int64_t uid);
+    std::string categoryJson(std::int64_t categoryId, bool withDeleted);
+    std::string bookJson(std::int64_t bookId, bool forSync);
+
+    Context& context;
+    ObjectStore& objects;
+};
+
+}  // namespace standin

@@ -1,0 +1,84 @@
+#include "standin/StandInServer.h"
+
+#include "standin/ServerCore.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace standin {
+
+StandInServer::StandInServer(Options options) : core(std::make_unique<ServerCore>(std::move(options))) {}
+
+StandInServer::~StandInServer() = default;
+
+void StandInServer::start() { core->start(); }
+void StandInServer::stop() { core->stop(); }
+
+int StandInServer::port() const { return core->port(); }
+std::string StandInServer::apiBase() const { return core->base("api"); }
+std::string StandInServer::noteBase() const { return core->base("note"); }
+std::string StandInServer::translateBase() const { return core->base("translate"); }
+std::string StandInServer::resourceBase() const { return core->base("resource") + "/"; }
+std::string StandInServer::uploadBase() const { return core->base("upload"); }
+std::string StandInServer::siteBase() const { return core->base("site"); }
+std::string StandInServer::testBase() const { return core->base("test"); }
+
+std::vector<LoggedRequest> StandInServer::requestLog() const { return core->requestLog(); }
+void StandInServer::clearRequestLog() { core->clearRequestLog(); }
+void StandInServer::scriptFault(const std::string& path, const Fault& fault) { core->scriptFault(path, fault); }
+void StandInServer::clearFaults() { core->clearFaults(); }
+
+std::optional<std::string> StandInServer::smsCode(const std::string& phone) const {
+    auto lock = core->context.db.lock();
+    return core->accounts.smsCode(phone);
+}
+
+SeededUser StandInServer::createUser(const std::string& phone, const std::string& password,
+                                     const std::string& nickName) {
+    auto lock = core->context.db.lock();
+    return core->accounts.createUser(phone, password, nickName);
+}
+
+std::string StandInServer::issueToken(std::int64_t uid) {
+    auto lock = core->context.db.lock();
+    return core->accounts.issueToken(uid, "user");
+}
+
+std::int64_t StandInServer::defaultCategory(std::int64_t uid) const {
+    auto lock = core->context.db.lock();
+    return core->library.defaultCategory(uid);
+}
+
+std::int64_t StandInServer::createCategory(std::int64_t uid, const std::string& name, std::int64_t parentId) {
+    auto lock = core->context.db.lock();
+    return core->library.createCategory(uid, name, parentId);
+}
+
+std::int64_t StandInServer::createBook(std::int64_t uid, const BookSeed& book) {
+    auto lock = core->context.db.lock();
+    return core->library.createBook(uid, book);
+}
+
+void StandInServer::storeObject(const std::string& name, const std::string& bytes) {
+    auto lock = core->context.db.lock();
+    core->objects.put(name, bytes);
+}
+
+std::optional<std::string> StandInServer::objectBytes(const std::string& name) const {
+    if (!ObjectStore::validName(name)) return std::nullopt;
+    auto lock = core->context.db.lock();
+    if (!core->objects.find(name)) return std::nullopt;
+    std::ifstream in(core->objects.path(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void StandInServer::setUpgrade(const UpgradeRecord& record) {
+    auto lock = core->context.db.lock();
+    core->library.setUpgrade(record);
+}
+
+void StandInServer::addGlossaryEntry(const std::string& english, const std::string& chinese) {
+    core->translator.addEntry(english, chinese);
+}
+
+}  // namespace standin

@@ -1,0 +1,117 @@
+#include "tests/standin/StandInClient.h"
+
+#include <vector>
+
+namespace {
+
+class NoteServerTest : public StandInTest {
+protected:
+    void SetUp() override {
+        StandInTest::SetUp();
+        user = server->createUser("13800000001", "secret");
+    }
+
+    Answer fetch(std::int64_t after, const std::string& token = {}) {
+        auto fields = noteFields(user.uid, "12");
+        fields["lastUpdateTimes"] = std::to_string(after);
+        return form("/note/reader/bookmark/fetch_new.shtml", fields, token);
+    }
+    Answer push(const std::string& marks) {
+        auto fields = noteFields(user.uid, "12");
+        fields["marks"] = marks;
+        return form("/note/reader/bookmark/pushMark_new.shtml", fields);
+    }
+    static int code(const Answer& a) { return static_cast<int>(standin::JsonDocument::integer(a.root(), "code").value_or(-1)); }
+    static std::vector<const cJSON*> marks(const Answer& a) {
+        std::vector<const cJSON*> list;
+        const cJSON* item = nullptr;
+        cJSON_ArrayForEach(item, a.data()) list.push_back(item);
+        return list;
+    }
+    static std::int64_t number(const cJSON* mark, const char* name) {
+        return standin::JsonDocument::integer(mark, name).value_or(-99);
+    }
+
+    standin::SeededUser user;
+};
+
+// The client's own upload text: blanks around the colons, one after some commas.
+const char* const kUpload =
+    R"([{"id" : -1,"content" : "床前\"明月\"光","extension" : "a\\b\nc","startNumber" : 100000000000,"endNumber" : 100000000005,"type" : 3,"dataType" : 1,"color" : "", "background" : "#458B00", "ext1" : "11","ext2" : "22","ext3" : "33","deleted" : 0},)"
+    R"({"id" : -1,"content" : "疑是","extension" : "","startNumber" : 200000000000,"endNumber" : 200000000002,"type" : 1,"dataType" : 1,"color" : "", "background" : "", "ext1" : "11","ext2" : "22","ext3" : "33","deleted" : 0}])";
+
+TEST_F(NoteServerTest, PushAssignsIdsAndFetchReturnsChangesWithDeletions) {
+    EXPECT_TRUE(marks(fetch(0)).empty());
+    const Answer pushed = push(kUpload);
+    ASSERT_EQ(code(pushed), 200) << pushed.body;
+    const auto stored = marks(pushed);
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(number(stored[0], "id"), 1);
+    EXPECT_EQ(number(stored[1], "id"), 2);
+    EXPECT_EQ(standin::JsonDocument::text(stored[0], "content"), "床前\"明月\"光");
+    EXPECT_EQ(standin::JsonDocument::text(stored[0], "extension"), "a\\b\nc");
+    EXPECT_EQ(standin::JsonDocument::text(stored[0], "userID"), std::to_string(user.uid));
+    EXPECT_EQ(standin::JsonDocument::text(stored[0], "bookID"), "12");
+    EXPECT_EQ(number(stored[0], "startNumber"), 100000000000);
+    EXPECT_LT(number(stored[0], "updateTime"), number(stored[1], "updateTime"));
+    const std::int64_t seen = number(stored[1], "updateTime");
+
+    // The same start again (a new note text) updates mark 1; a deletion stays as a tombstone.
+    const Answer again = push(R"([{"id" : -1,"content" : "床前","extension" : "新","startNumber" : 100000000000,"endNumber" : 100000000005,"type" : 5,"dataType" : 1,"color" : "", "background" : "", "ext1" : "11","ext2" : "22","ext3" : "33","deleted" : 0},)"
+                              R"({"id" : 2,"content" : "疑是","extension" : "","startNumber" : 200000000000,"endNumber" : 200000000002,"type" : 1,"dataType" : 1,"color" : "", "background" : "", "ext1" : "11","ext2" : "22","ext3" : "33","deleted" : 1}])");
+    ASSERT_EQ(code(again), 200);
+    const Answer fetched = fetch(seen);
+    const auto changed = marks(fetched);
+    ASSERT_EQ(changed.size(), 2u);
+    EXPECT_EQ(number(changed[0], "id"), 1);
+    EXPECT_EQ(standin::JsonDocument::text(changed[0], "extension"), "新");
+    EXPECT_EQ(number(changed[1], "id"), 2);
+    EXPECT_EQ(number(changed[1], "deleted"), 1);
+    EXPECT_TRUE(marks(fetch(number(changed[1], "updateTime"))).empty());
+    EXPECT_EQ(code(push("[]")), 200);
+}
+
+TEST_F(NoteServerTest, RefusesUnknownAppsUsersTokensAndBadMarks) {
+    const standin::SeededUser other = server->createUser("13800000002", "secret");
+    auto wrongKey = noteFields(user.uid, "12");
+    wrongKey["appKey"] = "guess";
+    wrongKey["lastUpdateTimes"] = "0";
+    EXPECT_EQ(code(form("/note/reader/bookmark/fetch_new.shtml", wrongKey)), 401);
+    auto stranger = noteFields(999, "12");
+    stranger["lastUpdateTimes"] = "0";
+    EXPECT_EQ(code(form("/note/reader/bookmark/fetch_new.shtml", stranger)), 403);
+    EXPECT_EQ(code(fetch(0, other.token)), 403) << "another user's token";
+    EXPECT_EQ(code(fetch(0, user.token)), 200);
+    EXPECT_EQ(code(fetch(0, "0000")), 905);
+
+    for (const char* bad : {"not json", "{}", R"([{"startNumber":"x","endNumber":1,"type":1}])",
+                            R"([{"startNumber":1,"endNumber":1,"type":"3"}])", R"([{"startNumber":1,"endNumber":1,"type":1,"content":7}])"})
+        EXPECT_EQ(code(push(bad)), 400) << bad;
+    EXPECT_EQ(code(form("/note/reader/bookmark/other.shtml", noteFields(user.uid, "12"))), 404);
+}
+
+TEST_F(NoteServerTest, TranslationSignsAndTheGlossary) {
+    const auto translate = [&](const std::string& q, const std::string& key) {
+        const std::string salt = "4711";
+        return form("/translate/api/trans/vip/translate",
+                    {{"appid", options.translateAppId}, {"from", "auto"}, {"q", q}, {"salt", salt},
+                     {"sign", standin::crypto::md5Hex(options.translateAppId + q + salt + key)}, {"to", "zh"}});
+    };
+    const auto dst = [](const Answer& a) {
+        const cJSON* first = cJSON_GetArrayItem(standin::JsonDocument::member(a.root(), "trans_result"), 0);
+        return standin::JsonDocument::text(first, "dst").value_or("<none>");
+    };
+    EXPECT_EQ(dst(translate("Hello, world!", options.translateKey)), "你好, 世界!");
+    EXPECT_EQ(dst(translate("unknown words", options.translateKey)), "unknown words");
+    server->addGlossaryEntry("Unknown", "未知");
+    EXPECT_EQ(dst(translate("unknown words", options.translateKey)), "未知 words");
+
+    const Answer badSign = translate("hello", "wrong key");
+    EXPECT_EQ(standin::JsonDocument::member(badSign.root(), "trans_result"), nullptr);
+    EXPECT_EQ(standin::JsonDocument::text(badSign.root(), "error_code"), "54001");
+    const Answer empty = translate("", options.translateKey);
+    EXPECT_EQ(standin::JsonDocument::member(empty.root(), "trans_result"), nullptr);
+    EXPECT_TRUE(standin::JsonDocument::text(empty.root(), "error_code").has_value());
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+#include "tests/standin/StandInClient.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using ProtocolTest = StandInTest;
+
+TEST_F(ProtocolTest, BadInputGetsTheErrorEnvelope) {
+    const standin::SeededUser user = server->createUser("13800000001", "secret");
+    const std::string deep = std::string(200, '[') + std::string(200, ']');
+    const struct {
+        const char* what;
+        std::string path;
+        std::string body;
+        std::string sign;  // "auto": the right one
+        std::string token;
+        int code;
+    } cases[] = {
+        {"unknown path", "/api/nothing/here", envelope("{}"), "auto", "", 404},
+        {"wrong sign", "/api/book/v1/sync", envelope(R"({"lastSyncDate":"0","syncType":"2"})"), "0123", user.token, 902},
+        {"no sign", "/api/book/v1/sync", envelope(R"({"lastSyncDate":"0"})"), "", user.token, 902},
+        {"not JSON", "/api/book/v1/sync", "lastSyncDate=0", "auto", user.token, 901},
+        {"bad UTF-8", "/api/book/v1/edit", envelope("{\"id\":\"1\",\"bookName\":\"\xff\xfe\"}"), "auto", user.token, 901},
+        {"deep nesting", "/api/book/v1/sync", "{\"param\":" + deep + "}", "auto", user.token, 901},
+        {"array body", "/api/book/v1/sync", "[1,2]", "auto", user.token, 901},
+        {"param not an object", "/api/book/v1/sync", envelope("\"x\""), "auto", user.token, 901},
+        {"missing member", "/api/book/v1/sync", envelope(R"({"syncType":"2"})"), "auto", user.token, 901},
+        {"mistyped member", "/api/book/v1/sync", envelope(R"({"lastSyncDate":"yesterday"})"), "auto", user.token, 901},
+        {"mistyped batch entry", "/api/book/v1/add/batch", envelope(R"({"bookList":[{"categoryId":"x"}]})"), "auto",
+         user.token, 901},
+        {"no token", "/api/book/v1/sync", envelope(R"({"lastSyncDate":"0"})"), "auto", "", 905},
+        {"unknown token", "/api/book/v1/sync", envelope(R"({"lastSyncDate":"0"})"), "auto", "feed", 905},
+        {"too large", "/api/feedback/v1/add",
+         envelope(R"({"phone":"1","problemDesc":")" + std::string(2 * 1024 * 1024, 'a') + "\"}"), "auto", "", 413},
+        {"beyond the server's limit", "/api/feedback/v1/add", std::string(6 * 1024 * 1024, ' '), "auto", "", 413},
+    };
+    for (const auto& c : cases) {
+        const Answer a = post(c.path, c.body, c.token, c.sign);
+        EXPECT_EQ(a.status, 200) << c.what;
+        EXPECT_EQ(a.code(), c.code) << c.what << ": " << a.body.substr(0, 200);
+        EXPECT_TRUE(standin::JsonDocument::text(a.root(), "msg").has_value()) << c.what;
+    }
+    // The server is still there.
+    EXPECT_EQ(api("/api/book/v1/sync", R"({"lastSyncDate":"0","syncType":"2"})", user.token).code(), 900);
+    EXPECT_EQ(answer(client().Get("/app/api/book/v1/sync")).code(), 404);
+}
+
+TEST_F(ProtocolTest, ScriptedFaultsAnswerInTheServicesOwnForm) {
+    const standin::SeededUser user = server->createUser("13800000001", "secret");
+    const std::string path = "/api/book/v1/sync";
+    const std::string param = R"({"lastSyncDate":"0","syncType":"2"})";
+
+    server->scriptFault(path, standin::Fault::status(500, "服务器忙", 1));
+    Answer a = api(path, param, user.token);
+    EXPECT_EQ(a.code(), 500);
+    EXPECT_EQ(standin::JsonDocument::text(a.root(), "msg"), "服务器忙");
+    EXPECT_EQ(api(path, param, user.token).code(), 900) << "a fault for one request is used up";
+
+    server->scriptFault(path, standin::Fault::status(905, "登录已失效"));
+    EXPECT_EQ(api(path, param, user.token).code(), 905);
+    EXPECT_EQ(api(path, param, user.token).code(), 905) << "until cleared";
+    server->clearFaults();
+
+    server->scriptFault(path, standin::Fault::nonJson(1));
+    a = api(path, param, user.token);
+    EXPECT_EQ(a.status, 200);
+    EXPECT_FALSE(a.json->ok());
+
+    server->scriptFault(path, standin::Fault::noData(1));
+    a = api(path, param, user.token);
+    EXPECT_EQ(a.code(), 900);
+    EXPECT_EQ(a.data(), nullptr);
+
+    server->scriptFault("/reader/bookmark/fetch_new.shtml", standin::Fault::status(500, "boom", 1));
+    a = form("/note/reader/bookmark/fetch_new.shtml", noteFields(user.uid, "1"));
+    EXPECT_EQ(standin::JsonDocument::integer(a.root(), "code"), 500);
+    EXPECT_EQ(standin::JsonDocument::text(a.root(), "errMsg"), "boom");
+
+    server->scriptFault(path, standin::Fault::drop(1));
+    EXPECT_FALSE(client().Post(("/app" + path).c_str(), envelope(param), "application/json"));
+
+    server->scriptFault(path, standin::Fault::delay(300, 1));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(api(path, param, user.token).code(), 900);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+
+    server->scriptFault("/x.epub", standin::Fault::httpStatus(503, 1));
+    EXPECT_EQ(get("/resource/x.epub").status, 503);
+}
+
+TEST_F(ProtocolTest, TheRequestLogKeepsArrivalOrderAndWhatArrived) {
+    server->clearRequestLog();
+    api("/api/appupgrade/v1/check", R"({"data":"47"})");
+    form("/translate/api/trans/vip/translate", {{"q", "hello"}});
+    get("/site/books.html");
+    const auto log = server->requestLog();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0].service, "api");
+    EXPECT_EQ(log[0].path, "/api/appupgrade/v1/check");
+    EXPECT_EQ(log[0].body, envelope(R"({"data":"47"})"));
+    EXPECT_EQ(log[0].headers.at("sign"), standin::crypto::md5Hex(Signing + log[0].body + Signing));
+    EXPECT_EQ(log[0].status, 200);
+    EXPECT_EQ(log[1].service, "translate");
+    EXPECT_EQ(log[1].method, "POST");
+    EXPECT_EQ(log[2].service, "site");
+    EXPECT_EQ(log[2].path, "/books.html");
+    EXPECT_EQ(log[2].time, now.load());
+}
+
+TEST_F(ProtocolTest, SitePagesAndTestEndpoints) {
+    for (const char* page : {"/site/", "/site/books.html", "/site/cloud_storage.html?ut=abc", "/site/log.html?type=win",
+                             "/site/xiazai.html"}) {
+        const Answer a = get(page);
+        EXPECT_EQ(a.status, 200) << page;
+        EXPECT_NE(a.body.find("<html"), std::string::npos) << page;
+    }
+    EXPECT_NE(get("/site/log.html?type=win").body.find("Windows"), std::string::npos);
+    EXPECT_EQ(get("/site/nothing.html").status, 404);
+    EXPECT_EQ(get("/test/sms?phone=13800000001").status, 404) << "only with the test endpoints";
+
+    options.testEndpoints = true;
+    restart();
+    const std::string temp = api("/api/token/v1/temp", R"({"data":"123"})").data()->valuestring;
+    api("/api/sms/v1/sendrigstersms", R"({"countryCode":"0086","phone":"13800000001"})", temp);
+    const Answer sms = get("/test/sms?phone=13800000001");
+    EXPECT_EQ(standin::JsonDocument::text(sms.root(), "code"), server->smsCode("13800000001"));
+}
+
+TEST_F(ProtocolTest, StopReturnsWithinASecondWhileARequestWaits) {
+    server->scriptFault("/api/appupgrade/v1/check", standin::Fault::delay(60000));
+    std::thread waiting([this] { api("/api/appupgrade/v1/check", R"({"data":"47"})"); });
+    while (server->requestLog().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto start = std::chrono::steady_clock::now();
+    server->stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    waiting.join();
+}
+
+}  // namespace
