@@ -92,6 +92,14 @@ Fault Fault::drop(int times) {
     return fault;
 }
 
+Fault Fault::body(const std::string& body, int times) {
+    Fault fault;
+    fault.kind = Kind::Body;
+    fault.message = body;
+    fault.times = times;
+    return fault;
+}
+
 Fault Fault::httpStatus(int status, int times) {
     Fault fault;
     fault.kind = Kind::HttpStatus;
@@ -244,6 +252,8 @@ HttpAnswer ServerCore::faultAnswer(const std::string& service, const Fault& faul
         return service == "note" ? HttpAnswer{200, "{\"code\":200,\"errMsg\":\"\"}"} : envelope(api::Success, "成功");
     case Fault::Kind::HttpStatus:
         return plainError(fault.code, "scripted failure");
+    case Fault::Kind::Body:
+        return {200, fault.message, "application/json"};
     default:
         return {};
     }
