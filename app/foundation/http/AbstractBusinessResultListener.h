@@ -5,6 +5,9 @@
 #include <QtGlobal>
 
 // The interpreted outcome of one request: the body, or a code with a message.
+// The code is one of FailureCode's values or the API server's own status code.
+// Called on the transfer's thread; ReceiverListener carries the outcome to a
+// window.
 class AbstractBusinessResultListener {
 public:
     virtual ~AbstractBusinessResultListener() = default;

@@ -34,6 +34,15 @@ void AbstractService::startDownLoad(QString url, QString filePath, AbstractBusin
     runDownLoad(url, filePath, new PlainTextResultListener(listener));
 }
 
+void AbstractService::startDownLoad(QString url, QString filePath, qint64 expectedBytes,
+                                    AbstractBusinessResultListener* listener) {
+    HttpRequest request;
+    request.method = QByteArrayLiteral("GET");
+    request.url = std::move(url);
+    request.limits = TransferLimits::download(expectedBytes);
+    download(std::move(request), std::move(filePath), std::make_unique<PlainTextResultListener>(listener));
+}
+
 BusinessService::Fields* AbstractService::makeCommonParam() {
     auto* common = new Fields();
     common->insert(QStringLiteral("terminal"), AppConfigService::getOSName());

@@ -20,6 +20,9 @@ public:
     void start(QString url, Fields* headers, QString json, bool useRawBody, AbstractBusinessResultListener* listener);
     void startUpLoad(QString url, Fields* fields, Fields* files, AbstractBusinessResultListener* listener);
     void startDownLoad(QString url, QString filePath, AbstractBusinessResultListener* listener);
+    // The same for a file whose size the caller knows (from the server's
+    // listing): a body of any other size fails and nothing is stored.
+    void startDownLoad(QString url, QString filePath, qint64 expectedBytes, AbstractBusinessResultListener* listener);
 
     // A new "commonData" section: "terminal" (the operating-system name) and
     // "timestamp" (milliseconds since the epoch, now).

@@ -10,53 +10,112 @@
 
 QThreadPool* BusinessService::POOL = QThreadPool::globalInstance();
 
-void BusinessService::run(QString url, Fields* headers, QString rawBody, ParameterType type,
-                          DataEncryptionService* signer, bool useRawBody, ResultListener* listener) {
-    POOL->start(new HttpTask(url, headers, rawBody, type, signer, useRawBody, listener), 0);
+namespace {
+
+// The handed-over map's entries, the map itself freed.
+BusinessService::Fields take(BusinessService::Fields* fields) {
+    std::unique_ptr<BusinessService::Fields> owned(fields);
+    return owned ? std::move(*owned) : BusinessService::Fields();
 }
 
-void BusinessService::run(QString url, JsonSections* jsonParameters, Fields* headers, ParameterType type,
-                          DataEncryptionService* signer) {
-    run(url, jsonParameters, headers, type, signer, nullptr);
+HttpRequest request(QString url, BusinessService::Fields* headers, ParameterType type,
+                    DataEncryptionService* signer) {
+    HttpRequest request;
+    request.url = std::move(url);
+    request.headers = take(headers);
+    request.type = type;
+    request.signer = signer;
+    return request;
 }
 
-void BusinessService::run(QString url, JsonSections* jsonParameters, Fields* headers, ParameterType type,
-                          DataEncryptionService* signer, ResultListener* listener) {
-    POOL->start(new HttpTask(url, jsonParameters, headers, type, listener, signer), 0);
+HttpRequest textRequest(QString url, BusinessService::Fields* headers, QString rawBody, ParameterType type,
+                        DataEncryptionService* signer, bool useRawBody) {
+    HttpRequest built = request(std::move(url), headers, type, signer);
+    if (useRawBody) built.body = std::move(rawBody);
+    return built;
 }
 
-void BusinessService::run(QString url, Fields* headers, QString rawBody, ParameterType type, bool useRawBody,
-                          ResultListener* listener) {
-    run(url, headers, rawBody, type, nullptr, useRawBody, listener);
+HttpRequest jsonRequest(QString url, BusinessService::JsonSections* sections, BusinessService::Fields* headers,
+                        ParameterType type, DataEncryptionService* signer) {
+    HttpRequest built = request(std::move(url), headers, type, signer);
+    if (sections) {
+        if (type == Parameter::Json && !sections->isEmpty()) built.body = Parameter::jsonText(*sections);
+        qDeleteAll(*sections);
+        delete sections;
+    }
+    return built;
 }
 
-void BusinessService::run(QString url, JsonSections* jsonParameters, Fields* headers, ParameterType type) {
-    run(url, jsonParameters, headers, type, nullptr, nullptr);
+}  // namespace
+
+void BusinessService::send(HttpRequest request, std::unique_ptr<ResultListener> listener) {
+    POOL->start(new HttpTask(std::move(request), std::move(listener)), 0);
 }
 
-void BusinessService::run(QString url, JsonSections* jsonParameters, Fields* headers, ParameterType type,
-                          ResultListener* listener) {
-    run(url, jsonParameters, headers, type, nullptr, listener);
-}
-
-void BusinessService::run(QString url, Fields* formParameters, ParameterType type, ResultListener* listener) {
-    POOL->start(new HttpTask(url, formParameters, type, listener), 0);
-}
-
-void BusinessService::runUpLoad(QString url, Fields* fields, Fields* files, ResultListener* listener) {
-    POOL->start(new HttpUpLoadTask(url, files, fields, listener), 0);
-}
-
-void BusinessService::runDownLoad(QString url, QString filePath, ResultListener* listener) {
+void BusinessService::download(HttpRequest request, QString filePath, std::unique_ptr<ResultListener> listener) {
     // The thread is not a child of this dispatcher, so a dispatcher that goes
     // away first cannot destroy a running thread. It belongs to the application
     // thread, whose event loop deletes it once it has finished.
     auto* thread = new QThread();
-    auto* task = new HttpDownLoadTask(filePath, url, listener);
+    auto* task = new HttpDownLoadTask(std::move(request), std::move(filePath), std::move(listener));
     task->moveToThread(thread);
     connect(thread, &QThread::started, task, &HttpDownLoadTask::run);
     connect(task, &HttpDownLoadTask::done, thread, &QThread::quit, Qt::DirectConnection);
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     if (QCoreApplication* app = QCoreApplication::instance()) thread->moveToThread(app->thread());
     thread->start();
+}
+
+void BusinessService::upload(QString url, Fields fields, Fields files, std::unique_ptr<ResultListener> listener) {
+    POOL->start(new HttpUpLoadTask(std::move(url), std::move(fields), std::move(files), std::move(listener)), 0);
+}
+
+void BusinessService::run(QString url, Fields* headers, QString rawBody, ParameterType type,
+                          DataEncryptionService* signer, bool useRawBody, ResultListener* listener) {
+    send(textRequest(std::move(url), headers, std::move(rawBody), type, signer, useRawBody),
+         std::unique_ptr<ResultListener>(listener));
+}
+
+void BusinessService::run(QString url, JsonSections* jsonParameters, Fields* headers, ParameterType type,
+                          DataEncryptionService* signer) {
+    run(std::move(url), jsonParameters, headers, type, signer, nullptr);
+}
+
+void BusinessService::run(QString url, JsonSections* jsonParameters, Fields* headers, ParameterType type,
+                          DataEncryptionService* signer, ResultListener* listener) {
+    send(jsonRequest(std::move(url), jsonParameters, headers, type, signer), std::unique_ptr<ResultListener>(listener));
+}
+
+void BusinessService::run(QString url, Fields* headers, QString rawBody, ParameterType type, bool useRawBody,
+                          ResultListener* listener) {
+    run(std::move(url), headers, std::move(rawBody), type, nullptr, useRawBody, listener);
+}
+
+void BusinessService::run(QString url, JsonSections* jsonParameters, Fields* headers, ParameterType type) {
+    run(std::move(url), jsonParameters, headers, type, nullptr, nullptr);
+}
+
+void BusinessService::run(QString url, JsonSections* jsonParameters, Fields* headers, ParameterType type,
+                          ResultListener* listener) {
+    run(std::move(url), jsonParameters, headers, type, nullptr, listener);
+}
+
+void BusinessService::run(QString url, Fields* formParameters, ParameterType type, ResultListener* listener) {
+    HttpRequest built = request(std::move(url), nullptr, type, nullptr);
+    const Fields entries = take(formParameters);
+    if (type == Parameter::Form && !entries.isEmpty()) built.body = Parameter::formText(entries);
+    send(std::move(built), std::unique_ptr<ResultListener>(listener));
+}
+
+void BusinessService::runUpLoad(QString url, Fields* fields, Fields* files, ResultListener* listener) {
+    upload(std::move(url), take(fields), take(files), std::unique_ptr<ResultListener>(listener));
+}
+
+void BusinessService::runDownLoad(QString url, QString filePath, ResultListener* listener) {
+    HttpRequest request;
+    request.method = QByteArrayLiteral("GET");
+    request.url = std::move(url);
+    request.headers.insert(QStringLiteral("Content-Type"), QStringLiteral("application/octet-stream"));
+    request.limits = TransferLimits::download();
+    download(std::move(request), std::move(filePath), std::unique_ptr<ResultListener>(listener));
 }

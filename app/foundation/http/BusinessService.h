@@ -1,18 +1,28 @@
 #pragma once
 
+#include "app/foundation/http/HttpRequest.h"
 #include "app/foundation/http/Parameter.h"
+#include "app/foundation/http/ResultListener.h"
 
 #include <QMap>
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class DataEncryptionService;
 class QThreadPool;
-class ResultListener;
 
 // Dispatches requests: POSTs and uploads onto the request pool, downloads onto
-// a thread of their own. Every call returns at once; the maps and the listener
-// are handed over with the call and freed by the layer after the final report.
+// a thread of their own. Every call returns at once and may be made from any
+// thread. The listener reports exactly once, on the pool or download thread;
+// to reach a window, give it a ReceiverListener.
+//
+// send, download and upload are the dispatch itself and take what they are
+// given by value or unique_ptr. The run overloads are adapters for the shapes
+// the clients use: they take over the maps and the listener they are handed
+// (freed by the layer; the caller must not touch them afterwards), build the
+// body at once and send it with the API limits.
 class BusinessService : public QObject {
     Q_OBJECT
 public:
@@ -21,23 +31,40 @@ public:
 
     explicit BusinessService(QObject* parent = nullptr) : QObject(parent) {}
 
+    // Queues the request on the pool; a null listener drops the outcome.
+    void send(HttpRequest request, std::unique_ptr<ResultListener> listener);
+    // Streams request.url (a GET) into filePath on a new thread under
+    // request.limits (TransferLimits::download); filePath is replaced only by a
+    // complete body. The thread ends after the one final report and frees its
+    // objects, the listener included.
+    void download(HttpRequest request, QString filePath, std::unique_ptr<ResultListener> listener);
+    // Sends text fields and files (field name to local path) as multipart form
+    // data on the pool under the API limits.
+    void upload(QString url, Fields fields, Fields files, std::unique_ptr<ResultListener> listener);
+
+    // A ready text, signed.
     void run(QString url, Fields* headers, QString rawBody, ParameterType type, DataEncryptionService* signer,
              bool useRawBody, ResultListener* listener);
+    // JSON sections, signed, without a listener.
     void run(QString url, JsonSections* jsonParameters, Fields* headers, ParameterType type,
              DataEncryptionService* signer);
+    // JSON sections, signed.
     void run(QString url, JsonSections* jsonParameters, Fields* headers, ParameterType type,
              DataEncryptionService* signer, ResultListener* listener);
+    // A ready text, unsigned.
     void run(QString url, Fields* headers, QString rawBody, ParameterType type, bool useRawBody,
              ResultListener* listener);
+    // JSON sections, unsigned, without a listener.
     void run(QString url, JsonSections* jsonParameters, Fields* headers, ParameterType type);
+    // JSON sections, unsigned.
     void run(QString url, JsonSections* jsonParameters, Fields* headers, ParameterType type,
              ResultListener* listener);
+    // Form entries, no headers, unsigned.
     void run(QString url, Fields* formParameters, ParameterType type, ResultListener* listener);
 
-    // Uploads files and text fields as multipart form data on the request pool.
+    // upload with the maps and the listener handed over.
     void runUpLoad(QString url, Fields* fields, Fields* files, ResultListener* listener);
-    // Streams url into filePath on a new thread; the thread ends after the one
-    // final report and frees its objects, the listener included.
+    // download of url with TransferLimits::download() and the listener handed over.
     void runDownLoad(QString url, QString filePath, ResultListener* listener);
 
     // The request pool: Qt's global pool, which nothing else uses.

@@ -1,6 +1,7 @@
 #include "app/foundation/http/DownloadResultListener.h"
 
 #include "app/foundation/http/AbstractBusinessResultListener.h"
+#include "app/foundation/http/FailureCode.h"
 
 #include <QDebug>
 
@@ -12,5 +13,5 @@ void DownloadResultListener::onSuccess(QByteArray body) {
 
 void DownloadResultListener::onFail(QByteArray error) {
     qDebug().noquote() << "DownloadResultListener::onFail : " + QString::fromUtf8(error);
-    if (listener) listener->onFail(-1, QStringLiteral("Download error !!"));
+    if (listener) listener->onFail(codeOf(FailureCode::Unspecified), QStringLiteral("Download error !!"));
 }

@@ -1,17 +1,12 @@
 #include "app/foundation/http/HttpDownLoadTask.h"
 
 #include "app/foundation/http/HttpFileDownLoad.h"
-#include "app/foundation/http/ResultListener.h"
 
-HttpDownLoadTask::HttpDownLoadTask(QString filePath, QString url, ResultListener* listener)
-    : filePath(std::move(filePath)), url(std::move(url)), listener(listener) {}
-
-HttpDownLoadTask::~HttpDownLoadTask() {
-    delete listener;
-}
+HttpDownLoadTask::HttpDownLoadTask(HttpRequest request, QString filePath, std::unique_ptr<ResultListener> listener)
+    : request(std::move(request)), filePath(std::move(filePath)), listener(std::move(listener)) {}
 
 void HttpDownLoadTask::run() {
-    auto* download = new HttpFileDownLoad(url, filePath, listener);
+    auto* download = new HttpFileDownLoad(request, filePath, listener.get());
     download->setParent(this);
     connect(download, &HttpFileDownLoad::finished, this, &HttpDownLoadTask::finish);
     download->download();

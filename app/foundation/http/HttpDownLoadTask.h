@@ -1,18 +1,20 @@
 #pragma once
 
+#include "app/foundation/http/HttpRequest.h"
+#include "app/foundation/http/ResultListener.h"
+
 #include <QObject>
 #include <QString>
 
-class ResultListener;
+#include <memory>
 
-// Runs one download on the thread it was moved to. Owns the listener and the
-// downloader; after the final report it asks the thread to stop and frees
-// itself with them as the thread ends.
+// Runs one download on the thread it was moved to. Owns the request, the
+// listener and the downloader; after the final report it asks the thread to
+// stop and frees itself with them as the thread ends.
 class HttpDownLoadTask : public QObject {
     Q_OBJECT
 public:
-    HttpDownLoadTask(QString filePath, QString url, ResultListener* listener);
-    ~HttpDownLoadTask() override;
+    HttpDownLoadTask(HttpRequest request, QString filePath, std::unique_ptr<ResultListener> listener);
 
 public slots:
     void run();
@@ -24,7 +26,7 @@ private slots:
     void finish();
 
 private:
+    HttpRequest request;
     QString filePath;
-    QString url;
-    ResultListener* listener;
+    std::unique_ptr<ResultListener> listener;
 };

@@ -1,20 +1,31 @@
 #include "app/foundation/http/HttpFileDownLoad.h"
 
+#include "app/foundation/http/HeaderField.h"
 #include "app/foundation/http/HttpErrorMessage.h"
-#include "app/foundation/http/NetworkSettings.h"
+#include "app/foundation/http/HttpTransfer.h"
 #include "app/foundation/http/ResultListener.h"
-#include "app/foundation/http/TransferWatchdog.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
 
+#include <cstdio>
+
+HttpFileDownLoad::HttpFileDownLoad(HttpRequest request, QString filePath, ResultListener* listener)
+    : request(std::move(request)), filePath(std::move(filePath)), listener(listener) {}
+
 HttpFileDownLoad::HttpFileDownLoad(QString url, QString filePath, ResultListener* listener)
-    : url(std::move(url)), filePath(std::move(filePath)), listener(listener) {}
+    : filePath(std::move(filePath)), listener(listener) {
+    request.method = QByteArrayLiteral("GET");
+    request.url = std::move(url);
+    request.limits = TransferLimits::download();
+}
 
 HttpFileDownLoad::~HttpFileDownLoad() {
+    delete transfer;
     delete file;
     delete manager;
 }
@@ -24,70 +35,51 @@ QString HttpFileDownLoad::partPath() const {
 }
 
 void HttpFileDownLoad::download() {
-    manager = new QNetworkAccessManager();
+    const QUrl url(request.url, QUrl::TolerantMode);
+    QNetworkRequest networkRequest(url);
+    if (!HttpTransfer::isSendable(url))
+        return fail(HttpErrorMessage::makeMessage(QNetworkReply::ProtocolUnknownError));
+    if (!HeaderField::apply(request.headers, &networkRequest))
+        return fail(HttpErrorMessage::makeMessage(QNetworkReply::ProtocolInvalidOperationError));
+    HttpTransfer::requestIdentity(&networkRequest);
+
     file = new QFile(partPath());
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         qDebug().noquote() << "File open fail : " << file->error() << filePath;
-        fail(HttpErrorMessage::makeLocalFileMessage());
-        return;
+        return fail(HttpErrorMessage::makeLocalFileMessage());
     }
-
-    QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
-    reply = manager->get(request);
-    watchdog = new TransferWatchdog(reply, NetworkSettings::transferTimeoutMs());
-    watchdog->setParent(reply);
+    manager = new QNetworkAccessManager();
+    reply = manager->get(networkRequest);
+    transfer = new HttpTransfer(reply, request.limits, file);
     connect(reply, &QNetworkReply::downloadProgress, this, &HttpFileDownLoad::onProgress);
-    connect(reply, &QNetworkReply::readyRead, this, &HttpFileDownLoad::readContent);
-    connect(manager, &QNetworkAccessManager::finished, this, &HttpFileDownLoad::replyFinished);
-    connect(reply, &QNetworkReply::errorOccurred, this, &HttpFileDownLoad::onError);
+    connect(transfer, &HttpTransfer::ended, this, &HttpFileDownLoad::transferEnded);
 }
 
 void HttpFileDownLoad::onProgress(qint64 received, qint64 total) {
     if (listener) listener->onProgress(received, total);
 }
 
-void HttpFileDownLoad::readContent() {
-    const QByteArray chunk = reply->readAll();
-    if (!file->isOpen() || chunk.isEmpty()) return;
-    if (file->write(chunk) != chunk.size()) {
-        writeFailed = true;
-        reply->abort();
-    }
-}
-
-void HttpFileDownLoad::onError(QNetworkReply::NetworkError) {
-    discardPart();
-}
-
-void HttpFileDownLoad::replyFinished(QNetworkReply* finishedReply) {
-    if (finishedReply != reply) return;
-    QByteArray rest = reply->readAll();
-    const QNetworkReply::NetworkError error = watchdog->error();
+void HttpFileDownLoad::transferEnded() {
+    // The reply goes with its manager once this signal has returned.
+    reply->disconnect(this);
     manager->deleteLater();
-    manager = nullptr;  // the reply goes with its manager
+    manager = nullptr;
+    reply = nullptr;
 
-    if (writeFailed) {
+    const QString failure = transfer->failureText();
+    if (!failure.isEmpty()) {
         discardPart();
-        fail(HttpErrorMessage::makeLocalFileMessage());
-        return;
+        return fail(failure);
     }
-    if (error != QNetworkReply::NoError) {
-        discardPart();
-        fail(HttpErrorMessage::makeMessage(error));
-        return;
-    }
-    const bool written = rest.isEmpty() || file->write(rest) == rest.size();
     const bool flushed = file->flush();
     file->close();
-    if (!written || !flushed
-        || (QFile::exists(filePath) && !QFile::remove(filePath))
-        || !QFile::rename(partPath(), filePath)) {
+    // One rename replaces the earlier file atomically: it is there, whole,
+    // until the new one is.
+    if (!flushed || std::rename(QFile::encodeName(partPath()).constData(), QFile::encodeName(filePath).constData()) != 0) {
         discardPart();
-        fail(HttpErrorMessage::makeLocalFileMessage());
-        return;
+        return fail(HttpErrorMessage::makeLocalFileMessage());
     }
-    if (listener) listener->onSuccess(rest);
+    if (listener) listener->onSuccess(QByteArray());
     emit finished();
 }
 

@@ -1,10 +1,10 @@
 #include "app/foundation/http/HttpService.h"
 
 #include "app/foundation/http/DataEncryptionService.h"
+#include "app/foundation/http/HeaderField.h"
 #include "app/foundation/http/HttpErrorMessage.h"
-#include "app/foundation/http/NetworkSettings.h"
+#include "app/foundation/http/HttpTransfer.h"
 #include "app/foundation/http/ResultListener.h"
-#include "app/foundation/http/TransferWatchdog.h"
 
 #include <QDebug>
 #include <QEventLoop>
@@ -14,46 +14,71 @@
 #include <QScopedPointer>
 #include <QUrl>
 
-void HttpService::post(Parameter* parameter, ParameterType type, DataEncryptionService* signer,
-                       ResultListener* listener) {
-    QNetworkRequest request(QUrl(parameter->url ? *parameter->url : QString(), QUrl::TolerantMode));
-    // The signer sees the finished body and adds its headers before they are applied.
-    if (signer) signer->encrypt(parameter);
-    if (parameter->headers) {
-        for (auto it = parameter->headers->cbegin(); it != parameter->headers->cend(); ++it)
-            request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
-    }
+namespace {
 
-    QNetworkAccessManager manager;
-    const QByteArray bytes = parameter->body ? parameter->body->toUtf8() : QByteArray();
-    switch (type) {
+void report(ResultListener* listener, const QString& failure, const QByteArray& body) {
+    if (!failure.isEmpty()) {
+        qDebug().noquote() << "http error result : " + failure;
+        if (listener) listener->onFail(failure.toUtf8());
+    } else if (listener) {
+        listener->onSuccess(body);
+    }
+}
+
+}  // namespace
+
+void HttpService::send(HttpRequest& request, ResultListener* listener) {
+    if (request.signer) {
+        // The signer sees the finished body and adds its headers before they are applied.
+        Parameter parameter(&request.url, &request.body);
+        parameter.headers = &request.headers;
+        request.signer->encrypt(&parameter);
+    }
+    const QUrl url(request.url, QUrl::TolerantMode);
+    QNetworkRequest networkRequest(url);
+    if (!HttpTransfer::isSendable(url))
+        return report(listener, HttpErrorMessage::makeMessage(QNetworkReply::ProtocolUnknownError), {});
+    if (!HeaderField::apply(request.headers, &networkRequest))
+        return report(listener, HttpErrorMessage::makeMessage(QNetworkReply::ProtocolInvalidOperationError), {});
+    HttpTransfer::requestIdentity(&networkRequest);
+
+    const QByteArray bytes = request.body.toUtf8();
+    switch (request.type) {
     case Parameter::Json:
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        request.setHeader(QNetworkRequest::ContentLengthHeader, bytes.size());
+        networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, bytes.size());
         break;
     case Parameter::Form:
     case Parameter::ReadyForm:
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-        request.setHeader(QNetworkRequest::ContentLengthHeader, bytes.size());
+        networkRequest.setHeader(QNetworkRequest::ContentTypeHeader,
+                                 QStringLiteral("application/x-www-form-urlencoded"));
+        networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, bytes.size());
         break;
     default:
         break;
     }
 
-    QScopedPointer<QNetworkReply> reply(manager.post(request, bytes));
-    TransferWatchdog watchdog(reply.data(), NetworkSettings::transferTimeoutMs());
+    QNetworkAccessManager manager;
+    QScopedPointer<QNetworkReply> reply(request.method == "GET"    ? manager.get(networkRequest)
+                                        : request.method == "POST" ? manager.post(networkRequest, bytes)
+                                                                   : manager.sendCustomRequest(networkRequest,
+                                                                                               request.method, bytes));
+    HttpTransfer transfer(reply.data(), request.limits);
     QEventLoop loop;
-    QObject::connect(reply.data(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished()) loop.exec();
+    QObject::connect(&transfer, &HttpTransfer::ended, &loop, &QEventLoop::quit);
+    if (!transfer.hasEnded()) loop.exec();
+    report(listener, transfer.failureText(), transfer.body());
+}
 
-    const QNetworkReply::NetworkError error = watchdog.error();
-    if (error != QNetworkReply::NoError) {
-        const QString text = watchdog.timedOut() ? HttpErrorMessage::makeMessage(error)
-                                                 : HttpErrorMessage::makeReplyMessage(error, reply->readAll());
-        qDebug().noquote() << "http error result : " + text;
-        if (listener) listener->onFail(text.toUtf8());
-        return;
-    }
-    const QByteArray body = reply->readAll();
-    if (listener) listener->onSuccess(body);
+void HttpService::post(Parameter* parameter, ParameterType type, DataEncryptionService* signer,
+                       ResultListener* listener) {
+    HttpRequest request;
+    request.url = parameter->url ? *parameter->url : QString();
+    request.body = parameter->body ? *parameter->body : QString();
+    request.type = type;
+    request.signer = signer;
+    if (parameter->headers) request.headers = *parameter->headers;
+    send(request, listener);
+    // The signer's headers reach the caller's map, as they would have in place.
+    if (parameter->headers) *parameter->headers = request.headers;
 }

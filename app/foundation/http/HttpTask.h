@@ -1,38 +1,24 @@
 #pragma once
 
-#include "app/foundation/http/Parameter.h"
+#include "app/foundation/http/HttpRequest.h"
+#include "app/foundation/http/ResultListener.h"
 
-#include <QMap>
 #include <QObject>
 #include <QRunnable>
-#include <QString>
 
-class DataEncryptionService;
-class ResultListener;
+#include <memory>
 
-// One POST on a request-pool thread. Owns what the caller handed over (header
-// map, listener and the JSON or form maps) and frees it once the listener has
-// reported; the signer is not owned.
+// One request on a request-pool thread. Owns the request and the listener; the
+// listener is called once and freed on the pool thread before run() returns,
+// and the pool then deletes the task.
 class HttpTask : public QObject, public QRunnable {
     Q_OBJECT
 public:
-    HttpTask(QString url, QMap<QString, QMap<QString, QString>*>* jsonParameters, QMap<QString, QString>* headers,
-             ParameterType type, ResultListener* listener, DataEncryptionService* signer);
-    HttpTask(QString url, QMap<QString, QString>* headers, QString rawBody, ParameterType type,
-             DataEncryptionService* signer, bool useRawBody, ResultListener* listener);
-    HttpTask(QString url, QMap<QString, QString>* formParameters, ParameterType type, ResultListener* listener);
-    ~HttpTask() override;
+    HttpTask(HttpRequest request, std::unique_ptr<ResultListener> listener);
 
     void run() override;
 
 private:
-    ParameterType parameterType = -1;
-    bool useRawBody = false;
-    QString rawBody;
-    QString url;
-    QMap<QString, QMap<QString, QString>*>* jsonParameters = nullptr;
-    QMap<QString, QString>* formParameters = nullptr;
-    QMap<QString, QString>* headers = nullptr;
-    ResultListener* listener = nullptr;
-    DataEncryptionService* encryptionService = nullptr;
+    HttpRequest request;
+    std::unique_ptr<ResultListener> listener;
 };

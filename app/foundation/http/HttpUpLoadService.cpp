@@ -1,9 +1,9 @@
 #include "app/foundation/http/HttpUpLoadService.h"
 
 #include "app/foundation/http/HttpErrorMessage.h"
-#include "app/foundation/http/NetworkSettings.h"
+#include "app/foundation/http/HeaderField.h"
+#include "app/foundation/http/HttpTransfer.h"
 #include "app/foundation/http/ResultListener.h"
-#include "app/foundation/http/TransferWatchdog.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -11,37 +11,8 @@
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QScopedPointer>
 #include <QUrl>
-
-namespace {
-
-// RFC 7230 token characters.
-bool isHeaderName(const QString& name) {
-    if (name.isEmpty()) return false;
-    for (const QChar c : name) {
-        const ushort u = c.unicode();
-        const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9')
-            || (u < 0x80 && QByteArrayLiteral("!#$%&'*+-.^_`|~").contains(char(u)));
-        if (!ok) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-bool HttpUpLoadService::headerValue(const QString& value, QByteArray* out) {
-    const QByteArray utf8 = value.toUtf8();
-    out->clear();
-    for (const char ch : utf8) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (b == '\r' || b == '\n' || b == 0) return false;
-        if (b >= 0x80)
-            *out += '%' + QByteArray::number(b, 16).toUpper();
-        else
-            *out += ch;
-    }
-    return true;
-}
 
 QString HttpUpLoadService::quoteDispositionValue(const QString& value) {
     QString out;
@@ -54,6 +25,11 @@ QString HttpUpLoadService::quoteDispositionValue(const QString& value) {
 }
 
 void HttpUpLoadService::fileUpLoad(QString url, QMap<QString, QString>* files, QMap<QString, QString>* fields) {
+    const QUrl address(url, QUrl::TolerantMode);
+    if (!HttpTransfer::isSendable(address)) {
+        if (listener) listener->onFail(HttpErrorMessage::makeMessage(QNetworkReply::ProtocolUnknownError).toUtf8());
+        return;
+    }
     // A file that cannot be read fails the upload before anything is sent.
     if (files) {
         for (const QString& path : *files) {
@@ -89,45 +65,34 @@ void HttpUpLoadService::fileUpLoad(QString url, QMap<QString, QString>* files, Q
         }
     }
 
-    QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
+    QNetworkRequest request(address);
+    // The fields travel as headers as well (the server reads "token" and
+    // "sign" there); one that is not header-safe goes as a form part only.
     if (fields) {
         for (auto it = fields->cbegin(); it != fields->cend(); ++it) {
             QByteArray value;
-            if (isHeaderName(it.key()) && headerValue(it.value(), &value))
-                request.setRawHeader(it.key().toUtf8(), value);
+            if (HeaderField::isName(it.key()) && HeaderField::value(it.value(), &value))
+                request.setRawHeader(it.key().toLatin1(), value);
         }
     }
+    HttpTransfer::requestIdentity(&request);
 
     QNetworkAccessManager manager;
-    reply = manager.post(request, multiPart);
-    multiPart->setParent(reply);
-    watchdog = new TransferWatchdog(reply, NetworkSettings::transferTimeoutMs());
-    watchdog->setParent(reply);
+    QScopedPointer<QNetworkReply> reply(manager.post(request, multiPart));
+    multiPart->setParent(reply.data());  // deleted with the reply, with its files
+    connect(reply.data(), &QNetworkReply::uploadProgress, this, &HttpUpLoadService::onProgress);
+    HttpTransfer transfer(reply.data(), TransferLimits::api());
     QEventLoop loop;
-    connect(reply, &QNetworkReply::uploadProgress, this, &HttpUpLoadService::onProgress);
-    connect(&manager, &QNetworkAccessManager::finished, this, &HttpUpLoadService::finished);
-    connect(&manager, &QNetworkAccessManager::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished()) loop.exec();
-    if (!reported) finished(reply);
-    delete reply;  // with the multipart, its files and the watchdog
-    reply = nullptr;
-    watchdog = nullptr;
+    connect(&transfer, &HttpTransfer::ended, &loop, &QEventLoop::quit);
+    if (!transfer.hasEnded()) loop.exec();
+    if (!listener) return;
+    const QString failure = transfer.failureText();
+    if (failure.isEmpty())
+        listener->onSuccess(transfer.body());
+    else
+        listener->onFail(failure.toUtf8());
 }
 
 void HttpUpLoadService::onProgress(qint64 bytesSent, qint64 bytesTotal) {
     if (listener) listener->onProgress(bytesSent, bytesTotal);
-}
-
-void HttpUpLoadService::finished(QNetworkReply* finishedReply) {
-    if (finishedReply != reply || reported) return;
-    reported = true;
-    if (!listener) return;
-    const QNetworkReply::NetworkError error = watchdog->error();
-    if (error != QNetworkReply::NoError) {
-        const QString text = watchdog->timedOut() ? HttpErrorMessage::makeMessage(error)
-                                                  : HttpErrorMessage::makeReplyMessage(error, reply->readAll());
-        listener->onFail(text.toUtf8());
-        return;
-    }
-    listener->onSuccess(reply->readAll());
 }

@@ -1,25 +1,17 @@
 #include "app/foundation/http/HttpUpLoadTask.h"
 
 #include "app/foundation/http/HttpUpLoadService.h"
-#include "app/foundation/http/ResultListener.h"
 
-HttpUpLoadTask::HttpUpLoadTask(QString url, QMap<QString, QString>* files, QMap<QString, QString>* fields,
-                               ResultListener* listener)
-    : url(std::move(url)), files(files), fields(fields), listener(listener) {
+HttpUpLoadTask::HttpUpLoadTask(QString url, QMap<QString, QString> fields, QMap<QString, QString> files,
+                               std::unique_ptr<ResultListener> listener)
+    : url(std::move(url)), fields(std::move(fields)), files(std::move(files)), listener(std::move(listener)) {
     setAutoDelete(true);
-}
-
-HttpUpLoadTask::~HttpUpLoadTask() {
-    delete files;
-    delete fields;
-    delete listener;
 }
 
 void HttpUpLoadTask::run() {
     {
-        HttpUpLoadService service(listener);
-        service.fileUpLoad(url, files, fields);
+        HttpUpLoadService service(listener.get());
+        service.fileUpLoad(url, &files, &fields);
     }
-    delete listener;
-    listener = nullptr;
+    listener.reset();
 }

@@ -1,6 +1,7 @@
 #include "app/foundation/http/JsonResultListener.h"
 
 #include "app/foundation/http/AbstractBusinessResultListener.h"
+#include "app/foundation/http/FailureCode.h"
 #include "app/foundation/http/JsonService.h"
 
 #include <QDebug>
@@ -17,7 +18,7 @@ void JsonResultListener::onSuccess(QByteArray body) {
     if (!listener) return;
     JsonService json;
     if (!json.parse(body)) {
-        listener->onFail(1, QString::fromLatin1(kDataFormatError));
+        listener->onFail(codeOf(FailureCode::DataFormat), QString::fromLatin1(kDataFormatError));
         return;
     }
     const int status = json.getInt(QStringLiteral("statusCode"));
@@ -32,7 +33,7 @@ void JsonResultListener::onFail(QByteArray error) {
     if (!listener) return;
     JsonService json;
     if (!json.parse(error)) {
-        listener->onFail(1, QString::fromLatin1(kDataFormatError));
+        listener->onFail(codeOf(FailureCode::DataFormat), QString::fromLatin1(kDataFormatError));
         return;
     }
     listener->onFail(json.getInt(QStringLiteral("code")), json.getString(QStringLiteral("msg")));

@@ -1,9 +1,15 @@
 #include "app/foundation/http/JsonService.h"
 
+#include "app/foundation/http/JsonKeyCheck.h"
+
 #include <cmath>
 #include <limits>
 
 bool JsonService::parse(QByteArray json) {
+    if (JsonKeyCheck::hasRepeatedKey(json)) {
+        document = QJsonDocument();
+        return false;
+    }
     QJsonParseError error;
     document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError || document.isNull()) {

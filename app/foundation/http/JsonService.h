@@ -15,7 +15,8 @@ public:
     explicit JsonService(QObject* parent = nullptr) : QObject(parent) {}
 
     // True when the bytes parse into a non-null document; otherwise the
-    // document is null and every getter gives its fallback.
+    // document is null and every getter gives its fallback. Text whose objects
+    // repeat a key is refused (JsonKeyCheck).
     bool parse(QByteArray json);
 
     // "" when missing or not a string.

@@ -8,6 +8,8 @@
 #include <QMutex>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 struct Values {
@@ -15,6 +17,10 @@ struct Values {
     QString apiBaseUrl;
     QString signingString;
     int timeoutSeconds = NetworkSettings::DefaultTimeoutSeconds;
+    int apiDeadlineSeconds = NetworkSettings::DefaultApiDeadlineSeconds;
+    int downloadDeadlineSeconds = NetworkSettings::DefaultDownloadDeadlineSeconds;
+    int apiReplyLimitKiB = NetworkSettings::DefaultApiReplyLimitKiB;
+    int downloadLimitMiB = NetworkSettings::DefaultDownloadLimitMiB;
 };
 
 QMutex mutex;
@@ -22,11 +28,9 @@ Values values;
 
 // Application settings (owner "app", group "appConfig"). Unset, there is no
 // address (nothing leaves the machine), no signing string and the default
-// time-out.
+// bounds.
 void load(Values* v) {
-    v->apiBaseUrl.clear();
-    v->signingString.clear();
-    v->timeoutSeconds = NetworkSettings::DefaultTimeoutSeconds;
+    *v = Values();
     v->loaded = true;
     const QString database = AppConfigService::getDatabasePath();
     if (database.isEmpty()) return;
@@ -35,8 +39,16 @@ void load(Values* v) {
     settings.reset(QStringLiteral("app"), QStringLiteral("appConfig"));
     v->apiBaseUrl = settings.getStringValueByName(NetworkSettings::ApiBaseUrlKey);
     v->signingString = settings.getStringValueByName(NetworkSettings::SigningStringKey);
-    const int seconds = settings.getIntegerValueByName(NetworkSettings::TimeoutSecondsKey);
-    if (seconds > 0) v->timeoutSeconds = seconds;
+    auto positive = [&settings](const QString& key, int* value) {
+        // Bounded so that seconds and MiB still fit an int in milliseconds and KiB.
+        const int stored = settings.getIntegerValueByName(key);
+        if (stored > 0) *value = std::min(stored, 2000000);
+    };
+    positive(NetworkSettings::TimeoutSecondsKey, &v->timeoutSeconds);
+    positive(NetworkSettings::ApiDeadlineSecondsKey, &v->apiDeadlineSeconds);
+    positive(NetworkSettings::DownloadDeadlineSecondsKey, &v->downloadDeadlineSeconds);
+    positive(NetworkSettings::ApiReplyLimitKiBKey, &v->apiReplyLimitKiB);
+    positive(NetworkSettings::DownloadLimitMiBKey, &v->downloadLimitMiB);
 
     const QUrl url(v->apiBaseUrl);
     if (url.scheme() == QLatin1String("http") && !QHostAddress(url.host()).isLoopback()
@@ -55,13 +67,18 @@ Values current() {
 const QString NetworkSettings::ApiBaseUrlKey = QStringLiteral("ApiBaseUrl");
 const QString NetworkSettings::SigningStringKey = QStringLiteral("ApiSigningString");
 const QString NetworkSettings::TimeoutSecondsKey = QStringLiteral("TransferTimeoutSeconds");
+const QString NetworkSettings::ApiDeadlineSecondsKey = QStringLiteral("ApiDeadlineSeconds");
+const QString NetworkSettings::DownloadDeadlineSecondsKey = QStringLiteral("DownloadDeadlineSeconds");
+const QString NetworkSettings::ApiReplyLimitKiBKey = QStringLiteral("ApiReplyLimitKiB");
+const QString NetworkSettings::DownloadLimitMiBKey = QStringLiteral("DownloadLimitMiB");
 
 QString NetworkSettings::apiBaseUrl() { return current().apiBaseUrl; }
 QString NetworkSettings::signingString() { return current().signingString; }
-
-int NetworkSettings::transferTimeoutMs() {
-    return current().timeoutSeconds * 1000;
-}
+int NetworkSettings::transferTimeoutMs() { return current().timeoutSeconds * 1000; }
+int NetworkSettings::apiDeadlineMs() { return current().apiDeadlineSeconds * 1000; }
+int NetworkSettings::downloadDeadlineMs() { return current().downloadDeadlineSeconds * 1000; }
+qint64 NetworkSettings::apiReplyLimitBytes() { return qint64(current().apiReplyLimitKiB) * 1024; }
+qint64 NetworkSettings::downloadLimitBytes() { return qint64(current().downloadLimitMiB) * 1024 * 1024; }
 
 void NetworkSettings::reload() {
     QMutexLocker lock(&mutex);

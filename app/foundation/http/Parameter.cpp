@@ -7,10 +7,17 @@
 void Parameter::buildJsonParameter(QString* url, QMap<QString, QMap<QString, QString>*>* parameters,
                                    Parameter* parameter) {
     parameter->url = url;
-    if (!parameters || parameters->isEmpty()) return;
+    if (parameters && !parameters->isEmpty()) parameter->body = new QString(jsonText(*parameters));
+}
 
+void Parameter::buildParameter(QString* url, QMap<QString, QString>* parameters, Parameter* parameter) {
+    parameter->url = url;
+    if (parameters && !parameters->isEmpty()) parameter->body = new QString(formText(*parameters));
+}
+
+QString Parameter::jsonText(const QMap<QString, QMap<QString, QString>*>& parameters) {
     QString text = QStringLiteral("{");
-    for (auto section = parameters->cbegin(); section != parameters->cend(); ++section) {
+    for (auto section = parameters.cbegin(); section != parameters.cend(); ++section) {
         text += QLatin1Char('"') + JsonText::escape(section.key()) + QLatin1String("\": {");
         const QMap<QString, QString>* entries = section.value();
         if (entries) {
@@ -31,18 +38,15 @@ void Parameter::buildJsonParameter(QString* url, QMap<QString, QMap<QString, QSt
     }
     text.chop(1);
     text += QLatin1Char('}');
-    parameter->body = new QString(text);
+    return text;
 }
 
-void Parameter::buildParameter(QString* url, QMap<QString, QString>* parameters, Parameter* parameter) {
-    parameter->url = url;
-    if (!parameters || parameters->isEmpty()) return;
-
+QString Parameter::formText(const QMap<QString, QString>& parameters) {
     QString text;
-    for (auto entry = parameters->cbegin(); entry != parameters->cend(); ++entry) {
+    for (auto entry = parameters.cbegin(); entry != parameters.cend(); ++entry) {
         // QByteArray's default leaves exactly the RFC 3986 unreserved set alone.
         text += entry.key() + QLatin1Char('=')
             + QString::fromLatin1(entry.value().toUtf8().toPercentEncoding()) + QLatin1Char('&');
     }
-    parameter->body = new QString(text);
+    return text;
 }

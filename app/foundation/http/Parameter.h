@@ -27,6 +27,10 @@ public:
     // The same for a URL-encoded form body; every entry ends with "&".
     static void buildParameter(QString* url, QMap<QString, QString>* parameters, Parameter* parameter);
 
+    // The two bodies as values, for a non-empty map.
+    static QString jsonText(const QMap<QString, QMap<QString, QString>*>& parameters);
+    static QString formText(const QMap<QString, QString>& parameters);
+
     QMap<QString, QString>* headers = nullptr;
     QString* body = nullptr;
     QString* url = nullptr;

@@ -1,7 +1,7 @@
 #include "app/foundation/http/BusinessService.h"
 #include "app/foundation/http/FileDownLoadService.h"
 #include "app/foundation/http/HttpErrorMessage.h"
-#include "app/foundation/http/HttpUpLoadService.h"
+#include "app/foundation/http/HeaderField.h"
 #include "app/foundation/http/JsonResultListener.h"
 
 #include "tests/app/foundation/http/HttpTestSupport.h"
@@ -59,10 +59,19 @@ protected:
 
     QString target(const QString& name = QStringLiteral("book.epub")) const { return dir.filePath(name); }
 
-    // Downloads and waits until the listener has been freed with the thread's objects.
-    void download(const std::string& url, const QString& path) {
+    // Downloads (of the expected size, when known) and waits until the
+    // listener has been freed with the thread's objects.
+    void download(const std::string& url, const QString& path, qint64 expectedBytes = -1) {
         outcome = std::make_shared<Outcome>();
-        dispatcher.runDownLoad(q(url), path, new RecordingResultListener(outcome));
+        if (expectedBytes < 0) {
+            dispatcher.runDownLoad(q(url), path, new RecordingResultListener(outcome));
+        } else {
+            HttpRequest request;
+            request.method = "GET";
+            request.url = q(url);
+            request.limits = TransferLimits::download(expectedBytes);
+            dispatcher.download(request, path, std::make_unique<RecordingResultListener>(outcome));
+        }
         ASSERT_TRUE(waitFor([&] { return outcome->isDestroyed(); }));
         EXPECT_EQ(outcome->reportsBeforeDestruction, 1);
         EXPECT_FALSE(QFile::exists(path + ".part"));
@@ -79,7 +88,8 @@ TEST_F(Transfers, LargeDownloadIsByteIdenticalWithGrowingProgressAndOneReport) {
         reply.contentType = "application/octet-stream";
         server.script("/big", reply);
 
-        download(server.url("/big"), target());
+        // A chunked body proves its size only against the one expected.
+        download(server.url("/big"), target(), withLength ? -1 : qint64(size));
         EXPECT_EQ(outcome->successes, 1);
         EXPECT_NE(outcome->reportThread, std::this_thread::get_id());
         const QByteArray bytes = readFile(target());
@@ -284,7 +294,7 @@ TEST(UploadHeaders, OnlyHeaderSafeValuesWithNonAsciiPercentEncoded) {
     };
     for (const Case& c : cases) {
         QByteArray bytes;
-        EXPECT_EQ(HttpUpLoadService::headerValue(c.value, &bytes), c.safe) << c.value.toStdString();
+        EXPECT_EQ(HeaderField::value(c.value, &bytes), c.safe) << c.value.toStdString();
         if (c.safe) {
             EXPECT_EQ(bytes, c.bytes);
         }

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "app/foundation/http/TransferLimits.h"
+
+#include <QByteArray>
+#include <QNetworkReply>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class QIODevice;
+class QNetworkRequest;
+class QUrl;
+
+// Runs one reply to its end under its TransferLimits and judges it, for every
+// transport of the request layer (requests, uploads, downloads):
+// - the body is read as it arrives through a bounded read buffer, into memory
+//   or straight into a device, and the transfer is aborted as soon as it passes
+//   the cap or announces a Content-Length beyond it;
+// - it is aborted after idleTimeoutMs without progress and after deadlineMs in
+//   all, whatever trickles in (a time-out);
+// - a status outside 2xx fails it (redirects are never followed); an HTTP error
+//   status still reads its capped body so the server's message can be shown;
+// - a compressed reply fails it (requests ask for identity), as does a
+//   Content-Length sent twice with different values or not matched by the body,
+//   a body of another size than the one expected, and, where framing is
+//   required, a body without a length known beforehand.
+// A bound of 0 in the limits is off. Made on the reply's thread right after
+// the request was sent; emits ended()
+// exactly once, after which failureText() gives the verdict.
+class HttpTransfer : public QObject {
+    Q_OBJECT
+public:
+    // Only http and https addresses are sent: Qt would read file: and other
+    // schemes from the local machine.
+    static bool isSendable(const QUrl& url);
+    // Asks the peer for an unencoded body: Qt then inflates nothing by itself.
+    static void requestIdentity(QNetworkRequest* request);
+
+    // With a null target the body is kept in memory (body()); otherwise every
+    // chunk is written to the open target as it arrives.
+    HttpTransfer(QNetworkReply* reply, const TransferLimits& limits, QIODevice* target = nullptr);
+
+    bool hasEnded() const { return over; }
+    // Empty after a sound transfer; otherwise the error text of
+    // HttpErrorMessage to report.
+    QString failureText() const;
+    // The body kept in memory (empty with a target).
+    QByteArray body() const { return kept; }
+    // The body bytes received so far.
+    qint64 received() const { return receivedBytes; }
+
+    // The most reply bytes any transfer of the process held at once (the kept
+    // body and the chunk being read), for checking the caps. Qt's own read
+    // buffer beneath is bounded by the read buffer size set on the reply.
+    static qint64 peakHeldBytes();
+    static void resetPeakHeldBytes();
+
+signals:
+    void ended();
+
+private slots:
+    void checkHeaders();
+    void readAvailable();
+    void progress();
+    void idleExpired();
+    void deadlinePassed();
+    void finish();
+
+private:
+    enum class Fault { None, TimedOut, Refused, LocalWrite };
+
+    void fail(Fault fault);
+    void judgeEnd();
+
+    QNetworkReply* reply;
+    TransferLimits limits;
+    QIODevice* target;
+    QTimer idle;
+    QTimer deadline;
+    QByteArray kept;
+    qint64 receivedBytes = 0;
+    qint64 declaredLength = -1;
+    bool headersChecked = false;
+    bool errorStatus = false;
+    bool over = false;
+    Fault fault = Fault::None;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+};

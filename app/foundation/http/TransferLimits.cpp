@@ -1,0 +1,21 @@
+#include "app/foundation/http/TransferLimits.h"
+
+#include "app/foundation/http/NetworkSettings.h"
+
+TransferLimits TransferLimits::api() {
+    TransferLimits limits;
+    limits.maxBodyBytes = NetworkSettings::apiReplyLimitBytes();
+    limits.idleTimeoutMs = NetworkSettings::transferTimeoutMs();
+    limits.deadlineMs = NetworkSettings::apiDeadlineMs();
+    return limits;
+}
+
+TransferLimits TransferLimits::download(qint64 expectedBytes) {
+    TransferLimits limits;
+    limits.expectedBytes = expectedBytes;
+    limits.maxBodyBytes = expectedBytes >= 0 ? expectedBytes : NetworkSettings::downloadLimitBytes();
+    limits.idleTimeoutMs = NetworkSettings::transferTimeoutMs();
+    limits.deadlineMs = NetworkSettings::downloadDeadlineMs();
+    limits.framingRequired = true;
+    return limits;
+}

@@ -1,0 +1,143 @@
+#include "app/foundation/http/BusinessService.h"
+#include "app/foundation/http/FailureCode.h"
+#include "app/foundation/http/HttpErrorMessage.h"
+#include "app/foundation/http/HttpRequest.h"
+#include "app/foundation/http/HttpTransfer.h"
+#include "app/foundation/http/JsonResultListener.h"
+#include "app/foundation/http/TransferLimits.h"
+
+#include "tests/app/foundation/http/HttpTestSupport.h"
+#include "tests/support/http/HostilePeer.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Step = HostilePeer::Step;
+
+// The reply cap the table runs under, and what the layer may hold beyond the
+// kept body: Qt's read buffer and one chunk being read.
+constexpr qint64 kCap = 256 * 1024;
+constexpr qint64 kReadSlack = 2 * 64 * 1024;
+// Generous: the cases end by what the peer does, never by a race with these,
+// except the drip (deadline), and the stall and the header flood (no progress:
+// the idle time-out).
+constexpr int kGenerousMs = 60000;
+
+std::string head(const std::string& status, const std::string& headers) {
+    return "HTTP/1.1 " + status + "\r\n" + headers + "Connection: close\r\n\r\n";
+}
+
+struct Case {
+    std::string name;
+    std::vector<Step> steps;
+    int idleMs = kGenerousMs;
+    int deadlineMs = kGenerousMs;
+};
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class HostilePeers : public ::testing::Test {
+protected:
+    HostilePeer peer;
+    HostilePeer elsewhere;  // the other host a redirect names
+    BusinessService dispatcher;
+    QTemporaryDir dir;
+
+    std::vector<Case> cases() const {
+        const std::string filler(64 * 1024, 'x');
+        const std::string bomb = HostilePeer::gzipOfZeros(64 * 1024 * 1024);
+        std::string flood;
+        for (int i = 0; i < 64; ++i) flood += "X-Flood-" + std::to_string(i) + ": " + std::string(1000, 'a') + "\r\n";
+        return {
+            {"huge body, no length", {{head("200 OK", "Content-Type: application/json\r\n")}, {filler, 4096}}},
+            {"huge body announced",
+             {{head("200 OK", "Content-Length: 268435456\r\n")}, {filler, 4096}}},
+            {"gzip bomb",
+             {{head("200 OK", "Content-Encoding: gzip\r\nContent-Length: " + std::to_string(bomb.size()) + "\r\n")},
+              {bomb}}},
+            {"drip", {{head("200 OK", "Content-Length: 100000\r\n")}, {"x", 100000, 50}}, kGenerousMs, 1000},
+            {"stall", {{head("200 OK", "Content-Length: 10\r\n")}, {"", 1, kGenerousMs}}, 500, kGenerousMs},
+            {"301 to another host",
+             {{head("301 Moved Permanently", "Location: " + elsewhere.url("/book") + "\r\nContent-Length: 4\r\n") + "moved"}}},
+            {"302 to file:",
+             {{head("302 Found", "Location: file:///etc/passwd\r\nContent-Length: 5\r\n") + "found"}}},
+            {"bad chunk size",
+             {{head("200 OK", "Transfer-Encoding: chunked\r\n") + "5\r\nhello\r\nzz\r\nworld\r\n0\r\n\r\n"}}},
+            {"duplicated Content-Length",
+             {{head("200 OK", "Content-Length: 5\r\nContent-Length: 11\r\n") + "hello world"}}},
+            {"short Content-Length", {{head("200 OK", "Content-Length: 1000\r\n") + std::string(500, 'y')}}},
+            {"header flood", {{"HTTP/1.1 200 OK\r\n"}, {flood, 4096}}, 500, kGenerousMs},
+        };
+    }
+
+    static TransferLimits limitsOf(const Case& c, TransferLimits limits) {
+        limits.maxBodyBytes = kCap;
+        limits.idleTimeoutMs = c.idleMs;
+        limits.deadlineMs = c.deadlineMs;
+        return limits;
+    }
+
+    // Runs one API request, judged by the JSON adapter as every API reply is,
+    // and waits until its listener has been freed.
+    std::shared_ptr<Outcome> request(const Case& c) {
+        auto outcome = std::make_shared<Outcome>();
+        HttpRequest request;
+        request.url = QString::fromStdString(peer.url("/api/x"));
+        request.type = Parameter::Json;
+        request.body = QStringLiteral("{}");
+        request.limits = limitsOf(c, TransferLimits::api());
+        dispatcher.send(std::move(request),
+                        std::make_unique<JsonResultListener>(new RecordingBusinessListener(outcome)));
+        EXPECT_TRUE(waitFor([&] { return outcome->isDestroyed(); }));
+        return outcome;
+    }
+
+    std::shared_ptr<Outcome> download(const Case& c, const QString& path) {
+        auto outcome = std::make_shared<Outcome>();
+        HttpRequest request;
+        request.method = QByteArrayLiteral("GET");
+        request.url = QString::fromStdString(peer.url("/book.epub"));
+        request.limits = limitsOf(c, TransferLimits::download());
+        dispatcher.download(std::move(request), path, std::make_unique<RecordingResultListener>(outcome));
+        EXPECT_TRUE(waitFor([&] { return outcome->isDestroyed(); }));
+        return outcome;
+    }
+};
+
+TEST_F(HostilePeers, EveryLieEndsInOneFailureWithBoundedMemoryAndNoFileReplaced) {
+    const QString book = dir.filePath(QStringLiteral("book.epub"));
+    QFile good(book);
+    ASSERT_TRUE(good.open(QIODevice::WriteOnly));
+    good.write("a good book");
+    good.close();
+
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        peer.script(c.steps);
+        for (bool toFile : {false, true}) {
+            SCOPED_TRACE(toFile ? "download" : "request");
+            HttpTransfer::resetPeakHeldBytes();
+            const auto outcome = toFile ? download(c, book) : request(c);
+            EXPECT_EQ(outcome->reportsBeforeDestruction, 1);
+            EXPECT_EQ(outcome->failures, 1);
+            EXPECT_LE(HttpTransfer::peakHeldBytes(), kCap + kReadSlack);
+            EXPECT_EQ(readFile(book), "a good book");
+            EXPECT_FALSE(QFile::exists(book + ".part"));
+            if (c.name == "drip" || c.name == "stall" || c.name == "header flood") {
+                EXPECT_EQ(toFile ? QString::fromUtf8(outcome->error) : QString::number(outcome->code),
+                          toFile ? HttpErrorMessage::makeMessage(QNetworkReply::TimeoutError)
+                                 : QString::number(codeOf(FailureCode::TimedOut)));
+            }
+        }
+    }
+    EXPECT_EQ(elsewhere.connections(), 0);
+}
+
+}  // namespace
