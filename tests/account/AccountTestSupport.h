@@ -4,8 +4,9 @@
 #include "account/user/UserService.h"
 #include "app/foundation/config/AppPaths.h"
 #include "app/foundation/record/User.h"
+#include "standin/StandInServer.h"
 #include "tests/app/foundation/http/HttpTestSupport.h"
-#include "tests/support/http/LoopbackServer.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/qt/TestDatabase.h"
 
 #include <QJsonDocument>
@@ -19,24 +20,36 @@
 inline QString q(const std::string& text) { return QString::fromStdString(text); }
 
 // A fresh database and the guest as current user for every case; requests go
-// to a loopback server that checks their signature.
+// to a stand-in server in this process (127.0.0.1, an ephemeral port), which
+// checks their signatures and tokens, with one registered user.
 class AccountTest : public ::testing::Test {
 protected:
     static constexpr const char* kSigning = "account-test-signing-string";
+    static constexpr const char* kPhone = "13100000000";
+    static constexpr const char* kPassword = "pw-1";
 
     TestDatabase database;
-    LoopbackServer server;
+    TempDir serverFolder;
+    std::unique_ptr<standin::StandInServer> server;
+    standin::SeededUser seeded;
     std::unique_ptr<UserConfigService> settings;
 
     void SetUp() override {
         UserService::resetUser();
-        server.setSigningString(kSigning);
-        useApi(q(server.url("")));
+        standin::StandInServer::Options options;
+        options.dataDir = serverFolder.path() + "/data";
+        options.signingString = kSigning;
+        options.passwordIterations = 1000;
+        server = std::make_unique<standin::StandInServer>(options);
+        server->start();
+        seeded = server->createUser(kPhone, kPassword, "读者甲");
+        useApi(q(server->apiBase()));
         settings = std::make_unique<UserConfigService>();
         settings->init(User::NoneLoginUserId);
     }
     void TearDown() override {
         configureNetwork({}, {}, 0);
+        server.reset();
         UserService::resetUser();
     }
 
@@ -47,16 +60,22 @@ protected:
         configureNetwork(baseUrl, QString::fromLatin1(kSigning), timeoutSeconds);
         AppPaths::setDatabaseFilePath(database.path());
     }
-    // A 900 reply with the given "data" member (raw JSON text).
-    static LoopbackServer::Reply ok(const std::string& data) {
-        return {200, R"({"statusCode":900,"msg":"ok","data":)" + data + "}"};
+    // The path answers a 900 reply with the given "data" member (raw JSON
+    // text) instead of its own, until cleared.
+    void lie(const std::string& path, const std::string& data) {
+        server->scriptFault(path, standin::Fault::body(R"({"statusCode":900,"msg":"成功","data":)" + data + "}"));
     }
-    // Waits until the server has received n requests.
+    std::size_t requestCount() const { return server->requestLog().size(); }
     bool waitForRequests(std::size_t n) {
-        return waitFor([&] { return server.requestCount() >= n; });
+        return waitFor([&] { return requestCount() >= n; });
+    }
+    standin::LoggedRequest lastRequest() const { return server->requestLog().back(); }
+    static std::string header(const standin::LoggedRequest& request, const std::string& name) {
+        const auto it = request.headers.find(name);
+        return it == request.headers.end() ? std::string() : it->second;
     }
     // The JSON body of a received request.
-    static QJsonObject bodyOf(const LoopbackServer::Request& request) {
+    static QJsonObject bodyOf(const standin::LoggedRequest& request) {
         return QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
     }
 };

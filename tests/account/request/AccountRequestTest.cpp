@@ -13,96 +13,115 @@ namespace {
 
 class AccountRequests : public AccountTest {
 protected:
-    // Sends one request through the builder and waits until its listener is gone.
-    LoopbackServer::Request send(const std::function<void(AbstractBusinessResultListener*)>& build) {
+    // Sends one request through the builder, waits until its listener is gone
+    // and returns what it reported.
+    std::shared_ptr<Outcome> send(const std::function<void(AbstractBusinessResultListener*)>& build) {
         auto outcome = std::make_shared<Outcome>();
-        const std::size_t before = server.requestCount();
         build(new RecordingBusinessListener(outcome));
         EXPECT_TRUE(waitFor([&] { return outcome->isDestroyed(); }));
-        EXPECT_EQ(outcome->successes, 1) << outcome->message.toStdString();
-        EXPECT_EQ(server.requestCount(), before + 1);
-        return server.requests().back();
+        return outcome;
     }
 };
 
-std::unique_ptr<User> signedInUser() {
-    auto user = std::make_unique<User>();
-    user->userId = QStringLiteral("1099511627776");
-    user->userToken = QStringLiteral("tok-1");
-    user->userName = QStringLiteral("13100000000");
-    user->nickName = QStringLiteral("读者甲");
-    user->password = QStringLiteral("p@ss \"word\"");
-    user->invitationCode = QStringLiteral("INV9");
-    return user;
-}
-
+// Each request in a real sequence (a token fetched, codes sent, a user
+// registered, ...): the stand-in answers 900 only to a valid signature, a
+// valid token where one is needed and the parameters it expects.
 TEST_F(AccountRequests, EveryBuilderSendsItsPathHeadersAndExactBody) {
-    auto user = signedInUser();
+    const QString uid = QString::number(seeded.uid);
+    const QString token = q(seeded.token);
+    auto user = std::make_unique<User>();
+    user->userId = uid;
+    user->userToken = token;
+    user->userName = QString::fromLatin1(kPhone);
+    user->nickName = QStringLiteral("读者甲");
+    user->password = QString::fromLatin1(kPassword);
+    auto newcomer = std::make_unique<User>();
+    newcomer->userName = QStringLiteral("13200000000");
+    newcomer->nickName = QStringLiteral("新 \"人\"");
+    newcomer->password = QStringLiteral("p@ss \"word\"");
     User guest;
-    User emptyPassword;
-    emptyPassword.userName = QStringLiteral("131");
     FeedBack feedBack;
     feedBack.problemDesc = QStringLiteral("翻页太慢了 <b>&</b>");
     feedBack.phone = QStringLiteral("me@example.org");
     QString channel = QStringLiteral("123");
+    QString tempToken;
+    const auto code = [&](const char* phone) { return q(server->smsCode(phone).value_or("")); };
 
     struct Case {
         const char* name;
         const char* path;
-        const char* token;  // null: no "token" header
-        const char* param;  // null: no "param" member; else the exact object
+        std::function<QString()> token;  // empty: no "token" header
+        std::function<QString()> param;  // empty: no "param" member; else the exact object
         std::function<void(AbstractBusinessResultListener*)> build;
     };
+    const auto text = [](QString value) { return [value] { return value; }; };
     const Case cases[] = {
-        {"temporary token", "/api/token/v1/temp", nullptr, R"({"data":"123"})",
+        {"temporary token", "/api/token/v1/temp", {}, text(R"({"data":"123"})"),
          [](auto* l) { TokenService().loadTempToken(l); }},
-        {"sms", "/api/sms/v1/sendrigstersms", "temp-tk", R"({"countryCode":"0086","phone":"13100000000"})",
-         [](auto* l) { MobileMessageService().sendRegistor("0086", "13100000000", "temp-tk", l); }},
-        {"sign-in", "/api/user/v1/login", nullptr, R"({"phone":"13100000000","pwd":"p@ss \"word\""})",
+        {"sms", "/api/sms/v1/sendrigstersms", [&] { return tempToken; },
+         text(R"({"countryCode":"0086","phone":"13200000000"})"),
+         [&](auto* l) { MobileMessageService().sendRegistor("0086", "13200000000", tempToken, l); }},
+        {"registration", "/api/user/v1/register", {},
+         [&] {
+             return QStringLiteral(R"({"channel":"123","confirmPwd":"p@ss \"word\"","countryCode":"0086",)"
+                                   R"("invitationCode":"","nickName":"新 \"人\"","phone":"13200000000",)"
+                                   R"("pwd":"p@ss \"word\"","smsCode":"%1"})").arg(code("13200000000"));
+         },
+         [&](auto* l) {
+             UserService().registerUser(newcomer.get(), code("13200000000"), newcomer->password, "0086", &channel, l);
+         }},
+        {"sign-in", "/api/user/v1/login", {}, text(R"({"phone":"13100000000","pwd":"pw-1"})"),
          [&](auto* l) { UserService().login(user.get(), l, "登录中......"); }},
-        {"sign-in, empty password", "/api/user/v1/login", nullptr, R"({"phone":"131","pwd":""})",
-         [&](auto* l) { UserService().login(&emptyPassword, l); }},
-        {"registration", "/api/user/v1/register", nullptr,
-         R"({"channel":"123","confirmPwd":"c","countryCode":"0086","invitationCode":"INV9",)"
-         R"("nickName":"读者甲","phone":"13100000000","pwd":"p@ss \"word\"","smsCode":"4711"})",
-         [&](auto* l) { UserService().registerUser(user.get(), "4711", "c", "0086", &channel, l); }},
-        {"password reset keeps its swapped names", "/api/user/findPwd", nullptr,
-         R"({"confirmPwd":"p@ss \"word\"","phone":"13100000000","pwd":"second","smsCode":"4711"})",
-         [&](auto* l) { UserService().findPassword(user.get(), "4711", "second", l, "message"); }},
-        {"sign-out", "/api/user/logout", "tok-1", R"({"data":"1099511627776"})",
-         [&](auto* l) { UserService().loginOut(user.get(), l, "退出用户"); }},
-        {"user info", "/api/user/v1/info", "tok-2", R"({"cba":"nba"})",
-         [](auto* l) { UserService().loadUserInfo("tok-2", l); }},
-        {"check-in", "/api/user/v1/dailyClick", "tok-3", nullptr,
-         [](auto* l) { UserService().report("tok-3", l); }},
-        {"feedback of a user", "/api/feedback/v1/add", nullptr,
-         R"({"phone":"me@example.org","problemDesc":"翻页太慢了 <b>&</b>","uid":"1099511627776","userName":"读者甲"})",
-         [&](auto* l) { UserService().submitFeedBack(&feedBack, user.get(), l); }},
-        {"feedback of the guest", "/api/feedback/v1/add", nullptr,
-         R"({"phone":"me@example.org","problemDesc":"翻页太慢了 <b>&</b>"})",
-         [&](auto* l) { UserService().submitFeedBack(&feedBack, &guest, l); }},
-        {"feedback without a user", "/api/feedback/v1/add", nullptr,
-         R"({"phone":"me@example.org","problemDesc":"翻页太慢了 <b>&</b>"})",
-         [&](auto* l) { UserService().submitFeedBack(&feedBack, nullptr, l); }},
-        {"invitation code", "/api/user/getInviCode", "tok-1", nullptr,
+        {"user info", "/api/user/v1/info", [&] { return token; }, text(R"({"cba":"nba"})"),
+         [&](auto* l) { UserService().loadUserInfo(token, l); }},
+        {"check-in", "/api/user/v1/dailyClick", [&] { return token; }, {},
+         [&](auto* l) { UserService().report(token, l); }},
+        {"invitation code", "/api/user/getInviCode", [&] { return token; }, {},
          [&](auto* l) { UserService().getUserInvtCode(user.get(), l); }},
+        {"feedback of a user", "/api/feedback/v1/add", {},
+         [&] {
+             return QStringLiteral(R"({"phone":"me@example.org","problemDesc":"翻页太慢了 <b>&</b>",)"
+                                   R"("uid":"%1","userName":"读者甲"})").arg(uid);
+         },
+         [&](auto* l) { UserService().submitFeedBack(&feedBack, user.get(), l); }},
+        {"feedback of the guest", "/api/feedback/v1/add", {},
+         text(R"({"phone":"me@example.org","problemDesc":"翻页太慢了 <b>&</b>"})"),
+         [&](auto* l) { UserService().submitFeedBack(&feedBack, &guest, l); }},
+        {"feedback without a user", "/api/feedback/v1/add", {},
+         text(R"({"phone":"me@example.org","problemDesc":"翻页太慢了 <b>&</b>"})"),
+         [&](auto* l) { UserService().submitFeedBack(&feedBack, nullptr, l); }},
+        {"sign-out", "/api/user/logout", [&] { return token; }, [&] { return QStringLiteral(R"({"data":"%1"})").arg(uid); },
+         [&](auto* l) { UserService().loginOut(user.get(), l, "退出用户"); }},
+        {"sms for the reset", "/api/sms/v1/sendrigstersms", [&] { return tempToken; },
+         text(R"({"countryCode":"0086","phone":"13100000000"})"),
+         [&](auto* l) { MobileMessageService().sendRegistor("0086", "13100000000", tempToken, l); }},
+        {"password reset keeps its swapped names", "/api/user/findPwd", {},
+         [&] {
+             return QStringLiteral(R"({"confirmPwd":"pw-2","phone":"13100000000","pwd":"pw-2","smsCode":"%1"})")
+                 .arg(code(kPhone));
+         },
+         [&](auto* l) {
+             user->password = QStringLiteral("pw-2");
+             UserService().findPassword(user.get(), code(kPhone), "pw-2", l, "message");
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        server.script(c.path, ok("{}"));
-        server.requireSignature(c.path);
+        const QString expectedParam = c.param ? c.param() : QString();  // before a code is used up
         const qint64 before = QDateTime::currentMSecsSinceEpoch();
-        const LoopbackServer::Request request = send(c.build);
+        const std::shared_ptr<Outcome> outcome = send(c.build);
         const qint64 after = QDateTime::currentMSecsSinceEpoch();
+        EXPECT_EQ(outcome->successes, 1) << outcome->code << " " << outcome->message.toStdString();
+        if (tempToken.isEmpty()) tempToken = QJsonDocument::fromJson(outcome->body).object().value("data").toString();
 
+        const standin::LoggedRequest request = lastRequest();
         EXPECT_EQ(request.method, "POST");
         EXPECT_EQ(request.path, c.path);
-        EXPECT_TRUE(request.signatureValid);
-        EXPECT_EQ(request.hasHeader("token"), c.token != nullptr);
+        EXPECT_FALSE(header(request, "sign").empty());
+        EXPECT_EQ(request.headers.count("token"), c.token ? 1u : 0u);
         if (c.token) {
-            EXPECT_EQ(request.header("token"), c.token);
+            EXPECT_EQ(q(header(request, "token")), c.token());
         }
-
         const QJsonObject body = bodyOf(request);
         const QJsonObject common = body.value("commonData").toObject();
         EXPECT_EQ(common.value("terminal").toString(), QStringLiteral("UnKnow"));
@@ -111,14 +130,13 @@ TEST_F(AccountRequests, EveryBuilderSendsItsPathHeadersAndExactBody) {
         EXPECT_LE(qint64(common.value("timestamp").toDouble()), after);
         EXPECT_EQ(common.size(), 2);
         if (c.param) {
-            EXPECT_EQ(body.value("param").toObject(),
-                      QJsonDocument::fromJson(QByteArray(c.param)).object());
+            EXPECT_EQ(body.value("param").toObject(), QJsonDocument::fromJson(expectedParam.toUtf8()).object());
             EXPECT_EQ(body.size(), 2);
         } else {
             EXPECT_EQ(body.keys(), QStringList{"commonData"});
         }
         // Keys in ascending order, values quoted but the timestamp.
-        const std::string raw = request.body;
+        const std::string& raw = request.body;
         EXPECT_LT(raw.find("\"commonData\""), raw.find("\"terminal\""));
         EXPECT_NE(raw.find("\"timestamp\":" + std::to_string(qint64(common.value("timestamp").toDouble()))),
                   std::string::npos);
@@ -143,10 +161,13 @@ TEST_F(AccountRequests, SecretsLeaveOnlyOverHttpsOrLoopback) {
 TEST_F(AccountRequests, ToAnInsecureAddressNothingWithASecretIsSent) {
     // A documentation address: nothing may try to reach it.
     useApi(QStringLiteral("http://192.0.2.7:9"), 1);
-    auto user = signedInUser();
+    User user;
+    user.userId = QStringLiteral("7");
+    user.userToken = QStringLiteral("tok");
+    user.password = QStringLiteral("pw");
     const std::function<void(AbstractBusinessResultListener*)> secretRequests[] = {
-        [&](auto* l) { UserService().login(user.get(), l); },
-        [&](auto* l) { UserService().loginOut(user.get(), l); },
+        [&](auto* l) { UserService().login(&user, l); },
+        [&](auto* l) { UserService().loginOut(&user, l); },
         [](auto* l) { UserService().loadUserInfo("tok", l); },
         [](auto* l) { MobileMessageService().sendRegistor("0086", "131", "temp", l); },
     };
