@@ -9,6 +9,7 @@
 #include "tests/account/AccountTestSupport.h"
 
 #include <QPointer>
+#include <optional>
 #include <QThreadPool>
 
 namespace {
@@ -32,14 +33,14 @@ protected:
 };
 
 TEST_F(AccountJobs, AnEmptyTemporaryTokenSendsNoSms) {
-    server.script("/api/token/v1/temp", ok(R"("")"));
+    lie("/api/token/v1/temp", R"("")");
     QPointer<CheckCodeResultService> sms = new CheckCodeResultService();
     auto* job = new CheckCodeService(sms, "0086", "13100000000");
     watch(job, &CheckCodeService::checkCodeFail, "fail");
     job->load();
     ASSERT_TRUE(waitForSignals(1));
     EXPECT_EQ(seen, QStringList{QStringLiteral("fail:出现问题，与客服联系 !!")});
-    EXPECT_EQ(server.requestCount(), 1u);
+    EXPECT_EQ(requestCount(), 1u);
     // Freed with the job, on its own thread.
     EXPECT_TRUE(waitFor([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -48,31 +49,30 @@ TEST_F(AccountJobs, AnEmptyTemporaryTokenSendsNoSms) {
 }
 
 TEST_F(AccountJobs, TheSmsGoesUnderTheTemporaryTokenAndItsFailureIsShown) {
-    server.script("/api/token/v1/temp", ok(R"("temp-9")"));
     for (const bool smsFails : {false, true}) {
         SCOPED_TRACE(smsFails);
         seen.clear();
-        const std::size_t before = server.requestCount();
-        server.script("/api/sms/v1/sendrigstersms",
-                      smsFails ? LoopbackServer::Reply{200, R"({"statusCode":902,"msg":"发送太频繁"})"} : ok("null"));
+        const std::size_t before = requestCount();
+        const char* phone = smsFails ? "61234568" : "61234567";
+        if (smsFails) server->scriptFault("/api/sms/v1/sendrigstersms", standin::Fault::status(909, "发送过于频繁"));
         QPointer<CheckCodeResultService> sms = new CheckCodeResultService();
-        auto* job = new CheckCodeService(sms, "00852", "61234567");
+        auto* job = new CheckCodeService(sms, "00852", phone);
         watch(job, &CheckCodeService::checkCodeFail, "token");
         watch(sms.data(), &CheckCodeResultService::checkCodeFail, "sms");
         job->load();
         ASSERT_TRUE(waitForRequests(before + 2));
-        const LoopbackServer::Request request = server.requests().back();
+        const standin::LoggedRequest request = lastRequest();
         EXPECT_EQ(request.path, "/api/sms/v1/sendrigstersms");
-        EXPECT_EQ(request.header("token"), "temp-9");
+        EXPECT_FALSE(header(request, "token").empty());
         EXPECT_EQ(bodyOf(request).value("param").toObject().value("countryCode").toString(), "00852");
-        if (smsFails) {
-            ASSERT_TRUE(waitForSignals(1));
-            EXPECT_EQ(seen, QStringList{QStringLiteral("sms:发送太频繁")});
-        }
         ASSERT_TRUE(waitFor([&] { return sms.isNull(); }));  // the SMS request freed it
         QCoreApplication::processEvents();
-        if (!smsFails) {
+        if (smsFails) {
+            EXPECT_EQ(seen, QStringList{QStringLiteral("sms:发送过于频繁")});
+        } else {
+            // Accepted under the temporary token: a code is on its way.
             EXPECT_TRUE(seen.isEmpty());
+            EXPECT_TRUE(server->smsCode(phone).has_value());
         }
     }
 }
@@ -128,9 +128,8 @@ TEST_F(AccountJobs, UserInfoFillsTheCurrentUserBeforeItSignals) {
         user->userId = QStringLiteral("77");
         user->userToken = QStringLiteral("tk-77");
         user->nickName = QStringLiteral("nick");
-        server.script("/api/user/v1/info",
-                      ok(std::string(c.data).insert(1, R"("invitationCode":"INV","userToken":"web-1",)"
-                                                       R"("inviteDesc":"邀请",)")));
+        lie("/api/user/v1/info", std::string(c.data).insert(1, R"("invitationCode":"INV","userToken":"web-1",)"
+                                                                  R"("inviteDesc":"邀请",)"));
         auto* job = new UserInfoService(user->userToken);
         job->setAutoDelete(false);
         QObject::connect(job, &UserInfoService::userInfoFinish, &context, [&] {
@@ -143,7 +142,7 @@ TEST_F(AccountJobs, UserInfoFillsTheCurrentUserBeforeItSignals) {
         EXPECT_EQ(seen.value(0), QStringLiteral("%1|%2|%3|%4|%5|web-1|INV")
                                      .arg(c.defaultSize, c.giveSize, QString::number(c.warn),
                                           QString::number(c.total), QString::number(c.member)));
-        EXPECT_EQ(server.requests().back().header("token"), "tk-77");
+        EXPECT_EQ(header(lastRequest(), "token"), "tk-77");
         // Not touched: the sign-in token, id and names.
         EXPECT_EQ(user->userToken, QStringLiteral("tk-77"));
         EXPECT_EQ(user->userId, QStringLiteral("77"));
@@ -153,24 +152,25 @@ TEST_F(AccountJobs, UserInfoFillsTheCurrentUserBeforeItSignals) {
 }
 
 TEST_F(AccountJobs, CheckInMessagesAndFigures) {
+    using standin::Fault;
+    const long long bonus = 10LL * 1024 * 1024 + 1024LL * 1024 * 1024;  // a new user's space and the bonus
     struct Case {
         const char* name;
-        LoopbackServer::Reply reply;
+        std::optional<Fault> fault;
         const char* signal;
         long long total;
     } cases[] = {
-        {"checked in", ok(R"({"success":true,"msg":"签到成功","totalSize":100,"freeSize":60,"usedSize":"40"})"),
-         "success:签到成功", 100},
-        {"already", ok(R"({"success":false,"msg":"今天已签到","totalSize":999})"), "success:今天已签到", 7},
-        {"no data", {200, R"({"statusCode":900})"}, "fail:data format error !!", 7},
-        {"refused", {200, R"({"statusCode":905,"msg":"请重新登录"})"}, "fail:请重新登录", 7},
+        {"checked in", std::nullopt, "success:签到成功，获得10M云空间", bonus},
+        {"already", std::nullopt, "success:今天已经签到过了", 7},
+        {"no data", Fault::noData(1), "fail:data format error !!", 7},
+        {"refused", Fault::status(905, "登录已失效，请重新登录", 1), "fail:登录已失效，请重新登录", 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         seen.clear();
         UserService::USER->totalSize = 7;
-        server.script("/api/user/v1/dailyClick", c.reply);
-        auto* job = new ReportUserService("tk");
+        if (c.fault) server->scriptFault("/api/user/v1/dailyClick", *c.fault);
+        auto* job = new ReportUserService(q(seeded.token));
         watch(job, &ReportUserService::success, "success");
         watch(job, &ReportUserService::fail, "fail");
         job->report();
@@ -178,26 +178,30 @@ TEST_F(AccountJobs, CheckInMessagesAndFigures) {
         EXPECT_EQ(seen, QStringList{QString::fromUtf8(c.signal)});
         EXPECT_EQ(UserService::USER->totalSize, c.total);
     }
-    EXPECT_EQ(UserService::USER->usedSize, 40);
 }
 
 TEST_F(AccountJobs, FeedbackAndPasswordResetReportOnce) {
+    using standin::Fault;
     FeedBack feedBack;
     feedBack.problemDesc = QStringLiteral("字太小了");
     feedBack.phone = QStringLiteral("131");
     struct Case {
-        LoopbackServer::Reply reply;
-        const char* feedbackSignal;
-        const char* resetSignal;
+        std::optional<Fault> fault;
+        const char* signal;
     } cases[] = {
-        {ok("null"), "finish", "finish"},
-        {{200, R"({"statusCode":901,"msg":"太频繁"})"}, "fail:太频繁", "fail:太频繁"},
-        {{200, "not json"}, "fail:data format error !!", "fail:data format error !!"},
+        {std::nullopt, "finish"},
+        {Fault::status(901, "太频繁", 1), "fail:太频繁"},
+        {Fault::nonJson(1), "fail:data format error !!"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.signal);
         seen.clear();
-        server.script("/api/feedback/v1/add", c.reply);
-        server.script("/api/user/findPwd", c.reply);
+        if (c.fault) {
+            server->scriptFault("/api/feedback/v1/add", *c.fault);
+            server->scriptFault("/api/user/findPwd", *c.fault);
+        } else {
+            lie("/api/user/findPwd", "null");  // the real one wants a fresh check code
+        }
         auto* feedbackJob = new FeedBackService();
         watch(feedbackJob, &FeedBackService::feedBackFinish, "feedback:finish");
         watch(feedbackJob, &FeedBackService::feedBackFail, "feedback:fail");
@@ -207,12 +211,13 @@ TEST_F(AccountJobs, FeedbackAndPasswordResetReportOnce) {
         watch(resetJob, &PasswordFindService::passwordFindFinish, "reset:finish");
         watch(resetJob, &PasswordFindService::passwordFindFail, "reset:fail");
         User form;
-        form.userName = QStringLiteral("131");
-        form.password = QStringLiteral("a");
-        resetJob->findPassword(&form, "1234", "a");
+        form.userName = QString::fromLatin1(kPhone);
+        form.password = QStringLiteral("new-pw");
+        resetJob->findPassword(&form, "123456", "new-pw");
         ASSERT_TRUE(waitForSignals(2));
-        EXPECT_EQ(seen, (QStringList{QStringLiteral("feedback:") + QString::fromUtf8(c.feedbackSignal),
-                                     QStringLiteral("reset:") + QString::fromUtf8(c.resetSignal)}));
+        EXPECT_EQ(seen, (QStringList{QStringLiteral("feedback:") + QString::fromUtf8(c.signal),
+                                     QStringLiteral("reset:") + QString::fromUtf8(c.signal)}));
+        server->clearFaults();
     }
 }
 

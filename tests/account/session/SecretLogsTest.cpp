@@ -10,9 +10,7 @@
 
 namespace {
 
-const char kPassword[] = "pw-secret-5e1a";
-const char kToken[] = "tok-secret-8b2c";
-const char kWebToken[] = "web-secret-3d4f";
+const char kSecretPassword[] = "pw-secret-5e1a";
 const char kFeedback[] = "feedback-secret-9a7e";
 
 // Runs a job and waits until the request layer has deleted it.
@@ -30,39 +28,40 @@ class SecretLogs : public SessionTest {};
 // sends feedback and signs out: none holds a password, token or feedback text.
 TEST_F(SecretLogs, NoLogLineHoldsASecret) {
     MessageCapture capture;
+    server->createUser("13300000000", kSecretPassword);
     User form;
-    form.userName = QStringLiteral("13100000000");
-    form.password = QString::fromLatin1(kPassword);
-    for (const bool refused : {true, false}) {
-        server.script("/api/user/v1/login",
-                      refused ? LoopbackServer::Reply{500, std::string(R"({"statusCode":901,"msg":"no"})")}
-                              : ok(std::string(R"({"uid":77,"phone":"131","token":")") + kToken + "\"}"));
+    form.userName = QStringLiteral("13300000000");
+    form.password = QString::fromLatin1(kSecretPassword);
+    server->scriptFault("/api/user/v1/login", standin::Fault::status(911, "手机号或密码错误", 1));
+    for (int attempt = 0; attempt < 2; ++attempt)
         runToEnd<LoginService>(new LoginService(nullptr, settings.get()), [&](auto* job) { job->login(&form); });
-    }
-    ASSERT_EQ(UserService::USER->userToken, QString::fromLatin1(kToken));
+    const QString token = UserService::USER->userToken;
+    ASSERT_FALSE(token.isEmpty());
 
-    server.script("/api/user/v1/info", ok(std::string(R"({"userToken":")") + kWebToken + "\"}"));
-    auto* info = new UserInfoService(UserService::USER->userToken);
+    auto* info = new UserInfoService(token);
     info->setAutoDelete(false);
     runToEnd<UserInfoService>(info, [](auto* job) { QThreadPool::globalInstance()->start(job); });
+    const QString webToken = UserService::USER->webToken;
+    ASSERT_FALSE(webToken.isEmpty());
 
+    // A reply that echoes the message must not carry it into the log either.
     FeedBack feedBack;
     feedBack.problemDesc = QString::fromLatin1(kFeedback);
     feedBack.phone = QStringLiteral("131");
-    server.script("/api/feedback/v1/add", ok(std::string("\"") + kFeedback + "\""));
+    lie("/api/feedback/v1/add", std::string("\"") + kFeedback + "\"");
     runToEnd<FeedBackService>(new FeedBackService(),
                               [&](auto* job) { job->submitFeedBack(&feedBack, UserService::USER); });
 
-    server.script("/api/user/logout", {502, "bad gateway", "text/plain"});
+    server->scriptFault("/api/user/logout", standin::Fault::httpStatus(502));
     SignOutService::signOut(settings.get());
-    ASSERT_TRUE(waitForRequests(5));
+    ASSERT_TRUE(waitFor([&] { return requestCount() == 5 && lastRequest().status != 0; }));
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
 
     EXPECT_FALSE(capture.texts().isEmpty());
     for (const QString& text : capture.texts())
-        for (const char* secret : {kPassword, kToken, kWebToken, kFeedback})
-            EXPECT_FALSE(text.contains(QString::fromLatin1(secret))) << text.toStdString();
+        for (const QString& secret : {QString::fromLatin1(kSecretPassword), token, webToken, QString::fromLatin1(kFeedback)})
+            EXPECT_FALSE(text.contains(secret)) << text.toStdString();
 }
 
 }  // namespace

@@ -55,10 +55,10 @@ protected:
         return book;
     }
     // A row of the user table.
-    static void storeUser(const char* id, const char* token, const char* phone, qint64 times) {
+    static void storeUser(const QString& id, const std::string& token, const char* phone, qint64 times) {
         User row;
-        row.userId = QString::fromLatin1(id);
-        row.userToken = QString::fromLatin1(token);
+        row.userId = id;
+        row.userToken = q(token);
         row.userName = QString::fromLatin1(phone);
         row.nickName = QStringLiteral("nick ") + row.userId;
         row.times = times;

@@ -80,31 +80,31 @@ TEST_F(StartUp, TheNewestSignedInUserGetsItsShelf) {
 }
 
 TEST_F(StartUp, SignOutForgetsTheTokenAndAStartAfterItShowsTheGuest) {
-    storeUser("77", "tk-secret-77", "13100000000", 100);
-    settings->init("77");
+    const QString uid = QString::number(seeded.uid);
+    storeUser(uid, seeded.token, kPhone, 100);
     load();
-    ASSERT_EQ(UserService::USER->userToken, QStringLiteral("tk-secret-77"));
+    ASSERT_EQ(UserService::USER->userToken, q(seeded.token));
     cacheBook(9);
-    server.script("/api/user/logout", ok("null"));
 
     SignOutService::signOut(settings.get());
     User* user = UserService::USER;
     EXPECT_EQ(user->userId, QStringLiteral("-1"));
     EXPECT_TRUE(user->userToken.isEmpty());
-    EXPECT_EQ(user->userName, QStringLiteral("13100000000"));
+    EXPECT_EQ(user->userName, QString::fromLatin1(kPhone));
     EXPECT_EQ(settings->getUserId(), QStringLiteral("-1"));
-    EXPECT_TRUE(UserConfigService::storedExitStatus("77"));
+    EXPECT_TRUE(UserConfigService::storedExitStatus(uid));
     EXPECT_TRUE(FileUIService::FileEBookList->isEmpty());
-    std::unique_ptr<User> row(UserService().loadByUserId("77"));
+    std::unique_ptr<User> row(UserService().loadByUserId(uid));
     ASSERT_NE(row, nullptr);
     EXPECT_TRUE(row->userToken.isEmpty());
 
     // The server heard of it with the token and id of the user who left.
-    ASSERT_TRUE(waitForRequests(1));
-    const LoopbackServer::Request request = server.requests().back();
+    ASSERT_TRUE(waitFor([&] { return requestCount() == 1 && lastRequest().status != 0; }));
+    const standin::LoggedRequest request = lastRequest();
     EXPECT_EQ(request.path, "/api/user/logout");
-    EXPECT_EQ(request.header("token"), "tk-secret-77");
-    EXPECT_EQ(bodyOf(request).value("param").toObject().value("data").toString(), QStringLiteral("77"));
+    EXPECT_EQ(request.status, 200);
+    EXPECT_EQ(header(request, "token"), seeded.token);
+    EXPECT_EQ(bodyOf(request).value("param").toObject().value("data").toString(), uid);
 
     load();
     EXPECT_EQ(UserService::USER->userId, QStringLiteral("-1"));

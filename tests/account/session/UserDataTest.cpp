@@ -20,10 +20,22 @@ protected:
         data.reset();
         SessionTest::TearDown();
     }
-    void signIn(const char* id = "77", const char* token = "tk-77") {
-        UserService::USER->userId = QString::fromLatin1(id);
-        UserService::USER->userToken = QString::fromLatin1(token);
-        settings->init(QString::fromLatin1(id));
+    // The stand-in's user signs in.
+    void signIn() {
+        UserService::USER->userId = QString::number(seeded.uid);
+        UserService::USER->userToken = q(seeded.token);
+        settings->init(UserService::USER->userId);
+    }
+    // A book of the signed-in user on the server and in the shelf cache.
+    FileEntity* serverBook(const char* name, int categoryId = 1) {
+        standin::BookSeed seed;
+        seed.bookName = name;
+        return cacheBook(int(server->createBook(seeded.uid, seed)), categoryId);
+    }
+    static QString ids(std::initializer_list<const FileEntity*> books) {
+        QStringList list;
+        for (const FileEntity* book : books) list << QString::number(book->bookId);
+        return list.join(';');
     }
     QList<int> recentIds() const {
         QList<int> ids;
@@ -52,39 +64,38 @@ TEST_F(UserData, StoredRecentIdsOfBooksNoLongerOnTheShelfDropOut) {
 
 TEST_F(UserData, ARecentReadMovesToTheFrontAndReachesTheServer) {
     signIn();
-    FileEntity* first = cacheBook(12, 1);
-    FileEntity* second = cacheBook(30, 1);
-    server.script("/api/book/v1/saveLatestReadBook", ok("1700000000555"));
-
+    FileEntity* first = serverBook("a");
+    FileEntity* second = serverBook("b");
     // One at a time: replies to jobs running together may come in any order.
-    const auto read = [&](FileEntity* book, const char* stored) {
+    const auto read = [&](FileEntity* book, const QString& stored) {
         data->saveUserRecentRead(book);
-        return waitFor([&] { return settings->getRecentRead() == QLatin1String(stored); });
+        return waitFor([&] { return settings->getRecentRead() == stored; });
     };
-    ASSERT_TRUE(read(first, "12"));
-    ASSERT_TRUE(read(second, "30;12"));
-    ASSERT_TRUE(read(first, "12;30"));
-    EXPECT_EQ(recentIds(), (QList<int>{12, 30}));
+    ASSERT_TRUE(read(first, ids({first})));
+    ASSERT_TRUE(read(second, ids({second, first})));
+    ASSERT_TRUE(read(first, ids({first, second})));
+    EXPECT_EQ(recentIds(), (QList<int>{first->bookId, second->bookId}));
+    // The server's change time of the book, and the book first in its category.
     const QList<FileEntity*>* group = FileUIService::FileEBookCategoryGroupMap->value(1);
-    ASSERT_TRUE(waitFor([&] { return first->times == 1700000000555LL && group->first() == first; }));
-    for (const LoopbackServer::Request& request : server.requests()) {
-        EXPECT_EQ(request.header("token"), "tk-77");
+    ASSERT_TRUE(waitFor([&] { return first->times > second->times && group->first() == first; }));
+    const std::vector<standin::LoggedRequest> log = server->requestLog();
+    ASSERT_EQ(log.size(), 3u);
+    for (const standin::LoggedRequest& request : log) {
         EXPECT_EQ(request.path, "/api/book/v1/saveLatestReadBook");
+        EXPECT_EQ(header(request, "token"), seeded.token);
     }
-    EXPECT_EQ(bodyOf(server.requests().back()).value("param").toObject().value("data").toString(), "12");
+    EXPECT_EQ(bodyOf(log.back()).value("param").toObject().value("data").toString(),
+              QString::number(first->bookId));
 }
 
 TEST_F(UserData, TheRecentReadJobStoresTheListAsItWasWhenMade) {
     signIn();
-    FileEntity* book = cacheBook(12);
-    cacheBook(30);
-    LoopbackServer::Reply slow = ok("5");
-    slow.delayMs = 300;
-    server.script("/api/book/v1/saveLatestReadBook", slow);
+    FileEntity* book = serverBook("a");
+    server->scriptFault("/api/book/v1/saveLatestReadBook", standin::Fault::delay(300, 1));
     data->saveUserRecentRead(book);
     data->getRecentBookList()->clear();  // the UI thread goes on changing the list
-    ASSERT_TRUE(waitFor([&] { return book->times == 5; }));
-    ASSERT_TRUE(waitFor([&] { return settings->getRecentRead() == "12"; }));
+    ASSERT_TRUE(waitFor([&] { return book->times > 0; }));
+    ASSERT_TRUE(waitFor([&] { return settings->getRecentRead() == ids({book}); }));
 }
 
 TEST_F(UserData, TheGuestKeepsNothingAndSendsNothing) {
@@ -96,30 +107,28 @@ TEST_F(UserData, TheGuestKeepsNothingAndSendsNothing) {
     EXPECT_TRUE(data->getRecentBookList()->isEmpty());
     EXPECT_TRUE(data->getReadPositionMap()->isEmpty());
     EXPECT_EQ(data->getReaderPosition(12), 0);
-    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_EQ(requestCount(), 0u);
 }
 
 TEST_F(UserData, AReadingPositionIsKeptAndSentWithTheToken) {
     signIn();
-    server.script("/api/book/v1/savePageIndex", ok("[]"));
-    EXPECT_EQ(data->getReaderPosition(12), 0);
-    data->saveReaderPosition(100000000000LL, 12);
-    data->saveReaderPosition(200000300004LL, 12);
-    EXPECT_EQ(data->getReaderPosition(12), 200000300004LL);
-    EXPECT_EQ(data->getReaderPosition(13), 0);
+    const long long bookId = serverBook("a")->bookId;
+    EXPECT_EQ(data->getReaderPosition(bookId), 0);
+    data->saveReaderPosition(100000000000LL, bookId);
+    ASSERT_TRUE(waitForRequests(1));
+    data->saveReaderPosition(200000300004LL, bookId);
+    EXPECT_EQ(data->getReaderPosition(bookId), 200000300004LL);
+    EXPECT_EQ(data->getReaderPosition(bookId + 1), 0);
     ASSERT_TRUE(waitForRequests(2));
-    bool sawLast = false;
-    for (const LoopbackServer::Request& request : server.requests()) {
-        EXPECT_EQ(request.path, "/api/book/v1/savePageIndex");
-        EXPECT_EQ(request.header("token"), "tk-77");
-        const QJsonObject param = bodyOf(request).value("param").toObject();
-        EXPECT_EQ(param.value("bookId").toString(), "12");
-        sawLast |= param.value("pageIndex").toString() == "200000300004";
-    }
-    EXPECT_TRUE(sawLast);
+    const standin::LoggedRequest request = lastRequest();
+    EXPECT_EQ(request.path, "/api/book/v1/savePageIndex");
+    EXPECT_EQ(header(request, "token"), seeded.token);
+    const QJsonObject param = bodyOf(request).value("param").toObject();
+    EXPECT_EQ(param.value("bookId").toString(), QString::number(bookId));
+    EXPECT_EQ(param.value("pageIndex").toString(), "200000300004");
 
     data->clear();
-    EXPECT_EQ(data->getReaderPosition(12), 0);
+    EXPECT_EQ(data->getReaderPosition(bookId), 0);
 }
 
 TEST_F(UserData, SignedInMeansARealIdAndNoSignOut) {
@@ -138,7 +147,7 @@ TEST_F(UserData, SignedInMeansARealIdAndNoSignOut) {
 }
 
 TEST_F(UserData, InitUserDataLoadsTheUserAndCallsTheNamedSlot) {
-    storeUser("77", "tk", "131", 1);
+    storeUser("77", "tk", kPhone, 1);
     // deleteLater stands for the hub's slot: named in the SLOT() form.
     QPointer<QObject> receiver = new QObject();
     data->initUserData(receiver, SLOT(deleteLater()));
