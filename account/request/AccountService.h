@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/foundation/http/AbstractService.h"
+#include "app/foundation/http/FailureCode.h"
 
 #include <initializer_list>
 #include <utility>
@@ -16,7 +17,7 @@ public:
     // https, or http to a loopback host.
     static bool isSecureAddress(const QString& baseUrl);
     // The code and message of a request that was not sent.
-    static const int NotSentCode = 1003;
+    static constexpr int NotSentCode = static_cast<int>(FailureCode::Transport);
     static QString notSentMessage();
 
 protected:

@@ -1,12 +1,12 @@
 #include "account/user/UserDatabase.h"
 
-#include "app/foundation/db/DatabaseConnection.h"
 #include "app/foundation/record/User.h"
 #include "app/foundation/util/UserOnlyFiles.h"
 
 #include <QDebug>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QVariantMap>
 
 namespace {
 
@@ -39,10 +39,12 @@ void migrate(QSqlQuery& query) {
     query.exec(done ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
 }
 
-User* firstUser(QList<QObject*>& rows) {
-    User* first = rows.isEmpty() ? nullptr : static_cast<User*>(rows.takeFirst());
-    qDeleteAll(rows);
-    return first;
+QVariantMap rowValues(const User* user) {
+    return {{QStringLiteral(":userId"), user->userId},
+            {QStringLiteral(":userName"), user->userName},
+            {QStringLiteral(":nickName"), user->nickName},
+            {QStringLiteral(":userToken"), user->userToken},
+            {QStringLiteral(":times"), user->times}};
 }
 
 }  // namespace
@@ -53,10 +55,10 @@ void UserDatabase::createTable() {
     const QString file = getDatabaseName();
     UserOnlyFiles::makeFolder(QFileInfo(file).absolutePath());
     UserOnlyFiles::makeFile(file);
-    DatabaseConnection connection(this, QStringLiteral("UserDatabase_createTable"));
-    QSqlQuery query(connection.database());
-    if (!isKeyed(query)) migrate(query);
-    if (!query.exec(QString::fromLatin1(kCreate))) qDebug().noquote() << query.lastError().text();
+    onConnection(QStringLiteral("UserDatabase_createTable"), [](QSqlQuery& query) {
+        if (!isKeyed(query)) migrate(query);
+        if (!query.exec(QString::fromLatin1(kCreate))) qDebug().noquote() << query.lastError().text();
+    });
 }
 
 QObject* UserDatabase::createObject(QSqlQuery row) {
@@ -69,65 +71,48 @@ QObject* UserDatabase::createObject(QSqlQuery row) {
     return user;
 }
 
+User* UserDatabase::loadOne(const QString& connection, const QString& condition, const QVariantMap& values) {
+    User* user = nullptr;
+    exec(connection, QString::fromLatin1(kColumns) + condition, values, [&](const QSqlQuery& row) {
+        if (!user) user = static_cast<User*>(createObject(row));
+    });
+    return user;
+}
+
 User* UserDatabase::loadByUserId(const QString& userId) {
-    DatabaseConnection connection(this, QStringLiteral("UserDatabase_loadByUserId"));
-    QSqlQuery query(connection.database());
-    query.prepare(QString::fromLatin1(kColumns) + QStringLiteral(" where userId = ? "));
-    query.addBindValue(userId);
-    QList<QObject*> rows;
-    load(&query, &rows);
-    return firstUser(rows);
+    return loadOne(QStringLiteral("UserDatabase_loadByUserId"), QStringLiteral(" where userId = :userId "),
+                   {{QStringLiteral(":userId"), userId}});
 }
 
 User* UserDatabase::loadUser() {
-    DatabaseConnection connection(this, QStringLiteral("UserDatabase_loadUser"));
-    QSqlQuery query(connection.database());
-    query.prepare(QString::fromLatin1(kColumns) + QStringLiteral("order by times desc limit 1"));
-    QList<QObject*> rows;
-    load(&query, &rows);
-    return firstUser(rows);
+    return loadOne(QStringLiteral("UserDatabase_loadUser"), QStringLiteral("order by times desc limit 1"), {});
 }
 
 bool UserDatabase::saveUser(User* user) {
-    DatabaseConnection connection(this, QStringLiteral("UserDatabase_saveUser"));
-    QSqlQuery query(connection.database());
-    query.prepare(QStringLiteral(
-        "insert into user(userId, userName, nickName, userToken, times) values(?, ?, ?, ?, ?) "
-        "on conflict(userId) do update set userName = excluded.userName, nickName = excluded.nickName, "
-        "userToken = excluded.userToken, times = excluded.times"));
-    query.addBindValue(user->userId);
-    query.addBindValue(user->userName);
-    query.addBindValue(user->nickName);
-    query.addBindValue(user->userToken);
-    query.addBindValue(user->times);
-    if (query.exec()) return true;
-    qDebug().noquote() << query.lastError().text();
-    return false;
+    return exec(QStringLiteral("UserDatabase_saveUser"),
+                QStringLiteral("insert into user(userId, userName, nickName, userToken, times) "
+                               "values(:userId, :userName, :nickName, :userToken, :times) "
+                               "on conflict(userId) do update set userName = excluded.userName, "
+                               "nickName = excluded.nickName, userToken = excluded.userToken, times = excluded.times"),
+                rowValues(user));
 }
 
 bool UserDatabase::updateUser(User* user) {
-    DatabaseConnection connection(this, QStringLiteral("UserDatabase_updateUser"));
-    QSqlQuery query(connection.database());
-    query.prepare(QStringLiteral("update user set userName = ?, nickName = ?, userToken = ?, times = ? where userId = ?"));
-    query.addBindValue(user->userName);
-    query.addBindValue(user->nickName);
-    query.addBindValue(user->userToken);
-    query.addBindValue(user->times);
-    query.addBindValue(user->userId);
-    if (query.exec()) return true;
-    qDebug().noquote() << query.lastError().text();
-    return false;
+    return exec(QStringLiteral("UserDatabase_updateUser"),
+                QStringLiteral("update user set userName = :userName, nickName = :nickName, userToken = :userToken, "
+                               "times = :times where userId = :userId"),
+                rowValues(user));
 }
 
 bool UserDatabase::clearToken(const QString& userId) {
-    DatabaseConnection connection(this, QStringLiteral("UserDatabase_clearToken"));
-    QSqlQuery query(connection.database());
-    // Pages freed or rewritten by this write are zeroed, not left in the file.
-    query.exec(QStringLiteral("PRAGMA secure_delete = ON"));
-    query.prepare(QStringLiteral("update user set userToken = '' where userId = ?"));
-    query.addBindValue(userId);
-    const bool cleared = query.exec();
-    if (!cleared) qDebug().noquote() << query.lastError().text();
-    query.exec(QStringLiteral("PRAGMA secure_delete = OFF"));
+    bool cleared = false;
+    onConnection(QStringLiteral("UserDatabase_clearToken"), [&](QSqlQuery& query) {
+        // Pages freed or rewritten by this write are zeroed, not left in the file.
+        query.exec(QStringLiteral("PRAGMA secure_delete = ON"));
+        query.prepare(QStringLiteral("update user set userToken = '' where userId = :userId"));
+        query.bindValue(QStringLiteral(":userId"), userId);
+        cleared = query.exec();
+        if (!cleared) qDebug().noquote() << query.lastError().text();
+    });
     return cleared;
 }

@@ -2,6 +2,8 @@
 
 #include "app/foundation/db/AbstractDataBase.h"
 
+#include <QVariantMap>
+
 class User;
 
 // The `user` table: one row per user who signed in on this machine, so the
@@ -32,4 +34,8 @@ public:
     // Empties the stored token of the user, overwriting the freed bytes in
     // the file, so a signed-out user leaves no credential behind.
     bool clearToken(const QString& userId);
+
+private:
+    // The first row of the select of every column with the condition, or null.
+    User* loadOne(const QString& connection, const QString& condition, const QVariantMap& values);
 };
