@@ -70,12 +70,7 @@ QObject* BookDatabase::createObject(QSqlQuery query) {
 }
 
 void BookDatabase::loadWith(const QString& statement, const QVariantMap& values, QList<QObject*>* list) {
-    // Rows go to a list of their own first: a load that fails midway appends nothing.
-    QList<QObject*> rows;
-    if (exec(kConnection, statement, values, [&](const QSqlQuery& row) { rows.append(createObject(row)); }))
-        list->append(rows);
-    else
-        qDeleteAll(rows);
+    exec(kConnection, statement, values, [&](const QSqlQuery& row) { list->append(createObject(row)); });
 }
 
 void BookDatabase::loadByUserId(const QString& userId, QList<QObject*>* list) {

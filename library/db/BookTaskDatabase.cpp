@@ -31,12 +31,9 @@ QObject* BookTaskDatabase::createObject(QSqlQuery query) {
 
 QList<QObject*>* BookTaskDatabase::loadByUserId(const QString& userId) {
     auto* list = new QList<QObject*>();
-    if (!exec(QStringLiteral("BookTaskDatabase_loadByUserId"),
-              QStringLiteral("select userId, bookId, type, status, times from BookTask where userId = :userId"),
-              {{QStringLiteral(":userId"), userId}}, [&](const QSqlQuery& row) { list->append(createObject(row)); })) {
-        qDeleteAll(*list);
-        list->clear();
-    }
+    exec(QStringLiteral("BookTaskDatabase_loadByUserId"),
+         QStringLiteral("select userId, bookId, type, status, times from BookTask where userId = :userId"),
+         {{QStringLiteral(":userId"), userId}}, [&](const QSqlQuery& row) { list->append(createObject(row)); });
     return list;
 }
 

@@ -49,13 +49,9 @@ QObject* CategoryDatabase::createObject(QSqlQuery query) {
 }
 
 void CategoryDatabase::loadByUserId(const QString& userId, QList<QObject*>* list) {
-    QList<QObject*> rows;
-    if (exec(QStringLiteral("CategoryDatabase_loadByUserId"),
-             QStringLiteral("select userId, parentId, categoryId, categoryName, times from Category where userId = :userId"),
-             {{QStringLiteral(":userId"), userId}}, [&](const QSqlQuery& row) { rows.append(createObject(row)); }))
-        list->append(rows);
-    else
-        qDeleteAll(rows);
+    exec(QStringLiteral("CategoryDatabase_loadByUserId"),
+         QStringLiteral("select userId, parentId, categoryId, categoryName, times from Category where userId = :userId"),
+         {{QStringLiteral(":userId"), userId}}, [&](const QSqlQuery& row) { list->append(createObject(row)); });
 }
 
 bool CategoryDatabase::saveCategory(Category* category) {

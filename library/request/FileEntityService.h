@@ -55,6 +55,6 @@ public:
     static void updateBook(FileEntity* entity);
     static bool removeBook(FileEntity* entity);
 
-    // The batch add's body text (exposed for its callers' logs and tests).
+private:
     static QString makeAddBooksBody(int categoryId, const QList<FileEntity*>& entities);
 };

@@ -22,9 +22,9 @@ class QObject;
 //         [this](QByteArray body) { showBooks(body); },
 //         [this](FailureCode code, QString message) { showFailure(code, message); }}));
 struct ReceiverCallbacks {
-    std::function<void(QByteArray body)> success;
-    std::function<void(FailureCode code, QString message)> failure;
-    std::function<void(qint64 done, qint64 total)> progress;
+    std::function<void(QByteArray body)> success{};
+    std::function<void(FailureCode code, QString message)> failure{};
+    std::function<void(qint64 done, qint64 total)> progress{};
 };
 
 class ReceiverListener : public AbstractBusinessResultListener {

@@ -1,3 +1,4 @@
+#include "app/foundation/config/AppConfigService.h"
 #include "library/db/BookBatch.h"
 #include "library/db/BookDatabase.h"
 #include "library/db/BookTask.h"
@@ -249,6 +250,29 @@ TEST_F(BookTable, EightThreadsAtOnceLoseNoRow) {
         ASSERT_EQ(loaded.items.size(), kRows);
         for (const FileEntity* row : loaded.items) EXPECT_EQ(row->bookName, QStringLiteral("u%1").arg(row->bookId));
     }
+}
+
+// The application settings relocate stored absolute paths through this table.
+TEST_F(BookTable, TheSettingsRelocateStoredAbsolutePathsThroughTheTable) {
+    BookDatabase table;
+    AppConfigService settings(&table);  // selects the database of the configuration folder
+    table.init();
+    const QString folder = AppConfigService::getOtherOSUserFileBasePath();
+    auto absolute = book(QStringLiteral("7"), 1, QStringLiteral("old"), 1);
+    absolute->bookPath = folder + QStringLiteral("reader/bp//0123456789abcdef0123456789abcdef.epub");
+    absolute->coverPath = folder + QStringLiteral("reader/btp//0123456789abcdef0123456789abcdef.png");
+    auto guest = book(QStringLiteral("-1"), -11, QStringLiteral("guest"), 1);
+    guest->bookPath = folder + QStringLiteral("reader/bp/ffffffffffffffffffffffffffffffff.txt");
+    ASSERT_TRUE(table.saveBookByUserId(absolute.get(), QStringLiteral("7")));
+    ASSERT_TRUE(table.saveBookByUserId(guest.get(), QStringLiteral("-1")));
+
+    settings.updateBookPathRelative();
+
+    Owned<FileEntity> mine{rows(QStringLiteral("7"))};
+    EXPECT_EQ(mine.items.at(0)->bookPath, QStringLiteral("/reader/bp/0123456789abcdef0123456789abcdef.epub"));
+    EXPECT_EQ(mine.items.at(0)->coverPath, QStringLiteral("/reader/btp/0123456789abcdef0123456789abcdef.png"));
+    Owned<FileEntity> guests{rows(QStringLiteral("-1"))};
+    EXPECT_EQ(guests.items.at(0)->bookPath, QStringLiteral("/reader/bp/ffffffffffffffffffffffffffffffff.txt"));
 }
 
 using CategoryTable = LibraryFixture;

@@ -135,7 +135,9 @@ TEST_F(RequestBuilders, TheBatchAddBodyCarriesEveryNameUnchanged) {
     ASSERT_EQ(records.size(), 2);
     EXPECT_EQ(records[0].toObject().value("bookName").toString(), tricky);
 
-    EXPECT_TRUE(FileEntityService::makeAddBooksBody(4, {}).contains("\"bookList\":[]"));
+    QList<FileEntity*> none;
+    send([&](BusinessResultListener* listener) { FileEntityService().addBookksToServer(token, target, &none, listener); });
+    EXPECT_NE(lastRequest().body.find("\"bookList\":[]"), std::string::npos);
 }
 
 // What reaches a listener through a real builder: success, the server's code

@@ -1,6 +1,9 @@
 #include "app/foundation/http/AbstractService.h"
 #include "app/foundation/http/AppDataEncryptionService.h"
+#include "app/foundation/http/FailureCode.h"
 #include "app/foundation/http/HttpErrorMessage.h"
+#include "app/foundation/http/JsonResultListener.h"
+#include "app/foundation/http/TransferLimits.h"
 #include "app/foundation/http/NetworkSettings.h"
 #include "app/foundation/http/Parameter.h"
 
@@ -170,30 +173,41 @@ TEST_F(ApiService, StartDownLoadLeavesItsListenerAliveAndReportsTheWholeErrorTex
 }
 
 TEST_F(ApiService, StalledServerFailsWithTheTimeOutCodeAndFreesThePoolThread) {
-    configureNetwork(q(server.url("")), kSigning, 1);
     LoopbackServer::Reply stall;
     stall.neverAnswer = true;
     server.script("/api/stall", stall);
-    LoopbackServer::Reply stalledDownload;
-    stalledDownload.neverAnswer = true;
-    server.script("/stall.epub", stalledDownload);
+    server.script("/stall.epub", stall);
     server.script("/api/next", {200, R"({"statusCode":900})"});
     TestClient client;
+    // Only the stalled transfers get the short time-out; the request after
+    // them keeps the default, however loaded the machine.
+    TransferLimits quick = TransferLimits::api();
+    quick.idleTimeoutMs = 1000;
 
     // With a single pool thread, the request after the stalled one proves the thread came free.
     const int previous = BusinessService::POOL->maxThreadCount();
     BusinessService::POOL->setMaxThreadCount(1);
-    callAndWait(client, "/api/stall", {{"a", "1"}});
+    HttpRequest stalledCall;
+    stalledCall.url = q(server.url("/api/stall"));
+    stalledCall.type = Parameter::Json;
+    stalledCall.limits = quick;
     const auto stalled = outcome;
+    client.send(stalledCall, std::make_unique<JsonResultListener>(new RecordingBusinessListener(stalled)));
     callAndWait(client, "/api/next", {{"a", "2"}});
     BusinessService::POOL->setMaxThreadCount(previous);
-    EXPECT_EQ(stalled->code, 1002);
+    ASSERT_TRUE(stalled->isDestroyed());
+    EXPECT_EQ(stalled->code, codeOf(FailureCode::TimedOut));
     EXPECT_EQ(stalled->message, QStringLiteral("网络连接超时, 请重试。实在不行请联系客服!!  "));
     EXPECT_EQ(outcome->successes, 1);
 
     QTemporaryDir dir;
     auto download = std::make_shared<Outcome>();
-    client.runDownLoad(q(server.url("/stall.epub")), dir.filePath("s.epub"), new RecordingResultListener(download));
+    HttpRequest stalledDownload;
+    stalledDownload.method = "GET";
+    stalledDownload.url = q(server.url("/stall.epub"));
+    stalledDownload.limits = TransferLimits::download();
+    stalledDownload.limits.idleTimeoutMs = quick.idleTimeoutMs;
+    client.download(stalledDownload, dir.filePath("s.epub"), std::make_unique<RecordingResultListener>(download));
     ASSERT_TRUE(waitFor([&] { return download->isDestroyed(); }));
     EXPECT_EQ(QString::fromUtf8(download->error), HttpErrorMessage::makeMessage(QNetworkReply::TimeoutError));
     EXPECT_FALSE(QFile::exists(dir.filePath("s.epub")));
@@ -241,6 +255,14 @@ TEST_F(ApiService, UnsetSettingsGiveTheDefaults) {
     EXPECT_EQ(NetworkSettings::apiBaseUrl(), "");
     EXPECT_EQ(NetworkSettings::signingString(), "");
     EXPECT_EQ(NetworkSettings::transferTimeoutMs(), 30000);
+    const TransferLimits api = TransferLimits::api();
+    EXPECT_EQ(api.maxBodyBytes, 4 * 1024 * 1024);
+    EXPECT_EQ(api.deadlineMs, 60 * 1000);
+    const TransferLimits download = TransferLimits::download();
+    EXPECT_EQ(download.maxBodyBytes, qint64(2) * 1024 * 1024 * 1024);
+    EXPECT_EQ(download.deadlineMs, 30 * 60 * 1000);
+    EXPECT_TRUE(download.framingRequired);
+    EXPECT_EQ(TransferLimits::download(12345).maxBodyBytes, 12345);
     EXPECT_EQ(TestClient().address(), "");
 }
 

@@ -2,11 +2,14 @@
 #include "app/foundation/http/DataEncryptionService.h"
 #include "app/foundation/http/HttpErrorMessage.h"
 #include "app/foundation/http/JsonResultListener.h"
+#include "app/foundation/http/HttpRequest.h"
 #include "app/foundation/http/Parameter.h"
 
 #include "tests/app/foundation/http/HttpTestSupport.h"
 #include "tests/support/http/LoopbackServer.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -141,6 +144,46 @@ TEST_F(HttpTransport, ServerMessageOfAnErrorStatusReachesTheBusinessListener) {
     waitForReportAndRelease();
     EXPECT_EQ(outcome->code, 1003);
     EXPECT_EQ(outcome->message, "请重新登录");
+}
+
+TEST_F(HttpTransport, HeadersThatCouldEndTheirLineAndAddressesOtherThanHttpAreRefusedUnsent) {
+    server.script("/x", {200, "{}"});
+    const QString invalidOperation = HttpErrorMessage::makeMessage(QNetworkReply::ProtocolInvalidOperationError);
+    struct Case {
+        QString url;
+        Fields headers;
+        QString text;
+    } cases[] = {
+        {q(server.url("/x")), {{"token", "t\r\nInjected: yes"}}, invalidOperation},
+        {q(server.url("/x")), {{"token", "t\nInjected: yes"}}, invalidOperation},
+        {q(server.url("/x")), {{"token", QString("t") + QChar(0) + "x"}}, invalidOperation},
+        {q(server.url("/x")), {{"Injected: yes\r\ntoken", "t"}}, invalidOperation},
+        {q(server.url("/x")), {{"to ken", "t"}}, invalidOperation},
+        {q(server.url("/x")), {{"", "t"}}, invalidOperation},
+        {"file:///etc/passwd", {}, HttpErrorMessage::makeMessage(QNetworkReply::ProtocolUnknownError)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.headers.isEmpty() ? QString() : c.headers.firstKey()).toStdString() + " " + c.url.toStdString());
+        outcome = std::make_shared<Outcome>();
+        dispatcher.run(c.url, sections({{"k", "v"}}), new Fields(c.headers), Parameter::Json, listener());
+        waitForReportAndRelease();
+        EXPECT_EQ(outcome->failures, 1);
+        EXPECT_EQ(QString::fromUtf8(outcome->error), c.text);
+
+        QTemporaryDir dir;
+        outcome = std::make_shared<Outcome>();
+        HttpRequest download;
+        download.method = "GET";
+        download.url = c.url;
+        download.headers = c.headers;
+        download.limits = TransferLimits::download();
+        dispatcher.download(download, dir.filePath("book.epub"), std::make_unique<RecordingResultListener>(outcome));
+        waitForReportAndRelease();
+        EXPECT_EQ(QString::fromUtf8(outcome->error), c.text);
+        EXPECT_FALSE(QFile::exists(dir.filePath("book.epub")));
+        EXPECT_FALSE(QFile::exists(dir.filePath("book.epub.part")));
+    }
+    EXPECT_EQ(server.requestCount(), 0u);
 }
 
 TEST_F(HttpTransport, MoreRequestsThanPoolThreadsQueueAndAllFinish) {
