@@ -39,7 +39,7 @@ public:
     // objects, the listener included.
     void download(HttpRequest request, QString filePath, std::unique_ptr<ResultListener> listener);
     // Sends text fields and files (field name to local path) as multipart form
-    // data on the pool under the API limits.
+    // data on the pool under TransferLimits::upload().
     void upload(QString url, Fields fields, Fields files, std::unique_ptr<ResultListener> listener);
 
     // A ready text, signed.

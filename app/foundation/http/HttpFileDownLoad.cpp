@@ -1,6 +1,5 @@
 #include "app/foundation/http/HttpFileDownLoad.h"
 
-#include "app/foundation/http/HeaderField.h"
 #include "app/foundation/http/HttpErrorMessage.h"
 #include "app/foundation/http/HttpTransfer.h"
 #include "app/foundation/http/ResultListener.h"
@@ -10,7 +9,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QUrl>
 
 #include <cstdio>
 
@@ -35,13 +33,9 @@ QString HttpFileDownLoad::partPath() const {
 }
 
 void HttpFileDownLoad::download() {
-    const QUrl url(request.url, QUrl::TolerantMode);
-    QNetworkRequest networkRequest(url);
-    if (!HttpTransfer::isSendable(url))
-        return fail(HttpErrorMessage::makeMessage(QNetworkReply::ProtocolUnknownError));
-    if (!HeaderField::apply(request.headers, &networkRequest))
-        return fail(HttpErrorMessage::makeMessage(QNetworkReply::ProtocolInvalidOperationError));
-    HttpTransfer::requestIdentity(&networkRequest);
+    QNetworkRequest networkRequest;
+    const QString refused = HttpTransfer::prepare(request.url, request.headers, &networkRequest);
+    if (!refused.isEmpty()) return fail(refused);
 
     file = new QFile(partPath());
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {

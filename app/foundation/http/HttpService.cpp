@@ -1,8 +1,6 @@
 #include "app/foundation/http/HttpService.h"
 
 #include "app/foundation/http/DataEncryptionService.h"
-#include "app/foundation/http/HeaderField.h"
-#include "app/foundation/http/HttpErrorMessage.h"
 #include "app/foundation/http/HttpTransfer.h"
 #include "app/foundation/http/ResultListener.h"
 
@@ -12,7 +10,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QScopedPointer>
-#include <QUrl>
 
 namespace {
 
@@ -34,13 +31,9 @@ void HttpService::send(HttpRequest& request, ResultListener* listener) {
         parameter.headers = &request.headers;
         request.signer->encrypt(&parameter);
     }
-    const QUrl url(request.url, QUrl::TolerantMode);
-    QNetworkRequest networkRequest(url);
-    if (!HttpTransfer::isSendable(url))
-        return report(listener, HttpErrorMessage::makeMessage(QNetworkReply::ProtocolUnknownError), {});
-    if (!HeaderField::apply(request.headers, &networkRequest))
-        return report(listener, HttpErrorMessage::makeMessage(QNetworkReply::ProtocolInvalidOperationError), {});
-    HttpTransfer::requestIdentity(&networkRequest);
+    QNetworkRequest networkRequest;
+    const QString refused = HttpTransfer::prepare(request.url, request.headers, &networkRequest);
+    if (!refused.isEmpty()) return report(listener, refused, {});
 
     const QByteArray bytes = request.body.toUtf8();
     switch (request.type) {

@@ -1,5 +1,6 @@
 #include "app/foundation/http/HttpTransfer.h"
 
+#include "app/foundation/http/HeaderField.h"
 #include "app/foundation/http/HttpErrorMessage.h"
 
 #include <QIODevice>
@@ -39,13 +40,16 @@ qint64 parseContentLength(const QByteArray& header) {
 
 }  // namespace
 
-bool HttpTransfer::isSendable(const QUrl& url) {
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
-
-void HttpTransfer::requestIdentity(QNetworkRequest* request) {
+QString HttpTransfer::prepare(const QString& url, const QMap<QString, QString>& headers, QNetworkRequest* request) {
+    const QUrl address(url, QUrl::TolerantMode);
+    const QString scheme = address.scheme().toLower();
+    if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return HttpErrorMessage::makeMessage(QNetworkReply::ProtocolUnknownError);
+    request->setUrl(address);
+    if (!HeaderField::apply(headers, request))
+        return HttpErrorMessage::makeMessage(QNetworkReply::ProtocolInvalidOperationError);
     request->setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
+    return QString();
 }
 
 HttpTransfer::HttpTransfer(QNetworkReply* reply, const TransferLimits& limits, QIODevice* target)

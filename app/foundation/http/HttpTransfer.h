@@ -3,6 +3,7 @@
 #include "app/foundation/http/TransferLimits.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QNetworkReply>
 #include <QObject>
 #include <QString>
@@ -10,7 +11,6 @@
 
 class QIODevice;
 class QNetworkRequest;
-class QUrl;
 
 // Runs one reply to its end under its TransferLimits and judges it, for every
 // transport of the request layer (requests, uploads, downloads):
@@ -31,11 +31,12 @@ class QUrl;
 class HttpTransfer : public QObject {
     Q_OBJECT
 public:
-    // Only http and https addresses are sent: Qt would read file: and other
-    // schemes from the local machine.
-    static bool isSendable(const QUrl& url);
-    // Asks the peer for an unencoded body: Qt then inflates nothing by itself.
-    static void requestIdentity(QNetworkRequest* request);
+    // Fills the network request for an address and its headers, asking the
+    // peer for an unencoded body (so Qt inflates nothing by itself). Returns
+    // the failure text when the request must not be sent: an address other
+    // than http(s) (Qt would read file: and other schemes from this machine),
+    // or a header that fails HeaderField.
+    static QString prepare(const QString& url, const QMap<QString, QString>& headers, QNetworkRequest* request);
 
     // With a null target the body is kept in memory (body()); otherwise every
     // chunk is written to the open target as it arrives.

@@ -25,9 +25,10 @@ QString HttpUpLoadService::quoteDispositionValue(const QString& value) {
 }
 
 void HttpUpLoadService::fileUpLoad(QString url, QMap<QString, QString>* files, QMap<QString, QString>* fields) {
-    const QUrl address(url, QUrl::TolerantMode);
-    if (!HttpTransfer::isSendable(address)) {
-        if (listener) listener->onFail(HttpErrorMessage::makeMessage(QNetworkReply::ProtocolUnknownError).toUtf8());
+    QNetworkRequest request;
+    const QString refused = HttpTransfer::prepare(url, {}, &request);
+    if (!refused.isEmpty()) {
+        if (listener) listener->onFail(refused.toUtf8());
         return;
     }
     // A file that cannot be read fails the upload before anything is sent.
@@ -65,7 +66,6 @@ void HttpUpLoadService::fileUpLoad(QString url, QMap<QString, QString>* files, Q
         }
     }
 
-    QNetworkRequest request(address);
     // The fields travel as headers as well (the server reads "token" and
     // "sign" there); one that is not header-safe goes as a form part only.
     if (fields) {
@@ -75,13 +75,12 @@ void HttpUpLoadService::fileUpLoad(QString url, QMap<QString, QString>* files, Q
                 request.setRawHeader(it.key().toLatin1(), value);
         }
     }
-    HttpTransfer::requestIdentity(&request);
 
     QNetworkAccessManager manager;
     QScopedPointer<QNetworkReply> reply(manager.post(request, multiPart));
     multiPart->setParent(reply.data());  // deleted with the reply, with its files
     connect(reply.data(), &QNetworkReply::uploadProgress, this, &HttpUpLoadService::onProgress);
-    HttpTransfer transfer(reply.data(), TransferLimits::api());
+    HttpTransfer transfer(reply.data(), TransferLimits::upload());
     QEventLoop loop;
     connect(&transfer, &HttpTransfer::ended, &loop, &QEventLoop::quit);
     if (!transfer.hasEnded()) loop.exec();

@@ -7,7 +7,7 @@
 class ResultListener;
 
 // Sends text fields and files as multipart form data and blocks until the
-// reply has ended under the API limits (HttpTransfer); files are streamed from
+// reply has ended under TransferLimits::upload() (HttpTransfer); files are streamed from
 // their open devices. Exactly one final report to the listener (not owned).
 class HttpUpLoadService : public QObject {
     Q_OBJECT

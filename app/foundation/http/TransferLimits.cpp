@@ -19,3 +19,9 @@ TransferLimits TransferLimits::download(qint64 expectedBytes) {
     limits.framingRequired = true;
     return limits;
 }
+
+TransferLimits TransferLimits::upload() {
+    TransferLimits limits = api();
+    limits.deadlineMs = NetworkSettings::downloadDeadlineMs();
+    return limits;
+}

@@ -25,6 +25,8 @@ struct TransferLimits {
 
     // An API or note-server call: a reply of a few MiB, a deadline in seconds.
     static TransferLimits api();
+    // A file upload: the reply of an API call, the deadline of a download.
+    static TransferLimits upload();
     // A file download: capped at the expected size when given, otherwise at
     // the download setting; a deadline in minutes; framing required.
     static TransferLimits download(qint64 expectedBytes = -1);

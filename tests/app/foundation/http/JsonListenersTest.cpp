@@ -1,5 +1,7 @@
 #include "app/foundation/http/DownloadResultListener.h"
+#include "app/foundation/http/FailureCode.h"
 #include "app/foundation/http/HttpErrorMessage.h"
+#include "app/foundation/http/JsonKeyCheck.h"
 #include "app/foundation/http/JsonResultListener.h"
 #include "app/foundation/http/JsonService.h"
 #include "app/foundation/http/PlainTextResultListener.h"
@@ -86,6 +88,46 @@ TEST(JsonResultListener, ReplyEnvelopeTable) {
         // The JSON adapter owns the business listener.
         EXPECT_TRUE(outcome->destroyed);
     }
+}
+
+TEST(JsonKeyCheck, RepeatedKeysAreFoundInTheObjectThatRepeatsThem) {
+    struct Case {
+        QByteArray json;
+        bool repeated;
+    } cases[] = {
+        {R"({"a":{"x":1},"a":1})", true},
+        {R"({"a":1,"b":2,"a":3})", true},
+        {R"({"d":{"k":1,"k":2}})", true},
+        {R"([{"a":1},{"a":1,"a":2}])", true},
+        {R"({"a":1,"a":2})", true},
+        {R"({""":1,"\"":2,""":3})", true},
+        {R"({"a":{"a":{"a":1}},"b":[{"a":1},{"a":2}]})", false},
+        {R"({"a":"a","b":""a":","c":["a","a"]})", false},
+        {R"({"a":1,"A":2})", false},
+        {R"({"a":{},"b":{}})", false},
+        {R"({"a":1,)", false},
+        {"not json", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(JsonKeyCheck::hasRepeatedKey(c.json), c.repeated) << c.json.constData();
+}
+
+// Qt 5.15 leaks the first value of a repeated key when it is an object; these
+// run under LeakSanitizer, so reaching the parser would fail the program.
+TEST(JsonResultListener, AReplyThatRepeatsAKeyIsADataFormatErrorAndNeverParsed) {
+    for (const QByteArray& body : {QByteArray(R"({"statusCode":900,"data":{"uid":1},"data":{"uid":2}})"),
+                                   QByteArray(R"({"statusCode":900,"data":{"book":{"id":1},"book":0}})")}) {
+        auto outcome = std::make_shared<Outcome>();
+        JsonResultListener(new RecordingBusinessListener(outcome)).onSuccess(body);
+        EXPECT_EQ(outcome->failures, 1) << body.constData();
+        EXPECT_EQ(outcome->code, codeOf(FailureCode::DataFormat));
+        EXPECT_EQ(outcome->message, "data format error !!");
+    }
+    JsonService json;
+    EXPECT_FALSE(json.parse(R"({"a":{"b":1},"a":{"c":2}})"));
+    EXPECT_EQ(json.getInt("a"), -1);
+    EXPECT_EQ(HttpErrorMessage::makeReplyMessage(QNetworkReply::ContentNotFoundError, R"({"msg":{"x":1},"msg":"y"})"),
+              HttpErrorMessage::makeMessage(QNetworkReply::ContentNotFoundError));
 }
 
 TEST(JsonResultListener, NonJsonErrorTextIsADataFormatError) {

@@ -141,6 +141,40 @@ TEST_F(Transfers, FailedDownloadKeepsAnEarlierGoodFileAndLeavesNoPartialFile) {
     }
 }
 
+TEST_F(Transfers, DownloadIsAdoptedOnlyAtTheSizeItsCallerExpects) {
+    LoopbackServer::Reply chunked;
+    chunked.generatedBytes = 100 * 1024;
+    chunked.withLength = false;
+    server.script("/chunked", chunked);
+    server.script("/small", {200, "new content", "application/octet-stream"});
+    struct Case {
+        std::string url;
+        qint64 expected;
+        bool adopted;
+    } cases[] = {
+        {server.url("/chunked"), 100 * 1024, true},
+        {server.url("/chunked"), 100 * 1024 + 1, false},
+        {server.url("/chunked"), 100 * 1024 - 1, false},
+        // Chunked with no size to hold it against: Qt would not tell a cut body.
+        {server.url("/chunked"), -1, false},
+        {server.url("/small"), 11, true},
+        {server.url("/small"), 10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url + " " + std::to_string(c.expected));
+        writeFile(target(), "good book");
+        download(c.url, target(), c.expected);
+        EXPECT_EQ(outcome->successes, c.adopted ? 1 : 0);
+        if (c.adopted) {
+            EXPECT_NE(readFile(target()), "good book");
+        } else {
+            EXPECT_EQ(readFile(target()), "good book");
+            EXPECT_EQ(QString::fromUtf8(outcome->error),
+                      HttpErrorMessage::makeMessage(QNetworkReply::UnknownContentError));
+        }
+    }
+}
+
 TEST_F(Transfers, SuccessfulDownloadReplacesAnExistingFile) {
     server.script("/small", {200, "new content", "application/octet-stream"});
     writeFile(target(), "an older and longer content");
