@@ -177,6 +177,9 @@ void ServerCore::start() {
         stopped = false;
     }
     thread = std::thread([this] { server->listen_after_bind(); });
+    // httplib's stop() does nothing before the accept loop runs, so a stop
+    // right after start would leave the thread accepting for ever.
+    for (int i = 0; i < 6000 && !server->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     context.log("serving on 127.0.0.1:" + std::to_string(boundPort));
 }
 
