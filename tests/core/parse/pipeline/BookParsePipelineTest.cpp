@@ -10,6 +10,7 @@
 #include "core/parse/txt/TxtService.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/FakeClientService.h"
+#include "tests/support/SourceFiles.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ namespace {
 
 std::string templatePath()
 {
-    return (fs::path(__FILE__).parent_path() / "../../../../resources/xhtml.temp").lexically_normal().string();
+    return SourceFiles::xhtmlTemplate();
 }
 
 // Twelve chapters of mixed Chinese and Latin lines.

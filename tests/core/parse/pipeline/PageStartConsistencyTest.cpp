@@ -18,6 +18,7 @@
 #include "tests/support/FakeClientService.h"
 #include "tests/support/MixedBook.h"
 #include "tests/support/ModelSnapshot.h"
+#include "tests/support/SourceFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ZipFixture.h"
 
@@ -38,7 +39,7 @@ namespace {
 
 std::string templatePath()
 {
-    return (fs::path(__FILE__).parent_path() / "../../../../resources/xhtml.temp").lexically_normal().string();
+    return SourceFiles::xhtmlTemplate();
 }
 
 // Mismatches of one parse, reported together (a systematic fault would

@@ -13,6 +13,7 @@
 #include "tests/core/parse/robustness/CostlyBooks.h"
 #include "tests/core/parse/robustness/ParseWatchdog.h"
 #include "tests/support/FakeClientService.h"
+#include "tests/support/SourceFiles.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ namespace {
 
 std::string templatePath()
 {
-    return (fs::path(__FILE__).parent_path() / "../../../../resources/xhtml.temp").lexically_normal().string();
+    return SourceFiles::xhtmlTemplate();
 }
 
 struct Opened {

@@ -22,6 +22,7 @@
 #include "tests/core/parse/robustness/ParseWatchdog.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/FakeClientService.h"
+#include "tests/support/SourceFiles.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ constexpr long PeakMegabytes = 1536;
 
 std::string templatePath()
 {
-    return (fs::path(__FILE__).parent_path() / "../../../../resources/xhtml.temp").lexically_normal().string();
+    return SourceFiles::xhtmlTemplate();
 }
 
 bool isDocumentedCode(int code)

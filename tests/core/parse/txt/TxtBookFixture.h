@@ -4,6 +4,7 @@
 #include "core/foundation/model/BookModel.h"
 #include "core/parse/txt/TxtService.h"
 #include "tests/support/FakeClientService.h"
+#include "tests/support/SourceFiles.h"
 #include "tests/support/TempDir.h"
 
 #include <expat.h>
@@ -16,9 +17,7 @@
 // The shipped XHTML template, found from this file's place in the repository.
 inline std::string templatePath()
 {
-    return (std::filesystem::path(__FILE__).parent_path() / "../../../../resources/xhtml.temp")
-        .lexically_normal()
-        .string();
+    return SourceFiles::xhtmlTemplate();
 }
 
 inline std::string templateBytes()

@@ -16,6 +16,7 @@
 #include "tests/core/parse/epub/EpubFixture.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/FakeClientService.h"
+#include "tests/support/SourceFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ZipFixture.h"
 
@@ -37,7 +38,7 @@ using epub::itemref;
 
 std::string templatePath()
 {
-    return (fs::path(__FILE__).parent_path() / "../../../../resources/xhtml.temp").lexically_normal().string();
+    return SourceFiles::xhtmlTemplate();
 }
 
 class Digest {

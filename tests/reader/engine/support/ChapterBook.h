@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/SourceFiles.h"
 #include "tests/support/ZipFixture.h"
 
 #include <filesystem>
@@ -49,5 +50,5 @@ inline std::string chapterEpub(const std::string& path, int chapters = 3, int pa
 // The XHTML template the converted chapters of a TXT book are written into.
 inline std::string xhtmlTemplatePath()
 {
-    return (std::filesystem::path(__FILE__).parent_path() / "../../../../resources/xhtml.temp").lexically_normal().string();
+    return SourceFiles::xhtmlTemplate();
 }
