@@ -3,8 +3,10 @@
 #include "account/user/UserDatabase.h"
 #include "app/foundation/record/FeedBack.h"
 #include "app/foundation/record/User.h"
+#include "app/foundation/util/ProcessState.h"
 
 User* const UserService::USER = new User();
+static const bool userReset = (ProcessState::registerReset(&UserService::resetUser), true);
 
 void UserService::clearUser() {
     USER->userId = User::NoneLoginUserId;

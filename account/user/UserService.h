@@ -25,7 +25,7 @@ public:
     static void clearUser();
     // Copies userId, userName, nickName, invitationCode and userToken.
     static void setUser(const User* from);
-    // Every field back to a new User's (between test cases).
+    // Every field back to a new User's (the tests' reset between cases).
     static void resetUser();
 
     // The `user` table, through a UserDatabase made for the call.

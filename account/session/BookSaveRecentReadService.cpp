@@ -1,4 +1,4 @@
-#include "library/job/BookSaveRecentReadService.h"
+#include "account/session/BookSaveRecentReadService.h"
 
 #include "account/config/UserConfigService.h"
 #include "account/util/ReplyValues.h"
