@@ -141,7 +141,10 @@ std::string Accounts::signInReply(std::int64_t uid, const std::string& token) {
 }
 
 ApiReply Accounts::tempToken(ApiCall&) {
-    // Temporary tokens belong to no user (id 0); they only open the SMS request.
+    // Temporary tokens belong to no user (id 0); they only open the SMS request
+    // and are dropped once they could no longer.
+    Database::Statement stale(context.db, "DELETE FROM tokens WHERE kind = 'temp' AND created < ?");
+    stale.bind(1, context.now() - TempTokenValidMs).run();
     return {JsonWriter::quote(issueToken(0, "temp")), {}};
 }
 

@@ -22,12 +22,7 @@ protected:
         return form("/note/reader/bookmark/pushMark_new.shtml", fields);
     }
     static int code(const Answer& a) { return static_cast<int>(standin::JsonDocument::integer(a.root(), "code").value_or(-1)); }
-    static std::vector<const cJSON*> marks(const Answer& a) {
-        std::vector<const cJSON*> list;
-        const cJSON* item = nullptr;
-        cJSON_ArrayForEach(item, a.data()) list.push_back(item);
-        return list;
-    }
+    static std::vector<const cJSON*> marks(const Answer& a) { return items(a); }
     static std::int64_t number(const cJSON* mark, const char* name) {
         return standin::JsonDocument::integer(mark, name).value_or(-99);
     }
