@@ -4,9 +4,9 @@
 #include "core/foundation/model/BookModel.h"
 #include "core/foundation/model/Position.h"
 #include "core/parse/entry/BookDataService.h"
-#include "core/parse/entry/BookParserFinishedData.h"
 #include "core/parse/entry/BookStructService.h"
-#include "core/parse/entry/ParseResult.h"
+#include "core/parse/host/BookParserFinishedData.h"
+#include "core/parse/host/ParseResult.h"
 #include "core/parse/txt/TxtService.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/FakeClientService.h"
@@ -17,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include "tests/support/SourceFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -24,7 +25,7 @@ namespace {
 
 std::string templatePath()
 {
-    return (fs::path(__FILE__).parent_path() / "../../../../resources/xhtml.temp").lexically_normal().string();
+    return SourceFiles::xhtmlTemplate();
 }
 
 // Twelve chapters of mixed Chinese and Latin lines.

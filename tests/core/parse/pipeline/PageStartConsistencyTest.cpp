@@ -10,7 +10,7 @@
 #include "core/foundation/model/Position.h"
 #include "core/parse/cache/BookLayoutCacheService.h"
 #include "core/parse/entry/BookDataService.h"
-#include "core/parse/entry/ParseResult.h"
+#include "core/parse/host/ParseResult.h"
 #include "core/parse/pipeline/BookParseWorkService.h"
 #include "tests/support/BlockDataDecoder.h"
 #include "tests/support/CapturingLogger.h"
@@ -31,6 +31,7 @@
 #include <string>
 #include <tuple>
 #include <vector>
+#include "tests/support/SourceFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -38,7 +39,7 @@ namespace {
 
 std::string templatePath()
 {
-    return (fs::path(__FILE__).parent_path() / "../../../../resources/xhtml.temp").lexically_normal().string();
+    return SourceFiles::xhtmlTemplate();
 }
 
 // Mismatches of one parse, reported together (a systematic fault would

@@ -6,9 +6,9 @@
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/BookModel.h"
 #include "core/parse/entry/BookDataService.h"
-#include "core/parse/entry/BookParserFinishedData.h"
-#include "core/parse/entry/ParseResult.h"
-#include "core/parse/meta/BookMetaDataService.h"
+#include "core/parse/entry/BookMetaDataService.h"
+#include "core/parse/host/BookParserFinishedData.h"
+#include "core/parse/host/ParseResult.h"
 #include "core/parse/txt/TxtService.h"
 #include "tests/core/parse/robustness/CostlyBooks.h"
 #include "tests/core/parse/robustness/ParseWatchdog.h"
@@ -23,6 +23,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include "tests/support/SourceFiles.h"
 
 namespace fs = std::filesystem;
 using namespace hostile;
@@ -31,7 +32,7 @@ namespace {
 
 std::string templatePath()
 {
-    return (fs::path(__FILE__).parent_path() / "../../../../resources/xhtml.temp").lexically_normal().string();
+    return SourceFiles::xhtmlTemplate();
 }
 
 struct Opened {

@@ -15,9 +15,9 @@
 #include "core/foundation/model/Catalog.h"
 #include "core/foundation/model/Position.h"
 #include "core/parse/entry/BookDataService.h"
-#include "core/parse/entry/BookParserFinishedData.h"
-#include "core/parse/entry/ParseResult.h"
-#include "core/parse/meta/BookMetaDataService.h"
+#include "core/parse/entry/BookMetaDataService.h"
+#include "core/parse/host/BookParserFinishedData.h"
+#include "core/parse/host/ParseResult.h"
 #include "tests/core/parse/robustness/HostileBooks.h"
 #include "tests/core/parse/robustness/ParseWatchdog.h"
 #include "tests/support/Corpus.h"
@@ -36,6 +36,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include "tests/support/SourceFiles.h"
 
 namespace fs = std::filesystem;
 using namespace hostile;
@@ -55,7 +56,7 @@ constexpr long PeakMegabytes = 1536;
 
 std::string templatePath()
 {
-    return (fs::path(__FILE__).parent_path() / "../../../../resources/xhtml.temp").lexically_normal().string();
+    return SourceFiles::xhtmlTemplate();
 }
 
 bool isDocumentedCode(int code)

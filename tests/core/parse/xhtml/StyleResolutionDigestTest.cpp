@@ -12,7 +12,7 @@
 #include "core/foundation/model/PageIndexHandle.h"
 #include "core/foundation/model/Position.h"
 #include "core/parse/entry/BookDataService.h"
-#include "core/parse/entry/BookParserFinishedData.h"
+#include "core/parse/host/BookParserFinishedData.h"
 #include "tests/core/parse/epub/EpubFixture.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/FakeClientService.h"
@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include "tests/support/SourceFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -37,7 +38,7 @@ using epub::itemref;
 
 std::string templatePath()
 {
-    return (fs::path(__FILE__).parent_path() / "../../../../resources/xhtml.temp").lexically_normal().string();
+    return SourceFiles::xhtmlTemplate();
 }
 
 class Digest {
