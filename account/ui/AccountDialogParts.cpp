@@ -7,7 +7,9 @@
 
 #include <QDialog>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 
 const QString AccountDialogParts::DialogStyle =
     QStringLiteral(" QDialog { background: #FFFFFF; border: 1px solid #D7D7D7; }");
@@ -32,6 +34,44 @@ QWidget* AccountDialogParts::makeCloseStrip(QDialog* dialog, int width, bool clo
     grid->addWidget(close.button, 0, 1, closeAtTop ? Qt::AlignRight | Qt::AlignTop : Qt::AlignRight);
     QObject::connect(close.button, &QPushButton::clicked, dialog, &QDialog::accept);
     return strip;
+}
+
+QVBoxLayout* AccountDialogParts::makeFrame(QDialog* dialog, QSize size, bool closeAtTop, int panelWidth,
+                                           int panelTopMargin, Qt::Alignment panelAlignment,
+                                           std::initializer_list<int> rowStretches) {
+    dialog->setWindowFlags(Qt::FramelessWindowHint);
+    dialog->setFixedSize(size);
+    dialog->setStyleSheet(DialogStyle);
+    auto* grid = new QGridLayout(dialog);
+    grid->setContentsMargins(1, 1, 1, 0);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 5);
+    grid->setColumnStretch(2, 1);
+    int row = 0;
+    for (int stretch : rowStretches) grid->setRowStretch(row++, stretch);
+    grid->addWidget(makeCloseStrip(dialog, size.width() - 2, closeAtTop), 0, 0, 1, 3, Qt::AlignTop);
+
+    auto* panel = new QWidget;
+    panel->setFixedWidth(panelWidth);
+    panel->setStyleSheet(QStringLiteral("background: #fff"));
+    panel->setContentsMargins(0, 0, 0, 0);
+    auto* rows = new QVBoxLayout(panel);
+    rows->setSpacing(0);
+    rows->setContentsMargins(0, panelTopMargin, 0, 0);
+    grid->addWidget(panel, 2, 1, panelAlignment);
+    return rows;
+}
+
+QHBoxLayout* AccountDialogParts::addFieldRow(QVBoxLayout* rows, const QString& icon, const QString& label,
+                                             Qt::Alignment labelAlignment, LineEdit* edit, const QFont& font,
+                                             bool bottomLine) {
+    QWidget* row = makeRow(bottomLine);
+    auto* layout = new QHBoxLayout(row);
+    layout->addWidget(makeIcon(icon));
+    layout->addWidget(makeLabel(label, font, labelAlignment));
+    layout->addWidget(edit);
+    rows->addWidget(row);
+    return layout;
 }
 
 QWidget* AccountDialogParts::makeRow(bool bottomLine) {

@@ -60,7 +60,8 @@ FeedBackDialog::FeedBackDialog(const QString& fontFamily, const QString& contact
     textEdit->setFixedSize(400, 260);
     textEdit->setAlignment(Qt::AlignLeft);
     textEdit->setPlaceholderText(QStringLiteral("请输入您的反馈, 需要6个字以上"));
-    textEdit->setStyleSheet(QStringLiteral("QTextEdit {  border: 1px solid #e7e7e7; color: #575757; background:#fff; }"));
+    textEdit->setStyleSheet(
+        QStringLiteral("QTextEdit {  border: 1px solid #e7e7e7; color: #575757; background:#fff; }"));
     column->addWidget(textEdit);
     addLabel(QStringLiteral("联系方式"), QStringLiteral("QLabel  {  border:none; color: #575757; border:0px;   } "));
     contactEdit = new LineEdit;
@@ -68,8 +69,8 @@ FeedBackDialog::FeedBackDialog(const QString& fontFamily, const QString& contact
     contactEdit->setFixedHeight(50);
     contactEdit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     contactEdit->setPlaceholderText(QStringLiteral("请输入您的联系方式: QQ/Email/手机号"));
-    contactEdit->setStyleSheet(QStringLiteral(
-        "QLineEdit {  border:1px solid #e7e7e7; color: #91979d; background:#fff;padding-Left:5px;  } "));
+    contactEdit->setStyleSheet(
+        QStringLiteral("QLineEdit {  border:1px solid #e7e7e7; color: #91979d; background:#fff;padding-Left:5px;  } "));
     contactEdit->setText(contact);
     column->addWidget(contactEdit);
     grid->addWidget(content, 3, 1, Qt::AlignTop);
@@ -80,7 +81,6 @@ FeedBackDialog::FeedBackDialog(const QString& fontFamily, const QString& contact
     const int stretches[] = {1, 1, 1, 5, 1, 1};
     for (int row = 0; row < 6; ++row) grid->setRowStretch(row, stretches[row]);
 
-    QObject::connect(contactEdit, &QLineEdit::returnPressed, submitButton, &QPushButton::click,
-                     Qt::UniqueConnection);
+    QObject::connect(contactEdit, &QLineEdit::returnPressed, submitButton, &QPushButton::click, Qt::UniqueConnection);
     textEdit->setFocus();
 }

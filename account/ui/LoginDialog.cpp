@@ -6,47 +6,19 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 using Parts = AccountDialogParts;
 
 LoginDialog::LoginDialog(const QString& fontFamily, const QString& phone) : Dialog(nullptr) {
-    setWindowFlags(Qt::FramelessWindowHint);
-    setFixedSize(550, 300);
-    setStyleSheet(Parts::DialogStyle);
     const QFont fieldFont = Parts::font(fontFamily, 13);
-
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(1, 1, 1, 0);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 5);
-    grid->setColumnStretch(2, 1);
-    grid->addWidget(Parts::makeCloseStrip(this, width() - 2, false), 0, 0, 1, 3, Qt::AlignTop);
-
-    auto* panel = new QWidget;
-    panel->setFixedWidth(450);
-    panel->setStyleSheet(QStringLiteral("background: #fff"));
-    panel->setContentsMargins(0, 0, 0, 0);
-    auto* rows = new QVBoxLayout(panel);
-    rows->setSpacing(0);
-    rows->setContentsMargins(0, 10, 0, 0);
-
-    QWidget* phoneRow = Parts::makeRow(true);
-    auto* phoneLayout = new QHBoxLayout(phoneRow);
-    phoneLayout->addWidget(Parts::makeIcon(QStringLiteral(":/icon/icon/phone.png")));
-    phoneLayout->addWidget(Parts::makeLabel(QStringLiteral("手机"), fieldFont, Qt::AlignLeft | Qt::AlignVCenter));
+    QVBoxLayout* rows = Parts::makeFrame(this, QSize(550, 300), false, 450, 10, Qt::AlignHCenter, {1, 2, 5, 1, 1});
     phoneEdit = Parts::makeEdit(QStringLiteral("请输入您的手机号"), fieldFont, false);
-    phoneLayout->addWidget(phoneEdit);
-    rows->addWidget(phoneRow);
-
-    QWidget* passwordRow = Parts::makeRow(false);
-    auto* passwordLayout = new QHBoxLayout(passwordRow);
-    passwordLayout->addWidget(Parts::makeIcon(QStringLiteral(":/icon/icon/password.png")));
-    passwordLayout->addWidget(Parts::makeLabel(QStringLiteral("密码"), fieldFont, Qt::AlignCenter));
+    Parts::addFieldRow(rows, QStringLiteral(":/icon/icon/phone.png"), QStringLiteral("手机"),
+                       Qt::AlignLeft | Qt::AlignVCenter, phoneEdit, fieldFont, true);
     passwordEdit = Parts::makeEdit(QStringLiteral("请输入您的密码"), fieldFont, true);
-    passwordLayout->addWidget(passwordEdit);
-    rows->addWidget(passwordRow);
+    Parts::addFieldRow(rows, QStringLiteral(":/icon/icon/password.png"), QStringLiteral("密码"), Qt::AlignCenter,
+                       passwordEdit, fieldFont, false);
 
     const QFont buttonFont = Parts::font(fontFamily, 18, 50);
     auto* buttons = new QHBoxLayout;
@@ -66,7 +38,6 @@ LoginDialog::LoginDialog(const QString& fontFamily, const QString& phone) : Dial
     buttons->addWidget(registerButton);
     buttons->addWidget(loginButton);
     rows->addLayout(buttons);
-    grid->addWidget(panel, 2, 1, Qt::AlignHCenter);
 
     auto* linkHolder = new QWidget;
     auto* linkLayout = new QHBoxLayout(linkHolder);
@@ -77,10 +48,7 @@ LoginDialog::LoginDialog(const QString& fontFamily, const QString& phone) : Dial
     findPasswordButton->setFont(Parts::font(fontFamily, 12));
     findPasswordButton->setStyleSheet(QStringLiteral("QPushButton { border:none; color : #1B67B5;  } "));
     linkLayout->addWidget(findPasswordButton);
-    grid->addWidget(linkHolder, 3, 1, Qt::AlignRight | Qt::AlignTop);
-
-    const int stretches[] = {1, 2, 5, 1, 1};
-    for (int row = 0; row < 5; ++row) grid->setRowStretch(row, stretches[row]);
+    static_cast<QGridLayout*>(layout())->addWidget(linkHolder, 3, 1, Qt::AlignRight | Qt::AlignTop);
 
     connect(passwordEdit, &QLineEdit::returnPressed, loginButton, &QPushButton::click, Qt::UniqueConnection);
     connect(phoneEdit, &QLineEdit::returnPressed, loginButton, &QPushButton::click, Qt::UniqueConnection);

@@ -16,47 +16,12 @@
 
 using Parts = AccountDialogParts;
 
-namespace {
-
-// A row of icon, label and input.
-void addFieldRow(QVBoxLayout* rows, const QString& icon, const QString& label, LineEdit* edit, const QFont& font,
-                 bool bottomLine) {
-    QWidget* row = Parts::makeRow(bottomLine);
-    auto* layout = new QHBoxLayout(row);
-    layout->addWidget(Parts::makeIcon(icon));
-    layout->addWidget(Parts::makeLabel(label, font, Qt::AlignCenter));
-    layout->addWidget(edit);
-    rows->addWidget(row);
-}
-
-}  // namespace
-
 RegisterDialog::RegisterDialog(const QString& fontFamily, bool registerMode)
     : Dialog(nullptr), registerMode(registerMode), countdown(new QTimer(this)) {
-    setWindowFlags(Qt::FramelessWindowHint);
-    setFixedSize(500, 560);
-    setStyleSheet(Parts::DialogStyle);
     const QFont fieldFont = Parts::font(fontFamily, 13);
+    QVBoxLayout* rows =
+        Parts::makeFrame(this, QSize(500, 560), true, 400, 0, Qt::AlignTop | Qt::AlignHCenter, {1, 1, 10, 1});
 
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(1, 1, 1, 0);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 5);
-    grid->setColumnStretch(2, 1);
-    grid->addWidget(Parts::makeCloseStrip(this, width() - 2, true), 0, 0, 1, 3, Qt::AlignTop);
-
-    auto* panel = new QWidget;
-    panel->setFixedWidth(400);
-    panel->setStyleSheet(QStringLiteral("background: #fff"));
-    panel->setContentsMargins(0, 0, 0, 0);
-    auto* rows = new QVBoxLayout(panel);
-    rows->setSpacing(0);
-    rows->setContentsMargins(0, 0, 0, 0);
-
-    QWidget* phoneRow = Parts::makeRow(true);
-    auto* phoneLayout = new QHBoxLayout(phoneRow);
-    phoneLayout->addWidget(Parts::makeIcon(QStringLiteral(":/icon/icon/phone.png")));
-    phoneLayout->addWidget(Parts::makeLabel(QStringLiteral("手机"), fieldFont, Qt::AlignLeft | Qt::AlignVCenter));
     areaBox = new QComboBox;
     MobileAreaNumberService().initMobileAreaNumber(&areaLabels, &areaCodes);
     for (int row = 0; row < areaLabels.size(); ++row)
@@ -73,12 +38,13 @@ RegisterDialog::RegisterDialog(const QString& fontFamily, bool registerMode)
         "selection-background-color: darkgray; }  QComboBox::drop-down  { width: 0px; border:none; }  "
         "QComboBox::drop-arrow { width: 0px; border:none; }  QComboBox QAbstractItemView::item {  height: 20px; }"));
     // Only there do the item rows need a styled delegate to take the sheet's height.
-    if (SystemService::getOSName() == SystemService::Windows) areaBox->setItemDelegate(new QStyledItemDelegate(areaBox));
-    phoneLayout->addWidget(areaBox);
+    if (SystemService::getOSName() == SystemService::Windows)
+        areaBox->setItemDelegate(new QStyledItemDelegate(areaBox));
     phoneEdit = Parts::makeEdit(QStringLiteral("请输入您的手机号"), fieldFont, false);
     phoneEdit->setFixedWidth(130);
-    phoneLayout->addWidget(phoneEdit);
-    rows->addWidget(phoneRow);
+    Parts::addFieldRow(rows, QStringLiteral(":/icon/icon/phone.png"), QStringLiteral("手机"),
+                       Qt::AlignLeft | Qt::AlignVCenter, phoneEdit, fieldFont, true)
+        ->insertWidget(2, areaBox);
 
     QWidget* codeRow = Parts::makeRow(true);
     auto* codeLayout = new QGridLayout(codeRow);
@@ -96,20 +62,22 @@ RegisterDialog::RegisterDialog(const QString& fontFamily, bool registerMode)
 
     if (registerMode) {
         nickNameEdit = Parts::makeEdit(QStringLiteral("请输入您的昵称"), fieldFont, false);
-        addFieldRow(rows, QStringLiteral(":/icon/icon/men.png"), QStringLiteral("昵称"), nickNameEdit, fieldFont, true);
+        Parts::addFieldRow(rows, QStringLiteral(":/icon/icon/men.png"), QStringLiteral("昵称"), Qt::AlignCenter,
+                           nickNameEdit, fieldFont, true);
     } else {
         rows->addWidget(Parts::makeRow(true));
     }
     passwordEdit = Parts::makeEdit(QStringLiteral("请输入您的密码"), fieldFont, true);
-    addFieldRow(rows, QStringLiteral(":/icon/icon/password.png"), QStringLiteral("密码"), passwordEdit, fieldFont, true);
+    Parts::addFieldRow(rows, QStringLiteral(":/icon/icon/password.png"), QStringLiteral("密码"), Qt::AlignCenter,
+                       passwordEdit, fieldFont, true);
     confirmEdit = Parts::makeEdit(QStringLiteral("确认您的密码"), fieldFont, true);
-    addFieldRow(rows, QStringLiteral(":/icon/icon/password.png"), QStringLiteral("确认密码"), confirmEdit, fieldFont,
-                true);
+    Parts::addFieldRow(rows, QStringLiteral(":/icon/icon/password.png"), QStringLiteral("确认密码"), Qt::AlignCenter,
+                       confirmEdit, fieldFont, true);
     if (registerMode) {
         invitationEdit = Parts::makeEdit(QStringLiteral("(选填) 朋友邀请, 输入他的邀请码, 您将获得更多云端空间"),
                                          Parts::font(fontFamily, 11), false);
-        addFieldRow(rows, QStringLiteral(":/icon/icon/password.png"), QStringLiteral("邀请码"), invitationEdit,
-                    fieldFont, false);
+        Parts::addFieldRow(rows, QStringLiteral(":/icon/icon/password.png"), QStringLiteral("邀请码"), Qt::AlignCenter,
+                           invitationEdit, fieldFont, false);
     }
 
     submitButton = new Button;
@@ -119,16 +87,16 @@ RegisterDialog::RegisterDialog(const QString& fontFamily, bool registerMode)
     submitButton->setStyleSheet(QStringLiteral("background: #2EBE60; border:none; color:#FFF; border-radius:3px; "));
     submitButton->setText(registerMode ? QStringLiteral("注  册") : QStringLiteral("开始找回"));
     rows->addWidget(submitButton);
-    grid->addWidget(panel, 2, 1, Qt::AlignTop | Qt::AlignHCenter);
 
     for (LineEdit* edit : {phoneEdit, checkCodeEdit, nickNameEdit, passwordEdit, confirmEdit})
         if (edit) connect(edit, &QLineEdit::returnPressed, submitButton, &QPushButton::click, Qt::UniqueConnection);
-
-    const int stretches[] = {1, 1, 10, 1};
-    for (int row = 0; row < 4; ++row) grid->setRowStretch(row, stretches[row]);
     phoneEdit->setFocus();
 }
 
-QString RegisterDialog::areaCode() const { return codeAt(areaBox->currentIndex()); }
+QString RegisterDialog::areaCode() const {
+    return codeAt(areaBox->currentIndex());
+}
 
-QString RegisterDialog::codeAt(int row) const { return areaCodes.value(row); }
+QString RegisterDialog::codeAt(int row) const {
+    return areaCodes.value(row);
+}

@@ -5,8 +5,8 @@
 #include <QPainter>
 
 QImage* SoftWareNameService::makeImage(const QString& iconPath, const QString& name, const QString& nameColor,
-                                       const QString& subtitle, const QString& subtitleColor,
-                                       const QString& background, const QString& fontFamily) {
+                                       const QString& subtitle, const QString& subtitleColor, const QString& background,
+                                       const QString& fontFamily) {
     const QImage icon(iconPath);
     const int width = icon.width();
     const int height = icon.height();

@@ -51,11 +51,17 @@ private:
 UserMainUIService::UserMainUIService(AppService* app, MainWindowHandler* hub)
     : app(app), hub(hub), fontName(app->getFontName()) {}
 
-UserMainUIService::~UserMainUIService() { delete switchUserDialog.data(); }
+UserMainUIService::~UserMainUIService() {
+    delete switchUserDialog.data();
+}
 
-void UserMainUIService::setCheckCodeInterval(int milliseconds) { checkCodeInterval = milliseconds; }
+void UserMainUIService::setCheckCodeInterval(int milliseconds) {
+    checkCodeInterval = milliseconds;
+}
 
-void UserMainUIService::showMessage(QString message) { hub->showMessage(message); }
+void UserMainUIService::showMessage(QString message) {
+    hub->showMessage(message);
+}
 
 // Sign-in.
 
@@ -87,20 +93,28 @@ void UserMainUIService::execLogin() {
     hub->startLoading();
 }
 
-void UserMainUIService::loginFinish() {
-    if (loginDialog) loginDialog->accept();
+void UserMainUIService::loginFinish() { signedIn(loginDialog); }
+
+void UserMainUIService::loginFail(QString message) { jobFailed(message); }
+
+void UserMainUIService::signedIn(QDialog* dialog) {
+    if (dialog) dialog->accept();
     hub->stopLoading();
     hub->initUserData();
 }
 
-void UserMainUIService::loginFail(QString message) {
+void UserMainUIService::jobFailed(const QString& message) {
     hub->stopLoading();
     showMessage(message);
 }
 
-void UserMainUIService::gotoRegister() { leaveLoginFor(true); }
+void UserMainUIService::gotoRegister() {
+    leaveLoginFor(true);
+}
 
-void UserMainUIService::findPasswordDialog() { leaveLoginFor(false); }
+void UserMainUIService::findPasswordDialog() {
+    leaveLoginFor(false);
+}
 
 void UserMainUIService::leaveLoginFor(bool registerMode) {
     // Hidden, the sign-in dialog's exec returns once this call has.
@@ -116,7 +130,9 @@ void UserMainUIService::reopenLoginWhenUnwound() {
 
 // Registration and reset.
 
-void UserMainUIService::showRegisterDialog() { showRegisterOrFindPassword(true); }
+void UserMainUIService::showRegisterDialog() {
+    showRegisterOrFindPassword(true);
+}
 
 void UserMainUIService::showRegisterOrFindPassword(bool registerMode) {
     RegisterDialog dialog(fontName, registerMode);
@@ -172,9 +188,13 @@ void UserMainUIService::updateCheckCodeButtonText() {
     dialog.checkCodeButton->setEnabled(true);
 }
 
-void UserMainUIService::execRegister() { execRegister(true); }
+void UserMainUIService::execRegister() {
+    execRegister(true);
+}
 
-void UserMainUIService::execFindPassword() { execRegister(false); }
+void UserMainUIService::execFindPassword() {
+    execRegister(false);
+}
 
 void UserMainUIService::execRegister(bool registerMode) {
     if (!registerDialog) return;
@@ -221,16 +241,9 @@ void UserMainUIService::execRegister(bool registerMode) {
     hub->startLoading();
 }
 
-void UserMainUIService::registerFinish() {
-    if (registerDialog) registerDialog->accept();
-    hub->stopLoading();
-    hub->initUserData();
-}
+void UserMainUIService::registerFinish() { signedIn(registerDialog); }
 
-void UserMainUIService::registerFail(QString message) {
-    hub->stopLoading();
-    showMessage(message);
-}
+void UserMainUIService::registerFail(QString message) { jobFailed(message); }
 
 void UserMainUIService::passwordFindFinish() {
     hub->stopLoading();
@@ -242,8 +255,7 @@ void UserMainUIService::passwordFindFinish() {
 }
 
 void UserMainUIService::passwordFindFail(QString message) {
-    hub->stopLoading();
-    showMessage(QStringLiteral("密码找回失败, 原因: ") + message);
+    jobFailed(QStringLiteral("密码找回失败, 原因: ") + message);
 }
 
 // Feedback.
@@ -280,8 +292,7 @@ void UserMainUIService::feedBackFinish() {
 }
 
 void UserMainUIService::feedBackFail(QString message) {
-    hub->stopLoading();
-    showMessage(QStringLiteral("您的反馈提交失败, 原因: ") + message);
+    jobFailed(QStringLiteral("您的反馈提交失败, 原因: ") + message);
 }
 
 // Switch account.
@@ -320,12 +331,12 @@ void UserMainUIService::exitUser(QPoint at) {
         buttonGrid->addWidget(button, 0, 0);
         if (os == SystemService::MAC) {
             dialog->setStyleSheet(QStringLiteral("QDialog { background:transparent; border:0px;border-radius:2px;  }"));
-            button->setStyleSheet(QStringLiteral(
-                "QPushButton { background:#FAFAFA; color:#515151; border:0px;border-radius:2px;  }"));
+            button->setStyleSheet(
+                QStringLiteral("QPushButton { background:#FAFAFA; color:#515151; border:0px;border-radius:2px;  }"));
         } else {
             dialog->setStyleSheet(QStringLiteral("QDialog { background:#CCCCCC; border:0px;border-radius:0px;  }"));
-            button->setStyleSheet(QStringLiteral(
-                "QPushButton { background:#FAFAFA; color:#515151; border:0px;border-radius:5px;  }"));
+            button->setStyleSheet(
+                QStringLiteral("QPushButton { background:#FAFAFA; color:#515151; border:0px;border-radius:5px;  }"));
         }
         switchUserDialog = dialog;
     } else {
@@ -334,7 +345,9 @@ void UserMainUIService::exitUser(QPoint at) {
     switchUserDialog->show();
 }
 
-QDialog* UserMainUIService::getSwitchUserDialog() const { return switchUserDialog; }
+QDialog* UserMainUIService::getSwitchUserDialog() const {
+    return switchUserDialog;
+}
 
 void UserMainUIService::hideSwitchUserDialog() {
     if (switchUserDialog) switchUserDialog->accept();

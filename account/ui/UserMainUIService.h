@@ -77,6 +77,10 @@ private:
     void leaveLoginFor(bool registerMode);
     // After a reset: a new sign-in dialog once no account dialog runs.
     void reopenLoginWhenUnwound();
+    // A sign-in or registration went through: its dialog closes and the hub reloads.
+    void signedIn(QDialog* dialog);
+    // A job failed: the loading indicator ends and the message shows.
+    void jobFailed(const QString& message);
 
     AppService* app;
     MainWindowHandler* hub;

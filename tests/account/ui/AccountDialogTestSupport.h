@@ -33,7 +33,8 @@ public:
     }
     QStringList messages() const {
         QStringList texts;
-        for (const Call& call : callsOf(QStringLiteral("showMessage"))) texts.append(call.arguments.value(0).toString());
+        for (const Call& call : callsOf(QStringLiteral("showMessage")))
+            texts.append(call.arguments.value(0).toString());
         return texts;
     }
     QString lastMessage() const { return messages().value(messages().size() - 1); }

@@ -33,9 +33,8 @@ TEST(AreaCodes, TableHasItsRowsInOrder) {
     EXPECT_EQ(table.codes[4], QStringLiteral("0086"));
     // 北非 follows 非洲's blank row at once, and its places follow it.
     const int africa = table.labels.indexOf(QStringLiteral("非洲"));
-    EXPECT_EQ(table.labels.mid(africa - 1, 5),
-              QList<QString>({QString(), QStringLiteral("非洲"), QString(), QStringLiteral("北非"),
-                              QStringLiteral("埃及")}));
+    EXPECT_EQ(table.labels.mid(africa - 1, 5), QList<QString>({QString(), QStringLiteral("非洲"), QString(),
+                                                               QStringLiteral("北非"), QStringLiteral("埃及")}));
     EXPECT_EQ(table.labels.last(), QStringLiteral("乌拉圭"));
     // The heading 南非 and the place 南非 share a label.
     EXPECT_EQ(table.labels.count(QStringLiteral("南非")), 2);
@@ -44,9 +43,16 @@ TEST(AreaCodes, TableHasItsRowsInOrder) {
 TEST(AreaCodes, PlacesCarryTheirCodesAsText) {
     const AreaTable table;
     const std::pair<const char*, const char*> cases[] = {
-        {"美国", "001"},          {"加拿大", "001"},        {"库拉索", "00599-9"}, {"马约特", "00262"},
-        {"圣基茨和尼维斯", "001869"}, {"巴哈马", "001242"}, {"俄罗斯", "007"},     {"南非", "0027"},
-        {"关岛", "001671"},       {"中国-台湾", "00886"},
+        {"美国", "001"},
+        {"加拿大", "001"},
+        {"库拉索", "00599-9"},
+        {"马约特", "00262"},
+        {"圣基茨和尼维斯", "001869"},
+        {"巴哈马", "001242"},
+        {"俄罗斯", "007"},
+        {"南非", "0027"},
+        {"关岛", "001671"},
+        {"中国-台湾", "00886"},
     };
     for (const auto& [label, code] : cases)
         EXPECT_EQ(table.codeOf(QString::fromUtf8(label)), QString::fromUtf8(code)) << label;
@@ -84,8 +90,7 @@ TEST_F(Pictures, InvitationPictureHasTheBandAndItsThreeLines) {
     user.nickName = QStringLiteral("读者甲");
     user.invitationCode = QStringLiteral("ABC234");
     user.defaultInvitationSize = QStringLiteral("512M");
-    InvitImageService service(picture("back.png", {600, 400}, Qt::blue), picture("qr.png", {100, 100}, Qt::red),
-                              &user);
+    InvitImageService service(picture("back.png", {600, 400}, Qt::blue), picture("qr.png", {100, 100}, Qt::red), &user);
     // The application family is installed and draws the Chinese texts itself.
     ASSERT_EQ(QFontInfo(font(35)).family(), QStringLiteral("WenQuanYi Micro Hei"));
     ASSERT_TRUE(QFontMetrics(font(35)).inFont(QChar(0x9080)));  // 邀
@@ -113,10 +118,10 @@ TEST_F(Pictures, InvitationPictureHasTheBandAndItsThreeLines) {
 
 TEST_F(Pictures, NameStripPutsTheSubtitleAfterTheNamesNormalWidth) {
     SoftWareNameService service;
-    std::unique_ptr<QImage> image(service.makeImage(picture("icon.png", {40, 40}, Qt::green), QStringLiteral("Lumenary"),
-                                                    QStringLiteral("#000000"), QStringLiteral("阅读"),
-                                                    QStringLiteral("#FF0000"), QStringLiteral("#FFFFFF"),
-                                                    QStringLiteral("WenQuanYi Micro Hei")));
+    std::unique_ptr<QImage> image(service.makeImage(picture("icon.png", {40, 40}, Qt::green),
+                                                    QStringLiteral("Lumenary"), QStringLiteral("#000000"),
+                                                    QStringLiteral("阅读"), QStringLiteral("#FF0000"),
+                                                    QStringLiteral("#FFFFFF"), QStringLiteral("WenQuanYi Micro Hei")));
     ASSERT_EQ(image->size(), QSize(240, 40));
     EXPECT_EQ(image->pixel(5, 5), qRgb(0, 255, 0));
     EXPECT_EQ(image->pixel(239, 0), qRgb(255, 255, 255));
@@ -136,8 +141,8 @@ TEST_F(Pictures, NameStripPutsTheSubtitleAfterTheNamesNormalWidth) {
 
 TEST_F(Pictures, DrawnPicturesAreInTheResources) {
     const std::pair<const char*, QSize> pictures[] = {
-        {":/icon/icon/phone.png", {24, 24}},     {":/icon/icon/password.png", {24, 24}},
-        {":/icon/icon/checkCode.png", {24, 24}}, {":/icon/icon/men.png", {24, 24}},
+        {":/icon/icon/phone.png", {24, 24}},      {":/icon/icon/password.png", {24, 24}},
+        {":/icon/icon/checkCode.png", {24, 24}},  {":/icon/icon/men.png", {24, 24}},
         {":/reader/reader/invt.png", {600, 400}}, {":/apppic/apppic/QR.jpg", {132, 132}},
     };
     for (const auto& [path, size] : pictures) EXPECT_EQ(QImage(QString::fromLatin1(path)).size(), size) << path;

@@ -21,37 +21,37 @@ protected:
             open = dialog->isVisible();
         };
         switch (job) {
-        case Job::SignIn:
-            run([&] { ui->showLoginDialog(); },
-                [&] {
-                    LoginDialog* dialog = ui->getLoginDialog();
-                    dialog->phoneEdit->setText(q(kPhone));
-                    dialog->passwordEdit->setText(q(kPassword));
-                    dialog->loginButton->click();
-                    finish(dialog);
-                });
-            break;
-        case Job::Register:
-        case Job::Reset:
-            run([&] { ui->showRegisterOrFindPassword(job == Job::Register); },
-                [&] {
-                    RegisterDialog* dialog = ui->getRegisterDialog();
-                    fillValid(dialog, q(kPhone), QStringLiteral("123456"), QStringLiteral("pw-2"));
-                    if (dialog->invitationEdit) dialog->invitationEdit->setText(QStringLiteral("ABCDEF"));
-                    dialog->submitButton->click();
-                    finish(dialog);
-                });
-            break;
-        case Job::FeedBack:
-            run([&] { ui->showFeedBackDialog(); },
-                [&] {
-                    FeedBackDialog* dialog = ui->getFeedBackDialog();
-                    dialog->textEdit->setPlainText(QStringLiteral("一二三四五六"));
-                    dialog->contactEdit->setText(QStringLiteral("qq"));
-                    dialog->submitButton->click();
-                    finish(dialog->getDialog());
-                });
-            break;
+            case Job::SignIn:
+                run([&] { ui->showLoginDialog(); },
+                    [&] {
+                        LoginDialog* dialog = ui->getLoginDialog();
+                        dialog->phoneEdit->setText(q(kPhone));
+                        dialog->passwordEdit->setText(q(kPassword));
+                        dialog->loginButton->click();
+                        finish(dialog);
+                    });
+                break;
+            case Job::Register:
+            case Job::Reset:
+                run([&] { ui->showRegisterOrFindPassword(job == Job::Register); },
+                    [&] {
+                        RegisterDialog* dialog = ui->getRegisterDialog();
+                        fillValid(dialog, q(kPhone), QStringLiteral("123456"), QStringLiteral("pw-2"));
+                        if (dialog->invitationEdit) dialog->invitationEdit->setText(QStringLiteral("ABCDEF"));
+                        dialog->submitButton->click();
+                        finish(dialog);
+                    });
+                break;
+            case Job::FeedBack:
+                run([&] { ui->showFeedBackDialog(); },
+                    [&] {
+                        FeedBackDialog* dialog = ui->getFeedBackDialog();
+                        dialog->textEdit->setPlainText(QStringLiteral("一二三四五六"));
+                        dialog->contactEdit->setText(QStringLiteral("qq"));
+                        dialog->submitButton->click();
+                        finish(dialog->getDialog());
+                    });
+                break;
         }
         return open;
     }

@@ -69,8 +69,7 @@ TEST_F(NewUser, RegistersSignsInSendsFeedbackAndSwitchesAccount) {
             EXPECT_EQ(dialog->phoneEdit->text(), q(phone));
             EXPECT_EQ(dialog->passwordEdit->text(), QString());
         });
-    run([&] { ui->showFeedBackDialog(); },
-        [&] { EXPECT_EQ(ui->getFeedBackDialog()->contactEdit->text(), QString()); });
+    run([&] { ui->showFeedBackDialog(); }, [&] { EXPECT_EQ(ui->getFeedBackDialog()->contactEdit->text(), QString()); });
     EXPECT_EQ(hub.count(QStringLiteral("startLoading")), hub.count(QStringLiteral("stopLoading")));
 }
 
