@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
     QPainter painter(&image);
     renderer.render(&painter);
     painter.end();
-    if (!image.save(target, "PNG")) return fail("cannot write " + target);
+    // The target's suffix names the format (a JPEG keeps no transparency: draw a background).
+    if (!image.save(target)) return fail("cannot write " + target);
     return 0;
 }

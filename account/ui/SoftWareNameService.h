@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QImage;
+
+// The logo strip of the main window's title bar: an icon, then the product
+// name and a smaller subtitle on one baseline, on a background colour.
+class SoftWareNameService : public QObject {
+    Q_OBJECT
+public:
+    SoftWareNameService() = default;
+
+    // Colours as "#" and hex digits. The caller owns the picture (ARGB32, the
+    // icon's width plus 200 by its height).
+    QImage* makeImage(const QString& iconPath, const QString& name, const QString& nameColor, const QString& subtitle,
+                      const QString& subtitleColor, const QString& background, const QString& fontFamily);
+};
