@@ -2,7 +2,7 @@
 
 // What the benchmark programs share: the reading area they open books with,
 // and the child process each open runs in.
-#include "core/parse/entry/ReadAreaConfig.h"
+#include "core/parse/host/ReadAreaConfig.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>

@@ -14,7 +14,7 @@
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/Position.h"
 #include "core/parse/entry/BookDataService.h"
-#include "core/parse/meta/BookMetaDataService.h"
+#include "core/parse/entry/BookMetaDataService.h"
 #include "tests/core/parse/robustness/CostlyBooks.h"
 #include "tests/support/FakeClientService.h"
 #include "tests/support/TempDir.h"

@@ -17,6 +17,7 @@
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -36,9 +37,19 @@ T readNumber(const QJsonValue& value) {
 
 bool readFlag(const QJsonValue& value) { return value.isBool() && value.toBool(); }
 
+// A file's coordinates and sizes stay where the placement and drawing
+// arithmetic (edges, centres, spacing) cannot overflow.
+constexpr int MaxCoordinate = 1 << 24;
+constexpr int MaxSize = 1 << 20;
+
+int readCoordinate(const QJsonValue& value) {
+    return std::clamp(readNumber<int>(value), -MaxCoordinate, MaxCoordinate);
+}
+int readSize(const QJsonValue& value) { return std::clamp(readNumber<int>(value), 0, MaxSize); }
+
 void readLineStyle(const QJsonObject& object, LineStyle* style) {
     if (object.contains("c")) style->color = object.value("c").toString();
-    if (object.contains("tn")) style->thickness = readNumber<int>(object.value("tn"));
+    if (object.contains("tn")) style->thickness = readSize(object.value("tn"));
     if (object.contains("type")) style->type = readNumber<int>(object.value("type"));
     if (object.contains("s")) style->state = readNumber<int>(object.value("s"));
 }
@@ -114,8 +125,8 @@ void MindNodeFileService::makeMindNode(const QJsonObject& object, MindNode* node
     if (object.contains("content")) node->content = object.value("content").toString();
     if (object.contains("note")) node->note = object.value("note").toString();
     if (object.contains("x")) {
-        node->rect = QRect(readNumber<int>(object.value("x")), readNumber<int>(object.value("y")),
-                           readNumber<int>(object.value("w")), readNumber<int>(object.value("h")));
+        node->rect = QRect(readCoordinate(object.value("x")), readCoordinate(object.value("y")),
+                           readSize(object.value("w")), readSize(object.value("h")));
     }
     if (object.contains("o")) node->orientation = readNumber<int>(object.value("o"));
     if (object.contains("s")) node->state = readNumber<int>(object.value("s"));

@@ -4,8 +4,6 @@
 #include "mindmap/model/NodeStyle.h"
 
 const qint64 MindNode::unSetIDValue = -10;
-int MindNode::LeftBranchCount = 0;
-int MindNode::RightBranchCount = 0;
 
 MindNode::MindNode(qint64 parentId, QObject* parent)
     : QObject(parent), parentId(parentId), lineStyle(new LineStyle), nodeStyle(new NodeStyle) {}

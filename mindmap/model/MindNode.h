@@ -17,9 +17,6 @@ public:
     enum NodeOrientation : int { Left = 1, Right = 2, Root = 3 };
 
     static const qint64 unSetIDValue;
-    // Branches of the root per side; they choose the side of the root's next child.
-    static int LeftBranchCount;
-    static int RightBranchCount;
 
     explicit MindNode(qint64 parentId, QObject* parent = nullptr);
     ~MindNode() override;

@@ -56,13 +56,30 @@ void MindNodeService::initData(MindNode* node) {
         for (MindNode* child : *node->children) child->parentId = node->id;
     }
     if (node->id > maxNodeId) maxNodeId = node->id;
-    appendOnce(&areaList(node->orientation), node);
-    if (node != mindNodeRoot && isFirstLevel(node)) {
-        appendOnce(&rootList(node->orientation), node);
-        sortMindNodes(&rootList(node->orientation));
-    }
+    // A node the tree does not own yet is in none of its lists: appending
+    // needs no search through them.
+    const bool registered = ownedNodes.contains(node);
+    const auto add = [registered](QList<MindNode*>* list, MindNode* node) {
+        if (registered) {
+            appendOnce(list, node);
+        } else {
+            list->append(node);
+        }
+    };
+    add(&areaList(node->orientation), node);
+    if (node != mindNodeRoot && isFirstLevel(node)) add(&rootList(node->orientation), node);
     mindNodeMap.insert(node->id, node);
     ownedNodes.insert(node);
+}
+
+void MindNodeService::finishInitData() {
+    sortRootList(MindNode::Left);
+    sortRootList(MindNode::Right);
+}
+
+void MindNodeService::sortRootList(int side) {
+    sortMindNodes(&rootList(side));
+    ++rootListSorts;
 }
 
 void MindNodeService::newNode(MindNode* node) {
@@ -76,7 +93,7 @@ void MindNodeService::newNode(MindNode* node) {
     ownedNodes.insert(node);
     if (isFirstLevel(node)) {
         appendOnce(&rootList(node->orientation), node);
-        sortMindNodes(&rootList(node->orientation));
+        sortRootList(node->orientation);
     }
     QList<MindNode*>& area = areaList(node->orientation);
     appendOnce(&area, node);
@@ -108,7 +125,7 @@ void MindNodeService::changeArea(MindNode* node, MindNode::NodeOrientation side)
     if (isFirstLevel(node)) {
         rootList(side == MindNode::Left ? MindNode::Right : MindNode::Left).removeAll(node);
         appendOnce(&rootList(side), node);
-        sortMindNodes(&rootList(side));
+        sortRootList(side);
     }
 }
 

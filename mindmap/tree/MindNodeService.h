@@ -28,9 +28,12 @@ public:
     MindNode* getMindNodeByNodeId(qint64 id) const { return mindNodeMap.value(id, nullptr); }
     FileEntity* getFileEntity() const { return fileEntity; }
 
-    // Registering the nodes of a map as it is opened.
+    // Registering the nodes of a map as it is opened: the root, every node
+    // (initData, in any order), then finishInitData sorts each side's list of
+    // first-level nodes once, so that an open takes time linear in the nodes.
     void initMindNodeRoot();
     void initData(MindNode* node);
+    void finishInitData();
 
     // Changes of the tree; none of them deletes a node.
     void newNode(MindNode* node);
@@ -43,8 +46,10 @@ public:
 
     static bool sortMindNodeMan(const MindNode* a, const MindNode* b);
     static void sortMindNodes(QList<MindNode*>* list);
-    void sortLeftRootMindNodes() { sortMindNodes(&leftRootMindNodes); }
-    void sortRightRootMindNodes() { sortMindNodes(&rightRootMindNodes); }
+    void sortLeftRootMindNodes() { sortRootList(MindNode::Left); }
+    void sortRightRootMindNodes() { sortRootList(MindNode::Right); }
+    // How many times a side's list of first-level nodes was sorted.
+    int getRootListSorts() const { return rootListSorts; }
 
     // Placement of a new node whose side is already set.
     int makeNewMindNodeX(const MindNode* node, const MindNode* parent) const;
@@ -74,6 +79,7 @@ private:
     QList<MindNode*>& areaList(int side) { return side == MindNode::Left ? leftAreaNodes : rightAreaNodes; }
     QList<MindNode*>& rootList(int side) { return side == MindNode::Left ? leftRootMindNodes : rightRootMindNodes; }
     bool isFirstLevel(const MindNode* node) const { return node->parentId == mindNodeRoot->id; }
+    void sortRootList(int side);
 
     FileEntity* fileEntity;
     qint64 maxNodeId = 1;
@@ -87,4 +93,5 @@ private:
     // Every node the tree owns, each once, also those the map forgot (removed
     // nodes' descendants, nodes whose id a file repeated).
     QSet<MindNode*> ownedNodes;
+    int rootListSorts = 0;
 };

@@ -34,8 +34,6 @@ namespace {
 
 const int HoverButtonSize = 20;
 
-bool nextBranchGoesRight() { return MindNode::RightBranchCount - MindNode::LeftBranchCount < 2; }
-
 }  // namespace
 
 MindNodeUIService::MindNodeUIService(MindNodeService* service, MindUIInterface* ui, QWidget* canvas,
@@ -56,9 +54,6 @@ MindNodeUIService::MindNodeUIService(MindNodeService* service, MindUIInterface* 
     textEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     textEdit->setMouseTracking(true);
     textEdit->installEventFilter(this);
-
-    MindNode::LeftBranchCount = 0;
-    MindNode::RightBranchCount = 0;
 
     addHoverButton = makeHoverButton(":/mind/mind/addNodeHover_l.png", "+");
     deleteHoverButton = makeHoverButton(":/mind/mind/deleteNodeHover_l.png", QString(QChar(0x2212)));
@@ -126,6 +121,7 @@ void MindNodeUIService::initALLMindNode(QSize size, FileOperationStatus status) 
     mindNodeService->initData(root);
     newNodeLabel(root);
     initData(root);
+    mindNodeService->finishInitData();
 }
 
 void MindNodeUIService::initData(MindNode* node) {
@@ -662,11 +658,13 @@ void MindNodeUIService::updateNodeOperButtonPosition(MindNode* node) {
 
 // --- Commands ------------------------------------------------------------------
 
+bool MindNodeUIService::nextBranchGoesRight() const { return rightBranchCount - leftBranchCount < 2; }
+
 void MindNodeUIService::lowerBranchCounter() {
     if (nextBranchGoesRight()) {
-        --MindNode::RightBranchCount;
+        --rightBranchCount;
     } else {
-        --MindNode::LeftBranchCount;
+        --leftBranchCount;
     }
 }
 
@@ -699,10 +697,10 @@ void MindNodeUIService::addMindNode(MindNode* node, MindNode* parent) {
     if (parent == mindNodeService->getMindNodeRoot()) {
         if (nextBranchGoesRight()) {
             node->orientation = MindNode::Right;
-            ++MindNode::RightBranchCount;
+            ++rightBranchCount;
         } else {
             node->orientation = MindNode::Left;
-            ++MindNode::LeftBranchCount;
+            ++leftBranchCount;
         }
         node->lineStyle->color = branchColors[n % branchColorCount];
         node->lineStyle->thickness = branchLineWidth;

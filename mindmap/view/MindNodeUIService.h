@@ -121,8 +121,10 @@ private:
     void setSizeCursor();
     void setHoverButtonsVisible(bool visible);
     QPushButton* makeHoverButton(const QString& picture, const QString& fallback);
+    // Whether the root's next branch goes to the right: while the right leads by less than two.
+    bool nextBranchGoesRight() const;
     // Lowers the branch counter that the next branch of the root would raise.
-    static void lowerBranchCounter();
+    void lowerBranchCounter();
     // The current theme, or a theme without colours when the window has none.
     const PageStyle& theme() const;
 
@@ -133,6 +135,9 @@ private:
     int branchLineWidth = 8;
     int branchColorCount = 5;
     QStringList branchColors;
+    // Branches of this map's root per side; they choose the side of the root's next child.
+    int leftBranchCount = 0;
+    int rightBranchCount = 0;
     int mindNodeStatus = Idle;
     MindNode* editingNode = nullptr;
     MindTextEdit* textEdit;

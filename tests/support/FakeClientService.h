@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/foundation/model/PageIndexHandle.h"
-#include "core/parse/entry/ClientService.h"
-#include "core/parse/entry/ReadAreaConfig.h"
+#include "core/parse/host/ClientService.h"
+#include "core/parse/host/ReadAreaConfig.h"
 #include "tests/support/FakeLocalService.h"
 
 #include <chrono>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/foundation/model/ReaderImageSizeHY.h"
-#include "core/parse/entry/LocalService.h"
+#include "core/parse/host/LocalService.h"
 
 #include <atomic>
 #include <map>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/parse/entry/Times.h"
+#include "core/parse/host/Times.h"
 
 // A stopwatch on a clock that moves only when the test says so.
 class FakeTimes final : public Times {

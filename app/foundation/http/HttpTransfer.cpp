@@ -11,8 +11,8 @@
 
 namespace {
 
-// Qt's read buffer and our reads stay this small, so a fast peer cannot make
-// the layer hold more than the kept body and one chunk.
+// Qt's read buffer and each of our reads: a fast peer cannot make the layer
+// hold more than the kept body and one chunk.
 constexpr qint64 kReadChunk = 64 * 1024;
 
 std::atomic<qint64> peakHeld{0};
@@ -57,8 +57,8 @@ HttpTransfer::HttpTransfer(QNetworkReply* reply, const TransferLimits& limits, Q
     reply->setReadBufferSize(kReadChunk);
     idle.setSingleShot(true);
     deadline.setSingleShot(true);
-    connect(&idle, &QTimer::timeout, this, &HttpTransfer::idleExpired);
-    connect(&deadline, &QTimer::timeout, this, &HttpTransfer::deadlinePassed);
+    connect(&idle, &QTimer::timeout, this, &HttpTransfer::timeUp);
+    connect(&deadline, &QTimer::timeout, this, &HttpTransfer::timeUp);
     connect(reply, &QNetworkReply::metaDataChanged, this, &HttpTransfer::checkHeaders);
     connect(reply, &QNetworkReply::readyRead, this, &HttpTransfer::readAvailable);
     connect(reply, &QNetworkReply::downloadProgress, this, &HttpTransfer::progress);
@@ -115,8 +115,7 @@ void HttpTransfer::progress() {
     if (limits.idleTimeoutMs > 0 && !over) idle.start(limits.idleTimeoutMs);
 }
 
-void HttpTransfer::idleExpired() { fail(Fault::TimedOut); }
-void HttpTransfer::deadlinePassed() { fail(Fault::TimedOut); }
+void HttpTransfer::timeUp() { fail(Fault::TimedOut); }
 
 void HttpTransfer::fail(Fault reason) {
     if (fault != Fault::None || over) return;

@@ -64,8 +64,8 @@ private slots:
     void checkHeaders();
     void readAvailable();
     void progress();
-    void idleExpired();
-    void deadlinePassed();
+    // The idle time-out or the deadline.
+    void timeUp();
     void finish();
 
 private:

@@ -5,8 +5,8 @@
 #include "core/foundation/log/LogInstanceProducer.h"
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/BookModel.h"
-#include "core/parse/entry/LocalService.h"
-#include "core/parse/entry/ReadAreaConfig.h"
+#include "core/parse/host/LocalService.h"
+#include "core/parse/host/ReadAreaConfig.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -429,6 +429,11 @@ bool readBlock(Reader& in, int block, StagedBlock* staged)
         staged->pages.reserve(pages);
     }
     int previous = -1;
+    // The pages a block lists are 0, 1, ... in order, and its count entry
+    // (last, when there is one) counts exactly them: a file whose counts
+    // disagree with its pages would leave the reader's page unfound.
+    int listed = 0;
+    int recorded = -1;
     for (std::uint32_t i = 0; i < pages; ++i) {
         int page = 0;
         int owner = 0;
@@ -440,13 +445,22 @@ bool readBlock(Reader& in, int block, StagedBlock* staged)
         // The count entry carries the count as its block; a page starts in its own block.
         const bool countEntry = page == BookModel::BlockTotalPageCount;
         if (countEntry ? owner < 0 || paragraph != 0 || element != 0
-                       : owner != block || paragraph < 0 || element < 0) {
+                       : owner != block || paragraph < 0 || element < 0 || page != listed) {
             return false;
+        }
+        if (countEntry) {
+            recorded = owner;
+        } else {
+            ++listed;
         }
         if (staged != nullptr) {
             staged->pages.emplace_back(page, Position(owner, paragraph, element));
         }
         previous = page;
+    }
+    // Without a count entry a block may list no page.
+    if (recorded < 0 ? listed != 0 : recorded != listed) {
+        return false;
     }
     if (!readStyle(in, staged != nullptr ? &staged->style : nullptr) ||
         !readTexts(in, staged != nullptr ? &staged->links : nullptr) ||

@@ -30,7 +30,8 @@ struct ReadAreaConfig;
 // file, its content files, the line-breaking rules, the host font's widths
 // and the parse cache file the block data addresses come from. A file with
 // another key is stale. The file is outside input: it loads only when its
-// sizes, checksum, key and every count and index in it hold; otherwise the
+// sizes, checksum, key and every count and index in it hold (each block's
+// page count is the number of pages it lists); otherwise the
 // model is left untouched and the book is paginated as without it. The whole
 // file is checked before any block is filled in.
 //

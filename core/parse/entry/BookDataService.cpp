@@ -5,7 +5,7 @@
 #include "core/foundation/model/BookModel.h"
 #include "core/foundation/text/StringService.h"
 #include "core/parse/entry/BookModelService.h"
-#include "core/parse/entry/ParseResult.h"
+#include "core/parse/host/ParseResult.h"
 
 #include <exception>
 

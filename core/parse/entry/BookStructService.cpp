@@ -3,10 +3,10 @@
 #include "core/foundation/log/LogInstanceProducer.h"
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/BookModel.h"
-#include "core/parse/entry/ClientService.h"
 #include "core/parse/entry/DefaultBookHandlers.h"
-#include "core/parse/entry/ParseResult.h"
-#include "core/parse/entry/ReadAreaConfig.h"
+#include "core/parse/host/ClientService.h"
+#include "core/parse/host/ParseResult.h"
+#include "core/parse/host/ReadAreaConfig.h"
 
 #include <map>
 #include <mutex>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/foundation/model/PlatformType.h"
-#include "core/parse/entry/AbstractBookStructHandler.h"
+#include "core/parse/host/AbstractBookStructHandler.h"
 
 #include <functional>
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/foundation/model/PlatformType.h"
-#include "core/parse/entry/AbstractBookStructHandler.h"
-#include "core/parse/entry/BookParseWorkHandler.h"
+#include "core/parse/host/AbstractBookStructHandler.h"
+#include "core/parse/host/BookParseWorkHandler.h"
 
 #include <memory>
 #include <string>

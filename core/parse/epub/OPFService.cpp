@@ -9,8 +9,8 @@
 #include "core/foundation/text/UnicodeUtil.h"
 #include "core/foundation/xml/MiscUtil.h"
 #include "core/foundation/zip/ZipEntryCache.h"
-#include "core/parse/entry/ParseResult.h"
 #include "core/parse/epub/NCXReader.h"
+#include "core/parse/host/ParseResult.h"
 #include "core/parse/image/PathService.h"
 #include "core/parse/style/CSSService.h"
 

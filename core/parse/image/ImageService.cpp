@@ -1,7 +1,7 @@
 #include "core/parse/image/ImageService.h"
 
 #include "core/foundation/model/BookModel.h"
-#include "core/parse/entry/ReadAreaConfig.h"
+#include "core/parse/host/ReadAreaConfig.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "core/parse/page/CharWidthCache.h"
 
-#include "core/parse/entry/LocalService.h"
+#include "core/parse/host/LocalService.h"
 
 #include <functional>
 #include <string>

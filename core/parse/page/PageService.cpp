@@ -2,8 +2,8 @@
 
 #include "core/foundation/log/LogInstanceProducer.h"
 #include "core/foundation/text/NumService.h"
-#include "core/parse/entry/LocalService.h"
-#include "core/parse/entry/ReadAreaConfig.h"
+#include "core/parse/host/LocalService.h"
+#include "core/parse/host/ReadAreaConfig.h"
 
 #include <algorithm>
 

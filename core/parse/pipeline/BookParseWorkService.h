@@ -3,9 +3,9 @@
 #include "core/foundation/model/BookModel.h"
 #include "core/foundation/model/PlatformType.h"
 #include "core/parse/cache/BookLayoutCacheService.h"
-#include "core/parse/entry/BookParseWorkHandler.h"
-#include "core/parse/entry/LocalService.h"
-#include "core/parse/entry/ReadAreaConfig.h"
+#include "core/parse/host/BookParseWorkHandler.h"
+#include "core/parse/host/LocalService.h"
+#include "core/parse/host/ReadAreaConfig.h"
 #include "core/parse/pipeline/ParseThreadPool.h"
 
 #include <atomic>

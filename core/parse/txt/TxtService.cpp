@@ -4,7 +4,7 @@
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/BookModel.h"
 #include "core/foundation/text/UnicodeUtil.h"
-#include "core/parse/entry/ClientService.h"
+#include "core/parse/host/ClientService.h"
 #include "core/parse/pipeline/BookParseWorkService.h"
 #include "core/parse/txt/ChapterFileQueue.h"
 #include "core/parse/txt/FileNameServiceC.h"

@@ -2,7 +2,7 @@
 
 #include "core/foundation/log/AppLogger.h"
 #include "core/foundation/text/NumService.h"
-#include "core/parse/entry/ReadAreaConfig.h"
+#include "core/parse/host/ReadAreaConfig.h"
 #include "core/parse/page/BookReader.h"
 #include "core/parse/xhtml/XHTMLParser.h"
 

@@ -1,6 +1,6 @@
 #include "core/parse/xhtml/XHTMLTagTableAction.h"
 
-#include "core/parse/entry/ReadAreaConfig.h"
+#include "core/parse/host/ReadAreaConfig.h"
 #include "core/parse/page/BookReader.h"
 #include "core/parse/xhtml/AttributeNumber.h"
 #include "core/parse/xhtml/XHTMLParser.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/parse/entry/ReadAreaConfig.h"
+#include "core/parse/host/ReadAreaConfig.h"
+#include "reader/engine/api/StressType.h"
 #include "reader/engine/config/ConfigCoreStore.h"
 #include "reader/engine/config/LineSpace.h"
 #include "reader/engine/page/PageIndexService.h"
-#include "reader/engine/stress/StressType.h"
 
 #include <QMutex>
 #include <QSize>

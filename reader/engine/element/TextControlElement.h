@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reader/engine/element/TextElement.h"
+#include "reader/engine/api/TextElement.h"
 
 // The beginning of a text kind. One shared instance per kind for the whole
 // process, never freed: paragraphs hold pointers to them and never delete them.

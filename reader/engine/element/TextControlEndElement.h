@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reader/engine/element/TextElement.h"
+#include "reader/engine/api/TextElement.h"
 
 // The end of a text kind, shared like TextControlElement. A decoded paragraph
 // holds none: an end entry leaves no element.

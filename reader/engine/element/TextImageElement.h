@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reader/engine/element/TextElement.h"
+#include "reader/engine/api/TextElement.h"
 
 #include <string>
 

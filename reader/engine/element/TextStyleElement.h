@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reader/engine/element/TextElement.h"
+#include "reader/engine/api/TextElement.h"
 #include "reader/engine/style/QTTextStyle.h"
 
 // A style that applies from here on; owns its style.

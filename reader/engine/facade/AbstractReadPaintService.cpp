@@ -2,9 +2,9 @@
 
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/Position.h"
+#include "reader/engine/api/ReadAreaInterface.h"
+#include "reader/engine/api/SDKParaInfo.h"
 #include "reader/engine/config/ConfigCoreService.h"
-#include "reader/engine/facade/ReadAreaInterface.h"
-#include "reader/engine/facade/SDKParaInfo.h"
 #include "reader/engine/history/BookReadHistoryService.h"
 #include "reader/engine/history/SaveHistoryHandler.h"
 #include "reader/engine/layout/Page.h"

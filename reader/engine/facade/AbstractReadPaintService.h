@@ -1,9 +1,9 @@
 #pragma once
 
-#include "reader/engine/facade/AbstractReadService.h"
+#include "reader/engine/api/AbstractReadService.h"
 #include "reader/engine/facade/PopupCloseList.h"
+#include "reader/engine/layout/AbstractTextStressBase.h"
 #include "reader/engine/layout/ElementArea.h"
-#include "reader/engine/stress/AbstractTextStressBase.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "reader/engine/facade/PopupCloseList.h"
 
-#include "reader/engine/facade/ReadAreaInterface.h"
+#include "reader/engine/api/ReadAreaInterface.h"
 
 void PopupCloseList::runClose(ReadAreaInterface* area)
 {

@@ -1,6 +1,6 @@
 #include "reader/engine/history/SaveHistoryHandler.h"
 
-#include "reader/engine/facade/AbstractReadService.h"
+#include "reader/engine/api/AbstractReadService.h"
 #include "reader/engine/history/BookReadHistoryService.h"
 
 #include <QDateTime>

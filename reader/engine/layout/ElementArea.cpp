@@ -1,6 +1,6 @@
 #include "reader/engine/layout/ElementArea.h"
 
-#include "reader/engine/element/TextElement.h"
+#include "reader/engine/api/TextElement.h"
 
 void ElementArea::setElementAreaValue(int block, int paragraph, int element, TextElement* e, int x1, int x2, int y1,
                                       int y2)

@@ -1,11 +1,11 @@
 #include "reader/engine/layout/TextPage.h"
 
-#include "reader/engine/element/TextElement.h"
+#include "reader/engine/api/Stress.h"
+#include "reader/engine/api/TextElement.h"
+#include "reader/engine/layout/AbstractTextStressBase.h"
 #include "reader/engine/layout/ElementArea.h"
 #include "reader/engine/layout/TableRow.h"
 #include "reader/engine/layout/TextLine.h"
-#include "reader/engine/stress/AbstractTextStressBase.h"
-#include "reader/engine/stress/Stress.h"
 
 TextPage::TextPage() : start(std::make_unique<ElementPosition>()), end(std::make_unique<ElementPosition>()) {}
 

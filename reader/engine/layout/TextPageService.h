@@ -2,7 +2,7 @@
 
 #include "core/foundation/css/TextStyle.h"
 #include "core/foundation/model/ReaderImageSizeHY.h"
-#include "core/parse/entry/ReadAreaConfig.h"
+#include "core/parse/host/ReadAreaConfig.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "reader/engine/layout/TextPageService.h"
 
+#include "reader/engine/api/AbstractReadService.h"
 #include "reader/engine/element/TextControlElement.h"
-#include "reader/engine/facade/AbstractReadService.h"
 #include "reader/engine/layout/ElementArea.h"
 #include "reader/engine/layout/ElementPosition.h"
 #include "reader/engine/layout/Page.h"

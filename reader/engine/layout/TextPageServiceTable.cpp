@@ -1,10 +1,10 @@
 #include "reader/engine/layout/TextPageService.h"
 
 #include "core/foundation/model/ReaderImageSizeHY.h"
+#include "reader/engine/api/AbstractReadService.h"
 #include "reader/engine/element/TextControlElement.h"
 #include "reader/engine/element/TextImageElement.h"
 #include "reader/engine/element/TextWordElement.h"
-#include "reader/engine/facade/AbstractReadService.h"
 #include "reader/engine/layout/ElementArea.h"
 #include "reader/engine/layout/TableRow.h"
 #include "reader/engine/layout/TableUnit.h"

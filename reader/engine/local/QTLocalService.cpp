@@ -1,8 +1,8 @@
 #include "reader/engine/local/QTLocalService.h"
 
 #include "core/foundation/model/Book.h"
+#include "reader/engine/api/AbstractReadService.h"
 #include "reader/engine/config/ConfigCoreService.h"
-#include "reader/engine/facade/AbstractReadService.h"
 #include "reader/engine/local/JpegSize.h"
 #include "reader/engine/local/TextMeasure.h"
 #include "reader/engine/parse/QTBookZipFileService.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/parse/entry/LocalService.h"
+#include "core/parse/host/LocalService.h"
 
 class AbstractReadService;
 class ConfigCoreService;

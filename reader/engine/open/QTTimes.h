@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/parse/entry/Times.h"
+#include "core/parse/host/Times.h"
 
 #include <string>
 

@@ -4,9 +4,9 @@
 #include "app/foundation/util/FileNameService.h"
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/PageIndexHandle.h"
+#include "reader/engine/api/AbstractReadService.h"
+#include "reader/engine/api/ReadAreaInterface.h"
 #include "reader/engine/config/ConfigCoreService.h"
-#include "reader/engine/facade/AbstractReadService.h"
-#include "reader/engine/facade/ReadAreaInterface.h"
 #include "reader/engine/local/QTLocalService.h"
 #include "reader/engine/open/QTTimes.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/parse/entry/ClientService.h"
-#include "core/parse/entry/ReadAreaConfig.h"
+#include "core/parse/host/ClientService.h"
+#include "core/parse/host/ReadAreaConfig.h"
 
 #include <string>
 

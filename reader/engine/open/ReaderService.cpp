@@ -1,14 +1,14 @@
 #include "reader/engine/open/ReaderService.h"
 
 #include "core/foundation/model/Book.h"
+#include "reader/engine/api/SDKParaInfo.h"
+#include "reader/engine/api/StressService.h"
 #include "reader/engine/config/ConfigCoreService.h"
 #include "reader/engine/facade/ReaderServiceFinal.h"
-#include "reader/engine/facade/SDKParaInfo.h"
 #include "reader/engine/history/BookReadHistoryService.h"
 #include "reader/engine/open/BookParserService.h"
 #include "reader/engine/open/ReaderClientService.h"
 #include "reader/engine/page/PageIndexService.h"
-#include "reader/engine/stress/StressService.h"
 
 #include <QMutexLocker>
 #include <QThreadPool>

@@ -1,11 +1,11 @@
 #include "reader/engine/paint/PageHitTest.h"
 
-#include "core/parse/entry/ReadAreaConfig.h"
+#include "core/parse/host/ReadAreaConfig.h"
+#include "reader/engine/api/Stress.h"
 #include "reader/engine/layout/ElementArea.h"
 #include "reader/engine/layout/Page.h"
 #include "reader/engine/layout/TextLine.h"
 #include "reader/engine/layout/TextPage.h"
-#include "reader/engine/stress/Stress.h"
 
 ElementArea* PageHitTest::findElementFromPoint(Page* page, bool exact, const QPoint& point, const ReadAreaConfig& config)
 {

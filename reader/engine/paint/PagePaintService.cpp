@@ -1,13 +1,13 @@
 #include "reader/engine/paint/PagePaintService.h"
 
 #include "app/foundation/pixmap/PixmapService.h"
+#include "reader/engine/api/AbstractReadService.h"
+#include "reader/engine/api/StressService.h"
 #include "reader/engine/config/ConfigCoreService.h"
-#include "reader/engine/facade/AbstractReadService.h"
 #include "reader/engine/layout/Page.h"
 #include "reader/engine/layout/TextPage.h"
 #include "reader/engine/layout/TextPageService.h"
 #include "reader/engine/paint/PageHitTest.h"
-#include "reader/engine/stress/StressService.h"
 #include "reader/engine/stress/TextSelection.h"
 
 #include <QDebug>

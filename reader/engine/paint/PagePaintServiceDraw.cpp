@@ -4,11 +4,11 @@
 
 #include "app/foundation/paint/PaintService.h"
 #include "app/foundation/theme/PageStyle.h"
+#include "reader/engine/api/AbstractReadService.h"
+#include "reader/engine/api/ReadAreaInterface.h"
 #include "reader/engine/config/ConfigCoreService.h"
 #include "reader/engine/element/TextImageElement.h"
 #include "reader/engine/element/TextWordElement.h"
-#include "reader/engine/facade/AbstractReadService.h"
-#include "reader/engine/facade/ReadAreaInterface.h"
 #include "reader/engine/layout/ElementArea.h"
 #include "reader/engine/layout/TableRow.h"
 #include "reader/engine/layout/TableUnit.h"

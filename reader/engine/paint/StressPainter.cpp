@@ -2,10 +2,10 @@
 
 #include "app/foundation/paint/PaintService.h"
 #include "app/foundation/theme/PageStyle.h"
+#include "reader/engine/api/Stress.h"
+#include "reader/engine/api/StressType.h"
 #include "reader/engine/layout/TextPage.h"
 #include "reader/engine/paint/PictureCache.h"
-#include "reader/engine/stress/Stress.h"
-#include "reader/engine/stress/StressType.h"
 #include "reader/engine/stress/TextSelection.h"
 
 #include <QDebug>

@@ -1,6 +1,6 @@
 #include "reader/engine/paragraph/TextParagraphService.h"
 
-#include "reader/engine/element/TextElement.h"
+#include "reader/engine/api/TextElement.h"
 
 TextParagraphService::TextParagraphService(int block, int paragraph, bool hasText, bool hasImage,
                                            std::vector<TextElement*> elements,

@@ -1,6 +1,6 @@
 #include "reader/engine/parse/QTBookMetaDataService.h"
 
-#include "core/parse/meta/BookMetaDataService.h"
+#include "core/parse/entry/BookMetaDataService.h"
 
 QTBookMetaDataService::QTBookMetaDataService(Book* book) : service(std::make_unique<BookMetaDataService>(book)) {}
 

@@ -1,6 +1,6 @@
 #include "reader/engine/parse/QTBookParseFinishData.h"
 
-#include "core/parse/entry/BookParserFinishedData.h"
+#include "core/parse/host/BookParserFinishedData.h"
 
 QTBookParseFinishData::QTBookParseFinishData(Book* book) : data(std::make_unique<BookParserFinishedData>(book))
 {

@@ -1,7 +1,7 @@
 #include "reader/engine/parse/QTBookZipFileService.h"
 
 #include "core/foundation/model/Book.h"
-#include "core/parse/entry/BookZipFileService.h"
+#include "core/parse/host/BookZipFileService.h"
 
 #include <QImage>
 #include <QPixmap>

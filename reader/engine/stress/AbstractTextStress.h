@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reader/engine/stress/AbstractTextStressBase.h"
+#include "reader/engine/layout/AbstractTextStressBase.h"
 
 #include "core/foundation/model/Position.h"
 

@@ -1,14 +1,14 @@
 #include "reader/engine/stress/BookMarkService.h"
 
 #include "core/foundation/model/Book.h"
+#include "reader/engine/api/AbstractReadService.h"
+#include "reader/engine/api/SDKParaInfo.h"
+#include "reader/engine/api/Stress.h"
+#include "reader/engine/api/StressType.h"
 #include "reader/engine/element/TextImageElement.h"
-#include "reader/engine/facade/AbstractReadService.h"
-#include "reader/engine/facade/SDKParaInfo.h"
 #include "reader/engine/layout/ElementArea.h"
 #include "reader/engine/layout/TextLine.h"
 #include "reader/engine/layout/TextPage.h"
-#include "reader/engine/stress/Stress.h"
-#include "reader/engine/stress/StressType.h"
 
 #include <QDateTime>
 

@@ -1,6 +1,6 @@
 #include "reader/engine/stress/StressDBService.h"
 
-#include "reader/engine/stress/Stress.h"
+#include "reader/engine/api/Stress.h"
 #include "reader/engine/stress/StressQueryParameter.h"
 
 #include <QDebug>

@@ -1,14 +1,14 @@
 #include "reader/engine/stress/StressServiceImpl.h"
 
 #include "core/foundation/model/Book.h"
-#include "reader/engine/facade/AbstractReadService.h"
-#include "reader/engine/facade/SDKParaInfo.h"
+#include "reader/engine/api/AbstractReadService.h"
+#include "reader/engine/api/SDKParaInfo.h"
+#include "reader/engine/api/StressType.h"
 #include "reader/engine/layout/ElementArea.h"
 #include "reader/engine/layout/Page.h"
 #include "reader/engine/layout/TextPage.h"
 #include "reader/engine/stress/BookMarkService.h"
 #include "reader/engine/stress/StressQueryParameter.h"
-#include "reader/engine/stress/StressType.h"
 #include "reader/engine/stress/TextSelection.h"
 #include "reader/engine/stress/TextStress.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "reader/engine/api/StressService.h"
 #include "reader/engine/stress/StressCacheDBService.h"
 #include "reader/engine/stress/StressDBService.h"
-#include "reader/engine/stress/StressService.h"
 
 #include <QObject>
 #include <QRecursiveMutex>

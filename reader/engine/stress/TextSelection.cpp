@@ -1,7 +1,7 @@
 #include "reader/engine/stress/TextSelection.h"
 
+#include "reader/engine/api/StressType.h"
 #include "reader/engine/layout/ElementArea.h"
-#include "reader/engine/stress/StressType.h"
 
 TextSelection::TextSelection() { stress.stressType = StressHighlight; }
 

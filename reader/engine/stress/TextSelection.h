@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reader/engine/stress/AbstractTextStressBase.h"
-#include "reader/engine/stress/Stress.h"
+#include "reader/engine/api/Stress.h"
+#include "reader/engine/layout/AbstractTextStressBase.h"
 
 #include <QString>
 

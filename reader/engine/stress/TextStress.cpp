@@ -1,5 +1,5 @@
 #include "reader/engine/stress/TextStress.h"
 
-#include "reader/engine/stress/Stress.h"
+#include "reader/engine/api/Stress.h"
 
 TextStress::TextStress(Stress* stress) : AbstractTextStress(stress->textStart, stress->textEnd), stress(stress) {}

@@ -1,8 +1,8 @@
 #include "reader/engine/style/StyleService.h"
 
-#include "core/parse/entry/ReadAreaConfig.h"
+#include "core/parse/host/ReadAreaConfig.h"
+#include "reader/engine/api/TextElement.h"
 #include "reader/engine/config/ConfigCoreService.h"
-#include "reader/engine/element/TextElement.h"
 
 StyleService::StyleService(int fontSize, float scale) : fontSize(fontSize), scale(scale) {}
 

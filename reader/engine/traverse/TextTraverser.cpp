@@ -1,8 +1,8 @@
 #include "reader/engine/traverse/TextTraverser.h"
 
 #include "core/foundation/model/Position.h"
+#include "reader/engine/api/AbstractReadService.h"
 #include "reader/engine/element/TextWordElement.h"
-#include "reader/engine/facade/AbstractReadService.h"
 #include "reader/engine/paragraph/TextParagraphService.h"
 #include "reader/engine/parse/ParseFinishData.h"
 

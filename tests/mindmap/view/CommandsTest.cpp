@@ -5,6 +5,8 @@
 
 #include <QJsonDocument>
 
+#include <algorithm>
+
 TEST_F(MindView, NewMapRootIsCentredOnTheArea) {
     EXPECT_EQ(root->id, 1);
     EXPECT_EQ(root->text, "Main Mind");
@@ -50,6 +52,25 @@ TEST_F(MindView, DeletingABranchKeepsTheSideOfTheNextOne) {
     EXPECT_EQ(add(root)->orientation, MindNode::Left);
 }
 
+TEST_F(MindView, TwoMapsChooseTheirSidesApart) {
+    add(root);  // right
+    add(root);  // right
+    QWidget otherCanvas;
+    otherCanvas.resize(1000, 600);
+    MindNodeService otherTree(nullptr);
+    MindNodeUIService otherViews(&otherTree, &ui, &otherCanvas, "Sans");
+    otherViews.initALLMindNode(QSize(1000, 600), FileOperationStatus::NewFile);
+    MindNode* otherRoot = otherTree.getMindNodeRoot();
+    // The other map starts on the right although this one's right side leads by two.
+    for (int side : {MindNode::Right, MindNode::Right, MindNode::Left}) {
+        auto* node = new MindNode(otherRoot->id);
+        otherViews.addMindNode(node, otherRoot);
+        EXPECT_EQ(node->orientation, side);
+    }
+    EXPECT_EQ(add(root)->orientation, MindNode::Left);
+    EXPECT_EQ(add(root)->orientation, MindNode::Right);
+}
+
 TEST(MindViewOpened, OpenedMapContinuesTheColoursButNotTheSides) {
     FakeMindUI ui;
     QWidget canvas;
@@ -71,6 +92,77 @@ TEST(MindViewOpened, OpenedMapContinuesTheColoursButNotTheSides) {
         EXPECT_EQ(node->orientation, MindNode::Right);
         EXPECT_EQ(node->id, 6);
     }
+}
+
+TEST(MindViewOpened, ManyRootChildrenAreSortedOncePerSide) {
+    // 8,000 first-level nodes, alternating sides, each higher than the one before.
+    QString children;
+    const int count = 8000;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) children += ',';
+        children += QString(R"({"nd": %1, "o": %2, "x": 10, "y": %3, "w": 120, "h": 30})")
+                        .arg(i + 2)
+                        .arg(i % 2 == 0 ? MindNode::Left : MindNode::Right)
+                        .arg(500000 - 40 * i);
+    }
+    FakeMindUI ui;
+    QWidget canvas;
+    MindNodeService tree(nullptr);
+    MindNodeFileService::makeMindNode(
+        QJsonDocument::fromJson(
+            QString(R"({"nd": 1, "o": 3, "s": 4, "x": 435, "y": 275, "w": 130, "h": 50, "c": [%1]})").arg(children).toUtf8())
+            .object(),
+        tree.getMindNodeRoot());
+    MindNodeUIService views(&tree, &ui, &canvas, "Sans");
+    views.initALLMindNode(QSize(1000, 600), FileOperationStatus::OpenFile);
+    EXPECT_EQ(tree.getRootListSorts(), 2);
+    EXPECT_EQ(views.labelCount(), count + 1);
+    for (const QList<MindNode*>* side : {&tree.getLeftRootMindNodes(), &tree.getRightRootMindNodes()}) {
+        ASSERT_EQ(side->size(), count / 2);
+        EXPECT_TRUE(std::is_sorted(side->begin(), side->end(), MindNodeService::sortMindNodeMan));
+        EXPECT_EQ(side->front()->rect.top(), 500000 - 40 * (count - (side == &tree.getLeftRootMindNodes() ? 2 : 1)));
+    }
+    EXPECT_EQ(tree.getLeftAreaNodes().size(), count / 2 + 1);
+    EXPECT_EQ(tree.getRightAreaNodes().size(), count / 2 + 1);
+}
+
+// Coordinates and sizes at the int limits are clamped as the file is read, so
+// placing, hit-testing and drawing around such nodes stays in range.
+TEST(MindViewOpened, IntLimitCoordinatesAreClampedOnRead) {
+    FakeMindUI ui;
+    QWidget canvas;
+    canvas.resize(1000, 600);
+    MindNodeService tree(nullptr);
+    MindNode* root = tree.getMindNodeRoot();
+    MindNodeFileService::makeMindNode(QJsonDocument::fromJson(R"({"nd": 1, "o": 3, "s": 4,
+        "x": 2147483647, "y": -2147483648, "w": 2147483647, "h": 2147483647, "l": {"tn": -2147483648},
+        "c": [{"nd": 2, "o": 1, "x": -2147483648, "y": 2147483647, "w": -2147483648, "h": 2147483647,
+               "l": {"tn": 2147483647}},
+              {"nd": 3, "o": 2, "x": 2147483647, "y": 2147483647, "w": 2147483647, "h": -2147483648}]})")
+                                          .object(),
+                                      root);
+    const int far = 1 << 24;
+    const int big = 1 << 20;
+    EXPECT_EQ(root->rect, QRect(far, -far, big, big));
+    EXPECT_EQ(root->lineStyle->thickness, 0);
+    EXPECT_EQ(root->children->at(0)->rect, QRect(-far, far, 0, big));
+    EXPECT_EQ(root->children->at(0)->lineStyle->thickness, big);
+    EXPECT_EQ(root->children->at(1)->rect, QRect(far, far, big, 0));
+
+    MindNodeUIService views(&tree, &ui, &canvas, "Sans");
+    views.initALLMindNode(QSize(1000, 600), FileOperationStatus::OpenFile);
+    for (MindNode* parent : {root, root->children->at(0), root->children->at(1)}) {
+        views.addMindNode(new MindNode(parent->id), parent);
+    }
+    for (QPoint p : {QPoint(0, 0), root->rect.center(), root->children->at(0)->rect.topLeft(),
+                     root->children->at(1)->rect.bottomRight()}) {
+        QMouseEvent e(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        views.mouseMoveEvent(&e);
+    }
+    tree.findALLMindNodeIntersects(QRect(-far, -far, 2 * far, 2 * far));
+    QImage image(1000, 600, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    views.paint(&painter);
 }
 
 TEST_F(MindView, DeletingANodeTakesItsSubtreeOffTheCanvas) {

@@ -68,6 +68,8 @@ TEST_F(HttpTransport, FormEntriesArriveWithFormHeadersAndTheListenerIsFreedOnThe
     EXPECT_EQ(requests[0].body, "q=a%20b&to=zh&");
     EXPECT_EQ(requests[0].header("Content-Type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(requests[0].header("Content-Length"), "14");
+    // Nothing is inflated behind the caps' back.
+    EXPECT_EQ(requests[0].header("Accept-Encoding"), "identity");
 }
 
 TEST_F(HttpTransport, JsonMapsWithHeadersAndSigner) {

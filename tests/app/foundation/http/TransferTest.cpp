@@ -105,6 +105,7 @@ TEST_F(Transfers, LargeDownloadIsByteIdenticalWithGrowingProgressAndOneReport) {
         }
     }
     EXPECT_EQ(server.requests().at(0).header("Content-Type"), "application/octet-stream");
+    EXPECT_EQ(server.requests().at(0).header("Accept-Encoding"), "identity");
 }
 
 TEST_F(Transfers, FailedDownloadKeepsAnEarlierGoodFileAndLeavesNoPartialFile) {

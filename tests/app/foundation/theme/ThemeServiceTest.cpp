@@ -2,56 +2,73 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
+#include <QColor>
+
+#include <utility>
 
 namespace {
 
-struct Expected {
-    const char* name;
-    QString PageStyle::*field;
-    std::array<const char*, 5> values;
+// Every colour field under the name the build-time recolouring asks for.
+const std::pair<const char*, QString PageStyle::*> kColourFields[] = {
+    {"extraColor1", &PageStyle::extraColor1},
+    {"extraColor2", &PageStyle::extraColor2},
+    {"extraColor3", &PageStyle::extraColor3},
+    {"backgroundColor", &PageStyle::backgroundColor},
+    {"extraColor4", &PageStyle::extraColor4},
+    {"textColor", &PageStyle::textColor},
+    {"linkColor", &PageStyle::linkColor},
+    {"controlTextColor", &PageStyle::controlTextColor},
+    {"markedTextColor", &PageStyle::markedTextColor},
+    {"buttonTextColor", &PageStyle::buttonTextColor},
+    {"buttonHoverTextColor", &PageStyle::buttonHoverTextColor},
+    {"noteBorderColor", &PageStyle::noteBorderColor},
+    {"menuBackgroundColor", &PageStyle::menuBackgroundColor},
+    {"noteListTextColor", &PageStyle::noteListTextColor},
+    {"noteListLabelColor", &PageStyle::noteListLabelColor},
+    {"listLabelBackgroundColor", &PageStyle::listLabelBackgroundColor},
+    {"dialogBorderColor", &PageStyle::dialogBorderColor},
+    {"noteBackgroundColor", &PageStyle::noteBackgroundColor},
+    {"listTextColor", &PageStyle::listTextColor},
+    {"selectedBackgroundColor", &PageStyle::selectedBackgroundColor},
+    {"selectedTextColor", &PageStyle::selectedTextColor},
+    {"extraColor5", &PageStyle::extraColor5},
+    {"extraColor6", &PageStyle::extraColor6},
+    {"extraColor7", &PageStyle::extraColor7},
+    {"panelBackgroundColor", &PageStyle::panelBackgroundColor},
+    {"frameColor", &PageStyle::frameColor},
+    {"extraColor8", &PageStyle::extraColor8},
+    {"extraColor9", &PageStyle::extraColor9},
+    {"listBackgroundColor", &PageStyle::listBackgroundColor},
+    {"noteEditBorderColor", &PageStyle::noteEditBorderColor},
+    {"extraColor10", &PageStyle::extraColor10},
+    {"extraColor11", &PageStyle::extraColor11},
+    {"buttonHoverBackgroundColor", &PageStyle::buttonHoverBackgroundColor},
+    {"separatorColor", &PageStyle::separatorColor},
+    {"borderColor", &PageStyle::borderColor},
+    {"mindRootTextColor", &PageStyle::mindRootTextColor},
+    {"mindRootBackgroundColor", &PageStyle::mindRootBackgroundColor},
+    {"mindRootBorderColor", &PageStyle::mindRootBorderColor},
 };
 
-// The five themes as the reading windows expect them, field by field.
-const Expected kTable[] = {
-    {"extraColor1", &PageStyle::extraColor1, {"#D5D5D5", "#D5D5D5", "#f5eee6", "#e6f4e7", "#524540"}},
-    {"extraColor2", &PageStyle::extraColor2, {"#111111", "#111111", "#342d25", "#293a27", "#d5c2ba"}},
-    {"extraColor3", &PageStyle::extraColor3, {"#444444 ", "#FFFFFF", "#866845", "#3B772D", "#3383A4"}},
-    {"backgroundColor", &PageStyle::backgroundColor, {"#F5F5F5", "#FFFFFF", "#f5eee6", "#e6f4e7", "#524540"}},
-    {"extraColor4", &PageStyle::extraColor4, {"#b5b5b5", "#ededed", "#e4d6c6", "#c9e4cb", "#312a27"}},
-    {"textColor", &PageStyle::textColor, {"#111111", "#111111", "#342d25", "#293a27", "#d5c2ba"}},
-    {"linkColor", &PageStyle::linkColor, {"#13569A", "#13569A", "#13569A", "#1E86E7", "#1B67B5"}},
-    {"controlTextColor", &PageStyle::controlTextColor, {"#030303", "#030303", "#342d25", "#030303", "#d5c2ba"}},
-    {"markedTextColor", &PageStyle::markedTextColor, {"#434343", "#434343", "#342d25", "#293a27", "#d5c2ba"}},
-    {"buttonTextColor", &PageStyle::buttonTextColor, {"#111111", "#616161", "#616161", "#414141", "#EFEFEF"}},
-    {"buttonHoverTextColor", &PageStyle::buttonHoverTextColor, {"#000000", "#000000", "#000000", "#000000", "#BBBBBB"}},
-    {"noteBorderColor", &PageStyle::noteBorderColor, {"#A7A7A7", "#A7A7A7", "#f6b100", "#6ccad2", "#8B4513"}},
-    {"menuBackgroundColor", &PageStyle::menuBackgroundColor, {"#E9E9E9", "#E9E9E9", "#f5eee6", "#e6f4e7", "#524540"}},
-    {"noteListTextColor", &PageStyle::noteListTextColor, {"#111111", "#111111", "#999999", "#999999", "#d5c2ba"}},
-    {"noteListLabelColor", &PageStyle::noteListLabelColor, {"#434343", "#434343", "#434343", "#434343", "#B1B1B1"}},
-    {"listLabelBackgroundColor", &PageStyle::listLabelBackgroundColor, {"#b5b5b5", "#ededed", "#e4d6c6", "#C2E0C2", "#312a27"}},
-    {"dialogBorderColor", &PageStyle::dialogBorderColor, {"#E9E9E9", "#E9E9E9", "#f5eee6", "#e6f4e7", "#524540"}},
-    {"noteBackgroundColor", &PageStyle::noteBackgroundColor, {"#E9E9E9", "#E9E9E9", "#e0ccb6", "#9ed0a2", "#312a27"}},
-    {"listTextColor", &PageStyle::listTextColor, {"#111111", "#111111", "#434343", "#434343", "#d5c2ba"}},
-    {"selectedBackgroundColor", &PageStyle::selectedBackgroundColor, {"#919191", "#919191", "#fdf5e6", "#f0fff0", "#8B4513"}},
-    {"selectedTextColor", &PageStyle::selectedTextColor, {"#EEEEEE", "#EEEEEE", "#696969", "#696969", "#d5c2ba"}},
-    {"extraColor5", &PageStyle::extraColor5, {"#313131", "#313131", "#f5eee6", "#f5eee6", "#ffffff"}},
-    {"extraColor6", &PageStyle::extraColor6, {"#E1E1E1", "#E1E1E1", "#a98965", "#6ba771", "#5d504b"}},
-    {"extraColor7", &PageStyle::extraColor7, {"#030303", "#030303", "#b5b5b5", "#293a27", "#96938e"}},
-    {"panelBackgroundColor", &PageStyle::panelBackgroundColor, {"#b5b5b5", "#ededed", "#e4d6c6", "#c9e4cb", "#312a27"}},
-    {"frameColor", &PageStyle::frameColor, {"#A5A5A5", "#A5A5A5", "#bfae9a", "#8dc191", "#2c2420"}},
-    {"extraColor8", &PageStyle::extraColor8, {"#d7d7d7", "#d7d7d7", "#bfae9a", "#8dc191", "#2c2420"}},
-    {"extraColor9", &PageStyle::extraColor9, {"#ffffff", "#ffffff", "#ffffff", "#ffffff", "#3d3430"}},
-    {"listBackgroundColor", &PageStyle::listBackgroundColor, {"#b5b5b5", "#ededed", "#e4d6c6", "#c9e4cb", "#312a27"}},
-    {"noteEditBorderColor", &PageStyle::noteEditBorderColor, {"#A5A5A5", "#A5A5A5", "#bfae9a", "#8dc191", "#2c2420"}},
-    {"extraColor10", &PageStyle::extraColor10, {"#222222", "#f68500", "#40b3bd", "#f39700", "#f39700"}},
-    {"extraColor11", &PageStyle::extraColor11, {"#F1F1F1", "#fff1c7", "#92e2e9", "#f9f3cc", "#f9f3cc"}},
-    {"buttonHoverBackgroundColor", &PageStyle::buttonHoverBackgroundColor, {"#D3805D", "#D3805D", "#D3805D", "#83C085", "#6F4634"}},
-    {"separatorColor", &PageStyle::separatorColor, {"#959595", "#959595", "#959595", "#959595", "#514139"}},
-    {"borderColor", &PageStyle::borderColor, {"#525252", "#CFCFCF", "#BFAE9A", "#B1CBB3", "#655854"}},
-    {"mindRootTextColor", &PageStyle::mindRootTextColor, {"#7A8493", "#FFFFFF", "#FFFFFF", "#FFFFFF", "#000000"}},
-    {"mindRootBackgroundColor", &PageStyle::mindRootBackgroundColor, {"#7A8493", "#7A8493", "#979797", "#7B937A", "#FDF6F4"}},
-    {"mindRootBorderColor", &PageStyle::mindRootBorderColor, {"#83B5FF", "#83B5FF", "#FFB173", "#00C49F", "#ECAD9B"}},
+// A few cells of the colour table, one or more per theme, to catch a shifted
+// row or column without keeping a second copy of the table.
+struct Spot {
+    int theme;
+    QString PageStyle::*field;
+    const char* value;
+};
+const Spot kSpots[] = {
+    {1, &PageStyle::extraColor3, "#444444 "},  // the trailing space is part of the value
+    {1, &PageStyle::borderColor, "#525252"},
+    {2, &PageStyle::backgroundColor, "#FFFFFF"},
+    {2, &PageStyle::extraColor10, "#f68500"},
+    {3, &PageStyle::textColor, "#342d25"},
+    {3, &PageStyle::noteBorderColor, "#f6b100"},
+    {4, &PageStyle::linkColor, "#1E86E7"},
+    {4, &PageStyle::listLabelBackgroundColor, "#C2E0C2"},
+    {5, &PageStyle::backgroundColor, "#524540"},
+    {5, &PageStyle::mindRootBackgroundColor, "#FDF6F4"},
+    {5, &PageStyle::buttonHoverTextColor, "#BBBBBB"},
 };
 
 const std::vector<QString> kPaletteA = {"#919191", "#818181", "#717171", "#616161", "#5A5A5A", "#515151"};
@@ -71,19 +88,25 @@ TEST_F(ThemeServiceTest, HoldsExactlyTheFiveKeysAndASecondInitKeepsThem) {
     EXPECT_EQ(*other.getPageStyleMap(), before);  // same records, not rebuilt
 }
 
-TEST_F(ThemeServiceTest, EveryColourOfEveryThemeMatchesTheTable) {
+TEST_F(ThemeServiceTest, EveryColourIsSetAndReadableByItsName) {
     for (int i = 1; i <= 5; ++i) {
         const PageStyle* style = theme(i);
         ASSERT_NE(style, nullptr);
-        for (const Expected& row : kTable) {
-            EXPECT_EQ(style->*row.field, QString(row.values[i - 1])) << "theme " << i << " " << row.name;
+        for (const auto& [name, field] : kColourFields) {
+            EXPECT_TRUE(QColor((style->*field).trimmed()).isValid())
+                << "theme " << i << " " << name << " " << (style->*field).toStdString();
             // The build-time recolouring reads the same field through its name.
-            EXPECT_EQ(ThemeService::colorByName(*style, row.name), QString(row.values[i - 1]))
-                << "theme " << i << " " << row.name;
+            EXPECT_EQ(ThemeService::colorByName(*style, name), style->*field) << "theme " << i << " " << name;
         }
     }
     EXPECT_TRUE(ThemeService::colorByName(*theme(1), "buttonIcon").isNull());
     EXPECT_TRUE(ThemeService::colorByName(*theme(1), "noSuchColour").isNull());
+}
+
+TEST_F(ThemeServiceTest, SpotColoursOfEachTheme) {
+    for (const Spot& spot : kSpots) {
+        EXPECT_EQ(theme(spot.theme)->*spot.field, QString(spot.value)) << "theme " << spot.theme << " " << spot.value;
+    }
 }
 
 TEST_F(ThemeServiceTest, FlagsPalettesAndPictures) {

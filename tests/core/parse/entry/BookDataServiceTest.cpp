@@ -3,7 +3,7 @@
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/BookModel.h"
 #include "core/parse/entry/BookModelService.h"
-#include "core/parse/entry/ParseResult.h"
+#include "core/parse/host/ParseResult.h"
 #include "core/parse/page/PageService.h"
 #include "tests/core/parse/entry/FakeBookHandler.h"
 #include "tests/support/CapturingLogger.h"

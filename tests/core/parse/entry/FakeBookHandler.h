@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/foundation/model/BookModel.h"
-#include "core/parse/entry/AbstractBookStructHandler.h"
 #include "core/parse/entry/BookStructService.h"
+#include "core/parse/host/AbstractBookStructHandler.h"
 
 #include <string>
 #include <vector>

@@ -3,10 +3,10 @@
 #include "core/foundation/model/BookModel.h"
 #include "core/foundation/model/Catalog.h"
 #include "core/foundation/zip/ZipEntryCache.h"
-#include "core/parse/entry/BookParserFinishedData.h"
-#include "core/parse/entry/ParseResult.h"
 #include "core/parse/epub/EpubService.h"
 #include "core/parse/epub/OPFService.h"
+#include "core/parse/host/BookParserFinishedData.h"
+#include "core/parse/host/ParseResult.h"
 #include "tests/support/FakeClientService.h"
 #include "tests/support/TempDir.h"
 

@@ -1,7 +1,7 @@
 #include "core/foundation/io/FileService.h"
-#include "core/parse/entry/ParseResult.h"
 #include "core/parse/epub/EpubService.h"
 #include "core/parse/epub/OPFService.h"
+#include "core/parse/host/ParseResult.h"
 #include "tests/core/parse/epub/EpubFixture.h"
 #include "tests/support/CapturingLogger.h"
 #include "tests/support/TestFSManager.h"

@@ -1,8 +1,8 @@
 #include "core/foundation/model/Catalog.h"
 #include "core/parse/entry/BookStructService.h"
-#include "core/parse/entry/ParseResult.h"
 #include "core/parse/epub/EpubService.h"
 #include "core/parse/epub/OPFService.h"
+#include "core/parse/host/ParseResult.h"
 #include "tests/core/parse/epub/EpubFixture.h"
 #include "tests/support/CapturingLogger.h"
 

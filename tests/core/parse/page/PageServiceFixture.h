@@ -2,7 +2,7 @@
 
 #include "core/foundation/css/TextStyle.h"
 #include "core/foundation/model/BookModel.h"
-#include "core/parse/entry/ReadAreaConfig.h"
+#include "core/parse/host/ReadAreaConfig.h"
 #include "core/parse/page/PageService.h"
 #include "tests/support/FakeLocalService.h"
 

@@ -3,7 +3,7 @@
 #include "core/foundation/model/Position.h"
 #include "core/parse/cache/BookDataCacheService.h"
 #include "core/parse/cache/BookLayoutCacheService.h"
-#include "core/parse/entry/ParseResult.h"
+#include "core/parse/host/ParseResult.h"
 #include "tests/core/parse/pipeline/PipelineFixture.h"
 
 #include <gtest/gtest.h>

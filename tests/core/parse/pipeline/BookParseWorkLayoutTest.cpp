@@ -7,7 +7,7 @@
 #include "core/foundation/model/Position.h"
 #include "core/parse/cache/BookLayoutCacheService.h"
 #include "core/parse/entry/BookDataService.h"
-#include "core/parse/entry/ParseResult.h"
+#include "core/parse/host/ParseResult.h"
 #include "tests/core/parse/pipeline/PipelineFixture.h"
 #include "tests/support/CapturingLogger.h"
 #include "tests/support/MixedBook.h"
@@ -247,6 +247,23 @@ TEST(BookParseWorkLayoutTest, ADamagedOrStaleLayoutIsIgnoredAndReplaced)
         {"a count beyond the file, checksum mended",
          [](PipelineBook& b) {
              mendAfter(layoutPath(b), [](std::string& s, std::size_t body) { putUint32(s, body + 4, 0x7fffffff); });
+         },
+         true},
+        {"every block's page count 0 with its pages still listed, checksum mended",
+         [](PipelineBook& b) {
+             mendAfter(layoutPath(b), [](std::string& s, std::size_t body) {
+                 // A count entry: page INT_MAX, the count, then paragraph and element 0.
+                 const std::string countPage("\xff\xff\xff\x7f", 4);
+                 int counts = 0;
+                 for (std::size_t at = s.find(countPage, body); at != std::string::npos;
+                      at = s.find(countPage, at + 16)) {
+                     ASSERT_GT(uint32At(s, at + 4), 0u);
+                     ASSERT_EQ(s.compare(at + 8, 8, std::string(8, '\0')), 0);
+                     putUint32(s, at + 4, 0);
+                     ++counts;
+                 }
+                 EXPECT_EQ(counts, Blocks);
+             });
          },
          true},
         {"another block count, checksum mended",

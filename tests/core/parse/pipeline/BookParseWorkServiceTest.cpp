@@ -1,17 +1,17 @@
 #include "core/parse/pipeline/BookParseWorkService.h"
 
-#include "core/foundation/model/Position.h"
-#include "core/parse/entry/BookParserFinishedData.h"
-#include "core/parse/entry/ParseResult.h"
 #include "core/foundation/io/FSManager.h"
-#include "tests/support/ZipFixture.h"
+#include "core/foundation/model/Position.h"
+#include "core/parse/cache/BookLayoutCacheService.h"
+#include "core/parse/host/BookParserFinishedData.h"
+#include "core/parse/host/ParseResult.h"
+#include "core/parse/pipeline/ParseSegmentPlan.h"
 #include "tests/core/parse/pipeline/PipelineFixture.h"
 #include "tests/support/BlockDataDecoder.h"
+#include "tests/support/CapturingLogger.h"
 #include "tests/support/ModelSnapshot.h"
 #include "tests/support/PoolThreads.h"
-#include "core/parse/cache/BookLayoutCacheService.h"
-#include "core/parse/pipeline/ParseSegmentPlan.h"
-#include "tests/support/CapturingLogger.h"
+#include "tests/support/ZipFixture.h"
 
 #include <gtest/gtest.h>
 

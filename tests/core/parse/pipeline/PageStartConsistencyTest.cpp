@@ -10,7 +10,7 @@
 #include "core/foundation/model/Position.h"
 #include "core/parse/cache/BookLayoutCacheService.h"
 #include "core/parse/entry/BookDataService.h"
-#include "core/parse/entry/ParseResult.h"
+#include "core/parse/host/ParseResult.h"
 #include "core/parse/pipeline/BookParseWorkService.h"
 #include "tests/support/BlockDataDecoder.h"
 #include "tests/support/CapturingLogger.h"

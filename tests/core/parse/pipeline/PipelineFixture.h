@@ -2,9 +2,9 @@
 
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/BookModel.h"
-#include "core/parse/entry/BookParseWorkHandler.h"
-#include "core/parse/entry/ClientService.h"
-#include "core/parse/entry/LocalService.h"
+#include "core/parse/host/BookParseWorkHandler.h"
+#include "core/parse/host/ClientService.h"
+#include "core/parse/host/LocalService.h"
 #include "core/parse/pipeline/BookParseWorkService.h"
 #include "tests/support/FakeClientService.h"
 #include "tests/support/FakeLocalService.h"

@@ -2,8 +2,8 @@
 
 #include "core/foundation/model/BookModel.h"
 #include "core/parse/entry/BookStructService.h"
-#include "core/parse/entry/ParseResult.h"
-#include "core/parse/entry/ReadAreaConfig.h"
+#include "core/parse/host/ParseResult.h"
+#include "core/parse/host/ReadAreaConfig.h"
 #include "core/parse/pipeline/ParseThreadPool.h"
 #include "tests/core/parse/txt/TxtBookFixture.h"
 #include "tests/support/CapturingLogger.h"

@@ -12,7 +12,7 @@
 #include "core/foundation/model/PageIndexHandle.h"
 #include "core/foundation/model/Position.h"
 #include "core/parse/entry/BookDataService.h"
-#include "core/parse/entry/BookParserFinishedData.h"
+#include "core/parse/host/BookParserFinishedData.h"
 #include "tests/core/parse/epub/EpubFixture.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/FakeClientService.h"

@@ -1,7 +1,7 @@
 #include "core/parse/xhtml/TableService.h"
 
 #include "core/foundation/css/TextStyle.h"
-#include "core/parse/entry/ReadAreaConfig.h"
+#include "core/parse/host/ReadAreaConfig.h"
 #include "tests/support/CapturingLogger.h"
 #include "tests/support/FakeLocalService.h"
 

@@ -5,7 +5,7 @@
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/BookModel.h"
 #include "core/foundation/zip/ZipEntryCache.h"
-#include "core/parse/entry/ReadAreaConfig.h"
+#include "core/parse/host/ReadAreaConfig.h"
 #include "core/parse/page/BookReader.h"
 #include "core/parse/page/PageService.h"
 #include "core/parse/style/CSSService.h"

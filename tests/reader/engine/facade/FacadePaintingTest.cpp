@@ -1,7 +1,7 @@
 #include "app/foundation/theme/PageStyle.h"
 #include "core/foundation/io/FSManager.h"
 #include "core/foundation/model/Catalog.h"
-#include "reader/engine/stress/StressType.h"
+#include "reader/engine/api/StressType.h"
 #include "reader/engine/stress/TextSelection.h"
 #include "tests/reader/engine/facade/FacadeFixture.h"
 #include "tests/reader/engine/support/PaintCanvas.h"

@@ -1,4 +1,4 @@
-#include "reader/engine/stress/StressService.h"
+#include "reader/engine/api/StressService.h"
 #include "tests/reader/engine/facade/FacadeFixture.h"
 #include "tests/support/qt/MessageCapture.h"
 

@@ -1,6 +1,8 @@
+#include "reader/engine/api/Stress.h"
 #include "reader/engine/element/TextControlElement.h"
 #include "reader/engine/element/TextStyleElement.h"
 #include "reader/engine/element/TextWordElement.h"
+#include "reader/engine/layout/AbstractTextStressBase.h"
 #include "reader/engine/layout/ElementArea.h"
 #include "reader/engine/layout/ElementPosition.h"
 #include "reader/engine/layout/Page.h"
@@ -9,8 +11,6 @@
 #include "reader/engine/layout/TextLine.h"
 #include "reader/engine/layout/TextPage.h"
 #include "reader/engine/paragraph/TextParagraphService.h"
-#include "reader/engine/stress/AbstractTextStressBase.h"
-#include "reader/engine/stress/Stress.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // bottom and every character between two page starts must be on the page.
 #include "core/foundation/model/Book.h"
 #include "core/parse/entry/BookDataService.h"
-#include "core/parse/entry/ParseResult.h"
+#include "core/parse/host/ParseResult.h"
 #include "reader/engine/paragraph/ParagraphBuilder.h"
 #include "reader/engine/parse/QTBookParseFinishData.h"
 #include "tests/reader/engine/layout/LayoutFixture.h"

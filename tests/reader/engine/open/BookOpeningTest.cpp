@@ -3,7 +3,7 @@
 // reading font, and a window that records what the parse reports.
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/Position.h"
-#include "core/parse/entry/ParseResult.h"
+#include "core/parse/host/ParseResult.h"
 #include "reader/engine/config/ConfigCoreService.h"
 #include "reader/engine/local/ReaderInitService.h"
 #include "reader/engine/open/BookParserService.h"

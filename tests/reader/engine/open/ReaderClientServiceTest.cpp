@@ -2,8 +2,8 @@
 
 #include "app/foundation/config/AppPaths.h"
 #include "core/foundation/model/Book.h"
-#include "core/parse/entry/LocalService.h"
-#include "core/parse/entry/Times.h"
+#include "core/parse/host/LocalService.h"
+#include "core/parse/host/Times.h"
 #include "reader/engine/config/ConfigCoreService.h"
 #include "reader/engine/local/TextMeasure.h"
 #include "reader/engine/open/QTTimes.h"

@@ -1,7 +1,7 @@
-#include "core/parse/entry/ReadAreaConfig.h"
+#include "core/parse/host/ReadAreaConfig.h"
+#include "reader/engine/api/Stress.h"
 #include "reader/engine/layout/Page.h"
 #include "reader/engine/paint/PageHitTest.h"
-#include "reader/engine/stress/Stress.h"
 #include "tests/reader/engine/support/PageFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "reader/engine/stress/StressType.h"
+#include "reader/engine/api/StressType.h"
 #include "reader/engine/stress/TextSelection.h"
 #include "tests/reader/engine/paint/PaintFixture.h"
 

@@ -1,7 +1,7 @@
 #include "app/foundation/theme/PageStyle.h"
+#include "reader/engine/api/StressType.h"
 #include "reader/engine/paint/PictureCache.h"
 #include "reader/engine/paint/StressPainter.h"
-#include "reader/engine/stress/StressType.h"
 #include "reader/engine/stress/TextSelection.h"
 #include "reader/engine/stress/TextStress.h"
 #include "tests/reader/engine/support/PageFixture.h"

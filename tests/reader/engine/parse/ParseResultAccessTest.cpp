@@ -1,7 +1,7 @@
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/Position.h"
 #include "core/parse/entry/BookDataService.h"
-#include "core/parse/entry/ParseResult.h"
+#include "core/parse/host/ParseResult.h"
 #include "reader/engine/parse/QTBookCleanService.h"
 #include "reader/engine/parse/QTBookParseFinishData.h"
 #include "reader/engine/parse/QTBookZipFileService.h"

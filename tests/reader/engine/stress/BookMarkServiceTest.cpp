@@ -1,7 +1,7 @@
 #include "core/foundation/model/Book.h"
+#include "reader/engine/api/Stress.h"
+#include "reader/engine/api/StressType.h"
 #include "reader/engine/stress/BookMarkService.h"
-#include "reader/engine/stress/Stress.h"
-#include "reader/engine/stress/StressType.h"
 #include "tests/reader/engine/support/FakeReadService.h"
 #include "tests/reader/engine/support/PageFixture.h"
 

@@ -1,4 +1,4 @@
-#include "reader/engine/stress/Stress.h"
+#include "reader/engine/api/Stress.h"
 #include "reader/engine/stress/StressDBService.h"
 #include "reader/engine/stress/StressQueryParameter.h"
 #include "tests/support/qt/TestDatabase.h"

@@ -1,4 +1,4 @@
-#include "reader/engine/stress/StressType.h"
+#include "reader/engine/api/StressType.h"
 #include "reader/engine/stress/TextSelection.h"
 #include "reader/engine/stress/TextStress.h"
 #include "tests/reader/engine/support/PageFixture.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reader/engine/facade/AbstractReadService.h"
-#include "reader/engine/facade/SDKParaInfo.h"
+#include "reader/engine/api/AbstractReadService.h"
+#include "reader/engine/api/SDKParaInfo.h"
 #include "reader/engine/layout/Page.h"
 #include "reader/engine/stress/TextSelection.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/foundation/model/Position.h"
-#include "core/parse/entry/ReadAreaConfig.h"
+#include "core/parse/host/ReadAreaConfig.h"
 #include "reader/engine/config/ConfigCoreService.h"
 #include "reader/engine/element/TextControlElement.h"
 #include "reader/engine/element/TextImageElement.h"

@@ -7,10 +7,10 @@
 // the page contract test and the reading benchmark, which checks every page
 // of real books with the real measuring.
 #include "core/foundation/model/Position.h"
-#include "core/parse/entry/ReadAreaConfig.h"
-#include "reader/engine/element/TextElement.h"
+#include "core/parse/host/ReadAreaConfig.h"
+#include "reader/engine/api/AbstractReadService.h"
+#include "reader/engine/api/TextElement.h"
 #include "reader/engine/element/TextWordElement.h"
-#include "reader/engine/facade/AbstractReadService.h"
 #include "reader/engine/layout/ElementArea.h"
 #include "reader/engine/layout/TableRow.h"
 #include "reader/engine/layout/TableUnit.h"

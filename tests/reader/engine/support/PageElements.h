@@ -2,9 +2,9 @@
 
 #include "core/foundation/model/PageIndexHandle.h"
 #include "core/foundation/model/Position.h"
-#include "reader/engine/element/TextElement.h"
+#include "reader/engine/api/AbstractReadService.h"
+#include "reader/engine/api/TextElement.h"
 #include "reader/engine/element/TextWordElement.h"
-#include "reader/engine/facade/AbstractReadService.h"
 #include "reader/engine/paragraph/TextParagraphService.h"
 #include "reader/engine/parse/ParseFinishData.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/foundation/model/PageIndexHandle.h"
-#include "reader/engine/facade/ReadAreaInterface.h"
+#include "reader/engine/api/ReadAreaInterface.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/foundation/model/PageIndexHandle.h"
-#include "reader/engine/facade/AbstractReadService.h"
+#include "reader/engine/api/AbstractReadService.h"
 #include "reader/engine/open/ReaderService.h"
 #include "tests/reader/engine/support/ParseReportReadArea.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "reader/engine/facade/ReadAreaInterface.h"
-#include "reader/engine/stress/Stress.h"
-#include "reader/engine/stress/StressService.h"
+#include "reader/engine/api/ReadAreaInterface.h"
+#include "reader/engine/api/Stress.h"
+#include "reader/engine/api/StressService.h"
 #include "reader/engine/stress/TextStress.h"
 
 #include <QMutex>

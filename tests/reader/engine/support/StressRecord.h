@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reader/engine/stress/Stress.h"
+#include "reader/engine/api/Stress.h"
 
 #include <memory>
 

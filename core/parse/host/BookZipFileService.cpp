@@ -1,4 +1,4 @@
-#include "core/parse/entry/BookZipFileService.h"
+#include "core/parse/host/BookZipFileService.h"
 
 #include "core/foundation/io/FSManager.h"
 #include "core/foundation/io/FileService.h"

@@ -1,8 +1,8 @@
-#include "core/parse/entry/BookParserFinishedData.h"
+#include "core/parse/host/BookParserFinishedData.h"
 
 #include "core/foundation/css/TextStyle.h"
 #include "core/foundation/model/BookModel.h"
-#include "core/parse/entry/BookZipFileService.h"
+#include "core/parse/host/BookZipFileService.h"
 
 #include <iterator>
 #include <mutex>

@@ -1,10 +1,10 @@
-#include "reader/engine/stress/AbstractTextStressBase.h"
+#include "reader/engine/layout/AbstractTextStressBase.h"
 
 #include "core/foundation/model/Position.h"
+#include "reader/engine/api/Stress.h"
+#include "reader/engine/api/StressType.h"
 #include "reader/engine/layout/ElementArea.h"
 #include "reader/engine/layout/TextLine.h"
-#include "reader/engine/stress/Stress.h"
-#include "reader/engine/stress/StressType.h"
 
 #include <QtGlobal>
 

@@ -1,5 +1,5 @@
+#include "core/parse/entry/BookMetaDataService.h"
 #include "tests/support/Corpus.h"
-#include "core/parse/meta/BookMetaDataService.h"
 
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/BookModel.h"

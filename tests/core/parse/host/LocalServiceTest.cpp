@@ -1,4 +1,4 @@
-#include "core/parse/entry/LocalService.h"
+#include "core/parse/host/LocalService.h"
 
 #include "tests/support/FakeLocalService.h"
 

@@ -1,4 +1,4 @@
-#include "core/parse/entry/BookParserFinishedData.h"
+#include "core/parse/host/BookParserFinishedData.h"
 
 #include "core/foundation/block/TextModel.h"
 #include "core/foundation/css/TextStyle.h"

@@ -1,7 +1,7 @@
-#include "core/parse/entry/ClientService.h"
+#include "core/parse/host/ClientService.h"
 
 #include "core/foundation/model/Book.h"
-#include "core/parse/entry/Times.h"
+#include "core/parse/host/Times.h"
 #include "tests/support/FakeClientService.h"
 #include "tests/support/FakeTimes.h"
 #include "tests/support/TempDir.h"

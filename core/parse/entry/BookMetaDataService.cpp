@@ -1,8 +1,8 @@
-#include "core/parse/meta/BookMetaDataService.h"
+#include "core/parse/entry/BookMetaDataService.h"
 
 #include "core/foundation/model/BookModel.h"
 #include "core/parse/entry/BookStructService.h"
-#include "core/parse/entry/BookZipFileService.h"
+#include "core/parse/host/BookZipFileService.h"
 
 #include <atomic>
 

@@ -1,8 +1,8 @@
-#include "core/parse/entry/BookZipFileService.h"
+#include "core/parse/host/BookZipFileService.h"
 
 #include "core/foundation/model/Book.h"
 #include "core/foundation/zip/ZipEntryCache.h"
-#include "core/parse/entry/BookParserFinishedData.h"
+#include "core/parse/host/BookParserFinishedData.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestFSManager.h"
 #include "tests/support/ZipFixture.h"

@@ -1,4 +1,4 @@
-#include "reader/engine/stress/Stress.h"
+#include "reader/engine/api/Stress.h"
 
 Stress::Stress() : textStart(new Position(0, 0, 0)), textEnd(new Position(0, 0, 0)) {}
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reader/engine/facade/CloseType.h"
+#include "reader/engine/api/CloseType.h"
 #include "reader/engine/page/PageIndexService.h"
 
 #include <QPair>
