@@ -50,16 +50,19 @@ std::string invitation() {
 Accounts::Accounts(Context& context) : context(context) {}
 
 void Accounts::addRoutes(ApiRoutes& routes) {
-    routes["/api/token/v1/temp"] = [this](ApiCall& call) { return tempToken(call); };
-    routes["/api/sms/v1/sendrigstersms"] = [this](ApiCall& call) { return sendSms(call); };
-    routes["/api/user/v1/register"] = [this](ApiCall& call) { return registerUser(call); };
-    routes["/api/user/v1/login"] = [this](ApiCall& call) { return login(call); };
-    routes["/api/user/findPwd"] = [this](ApiCall& call) { return findPassword(call); };
-    routes["/api/user/logout"] = [this](ApiCall& call) { return logout(call); };
-    routes["/api/user/v1/info"] = [this](ApiCall& call) { return info(call); };
-    routes["/api/user/v1/dailyClick"] = [this](ApiCall& call) { return dailyClick(call); };
-    routes["/api/feedback/v1/add"] = [this](ApiCall& call) { return feedback(call); };
-    routes["/api/user/getInviCode"] = [this](ApiCall& call) { return invitationCode(call); };
+    const auto route = [&](const char* path, ApiReply (Accounts::*handler)(ApiCall&)) {
+        routes[path] = [this, handler](ApiCall& call) { return (this->*handler)(call); };
+    };
+    route("/api/token/v1/temp", &Accounts::tempToken);
+    route("/api/sms/v1/sendrigstersms", &Accounts::sendSms);
+    route("/api/user/v1/register", &Accounts::registerUser);
+    route("/api/user/v1/login", &Accounts::login);
+    route("/api/user/findPwd", &Accounts::findPassword);
+    route("/api/user/logout", &Accounts::logout);
+    route("/api/user/v1/info", &Accounts::info);
+    route("/api/user/v1/dailyClick", &Accounts::dailyClick);
+    route("/api/feedback/v1/add", &Accounts::feedback);
+    route("/api/user/getInviCode", &Accounts::invitationCode);
 }
 
 std::string Accounts::passwordHash(const std::string& password, const std::string& salt) const {
@@ -141,7 +144,10 @@ std::string Accounts::signInReply(std::int64_t uid, const std::string& token) {
 }
 
 ApiReply Accounts::tempToken(ApiCall&) {
-    // Temporary tokens belong to no user (id 0); they only open the SMS request.
+    // Temporary tokens belong to no user (id 0); they only open the SMS request
+    // and are dropped once they could no longer.
+    Database::Statement stale(context.db, "DELETE FROM tokens WHERE kind = 'temp' AND created < ?");
+    stale.bind(1, context.now() - TempTokenValidMs).run();
     return {JsonWriter::quote(issueToken(0, "temp")), {}};
 }
 

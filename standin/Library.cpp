@@ -3,6 +3,7 @@
 #include "standin/ApiCodes.h"
 #include "standin/ApiError.h"
 #include "standin/Context.h"
+#include "standin/Crypto.h"
 #include "standin/JsonDocument.h"
 #include "standin/JsonWriter.h"
 #include "standin/ObjectStore.h"
@@ -89,6 +90,19 @@ std::int64_t Library::createBook(std::int64_t uid, const BookSeed& book) {
     insert.bind(3, book.bookName).bind(4, book.author).bind(5, book.fileType).bind(6, book.bookPath);
     insert.bind(7, book.md5FileName).bind(8, book.coverPath).bind(9, time).bind(10, time).run();
     return context.db.lastInsertId();
+}
+
+std::string Library::changedAfter(const char* sql, std::int64_t uid, std::int64_t after,
+                                  const std::function<std::string(std::int64_t)>& item) {
+    Database::Statement query(context.db, sql);
+    query.bind(1, uid).bind(2, after);
+    std::vector<std::int64_t> ids;
+    while (query.step()) ids.push_back(query.integer(0));
+    JsonWriter json;
+    json.beginArray();
+    for (const std::int64_t id : ids) json.raw(item(id));
+    json.endArray();
+    return json.text();
 }
 
 std::string Library::categoryJson(std::int64_t categoryId, bool withDeleted) {
@@ -180,15 +194,11 @@ ApiReply Library::deleteCategory(ApiCall& call) {
 
 ApiReply Library::syncCategories(ApiCall& call) {
     const std::int64_t uid = call.user();
-    const std::int64_t after = call.integer("lastSyncDate");
-    Database::Statement query(context.db, "SELECT id FROM categories WHERE user_id = ? AND changed > ? ORDER BY changed");
-    query.bind(1, uid).bind(2, after);
-    JsonWriter json;
-    json.beginArray();
-    while (query.step()) json.raw(categoryJson(query.integer(0), true));
-    json.endArray();
+    const std::string changes = changedAfter("SELECT id FROM categories WHERE user_id = ? AND changed > ? ORDER BY changed",
+                                             uid, call.integer("lastSyncDate"),
+                                             [this](std::int64_t id) { return categoryJson(id, true); });
     // Every later change takes a later time than this.
-    return {json.text(), ",\"timestamp\":" + std::to_string(context.lastChange(uid))};
+    return {changes, ",\"timestamp\":" + std::to_string(context.lastChange(uid))};
 }
 
 ApiReply Library::addBooks(ApiCall& call) {
@@ -233,15 +243,9 @@ ApiReply Library::addBooks(ApiCall& call) {
 }
 
 ApiReply Library::syncBooks(ApiCall& call) {
-    const std::int64_t uid = call.user();
-    const std::int64_t after = call.integer("lastSyncDate");
-    Database::Statement query(context.db, "SELECT id FROM books WHERE user_id = ? AND changed > ? ORDER BY changed");
-    query.bind(1, uid).bind(2, after);
-    JsonWriter json;
-    json.beginArray();
-    while (query.step()) json.raw(bookJson(query.integer(0), true));
-    json.endArray();
-    return {json.text(), {}};
+    return {changedAfter("SELECT id FROM books WHERE user_id = ? AND changed > ? ORDER BY changed", call.user(),
+                         call.integer("lastSyncDate"), [this](std::int64_t id) { return bookJson(id, true); }),
+            {}};
 }
 
 ApiReply Library::loadPositions(ApiCall& call) {
@@ -380,6 +384,10 @@ ApiReply Library::confirmObject(ApiCall& call) {
     const auto info = objects.find(name);
     if (!info || info->size != size) throw ApiError(api::BadObject, "文件不存在或大小不符");
 
+    return bindObject(uid, bookId, name, size);
+}
+
+ApiReply Library::bindObject(std::int64_t uid, std::int64_t bookId, const std::string& name, std::int64_t size) {
     // The object counts against the user's space once, however many books use it.
     Database::Statement counted(context.db,
                                 "SELECT 1 FROM books WHERE user_id = ? AND deleted = 0 AND is_upload = 1 AND object_name = ?");
@@ -388,7 +396,19 @@ ApiReply Library::confirmObject(ApiCall& call) {
     if (!counted.step() && before.used + size > before.total) throw ApiError(api::SpaceFull, "云空间不足");
     Database::Statement bind(context.db, "UPDATE books SET object_name = ?, is_upload = 1, changed = ? WHERE id = ?");
     bind.bind(1, name).bind(2, context.nextChange(uid)).bind(3, bookId).run();
-    return {"{" + Storage::of(context, uid).members() + ",\"isUpload\":1}", {}};
+    return {"{" + Storage::of(context, uid).members() + ",\"isUpload\":1,\"md5FileName\":" + JsonWriter::quote(name) + "}",
+            {}};
+}
+
+ApiReply Library::uploadBook(ApiCall& call, const std::string& fileName, const std::string& bytes) {
+    const std::int64_t uid = call.user();
+    const std::int64_t bookId = call.integer("bookId");
+    requireBook(uid, bookId);
+    const auto dot = fileName.rfind('.');
+    const std::string name = crypto::md5Hex(bytes) + (dot == std::string::npos ? "" : fileName.substr(dot));
+    if (!ObjectStore::validName(name)) throw ApiError(api::BadName, "文件名不合法");
+    objects.put(name, bytes);
+    return bindObject(uid, bookId, name, static_cast<std::int64_t>(bytes.size()));
 }
 
 ApiReply Library::uploadToken(ApiCall& call) {

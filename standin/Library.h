@@ -4,6 +4,7 @@
 #include "standin/StandInServer.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace standin {
@@ -28,6 +29,9 @@ public:
     std::int64_t createCategory(std::int64_t uid, const std::string& name, std::int64_t parentId);
     std::int64_t createBook(std::int64_t uid, const BookSeed& book);
     void setUpgrade(const UpgradeRecord& record);
+    // The multipart upload of a book's file ("bookFile") beside the envelope
+    // ("data"): stored under the MD5 of its content and bound to the book.
+    ApiReply uploadBook(ApiCall& call, const std::string& fileName, const std::string& bytes);
 
 private:
     ApiReply addCategory(ApiCall& call);
@@ -54,6 +58,11 @@ private:
     void requireBook(std::int64_t uid, std::int64_t bookId);
     // A checked object name the user may refer to: 400 or 403 otherwise.
     std::string objectName(ApiCall& call, const char* member, std::int64_t uid);
+    // Binds a stored object to the user's book; 913 when it does not fit.
+    ApiReply bindObject(std::int64_t uid, std::int64_t bookId, const std::string& name, std::int64_t size);
+    // A JSON array of item(id) for the ids the query (user, time) gives, in its order.
+    std::string changedAfter(const char* sql, std::int64_t uid, std::int64_t after,
+                             const std::function<std::string(std::int64_t)>& item);
     std::string categoryJson(std::int64_t categoryId, bool withDeleted);
     std::string bookJson(std::int64_t bookId, bool forSync);
 

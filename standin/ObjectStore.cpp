@@ -101,6 +101,17 @@ std::optional<ObjectStore::Info> ObjectStore::find(const std::string& name) {
     return Info{query.integer(0), query.text(1)};
 }
 
+void ObjectStore::dropStaleBlocks() {
+    const std::int64_t before = context.now() - 24LL * 60 * 60 * 1000;
+    std::vector<std::string> stale;
+    Database::Statement query(context.db, "SELECT ctx FROM blocks WHERE created < ?");
+    query.bind(1, before);
+    while (query.step()) stale.push_back(query.text(0));
+    for (const std::string& ctx : stale) std::filesystem::remove(context.dataPath("blocks/" + ctx));
+    Database::Statement remove(context.db, "DELETE FROM blocks WHERE created < ?");
+    remove.bind(1, before).run();
+}
+
 void ObjectStore::record(const std::string& name, std::int64_t size, const std::string& hash) {
     Database::Statement upsert(context.db, "INSERT OR REPLACE INTO objects(name, size, hash, stored) VALUES(?, ?, ?, ?)");
     upsert.bind(1, name).bind(2, size).bind(3, hash).bind(4, context.now()).run();

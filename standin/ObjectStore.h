@@ -33,6 +33,8 @@ public:
     static std::optional<std::int64_t> mindMapOwner(const std::string& name);
 
     // These need the database locked.
+    // Removes the blocks of uploads that never made their file (older than a day).
+    void dropStaleBlocks();
     std::optional<Info> find(const std::string& name);
     void put(const std::string& name, const std::string& bytes);
     std::string path(const std::string& name) const;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <thread>
 
 namespace standin {
 
@@ -54,60 +55,6 @@ std::string lower(std::string text) {
 
 }  // namespace
 
-Fault Fault::status(int code, const std::string& message, int times) {
-    Fault fault;
-    fault.kind = Kind::Status;
-    fault.code = code;
-    fault.message = message;
-    fault.times = times;
-    return fault;
-}
-
-Fault Fault::nonJson(int times) {
-    Fault fault;
-    fault.kind = Kind::NonJson;
-    fault.times = times;
-    return fault;
-}
-
-Fault Fault::noData(int times) {
-    Fault fault;
-    fault.kind = Kind::NoData;
-    fault.times = times;
-    return fault;
-}
-
-Fault Fault::delay(int ms, int times) {
-    Fault fault;
-    fault.kind = Kind::Delay;
-    fault.delayMs = ms;
-    fault.times = times;
-    return fault;
-}
-
-Fault Fault::drop(int times) {
-    Fault fault;
-    fault.kind = Kind::Drop;
-    fault.times = times;
-    return fault;
-}
-
-Fault Fault::body(const std::string& body, int times) {
-    Fault fault;
-    fault.kind = Kind::Body;
-    fault.message = body;
-    fault.times = times;
-    return fault;
-}
-
-Fault Fault::httpStatus(int status, int times) {
-    Fault fault;
-    fault.kind = Kind::HttpStatus;
-    fault.code = status;
-    fault.times = times;
-    return fault;
-}
-
 ServerCore::ServerCore(StandInServer::Options options)
     : context(std::move(options)),
       objects(context),
@@ -117,6 +64,8 @@ ServerCore::ServerCore(StandInServer::Options options)
       translator(context) {
     accounts.addRoutes(routes);
     library.addRoutes(routes);
+    auto lock = context.db.lock();
+    objects.dropStaleBlocks();
 }
 
 ServerCore::~ServerCore() { stop(); }
@@ -177,6 +126,8 @@ void ServerCore::start() {
         stopped = false;
     }
     thread = std::thread([this] { server->listen_after_bind(); });
+    // stop() only reaches a server that runs: wait for its accept loop.
+    while (!server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     context.log("serving on 127.0.0.1:" + std::to_string(boundPort));
 }
 
@@ -252,8 +203,6 @@ HttpAnswer ServerCore::faultAnswer(const std::string& service, const Fault& faul
         return service == "note" ? HttpAnswer{200, "{\"code\":200,\"errMsg\":\"\"}"} : envelope(api::Success, "成功");
     case Fault::Kind::HttpStatus:
         return plainError(fault.code, "scripted failure");
-    case Fault::Kind::Body:
-        return {200, fault.message, "application/json"};
     default:
         return {};
     }
@@ -342,25 +291,48 @@ HttpAnswer ServerCore::answer(const std::string& service, const std::string& pat
 }
 
 HttpAnswer ServerCore::api(const std::string& path, const httplib::Request& req) {
+    if (path == "/doc/upload/book" && req.method == "POST" && req.is_multipart_form_data()) return uploadBook(req);
     const auto route = routes.find(path);
     if (req.method != "POST" || route == routes.end()) return envelope(api::UnknownPath, "接口不存在");
     if (req.body.size() > MaxApiBody) return envelope(api::TooLarge, "请求过大");
-    const std::string& signing = context.options.signingString;
-    if (!crypto::equalConstantTime(header(req, "sign"), crypto::md5Hex(signing + req.body + signing)))
-        return envelope(api::BadSign, "签名错误");
+    if (!signedRight(req.body, header(req, "sign"))) return envelope(api::BadSign, "签名错误");
     JsonDocument document(req.body);
     if (!document.ok() || !cJSON_IsObject(document.get())) return envelope(api::BadInput, "参数错误");
     const cJSON* param = JsonDocument::member(document.get(), "param");
     if (param && !cJSON_IsObject(param)) return envelope(api::BadInput, "参数错误: param");
 
     ApiCall call(context, document.get(), header(req, "token"));
+    return run([&] { return route->second(call); });
+}
+
+bool ServerCore::signedRight(const std::string& body, const std::string& sign) const {
+    const std::string& signing = context.options.signingString;
+    return crypto::equalConstantTime(sign, crypto::md5Hex(signing + body + signing));
+}
+
+HttpAnswer ServerCore::run(const std::function<ApiReply()>& handler) {
     auto lock = context.db.lock();
     try {
-        const ApiReply reply = route->second(call);
+        const ApiReply reply = handler();
         return envelope(api::Success, "成功", reply.data, reply.extraMembers);
     } catch (const ApiError& error) {
         return envelope(error.code, error.what());
     }
+}
+
+HttpAnswer ServerCore::uploadBook(const httplib::Request& req) {
+    // Text fields come as parts and again as headers; the sign covers the envelope in "data".
+    const auto part = [&](const char* name) {
+        return req.has_file(name) ? req.get_file_value(name).content : header(req, name);
+    };
+    const std::string data = part("data");
+    if (!signedRight(data, part("sign"))) return envelope(api::BadSign, "签名错误");
+    JsonDocument document(data);
+    if (!document.ok() || !cJSON_IsObject(document.get()) || !req.has_file("bookFile"))
+        return envelope(api::BadInput, "参数错误");
+    const auto& file = req.get_file_value("bookFile");
+    ApiCall call(context, document.get(), part("token"));
+    return run([&] { return library.uploadBook(call, file.filename, file.content); });
 }
 
 void ServerCore::resource(const std::string& path, httplib::Response& res) {

@@ -11,6 +11,7 @@
 #include "standin/Translator.h"
 
 #include <condition_variable>
+#include <functional>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -64,6 +65,11 @@ private:
     void serve(const httplib::Request& req, httplib::Response& res);
     HttpAnswer answer(const std::string& service, const std::string& path, const httplib::Request& req);
     HttpAnswer api(const std::string& path, const httplib::Request& req);
+    HttpAnswer uploadBook(const httplib::Request& req);
+    // The API's "sign": MD5 of the signing string, the body and the signing string.
+    bool signedRight(const std::string& body, const std::string& sign) const;
+    // Runs an API handler under the database lock and wraps its outcome in the envelope.
+    HttpAnswer run(const std::function<ApiReply()>& handler);
     HttpAnswer faultAnswer(const std::string& service, const Fault& fault) const;
     void resource(const std::string& path, httplib::Response& res);
     std::optional<Fault> takeFault(const std::string& path);

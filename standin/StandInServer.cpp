@@ -7,6 +7,15 @@
 
 namespace standin {
 
+Fault Fault::status(int code, const std::string& message, int times) {
+    return {Kind::Status, code, message, 0, times};
+}
+Fault Fault::nonJson(int times) { return {Kind::NonJson, 0, {}, 0, times}; }
+Fault Fault::noData(int times) { return {Kind::NoData, 0, {}, 0, times}; }
+Fault Fault::delay(int ms, int times) { return {Kind::Delay, 0, {}, ms, times}; }
+Fault Fault::drop(int times) { return {Kind::Drop, 0, {}, 0, times}; }
+Fault Fault::httpStatus(int status, int times) { return {Kind::HttpStatus, status, {}, 0, times}; }
+
 StandInServer::StandInServer(Options options) : core(std::make_unique<ServerCore>(std::move(options))) {}
 
 StandInServer::~StandInServer() = default;

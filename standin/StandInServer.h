@@ -112,7 +112,8 @@ public:
 
     // Binds 127.0.0.1 and serves on a thread of its own; throws when it cannot.
     void start();
-    // Stops serving; waits scripted delays out early. Returns within a second.
+    // Stops serving and ends scripted delays early. Returns within a second,
+    // unless a client is still sending a request (then at most its 5 s read time-out).
     void stop();
 
     int port() const;

@@ -29,7 +29,7 @@ std::unique_ptr<LibraryData> DataService::loadUserData(const QString& userId) {
 }
 
 void DataService::install(std::unique_ptr<LibraryData> data) {
-    if (!UiThread::check("DataService::install")) return;
+    if (!data || !UiThread::check("DataService::install")) return;
     clearBook();
     clearCategory();
     FileUIService::clearBookTasks();

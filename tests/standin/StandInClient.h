@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 // A stand-in server in a fresh folder with a clock moved by hand, and a small
 // client that speaks its protocols as the application does.
@@ -38,6 +39,14 @@ protected:
             return standin::JsonDocument::integer(data(), name).value_or(-1);
         }
     };
+
+    // The elements of the reply's "data" array (valid while the answer lives).
+    static std::vector<const cJSON*> items(const Answer& a) {
+        std::vector<const cJSON*> list;
+        const cJSON* item = nullptr;
+        cJSON_ArrayForEach(item, a.data()) list.push_back(item);
+        return list;
+    }
 
     void SetUp() override {
         options.dataDir = dir.path() + "/data";

@@ -1,8 +1,8 @@
 #include "tests/support/SourceFiles.h"
 
-#include <filesystem>
-
+// The build names the source tree: __FILE__ can be relative to the build folder (a compiler cache
+// rewrites paths), and tests run from folders of their own.
 std::string SourceFiles::xhtmlTemplate()
 {
-    return (std::filesystem::path(__FILE__).parent_path() / "../../resources/xhtml.temp").lexically_normal().string();
+    return std::string(LUMENARY_SOURCE_DIR) + "/resources/xhtml.temp";
 }

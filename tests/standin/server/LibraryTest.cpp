@@ -14,13 +14,6 @@ protected:
 
     Answer call(const std::string& path, const std::string& param) { return api(path, param, user.token); }
 
-    std::vector<const cJSON*> items(const Answer& a) const {
-        std::vector<const cJSON*> list;
-        const cJSON* item = nullptr;
-        cJSON_ArrayForEach(item, a.data()) list.push_back(item);
-        return list;
-    }
-
     static std::int64_t number(const cJSON* object, const char* name) {
         return standin::JsonDocument::integer(object, name).value_or(-1);
     }
@@ -209,6 +202,42 @@ TEST_F(LibraryTest, HostileObjectNamesAreRefusedEverywhere) {
         ASSERT_TRUE(response) << c.name;
         EXPECT_EQ(response->status, c.httpStatus) << c.name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+class UploadRoadTest : public StandInTest {};
+
+TEST_F(UploadRoadTest, MultipartUploadAndServerIssuedKitTokens) {
+    const standin::SeededUser user = server->createUser("13800000001", "secret");
+    const std::int64_t book = server->createBook(user.uid, {});
+    const std::string bytes = "an epub";
+    const auto upload = [&](const std::string& token, const std::string& sign, const std::string& file) {
+        const std::string data = envelope(R"({"bookId":")" + std::to_string(book) + R"(","uuid":"123"})");
+        httplib::MultipartFormDataItems items{
+            {"data", data, "", ""},
+            {"sign", sign.empty() ? standin::crypto::md5Hex(Signing + data + Signing) : sign, "", ""},
+            {"token", token, "", ""},
+            {"bookFile", bytes, file, "application/octet-stream"},
+        };
+        return answer(client().Post("/app/doc/upload/book", items));
+    };
+    EXPECT_EQ(upload(user.token, "bad", "x.epub").code(), 902);
+    EXPECT_EQ(upload("nobody", "", "x.epub").code(), 905);
+    EXPECT_EQ(upload(user.token, "", "x.e/pub").code(), 400);
+    const Answer stored = upload(user.token, "", "x.epub");
+    ASSERT_EQ(stored.code(), 900) << stored.body;
+    const std::string name = standin::crypto::md5Hex(bytes) + ".epub";
+    EXPECT_EQ(stored.text("md5FileName"), name);
+    EXPECT_EQ(stored.integer("usedSize"), static_cast<std::int64_t>(bytes.size()));
+    EXPECT_EQ(server->objectBytes(name), bytes);
+
+    EXPECT_EQ(api("/doc/sevenfile/v1/token", R"({"data":")" + std::to_string(book) + "\"}").code(), 905);
+    const Answer token = api("/doc/sevenfile/v1/token", R"({"data":")" + std::to_string(book) + "\"}", user.token);
+    ASSERT_TRUE(cJSON_IsString(token.data()));
+    EXPECT_EQ(std::string(token.data()->valuestring).rfind(options.kitAccessKey + ":", 0), 0u);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tests/standin/StandInClient.h"
 
+#include <cctype>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -22,12 +24,7 @@ protected:
         return form("/note/reader/bookmark/pushMark_new.shtml", fields);
     }
     static int code(const Answer& a) { return static_cast<int>(standin::JsonDocument::integer(a.root(), "code").value_or(-1)); }
-    static std::vector<const cJSON*> marks(const Answer& a) {
-        std::vector<const cJSON*> list;
-        const cJSON* item = nullptr;
-        cJSON_ArrayForEach(item, a.data()) list.push_back(item);
-        return list;
-    }
+    static std::vector<const cJSON*> marks(const Answer& a) { return items(a); }
     static std::int64_t number(const cJSON* mark, const char* name) {
         return standin::JsonDocument::integer(mark, name).value_or(-99);
     }
@@ -112,6 +109,39 @@ TEST_F(NoteServerTest, TranslationSignsAndTheGlossary) {
     const Answer empty = translate("", options.translateKey);
     EXPECT_EQ(standin::JsonDocument::member(empty.root(), "trans_result"), nullptr);
     EXPECT_TRUE(standin::JsonDocument::text(empty.root(), "error_code").has_value());
+}
+
+}  // namespace
+
+namespace {
+
+class ClientFormTest : public StandInTest {};
+
+// The body as the application writes it: keys in order, values percent-encoded
+// (blank as %20), and a "&" after every field, the last one included.
+TEST_F(ClientFormTest, TheApplicationsFormBodyIsRead) {
+    const standin::SeededUser user = server->createUser("13800000001", "secret");
+    const auto encode = [](const std::string& text) {
+        std::string out;
+        for (const unsigned char c : text) {
+            if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+                out += static_cast<char>(c);
+            } else {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, "%%%02X", c);
+                out += hex;
+            }
+        }
+        return out;
+    };
+    std::string body;
+    auto fields = noteFields(user.uid, "12");
+    fields["marks"] = R"([{"id" : -1,"content" : "a b&c=d","extension" : "","startNumber" : 5,"endNumber" : 9,"type" : 3,"dataType" : 1,"color" : "", "background" : "", "ext1" : "11","ext2" : "22","ext3" : "33","deleted" : 0}])";
+    for (const auto& field : fields) body += field.first + "=" + encode(field.second) + "&";
+    const Answer a = answer(client().Post("/note/reader/bookmark/pushMark_new.shtml", body,
+                                          "application/x-www-form-urlencoded"));
+    ASSERT_EQ(standin::JsonDocument::integer(a.root(), "code"), 200) << a.body;
+    EXPECT_EQ(standin::JsonDocument::text(cJSON_GetArrayItem(a.data(), 0), "content"), "a b&c=d");
 }
 
 }  // namespace

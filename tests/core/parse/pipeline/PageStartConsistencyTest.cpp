@@ -31,6 +31,7 @@
 #include <string>
 #include <tuple>
 #include <vector>
+#include "tests/support/SourceFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -38,7 +39,7 @@ namespace {
 
 std::string templatePath()
 {
-    return (fs::path(__FILE__).parent_path() / "../../../../resources/xhtml.temp").lexically_normal().string();
+    return SourceFiles::xhtmlTemplate();
 }
 
 // Mismatches of one parse, reported together (a systematic fault would

@@ -23,6 +23,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include "tests/support/SourceFiles.h"
 
 namespace fs = std::filesystem;
 using namespace hostile;
@@ -31,7 +32,7 @@ namespace {
 
 std::string templatePath()
 {
-    return (fs::path(__FILE__).parent_path() / "../../../../resources/xhtml.temp").lexically_normal().string();
+    return SourceFiles::xhtmlTemplate();
 }
 
 struct Opened {

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include "tests/support/SourceFiles.h"
 
 namespace fs = std::filesystem;
 using namespace hostile;
@@ -55,7 +56,7 @@ constexpr long PeakMegabytes = 1536;
 
 std::string templatePath()
 {
-    return (fs::path(__FILE__).parent_path() / "../../../../resources/xhtml.temp").lexically_normal().string();
+    return SourceFiles::xhtmlTemplate();
 }
 
 bool isDocumentedCode(int code)

@@ -12,13 +12,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include "tests/support/SourceFiles.h"
 
-// The shipped XHTML template, found from this file's place in the repository.
+// The shipped XHTML template.
 inline std::string templatePath()
 {
-    return (std::filesystem::path(__FILE__).parent_path() / "../../../../resources/xhtml.temp")
-        .lexically_normal()
-        .string();
+    return SourceFiles::xhtmlTemplate();
 }
 
 inline std::string templateBytes()

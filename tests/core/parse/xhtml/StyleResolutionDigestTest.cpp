@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include "tests/support/SourceFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -37,7 +38,7 @@ using epub::itemref;
 
 std::string templatePath()
 {
-    return (fs::path(__FILE__).parent_path() / "../../../../resources/xhtml.temp").lexically_normal().string();
+    return SourceFiles::xhtmlTemplate();
 }
 
 class Digest {

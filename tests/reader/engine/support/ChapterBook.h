@@ -2,8 +2,8 @@
 
 #include "tests/support/ZipFixture.h"
 
-#include <filesystem>
 #include <string>
+#include "tests/support/SourceFiles.h"
 
 // An EPUB of `chapters` chapters with a table of contents, each chapter a
 // heading and `paragraphs` paragraphs of English and Chinese text, so that
@@ -49,5 +49,5 @@ inline std::string chapterEpub(const std::string& path, int chapters = 3, int pa
 // The XHTML template the converted chapters of a TXT book are written into.
 inline std::string xhtmlTemplatePath()
 {
-    return (std::filesystem::path(__FILE__).parent_path() / "../../../../resources/xhtml.temp").lexically_normal().string();
+    return SourceFiles::xhtmlTemplate();
 }
