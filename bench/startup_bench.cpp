@@ -3,6 +3,7 @@
 // book table holds 5,000 rows with absolute paths to relocate (the first start
 // after an upgrade from the old layout). The font database is read once before
 // the runs, as the main window has done by the time the job starts.
+#include "app/foundation/config/AppConfigService.h"
 #include "app/foundation/record/FileEntity.h"
 #include "hub/AppService.h"
 #include "library/db/BookBatch.h"
@@ -62,6 +63,25 @@ double timeStartUp(bool withRows) {
     return elapsedNs / 1e6;
 }
 
+// One empty-HOME start step by step, on this thread: where the time goes.
+void breakdown() {
+    QTemporaryDir home;
+    setenv("HOME", home.path().toLocal8Bit().constData(), 1);
+    AppServiceBuilder builder;
+    AppService* service = builder.appService();
+    AppInitService job(service);
+    job.setAutoDelete(false);
+    QElapsedTimer timer;
+    timer.start();
+    auto lap = [&timer](const char* step) { std::printf("  %-30s %7.1f ms\n", step, timer.nsecsElapsed() / 1e6); timer.restart(); };
+    job.initDataBase();
+    lap("tables");
+    service->getAppConfigService()->init();
+    lap("settings and folders");
+    job.initTypeFace();
+    lap("font list");
+}
+
 void report(const char* name, bool withRows, int runs, double bar) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) times.push_back(timeStartUp(withRows));
@@ -82,5 +102,7 @@ int main(int argc, char** argv) {
     std::printf("start-up job, run() to initFinish, %d runs each\n", runs);
     report("empty HOME", false, runs, 200);
     report("5,000 stored rows to relocate", true, runs, 500);
+    std::printf("one empty-HOME start, step by step:\n");
+    breakdown();
     return 0;
 }
