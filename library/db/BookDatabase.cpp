@@ -122,6 +122,12 @@ bool BookDatabase::deleteBookByBookId(FileEntity* entity, const QString& userId)
     return exec(kConnection, kDelete, deleteValues(entity, userId));
 }
 
+bool BookDatabase::updateBooks(const QList<FileEntity*>& entities) {
+    BookBatch batch;
+    batch.updated = entities;
+    return applyBatch(batch);
+}
+
 bool BookDatabase::applyBatch(const BookBatch& batch) {
     auto rows = [](const QList<FileEntity*>& entities, QVariantMap (*values)(const FileEntity*, const QString&)) {
         QList<QVariantMap> result;

@@ -31,7 +31,8 @@ public:
     bool saveBookByUserId(FileEntity* entity, const QString& userId);
     // Rewrites name, category, paths, author, md5FileName, flags and times of
     // the row of (entity's bookId, userId); bookType and source stay.
-    void updateBookByUserId(FileEntity* entity, QString userId) override;
+    void updateBookByUserId(FileEntity* entity, QString userId);
+    bool updateBooks(const QList<FileEntity*>& entities) override;
     // Deletes the row of (entity's bookId, userId); true when the statement ran.
     bool deleteBookByBookId(FileEntity* entity, const QString& userId);
     // Every change of the batch in one transaction on one connection: all of

@@ -10,6 +10,7 @@
 #include "app/foundation/util/ProcessState.h"
 #include "app/foundation/util/UserOnlyFiles.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -205,6 +206,7 @@ void AppConfigService::updateBookPathRelative() {
     if (!bookTable) return;
     const QString configFolder = getOtherOSUserFileBasePath();
     QList<QObject*>* rows = bookTable->loadAll();
+    QList<FileEntity*> changed;
     for (QObject* row : *rows) {
         auto* entity = qobject_cast<FileEntity*>(row);
         if (!entity) continue;
@@ -214,8 +216,11 @@ void AppConfigService::updateBookPathRelative() {
         if (bookPath == entity->bookPath && coverPath == entity->coverPath) continue;
         entity->bookPath = bookPath;
         entity->coverPath = coverPath;
-        bookTable->updateBookByUserId(entity, entity->userId);
+        changed.append(entity);
     }
+    // One transaction: a library of thousands of rows is converted at once,
+    // and an interrupted start leaves either old or new paths, never a mix.
+    if (!changed.isEmpty() && !bookTable->updateBooks(changed)) qWarning() << "stored book paths not relocated";
     qDeleteAll(*rows);
     delete rows;
 }

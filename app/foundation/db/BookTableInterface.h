@@ -15,6 +15,7 @@ public:
     // Every row of every user as a new FileEntity, owned by the caller with the
     // list; an empty list when the query fails.
     virtual QList<QObject*>* loadAll() = 0;
-    // Rewrites the row of (entity's bookId, userId) from the entity; creates none.
-    virtual void updateBookByUserId(FileEntity* entity, QString userId) = 0;
+    // Rewrites the row of each entity's (bookId, userId) from the entity, all
+    // in one transaction: every row or (false) none. Creates no row.
+    virtual bool updateBooks(const QList<FileEntity*>& entities) = 0;
 };

@@ -16,11 +16,15 @@ QList<QObject*>* FakeBookTable::loadAll() {
     return list;
 }
 
-void FakeBookTable::updateBookByUserId(FileEntity* entity, QString userId) {
-    updates.append({entity->bookId, userId});
-    for (Row& row : rows) {
-        if (row.bookId != entity->bookId || row.userId != userId) continue;
-        row.bookPath = entity->bookPath;
-        row.coverPath = entity->coverPath;
+bool FakeBookTable::updateBooks(const QList<FileEntity*>& entities) {
+    ++transactions;
+    for (FileEntity* entity : entities) {
+        updates.append({entity->bookId, entity->userId});
+        for (Row& row : rows) {
+            if (row.bookId != entity->bookId || row.userId != entity->userId) continue;
+            row.bookPath = entity->bookPath;
+            row.coverPath = entity->coverPath;
+        }
     }
+    return true;
 }

@@ -17,10 +17,12 @@ public:
     };
 
     QList<QObject*>* loadAll() override;
-    void updateBookByUserId(FileEntity* entity, QString userId) override;
+    bool updateBooks(const QList<FileEntity*>& entities) override;
 
     QList<Row> rows;
     int loads = 0;
     // (bookId, userId) of every rewrite, in order.
     QList<QPair<int, QString>> updates;
+    // Calls of updateBooks, each one transaction.
+    int transactions = 0;
 };

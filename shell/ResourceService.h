@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// Knows where the XHTML page template of converted TXT chapters lives in the
+// library folder and puts it there from the resources.
+class ResourceService : public QObject {
+    Q_OBJECT
+public:
+    void setResourcePath(const QString& folder);
+    // The folder, a separator and "xhtml.temp" (the separator is added even
+    // when the folder already ends in one).
+    QString getXhtmlTemplete() const;
+    // Writes the template when no file is there yet; an existing file is kept
+    // as it is. The file appears whole or not at all. False when it could not
+    // be written.
+    bool handleXhtmlTemplete();
+
+    static const char* const TemplateResource;
+
+private:
+    QString folder;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+// The web site's pages, under the base address stored in the application
+// settings (owner "app", group "appConfig", SiteBaseUrlKey).
+class SiteAddress {
+public:
+    static const QString SiteBaseUrlKey;
+
+    // The base address followed by the path; an invalid address when the base
+    // is unset or not http(s), so nothing else is ever handed to the browser.
+    static QUrl page(const QString& path);
+};
