@@ -17,17 +17,36 @@ function(lumenary_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# lumenary_test_program(<target> <sources> <test main> <deps>)
+# One GoogleTest program registered with ctest as one entry: a process (and,
+# for Qt programs, an application) per test case would cost more than the
+# cases themselves under the sanitizers.
+function(lumenary_test_program target sources test_main deps)
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${deps} lumenary_test_support
+                        ${test_main} GTest::gtest GTest::gmock)
+  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1
+           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${target} PROPERTIES
+    ENVIRONMENT "LUMENARY_CORPUS=${PROJECT_SOURCE_DIR}/../shared/corpus;QT_QPA_PLATFORM=offscreen")
+endfunction()
+
 # lumenary_tests(<prefix> [QT] [DEPS <targets/libs>...])
 # One GoogleTest program per subfolder of the current test folder (named
-# <prefix>_<subfolder>_tests), built from its *Test.cpp files and registered
-# with ctest. Small programs keep rebuilds short and failures local. QT programs
-# start through the shared Qt test main (offscreen, HOME in a temporary folder).
+# <prefix>_<subfolder>_tests), built from its *Test.cpp files, and one
+# (<prefix>_tests) from the *Test.cpp files beside this CMakeLists.txt.
+# Small programs keep rebuilds short and failures local. QT programs start
+# through the shared Qt test main (offscreen, HOME in a temporary folder).
 function(lumenary_tests prefix)
   cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
   if(ARG_QT)
     set(test_main lumenary_qt_test_support)
   else()
     set(test_main GTest::gtest_main)
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+  if(sources)
+    lumenary_test_program(${prefix}_tests "${sources}" ${test_main} "${ARG_DEPS}")
   endif()
   file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
   foreach(child ${children})
@@ -39,16 +58,6 @@ function(lumenary_tests prefix)
       continue()
     endif()
     get_filename_component(sub ${child} NAME)
-    set(target ${prefix}_${sub}_tests)
-    add_executable(${target} ${sources})
-    target_link_libraries(${target} PRIVATE ${ARG_DEPS} lumenary_test_support
-                          ${test_main} GTest::gtest GTest::gmock)
-    # One ctest entry per program: a process (and, for Qt programs, an
-    # application) per test case would cost more than the cases themselves
-    # under the sanitizers.
-    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1
-             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${target} PROPERTIES
-      ENVIRONMENT "LUMENARY_CORPUS=${PROJECT_SOURCE_DIR}/../shared/corpus;QT_QPA_PLATFORM=offscreen")
+    lumenary_test_program(${prefix}_${sub}_tests "${sources}" ${test_main} "${ARG_DEPS}")
   endforeach()
 endfunction()

@@ -21,36 +21,25 @@ QObject* ConfigDBService::createObject(QSqlQuery) {
 }
 
 void ConfigDBService::createTable() {
-    DatabaseConnection connection(this, QStringLiteral("ConfigDBService_createTable"));
-    QSqlQuery query(connection.database());
-    query.prepare(QStringLiteral("CREATE TABLE IF NOT EXISTS config (userId varchar, ")
-                  + QStringLiteral("groupName varchar, name varchar, value varchar, ")
-                  + QStringLiteral("PRIMARY KEY(userId, groupName, name))"));
-    query.exec();
+    exec(QStringLiteral("ConfigDBService_createTable"),
+         QStringLiteral("CREATE TABLE IF NOT EXISTS config (userId varchar, groupName varchar, name varchar, "
+                        "value varchar, PRIMARY KEY(userId, groupName, name))"));
 }
 
 int ConfigDBService::count() {
-    DatabaseConnection connection(this, QStringLiteral("ConfigDBService_count"));
-    QSqlQuery query(connection.database());
-    query.prepare(QStringLiteral("SELECT count(*) FROM config "));
-    if (!query.exec() || !query.next()) return 0;
-    return query.value(0).toInt();
+    int rows = 0;
+    exec(QStringLiteral("ConfigDBService_count"), QStringLiteral("SELECT count(*) FROM config"), {},
+         [&](const QSqlQuery& query) { rows = query.value(0).toInt(); });
+    return rows;
 }
 
 QString ConfigDBService::getValue(const QString& userId, const QString& groupName, const QString& name) {
-    DatabaseConnection connection(this, QStringLiteral("ConfigDBService_getValue"));
-    QSqlQuery query(connection.database());
-    query.prepare(QStringLiteral(
-        "SELECT value FROM config WHERE groupName =:groupName and name =:name and userId =:userId"));
-    query.bindValue(QStringLiteral(":groupName"), groupName);
-    query.bindValue(QStringLiteral(":name"), name);
-    query.bindValue(QStringLiteral(":userId"), userId);
-    if (!query.exec()) {
-        qDebug().noquote() << query.lastError().text();
-        return QString();
-    }
-    if (!query.next()) return QString();
-    return query.value(0).toString();
+    QString value;
+    exec(QStringLiteral("ConfigDBService_getValue"),
+         QStringLiteral("SELECT value FROM config WHERE groupName = :groupName and name = :name and userId = :userId"),
+         {{QStringLiteral(":groupName"), groupName}, {QStringLiteral(":name"), name}, {QStringLiteral(":userId"), userId}},
+         [&](const QSqlQuery& query) { value = query.value(0).toString(); });
+    return value;
 }
 
 void ConfigDBService::setValue(const QString& userId, const QString& groupName, const QString& name,
@@ -96,8 +85,5 @@ void ConfigDBService::unsetValue(const QString& userId, const QString& groupName
 }
 
 void ConfigDBService::deleteAll() {
-    DatabaseConnection connection(this, QStringLiteral("ConfigDBService_deleteAll"));
-    QSqlQuery query(connection.database());
-    query.prepare(QStringLiteral("delete from config"));
-    if (!query.exec()) qDebug().noquote() << "deleteAll " + query.lastError().text();
+    exec(QStringLiteral("ConfigDBService_deleteAll"), QStringLiteral("delete from config"));
 }

@@ -1,5 +1,6 @@
 #include "app/foundation/db/DataBase.h"
 
+#include "app/foundation/db/DatabaseConnection.h"
 #include "app/foundation/util/UserOnlyFiles.h"
 
 #include <QDebug>
@@ -49,10 +50,34 @@ void DataBase::close(QSqlDatabase& database) {
     QSqlDatabase::removeDatabase(name);
 }
 
-void DataBase::load(QSqlQuery* query, QList<QObject*>* list) {
+bool DataBase::load(QSqlQuery* query, QList<QObject*>* list) {
     if (!query->exec()) {
         qDebug().noquote() << query->lastError().text();
-        return;
+        return false;
     }
     while (query->next()) list->append(createObject(*query));
+    return true;
+}
+
+void DataBase::onConnection(const QString& connection, const std::function<void(QSqlQuery&)>& work) {
+    DatabaseConnection open(this, connection);
+    QSqlQuery query(open.database());
+    work(query);
+}
+
+bool DataBase::exec(const QString& connection, const QString& statement, const QVariantMap& values,
+                    const RowReader& eachRow, QSqlError* error) {
+    bool ran = false;
+    onConnection(connection, [&](QSqlQuery& query) {
+        query.prepare(statement);
+        for (auto value = values.cbegin(); value != values.cend(); ++value) query.bindValue(value.key(), value.value());
+        ran = query.exec();
+        if (!ran) {
+            qDebug() << connection << query.lastError().text();
+            if (error) *error = query.lastError();
+        } else if (eachRow) {
+            while (query.next()) eachRow(query);
+        }
+    });
+    return ran;
 }

@@ -5,6 +5,11 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+class QSqlError;
 
 // Base of every SQLite table class. Each operation of a table class opens a
 // connection of its own, runs its statements on it and removes it before it
@@ -38,11 +43,25 @@ public:
     static QString threadConnectionName(const QString& connectionName);
 
     // Executes the prepared query and appends createObject() of every row, in
-    // order. A failing query writes its error text as a debug message and
-    // leaves the list as it was.
-    void load(QSqlQuery* query, QList<QObject*>* list);
+    // order. False when the query failed: its error text goes to the debug log,
+    // stays in query->lastError() for the caller, and the list is left as it was.
+    bool load(QSqlQuery* query, QList<QObject*>* list);
 
 protected:
+    using RowReader = std::function<void(const QSqlQuery&)>;
+
+    // Runs one statement on a connection of its own named after the operation
+    // (class::operation), with the values bound by placeholder name; each
+    // result row goes to eachRow. False when the statement did not run: the
+    // error goes to the debug log and, when asked for, to *error. No value is
+    // ever pasted into statement text.
+    bool exec(const QString& connection, const QString& statement, const QVariantMap& values = {},
+              const RowReader& eachRow = {}, QSqlError* error = nullptr);
+
+    // Opens a connection of its own, hands a query on it to work, then closes
+    // and removes the connection: none outlives the operation.
+    void onConnection(const QString& connection, const std::function<void(QSqlQuery&)>& work);
+
     QString databaseName;
     QString databaseType;
 };

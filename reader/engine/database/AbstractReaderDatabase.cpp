@@ -1,6 +1,5 @@
 #include "reader/engine/database/AbstractReaderDatabase.h"
 
-#include "app/foundation/db/DatabaseConnection.h"
 #include "reader/engine/config/ConfigCoreService.h"
 
 #include <QDebug>
@@ -24,26 +23,6 @@ QString AbstractReaderDatabase::getDatabaseType() { return QStringLiteral("QSQLI
 QString AbstractReaderDatabase::getDatabaseName() { return ConfigCoreService::dataBaseName(); }
 
 QObject* AbstractReaderDatabase::createObject(QSqlQuery) { return nullptr; }
-
-void AbstractReaderDatabase::onConnection(const QString& connection, const std::function<void(QSqlQuery&)>& work) {
-    DatabaseConnection open(this, connection);
-    QSqlQuery query(open.database());
-    work(query);
-}
-
-bool AbstractReaderDatabase::exec(const QString& connection, const QString& statement, const QVariantMap& values,
-                                  const RowReader& eachRow) {
-    bool ran = false;
-    onConnection(connection, [&](QSqlQuery& query) {
-        query.prepare(statement);
-        for (auto value = values.cbegin(); value != values.cend(); ++value) query.bindValue(value.key(), value.value());
-        ran = query.exec();
-        if (!ran) qDebug() << connection << query.lastError().text();
-        else if (eachRow)
-            while (query.next()) eachRow(query);
-    });
-    return ran;
-}
 
 void AbstractReaderDatabase::widenPrimaryKey(const QString& connection, const QString& table, int keyColumns,
                                              const QString& createStatement, const QString& columns) {

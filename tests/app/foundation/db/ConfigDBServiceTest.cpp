@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QTemporaryDir>
 #include <QVariant>
 
@@ -42,11 +43,18 @@ public:
         query.bindValue(0, text);
         query.exec();
     }
-    void loadWith(const QString& statement, QList<QObject*>* list) {
+    bool loadWith(const QString& statement, QList<QObject*>* list, QString* error = nullptr) {
         DatabaseConnection connection(this, QStringLiteral("WordTable_load"));
         QSqlQuery query(connection.database());
         query.prepare(statement);
-        load(&query, list);
+        const bool loaded = load(&query, list);
+        if (error) *error = query.lastError().text();
+        return loaded;
+    }
+    // The words the statement selects, through the base's exec.
+    bool select(const QString& statement, const QVariantMap& values, QStringList* words, QSqlError* error) {
+        return exec(QStringLiteral("WordTable::select"), statement, values,
+                    [&](const QSqlQuery& query) { words->append(query.value(0).toString()); }, error);
     }
 
 private:
@@ -168,17 +176,56 @@ TEST_F(ConfigDBServiceTest, LoadAppendsOneObjectPerRowAndReportsAFailureOnce) {
     table.add(QStringLiteral("二"));
 
     QList<QObject*> list;
-    table.loadWith(QStringLiteral("select text from word order by text"), &list);
+    EXPECT_TRUE(table.loadWith(QStringLiteral("select text from word order by text"), &list));
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list[0]->objectName(), QStringLiteral("one"));
     EXPECT_EQ(list[1]->objectName(), QStringLiteral("二"));
 
     MessageCapture capture;
-    table.loadWith(QStringLiteral("select text from no_such_table"), &list);
+    QString error;
+    EXPECT_FALSE(table.loadWith(QStringLiteral("select text from no_such_table"), &list, &error));
+    EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(list.size(), 2);
     EXPECT_EQ(capture.texts(QtDebugMsg).size(), 1) << capture.texts().join('\n').toStdString();
     EXPECT_FALSE(capture.texts(QtDebugMsg).value(0).isEmpty());
     qDeleteAll(list);
+}
+
+TEST_F(ConfigDBServiceTest, ExecBindsByNameAndReportsAFailedStatementToItsCaller) {
+    WordTable table(file());
+    table.init();
+    table.add(QStringLiteral("one"));
+    table.add(QStringLiteral("'); DROP TABLE word; --"));
+
+    QStringList words;
+    QSqlError error;
+    EXPECT_TRUE(table.select(QStringLiteral("select text from word where text = :text"),
+                             {{QStringLiteral(":text"), QStringLiteral("'); DROP TABLE word; --")}}, &words, &error));
+    EXPECT_EQ(words, QStringList{QStringLiteral("'); DROP TABLE word; --")});
+    EXPECT_FALSE(error.isValid());
+
+    // Each failure reaches the caller as false with the database's error: a
+    // missing table, a syntax error, a file that cannot be opened.
+    const struct {
+        QString file;
+        QString statement;
+    } failures[] = {
+        {file(), QStringLiteral("select text from no_such_table")},
+        {file(), QStringLiteral("selec text from word")},
+        {dir.filePath(QStringLiteral("no/such/folder/data")), QStringLiteral("select text from word")},
+    };
+    for (const auto& failure : failures) {
+        WordTable target(failure.file);
+        QStringList none;
+        QSqlError failed;
+        MessageCapture capture;
+        EXPECT_FALSE(target.select(failure.statement, {}, &none, &failed)) << failure.statement.toStdString();
+        EXPECT_TRUE(failed.isValid()) << failure.statement.toStdString();
+        EXPECT_FALSE(failed.text().isEmpty());
+        EXPECT_TRUE(none.isEmpty());
+        EXPECT_EQ(capture.texts(QtDebugMsg).size(), 1);
+    }
+    EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
 }
 
 TEST_F(ConfigDBServiceTest, ConnectionNamesCarryTheThread) {
