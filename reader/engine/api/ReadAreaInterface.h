@@ -13,7 +13,9 @@ struct PageIndexHandle;
 // What the reading engine asks of the reading window. Implemented by the
 // window; the engine calls finishPart on a parse thread, finishAll on the parse
 // pool thread and everything else on the thread of the facade operation that
-// makes the call.
+// makes the call. The reading service's mutex is free during every call but
+// getCurrentPageStyle, which painting asks under it: a callback may paint or
+// run a modal box, and getCurrentPageStyle must do neither.
 class ReadAreaInterface {
 public:
     virtual ~ReadAreaInterface() = default;

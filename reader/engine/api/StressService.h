@@ -16,7 +16,7 @@ class TextStress;
 // The marks of one open book, in memory and in the local tables. The store
 // belongs to the thread that made it (the UI thread); marks that arrive on
 // another thread reach it through mergeServerStresses, which posts the merge
-// to that thread.
+// to that thread while the store still serves a shown page.
 class StressService {
 public:
     virtual ~StressService() = default;
@@ -39,10 +39,11 @@ public:
     // already held; returns the held entry either way (null for no record).
     virtual TextStress* addStressToMemory(std::unique_ptr<Stress> stress) = 0;
     // Drops the entry of the record's start number, wherever it is listed, and
-    // returns the held record's stressId, or -1 when nothing was held. The
-    // held record passes to the caller through held; without held it is
-    // freed, so a caller that passes the held record itself must take it.
-    virtual qint64 deleteStressFromMemory(Stress* stress, std::unique_ptr<Stress>* held = nullptr) = 0;
+    // returns the held record's stressId, or -1 when nothing was held. Frees
+    // no record: the record passed in stays the caller's, and the one the
+    // entry showed (often the same, taken from getTextStress) stays alive with
+    // the store, so a job that saves the deletion afterwards still has it.
+    virtual qint64 deleteStressFromMemory(Stress* stress) = 0;
     virtual bool deleteStressFromLocal(Stress* stress) = 0;
     virtual bool saveStressToLocal(Stress* stress) = 0;
     virtual bool updateStressToLocal(Stress* stress) = 0;
@@ -65,4 +66,9 @@ public:
     // Merges marks received from the note server. tableOnly: only the table
     // is written, memory is left as it is. Safe from any thread.
     virtual void mergeServerStresses(std::vector<std::unique_ptr<Stress>> received, bool tableOnly) = 0;
+    // Lets go of the reading facade and the shown page, for a store that is
+    // handed over and outlives them: its marks leave the page's lists, and
+    // from then on every operation works on memory and the tables alone (no
+    // mark is shown on a page, makeStress() and addBookMark give null).
+    virtual void detachFromReading() = 0;
 };

@@ -26,6 +26,8 @@
 #include <QMutexLocker>
 #include <QThreadPool>
 
+#include <stdexcept>
+
 AbstractReadPaintService::AbstractReadPaintService(Book* book, SDKParaInfo* user, ReadAreaInterface* readArea,
                                                    ConfigCoreService* config, PageIndexService* pageIndex,
                                                    QThreadPool* pool, bool debug)
@@ -86,8 +88,27 @@ ElementArea AbstractReadPaintService::detached(const ElementArea& area)
 
 void AbstractReadPaintService::preparePage()
 {
+    expectLocked();
     holdSelectionAcrossPrepare();
-    pagePaintService->preparePageByPageIndex();
+    try {
+        pagePaintService->preparePageByPageIndex();
+    } catch (const std::out_of_range& fault) {
+        // An element index outside its paragraph: the page cannot be laid
+        // out, and no exception may reach the window's job or event handler.
+        qWarning().noquote() << "AbstractReadPaintService: the page cannot be laid out:" << fault.what();
+        getPage()->clear();
+    }
+}
+
+void AbstractReadPaintService::expectLocked() const
+{
+#ifndef NDEBUG
+    // A non-recursive mutex held by this thread cannot be taken again.
+    if (readingMutex != nullptr && readingMutex->tryLock()) {
+        readingMutex->unlock();
+        Q_ASSERT_X(false, "AbstractReadPaintService", "the reading mutex must be held by the caller");
+    }
+#endif
 }
 
 void AbstractReadPaintService::holdSelectionAcrossPrepare()
@@ -118,6 +139,7 @@ bool AbstractReadPaintService::isDoubleMode() { return pageIndexService->getPage
 
 bool AbstractReadPaintService::handleNextPageIndex(PageIndexHandle* handle)
 {
+    expectLocked();
     if (handle == nullptr || (handle->blockIndex == -1 && handle->pageIndex == -1)) {
         return false;
     }
@@ -149,6 +171,7 @@ bool AbstractReadPaintService::handleNextPageIndex(PageIndexHandle* handle)
 
 bool AbstractReadPaintService::handleNextPageIndex()
 {
+    expectLocked();
     PageIndexHandle* next = nullptr;
     switch (pageIndexService->getPageNum()) {
     case PageIndexService::SinglePage: next = pageIndexService->getPageIndexRight(); break;
@@ -163,6 +186,7 @@ bool AbstractReadPaintService::handleNextPageIndex()
 
 bool AbstractReadPaintService::handlePreviousPageIndex()
 {
+    expectLocked();
     if (debug) {
         qDebug().noquote() << "AbstractReadPaintService::handlePreviousPageIndex";
     }
@@ -252,6 +276,7 @@ void AbstractReadPaintService::turnAndTell(bool (AbstractReadPaintService::*turn
 
 void AbstractReadPaintService::savePositionAndPrepareData(PageIndexHandle* handle)
 {
+    expectLocked();
     // A page the tables do not hold yet leaves the position untouched: saving
     // it would put the reader back at the start of the book.
     Position start(-1, -1, -1);
@@ -330,9 +355,14 @@ QString AbstractReadPaintService::getSelectedText()
     if (start == nullptr || end == nullptr) {
         return QString();
     }
-    TextBuildTraverser traverser(this);
-    traverser.traverse(start, end);
-    return traverser.getText();
+    try {
+        TextBuildTraverser traverser(this);
+        traverser.traverse(start, end);
+        return traverser.getText();
+    } catch (const std::out_of_range& fault) {
+        qWarning().noquote() << "AbstractReadPaintService: the selected text cannot be read:" << fault.what();
+        return QString();
+    }
 }
 
 void AbstractReadPaintService::stopSelectionThisTextPage() { pagePaintService->stopSelectionThisTextPage(); }
@@ -362,4 +392,12 @@ int AbstractReadPaintService::getFontSize(QTTextStyle* style)
     return area.fontSize;
 }
 
-std::unique_ptr<StressService> AbstractReadPaintService::takeStressService() { return std::move(stressService); }
+std::unique_ptr<StressService> AbstractReadPaintService::takeStressService()
+{
+    // Not while a page is prepared: the preparation lists the store's marks.
+    QMutexLocker locker(readingMutex);
+    if (stressService != nullptr) {
+        stressService->detachFromReading();
+    }
+    return std::move(stressService);
+}

@@ -5,9 +5,13 @@
 #include "reader/engine/layout/AbstractTextStressBase.h"
 #include "reader/engine/layout/ElementArea.h"
 
+#include <QObject>
+
+#include <atomic>
 #include <memory>
 #include <vector>
 
+struct Catalog;
 class PagePaintService;
 class QMutex;
 class TextPage;
@@ -18,14 +22,31 @@ struct Book;
 // page preparation and turning, the book's services, read-position saving and
 // the pop-ups to close.
 //
-// Locking: the reading service's mutex (handed in with setReadingMutex)
-// guards the page cursors, the prepared page and the parse results.
-// createParagraphBuilder, nextPage, previousPage and updatePageByPosition
-// take it themselves (so do the input handlers); the lower steps (the two
-// handleNextPageIndex, handlePreviousPageIndex, savePositionAndPrepareData,
-// preparePage) and paint expect their caller to hold it, as the window does
-// around the preparation that follows finishPart and around painting. The
-// window's repaint callbacks are made after the mutex is released.
+// Locking. The reading service's mutex (handed in with setReadingMutex) guards
+// the page cursors, the prepared page, the selection and the parse results.
+// - Take it themselves; call them without it: createParagraphBuilder,
+//   nextPage, previousPage, updatePageByPosition, takeStressService and the
+//   input handlers of ReaderServiceFinal (onFingerPress, onFingerMove,
+//   onFingerRelease, onFingerSingleTap, onDoubleClick, onRightClick,
+//   onWheetUp, onWheetDown).
+// - Expect the caller to hold it (asserted in debug builds): the two
+//   handleNextPageIndex, handlePreviousPageIndex, savePositionAndPrepareData,
+//   preparePage and paint, as the window holds it around the preparation that
+//   follows finishPart and around painting.
+// - Take none and need none: the flags (setParseFinish and getParseFinish on
+//   any thread; setPress, setUserSelectedCatalog, the key handlers), the
+//   getters of the book's services, the pop-up list (runClose calls the
+//   window), saveReadHistory and the measuring. The readers of the shown page
+//   (getPage, getStressStart and getStressEnd, findElementForBothEnd,
+//   findElementFromPoint, the selection's operations and getSelectedText)
+//   lock nothing; their answers point into the page and hold until the next
+//   preparation, so a caller that may meet a preparation on the work pool
+//   holds the mutex while it uses them.
+// Every callback to the window (ReadAreaInterface) is made with the mutex
+// free, so a window that paints at once, or runs a nested event loop that
+// paints, does not deadlock; paint's catalog selection is posted to the
+// facade's thread for that reason. The one exception is
+// getCurrentPageStyle, a plain read of the window's theme that paint needs.
 class AbstractReadPaintService : public AbstractReadService {
 public:
     // Takes over the page index; the rest stays the caller's.
@@ -38,8 +59,7 @@ public:
     // The reading service's mutex; null (the default) locks nothing.
     void setReadingMutex(QMutex* mutex) { readingMutex = mutex; }
 
-    // The parse results of the book; called once, on the first finishPart,
-    // without the reading mutex (it takes it).
+    // The parse results of the book; called once, on the first finishPart.
     void createParagraphBuilder() override;
     // The same over given parse results.
     void createParagraphBuilder(std::unique_ptr<ParseFinishData> data);
@@ -47,20 +67,22 @@ public:
     ParseFinishData* getParseFinishData() override { return parseFinishData.get(); }
     // Draws the prepared page or spread: background pictures, line
     // backgrounds, marks, the selection, page numbers once numbered, the text
-    // and in double mode the separator. Expects the reading mutex held.
+    // and in double mode the separator.
     void paint(PaintService* painter, PageIndexService::PageNum pageNum) override;
     // The stress whose note mark, as last painted, holds the point (edges
     // included); null when none.
     Stress* findStressFromIconPoint(QPoint* point);
 
     TextParagraphService* loadTextParagraphService(Position* position) override;
-    void setParseFinish(bool finished) override { parseFinished = finished; }
-    bool getParseFinish() override { return parseFinished; }
+    // Written on the parse threads, read by paint.
+    void setParseFinish(bool finished) override { parseFinished.store(finished); }
+    bool getParseFinish() override { return parseFinished.load(); }
     void setUserSelectedCatalog(bool selected) override { userSelectedCatalog = selected; }
     PageIndexService* getPageIndexService() override { return pageIndexService.get(); }
     Page* getPage() override;
     // A live selection keeps its ends across the new page: they are copied
-    // out of the old page first, whose areas the preparation frees.
+    // out of the old page first, whose areas the preparation frees. A
+    // paragraph that cannot be laid out leaves the page empty.
     void preparePage() override;
     void nextPage() override;
     void previousPage() override;
@@ -102,8 +124,8 @@ public:
 
     // Hands the book's stress store to the caller (the window's closing push,
     // which outlives the reading objects); from then on the facade has no
-    // store and never deletes it. Once the facade is gone the store still
-    // serves its tables and held records, but no question about pages.
+    // store and never deletes it, and the store refers to neither the facade
+    // nor its page: it serves its tables and memory alone.
     std::unique_ptr<StressService> takeStressService();
 
 protected:
@@ -113,6 +135,8 @@ protected:
     bool turnToPreviousPage();
 
     bool isDoubleMode();
+    // Debug builds: the reading mutex, when there is one, is held.
+    void expectLocked() const;
     // Whether the area is a copy the facade holds for the selection rather
     // than an area of the shown page.
     bool isHeldArea(const ElementArea* area) const;
@@ -134,14 +158,20 @@ protected:
 private:
     void paintPage(int x, PageIndexHandle* handle, TextPage* page, PaintService* painter);
     void paintSeparator(PaintService* painter);
+    void selectCatalogAfterPainting(Catalog* entry);
     void holdSelectionAcrossPrepare();
     // Turns under the reading mutex, then tells the window once it is free.
     void turnAndTell(bool (AbstractReadPaintService::*turn)());
     // The area of the held stress's start or end on the shown page(s).
     ElementArea* stressArea(Stress* stress, bool start);
 
-    bool parseFinished = false;
+    std::atomic<bool> parseFinished{false};
     bool userSelectedCatalog = false;
+    // The catalog entry of the last painted page, handed to the window once
+    // painting is over (from the event loop of the facade's thread).
+    Catalog* paintedCatalog = nullptr;
+    bool catalogPosted = false;
+    QObject windowCalls;
     QThreadPool* pool;
     ReadAreaInterface* readArea;
     ConfigCoreService* config;

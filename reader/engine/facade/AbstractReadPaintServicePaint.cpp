@@ -26,6 +26,7 @@ bool isNone(const PageIndexHandle* h) { return h->blockIndex == -1 && h->pageInd
 
 void AbstractReadPaintService::paint(PaintService* painter, PageIndexService::PageNum pageNum)
 {
+    expectLocked();
     PageIndexHandle* left = pageIndexService->getPageIndexLeft();
     if (parseFinishData == nullptr || isNone(left)) {
         return;
@@ -39,7 +40,7 @@ void AbstractReadPaintService::paint(PaintService* painter, PageIndexService::Pa
             Catalog* rightEntry = parseFinishData->getCatalogByPageIndexHandle(right);
             entry = rightEntry != nullptr ? rightEntry : entry;
         }
-        readArea->makeCatalogSelectd(entry);
+        selectCatalogAfterPainting(entry);
     }
     paintPage(0, left, page->leftPage.get(), painter);
     if (pageNum != PageIndexService::DoublePage) {
@@ -51,6 +52,25 @@ void AbstractReadPaintService::paint(PaintService* painter, PageIndexService::Pa
     if (!isNone(right)) {
         paintPage(config->getCurrentReadAreaConfig().width, right, page->rightPage.get(), painter);
     }
+}
+
+void AbstractReadPaintService::selectCatalogAfterPainting(Catalog* entry)
+{
+    // The window's paint handler holds the reading mutex: the window hears of
+    // the entry once it has let go. Paints before that share one call, with
+    // the entry of the last.
+    paintedCatalog = entry;
+    if (catalogPosted) {
+        return;
+    }
+    catalogPosted = true;
+    QMetaObject::invokeMethod(
+        &windowCalls,
+        [this] {
+            catalogPosted = false;
+            readArea->makeCatalogSelectd(paintedCatalog);
+        },
+        Qt::QueuedConnection);
 }
 
 void AbstractReadPaintService::paintPage(int x, PageIndexHandle* handle, TextPage* page, PaintService* painter)

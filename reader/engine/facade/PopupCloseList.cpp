@@ -2,9 +2,16 @@
 
 #include "reader/engine/api/ReadAreaInterface.h"
 
-void PopupCloseList::runClose(ReadAreaInterface* area)
+std::vector<CloseType> PopupCloseList::take()
 {
-    for (CloseType type : pending) {
+    std::vector<CloseType> taken;
+    taken.swap(pending);
+    return taken;
+}
+
+void PopupCloseList::close(const std::vector<CloseType>& types, ReadAreaInterface* area)
+{
+    for (CloseType type : types) {
         switch (type) {
         case CloseSelectMenu: area->hideSelectMenu(); break;
         case CloseImageSelectMenu: area->hideImageSelectMenu(); break;
@@ -18,6 +25,5 @@ void PopupCloseList::runClose(ReadAreaInterface* area)
         case CloseNothing5: break;
         }
     }
-    pending.clear();
     area->setReaderFocus();
 }

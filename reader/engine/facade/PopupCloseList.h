@@ -14,8 +14,12 @@ public:
     bool isNeedClose() const { return !pending.empty(); }
     // Closes each listed pop-up in order, empties the list and gives the
     // focus back to the reading area, also when nothing was open.
-    void runClose(ReadAreaInterface* area);
+    void runClose(ReadAreaInterface* area) { close(take(), area); }
     void clearClose() { pending.clear(); }
+    // The listed pop-ups; the list is left empty.
+    std::vector<CloseType> take();
+    // Closes the given pop-ups in order, then gives the focus back.
+    static void close(const std::vector<CloseType>& types, ReadAreaInterface* area);
 
 private:
     std::vector<CloseType> pending;

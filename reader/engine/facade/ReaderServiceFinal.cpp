@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -69,9 +70,10 @@ bool isNone(const PageIndexHandle* h) { return h == nullptr || (h->blockIndex ==
 
 }  // namespace
 
-// Holds the reading mutex for one handler and makes the window's repaint
-// callbacks after letting go, so a window that paints at once (under the same
-// mutex) cannot deadlock.
+// Holds the reading mutex for one handler and makes the window's callbacks
+// after letting go, so a window that paints at once, or opens a modal box
+// whose event loop paints (under the same mutex), cannot deadlock. A handler
+// that runs inside such a loop has a scope and calls of its own.
 class ReaderServiceFinal::InputScope {
 public:
     explicit InputScope(ReaderServiceFinal* service) : service(service)
@@ -85,14 +87,21 @@ public:
         if (service->readingMutex != nullptr) {
             service->readingMutex->unlock();
         }
-        ReadAreaInterface* area = service->getReadAreaInterface();
-        if (service->remakeWanted) {
-            area->reMakePageAndPaint();
-        } else if (service->repaintWanted) {
-            area->repaint();
-        }
+        const std::vector<WindowCall> calls = std::move(service->pendingWindowCalls);
+        service->pendingWindowCalls.clear();
+        const bool remake = service->remakeWanted;
+        const bool repaint = service->repaintWanted;
         service->remakeWanted = false;
         service->repaintWanted = false;
+        ReadAreaInterface* area = service->getReadAreaInterface();
+        for (const WindowCall& call : calls) {
+            call(area);
+        }
+        if (remake) {
+            area->reMakePageAndPaint();
+        } else if (repaint) {
+            area->repaint();
+        }
     }
     InputScope(const InputScope&) = delete;
     InputScope& operator=(const InputScope&) = delete;
@@ -127,6 +136,25 @@ bool ReaderServiceFinal::isAllowedExternalLink(const QString& address)
 
 bool ReaderServiceFinal::isMenuOnFollow() { return getConfigCoreService()->getSelectedMenuEntry() == FollowMenu; }
 
+void ReaderServiceFinal::setCursorLater(Qt::CursorShape shape)
+{
+    later([shape](ReadAreaInterface* window) { window->setReaderCursor(shape); });
+}
+
+void ReaderServiceFinal::closePopupsLater()
+{
+    later([types = closeList.take()](ReadAreaInterface* window) { PopupCloseList::close(types, window); });
+}
+
+void ReaderServiceFinal::hideNoteDialogLater()
+{
+    later([](ReadAreaInterface* window) {
+        if (window->isShowNoteDialog()) {
+            window->hideNoteDialog();
+        }
+    });
+}
+
 void ReaderServiceFinal::onKeyPress(QKeyEvent* event)
 {
     if (event != nullptr && event->key() == Qt::Key_Control) {
@@ -143,7 +171,7 @@ void ReaderServiceFinal::onFingerPress(QPoint point, QString selectionColor)
     pressPoint = point;
     TextSelection* selection = getSelection();
     if (isNeedClose()) {
-        runClose();
+        closePopupsLater();
         selection->clear();
         selection->setTextSelectionStyle(selectionColor);
         ElementArea* area = findElementFromPoint(true, &point);
@@ -157,9 +185,7 @@ void ReaderServiceFinal::onFingerPress(QPoint point, QString selectionColor)
             return;
         }
         if (menu == FollowMenu) {
-            if (getReadAreaInterface()->isShowNoteDialog()) {
-                getReadAreaInterface()->hideNoteDialog();
-            }
+            hideNoteDialogLater();
             copyStress(area);
             if (showSelectMenu(area, point)) {
                 press = false;
@@ -211,28 +237,31 @@ void ReaderServiceFinal::onFingerMove(QPoint point)
         return;
     }
 
-    ReadAreaInterface* window = getReadAreaInterface();
     area = findElementFromPoint(true, &point);
     if (area == nullptr || area->element == nullptr ||
         (area->element->elementType() != TextElement::Word && area->element->elementType() != TextElement::Image)) {
-        window->setReaderCursor(Qt::ArrowCursor);
+        setCursorLater(Qt::ArrowCursor);
         return;
     }
     if (linkOf(area) != nullptr) {
-        window->setReaderCursor(Qt::PointingHandCursor);
+        setCursorLater(Qt::PointingHandCursor);
         return;
     }
     TextStress* held = getStressService() == nullptr ? nullptr : getStressService()->findStress(area);
     if (held == nullptr) {
-        window->setReaderCursor(Qt::IBeamCursor);
+        setCursorLater(Qt::IBeamCursor);
         return;
     }
-    window->setReaderCursor(Qt::PointingHandCursor);
+    setCursorLater(Qt::PointingHandCursor);
     Stress* stress = held->getStress();
     if (stress->stressType != StressBookmark && stress->stressType != StressPositionMark &&
-        !stress->commentcontent.empty() && !window->isShowSelectMenu() &&
-        !(window->isShowNoteDialog() && window->getCurrentStress() == stress)) {
-        window->showNoteDialog(stress, 2);
+        !stress->commentcontent.empty()) {
+        // The store keeps the record alive, also if the mark goes meanwhile.
+        later([stress](ReadAreaInterface* window) {
+            if (!window->isShowSelectMenu() && !(window->isShowNoteDialog() && window->getCurrentStress() == stress)) {
+                window->showNoteDialog(stress, 2);
+            }
+        });
     }
 }
 
@@ -315,7 +344,7 @@ void ReaderServiceFinal::onFingerRelease(QPoint point)
         return;
     }
     InputScope scope(this);
-    getReadAreaInterface()->setReaderCursor(Qt::ArrowCursor);
+    setCursorLater(Qt::ArrowCursor);
     if (isNeedClose()) {
         return;
     }
@@ -344,10 +373,9 @@ void ReaderServiceFinal::onFingerSingleTap(QPoint point)
     }
     InputScope scope(this);
     press = false;
-    ReadAreaInterface* window = getReadAreaInterface();
-    window->setReaderCursor(Qt::ArrowCursor);
+    setCursorLater(Qt::ArrowCursor);
     if (isNeedClose()) {
-        runClose();
+        closePopupsLater();
         return;
     }
     if (handleHyperlinkBack(point)) {
@@ -358,9 +386,7 @@ void ReaderServiceFinal::onFingerSingleTap(QPoint point)
         return;
     }
     if (isMenuOnFollow()) {
-        if (window->isShowNoteDialog()) {
-            window->hideNoteDialog();
-        }
+        hideNoteDialogLater();
         copyStress(area);
         if (showSelectMenu(area, point)) {
             return;
@@ -436,7 +462,7 @@ bool ReaderServiceFinal::handleTextHyperlink(ElementArea* area)
                                  << QUrl(address).scheme();
             return true;
         }
-        QDesktopServices::openUrl(QUrl(address));
+        later([address](ReadAreaInterface*) { QDesktopServices::openUrl(QUrl(address)); });
         return true;
     }
     std::unique_ptr<PageIndexHandle> target = data->getPageIndexByHyperlinkId(link->blockIndex, link->hyperlinkId);
@@ -548,29 +574,36 @@ bool ReaderServiceFinal::showSelectMenu(ElementArea* area, QPoint point)
     if (store == nullptr) {
         return false;
     }
-    ReadAreaInterface* window = getReadAreaInterface();
     TextSelection* selection = getSelection();
     Position* start = selection->getStartPosition();
     Position* end = selection->getEndPosition();
     if (start != nullptr && end != nullptr) {
         if (store->getTextStress(start->getCurrentNumber()) != nullptr) {
-            window->showMessage(QStringLiteral("不能在同一开始位置选择　!!"));
+            later([](ReadAreaInterface* window) { window->showMessage(QStringLiteral("不能在同一开始位置选择　!!")); });
             return false;
         }
         std::unique_ptr<Stress> stress = store->makeStress();
+        if (stress == nullptr) {
+            return false;
+        }
         const std::string& text = stress->content;
         const bool web = text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0 || text.rfind("www.", 0) == 0;
         ElementArea* fixed = selection->getFixedStartPosition();
         const bool draggedUp = fixed != nullptr && start->getCurrentNumber() < fixed->position.getCurrentNumber();
         const QPoint at = draggedUp && point.y() > 100 ? QPoint(point.x(), point.y() - 100) : point;
         // The window takes over the new record.
-        window->showSelectMenu(stress.release(), web, at);
+        Stress* made = stress.release();
+        later([made, web, at](ReadAreaInterface* window) { window->showSelectMenu(made, web, at); });
         return true;
     }
     if (area->element != nullptr && area->element->elementType() == TextElement::Image) {
         TextStress* held = store->findStress(area);
         Stress* stress = held != nullptr ? held->getStress() : store->makeStress(&area->position, &area->position).release();
-        window->showImageSelectMenu(area, stress, point);
+        menuImage = *area;
+        menuImage.previousArea = nullptr;
+        menuImage.nextArea = nullptr;
+        ElementArea* image = &menuImage;
+        later([image, stress, point](ReadAreaInterface* window) { window->showImageSelectMenu(image, stress, point); });
         return true;
     }
     if (isText(area)) {
@@ -578,7 +611,8 @@ bool ReaderServiceFinal::showSelectMenu(ElementArea* area, QPoint point)
         if (held == nullptr) {
             return false;
         }
-        window->showSelectMenu(held->getStress(), false, point);
+        Stress* stress = held->getStress();
+        later([stress, point](ReadAreaInterface* window) { window->showSelectMenu(stress, false, point); });
         return true;
     }
     return false;
@@ -606,16 +640,21 @@ int ReaderServiceFinal::getCountOfSelectedWords()
     if (selection->isEmpty()) {
         return 0;
     }
-    WordCountTraverser counter(this);
-    counter.traverse(selection->getStartPosition(), selection->getEndPosition());
-    return counter.getCount();
+    try {
+        WordCountTraverser counter(this);
+        counter.traverse(selection->getStartPosition(), selection->getEndPosition());
+        return counter.getCount();
+    } catch (const std::out_of_range& fault) {
+        qWarning().noquote() << "ReaderServiceFinal: the selected words cannot be counted:" << fault.what();
+        return 0;
+    }
 }
 
 void ReaderServiceFinal::onRightClick(QPoint point)
 {
     InputScope scope(this);
     if (!getSelection()->isSelected() && isNeedClose()) {
-        runClose();
+        closePopupsLater();
     }
     if (isMenuOnFollow()) {
         return;

@@ -4,12 +4,16 @@
 
 #include <QPoint>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 // The reading facade with the handlers of mouse, wheel and keys that the
 // reading window forwards from its reading area on the UI thread. Each
 // handler holds the reading service's mutex while it reads or rebuilds the
-// shown page, and makes the window's repaint callbacks once it has let go.
+// shown page and works out what the window is to show; it makes the window's
+// callbacks (menus, messages, the note dialog, closing pop-ups, the cursor,
+// repaints) in that order once it has let go.
 class ReaderServiceFinal : public AbstractReadPaintService {
 public:
     // What a selection drag has done to the page.
@@ -66,6 +70,12 @@ private:
     bool isMenuOnFollow();
     void requestRepaint() { repaintWanted = true; }
     void requestRemake() { remakeWanted = true; }
+    // A callback to the window, made once the handler has let go of the mutex.
+    using WindowCall = std::function<void(ReadAreaInterface*)>;
+    void later(WindowCall call) { pendingWindowCalls.push_back(std::move(call)); }
+    void setCursorLater(Qt::CursorShape shape);
+    void closePopupsLater();
+    void hideNoteDialogLater();
 
     bool ctrlHeld = false;
     bool press = false;
@@ -75,6 +85,10 @@ private:
     // Ends of a double-clicked sentence that lie beyond the shown page.
     ElementArea sentenceStart;
     ElementArea sentenceEnd;
+    // The image area an image menu was shown for: a copy, since the page it
+    // came from may be prepared anew while the menu is open.
+    ElementArea menuImage;
+    std::vector<WindowCall> pendingWindowCalls;
     bool repaintWanted = false;
     bool remakeWanted = false;
 };

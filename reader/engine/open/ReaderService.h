@@ -70,7 +70,8 @@ public:
 
     // Hands the book's stress store to the window's closing push, which
     // outlives the reading objects; neither this service nor the facade
-    // deletes it afterwards. Null when it was taken before.
+    // deletes it afterwards, and the store no longer refers to them. Takes
+    // the mutex: not while holding it. Null when it was taken before.
     std::unique_ptr<StressService> takeStressService();
 
 private:

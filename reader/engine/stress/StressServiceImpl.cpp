@@ -12,10 +12,12 @@
 #include "reader/engine/stress/TextSelection.h"
 #include "reader/engine/stress/TextStress.h"
 
+#include <QCoreApplication>
 #include <QMutexLocker>
 #include <QThread>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -39,13 +41,11 @@ bool eraseFirst(std::vector<T*>& list, const void* entry)
 }  // namespace
 
 StressServiceImpl::StressServiceImpl(Book* book, SDKParaInfo* user, AbstractReadService* service)
-    : book(book), user(user), service(service)
+    : book(book), bookId(book->bookId), userId(user->getUserId()), service(service)
 {
     stressTable.init();
     cacheTable.init();
 }
-
-StressServiceImpl::~StressServiceImpl() { clearStress(); }
 
 int StressServiceImpl::textStressMemorySize()
 {
@@ -64,7 +64,7 @@ TextStress* StressServiceImpl::getTextStress(qint64 number)
 
 TextPage* StressServiceImpl::side(bool left)
 {
-    Page* page = service->getPage();
+    Page* page = service == nullptr ? nullptr : service->getPage();
     if (page == nullptr) {
         return nullptr;
     }
@@ -167,6 +167,12 @@ TextStress* StressServiceImpl::addStressToMemory(std::unique_ptr<Stress> stress)
         return nullptr;
     }
     QMutexLocker locker(&lock);
+    // A record whose entry was deleted comes back: it is the store's again.
+    const auto was = std::find(retired.begin(), retired.end(), stress);
+    if (was != retired.end()) {
+        was->release();
+        retired.erase(was);
+    }
     const qint64 n = stress->getNumber();
     const auto found = stressMap.find(n);
     if (found != stressMap.end()) {
@@ -206,7 +212,7 @@ void StressServiceImpl::addTextStressToMemory(TextStress* entry, bool atFront)
     }
 }
 
-qint64 StressServiceImpl::deleteStressFromMemory(Stress* stress, std::unique_ptr<Stress>* held)
+qint64 StressServiceImpl::deleteStressFromMemory(Stress* stress)
 {
     QMutexLocker locker(&lock);
     const auto found = stressMap.find(stress->getNumber());
@@ -224,12 +230,8 @@ qint64 StressServiceImpl::deleteStressFromMemory(Stress* stress, std::unique_ptr
             eraseFirst(page->stresses, entry.get());
         }
     }
-    std::unique_ptr<Stress> record(entry->getStress());
-    const qint64 stressId = record->stressId;
-    if (held != nullptr) {
-        *held = std::move(record);
-    }
-    return stressId;
+    retired.emplace_back(entry->getStress());
+    return entry->getStress()->stressId;
 }
 
 bool StressServiceImpl::deleteStressFromLocal(Stress* stress) { return stressTable.deleteStress(stress); }
@@ -238,12 +240,15 @@ bool StressServiceImpl::saveStressToLocal(Stress* stress) { return stressTable.s
 
 bool StressServiceImpl::updateStressToLocal(Stress* stress) { return stressTable.updateStress(stress); }
 
+// The records go with retired, after the entries that show them.
+StressServiceImpl::~StressServiceImpl() { clearStress(); }
+
 void StressServiceImpl::clearStress()
 {
-    // The records are the store's: nothing else would free them.
+    // The records are the store's; the window may still hold some of them.
     QMutexLocker locker(&lock);
     for (auto& entry : stressMap) {
-        delete entry.second->getStress();
+        retired.emplace_back(entry.second->getStress());
     }
     stressMap.clear();
     notes.clear();
@@ -252,6 +257,10 @@ void StressServiceImpl::clearStress()
 
 std::unique_ptr<Stress> StressServiceImpl::makeStress()
 {
+    QMutexLocker locker(&lock);
+    if (service == nullptr) {
+        return nullptr;
+    }
     TextSelection* selection = service->getSelection();
     return makeStress(service->getSelectedText(), selection->getStartPosition(), selection->getEndPosition(),
                       selection->getStress()->color);
@@ -266,8 +275,8 @@ std::unique_ptr<Stress> StressServiceImpl::makeStress(const QString& content, Po
                                                       const std::string& color)
 {
     auto stress = std::make_unique<Stress>();
-    stress->userId = user->getUserId().toStdString();
-    stress->bookId = book->bookId;
+    stress->userId = userId.toStdString();
+    stress->bookId = bookId;
     stress->textStart->setPosition(start);
     stress->textEnd->setPosition(end);
     stress->content = content.toStdString();
@@ -298,6 +307,7 @@ bool StressServiceImpl::isExistBookMark(bool left)
 
 std::unique_ptr<Stress> StressServiceImpl::addBookMark(bool left)
 {
+    QMutexLocker locker(&lock);
     TextPage* page = side(left);
     if (page == nullptr) {
         return nullptr;
@@ -328,9 +338,13 @@ std::vector<TextStress*> StressServiceImpl::deleteBookMark(bool left)
 
 void StressServiceImpl::mergeServerStresses(std::vector<std::unique_ptr<Stress>> received, bool tableOnly)
 {
-    if (QThread::currentThread() == owner.thread()) {
-        merge(received, tableOnly);
-        return;
+    {
+        // A detached store shows no page: its lock alone guards its memory.
+        QMutexLocker locker(&lock);
+        if (service == nullptr || QThread::currentThread() == owner.thread()) {
+            merge(received, tableOnly);
+            return;
+        }
     }
     // A queued call may be copied, so the records travel in a shared holder;
     // it is dropped unrun, records and all, when the store goes first.
@@ -363,4 +377,28 @@ void StressServiceImpl::merge(std::vector<std::unique_ptr<Stress>>& received, bo
             }
         }
     }
+}
+
+void StressServiceImpl::detachFromReading()
+{
+    // Merges posted while the page was shown run first, against that page.
+    if (QThread::currentThread() == owner.thread()) {
+        QCoreApplication::sendPostedEvents(&owner);
+    }
+    QMutexLocker locker(&lock);
+    std::set<const AbstractTextStressBase*> own;
+    for (const auto& entry : stressMap) {
+        own.insert(entry.second.get());
+    }
+    // Only the store's entries leave: search hits belong to the page.
+    for (bool left : {true, false}) {
+        if (TextPage* page = side(left)) {
+            auto& listed = page->stresses;
+            listed.erase(std::remove_if(listed.begin(), listed.end(),
+                                        [&own](AbstractTextStressBase* s) { return own.count(s) != 0; }),
+                         listed.end());
+        }
+    }
+    service = nullptr;
+    book = nullptr;
 }

@@ -8,14 +8,19 @@
 #include <QRecursiveMutex>
 
 #include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 class AbstractReadService;
 class SDKParaInfo;
 struct Book;
 
 // The one store of marks of an open book. The map owns the entries and the
-// records they show. Page preparation on the work pool reads the store while
-// the UI thread changes it, so every operation holds the store's lock.
+// records they show; records whose entry went stay with the store until it
+// goes, since the window and its jobs may still hold them. Page preparation
+// on the work pool reads the store while the UI thread changes it, so every
+// operation holds the store's lock.
 class StressServiceImpl : public StressService {
 public:
     StressServiceImpl(Book* book, SDKParaInfo* user, AbstractReadService* service);
@@ -34,7 +39,7 @@ public:
     void modifyStressFromMemory(Stress* stress) override;
     TextStress* getTextStress(qint64 number) override;
     TextStress* addStressToMemory(std::unique_ptr<Stress> stress) override;
-    qint64 deleteStressFromMemory(Stress* stress, std::unique_ptr<Stress>* held = nullptr) override;
+    qint64 deleteStressFromMemory(Stress* stress) override;
     bool deleteStressFromLocal(Stress* stress) override;
     bool saveStressToLocal(Stress* stress) override;
     bool updateStressToLocal(Stress* stress) override;
@@ -51,19 +56,24 @@ public:
     std::unique_ptr<Stress> addBookMark(bool left) override;
     std::vector<TextStress*> deleteBookMark(bool left) override;
     void mergeServerStresses(std::vector<std::unique_ptr<Stress>> received, bool tableOnly) override;
+    void detachFromReading() override;
 
 private:
     TextPage* side(bool left);
     void addTextStressToMemory(TextStress* entry, bool atFront);
     void merge(std::vector<std::unique_ptr<Stress>>& received, bool tableOnly);
 
+    // Null once detached, like service: it belongs to the reading objects.
     Book* book;
-    SDKParaInfo* user;
+    // Copied, so records made after the reading objects went still carry them.
+    std::string bookId;
+    QString userId;
     StressDBService stressTable;
     StressCacheDBService cacheTable;
     std::map<qint64, std::unique_ptr<TextStress>> stressMap;
     std::vector<TextStress*> notes;
     std::vector<TextStress*> bookMarks;
+    std::vector<std::unique_ptr<Stress>> retired;
     AbstractReadService* service;
     QRecursiveMutex lock;
     // Lives on the thread that made the store; merges are posted to it.

@@ -16,6 +16,7 @@
 #include "tests/support/qt/TestDatabase.h"
 
 #include <QMutex>
+#include <QMutexLocker>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,9 @@
 #include <climits>
 #include <map>
 #include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 // Parse results of a book as far as the parse has paginated it: the page
@@ -150,9 +154,14 @@ public:
     using ReaderServiceFinal::ReaderServiceFinal;
 
     std::map<std::pair<int, int>, std::unique_ptr<TextParagraphService>> paragraphs;
+    // Paragraphs whose reading fails as an element index outside them would.
+    std::set<std::pair<int, int>> faulty;
 
     TextParagraphService* loadTextParagraphService(Position* position) override
     {
+        if (faulty.count({position->getBlockIndex(), position->getParagraphIndex()}) != 0) {
+            throw std::out_of_range("element index outside the paragraph");
+        }
         const auto found = paragraphs.find({position->getBlockIndex(), position->getParagraphIndex()});
         return found == paragraphs.end() ? nullptr : found->second.get();
     }
@@ -165,7 +174,9 @@ public:
 // One open book: the reading settings of user 7 for book 42, a one-thread
 // work pool, the recording window and the facade over KnownPages. Text size
 // 18: an ASCII character is 9 pixels wide. Elements 0 and 1 of a paragraph
-// are its control and style, its characters begin at element 2.
+// are its control and style, its characters begin at element 2. The reading
+// mutex is the window's: every test checks that page turns run under it and
+// that no callback reaches the window while it is held.
 class FacadeFixture : public ::testing::Test {
 protected:
     static constexpr int Width = 400;
@@ -181,11 +192,19 @@ protected:
 
     // The window drains its work pool before it lets the facade go: queued
     // read-position saves call the facade.
-    ~FacadeFixture() override { close(); }
+    ~FacadeFixture() override
+    {
+        close();
+        EXPECT_EQ(area.underMutex, std::vector<std::string>{});
+    }
     void close()
     {
         pool.waitForDone();
+        if (facade != nullptr) {
+            EXPECT_FALSE(data->turnedWithoutMutex);
+        }
         facade.reset();
+        data = nullptr;
     }
 
     void open(PageIndexService::PageNum mode, const QString& userId = QStringLiteral("7"))
@@ -199,10 +218,13 @@ protected:
         auto* pageIndex = new PageIndexService();
         pageIndex->setPageNum(mode);
         facade = std::make_unique<TestFacade>(&book, user.get(), &area, config.get(), pageIndex, &pool, false);
+        facade->setReadingMutex(&readingMutex);
         auto owned = std::make_unique<KnownPages>();
         data = owned.get();
+        data->readingMutex = &readingMutex;
         facade->createParagraphBuilder(std::move(owned));
         area.store = facade->getStressService();
+        area.readingMutex = &readingMutex;
     }
 
     TextParagraphService* paragraph(int block, int index, const std::string& text)
@@ -226,6 +248,7 @@ protected:
     // Shows the page as the window does after finishPart.
     void show(int block, int page)
     {
+        QMutexLocker locker(&readingMutex);
         PageIndexHandle h(block, page);
         facade->handleNextPageIndex(&h);
         facade->preparePage();
@@ -265,6 +288,7 @@ protected:
 
     TestDatabase database;
     Book book;
+    QMutex readingMutex;
     RecordingReadArea area;
     QThreadPool pool;
     std::unique_ptr<SDKParaInfo> user;

@@ -10,6 +10,7 @@
 #include "tests/support/ZipFixture.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImage>
 
 #include <cstdio>
@@ -34,8 +35,17 @@ protected:
         area.pageStyle = &theme;
     }
 
+    // As the window's paint handler: under the reading mutex; the event loop
+    // then runs what the facade left for the window.
     QImage paint(PageIndexService::PageNum mode)
     {
+        const QImage drawn = paintOnly(mode);
+        QCoreApplication::sendPostedEvents();
+        return drawn;
+    }
+    QImage paintOnly(PageIndexService::PageNum mode)
+    {
+        QMutexLocker locker(&readingMutex);
         return PaintCanvas::paint(QSize(2 * Width, Height), [&](PaintService* p) { facade->paint(p, mode); });
     }
 
@@ -122,6 +132,15 @@ TEST_F(FacadePaintingTest, TheCatalogFollowsTheShownPageUnlessTheUserChoseAnEntr
     EXPECT_EQ(area.selectedCatalogs, (std::vector<Catalog*>{&first, &second}));
     paint(PageIndexService::SinglePage);
     EXPECT_EQ(area.selectedCatalogs.back(), &first);
+
+    // Paints before the window's event loop runs again share one call: the
+    // entry of the last.
+    area.selectedCatalogs.clear();
+    paintOnly(PageIndexService::SinglePage);
+    paintOnly(PageIndexService::DoublePage);
+    EXPECT_TRUE(area.selectedCatalogs.empty());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(area.selectedCatalogs, std::vector<Catalog*>{&second});
 
     area.selectedCatalogs.clear();
     facade->setUserSelectedCatalog(true);

@@ -1,3 +1,4 @@
+#include "app/foundation/paint/PaintService.h"
 #include "core/parse/xhtml/TextHyperlink.h"
 #include "reader/engine/api/StressService.h"
 #include "reader/engine/api/StressType.h"
@@ -11,11 +12,43 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QObject>
+#include <QMessageBox>
+#include <QPainter>
+#include <QTimer>
 #include <QUrl>
+#include <QWidget>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 namespace {
 
 using Cursor = std::pair<int, int>;
+
+// The window's reading area: its paint handler paints the page under the
+// reading mutex.
+class ReaderWidget : public QWidget {
+public:
+    ReaderWidget(AbstractReadService* facade, QMutex* mutex) : facade(facade), mutex(mutex) {}
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter qp(this);
+        PaintService painter(&qp);
+        QMutexLocker locker(mutex);
+        facade->paint(&painter, facade->getPageIndexService()->getPageNum());
+        ++paints;
+    }
+
+private:
+    AbstractReadService* facade;
+    QMutex* mutex;
+};
 
 // Stands in for the system's URL handler.
 class UrlCatcher : public QObject {
@@ -65,6 +98,14 @@ protected:
         return facade->getStressService()->addStressToMemory(std::move(stress))->getStress();
     }
     static QString clipboard() { return QGuiApplication::clipboard()->text(); }
+    // One page of one paragraph: h is element 2, w element 8.
+    void helloWorldPage()
+    {
+        open(PageIndexService::SinglePage);
+        paragraph(0, 0, "hello world");
+        data->pages[0].emplace_back(0, 0, 0);
+        show(0, 0);
+    }
     // One paragraph on two pages: a to j (elements 2 to 11), then k on.
     void alphabetOnTwoPages(int shown)
     {
@@ -175,10 +216,7 @@ TEST_F(InputHandlingTest, LinksJumpAndComeBackAndOnlyWebAndMailLinksLeaveTheBook
 
 TEST_F(InputHandlingTest, DragSelectsAndReleaseCopiesInEitherMenuMode)
 {
-    open(PageIndexService::SinglePage);
-    paragraph(0, 0, "hello world");
-    data->pages[0].emplace_back(0, 0, 0);
-    show(0, 0);
+    helloWorldPage();
 
     config->setSelectedMenuEntry("Right");
     drag(at(0, 0, 2), at(0, 0, 6));
@@ -226,10 +264,7 @@ TEST_F(InputHandlingTest, DragBackOverAPageStartTurnsBackAndMovesTheStart)
 
 TEST_F(InputHandlingTest, SelectingFromTheStartOfAMarkShowsTheMessageAndNoMenu)
 {
-    open(PageIndexService::SinglePage);
-    paragraph(0, 0, "hello world");
-    data->pages[0].emplace_back(0, 0, 0);
-    show(0, 0);
+    helloWorldPage();
     mark(StressHighlight, 4, 6);
 
     drag(at(0, 0, 4), at(0, 0, 9));
@@ -327,6 +362,111 @@ TEST_F(InputHandlingTest, HoverCursorsAndTheNoteOfAMarkedWord)
     area.selectMenuShown = true;  // no note while the menu is up
     facade->onFingerMove(at(0, 0, 14));
     EXPECT_EQ(1, area.count("showNoteDialog"));
+}
+
+// With pop-ups open, a press on a marked word in "Follow" mode closes them,
+// hides the note dialog and opens the mark's menu: all once the handler has
+// let go of the reading mutex (the fixture checks every callback).
+TEST_F(InputHandlingTest, APressWithPopupsOpenClosesThemAndOpensTheMarksMenu)
+{
+    helloWorldPage();
+    Stress* marked = mark(StressHighlight, 8, 12);
+    facade->addCloseType(CloseTranslateDialog);
+    facade->addCloseType(CloseNothing3);
+    area.noteDialogShown = true;
+
+    facade->onFingerPress(at(0, 0, 9), "#000000");
+    EXPECT_EQ((std::vector<std::string>{"hideTranslateDialog", "setReaderFocus", "hideNoteDialog", "showSelectMenu",
+                                        "repaint"}),
+              area.calls);
+    EXPECT_EQ(marked, area.menuStress);
+    EXPECT_EQ("marked", clipboard());
+    EXPECT_FALSE(facade->isNeedClose());
+    facade->onFingerSingleTap(at(0, 0, 9));  // the press opened a menu: no press to end
+    EXPECT_EQ(1, area.count("showSelectMenu"));
+}
+
+// A tap on a picture opens the image menu with a new mark over it; the area
+// the window gets stays valid when the page is prepared anew meanwhile.
+TEST_F(InputHandlingTest, ATapOnAPictureOpensTheImageMenuWithAnAreaThatOutlivesThePage)
+{
+    open(PageIndexService::SinglePage);
+    paragraph(0, 0, "ab\x02" "cd");
+    data->imageSizes[{0, 0}] = ReaderImageSizeHY(40, 30);
+    data->pages[0].emplace_back(0, 0, 0);
+    show(0, 0);
+    tap(at(0, 0, 4));
+    ASSERT_EQ(1, area.count("showImageSelectMenu"));
+    ASSERT_NE(nullptr, area.menuImage);
+    EXPECT_EQ(number(0, 0, 4), area.menuStress->getNumber());
+    show(0, 0);
+    EXPECT_EQ(number(0, 0, 4), area.menuImage->position.getCurrentNumber());
+    EXPECT_EQ(TextElement::Image, area.menuImage->element->elementType());
+}
+
+// The window shows the message in a modal box whose nested event loop paints
+// the reader under the reading mutex; selecting again from the start of a
+// mark must not hang there. A timer in the loop paints, then closes the box.
+TEST_F(InputHandlingTest, AModalMessageBoxWhoseLoopPaintsTheReaderCloses)
+{
+    helloWorldPage();
+    mark(StressHighlight, 4, 6);
+
+    ReaderWidget reader(facade.get(), &readingMutex);
+    reader.resize(Width, Height);
+    reader.show();
+    int paintsInBox = -1;
+    area.messageBox = [&](const QString& message) {
+        QMessageBox box(QMessageBox::Information, QString(), message);
+        QTimer::singleShot(0, &box, [&] {
+            reader.repaint();
+            paintsInBox = reader.paints;
+            box.done(0);
+        });
+        box.exec();
+    };
+    // A deadlock cannot be broken from inside: it stops the program instead.
+    std::atomic<bool> returned{false};
+    std::thread watchdog([&] {
+        for (int tenths = 0; tenths < 600 && !returned; ++tenths) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (!returned) {
+            std::fprintf(stderr, "the modal message box hangs\n");
+            std::abort();
+        }
+    });
+    drag(at(0, 0, 4), at(0, 0, 9));
+    facade->onFingerRelease(at(0, 0, 9));
+    returned = true;
+    watchdog.join();
+
+    EXPECT_EQ(std::vector<QString>{QStringLiteral("不能在同一开始位置选择　!!")}, area.messages);
+    EXPECT_GE(paintsInBox, 1);
+}
+
+// An element index outside its paragraph (std::out_of_range) ends the
+// operation as a failed lookup; nothing reaches the window's event handler.
+TEST_F(InputHandlingTest, AParagraphThatCannotBeReadEndsTheOperation)
+{
+    open(PageIndexService::SinglePage);
+    paragraph(0, 0, "hello world");
+    pagesOfParagraphs(1, 2);
+    data->pages[0].emplace_back(0, 0, 0);
+    show(0, 0);
+    drag(at(0, 0, 2), at(0, 0, 6));
+    facade->faulty.insert({0, 0});
+    EXPECT_NO_THROW(facade->onFingerRelease(at(0, 0, 6)));
+    EXPECT_TRUE(facade->getSelectedText().isNull());
+    EXPECT_EQ(0, area.count("showSelectMenu"));
+
+    facade->faulty.insert({1, 0});
+    EXPECT_NO_THROW(facade->onWheetDown());
+    EXPECT_EQ(Cursor(1, 0), left());
+    EXPECT_TRUE(facade->getPage()->leftPage->lines.empty());
+    facade->faulty.clear();
+    EXPECT_NO_THROW(facade->onWheetDown());
+    EXPECT_FALSE(facade->getPage()->leftPage->lines.empty());
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "reader/engine/api/StressService.h"
+#include "reader/engine/api/StressType.h"
+#include "reader/engine/stress/TextStress.h"
 #include "tests/reader/engine/facade/FacadeFixture.h"
+#include "tests/reader/engine/support/StressRecord.h"
 #include "tests/support/qt/MessageCapture.h"
 
 #include <thread>
@@ -181,14 +184,7 @@ TEST_F(ReadingFacadeTest, TurnsRunUnderTheReadingMutexAndRepaintAfterLettingGo)
 {
     open(PageIndexService::SinglePage);
     pagesOfParagraphs(0, 4);
-    QMutex mutex;
-    facade->setReadingMutex(&mutex);
-    data->readingMutex = &mutex;
-    area.readingMutex = &mutex;
-    {
-        QMutexLocker locker(&mutex);  // the window's preparation after finishPart
-        show(0, 0);
-    }
+    show(0, 0);  // the window's preparation after finishPart, under the mutex
     facade->nextPage();
     facade->previousPage();
     data->total = 4;
@@ -197,43 +193,78 @@ TEST_F(ReadingFacadeTest, TurnsRunUnderTheReadingMutexAndRepaintAfterLettingGo)
     facade->onFingerPress(QPoint(5, 100), "#000000");
     facade->onFingerSingleTap(QPoint(5, 100));
     EXPECT_EQ(Cursor(0, 2), left());
-    EXPECT_FALSE(data->turnedWithoutMutex);
-    EXPECT_FALSE(area.repaintedUnderMutex);
     EXPECT_GE(area.count("reMakePageAndPaint"), 4);
 
     // A turn asked for on the UI thread waits while the work pool prepares.
-    mutex.lock();
+    readingMutex.lock();
     std::thread turn([&] { facade->nextPage(); });
     const Cursor before = left();
-    mutex.unlock();
+    readingMutex.unlock();
     turn.join();
     EXPECT_EQ(Cursor(0, 2), before);
     EXPECT_EQ(Cursor(0, 3), left());
 }
 
-// The window's closing push takes the store over; the facade then neither
-// uses nor deletes it.
-TEST_F(ReadingFacadeTest, TheStressStoreCanBeHandedOver)
+// The window's closing push takes the store over and outlives the reading
+// objects. The shown page then lists none of the store's marks, and every
+// store operation works on memory and the tables alone: AddressSanitizer
+// reports any use of the facade, its page or the user record after they went.
+TEST_F(ReadingFacadeTest, TheHandedOverStoreWorksAloneOnceTheFacadeWent)
 {
     open(PageIndexService::SinglePage);
     pagesOfParagraphs(0, 2);
     show(0, 0);
     StressService* store = facade->getStressService();
     ASSERT_NE(nullptr, store);
+    TextStress* shown = store->addStressToMemory(stressRecord(StressHighlight, number(0, 0, 2), number(0, 0, 4), 100, 5));
+    ASSERT_EQ(1u, facade->getPage()->leftPage->stresses.size());
+
     std::unique_ptr<StressService> taken = facade->takeStressService();
     EXPECT_EQ(store, taken.get());
     EXPECT_EQ(nullptr, facade->getStressService());
+    EXPECT_TRUE(facade->getPage()->leftPage->stresses.empty());
     facade->nextPage();
     close();
+    user.reset();
+
+    EXPECT_EQ(shown, taken->getTextStress(number(0, 0, 2)));
+    ElementArea area;
+    area.position.setPosition(0, 0, 3);
+    EXPECT_EQ(nullptr, taken->findStress(&area));
+    EXPECT_FALSE(taken->isExistBookMark(true));
+    EXPECT_EQ(nullptr, taken->addBookMark(true));
+    EXPECT_TRUE(taken->deleteBookMark(false).empty());
+    EXPECT_EQ(nullptr, taken->makeStress());
 
     Position start(0, 1, 2);
     Position end(0, 1, 4);
-    std::unique_ptr<Stress> stress = taken->makeStress(&start, &end);
-    stress->stressType = StressHighlight;
-    stress->userId = "7";
-    stress->bookId = "42";
-    EXPECT_TRUE(taken->saveStressToLocal(stress.get()));
-    EXPECT_EQ(1u, taken->loadStressNoneUpload("42", "7").size());
+    std::unique_ptr<Stress> made = taken->makeStress(&start, &end);
+    EXPECT_EQ("7", made->userId);
+    EXPECT_EQ("42", made->bookId);
+    made->stressType = StressUnderline;
+    Stress* underline = made.get();
+    ASSERT_NE(nullptr, taken->addStressToMemory(std::move(made)));
+    EXPECT_EQ(2u, taken->getNotes()->size());
+    EXPECT_TRUE(taken->saveStressToLocal(underline));
+
+    // The deleted-mark road: the record the store held outlives its entry.
+    Stress* record = shown->getStress();
+    record->deleted = 1;
+    EXPECT_EQ(5, taken->deleteStressFromMemory(record));
+    EXPECT_TRUE(taken->saveStressToLocal(record));
+    EXPECT_EQ(2u, taken->loadStressNoneUpload("42", "7").size());
+
+    // No page to hop to: a merge from another thread happens at once.
+    std::thread([&] {
+        std::vector<std::unique_ptr<Stress>> received;
+        received.push_back(stressRecord(StressWaveLine, number(0, 1, 8), number(0, 1, 9), 300, 6));
+        taken->mergeServerStresses(std::move(received), false);
+    }).join();
+    EXPECT_NE(nullptr, taken->getTextStress(number(0, 1, 8)));
+    taken->clearStress();
+    EXPECT_EQ(0, taken->textStressMemorySize());
+    // Cleared entries leave their records alive: a save job may still hold one.
+    EXPECT_EQ(StressUnderline, underline->stressType);
 }
 
 }  // namespace

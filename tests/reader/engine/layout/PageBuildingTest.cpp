@@ -81,24 +81,38 @@ TEST_F(PageBuildingTest, TheNextPageFollowsAChangeOfTheSettings)
 
 // The service's flag asks for the missing-page line and the single page's walk
 // to the book's end; the spread's steps and its walk to the end are always
-// traced. Arranging a page clears the flag.
+// traced. Arranging a page clears the flag. Tracing changes nothing of the
+// pages: the same lines either way, nothing for a missing page.
 TEST_F(PageBuildingTest, TracesThatWaitForTheFlag)
 {
     para("一二", {}, 0);
     pages({Position(0, 0, 0)});
+    const auto shown = [&] {
+        std::vector<std::string> lines;
+        for (const TextPage* side : {facade.page.leftPage.get(), facade.page.rightPage.get()}) {
+            for (const TextLine* line : side->lines) lines.push_back(line->getText());
+            lines.push_back("|");
+        }
+        return lines;
+    };
+    const std::vector<std::string> single{"一二", "|", "|"};
     for (const bool flag : {false, true}) {
         TextPageService traced(&facade, flag);
         traced.setReadAreaConfig(areaConfig(180));
         MessageCapture capture;
         cursors(-1, -1, -1);
+        facade.page.clear();
         EXPECT_FALSE(traced.prepareSinglePage(&facade.page));
+        EXPECT_EQ(shown(), (std::vector<std::string>{"|", "|"}));
         EXPECT_EQ(capture.count(" No page !! "), flag ? 1 : 0);
         cursors(0, -1, -1);
         facade.page.clear();
         EXPECT_TRUE(traced.prepareSinglePage(&facade.page));
+        EXPECT_EQ(shown(), single);
         EXPECT_EQ(capture.count("isFinalPage is true;"), flag ? 1 : 0);
         facade.page.clear();
         EXPECT_TRUE(traced.prepareDoublePage(&facade.page));
+        EXPECT_EQ(shown(), single);
         EXPECT_EQ(capture.count("isFinalPage is true;"), flag ? 2 : 1);
         EXPECT_EQ(capture.count(" left page start "), 1);
         // Cleared by the first arrangement.

@@ -3,6 +3,8 @@
 #include "core/foundation/block/TextModel.h"
 #include "core/foundation/css/TextStyle.h"
 #include "core/foundation/model/Position.h"
+#include "reader/engine/element/TextImageElement.h"
+#include "reader/engine/element/TextWordElement.h"
 #include "reader/engine/paragraph/ParagraphBuilder.h"
 #include "reader/engine/paragraph/TextParagraphService.h"
 #include "reader/engine/paragraph/TextParagraphServiceHandler.h"
@@ -58,7 +60,11 @@ protected:
         good = data;
     }
 
-    // Decodes every paragraph of block 0 with fresh caches; counts the elements.
+    // Every test: whatever the damage, each decoded element is whole.
+    ~DamagedBlockDataTest() override { EXPECT_EQ(malformed, 0u) << "elements that are not whole"; }
+
+    // Decodes every paragraph of block 0 with fresh caches; counts the
+    // elements and the malformed ones among them.
     std::size_t decodeAll()
     {
         ParagraphBuilder builder(&data);
@@ -68,9 +74,32 @@ protected:
             Position position(0, i, 0);
             if (TextParagraphService* p = handler.loadTextParagraphService(&position)) {
                 elements += p->getParagraphElementCount();
+                for (std::size_t e = 0; e < p->getParagraphElementCount(); ++e) {
+                    malformed += isWhole(p->getElement(static_cast<int>(e))) ? 0 : 1;
+                }
             }
         }
         return elements;
+    }
+
+    // A known kind; a word holds one UTF-16 unit as one to three bytes of
+    // UTF-8; an image is one the book has.
+    static bool isWhole(const TextElement* element)
+    {
+        if (element == nullptr) {
+            return false;
+        }
+        switch (element->elementType()) {
+        case TextElement::Word: {
+            const std::size_t size = static_cast<const TextWordElement*>(element)->text.size();
+            return size >= 1 && size <= 3;
+        }
+        case TextElement::Image: return static_cast<const TextImageElement*>(element)->imageId == 0;
+        case TextElement::Control:
+        case TextElement::Style:
+        case TextElement::ControlEnd: return true;
+        default: return false;
+        }
     }
 
     void rewrite(const std::string& bytes) { dir.write("a_blocks", bytes); }
@@ -79,6 +108,7 @@ protected:
     FakeParseFinishData data;
     FakeParseFinishData good{""};
     std::string block;
+    std::size_t malformed = 0;
     MessageCapture quiet;
 };
 
@@ -165,13 +195,21 @@ TEST_F(DamagedBlockDataTest, ABlockIsReadOnceTheParseHasWrittenIt)
     EXPECT_GT(loaded->getParagraphElementCount(), 0u);
 }
 
+// Beyond reading inside the buffer (the sanitizer's part): every element
+// decoded from damaged data is whole (the fixture checks), a paragraph never
+// yields more elements than its bytes can hold, and the intact data decodes
+// as before afterwards.
 TEST_F(DamagedBlockDataTest, EveryCutAndEveryByteValueAtEveryOffsetIsSurvived)
 {
+    const std::size_t intact = decodeAll();
     const long long size = static_cast<long long>(block.size());
+    // Each element but a paragraph's leading control and style takes at least
+    // one two-byte unit; three paragraphs are decoded.
+    const std::size_t most = block.size() / 2 + 3 * 2;
     // A paragraph end at every offset cuts entries anywhere.
     for (long long cut = 1; cut < size; ++cut) {
         data.paragraphs[0] = moved(data.paragraphs[0], 1, cut);
-        decodeAll();
+        EXPECT_LE(decodeAll(), most) << "cut at " << cut;
     }
     data.paragraphs[0] = good.paragraphs[0];
     for (std::size_t at = 0; at < block.size(); ++at) {
@@ -179,9 +217,11 @@ TEST_F(DamagedBlockDataTest, EveryCutAndEveryByteValueAtEveryOffsetIsSurvived)
             std::string bytes = block;
             bytes[at] = static_cast<char>(value);
             rewrite(bytes);
-            decodeAll();
+            EXPECT_LE(decodeAll(), most) << "byte " << value << " at " << at;
         }
     }
+    rewrite(block);
+    EXPECT_EQ(decodeAll(), intact);
 }
 
 TEST_F(DamagedBlockDataTest, DeepNestingEndsTheParagraphInsteadOfTheStack)

@@ -119,15 +119,23 @@ TEST_F(StressServiceImplTest, DeletionReturnsTheStressIdWheneverTheMarkWasHeld)
     EXPECT_EQ(77, store->deleteStressFromMemory(unknown.get()));
     EXPECT_EQ(0, store->textStressMemorySize());
 
-    // The caller takes the held record to store its deletion.
+    // The window's road: the held record, marked deleted, is passed in and
+    // then saved by a job; it stays alive (AddressSanitizer would report it).
     TextStress* shown = store->addStressToMemory(record(StressHighlight, number(0, 1, 3), number(0, 1, 5), 0, 88));
     Stress* heldRecord = shown->getStress();
     ASSERT_TRUE(listed(*service.page.leftPage, shown));
-    std::unique_ptr<Stress> taken;
-    EXPECT_EQ(88, store->deleteStressFromMemory(heldRecord, &taken));
-    EXPECT_EQ(heldRecord, taken.get());
+    heldRecord->deleted = 1;
+    EXPECT_EQ(88, store->deleteStressFromMemory(heldRecord));
     EXPECT_TRUE(service.page.leftPage->stresses.empty());
     EXPECT_TRUE(store->getNotes()->empty());
+    std::thread job([&] { EXPECT_TRUE(store->saveStressToLocal(heldRecord)); });
+    job.join();
+    const std::vector<std::unique_ptr<Stress>> unsent = store->loadStressNoneUpload("42", "7");
+    ASSERT_EQ(1u, unsent.size());
+    EXPECT_EQ(1, unsent.front()->deleted);
+
+    // Adopted again, the record is the store's once more (freed once).
+    EXPECT_EQ(store->addStressToMemory(std::unique_ptr<Stress>(heldRecord))->getStress(), heldRecord);
 }
 
 TEST_F(StressServiceImplTest, MarkTurnedIntoANoteTypeLeavesNoTraceWhenDeleted)

@@ -9,13 +9,16 @@
 #include <QPoint>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 // A reading window that records the callbacks the engine makes and shows the
 // theme the test sets. Menus and dialogs report themselves as shown once
-// asked to show.
+// asked to show. With the reading mutex set, every callback but
+// getCurrentPageStyle (which painting asks) checks that the engine let go of
+// it: a window may paint, or run a modal box that paints, in any of them.
 class RecordingReadArea : public ReadAreaInterface {
 public:
     ~RecordingReadArea() override = default;
@@ -31,13 +34,16 @@ public:
     StressService* store = nullptr;
     std::vector<std::unique_ptr<Stress>> menuStresses;
     Stress* menuStress = nullptr;  // the last stress a menu or the note dialog was shown for
+    ElementArea* menuImage = nullptr;  // the area the last image menu was shown for
     bool menuWebAddress = false;
     bool selectMenuShown = false;
     bool noteDialogShown = false;
     int noteMode = 0;
-    // When set, every repaint callback checks that the engine let go of it.
+    // What the window does on showMessage after it is recorded (a modal box).
+    std::function<void(const QString&)> messageBox;
     QMutex* readingMutex = nullptr;
-    bool repaintedUnderMutex = false;
+    // The callbacks made while the reading mutex was held.
+    std::vector<std::string> underMutex;
 
     int count(const std::string& call) const
     {
@@ -46,15 +52,23 @@ public:
         return n;
     }
 
-    void setReaderCursor(Qt::CursorShape shape) override { cursors.push_back(shape); }
-    void repaint() override { painted("repaint"); }
-    void reMakePageAndPaint() override { painted("reMakePageAndPaint"); }
-    void finishPart(PageIndexHandle*) override {}
-    void finishAll(bool) override {}
-    bool isShowSelectMenu() override { return selectMenuShown; }
+    void setReaderCursor(Qt::CursorShape shape) override
+    {
+        mutexFree("setReaderCursor");
+        cursors.push_back(shape);
+    }
+    void repaint() override { record("repaint"); }
+    void reMakePageAndPaint() override { record("reMakePageAndPaint"); }
+    void finishPart(PageIndexHandle*) override { mutexFree("finishPart"); }
+    void finishAll(bool) override { mutexFree("finishAll"); }
+    bool isShowSelectMenu() override
+    {
+        mutexFree("isShowSelectMenu");
+        return selectMenuShown;
+    }
     void showSelectMenu(Stress* stress, bool web, QPoint point) override
     {
-        calls.push_back("showSelectMenu");
+        record("showSelectMenu");
         shownFor(stress);
         menuWebAddress = web;
         menuPoints.push_back(point);
@@ -62,41 +76,61 @@ public:
     }
     void hideSelectMenu() override
     {
-        calls.push_back("hideSelectMenu");
+        record("hideSelectMenu");
         selectMenuShown = false;
     }
-    void showImageSelectMenu(ElementArea*, Stress* stress, QPoint point) override
+    void showImageSelectMenu(ElementArea* image, Stress* stress, QPoint point) override
     {
-        calls.push_back("showImageSelectMenu");
+        record("showImageSelectMenu");
+        menuImage = image;
         shownFor(stress);
         menuPoints.push_back(point);
     }
-    void hideImageSelectMenu() override { calls.push_back("hideImageSelectMenu"); }
-    Stress* getCurrentStress() override { return noteDialogShown ? menuStress : nullptr; }
-    bool isShowNoteDialog() override { return noteDialogShown; }
+    void hideImageSelectMenu() override { record("hideImageSelectMenu"); }
+    Stress* getCurrentStress() override
+    {
+        mutexFree("getCurrentStress");
+        return noteDialogShown ? menuStress : nullptr;
+    }
+    bool isShowNoteDialog() override
+    {
+        mutexFree("isShowNoteDialog");
+        return noteDialogShown;
+    }
     void hideNoteDialog() override
     {
-        calls.push_back("hideNoteDialog");
+        record("hideNoteDialog");
         noteDialogShown = false;
     }
     void showNoteDialog(Stress* stress, int mode) override
     {
-        calls.push_back("showNoteDialog");
+        record("showNoteDialog");
         menuStress = stress;
         noteMode = mode;
         noteDialogShown = true;
     }
-    void hideTranslateDialog() override { calls.push_back("hideTranslateDialog"); }
-    void hideHotKeysTable() override { calls.push_back("hideHotKeysTable"); }
-    void hideWordSettingPanel() override { calls.push_back("hideWordSettingPanel"); }
-    void hideTypeFaceSettingPanel() override { calls.push_back("hideTypeFaceSettingPanel"); }
-    void hideSeachResultPanel() override { calls.push_back("hideSeachResultPanel"); }
+    void hideTranslateDialog() override { record("hideTranslateDialog"); }
+    void hideHotKeysTable() override { record("hideHotKeysTable"); }
+    void hideWordSettingPanel() override { record("hideWordSettingPanel"); }
+    void hideTypeFaceSettingPanel() override { record("hideTypeFaceSettingPanel"); }
+    void hideSeachResultPanel() override { record("hideSeachResultPanel"); }
     PageStyle* getCurrentPageStyle() override { return pageStyle; }
-    void showAnimation() override {}
-    void hideAnimation() override {}
-    void makeCatalogSelectd(Catalog* catalog) override { selectedCatalogs.push_back(catalog); }
-    void setReaderFocus() override { calls.push_back("setReaderFocus"); }
-    void showMessage(QString message) override { messages.push_back(message); }
+    void showAnimation() override { mutexFree("showAnimation"); }
+    void hideAnimation() override { mutexFree("hideAnimation"); }
+    void makeCatalogSelectd(Catalog* catalog) override
+    {
+        mutexFree("makeCatalogSelectd");
+        selectedCatalogs.push_back(catalog);
+    }
+    void setReaderFocus() override { record("setReaderFocus"); }
+    void showMessage(QString message) override
+    {
+        mutexFree("showMessage");
+        messages.push_back(message);
+        if (messageBox) {
+            messageBox(message);
+        }
+    }
 
 private:
     void shownFor(Stress* stress)
@@ -107,15 +141,20 @@ private:
             menuStresses.emplace_back(stress);
         }
     }
-    void painted(const char* call)
+    void record(const char* call)
     {
+        mutexFree(call);
         calls.push_back(call);
-        if (readingMutex != nullptr) {
-            if (readingMutex->tryLock()) {
-                readingMutex->unlock();
-            } else {
-                repaintedUnderMutex = true;
-            }
+    }
+    void mutexFree(const char* call)
+    {
+        if (readingMutex == nullptr) {
+            return;
+        }
+        if (readingMutex->tryLock()) {
+            readingMutex->unlock();
+        } else {
+            underMutex.push_back(call);
         }
     }
 };

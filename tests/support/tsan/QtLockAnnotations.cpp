@@ -1,0 +1,270 @@
+// Qt 5 is not built with ThreadSanitizer: QMutex, QReadWriteLock and
+// QWaitCondition order threads through futexes it cannot see, so every
+// section they guard would look like a race. Preloaded into the programs of
+// the ThreadSanitizer run (scripts/test.sh), this library stands in for their
+// exported operations, calls Qt's own, and tells ThreadSanitizer what each one
+// means: a lock acquires the object, an unlock releases it, a wait releases its
+// mutex and acquires it again with the condition. A QThreadPool hands its jobs
+// over under such locks inside Qt, so its start and waitForDone are wrapped
+// too: a job begins after its start and ends before waitForDone returns.
+// Other calls inside Qt bind to Qt's own code and stay unseen; their reports
+// are suppressed (qt.supp).
+#include <QDeadlineTimer>
+#include <QMutex>
+#include <QReadWriteLock>
+#include <QRunnable>
+#include <QThreadPool>
+#include <QWaitCondition>
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <utility>
+
+extern "C" {
+void __tsan_acquire(void* address);
+void __tsan_release(void* address);
+}
+
+namespace {
+
+// Qt's own definition of a symbol, found past this library.
+template <typename Function>
+Function qtOwn(const char* symbol)
+{
+    void* found = dlsym(RTLD_NEXT, symbol);
+    if (found == nullptr) {
+        std::fprintf(stderr, "lumenary_tsan_qt: %s not found in Qt\n", symbol);
+        std::abort();
+    }
+    return reinterpret_cast<Function>(found);
+}
+
+// A pool job as Qt runs it: begins where its start released it and, once
+// done, releases the pool for waitForDone.
+class AnnotatedJob : public QRunnable {
+public:
+    AnnotatedJob(QThreadPool* pool, QRunnable* job) : pool(pool), job(job) { __tsan_release(this); }
+    AnnotatedJob(QThreadPool* pool, std::function<void()> function)
+        : pool(pool), function(std::move(function))
+    {
+        __tsan_release(this);
+    }
+    void run() override
+    {
+        __tsan_acquire(this);
+        if (job != nullptr) {
+            const bool owned = job->autoDelete();
+            job->run();
+            if (owned) {
+                delete job;
+            }
+        } else {
+            function();
+        }
+        __tsan_release(pool);
+    }
+
+private:
+    QThreadPool* pool;
+    QRunnable* job = nullptr;
+    std::function<void()> function;
+};
+
+}  // namespace
+
+void QMutex::lock() QT_MUTEX_LOCK_NOEXCEPT
+{
+    static const auto own = qtOwn<void (*)(QMutex*)>("_ZN6QMutex4lockEv");
+    own(this);
+    __tsan_acquire(this);
+}
+
+bool QMutex::tryLock(int timeout) QT_MUTEX_LOCK_NOEXCEPT
+{
+    static const auto own = qtOwn<bool (*)(QMutex*, int)>("_ZN6QMutex7tryLockEi");
+    const bool locked = own(this, timeout);
+    if (locked) {
+        __tsan_acquire(this);
+    }
+    return locked;
+}
+
+void QMutex::unlock() noexcept
+{
+    static const auto own = qtOwn<void (*)(QMutex*)>("_ZN6QMutex6unlockEv");
+    __tsan_release(this);
+    own(this);
+}
+
+void QReadWriteLock::lockForRead()
+{
+    static const auto own = qtOwn<void (*)(QReadWriteLock*)>("_ZN14QReadWriteLock11lockForReadEv");
+    own(this);
+    __tsan_acquire(this);
+}
+
+void QReadWriteLock::lockForWrite()
+{
+    static const auto own = qtOwn<void (*)(QReadWriteLock*)>("_ZN14QReadWriteLock12lockForWriteEv");
+    own(this);
+    __tsan_acquire(this);
+}
+
+bool QReadWriteLock::tryLockForRead()
+{
+    static const auto own = qtOwn<bool (*)(QReadWriteLock*)>("_ZN14QReadWriteLock14tryLockForReadEv");
+    const bool locked = own(this);
+    if (locked) {
+        __tsan_acquire(this);
+    }
+    return locked;
+}
+
+bool QReadWriteLock::tryLockForRead(int timeout)
+{
+    static const auto own = qtOwn<bool (*)(QReadWriteLock*, int)>("_ZN14QReadWriteLock14tryLockForReadEi");
+    const bool locked = own(this, timeout);
+    if (locked) {
+        __tsan_acquire(this);
+    }
+    return locked;
+}
+
+bool QReadWriteLock::tryLockForWrite()
+{
+    static const auto own = qtOwn<bool (*)(QReadWriteLock*)>("_ZN14QReadWriteLock15tryLockForWriteEv");
+    const bool locked = own(this);
+    if (locked) {
+        __tsan_acquire(this);
+    }
+    return locked;
+}
+
+bool QReadWriteLock::tryLockForWrite(int timeout)
+{
+    static const auto own = qtOwn<bool (*)(QReadWriteLock*, int)>("_ZN14QReadWriteLock15tryLockForWriteEi");
+    const bool locked = own(this, timeout);
+    if (locked) {
+        __tsan_acquire(this);
+    }
+    return locked;
+}
+
+void QReadWriteLock::unlock()
+{
+    static const auto own = qtOwn<void (*)(QReadWriteLock*)>("_ZN14QReadWriteLock6unlockEv");
+    __tsan_release(this);
+    own(this);
+}
+
+bool QWaitCondition::wait(QMutex* mutex, unsigned long time)
+{
+    static const auto own = qtOwn<bool (*)(QWaitCondition*, QMutex*, unsigned long)>("_ZN14QWaitCondition4waitEP6QMutexm");
+    __tsan_release(mutex);
+    const bool woken = own(this, mutex, time);
+    __tsan_acquire(mutex);
+    __tsan_acquire(this);
+    return woken;
+}
+
+bool QWaitCondition::wait(QMutex* mutex, QDeadlineTimer deadline)
+{
+    static const auto own = qtOwn<bool (*)(QWaitCondition*, QMutex*, QDeadlineTimer)>("_ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer");
+    __tsan_release(mutex);
+    const bool woken = own(this, mutex, deadline);
+    __tsan_acquire(mutex);
+    __tsan_acquire(this);
+    return woken;
+}
+
+bool QWaitCondition::wait(QReadWriteLock* lock, unsigned long time)
+{
+    static const auto own = qtOwn<bool (*)(QWaitCondition*, QReadWriteLock*, unsigned long)>("_ZN14QWaitCondition4waitEP14QReadWriteLockm");
+    __tsan_release(lock);
+    const bool woken = own(this, lock, time);
+    __tsan_acquire(lock);
+    __tsan_acquire(this);
+    return woken;
+}
+
+bool QWaitCondition::wait(QReadWriteLock* lock, QDeadlineTimer deadline)
+{
+    static const auto own = qtOwn<bool (*)(QWaitCondition*, QReadWriteLock*, QDeadlineTimer)>(
+        "_ZN14QWaitCondition4waitEP14QReadWriteLock14QDeadlineTimer");
+    __tsan_release(lock);
+    const bool woken = own(this, lock, deadline);
+    __tsan_acquire(lock);
+    __tsan_acquire(this);
+    return woken;
+}
+
+void QWaitCondition::wakeOne()
+{
+    static const auto own = qtOwn<void (*)(QWaitCondition*)>("_ZN14QWaitCondition7wakeOneEv");
+    __tsan_release(this);
+    own(this);
+}
+
+void QWaitCondition::wakeAll()
+{
+    static const auto own = qtOwn<void (*)(QWaitCondition*)>("_ZN14QWaitCondition7wakeAllEv");
+    __tsan_release(this);
+    own(this);
+}
+
+void QThreadPool::start(QRunnable* job, int priority)
+{
+    static const auto own = qtOwn<void (*)(QThreadPool*, QRunnable*, int)>("_ZN11QThreadPool5startEP9QRunnablei");
+    if (job == nullptr) {
+        return;
+    }
+    own(this, new AnnotatedJob(this, job), priority);
+}
+
+void QThreadPool::start(std::function<void()> function, int priority)
+{
+    static const auto own = qtOwn<void (*)(QThreadPool*, QRunnable*, int)>("_ZN11QThreadPool5startEP9QRunnablei");
+    if (!function) {
+        return;
+    }
+    own(this, new AnnotatedJob(this, std::move(function)), priority);
+}
+
+bool QThreadPool::tryStart(QRunnable* job)
+{
+    static const auto own = qtOwn<bool (*)(QThreadPool*, QRunnable*)>("_ZN11QThreadPool8tryStartEP9QRunnable");
+    if (job == nullptr) {
+        return false;
+    }
+    auto* annotated = new AnnotatedJob(this, job);
+    if (own(this, annotated)) {
+        return true;
+    }
+    delete annotated;
+    return false;
+}
+
+bool QThreadPool::tryStart(std::function<void()> function)
+{
+    static const auto own = qtOwn<bool (*)(QThreadPool*, QRunnable*)>("_ZN11QThreadPool8tryStartEP9QRunnable");
+    if (!function) {
+        return false;
+    }
+    auto* annotated = new AnnotatedJob(this, std::move(function));
+    if (own(this, annotated)) {
+        return true;
+    }
+    delete annotated;
+    return false;
+}
+
+bool QThreadPool::waitForDone(int timeout)
+{
+    static const auto own = qtOwn<bool (*)(QThreadPool*, int)>("_ZN11QThreadPool11waitForDoneEi");
+    const bool done = own(this, timeout);
+    __tsan_acquire(this);
+    return done;
+}
