@@ -277,6 +277,7 @@ void ReaderWidget::updateReaderContent()
     isNeedUpdateContent = true;
     update();
     isContentReady = true;
+    emit pageReady();
 }
 
 void ReaderWidget::finishAllDataUpdateReaderContent()

@@ -112,6 +112,8 @@ signals:
     void updatePartReaderContent();
     void updateAllReaderContent();
     void makeCatalogList();
+    // A prepared page arrived: the first one, or the first after a re-layout.
+    void pageReady();
 
 public slots:
     void windowsClose(QCloseEvent* event);

@@ -58,7 +58,7 @@ public:
         if (options.hubPosition) hub.positions.insert(QString::fromStdString(bookId).toLongLong(), options.hubPosition);
         // The shell writes the template out of the resources into the library folder.
         hub.xhtmlTemplateFile = QString::fromStdString(folder.file("xhtml.temp"));
-        QFile::copy(QStringLiteral(":/resource/xhtml.temp"), hub.xhtmlTemplateFile);
+        QFile::copy(QStringLiteral(":/resource/resource/xhtml.temp"), hub.xhtmlTemplateFile);
         auto* book = new Book();
         book->bookId = bookId;
         book->path = path;
