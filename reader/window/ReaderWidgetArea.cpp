@@ -227,12 +227,8 @@ void ReaderWidget::entryPageByNumber(long long number)
         return;
     }
     readService->runClose();
-    bool moved = false;
-    {
-        QMutexLocker locker(readerService->getMutex());
-        moved = readService->updatePageByPosition(number);
-    }
-    if (moved) {
+    // The facade takes the reading mutex itself here.
+    if (readService->updatePageByPosition(number)) {
         update();
     }
 }
@@ -254,6 +250,7 @@ void ReaderWidget::recordCurrentPosition()
         return;
     }
     QMutexLocker locker(readerService->getMutex());
+    // The page's areas hold only until the next preparation: read them under the mutex.
     BookMarkService marks(book, config.get(), readService);
     Page* page = readService->getPage();
     long long start = marks.getCurrentBookMarkStart(page->leftPage.get());
@@ -265,6 +262,7 @@ void ReaderWidget::recordCurrentPosition()
     }
     currentPosition = start;
     std::unique_ptr<Stress> mark = marks.makeBookMarkStress();
+    locker.unlock();
     if (mark) {
         mark->stressType = StressPositionMark;
         readService->getStressService()->addStressToMemory(std::move(mark));

@@ -2,7 +2,9 @@
 // re-layouts, closing and the messages of failed parses.
 #include "tests/reader/window/OpenedWindow.h"
 
+#include "core/foundation/model/Catalog.h"
 #include "reader/engine/api/StressService.h"
+#include "reader/engine/parse/ParseFinishData.h"
 #include "reader/window/ReaderParseThread.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/ZipFixture.h"
@@ -313,4 +315,25 @@ TEST_F(ReaderWindowTest, AWindowWhoseBookNeverOpenedClosesAtOnce)
     EXPECT_FALSE(hub.names().contains("saveReaderPosition"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dialog.isNull());
+}
+
+TEST_F(ReaderWindowTest, JumpsByPositionByCatalogAndToTheFirstPage)
+{
+    const std::string path = corpusEpub();
+    if (path.empty()) GTEST_SKIP() << "corpus missing";
+    OpenedWindow window(path, "113");
+    ASSERT_TRUE(window.waitForWholeBook());
+    for (int i = 0; i < 4; ++i) tap(window.reader, QPoint(window.reader->width() - 2, 300));
+    const long long fourth = window.shownStart();
+    window.reader->toFirstPage();
+    EXPECT_EQ(window.shownStart(), 0);
+    window.reader->entryPageByNumber(fourth);
+    EXPECT_EQ(window.shownStart(), fourth);
+
+    Catalog* root = window.reader->getAbstractReadService()->getParseFinishData()->getCatalog();
+    ASSERT_NE(root, nullptr);
+    ASSERT_GE(root->children.size(), 2u);
+    window.reader->toFirstPage();
+    window.reader->entryPageByCatalog(root->children.back().get());
+    EXPECT_GT(window.shownStart(), fourth) << "the last chapter lies beyond the fourth page";
 }
