@@ -42,6 +42,27 @@ Function qtOwn(const char* symbol)
     return reinterpret_cast<Function>(found);
 }
 
+// A try-lock that succeeded acquires the lock.
+bool acquiredIf(bool locked, void* lock)
+{
+    if (locked) {
+        __tsan_acquire(lock);
+    }
+    return locked;
+}
+
+// Qt's wait unlocks and relocks the mutex inside itself.
+template <typename Lock, typename Time>
+bool annotatedWait(QWaitCondition* condition, Lock* lock, Time time,
+                   bool (*own)(QWaitCondition*, Lock*, Time))
+{
+    __tsan_release(lock);
+    const bool woken = own(condition, lock, time);
+    __tsan_acquire(lock);
+    __tsan_acquire(condition);
+    return woken;
+}
+
 // A pool job as Qt runs it: begins where its start released it and, once
 // done, releases the pool for waitForDone.
 class AnnotatedJob : public QRunnable {
@@ -73,6 +94,16 @@ private:
     std::function<void()> function;
 };
 
+// A job the pool does not take is not run, so its wrapper goes.
+bool startOrDrop(QThreadPool* pool, AnnotatedJob* job, bool (*own)(QThreadPool*, QRunnable*))
+{
+    if (own(pool, job)) {
+        return true;
+    }
+    delete job;
+    return false;
+}
+
 }  // namespace
 
 void QMutex::lock() QT_MUTEX_LOCK_NOEXCEPT
@@ -85,11 +116,7 @@ void QMutex::lock() QT_MUTEX_LOCK_NOEXCEPT
 bool QMutex::tryLock(int timeout) QT_MUTEX_LOCK_NOEXCEPT
 {
     static const auto own = qtOwn<bool (*)(QMutex*, int)>("_ZN6QMutex7tryLockEi");
-    const bool locked = own(this, timeout);
-    if (locked) {
-        __tsan_acquire(this);
-    }
-    return locked;
+    return acquiredIf(own(this, timeout), this);
 }
 
 void QMutex::unlock() noexcept
@@ -116,41 +143,25 @@ void QReadWriteLock::lockForWrite()
 bool QReadWriteLock::tryLockForRead()
 {
     static const auto own = qtOwn<bool (*)(QReadWriteLock*)>("_ZN14QReadWriteLock14tryLockForReadEv");
-    const bool locked = own(this);
-    if (locked) {
-        __tsan_acquire(this);
-    }
-    return locked;
+    return acquiredIf(own(this), this);
 }
 
 bool QReadWriteLock::tryLockForRead(int timeout)
 {
     static const auto own = qtOwn<bool (*)(QReadWriteLock*, int)>("_ZN14QReadWriteLock14tryLockForReadEi");
-    const bool locked = own(this, timeout);
-    if (locked) {
-        __tsan_acquire(this);
-    }
-    return locked;
+    return acquiredIf(own(this, timeout), this);
 }
 
 bool QReadWriteLock::tryLockForWrite()
 {
     static const auto own = qtOwn<bool (*)(QReadWriteLock*)>("_ZN14QReadWriteLock15tryLockForWriteEv");
-    const bool locked = own(this);
-    if (locked) {
-        __tsan_acquire(this);
-    }
-    return locked;
+    return acquiredIf(own(this), this);
 }
 
 bool QReadWriteLock::tryLockForWrite(int timeout)
 {
     static const auto own = qtOwn<bool (*)(QReadWriteLock*, int)>("_ZN14QReadWriteLock15tryLockForWriteEi");
-    const bool locked = own(this, timeout);
-    if (locked) {
-        __tsan_acquire(this);
-    }
-    return locked;
+    return acquiredIf(own(this, timeout), this);
 }
 
 void QReadWriteLock::unlock()
@@ -163,42 +174,26 @@ void QReadWriteLock::unlock()
 bool QWaitCondition::wait(QMutex* mutex, unsigned long time)
 {
     static const auto own = qtOwn<bool (*)(QWaitCondition*, QMutex*, unsigned long)>("_ZN14QWaitCondition4waitEP6QMutexm");
-    __tsan_release(mutex);
-    const bool woken = own(this, mutex, time);
-    __tsan_acquire(mutex);
-    __tsan_acquire(this);
-    return woken;
+    return annotatedWait(this, mutex, time, own);
 }
 
 bool QWaitCondition::wait(QMutex* mutex, QDeadlineTimer deadline)
 {
     static const auto own = qtOwn<bool (*)(QWaitCondition*, QMutex*, QDeadlineTimer)>("_ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer");
-    __tsan_release(mutex);
-    const bool woken = own(this, mutex, deadline);
-    __tsan_acquire(mutex);
-    __tsan_acquire(this);
-    return woken;
+    return annotatedWait(this, mutex, deadline, own);
 }
 
 bool QWaitCondition::wait(QReadWriteLock* lock, unsigned long time)
 {
     static const auto own = qtOwn<bool (*)(QWaitCondition*, QReadWriteLock*, unsigned long)>("_ZN14QWaitCondition4waitEP14QReadWriteLockm");
-    __tsan_release(lock);
-    const bool woken = own(this, lock, time);
-    __tsan_acquire(lock);
-    __tsan_acquire(this);
-    return woken;
+    return annotatedWait(this, lock, time, own);
 }
 
 bool QWaitCondition::wait(QReadWriteLock* lock, QDeadlineTimer deadline)
 {
     static const auto own = qtOwn<bool (*)(QWaitCondition*, QReadWriteLock*, QDeadlineTimer)>(
         "_ZN14QWaitCondition4waitEP14QReadWriteLock14QDeadlineTimer");
-    __tsan_release(lock);
-    const bool woken = own(this, lock, deadline);
-    __tsan_acquire(lock);
-    __tsan_acquire(this);
-    return woken;
+    return annotatedWait(this, lock, deadline, own);
 }
 
 void QWaitCondition::wakeOne()
@@ -239,12 +234,7 @@ bool QThreadPool::tryStart(QRunnable* job)
     if (job == nullptr) {
         return false;
     }
-    auto* annotated = new AnnotatedJob(this, job);
-    if (own(this, annotated)) {
-        return true;
-    }
-    delete annotated;
-    return false;
+    return startOrDrop(this, new AnnotatedJob(this, job), own);
 }
 
 bool QThreadPool::tryStart(std::function<void()> function)
@@ -253,12 +243,7 @@ bool QThreadPool::tryStart(std::function<void()> function)
     if (!function) {
         return false;
     }
-    auto* annotated = new AnnotatedJob(this, std::move(function));
-    if (own(this, annotated)) {
-        return true;
-    }
-    delete annotated;
-    return false;
+    return startOrDrop(this, new AnnotatedJob(this, std::move(function)), own);
 }
 
 bool QThreadPool::waitForDone(int timeout)
