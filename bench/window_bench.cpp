@@ -34,6 +34,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QMutexLocker>
 #include <QPointer>
 #include <QTemporaryDir>

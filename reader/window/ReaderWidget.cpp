@@ -18,6 +18,7 @@
 #include "reader/engine/api/StressService.h"
 #include "reader/engine/config/ConfigCoreService.h"
 #include "reader/engine/layout/Page.h"
+#include "reader/engine/parse/QTBookZipFileService.h"
 #include "reader/engine/open/ReaderService.h"
 #include "reader/engine/stress/TextSelection.h"
 #include "reader/engine/stress/TextStress.h"
@@ -337,9 +338,8 @@ ReadAreaConfig ReaderWidget::getCurrentReadAreaConfig() { return config->getCurr
 
 QPixmap* ReaderWidget::getImage(QString path)
 {
-    Q_UNUSED(path);
-    // The image menu (and with it the archive reads) comes with the pop-ups.
-    return nullptr;
+    if (!readService) return nullptr;
+    return readService->getBookZipFileService()->getImage(path.toStdString());
 }
 
 void ReaderWidget::setUserSelectedCatalog(bool selected)

@@ -310,6 +310,10 @@ TEST_F(ReaderWindowTest, AWindowWhoseBookNeverOpenedClosesAtOnce)
     QCoreApplication::processEvents();
     EXPECT_EQ(reader->titleLabel(), nullptr) << "no theme, no title bar";
     SyntheticInput::doubleClick(reader, QPoint(10, 10));
+    reader->addCloseType(CloseSelectMenu);
+    reader->runClose();
+    EXPECT_EQ(reader->getImage("cover.jpg"), nullptr);
+    EXPECT_EQ(reader->getTextStress(5), nullptr);
     dialog->close();
     EXPECT_TRUE(hub.names().contains("removeCurrentOpenedReader"));
     EXPECT_FALSE(hub.names().contains("saveReaderPosition"));
