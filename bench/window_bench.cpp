@@ -168,6 +168,8 @@ bool benchBook(const std::string& path, const QString& home, const QString& temp
             std::printf("  the book did not open\n");
             return false;
         }
+        // The earlier windows left a read history: turn from the beginning.
+        window.reader->toFirstPage();
         turns(window, spread ? "double" : "single", ok);
 
         double worstTheme = 0;
