@@ -1,0 +1,272 @@
+// Opens books in the real reading window, as the shelf builds it (on a
+// recording hub), and prints against the bars:
+//   - open to the first painted frame, first open (empty parse cache) and second;
+//   - a right-edge tap turn to the painted frame, median and 99th percentile,
+//     single pages and spreads;
+//   - a theme switch (settings change, theme pass, painted frame);
+//   - a text-size change to the first painted page of the new layout;
+//   - a close while the parse runs.
+//
+//   window_bench [--shots DIR] BOOK.epub|BOOK.txt ...   (a "-gbk.txt" book is re-encoded to UTF-8 first)
+//
+// With --shots the dialog is saved as DIR/<book>-<single|double>-theme<N>.png.
+// Runs offscreen unless QT_QPA_PLATFORM says otherwise (README: under xvfb-run).
+#include "app/foundation/config/AppPaths.h"
+#include "app/foundation/config/ConfigBaseService.h"
+#include "app/foundation/log/QTLogService.h"
+#include "app/foundation/window/Dialog.h"
+#include "core/foundation/model/Book.h"
+#include "core/foundation/model/Position.h"
+#include "reader/engine/api/AbstractReadService.h"
+#include "reader/engine/api/SDKParaInfo.h"
+#include "reader/engine/config/ConfigCoreService.h"
+#include "reader/engine/layout/Page.h"
+#include "reader/engine/local/ReaderInitService.h"
+#include "reader/engine/open/ReaderService.h"
+#include "reader/window/ReaderDialogBuilder.h"
+#include "reader/window/ReaderWidget.h"
+#include "tests/reader/engine/support/CorpusBook.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/qt/FakeHub.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using Clock = QElapsedTimer;
+
+double ms(const Clock& clock) { return clock.nsecsElapsed() / 1e6; }
+
+bool waitFor(const std::function<bool()>& condition)
+{
+    Clock clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > 120000) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
+}
+
+// One reading dialog of the book, built as the shelf builds it.
+struct Window {
+    Window(const std::string& path, const QString& cacheFolder, const QString& templatePath, int bookId,
+           PageIndexService::PageNum mode)
+    {
+        hub.login = true;
+        hub.xhtmlTemplateFile = templatePath;
+        auto* book = new Book();
+        book->bookId = std::to_string(bookId);
+        book->path = path;
+        book->title = QFileInfo(QString::fromStdString(path)).completeBaseName().toStdString();
+        auto config = std::make_unique<ConfigCoreService>("7", QString::number(bookId), nullptr);
+        config->setPageNum(mode);
+        config->setReaderWindowSize(mode == PageIndexService::DoublePage ? QSize(1600, 900) : QSize(1000, 900));
+        reader = ReaderDialogBuilder::open(book, std::move(config), &hub, &hub.user, new SDKParaInfo("7", "a", "k"),
+                                           cacheFolder, QStringLiteral("WenQuanYi Micro Hei"));
+        dialog = reader->window();
+        QObject::connect(reader, &ReaderWidget::pageReady, [this] { ++pagesReady; });
+    }
+    ~Window()
+    {
+        if (dialog) dialog->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete dialog.data();
+    }
+    // Paints the reading area now.
+    void paint() { reader->QWidget::repaint(); }
+    long long shownStart()
+    {
+        QMutexLocker locker(reader->getReaderService()->getMutex());
+        Position* start = reader->getAbstractReadService()->getPage()->getStartPosition();
+        return start ? start->getCurrentNumber() : -1;
+    }
+
+    FakeHub hub;
+    ReaderWidget* reader = nullptr;
+    QPointer<QWidget> dialog;
+    int pagesReady = 0;
+};
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<size_t>(p * (values.size() - 1) + 0.5))];
+}
+
+void report(const char* what, double value, double bar)
+{
+    std::printf("  %-44s %8.2f ms  (bar %5.0f ms) %s\n", what, value, bar, value <= bar ? "ok" : "OVER");
+}
+
+double openToFirstFrame(const std::string& path, const QString& cache, const QString& templ, int id)
+{
+    Clock clock;
+    clock.start();
+    Window window(path, cache, templ, id, PageIndexService::SinglePage);
+    if (!waitFor([&] { return window.pagesReady > 0; })) return -1;
+    window.paint();
+    return ms(clock);
+}
+
+// Turns by right-edge taps, each followed by its painted frame.
+void turns(Window& window, const char* mode, bool& ok)
+{
+    std::vector<double> times;
+    for (int i = 0; i < 200; ++i) {
+        const long long before = window.shownStart();
+        const QPoint edge(window.reader->width() - 2, window.reader->height() / 2);
+        Clock clock;
+        clock.start();
+        QMouseEvent press(QEvent::MouseButtonPress, edge, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.reader, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, edge, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.reader, &release);
+        window.paint();
+        times.push_back(ms(clock));
+        if (window.shownStart() == before) break;
+    }
+    char label[80];
+    std::snprintf(label, sizeof label, "turn to painted frame, %s, median", mode);
+    report(label, percentile(times, 0.5), 4);
+    ok &= percentile(times, 0.5) <= 4;
+    std::snprintf(label, sizeof label, "turn to painted frame, %s, p99 (%zu turns)", mode, times.size());
+    report(label, percentile(times, 0.99), 16);
+    ok &= percentile(times, 0.99) <= 16;
+}
+
+bool benchBook(const std::string& path, const QString& home, const QString& templ, const QString& shots, int& id)
+{
+    const QString name = QFileInfo(QString::fromStdString(path)).completeBaseName();
+    std::printf("%s\n", name.toUtf8().constData());
+    bool ok = true;
+    const QString cache = home + "/cache-" + QString::number(id);
+    const double first = openToFirstFrame(path, cache, templ, id);
+    const double second = openToFirstFrame(path, cache, templ, id);
+    report("open to first painted frame, first open", first, 100);
+    report("open to first painted frame, second open", second, 100);
+    ok &= first >= 0 && first <= 100 && second >= 0 && second <= 100;
+
+    for (PageIndexService::PageNum mode : {PageIndexService::SinglePage, PageIndexService::DoublePage}) {
+        const bool spread = mode == PageIndexService::DoublePage;
+        Window window(path, cache, templ, id, mode);
+        if (!waitFor([&] { return window.pagesReady > 0 && window.reader->getReaderService()->isParseReturned(); })) {
+            std::printf("  the book did not open\n");
+            return false;
+        }
+        // The earlier windows left a read history: turn from the beginning.
+        window.reader->toFirstPage();
+        turns(window, spread ? "double" : "single", ok);
+
+        double worstTheme = 0;
+        for (int theme = 1; theme <= 5; ++theme) {
+            Clock clock;
+            clock.start();
+            window.reader->getConfigCoreService()->setStyleName(QString::number(theme));
+            window.reader->updateTheme();
+            window.dialog->repaint();
+            worstTheme = std::max(worstTheme, ms(clock));
+            if (!shots.isEmpty()) {
+                window.dialog->grab().save(QStringLiteral("%1/%2-%3-theme%4.png")
+                                               .arg(shots, name, spread ? "double" : "single")
+                                               .arg(theme));
+            }
+        }
+        report(spread ? "theme switch, double (worst of 5)" : "theme switch, single (worst of 5)", worstTheme, 50);
+        ok &= worstTheme <= 50;
+
+        if (!spread) {
+            const int ready = window.pagesReady;
+            ConfigCoreService* config = window.reader->getConfigCoreService();
+            Clock clock;
+            clock.start();
+            config->setTextSize(config->getTextSize() + 2);
+            window.reader->startChangeConfig();
+            waitFor([&] { return window.pagesReady > ready; });
+            window.paint();
+            report("text-size change to first painted page", ms(clock), 100);
+            ok &= ms(clock) <= 100;
+            waitFor([&] { return window.reader->getReaderService()->isParseReturned(); });
+        }
+    }
+
+    {
+        // A fresh cache: the parse runs for a while after the first page.
+        Window window(path, home + "/cache-close-" + QString::number(id), templ, id, PageIndexService::SinglePage);
+        waitFor([&] { return window.pagesReady > 0; });
+        const bool running = !window.reader->getReaderService()->isParseReturned();
+        Clock clock;
+        clock.start();
+        window.dialog->close();
+        report(running ? "close while the parse runs" : "close (the parse had ended)", ms(clock), 200);
+        ok &= ms(clock) <= 200;
+    }
+    ++id;
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QString shots;
+    std::vector<std::string> books;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--shots" && i + 1 < argc) {
+            shots = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg.rfind("--", 0) == 0) {
+            std::fprintf(stderr, "usage: %s [--shots DIR] BOOK ...\n", argv[0]);
+            return 2;
+        } else {
+            books.push_back(arg);
+        }
+    }
+    if (books.empty()) {
+        std::fprintf(stderr, "usage: %s [--shots DIR] BOOK ...\n", argv[0]);
+        return 2;
+    }
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home(QDir::tempPath() + "/lumenary-window-bench-XXXXXX");
+    qputenv("HOME", home.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    AppPaths::setBasePath(home.path());
+    AppPaths::setDatabaseFilePath(home.path() + "/data");
+    QTLogService log(home.path() + "/log.txt");
+    log.installLog();
+    ReaderInitService::initReaderObject();
+    ReaderInitService::initTheme();
+    ConfigBaseService(ConfigCoreService::dataBaseName()).init();
+    const QString templ = home.path() + "/xhtml.temp";
+    QFile::copy(QStringLiteral(":/resource/resource/xhtml.temp"), templ);
+    if (!shots.isEmpty()) QDir().mkpath(shots);
+
+    TempDir converted;
+    bool ok = true;
+    int id = 1;
+    for (const std::string& book : books) {
+        const std::string path = utf8Book(book, converted);
+        if (path.empty()) {
+            std::printf("%s: not readable as UTF-8\n", book.c_str());
+            ok = false;
+            continue;
+        }
+        ok &= benchBook(path, home.path(), templ, shots, id);
+    }
+    std::printf("%s\n", ok ? "all within the bars" : "some figures over their bars");
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,62 @@
+#include "reader/window/ReaderDialogBuilder.h"
+
+#include "reader/window/ReaderWidget.h"
+
+#include "app/foundation/system/SystemService.h"
+#include "app/foundation/widget/Splitter.h"
+#include "app/foundation/widget/TitleWidget.h"
+#include "app/foundation/window/Dialog.h"
+#include "core/foundation/model/Book.h"
+#include "hub/MainWindowHandler.h"
+#include "reader/engine/config/ConfigCoreService.h"
+
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QScreen>
+
+ReaderWidget* ReaderDialogBuilder::open(Book* book, std::unique_ptr<ConfigCoreService> config,
+                                        MainWindowHandler* hub, User* user, SDKParaInfo* parameters,
+                                        const QString& cacheFolder, const QString& fontName)
+{
+    const int margin = SystemService::getOSName() == SystemService::Windows ? 2 : 0;
+    auto* dialog = new Dialog();
+    const QSize size = config->getReaderWindowSize();
+    dialog->resize(size);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        dialog->move(available.center() - QPoint(size.width() / 2, size.height() / 2));
+    }
+
+    auto* layout = new QGridLayout(dialog);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSpacing(0);
+    auto* title = new TitleWidget();
+    title->setFixedHeight(TitleHeight);
+    auto* content = new QWidget();
+    layout->addWidget(title, 0, 0);
+    layout->addWidget(content, 1, 0);
+
+    auto* contentLayout = new QGridLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    auto* splitter = new Splitter(Qt::Horizontal, content);
+    contentLayout->addWidget(splitter);
+    auto* leftFrame = new QWidget(splitter);
+    leftFrame->setMinimumWidth(300);
+    leftFrame->setMaximumWidth(qMax(300, (size.width() - 2 * margin) / 2));
+    leftFrame->setMouseTracking(true);
+    // The left panel's lists come later; the frame shows only when the
+    // reader left it open.
+    leftFrame->setVisible(config->getLeftPanelStauts());
+    title->resize(size.width(), TitleHeight);
+
+    auto* reader = new ReaderWidget(content, splitter, dialog, leftFrame, title, margin, fontName, std::move(config),
+                                    hub);
+    splitter->addWidget(leftFrame);
+    splitter->addWidget(reader);
+    if (hub) {
+        hub->saveCurrentOpenedReader(QString::fromStdString(book->bookId).toLongLong(), dialog);
+    }
+    reader->openBook(book, cacheFolder, user, parameters);
+    dialog->show();
+    return reader;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class ConfigCoreService;
+class MainWindowHandler;
+class ReaderWidget;
+class SDKParaInfo;
+class User;
+struct Book;
+
+// Builds and shows the reading dialog of one book, as the shelf asks for it:
+// title bar on top, a splitter below with the left frame and the reading
+// area, registered with the hub as the book's open window. The book opens on
+// the area's first resize.
+class ReaderDialogBuilder {
+public:
+    static constexpr int TitleHeight = 50;
+
+    // Book, settings and parameters pass to the window; the user and the hub
+    // stay the caller's and outlive the window. cacheFolder is the parse-cache
+    // folder. Returns the reading area; its window() is the dialog, which the
+    // hub deletes when the window closes.
+    static ReaderWidget* open(Book* book, std::unique_ptr<ConfigCoreService> config, MainWindowHandler* hub,
+                              User* user, SDKParaInfo* parameters, const QString& cacheFolder,
+                              const QString& fontName);
+};

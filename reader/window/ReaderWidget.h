@@ -1,0 +1,211 @@
+#pragma once
+
+#include "reader/engine/api/ReadAreaInterface.h"
+#include "reader/window/ReaderHandler.h"
+#include "reader/window/ReaderStyleSheets.h"
+
+#include "app/foundation/widget/IconButton.h"
+
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+
+class Button;
+class CommonWidget;
+class ConfigCoreService;
+class Dialog;
+class HintService;
+class MainWindowHandler;
+class QCloseEvent;
+class QKeyEvent;
+class QLabel;
+class QThreadPool;
+class ReaderService;
+class SDKParaInfo;
+class Splitter;
+class User;
+class WindowCommonService;
+
+// The content of one reading dialog: the area on which the pages of one open
+// book are painted, the engine's callbacks, and the owner of the book's
+// reading objects, its two one-thread pools and its reading settings. The book
+// opens on the first resize; closing the dialog ends the parse, hands the
+// reading position to the hub and removes the window, which deletes it.
+class ReaderWidget : public QWidget, public ReadAreaInterface, public ReaderHandler {
+    Q_OBJECT
+public:
+    // The reading settings pass to the window; they outlive both pools.
+    ReaderWidget(QWidget* content, Splitter* splitter, Dialog* dialog, QWidget* leftFrame, QWidget* title,
+                 int margin, QString fontName, std::unique_ptr<ConfigCoreService> config, MainWindowHandler* hub);
+    ~ReaderWidget() override;
+
+    // Keeps what the first resize opens; book and parameters pass to the window.
+    void openBook(Book* book, QString cacheFolder, User* user, SDKParaInfo* parameters);
+    void openBook();
+    void handleBookParseWork();
+    void updateWindowTitle();
+
+    // ReadAreaInterface and ReaderHandler.
+    void setReaderCursor(Qt::CursorShape shape) override;
+    void repaint() override;
+    void reMakePageAndPaint() override;
+    void finishPart(PageIndexHandle* handle) override;
+    void finishAll(bool catalogBuilt) override;
+    bool isShowSelectMenu() override { return false; }
+    void showSelectMenu(Stress*, bool, QPoint) override {}
+    void hideSelectMenu() override {}
+    void showImageSelectMenu(ElementArea*, Stress*, QPoint) override {}
+    void hideImageSelectMenu() override {}
+    Stress* getCurrentStress() override { return nullptr; }
+    bool isShowNoteDialog() override { return false; }
+    void hideNoteDialog() override {}
+    void showNoteDialog(Stress*, int) override {}
+    void hideTranslateDialog() override {}
+    void hideHotKeysTable() override {}
+    void hideWordSettingPanel() override {}
+    void hideTypeFaceSettingPanel() override {}
+    void hideSeachResultPanel() override {}
+    PageStyle* getCurrentPageStyle() override;
+    void makeCatalogSelectd(Catalog*) override {}
+    void setReaderFocus() override;
+    void runClose() override;
+    void addCloseType(CloseType type) override;
+    PageIndexService::PageNum getPageNum() override;
+    void setPageNum(PageIndexService::PageNum pageNum) override;
+    void closeSelectMenu() override {}
+    void clearSeachResult() override {}
+    TextStress* getTextStress(long long number) override;
+    void entryPageByNumber(long long number) override;
+    void entryPageByCatalog(Catalog* catalog) override;
+    ConfigCoreService* getConfigCoreService() override { return config.get(); }
+    ReadAreaConfig getCurrentReadAreaConfig() override;
+    AbstractReadService* getAbstractReadService() override { return readService; }
+    QPixmap* getImage(QString path) override;
+    QString makeIconStyle(QString prefix, bool hover, PageStyle* style) override;
+    QString makeIconPath(QString prefix, bool selected, PageStyle* style) override;
+    void startChangeConfig() override;
+    void updateTheme() override;
+    void setUserSelectedCatalog(bool selected) override;
+    void makeNote() override {}
+    void makeBookMarkList() override {}
+    Book* getBook() override { return book; }
+    QString getUserId() override;
+    void saveStress(Stress* stress) override;
+    void deleteStress(long long number) override;
+
+    // True once a prepared page can be shown; input is ignored before.
+    bool contentReady() const { return isContentReady; }
+    ReaderService* getReaderService() const { return readerService.get(); }
+    // The title bar's parts, for the theme pass and the tests.
+    QLabel* titleLabel() const { return title.label; }
+    const ReaderStyleSheets& styleSheets() const { return sheets; }
+
+    // Toggles the bookmark of the left (or only) page or the right one.
+    void operBookMark(bool left);
+    void recordCurrentPosition();
+    long long rememberedPosition() const { return currentPosition; }
+
+signals:
+    void updatePartReaderContent();
+    void updateAllReaderContent();
+    void makeCatalogList();
+    // A prepared page arrived: the first one, or the first after a re-layout.
+    void pageReady();
+
+public slots:
+    void windowsClose(QCloseEvent* event);
+    void readerDialogFinished(int result);
+    void turnOnReaderUI();
+    void showBookShelf();
+    void showMessage(QString text) override;
+    void showMessage(QWidget* content) override;
+    void updateReaderContent();
+    void finishAllDataUpdateReaderContent();
+    void toFirstPage();
+    void showAnimation() override {}
+    void hideAnimation() override {}
+    void keyPress(QKeyEvent* event);
+    void keyRelease(QKeyEvent* event);
+    void pressHandlerMouse(QMouseEvent* event);
+    void releaseHandlerMouse(QMouseEvent* event);
+    void resizeReaderDialog(QResizeEvent* event);
+    void windowsStatusChange();
+    void entryNextPage();
+    void entryPreviousPage();
+    void fullScreenOrRestore();
+    void showFullScreen();
+    void showMinimized();
+    void closeReaderWindow();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct TitleBar {
+        CommonWidget* area = nullptr;
+        QWidget* content = nullptr;
+        QLabel* label = nullptr;
+        IconButton dir, note, bookMark, uploadStress, shelf, wordSetting, typeface;
+        Button* help = nullptr;
+        Button* fullScreen = nullptr;
+        IconButton max, min, close;
+    };
+
+    void makeTitle();
+    void makeWinWindowsManger();
+    void updateFullScreenOrRestoreStatus();
+    // Area size from the widget's size and the page mode, then a re-layout.
+    void updateReadAreaSize(PageIndexService::PageNum pageNum);
+    void areaUpdate();
+    void startParse(bool firstOpen, long long position);
+    QString selectionColor();
+    void showIcon(QLabel* label, const QString& path);
+    bool isGuest();
+
+    QWidget* content;
+    Splitter* splitter;
+    Dialog* dialog;
+    QWidget* leftFrame;
+    QWidget* titleWidget;
+    int margin;
+    QString fontName;
+    MainWindowHandler* hub;
+    // Declared first among the owned parts: the settings outlive the pools
+    // and the reading objects that read them.
+    std::unique_ptr<ConfigCoreService> config;
+    User* user = nullptr;
+    Book* book = nullptr;
+    QString cacheFolder;
+    SDKParaInfo* parameters = nullptr;
+    std::unique_ptr<QThreadPool> parsePool;
+    std::unique_ptr<QThreadPool> workPool;
+    std::unique_ptr<ReaderService> readerService;
+    AbstractReadService* readService = nullptr;
+    HintService* hint = nullptr;
+    WindowCommonService* windowService = nullptr;
+    TitleBar title;
+    ReaderStyleSheets sheets;
+
+    bool isNeedUpdateContent = false;
+    bool isContentReady = false;
+    bool isBookOpened = false;
+    bool isFirstShow = false;
+    // Set on a parse thread, read there only.
+    std::atomic<bool> isParagraphBuilderCreated{false};
+    bool isDoubleClicked = false;
+    long long currentPosition = -1;
+    // Where the first parse started.
+    long long openedPosition = 0;
+    QPoint pressPoint;
+    int lastWheelDelta = 0;
+};

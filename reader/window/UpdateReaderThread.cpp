@@ -1,0 +1,26 @@
+#include "reader/window/UpdateReaderThread.h"
+
+#include "core/foundation/model/PageIndexHandle.h"
+#include "reader/engine/api/AbstractReadService.h"
+#include "reader/engine/open/ReaderService.h"
+
+#include <QMutexLocker>
+
+UpdateReaderThread::UpdateReaderThread(PageIndexHandle* handle, AbstractReadService* readService,
+                                       ReaderService* readerService)
+    : handle(handle), readService(readService), readerService(readerService)
+{
+}
+
+UpdateReaderThread::~UpdateReaderThread() = default;
+
+void UpdateReaderThread::run()
+{
+    {
+        QMutexLocker locker(readerService->getMutex());
+        readService->handleNextPageIndex(handle.get());
+        handle.reset();
+        readService->preparePage();
+    }
+    emit updateContent();
+}

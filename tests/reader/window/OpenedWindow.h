@@ -1,0 +1,118 @@
+#pragma once
+
+#include "app/foundation/theme/ThemeService.h"
+#include "app/foundation/window/Dialog.h"
+#include "core/foundation/model/Book.h"
+#include "core/foundation/model/Position.h"
+#include "reader/engine/api/AbstractReadService.h"
+#include "reader/engine/api/SDKParaInfo.h"
+#include "reader/engine/config/ConfigCoreService.h"
+#include "reader/engine/layout/Page.h"
+#include "reader/engine/local/ReaderInitService.h"
+#include "reader/engine/open/ReaderService.h"
+#include "reader/window/ReaderDialogBuilder.h"
+#include "reader/window/ReaderWidget.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/qt/FakeHub.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMutexLocker>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+// How a test window is opened.
+struct WindowOptions {
+    QString userId = QStringLiteral("7");
+    QString style = QStringLiteral("4");
+    PageIndexService::PageNum pageNum = PageIndexService::SinglePage;
+    QSize size{1000, 800};
+    // The hub's stored position of the book; 0: none.
+    long long hubPosition = 0;
+};
+
+// One reading dialog built as the shelf builds it, on a recording hub, with
+// the real engine reading a real book; the parse cache in a temporary folder.
+// The caller keeps a TestDatabase for the reading settings and the marks.
+class OpenedWindow {
+public:
+    using Options = WindowOptions;
+
+    static void initEngine()
+    {
+        static bool done = false;
+        if (!done) {
+            ReaderInitService::initReaderObject();
+            ReaderInitService::initTheme();
+            done = true;
+        }
+    }
+
+    OpenedWindow(const std::string& path, const std::string& bookId, Options options = {})
+    {
+        initEngine();
+        hub.login = options.userId != User::NoneLoginUserId;
+        if (options.hubPosition) hub.positions.insert(QString::fromStdString(bookId).toLongLong(), options.hubPosition);
+        // The shell writes the template out of the resources into the library folder.
+        hub.xhtmlTemplateFile = QString::fromStdString(folder.file("xhtml.temp"));
+        QFile::copy(QStringLiteral(":/resource/resource/xhtml.temp"), hub.xhtmlTemplateFile);
+        auto* book = new Book();
+        book->bookId = bookId;
+        book->path = path;
+        // The shelf's name of the book; a title is text, never markup.
+        book->title = "<b>Book</b> " + bookId;
+        auto config = std::make_unique<ConfigCoreService>(options.userId, QString::fromStdString(bookId), nullptr);
+        config->setStyleName(options.style);
+        config->setPageNum(options.pageNum);
+        config->setReaderWindowSize(options.size);
+        reader = ReaderDialogBuilder::open(book, std::move(config), &hub, &hub.user,
+                                           new SDKParaInfo(options.userId, "app", "key"),
+                                           QString::fromStdString(folder.file("cache")), QStringLiteral("WenQuanYi Micro Hei"));
+        dialog = static_cast<Dialog*>(reader->window());
+    }
+    ~OpenedWindow()
+    {
+        if (dialog) {
+            dialog->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete dialog.data();
+    }
+
+    // Runs the event loop until the condition holds; false after a minute.
+    static bool waitFor(const std::function<bool()>& condition)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!condition()) {
+            if (clock.elapsed() > 60000) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return true;
+    }
+    bool waitForPage() { return waitFor([this] { return reader->contentReady(); }); }
+    // Also the rest of the book parsed, so every page can be reached.
+    bool waitForWholeBook()
+    {
+        return waitForPage() && waitFor([this] {
+                   return reader->getReaderService()->isParseReturned() &&
+                          reader->getAbstractReadService()->getParseFinish();
+               });
+    }
+
+    // The packed start of the shown page; -1 when none.
+    long long shownStart()
+    {
+        QMutexLocker locker(reader->getReaderService()->getMutex());
+        Position* start = reader->getAbstractReadService()->getPage()->getStartPosition();
+        return start ? start->getCurrentNumber() : -1;
+    }
+
+    TempDir folder;
+    FakeHub hub;
+    ReaderWidget* reader = nullptr;
+    QPointer<Dialog> dialog;
+};
