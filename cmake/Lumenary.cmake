@@ -6,9 +6,10 @@
 # Precompiled headers for the Qt libraries: the Qt headers nearly every file
 # includes, compiled once per library instead of in every file (about a second
 # of a two- to four-second file). Test files gain nothing measurable from them:
-# their time goes to instantiating and instrumenting the test code. ccache
-# caches them too (scripts/test.sh sets the sloppiness it needs);
-# CMAKE_DISABLE_PRECOMPILE_HEADERS=ON turns them off.
+# their time goes to instantiating and instrumenting the test code. Only
+# without a compiler launcher: GCC's precompiled headers differ byte for byte
+# from one build to the next, so with ccache every file using one would miss
+# in a fresh build folder, which costs far more than the headers save.
 set(LUMENARY_PCH_QT_CORE <QByteArray> <QDebug> <QDir> <QFile> <QHash> <QList> <QMap> <QMutex>
     <QObject> <QString> <QStringList> <QVariant> <QVector>)
 set(LUMENARY_PCH_QT_WIDGETS ${LUMENARY_PCH_QT_CORE} <QColor> <QFont> <QImage> <QPainter> <QPixmap>
@@ -34,7 +35,9 @@ function(lumenary_library target)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
-  if("Qt5::Widgets" IN_LIST ARG_DEPS OR "lumenary_app_widgets" IN_LIST ARG_DEPS)
+  if(CMAKE_CXX_COMPILER_LAUNCHER)
+    # no precompiled headers (see above)
+  elseif("Qt5::Widgets" IN_LIST ARG_DEPS OR "lumenary_app_widgets" IN_LIST ARG_DEPS)
     target_precompile_headers(${target} PRIVATE ${LUMENARY_PCH_QT_WIDGETS})
   elseif("Qt5::Core" IN_LIST ARG_DEPS)
     target_precompile_headers(${target} PRIVATE ${LUMENARY_PCH_QT_CORE})

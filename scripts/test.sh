@@ -12,7 +12,7 @@ bash scripts/setup.sh
 # ccache (the build uses it when found) keeps its cache outside the clone, in
 # ~/.cache/ccache: a fresh clone on a machine that built before compiles little.
 # Paths relative to the clone and no working folder in the hash let another
-# clone's objects hit; the sloppiness lets it cache the precompiled headers.
+# clone's objects hit.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 
