@@ -7,7 +7,7 @@
 #include "app/foundation/record/User.h"
 #include "library/cache/FileUIService.h"
 #include "library/job/BookFileRemoval.h"
-#include "library/job/CategoryCacheEdit.h"
+#include "library/job/JobMessages.h"
 #include "library/request/FileEntityService.h"
 
 #include <QJsonObject>
@@ -37,7 +37,7 @@ void BookDeleteService::onSuccess(QByteArray body) {
     row.userId = userId;
     row.bookId = bookId;
     if (!FileEntityService::removeBook(&row)) {
-        emit deleteBookFail(book, CategoryCacheEdit::storeFailedMessage());
+        emit deleteBookFail(book, JobMessages::localStoreFailed());
         return;
     }
     BookFileRemoval::removeUnlessShared(bookPath, userId, bookId);

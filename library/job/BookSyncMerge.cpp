@@ -7,6 +7,7 @@
 #include "library/db/BookBatch.h"
 #include "library/db/BookDatabase.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
 #include <QMap>
 
@@ -50,12 +51,20 @@ BookSyncMerge::BookSyncMerge(const QJsonArray& data, const QString& userId) : us
     for (const QJsonValue& element : data) {
         FileEntity* record = readRecord(element.toObject(), userId);
         newestTime = qMax(newestTime, record->times);
+        // The caches, on the UI thread, take the new ones over.
+        if (QCoreApplication::instance()) record->moveToThread(QCoreApplication::instance()->thread());
         records.append(record);
     }
 }
 
 BookSyncMerge::~BookSyncMerge() {
     qDeleteAll(records);
+    freeRetired();
+}
+
+void BookSyncMerge::freeRetired() {
+    qDeleteAll(retired);
+    retired.clear();
 }
 
 void BookSyncMerge::mergeInto(FileEntity* known, const FileEntity* received) {
@@ -113,7 +122,7 @@ void BookSyncMerge::applyToCaches() {
         if (record->isDel) {
             if (known == nullptr) continue;
             FileUIService::clearFileFromCache(known);
-            known->deleteLater();
+            retired.append(known);
             continue;
         }
         if (!record->md5FileName.isEmpty() && !FileUIService::FileMD5Map->contains(record->md5FileName))

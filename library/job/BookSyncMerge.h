@@ -25,15 +25,19 @@ public:
     // (nothing written) when the table refuses it.
     bool writeTable() const;
     // UI thread. New books go to the caches, which then own them; known ones
-    // take the received fields; deleted ones leave every container and are
-    // freed later, after the queued slots of the finish signal have run.
+    // take the received fields; deleted ones leave every container and wait
+    // for freeRetired.
     void applyToCaches();
+    // UI thread. Frees the books that applyToCaches took out; call it after
+    // the receivers of the finish signal have dropped them (tiles, recent list).
+    void freeRetired();
 
     // What a known book takes of a received record of it.
     static void mergeInto(FileEntity* known, const FileEntity* received);
 
 private:
     QList<FileEntity*> records;
+    QList<FileEntity*> retired;
     QString userId;
     qint64 newestTime = 0;
 };

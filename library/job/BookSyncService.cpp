@@ -6,7 +6,7 @@
 #include "app/foundation/record/User.h"
 #include "library/LibraryLog.h"
 #include "library/job/BookSyncMerge.h"
-#include "library/job/CategoryCacheEdit.h"
+#include "library/job/JobMessages.h"
 #include "library/request/FileEntityService.h"
 
 #include <QJsonDocument>
@@ -42,7 +42,7 @@ void BookSyncService::onSuccess(QByteArray body) {
     }
     qCDebug(libraryLog) << "BookSyncService: merging" << merge->size() << "books";
     if (!merge->writeTable()) {
-        emit syncBookFail(CategoryCacheEdit::storeFailedMessage());
+        emit syncBookFail(JobMessages::localStoreFailed());
         return;
     }
     UserConfigService* store = settings;
@@ -54,6 +54,8 @@ void BookSyncService::onSuccess(QByteArray body) {
         if (merge->newest() > 0) store->saveBookLastTimesByUserId(merge->newest());
     });
     emit syncBookFinish();
+    // Queued behind the signal's slots, which drop the deleted books first.
+    UiHandOver::run([merge] { merge->freeRetired(); });
 }
 
 void BookSyncService::onFail(int, QString message) {

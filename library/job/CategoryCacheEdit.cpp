@@ -70,7 +70,3 @@ void CategoryCacheEdit::moveItemsToDefault(int categoryId) {
     }
     delete group;
 }
-
-QString CategoryCacheEdit::storeFailedMessage() {
-    return QStringLiteral("Local database error !!");
-}

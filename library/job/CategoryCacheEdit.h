@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QJsonObject>
-#include <QString>
 
 class Category;
 
@@ -27,6 +26,4 @@ public:
     // Moves the items of a removed category's group to the front of the
     // default category's group and frees the emptied group.
     static void moveItemsToDefault(int categoryId);
-    // The failure text when the local table refuses a change.
-    static QString storeFailedMessage();
 };

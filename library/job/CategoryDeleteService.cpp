@@ -6,6 +6,7 @@
 #include "app/foundation/record/User.h"
 #include "library/cache/CategoryUIService.h"
 #include "library/job/CategoryCacheEdit.h"
+#include "library/job/JobMessages.h"
 #include "library/request/CategoryService.h"
 
 CategoryDeleteService::CategoryDeleteService(int categoryId)
@@ -30,7 +31,7 @@ void CategoryDeleteService::onSuccess(QByteArray) {
     row.userId = userId;
     row.categoryId = categoryId;
     if (!CategoryService::deleteCategory(&row)) {
-        emit categoryDeleteFail(CategoryCacheEdit::storeFailedMessage());
+        emit categoryDeleteFail(JobMessages::localStoreFailed());
         return;
     }
     Category* removed = category;

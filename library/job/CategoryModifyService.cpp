@@ -5,6 +5,7 @@
 #include "app/foundation/record/Category.h"
 #include "library/LibraryLog.h"
 #include "library/job/CategoryCacheEdit.h"
+#include "library/job/JobMessages.h"
 #include "library/request/CategoryService.h"
 
 #include <QJsonObject>
@@ -35,7 +36,7 @@ void CategoryModifyService::onSuccess(QByteArray body) {
     record.userId = edited->userId;
     CategoryCacheEdit::readRecord(data, &record);
     if (!CategoryService::updateCategory(edited, &record)) {
-        emit categoryModifyFail(cached, CategoryCacheEdit::storeFailedMessage());
+        emit categoryModifyFail(cached, JobMessages::localStoreFailed());
         return;
     }
     Category* target = cached;

@@ -5,6 +5,7 @@
 #include "app/foundation/record/Category.h"
 #include "library/LibraryLog.h"
 #include "library/job/CategoryCacheEdit.h"
+#include "library/job/JobMessages.h"
 #include "library/request/CategoryService.h"
 
 #include <QJsonObject>
@@ -28,7 +29,7 @@ void CategorySaveService::onSuccess(QByteArray body) {
     // Nobody else holds the new category until the caches take it.
     CategoryCacheEdit::readRecord(data, category);
     if (!CategoryService::saveCategory(category)) {
-        emit categorySaveFail(CategoryCacheEdit::storeFailedMessage());
+        emit categorySaveFail(JobMessages::localStoreFailed());
         return;
     }
     Category* saved = category;

@@ -11,8 +11,10 @@
 #include "library/cache/CategoryUIService.h"
 #include "library/db/CategoryDatabase.h"
 #include "library/job/CategoryCacheEdit.h"
+#include "library/job/JobMessages.h"
 #include "library/request/CategoryService.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -26,7 +28,12 @@ namespace {
 // is what the table gets.
 struct CategoryRecords {
     QList<Category*> records;
-    ~CategoryRecords() { qDeleteAll(records); }
+    // Deleted categories out of the caches, freed after the finish signal's slots.
+    QList<Category*> retired;
+    ~CategoryRecords() {
+        qDeleteAll(records);
+        qDeleteAll(retired);
+    }
 
     bool writeTable() const {
         QMap<int, Category*> last;
@@ -46,8 +53,7 @@ struct CategoryRecords {
                 CategoryCacheEdit::takeOut(cached);
                 // The server moved its books to the default category.
                 CategoryCacheEdit::moveItemsToDefault(cached->categoryId);
-                // Tiles and tree items may still point at it until they redraw.
-                cached->deleteLater();
+                retired.append(cached);
             } else if (cached == nullptr) {
                 CategoryCacheEdit::ensureItemGroup(record->categoryId);
                 CategoryCacheEdit::place(record);
@@ -85,11 +91,13 @@ void CategorySyncService::onSuccess(QByteArray body) {
         auto* record = new Category();
         record->userId = userId;
         CategoryCacheEdit::readRecord(element.toObject(), record);
+        // The caches, on the UI thread, take the new ones over.
+        if (QCoreApplication::instance()) record->moveToThread(QCoreApplication::instance()->thread());
         received->records.append(record);
     }
     qCDebug(libraryLog) << "CategorySyncService: merging" << received->records.size() << "categories";
     if (!received->writeTable()) {
-        emit syncCategoryFail(codeOf(FailureCode::Unspecified), CategoryCacheEdit::storeFailedMessage());
+        emit syncCategoryFail(codeOf(FailureCode::Unspecified), JobMessages::localStoreFailed());
         return;
     }
     // An absent mark keeps the old one, so no change is asked for twice or missed.
@@ -105,6 +113,12 @@ void CategorySyncService::onSuccess(QByteArray body) {
         if (hasMark) store->saveCategoryLastTimesByUserId(mark);
     });
     emit syncCategoryFinish();
+    // The tree items may point at deleted categories until the signal's slots
+    // rebuild the tree: the records go only after them.
+    UiHandOver::run([received] {
+        qDeleteAll(received->retired);
+        received->retired.clear();
+    });
 }
 
 void CategorySyncService::onFail(int code, QString message) {
