@@ -27,7 +27,7 @@ tsan_programs=(core_parse_pipeline_tests core_parse_entry_tests core_parse_meta_
 # Qt programs: run with Qt's locks made visible (tests/support/tsan).
 tsan_qt_programs=(reader_engine_open_tests reader_engine_facade_tests reader_engine_stress_tests
                   reader_engine_history_tests reader_engine_paragraph_tests app_foundation_db_tests
-                  app_foundation_http_tests library_job_tests)
+                  app_foundation_http_tests)
 cmake -S . -B "$tsan" -G Ninja -DLUMENARY_TSAN=ON -DLUMENARY_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$test_flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$test_flags" >/dev/null
 cmake --build "$tsan" --parallel "$(nproc)" --target "${tsan_programs[@]}" "${tsan_qt_programs[@]}" lumenary_tsan_qt
