@@ -6,8 +6,8 @@
 #include "app/foundation/record/FileEntity.h"
 #include "app/foundation/record/User.h"
 #include "library/cache/FileUIService.h"
-#include "account/session/BookReadPositionSaveService.h"
-#include "account/session/BookSaveRecentReadService.h"
+#include "library/job/BookReadPositionSaveService.h"
+#include "library/job/BookSaveRecentReadService.h"
 
 #include <QThreadPool>
 

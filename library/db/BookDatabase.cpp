@@ -78,6 +78,16 @@ void BookDatabase::loadByUserId(const QString& userId, QList<QObject*>* list) {
              {{QStringLiteral(":userId"), userId}}, list);
 }
 
+QStringList BookDatabase::otherBookPathsContaining(const QString& text, const QString& userId, int bookId) {
+    QStringList paths;
+    exec(kConnection,
+         QStringLiteral("select bookPath from book where instr(bookPath, :text) > 0 "
+                        "and not (userId = :userId and bookId = :bookId)"),
+         {{QStringLiteral(":text"), text}, {QStringLiteral(":userId"), userId}, {QStringLiteral(":bookId"), bookId}},
+         [&](const QSqlQuery& row) { paths.append(row.value(0).toString()); });
+    return paths;
+}
+
 void BookDatabase::loadByType(const QString& userId, int bookType, QList<QObject*>* list) {
     loadWith(kSelect + QStringLiteral("where userId = :userId and bookType = :bookType order by times desc"),
              {{QStringLiteral(":userId"), userId}, {QStringLiteral(":bookType"), bookType}}, list);

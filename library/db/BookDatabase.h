@@ -3,6 +3,8 @@
 #include "app/foundation/db/AbstractDataBase.h"
 #include "app/foundation/db/BookTableInterface.h"
 
+#include <QStringList>
+
 struct BookBatch;
 class FileEntity;
 
@@ -27,6 +29,9 @@ public:
     // The user's rows of one item type, newest first, appended to the list.
     void loadByType(const QString& userId, int bookType, QList<QObject*>* list);
     QList<QObject*>* loadAll() override;
+    // The stored bookPaths that contain the text (a file name), of every row
+    // but the one of (userId, bookId).
+    QStringList otherBookPathsContaining(const QString& text, const QString& userId, int bookId);
     // Stores the entity as the row of (its bookId, userId); true when written.
     bool saveBookByUserId(FileEntity* entity, const QString& userId);
     // Rewrites name, category, paths, author, md5FileName, flags and times of

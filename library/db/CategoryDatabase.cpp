@@ -14,6 +14,12 @@ const QString kSave = QStringLiteral(
     "on conflict(userId, categoryId) do update set parentId = excluded.parentId, "
     "categoryName = excluded.categoryName, times = excluded.times");
 
+const QString kDelete = QStringLiteral("delete from Category where categoryId = :categoryId and userId = :userId");
+
+QVariantMap deleteValues(const Category* category) {
+    return {{QStringLiteral(":categoryId"), category->categoryId}, {QStringLiteral(":userId"), category->userId}};
+}
+
 QVariantMap saveValues(const Category* category) {
     return {{QStringLiteral(":userId"), category->userId},
             {QStringLiteral(":parentId"), category->parentId},
@@ -59,18 +65,22 @@ bool CategoryDatabase::saveCategory(Category* category) {
 }
 
 bool CategoryDatabase::saveCategories(const QList<Category*>& categories) {
+    return applyChanges(categories, {});
+}
+
+bool CategoryDatabase::applyChanges(const QList<Category*>& saved, const QList<Category*>& removed) {
     TransactionWriter::Statement save{kSave, {}};
-    for (const Category* category : categories) save.rows.append(saveValues(category));
+    for (const Category* category : saved) save.rows.append(saveValues(category));
+    TransactionWriter::Statement remove{kDelete, {}};
+    for (const Category* category : removed) remove.rows.append(deleteValues(category));
     bool committed = false;
     onConnection(QStringLiteral("CategoryDatabase_saveCategories"),
-                 [&](QSqlQuery& query) { committed = TransactionWriter::write(query, {save}); });
+                 [&](QSqlQuery& query) { committed = TransactionWriter::write(query, {save, remove}); });
     return committed;
 }
 
 bool CategoryDatabase::deleteCategory(Category* category) {
-    return exec(QStringLiteral("CategoryDatabase_deleteCategory"),
-                QStringLiteral("delete from Category where categoryId = :categoryId and userId = :userId"),
-                {{QStringLiteral(":categoryId"), category->categoryId}, {QStringLiteral(":userId"), category->userId}});
+    return exec(QStringLiteral("CategoryDatabase_deleteCategory"), kDelete, deleteValues(category));
 }
 
 bool CategoryDatabase::updateCategory(Category* category) {

@@ -25,6 +25,9 @@ public:
     bool saveCategory(Category* category);
     // Every category in one transaction on one connection: all or (false) none.
     bool saveCategories(const QList<Category*>& categories);
+    // One sync's changes in one transaction: the saved rows written (over
+    // stored ones), then the removed ones deleted; all or (false) none.
+    bool applyChanges(const QList<Category*>& saved, const QList<Category*>& removed);
     bool deleteCategory(Category* category);
     // Writes name and times of the row of (userId, categoryId).
     bool updateCategory(Category* category);

@@ -1,4 +1,4 @@
-#include "account/session/BookReadPositionSaveService.h"
+#include "library/job/BookReadPositionSaveService.h"
 
 #include "library/request/FileEntityService.h"
 

@@ -1,4 +1,4 @@
-#include "account/session/BookSaveRecentReadService.h"
+#include "library/job/BookSaveRecentReadService.h"
 
 #include "account/config/UserConfigService.h"
 #include "account/util/ReplyValues.h"
@@ -7,18 +7,16 @@
 #include "app/foundation/record/User.h"
 #include "library/cache/FileUIService.h"
 #include "library/db/BookDatabase.h"
+#include "library/job/BookRecentReadService.h"
 #include "library/request/FileEntityService.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStringList>
 
 BookSaveRecentReadService::BookSaveRecentReadService(User* user, int bookId, QList<FileEntity*>* recentList,
                                                      UserConfigService* settings)
     : token(user->userToken), userId(user->userId), bookId(bookId), settings(settings) {
-    QStringList ids;
-    for (const FileEntity* entity : *recentList) ids << QString::number(entity->bookId);
-    recentIds = ids.join(QLatin1Char(';'));
+    recentIds = BookRecentReadService::recentReadText(*recentList);
     setAutoDelete(false);
 }
 

@@ -1,0 +1,185 @@
+// A first book sync of a large shelf from the stand-in server (in this
+// process, on 127.0.0.1): the server holds 5,000 books of the user, the
+// client's mark is 0. Prints, against their bars, the time from the job's
+// start to its finish signal on the UI thread (request, reply, parse, the
+// table merge in one transaction and the caches), the parse and table merge
+// of the same reply on their own (bar: committed within 1 s), and the UI
+// thread's longest busy stretch meanwhile, as the worst lateness of a 10 ms
+// timer (bar: 50 ms). Each figure is the median of RUNS runs (3 by default),
+// each run into an empty table and empty caches.
+//
+//     library_sync_bench [-r RUNS] [-n BOOKS]
+
+#include "account/config/UserConfigService.h"
+#include "account/user/UserService.h"
+#include "app/foundation/config/AppPaths.h"
+#include "app/foundation/http/BusinessResultListener.h"
+#include "app/foundation/record/User.h"
+#include "library/cache/DataService.h"
+#include "library/cache/FileUIService.h"
+#include "library/db/BookDatabase.h"
+#include "library/db/CategoryDatabase.h"
+#include "library/job/BookSyncMerge.h"
+#include "library/job/BookSyncService.h"
+#include "library/request/FileEntityService.h"
+#include "standin/StandInServer.h"
+#include "tests/app/foundation/http/HttpTestSupport.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr const char* kSigning = "bench-signing";
+
+double ms(qint64 ns) { return static_cast<double>(ns) / 1e6; }
+
+double median(std::vector<double> figures) {
+    std::sort(figures.begin(), figures.end());
+    return figures[figures.size() / 2];
+}
+
+void emptyShelf(const QString& userId) {
+    FileUIService::clear();
+    DataService::clearCategory();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
+        db.setDatabaseName(AppPaths::databaseFilePath());
+        db.open();
+        QSqlQuery(db).exec(QStringLiteral("delete from book where userId = '%1'").arg(userId));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
+}
+
+const char* verdict(bool pass) { return pass ? "PASS" : "FAIL"; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int runs = 3;
+    int books = 5000;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "-r") == 0) runs = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "-n") == 0) books = std::max(1, std::atoi(argv[++i]));
+    }
+    QTemporaryDir folder;
+    if (!folder.isValid()) return 1;
+    // The application settings (the server's address) live under HOME.
+    qputenv("HOME", folder.path().toUtf8());
+    QCoreApplication app(argc, argv);
+
+    standin::StandInServer::Options options;
+    options.dataDir = folder.filePath(QStringLiteral("server")).toStdString();
+    options.signingString = kSigning;
+    options.passwordIterations = 1000;
+    standin::StandInServer server(options);
+    server.start();
+    const standin::SeededUser seeded = server.createUser("13900000000", "secret");
+    for (int i = 0; i < books; ++i) {
+        standin::BookSeed seed;
+        seed.bookName = "Book " + std::to_string(i);
+        const std::string name = QStringLiteral("%1").arg(i, 32, 16, QLatin1Char('0')).toStdString();
+        seed.bookPath = "reader/bp//" + name + ".epub";
+        seed.md5FileName = name + ".epub";
+        seed.author = "Author " + std::to_string(i % 97);
+        server.createBook(seeded.uid, seed);
+    }
+    configureNetwork(QString::fromStdString(server.apiBase()), QString::fromLatin1(kSigning), 60);
+
+    AppPaths::setDatabaseFilePath(folder.filePath(QStringLiteral("data")));
+    AppPaths::setBasePath(folder.path() + QLatin1Char('/'));
+    BookDatabase().init();
+    CategoryDatabase().init();
+    User signedIn;
+    signedIn.userId = QString::number(seeded.uid);
+    signedIn.userToken = QString::fromStdString(seeded.token);
+    UserService::setUser(&signedIn);
+    UserConfigService settings;
+    settings.init(signedIn.userId);
+
+    QThreadPool pool;
+    std::vector<double> totals, lateness, merges;
+    QByteArray lastBody;
+    for (int run = 0; run < runs; ++run) {
+        emptyShelf(signedIn.userId);
+        settings.saveBookLastTimesByUserId(0);
+
+        bool finished = false, failed = false;
+        QElapsedTimer sinceTick, total;
+        qint64 worstLate = 0;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            worstLate = std::max(worstLate, sinceTick.nsecsElapsed() - 10'000'000);
+            sinceTick.restart();
+        });
+        auto* job = new BookSyncService(&settings);
+        QObject::connect(job, &BookSyncService::syncBookFinish, &app, [&] { finished = true; });
+        QObject::connect(job, &BookSyncService::syncBookFail, &app, [&](QString message) {
+            std::fprintf(stderr, "sync failed: %s\n", qPrintable(message));
+            failed = true;
+        });
+        total.start();
+        sinceTick.start();
+        tick.start(10);
+        pool.start(job);
+        while (!finished && !failed) app.processEvents(QEventLoop::WaitForMoreEvents);
+        const qint64 totalNs = total.nsecsElapsed();
+        tick.stop();
+        if (failed || FileUIService::FileEBookList->size() != books) {
+            std::fprintf(stderr, "the shelf holds %d of %d books\n", int(FileUIService::FileEBookList->size()), books);
+            return 1;
+        }
+        totals.push_back(ms(totalNs));
+        lateness.push_back(ms(worstLate));
+    }
+
+    // The parse and table merge of the same reply, as the request thread runs them.
+    std::string reply;
+    {
+        // The reply the job received, fetched once more.
+        bool done = false;
+        struct Capture : BusinessResultListener {
+            std::string* out;
+            bool* done;
+            void onSuccess(QByteArray b) override { *out = b.toStdString(); *done = true; }
+            void onFail(int, QString) override { *done = true; }
+        };
+        auto* capture = new Capture();
+        capture->out = &reply;
+        capture->done = &done;
+        FileEntityService().syncBookFromServer(signedIn.userToken, 0, 2, capture);
+        while (!done) app.processEvents(QEventLoop::AllEvents, 10);
+    }
+    const QJsonArray data =
+        QJsonDocument::fromJson(QByteArray::fromStdString(reply)).object().value(QStringLiteral("data")).toArray();
+    for (int run = 0; run < runs; ++run) {
+        emptyShelf(signedIn.userId);
+        QElapsedTimer timer;
+        timer.start();
+        BookSyncMerge merge(data, signedIn.userId);
+        if (!merge.writeTable()) return 1;
+        merges.push_back(ms(timer.nsecsElapsed()));
+    }
+
+    const double total = median(totals), late = median(lateness), merge = median(merges);
+    std::printf("first book sync of %d books (median of %d runs)\n", books, runs);
+    std::printf("  start to finish signal, caches applied   %8.1f ms\n", total);
+    std::printf("  parse and table merge (one transaction)  %8.1f ms   bar 1000 ms   %s\n", merge,
+                verdict(merge <= 1000));
+    std::printf("  UI thread busy at most (10 ms timer)     %8.1f ms   bar   50 ms   %s\n", late, verdict(late <= 50));
+    return 0;
+}
