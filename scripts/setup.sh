@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config ccache
   qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite libqt5svg5-dev
   zlib1g-dev libexpat1-dev libquazip1-qt5-dev libjpeg62-turbo-dev
   libcurl4-openssl-dev libssl-dev libcjson-dev

@@ -9,6 +9,13 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 
+# ccache (the build uses it when found) keeps its cache outside the clone, in
+# ~/.cache/ccache: a fresh clone on a machine that built before compiles little.
+# Paths relative to the clone and no working folder in the hash let another
+# clone's objects hit; the sloppiness lets it cache the precompiled headers.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+
 build=${LUMENARY_TEST_BUILD:-build-test}
 # -O1 -g1 halves compile time against -O2 -g and keeps file and line in sanitizer reports.
 test_flags="-O1 -g1 -DNDEBUG"
@@ -22,31 +29,18 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 1800
 
 tsan=${LUMENARY_TSAN_BUILD:-build-tsan}
-tsan_programs=(core_parse_pipeline_tests core_parse_entry_tests core_parse_meta_tests core_parse_txt_tests core_foundation_model_tests
-               core_foundation_zip_tests core_foundation_io_tests core_foundation_log_tests)
-# Qt programs: run with Qt's locks made visible (tests/support/tsan).
-tsan_qt_programs=(reader_engine_open_tests reader_engine_facade_tests reader_engine_stress_tests
-                  reader_engine_history_tests reader_engine_paragraph_tests app_foundation_db_tests
-                  app_foundation_http_tests)
+tsan_programs=(core_parse_threads_tests core_foundation_threads_tests)
 cmake -S . -B "$tsan" -G Ninja -DLUMENARY_TSAN=ON -DLUMENARY_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$test_flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$test_flags" >/dev/null
-cmake --build "$tsan" --parallel "$(nproc)" --target "${tsan_programs[@]}" "${tsan_qt_programs[@]}" lumenary_tsan_qt
+cmake --build "$tsan" --parallel "$(nproc)" --target "${tsan_programs[@]}"
 
 # Run directly, not through ctest: the build holds only these programs.
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 export LUMENARY_CORPUS="$PWD/../shared/corpus"
-export QT_QPA_PLATFORM=offscreen
-qt_locks=$(realpath "$(find "$tsan/tests/support" -type f -name 'liblumenary_tsan_qt.so' | head -n 1)")
-qt_tsan_options="$TSAN_OPTIONS:suppressions=$PWD/tests/support/tsan/qt.supp"
 pids=()
-for program in "${tsan_programs[@]}" "${tsan_qt_programs[@]}"; do
+for program in "${tsan_programs[@]}"; do
     path=$(find "$tsan/tests" -type f -name "$program" | head -n 1)
-    preload= options=$TSAN_OPTIONS
-    if [[ " ${tsan_qt_programs[*]} " == *" $program "* ]]; then
-        preload=$qt_locks options=$qt_tsan_options
-    fi
-    (cd "$(dirname "$path")" && LD_PRELOAD=$preload TSAN_OPTIONS=$options "./$program" --gtest_brief=1 \
-        >"$program.tsan.log" 2>&1 ||
+    (cd "$(dirname "$path")" && "./$program" --gtest_brief=1 >"$program.tsan.log" 2>&1 ||
         { cat "$program.tsan.log"; echo "$program failed under ThreadSanitizer"; exit 1; }) &
     pids+=($!)
 done

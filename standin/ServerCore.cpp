@@ -203,6 +203,8 @@ HttpAnswer ServerCore::faultAnswer(const std::string& service, const Fault& faul
         return service == "note" ? HttpAnswer{200, "{\"code\":200,\"errMsg\":\"\"}"} : envelope(api::Success, "成功");
     case Fault::Kind::HttpStatus:
         return plainError(fault.code, "scripted failure");
+    case Fault::Kind::Body:
+        return {200, fault.message, "application/json"};
     default:
         return {};
     }

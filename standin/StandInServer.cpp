@@ -15,6 +15,7 @@ Fault Fault::noData(int times) { return {Kind::NoData, 0, {}, 0, times}; }
 Fault Fault::delay(int ms, int times) { return {Kind::Delay, 0, {}, ms, times}; }
 Fault Fault::drop(int times) { return {Kind::Drop, 0, {}, 0, times}; }
 Fault Fault::httpStatus(int status, int times) { return {Kind::HttpStatus, status, {}, 0, times}; }
+Fault Fault::body(const std::string& body, int times) { return {Kind::Body, 0, body, 0, times}; }
 
 StandInServer::StandInServer(Options options) : core(std::make_unique<ServerCore>(std::move(options))) {}
 

@@ -22,6 +22,7 @@ struct Fault {
         Delay,       // the normal answer after delayMs (at most a minute; stop() ends the wait)
         Drop,        // the connection closes before a body is sent
         HttpStatus,  // HTTP status `code` with a short JSON error body
+        Body,        // HTTP 200 with `message` as the whole body (a reply that lies)
     };
     Kind kind = Kind::Status;
     int code = 0;
@@ -35,6 +36,7 @@ struct Fault {
     static Fault delay(int ms, int times = -1);
     static Fault drop(int times = -1);
     static Fault httpStatus(int status, int times = -1);
+    static Fault body(const std::string& body, int times = -1);
 };
 
 // One request as it arrived, in arrival order.

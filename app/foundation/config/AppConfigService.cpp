@@ -7,6 +7,7 @@
 #include "app/foundation/record/FileEntity.h"
 #include "app/foundation/system/SystemService.h"
 #include "app/foundation/util/PathJoinService.h"
+#include "app/foundation/util/ProcessState.h"
 #include "app/foundation/util/UserOnlyFiles.h"
 
 #include <QDir>
@@ -31,6 +32,15 @@ const QString AppConfigService::PathPrefix = QStringLiteral(".lumenary");
 std::vector<FontEntity*> AppConfigService::SystemTypeFaceVector;
 QList<FileEntity*> AppConfigService::UserTypeFaceVector;
 QMap<QString, FileEntity*> AppConfigService::UserTypeFaceMap;
+static const bool fontListsReset = (ProcessState::registerReset(&AppConfigService::clearFontLists), true);
+
+void AppConfigService::clearFontLists() {
+    qDeleteAll(SystemTypeFaceVector);
+    SystemTypeFaceVector.clear();
+    qDeleteAll(UserTypeFaceVector);
+    UserTypeFaceVector.clear();
+    UserTypeFaceMap.clear();
+}
 
 AppConfigService::AppConfigService(BookTableInterface* bookTable)
     : isInitedKey(QStringLiteral("isInited")),

@@ -22,10 +22,13 @@ public:
     static const QString PathPrefix;
 
     // The font lists of the shelf and the reading window. No lock: filled at
-    // start-up and by the account code, read on the UI thread afterwards.
+    // start-up and by the account code, read on the UI thread afterwards. The
+    // lists own their entries; the map finds the user's entries by md5 file name.
     static std::vector<FontEntity*> SystemTypeFaceVector;
     static QList<FileEntity*> UserTypeFaceVector;
     static QMap<QString, FileEntity*> UserTypeFaceMap;
+    // Deletes the entries and empties the lists and the map.
+    static void clearFontLists();
 
     // Sets the database path and moves an old database file there. bookTable
     // (not owned, used by init() only) converts the stored book paths on the

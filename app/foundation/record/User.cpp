@@ -2,6 +2,8 @@
 
 const QString User::NoneLoginUserId = QStringLiteral("-1");
 
-User::User() : QObject(nullptr), userId(NoneLoginUserId) {}
+// The literal, not NoneLoginUserId: the current user is made by a static
+// initialiser of another file, which may run before this file's constants.
+User::User() : QObject(nullptr), userId(QStringLiteral("-1")) {}
 
 User::~User() = default;

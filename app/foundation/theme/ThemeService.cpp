@@ -1,8 +1,13 @@
 #include "app/foundation/theme/ThemeService.h"
 
+#include "app/foundation/util/ProcessState.h"
+
 #include <array>
 
 QMap<QString, PageStyle*>* ThemeService::pageStyleMap = new QMap<QString, PageStyle*>();
+// The themes stay where they are (pages and painters hold them); a reset only
+// undoes changes to their fields.
+static const bool themesReset = (ProcessState::registerReset(&ThemeService::restoreThemes), true);
 
 namespace {
 
@@ -96,15 +101,18 @@ void ThemeService::initTheme() {
 }
 
 void ThemeService::makeTheme() {
-    for (const char* key : kKeys) {
-        auto* style = new PageStyle();
-        style->id = key;
-        style->isEInk = style->id == "1";
-        pageStyleMap->insert(style->id, style);
-        setPictures(style);
-    }
+    for (const char* key : kKeys) pageStyleMap->insert(key, new PageStyle());
+    restoreThemes();
+}
+
+void ThemeService::restoreThemes() {
     for (int i = 0; i < 5; ++i) {
         PageStyle* style = pageStyleMap->value(kKeys[i]);
+        if (!style) continue;
+        *style = PageStyle();
+        style->id = kKeys[i];
+        style->isEInk = style->id == "1";
+        setPictures(style);
         for (const ColorRow& row : kColors) style->*row.field = row.values[i];
         style->isDark = style->id == "5" ? 1 : 0;
         style->highlightColors = style->isEInk ? kEInkHighlights : kColourHighlights;

@@ -21,6 +21,8 @@ public:
 
     // Builds the themes when the map is still empty; later calls change nothing.
     void initTheme();
+    // Gives the themes built so far their built-in values again, in place.
+    static void restoreThemes();
 
 private:
     void makeTheme();

@@ -13,7 +13,7 @@ public:
     template <typename Make>
     Element* get(int code, Make make)
     {
-        std::atomic<Element*>& slot = slots[static_cast<unsigned char>(code)];
+        std::atomic<Element*>& slot = entries[static_cast<unsigned char>(code)];
         Element* element = slot.load(std::memory_order_acquire);
         if (element == nullptr) {
             std::lock_guard<std::mutex> guard(lock);
@@ -27,6 +27,6 @@ public:
     }
 
 private:
-    std::array<std::atomic<Element*>, 256> slots{};
+    std::array<std::atomic<Element*>, 256> entries{};
     std::mutex lock;
 };

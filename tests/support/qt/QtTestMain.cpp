@@ -1,8 +1,18 @@
-// The one main of every Qt test program. Before the QApplication exists it
-// points HOME at a fresh temporary folder (the application keeps its database,
-// folders and log under HOME) and selects the offscreen platform, so no test
-// touches the real home folder or needs a display.
+// The one main of every Qt test program. Before the application object exists
+// it points HOME at a fresh temporary folder (the application keeps its
+// database, folders and log under HOME) and selects the offscreen platform, so
+// no test touches the real home folder or needs a display. Built twice: with
+// LUMENARY_QT_TEST_WIDGETS for programs that test widgets (a QApplication),
+// without for those that must link no Qt Widgets (a QGuiApplication).
+#ifdef LUMENARY_QT_TEST_WIDGETS
 #include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
+#include "app/foundation/util/ProcessState.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -25,13 +35,21 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 
+namespace {
+// Every case starts from the starting values of the process-wide state.
+class ProcessStateReset : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override { ProcessState::resetAll(); }
+};
+}  // namespace
+
 int main(int argc, char** argv) {
     QTemporaryDir home(QDir::tempPath() + "/lumenary-test-home-XXXXXX");
     if (!home.isValid()) return 2;
     setenv("HOME", home.path().toLocal8Bit().constData(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ProcessStateReset);
     return RUN_ALL_TESTS();
 }

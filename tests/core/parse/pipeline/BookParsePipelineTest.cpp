@@ -10,6 +10,7 @@
 #include "core/parse/txt/TxtService.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/FakeClientService.h"
+#include "tests/support/SourceFiles.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

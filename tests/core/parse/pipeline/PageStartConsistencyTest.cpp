@@ -18,6 +18,7 @@
 #include "tests/support/FakeClientService.h"
 #include "tests/support/MixedBook.h"
 #include "tests/support/ModelSnapshot.h"
+#include "tests/support/SourceFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ZipFixture.h"
 

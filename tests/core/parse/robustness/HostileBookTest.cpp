@@ -22,6 +22,7 @@
 #include "tests/core/parse/robustness/ParseWatchdog.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/FakeClientService.h"
+#include "tests/support/SourceFiles.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

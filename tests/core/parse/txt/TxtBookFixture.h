@@ -4,6 +4,7 @@
 #include "core/foundation/model/BookModel.h"
 #include "core/parse/txt/TxtService.h"
 #include "tests/support/FakeClientService.h"
+#include "tests/support/SourceFiles.h"
 #include "tests/support/TempDir.h"
 
 #include <expat.h>

@@ -16,6 +16,7 @@
 #include "tests/core/parse/epub/EpubFixture.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/FakeClientService.h"
+#include "tests/support/SourceFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ZipFixture.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/SourceFiles.h"
 #include "tests/support/ZipFixture.h"
 
 #include <string>
