@@ -54,14 +54,11 @@ bool keepExisting(const QString& to) {
 }
 
 // The metadata and cover of an EPUB in the library; false when the core
-// cannot open it.
+// cannot open it or read its metadata (opening only prepares the file).
 bool readEpub(FileEntity* entity, const QString& path) {
     BookMetaLocalService meta(entity, path);
-    const bool opened = meta.init();
-    if (opened) {
-        meta.loadBookInfo();
-        meta.loadAndSaveCover();
-    }
+    const bool opened = meta.init() && meta.loadBookInfo() == 0;
+    if (opened) meta.loadAndSaveCover();
     meta.clear();
     return opened;
 }

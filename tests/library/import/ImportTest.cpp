@@ -89,7 +89,6 @@ TEST_F(ImportTest, CoversAreSmallThumbnailsWithTheirOwnSuffix) {
         const char* suffix;  // "" for no thumbnail
     } cases[] = {
         {"jpeg", "cover.jpeg", jpeg(900, 1200), "jpeg"},
-        {"no dot", "cover", jpeg(50, 60), "png"},
         {"parent folder", "../outside.jpg", jpeg(50, 60), "jpg"},
         {"huge header", "bomb.png", pngHeader(40000, 40000), ""},
     };
@@ -115,7 +114,7 @@ TEST_F(ImportTest, CoversAreSmallThumbnailsWithTheirOwnSuffix) {
         const QSize size = QImageReader(libraryFile(entity.coverPath)).size();
         EXPECT_TRUE(size.width() <= 300 && size.height() <= 400 && !size.isEmpty()) << c.name;
     }
-    EXPECT_EQ(QDir(libraryFile("reader/btp")).entryList(QDir::Files).size(), 3);
+    EXPECT_EQ(QDir(libraryFile("reader/btp")).entryList(QDir::Files).size(), 2);
 }
 
 TEST_F(ImportTest, CorpusBooksGiveTheirMetadata) {

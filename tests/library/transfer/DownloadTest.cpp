@@ -18,6 +18,7 @@ protected:
     }
     void setResourceBase(const QString& url) {
         ConfigBaseService settings(AppConfigService::getDatabasePath());
+        settings.init();
         settings.reset(QStringLiteral("app"), QStringLiteral("appConfig"));
         if (url.isEmpty())
             settings.deleteValueByName(CloudSettings::ResourceBaseUrlKey);
