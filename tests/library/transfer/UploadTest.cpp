@@ -165,10 +165,13 @@ TEST_F(UploadTest, UploadsRunOneAtATime) {
     start(&b, second, &two);
     ASSERT_TRUE(waitFor([&] { return one.ended() && two.ended(); }));
     EXPECT_TRUE(one.success && two.success);
-    // While one file's blocks go up, nothing of the other upload is sent.
-    const auto log = server->requestLog();
-    std::vector<std::string> services;
-    for (const auto& request : log)
-        if (services.empty() || services.back() != request.service) services.push_back(request.service);
-    EXPECT_EQ(std::count(services.begin(), services.end(), "upload"), 2) << log.size();
+    // One file's blocks and its making all go up before any block of the other.
+    std::vector<std::string> uploads;
+    for (const auto& request : server->requestLog())
+        if (request.service == "upload") uploads.push_back(request.path);
+    const auto firstFile = std::find_if(uploads.begin(), uploads.end(),
+                                        [](const std::string& path) { return path.find("mkfile") != std::string::npos; });
+    ASSERT_NE(firstFile, uploads.end());
+    const auto blocksBefore = firstFile - uploads.begin();
+    EXPECT_TRUE(blocksBefore == 8 || blocksBefore == 4) << blocksBefore;
 }
