@@ -13,3 +13,8 @@ void QTBookMetaDataService::close() { service->close(); }
 int QTBookMetaDataService::getBookInfo() { return service->getBookInfo(); }
 
 std::string QTBookMetaDataService::getBookCoverPath() { return service->getBookCoverPath(); }
+
+std::unique_ptr<char[]> QTBookMetaDataService::getData(std::size_t* size, const std::string& archive,
+                                                       const std::string& entry) {
+    return service->getData(size, archive, entry);
+}

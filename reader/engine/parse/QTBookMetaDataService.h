@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,9 @@ public:
     // 0 on success, -1 on failure.
     int getBookInfo();
     std::string getBookCoverPath();
+    // The bytes of an archive entry, size receiving their number; null when
+    // the entry cannot be read.
+    std::unique_ptr<char[]> getData(std::size_t* size, const std::string& archive, const std::string& entry);
 
 private:
     std::unique_ptr<BookMetaDataService> service;

@@ -1,0 +1,84 @@
+#include "library/transfer/BookDownLoadService.h"
+
+#include "account/util/UiHandOver.h"
+#include "app/foundation/config/AppConfigService.h"
+#include "app/foundation/http/CloudSettings.h"
+#include "app/foundation/record/FileEntity.h"
+#include "library/cache/LibraryPathGuard.h"
+#include "library/import/BookMetaLocalService.h"
+#include "library/import/LibraryFileCheck.h"
+#include "library/request/FileEntityService.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+BookDownLoadService::BookDownLoadService(FileEntity* entity) : entity(entity) { setAutoDelete(false); }
+
+void BookDownLoadService::run() {
+    const QString stored = entity->bookPath;
+    const QString name = stored.mid(stored.lastIndexOf(QLatin1Char('/')) + 1);
+    relativePath = AppConfigService::getFilePath() + QLatin1Char('/') + name;
+    // A server name reaches a path or an address only in the library's own form.
+    absolutePath = LibraryPathGuard::bookFilePath(name);
+    if (absolutePath.isEmpty()) {
+        fail(QStringLiteral("文件名无效"));
+        return;
+    }
+    if (QFileInfo::exists(absolutePath)) {
+        if (LibraryFileCheck::isValid(absolutePath)) {
+            adopt();
+            return;
+        }
+        QFile::remove(absolutePath);
+    }
+    const QString base = CloudSettings::resourceBaseUrl();
+    if (!CloudSettings::isSecureAddress(base)) {
+        fail(QStringLiteral("下载地址无效"));
+        return;
+    }
+    FileEntityService().downLoadBookFile(base + QString::fromLatin1(QUrl::toPercentEncoding(name)), absolutePath, this);
+}
+
+void BookDownLoadService::onSuccess(QByteArray) {
+    if (!LibraryFileCheck::isValid(absolutePath)) {
+        QFile::remove(absolutePath);
+        fail(QStringLiteral("文件校验失败"));
+        return;
+    }
+    adopt();
+}
+
+void BookDownLoadService::onFail(int, QString message) {
+    QFile::remove(absolutePath + QStringLiteral(".part"));
+    fail(message);
+}
+
+void BookDownLoadService::onProgress(qint64 done, qint64 total) { emit downLoadProgress(done, total, entity); }
+
+void BookDownLoadService::adopt() {
+    // The thumbnail is named after the file, which the item's name already is.
+    FileEntity copy;
+    copy.bookPath = relativePath;
+    copy.coverPath = entity->coverPath;
+    BookMetaLocalService meta(&copy, absolutePath);
+    if (meta.init()) meta.loadAndSaveCover();
+    meta.clear();
+    FileEntity* item = entity;
+    const QString relative = relativePath;
+    const QString cover = copy.coverPath;
+    // The shelf reads the item on the UI thread.
+    UiHandOver::run([item, relative, cover] {
+        item->bookPath = relative;
+        item->coverPath = cover;
+        item->isDownLoad = 1;
+        FileEntityService::updateBook(item);
+    });
+    emit downLoadSuccess(entity);
+    deleteLater();
+}
+
+void BookDownLoadService::fail(const QString& message) {
+    emit downLoadFail(entity, message, relativePath);
+    deleteLater();
+}

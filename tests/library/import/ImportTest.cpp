@@ -1,0 +1,257 @@
+#include "account/user/UserService.h"
+#include "app/foundation/record/User.h"
+#include "library/cache/CategoryUIService.h"
+#include "library/import/BookMetaLocalService.h"
+#include "library/import/FileAddService.h"
+#include "library/import/TxtEncoding.h"
+#include "tests/library/import/ImportFixture.h"
+#include "tests/support/Corpus.h"
+
+#include <QImageReader>
+#include <QJsonArray>
+#include <QTextCodec>
+#include <QThreadPool>
+
+namespace {
+
+struct CodeCase {
+    const char* name;
+    QByteArray bytes;
+    const char* guess;
+};
+
+TEST(TxtEncodingTest, GuessesOverTheWholeSample) {
+    const QByteArray cut = QByteArray(1998, 'a') + "\xe4\xb8\xad";  // a character across byte 2000
+    const std::vector<CodeCase> cases = {
+        {"empty", "", "UTF-8"},
+        {"UTF-16 big-endian mark", "\xfe\xff\x00" "a", "UTF16BE"},
+        {"UTF-16 little-endian mark", "\xff\xfe" "a\x00", "UTF16"},
+        {"UTF-8 mark", "\xef\xbb\xbf" "abc", "UTF-8"},
+        {"invalid after five line feeds", "a\nb\nc\nd\ne\n\xff", "ANSI"},
+        {"character cut by the sample's end", cut + "more", "UTF-8"},
+        {"character cut by the file's end", QByteArray("ab\xe4\xb8"), "ANSI"},
+        {"lone continuation byte", "a\x80" "b", "ANSI"},
+        {"four-byte character", "smile \xf0\x9f\x98\x80", "UTF-8"},
+        {"GBK", QTextCodec::codecForName("GBK")->fromUnicode(QStringLiteral("静夜思")), "ANSI"},
+    };
+    QTemporaryDir folder;
+    for (const CodeCase& c : cases) {
+        const QString path = folder.path() + "/book.txt";
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        EXPECT_EQ(FileAddService::checkFileCode(path), QString(c.guess)) << c.name;
+    }
+    EXPECT_EQ(FileAddService::checkFileCode(folder.path() + "/missing.txt"), QString());
+}
+
+}  // namespace
+
+class ImportTest : public ImportFixture {};
+
+TEST_F(ImportTest, TxtBooksBecomeUtf8) {
+    const QString lines = QStringLiteral("  床前明月光  \r\n\t疑是地上霜\n");
+    const QByteArray expected = QStringLiteral("床前明月光\n疑是地上霜\n").toUtf8();
+    const QByteArray utf8 = QStringLiteral("  kept as it is \r\n").toUtf8();
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QByteArray out;
+    } cases[] = {
+        {"gbk", QTextCodec::codecForName("GBK")->fromUnicode(lines), expected},
+        {"utf16le", QByteArray("\xff\xfe") + QTextCodec::codecForName("UTF-16LE")->fromUnicode(lines), expected},
+        {"utf16be", QByteArray("\xfe\xff") + QTextCodec::codecForName("UTF-16BE")->fromUnicode(lines), expected},
+        {"utf8", utf8, utf8},
+    };
+    for (const Case& c : cases) {
+        const QString to = libraryFile(QStringLiteral("reader/bp//%1.txt").arg(md5(c.bytes)));
+        ASSERT_TRUE(FileAddService::copyTxtFile(to, source(QString(c.name) + ".txt", c.bytes))) << c.name;
+        EXPECT_EQ(read(to), c.out) << c.name;
+        // An existing valid copy stays as it is.
+        EXPECT_TRUE(FileAddService::copyTxtFile(to, source("other.txt", "changed"))) << c.name;
+        EXPECT_EQ(read(to), c.out) << c.name;
+    }
+    const QString corpus = QString::fromStdString(Corpus::book("tang300-gbk.txt"));
+    if (corpus.isEmpty()) GTEST_SKIP() << "corpus missing";
+    const QString to = libraryFile("reader/bp//" + md5(read(corpus)) + ".txt");
+    ASSERT_TRUE(FileAddService::copyTxtFile(to, corpus));
+    const QByteArray converted = read(to);
+    EXPECT_TRUE(TxtEncoding::isUtf8(converted.constData(), converted.size(), false));
+    EXPECT_TRUE(QString::fromUtf8(converted).contains(QStringLiteral("床前明月光")));
+}
+
+TEST_F(ImportTest, CoversAreSmallThumbnailsWithTheirOwnSuffix) {
+    struct Case {
+        const char* name;
+        std::string entry;
+        QByteArray image;
+        const char* suffix;  // "" for no thumbnail
+    } cases[] = {
+        {"jpeg", "cover.jpeg", jpeg(900, 1200), "jpeg"},
+        {"parent folder", "../outside.jpg", jpeg(50, 60), "jpg"},
+        {"huge header", "bomb.png", pngHeader(40000, 40000), ""},
+    };
+    for (const Case& c : cases) {
+        const QByteArray bytes = epub(c.name, c.entry, c.image);
+        FileEntity entity;
+        entity.bookPath = "reader/bp//" + md5(bytes) + ".epub";
+        const QString path = libraryFile(entity.bookPath);
+        QFile::remove(path);
+        ASSERT_TRUE(FileAddService::copy(source("cover.epub", bytes), path)) << c.name;
+        BookMetaLocalService meta(&entity, path);
+        ASSERT_TRUE(meta.init()) << c.name;
+        EXPECT_EQ(meta.loadBookInfo(), 0);
+        meta.loadAndSaveCover();
+        meta.clear();
+        EXPECT_EQ(entity.bookName, QString(c.name));
+        EXPECT_EQ(entity.author, "Ann Author");
+        if (*c.suffix == 0) {
+            EXPECT_EQ(entity.coverPath, QString()) << c.name;
+            continue;
+        }
+        EXPECT_EQ(entity.coverPath, "reader/btp//" + md5(bytes) + "." + c.suffix) << c.name;
+        const QSize size = QImageReader(libraryFile(entity.coverPath)).size();
+        EXPECT_TRUE(size.width() <= 300 && size.height() <= 400 && !size.isEmpty()) << c.name;
+    }
+    EXPECT_EQ(QDir(libraryFile("reader/btp")).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(ImportTest, CorpusBooksGiveTheirMetadata) {
+    for (const char* name : {"live-manual-en.epub", "live-manual-de.epub"}) {
+        const QString path = QString::fromStdString(Corpus::book(name));
+        if (path.isEmpty()) GTEST_SKIP() << "corpus missing";
+        FileEntity entity;
+        entity.bookPath = path;
+        ASSERT_EQ(FileAddService::importFile(&entity), FileAddService::ImportResult::Imported) << name;
+        EXPECT_FALSE(entity.bookName.isEmpty());
+        EXPECT_EQ(entity.bookPath, "reader/bp//" + entity.md5FileName + ".epub");
+        EXPECT_EQ(md5(read(libraryFile(entity.bookPath))), entity.md5FileName);
+    }
+}
+
+// Runs an import job and waits for its outcome.
+struct ImportOutcome {
+    bool finished = false;
+    bool failed = false;
+    QString message;
+    QList<FileEntity*> added;
+};
+
+class SignedInImportTest : public ImportFixture {
+protected:
+    void SetUp() override {
+        ImportFixture::SetUp();
+        UserService::USER->userId = QString::number(user.uid);
+        UserService::USER->userToken = token;
+        categoryId = int(server->defaultCategory(user.uid));
+    }
+    void TearDown() override {
+        UserService::USER->userId = User::NoneLoginUserId;
+        UserService::USER->userToken.clear();
+        ImportFixture::TearDown();
+    }
+    ImportOutcome import(QList<FileEntity*>* entities) {
+        ImportOutcome outcome;
+        auto* job = new FileAddService(UserService::USER->userId, token, categoryId, entities, nullptr, false);
+        QObject::connect(job, &FileAddService::addBookFinish, [&](QList<FileEntity*>* list, QObject*, QString text) {
+            outcome.finished = true;
+            outcome.added = *list;
+            outcome.message = text;
+            delete list;
+        });
+        QObject::connect(job, &FileAddService::addBookFail, [&](QObject*, QString text) {
+            outcome.failed = true;
+            outcome.message = text;
+        });
+        QThreadPool::globalInstance()->start(job);
+        EXPECT_TRUE(waitFor([&] { return outcome.finished || outcome.failed; }));
+        return outcome;
+    }
+    int categoryId = 0;
+};
+
+TEST_F(SignedInImportTest, OneBatchForAMixedList) {
+    const QByteArray good = epub("Good Book", "cover.jpeg", jpeg(60, 80));
+    const QByteArray gbk = QTextCodec::codecForName("GBK")->fromUnicode(QStringLiteral("静夜思\n"));
+    QImage picture(10, 10, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    const QStringList paths = {source("good.epub", good), source("broken.epub", "not a zip"),
+                               source("poem.txt", gbk), source("red.png", png), source("note.xyz", "x")};
+    Owned<FileEntity> entities;
+    FileUIService::makeBooks(paths, &entities.items, UserService::USER->userId);
+    auto* map = new FileEntity();
+    map->bookPath = "reader/bp//" + UserService::USER->userId + "_1700000000000.mindz";
+    entities.items << map;
+    auto* known = new FileEntity();
+    known->bookId = 7;
+    known->bookPath = source("known.txt", "known");
+    entities.items << known;
+
+    server->clearRequestLog();
+    const ImportOutcome outcome = import(&entities.items);
+    ASSERT_TRUE(outcome.finished) << outcome.message.toStdString();
+    EXPECT_TRUE(outcome.message.contains(QStringLiteral("以下电子书无法识别   :   ") + md5("not a zip") + ".epub\n"));
+    EXPECT_TRUE(outcome.message.contains("note.xyz"));
+
+    const auto log = server->requestLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].path, "/api/book/v1/add/batch");
+    const QJsonArray sent = json(log[0].body)["param"].toObject()["bookList"].toArray();
+    ASSERT_EQ(sent.size(), 4);
+    EXPECT_EQ(sent[0].toObject()["bookPath"].toString(), "reader/bp//" + md5(good) + ".epub");
+    EXPECT_EQ(sent[0].toObject()["bookName"].toString(), "Good Book");
+    EXPECT_EQ(sent[0].toObject()["author"].toString(), "Ann Author");
+    EXPECT_EQ(sent[1].toObject()["md5FileName"].toString(), md5(gbk));  // the original's MD5
+    EXPECT_EQ(sent[2].toObject()["fileType"].toInt(), 3);
+    EXPECT_EQ(sent[3].toObject()["bookPath"].toString(), map->bookPath);  // a new map stays put
+    for (const QJsonValue& entry : sent) EXPECT_EQ(entry.toObject()["categoryId"].toInt(), categoryId);
+    EXPECT_EQ(read(libraryFile("reader/bp//" + md5(gbk) + ".txt")), QStringLiteral("静夜思\n").toUtf8());
+
+    ASSERT_EQ(outcome.added.size(), 4);
+    ASSERT_TRUE(waitFor([] { return FileUIService::FileEBookList->size() == 4; }));
+    EXPECT_EQ(FileUIService::FileEBookList->first(), outcome.added.last());
+    EXPECT_EQ(outcome.added.first()->author, "Ann Author");
+    EXPECT_EQ(FileUIService::FileMD5Map->value(md5(good)), outcome.added.first());
+    EXPECT_EQ(rows(UserService::USER->userId).size(), 4);
+    qDeleteAll(rows(UserService::USER->userId));
+}
+
+TEST_F(SignedInImportTest, NothingToSendFails) {
+    Owned<FileEntity> broken;
+    FileUIService::makeBooks({source("a.epub", "junk a"), source("b.epub", "junk b")}, &broken.items, "1");
+    const ImportOutcome unreadable = import(&broken.items);
+    EXPECT_TRUE(unreadable.failed);
+    EXPECT_EQ(unreadable.message.count('\n'), 2);
+    EXPECT_TRUE(unreadable.message.startsWith(QStringLiteral("以下电子书无法识别")));
+    QList<FileEntity*> empty;
+    EXPECT_EQ(import(&empty).message, QStringLiteral("没有要添加的电子书!!"));
+    EXPECT_TRUE(server->requestLog().empty());
+}
+
+TEST_F(ImportTest, DuplicateCheckDropsKnownContent) {
+    const QString known = source("known.epub", "known bytes");
+    const QString fresh = source("fresh.epub", "fresh bytes");
+    auto owned = book("1", 3, "Known", 0, 21);
+    owned->md5FileName = md5("known bytes");
+    FileUIService::addToCache(owned.release(), true);
+    CategoryUIService::addLoadedCategories({category("1", 21, -1, QStringLiteral("小说")).release()});
+
+    QStringList kept;
+    QString lines;
+    bool answered = false;
+    auto* job = new FileAddService();
+    QObject::connect(job, &FileAddService::existChecked, [&](QStringList paths, QString text) {
+        kept = paths;
+        lines = text;
+        answered = true;
+    });
+    job->checkExistFile({known, fresh, source("other.epub", "other bytes")});
+    ASSERT_TRUE(waitFor([&] { return answered; }));
+    EXPECT_EQ(kept, QStringList({fresh, QString::fromStdString(serverFolder.path()) + "/other.epub"}));
+    EXPECT_EQ(lines, QStringLiteral("\"小说\" 分类中已经存在 : known.epub\n"));
+}

@@ -1,0 +1,135 @@
+#include "app/foundation/config/ConfigBaseService.h"
+#include "app/foundation/http/CloudSettings.h"
+#include "library/transfer/BookDownLoadService.h"
+#include "tests/library/import/ImportFixture.h"
+
+#include <QDirIterator>
+#include <QThreadPool>
+
+class DownloadTest : public ImportFixture {
+protected:
+    void SetUp() override {
+        ImportFixture::SetUp();
+        setResourceBase(QString::fromStdString(server->resourceBase()));
+    }
+    void TearDown() override {
+        setResourceBase({});
+        ImportFixture::TearDown();
+    }
+    void setResourceBase(const QString& url) {
+        ConfigBaseService settings(AppConfigService::getDatabasePath());
+        settings.init();
+        settings.reset(QStringLiteral("app"), QStringLiteral("appConfig"));
+        if (url.isEmpty())
+            settings.deleteValueByName(CloudSettings::ResourceBaseUrlKey);
+        else
+            settings.setStringValueByName(CloudSettings::ResourceBaseUrlKey, url);
+        CloudSettings::reload();
+    }
+
+    struct Result {
+        bool success = false;
+        bool failed = false;
+        QString relative;
+        qint64 progress = 0;
+    };
+    Result download(FileEntity* entity) {
+        Result result;
+        auto* job = new BookDownLoadService(entity);
+        QObject::connect(job, &BookDownLoadService::downLoadSuccess, [&](FileEntity*) { result.success = true; });
+        QObject::connect(job, &BookDownLoadService::downLoadFail, [&](FileEntity*, QString, QString relative) {
+            result.failed = true;
+            result.relative = relative;
+        });
+        QObject::connect(job, &BookDownLoadService::downLoadProgress,
+                         [&](qint64 done, qint64, FileEntity*) { result.progress = done; });
+        QThreadPool::globalInstance()->start(job);
+        EXPECT_TRUE(waitFor([&] { return result.success || result.failed; }));
+        QCoreApplication::processEvents();
+        return result;
+    }
+    // Every file below the test's whole temporary area except the server's data.
+    QStringList libraryFiles() const {
+        QStringList files;
+        QDirIterator it(library.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) files << it.next();
+        return files;
+    }
+};
+
+TEST_F(DownloadTest, FetchesOrAdoptsAVerifiedFile) {
+    const QByteArray bytes = epub("Remote", "cover.jpeg", jpeg(30, 40));
+    const QString name = md5(bytes) + ".epub";
+    server->storeObject(name.toStdString(), bytes.toStdString());
+    FileEntity entity;
+    entity.userId = "1";
+    entity.bookId = 4;
+    entity.bookPath = "some/server/folder/" + name;
+    server->clearRequestLog();
+    const Result fetched = download(&entity);
+    ASSERT_TRUE(fetched.success);
+    EXPECT_EQ(entity.bookPath, "reader/bp//" + name);
+    EXPECT_EQ(entity.isDownLoad, 1);
+    EXPECT_EQ(entity.coverPath, "reader/btp//" + md5(bytes) + ".jpeg");
+    EXPECT_EQ(read(libraryFile(entity.bookPath)), bytes);
+    ASSERT_EQ(server->requestLog().size(), 1u);
+    EXPECT_EQ(server->requestLog()[0].path, "/" + name.toStdString());
+
+    // Present and valid: adopted without a request.
+    entity.isDownLoad = 0;
+    server->clearRequestLog();
+    EXPECT_TRUE(download(&entity).success);
+    EXPECT_EQ(entity.isDownLoad, 1);
+    EXPECT_TRUE(server->requestLog().empty());
+}
+
+TEST_F(DownloadTest, FailuresLeaveNoFile) {
+    const QByteArray bytes = epub("Dropped");
+    const QString name = md5(bytes) + ".epub";
+    server->storeObject(name.toStdString(), bytes.toStdString());
+    // An old partial file is never taken for the book.
+    QFile part(libraryFile("reader/bp/" + name + ".part"));
+    part.open(QIODevice::WriteOnly);
+    part.write(bytes.left(10));
+    part.close();
+    server->scriptFault("/" + name.toStdString(), standin::Fault::drop(1));
+
+    struct Case {
+        const char* name;
+        QString bookPath;
+    } cases[] = {
+        {"dropped mid-stream", name},
+        {"not stored (404)", md5("absent") + ".epub"},
+        {"wrong content", md5("claimed") + ".epub"},
+    };
+    server->storeObject((md5("claimed") + ".epub").toStdString(), "other content");
+    for (const Case& c : cases) {
+        FileEntity entity;
+        entity.bookPath = c.bookPath;
+        const Result result = download(&entity);
+        EXPECT_TRUE(result.failed) << c.name;
+        EXPECT_EQ(result.relative, "reader/bp//" + c.bookPath) << c.name;
+        EXPECT_EQ(entity.isDownLoad, 0) << c.name;
+        EXPECT_EQ(entity.bookPath, c.bookPath) << c.name;
+        EXPECT_TRUE(libraryFiles().isEmpty()) << c.name << " " << libraryFiles().join(' ').toStdString();
+    }
+}
+
+TEST_F(DownloadTest, HostileNamesAreRefusedBeforeAnyRequest) {
+    const QStringList names = {"", "..", "a/../b", "x?y#z", "%2e%2e", "/etc/passwd", "../../" + md5("a") + ".sh",
+                               md5("a") + ".epub?x=1"};
+    server->clearRequestLog();
+    for (const QString& name : names) {
+        FileEntity entity;
+        entity.bookPath = name;
+        EXPECT_TRUE(download(&entity).failed) << name.toStdString();
+    }
+    EXPECT_TRUE(server->requestLog().empty());
+    EXPECT_TRUE(libraryFiles().isEmpty());
+
+    setResourceBase("http://example.com/resource/");  // plain http off this machine
+    FileEntity entity;
+    entity.bookPath = md5("a") + ".epub";
+    EXPECT_TRUE(download(&entity).failed);
+    EXPECT_TRUE(server->requestLog().empty());
+}

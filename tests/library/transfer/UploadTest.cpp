@@ -1,0 +1,177 @@
+#include "account/user/UserService.h"
+#include "app/foundation/config/ConfigBaseService.h"
+#include "app/foundation/http/CloudSettings.h"
+#include "app/foundation/record/User.h"
+#include "library/request/FileEntityService.h"
+#include "library/transfer/FileStorageService.h"
+#include "library/transfer/FileUpLoadService.h"
+#include "platform/cloudkit/CloudKit.h"
+#include "platform/cloudkit/CloudKitTesting.h"
+#include "tests/library/import/ImportFixture.h"
+
+#include <QThreadPool>
+
+class UploadTest : public ImportFixture {
+protected:
+    void SetUp() override {
+        ImportFixture::SetUp();
+        Qiniu_Global_Init(-1);
+        const standin::StandInServer::Options defaults;
+        setKit(QString::fromStdString(defaults.kitSecretKey));
+        UserService::USER->userId = QString::number(user.uid);
+        UserService::USER->userToken = token;
+    }
+    void TearDown() override {
+        CloudKit_SetBlockSize(0);
+        Qiniu_Global_Cleanup();
+        UserService::USER->userId = User::NoneLoginUserId;
+        UserService::USER->userToken.clear();
+        ImportFixture::TearDown();
+    }
+    void setKit(const QString& secretKey) {
+        const standin::StandInServer::Options defaults;
+        ConfigBaseService settings(AppConfigService::getDatabasePath());
+        settings.init();
+        settings.reset(QStringLiteral("app"), QStringLiteral("appConfig"));
+        settings.setStringValueByName(CloudSettings::AccessKeyKey, QString::fromStdString(defaults.kitAccessKey));
+        settings.setStringValueByName(CloudSettings::SecretKeyKey, secretKey);
+        settings.setStringValueByName(CloudSettings::BucketKey, QString::fromStdString(defaults.bucket));
+        settings.setStringValueByName(CloudSettings::UploadHostKey, QString::fromStdString(server->uploadBase()));
+        CloudSettings::reload();
+    }
+    // A library book of the given bytes, known to the server under a new id.
+    FileEntity* shelfBook(const QByteArray& bytes) {
+        const QString name = md5(bytes) + ".epub";
+        QFile file(libraryFile("reader/bp/" + name));
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        file.close();
+        standin::BookSeed seed;
+        seed.bookName = "Book";
+        seed.bookPath = ("reader/bp//" + name).toStdString();
+        seed.md5FileName = md5(bytes).toStdString();
+        auto* entity = new FileEntity();
+        entity->userId = UserService::USER->userId;
+        entity->bookId = int(server->createBook(user.uid, seed));
+        entity->bookPath = "reader/bp//" + name;
+        entity->bookType = 5;
+        books.items << entity;
+        FileEntityService::saveBook(entity);
+        return entity;
+    }
+    struct Outcome {
+        bool success = false;
+        QString failure;
+        QList<qint64> progress;
+        qint64 total = 0;
+        bool ended() const { return success || !failure.isEmpty(); }
+    };
+    void start(FileUpLoadService* upload, FileEntity* entity, Outcome* outcome) {
+        QObject::connect(upload, &FileUpLoadService::success, [outcome](FileEntity*) { outcome->success = true; });
+        QObject::connect(upload, &FileUpLoadService::fail,
+                         [outcome](FileEntity*, QString text) { outcome->failure = text.isEmpty() ? "?" : text; });
+        QObject::connect(upload, &FileUpLoadService::progress, [outcome](qint64 done, qint64 total, FileEntity*) {
+            outcome->progress << done;
+            outcome->total = total;
+        });
+        upload->upLoadFile(entity);
+    }
+    Outcome upload(FileEntity* entity) {
+        Outcome outcome;
+        FileUpLoadService controller(UserService::USER);
+        start(&controller, entity, &outcome);
+        EXPECT_TRUE(waitFor([&] { return outcome.ended(); }));
+        QCoreApplication::processEvents();
+        return outcome;
+    }
+    std::vector<std::string> paths() const {
+        std::vector<std::string> list;
+        for (const auto& request : server->requestLog()) list.push_back(request.path);
+        return list;
+    }
+    Owned<FileEntity> books;
+};
+
+TEST_F(UploadTest, StorageCheckAnswersOkOrFails) {
+    FileEntity* entity = shelfBook("stored book");
+    struct Case {
+        const char* name;
+        std::optional<standin::Fault> fault;
+        const char* expected;  // "true", "false" or the failure text
+    } cases[] = {
+        {"room", std::nullopt, "true"},
+        {"no data", standin::Fault::noData(1), "data format error !!"},
+        {"full", standin::Fault::body("{\"statusCode\":900,\"msg\":\"ok\",\"data\":{\"ok\":false}}", 1), "false"},
+    };
+    for (const Case& c : cases) {
+        if (c.fault) server->scriptFault("/api/book/v1/checkFileStorage", *c.fault);
+        QString answer;
+        auto* job = new FileStorageService(token, entity);
+        QObject::connect(job, &FileStorageService::finish, [&](bool ok, FileEntity*) { answer = ok ? "true" : "false"; });
+        QObject::connect(job, &FileStorageService::fail, [&](QString text) { answer = text; });
+        QThreadPool::globalInstance()->start(job);
+        ASSERT_TRUE(waitFor([&] { return !answer.isEmpty(); })) << c.name;
+        EXPECT_EQ(answer, QString(c.expected)) << c.name;
+    }
+}
+
+TEST_F(UploadTest, NewFileGoesUpInBlocksThenIsConfirmed) {
+    CloudKit_SetBlockSize(1024);
+    const QByteArray bytes(3 * 1024 - 100, 'b');
+    FileEntity* entity = shelfBook(bytes);
+    server->clearRequestLog();
+    const Outcome outcome = upload(entity);
+    ASSERT_TRUE(outcome.success) << outcome.failure.toStdString();
+    EXPECT_EQ(outcome.total, bytes.size());
+    EXPECT_TRUE(std::is_sorted(outcome.progress.begin(), outcome.progress.end()));
+    EXPECT_TRUE(outcome.progress.contains(1024) && outcome.progress.contains(2048));
+    EXPECT_EQ(outcome.progress.last(), bytes.size());
+    EXPECT_EQ(server->objectBytes((md5(bytes) + ".epub").toStdString()), bytes.toStdString());
+    EXPECT_EQ(paths().front(), "/doc/sevenfile/v1/exists");
+    EXPECT_EQ(paths().back(), "/api/book/v1/confirm");
+    ASSERT_TRUE(waitFor([&] { return UserService::USER->usedSize > 0; }));
+    const QList<FileEntity*> stored = rows(UserService::USER->userId);
+    EXPECT_EQ(stored.size(), 1);
+    for (const FileEntity* row : stored) EXPECT_EQ(row->isUpLoad, entity->isUpLoad);
+    qDeleteAll(stored);
+
+    // Already stored: confirmed without the kit.
+    entity->isUpLoad = 0;
+    server->clearRequestLog();
+    EXPECT_TRUE(upload(entity).success);
+    EXPECT_EQ(paths(), std::vector<std::string>({"/doc/sevenfile/v1/exists", "/api/book/v1/confirm"}));
+}
+
+TEST_F(UploadTest, KitFailureEndsWithoutConfirm) {
+    setKit("WrongSecretKey000000000000000000000000000");
+    FileEntity* entity = shelfBook("refused book");
+    server->clearRequestLog();
+    const Outcome outcome = upload(entity);
+    EXPECT_FALSE(outcome.success);
+    EXPECT_FALSE(outcome.failure.isEmpty());
+    for (const std::string& path : paths()) EXPECT_NE(path, "/api/book/v1/confirm");
+}
+
+TEST_F(UploadTest, UploadsRunOneAtATime) {
+    CloudKit_SetBlockSize(1024);
+    FileEntity* first = shelfBook(QByteArray(8 * 1024, 'x'));
+    FileEntity* second = shelfBook(QByteArray(4 * 1024, 'y'));
+    server->clearRequestLog();
+    Outcome one;
+    Outcome two;
+    FileUpLoadService a(UserService::USER);
+    FileUpLoadService b(UserService::USER);
+    start(&a, first, &one);
+    start(&b, second, &two);
+    ASSERT_TRUE(waitFor([&] { return one.ended() && two.ended(); }));
+    EXPECT_TRUE(one.success && two.success);
+    // One file's blocks and its making all go up before any block of the other.
+    std::vector<std::string> uploads;
+    for (const auto& request : server->requestLog())
+        if (request.service == "upload") uploads.push_back(request.path);
+    const auto firstFile = std::find_if(uploads.begin(), uploads.end(),
+                                        [](const std::string& path) { return path.find("mkfile") != std::string::npos; });
+    ASSERT_NE(firstFile, uploads.end());
+    const auto blocksBefore = firstFile - uploads.begin();
+    EXPECT_TRUE(blocksBefore == 8 || blocksBefore == 4) << blocksBefore;
+}
