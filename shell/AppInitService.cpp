@@ -14,13 +14,8 @@
 
 #include <QFile>
 #include <QSet>
+#include <QtAlgorithms>
 
-#include <memory>
-
-namespace {
-// The entries of the system font list, kept for the whole run.
-std::vector<std::unique_ptr<FontEntity>> typeFaces;
-}  // namespace
 
 AppInitService::AppInitService(AppService* service, FamilySource families)
     : service(service), families(std::move(families)) {}
@@ -57,10 +52,10 @@ void AppInitService::initLog() {
 }
 
 void AppInitService::initTypeFace() {
+    // The settings' list owns its entries (its reset frees them); a second start replaces them.
     std::vector<FontEntity*>& list = AppConfigService::SystemTypeFaceVector;
+    qDeleteAll(list);
     list = buildTypeFaces(families());
-    typeFaces.clear();
-    for (FontEntity* entity : list) typeFaces.emplace_back(entity);
 }
 
 std::vector<FontEntity*> AppInitService::buildTypeFaces(const FontFamilyLists& lists) {

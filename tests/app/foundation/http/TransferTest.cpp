@@ -96,7 +96,9 @@ TEST_F(Transfers, LargeDownloadIsByteIdenticalWithGrowingProgressAndOneReport) {
         EXPECT_EQ(bytes.size(), qint64(size));
         EXPECT_TRUE(bytes == QByteArray::fromStdString(LoopbackServer::generatedBody(size)));
 
-        ASSERT_GE(outcome->progress.size(), 2u);
+        // How many reports come depends on how the bytes arrive: on a busy machine the whole
+        // body can be there at the first read.
+        ASSERT_FALSE(outcome->progress.empty());
         for (std::size_t i = 1; i < outcome->progress.size(); ++i)
             EXPECT_GE(outcome->progress[i].first, outcome->progress[i - 1].first);
         EXPECT_EQ(outcome->progress.back().first, qint64(size));

@@ -186,8 +186,8 @@ TEST(StyleResolutionDigest, RealBooksKeepTheirDigests)
         std::string path;
         std::string digest;
     } books[] = {
-        {Corpus::book("live-manual-en.epub"), "93aabde1af392764"},
-        {Corpus::book("live-manual-de.epub"), "3504980dd2011c1b"},
+        {Corpus::book("live-manual-en.epub"), "1bf13819dfe16be5"},
+        {Corpus::book("live-manual-de.epub"), "080098183b9194ac"},
         // A larger book with many sheets, when its package is installed.
         {"/usr/share/doc/ubuntu-packaging-guide-epub/ubuntu-packaging-guide.epub", "acab19ec0113ac8b"},
     };

@@ -48,9 +48,9 @@ TEST_F(XHTMLCorpusTest, EveryChapterOfARealBookParsesAndItsLinksMeetItsAnchors)
     for (int block = 0; block < static_cast<int>(chapters.size()); ++block) {
         ASSERT_TRUE(parseFile(chapters[block], path + fs.delimiter(), block)) << chapters[block];
         if (chapters[block] == "OEBPS/metadata.xhtml") {
-            // This page of the book writes a mail address as a tag: it is kept
-            // up to there and reported.
-            EXPECT_EQ("chapter cut short by an XML error : OEBPS/metadata.xhtml", parser->getReadProblem());
+            // This page of the book writes a mail address as a tag: it is read
+            // again as HTML, so the rest of the page is kept, and reported.
+            EXPECT_EQ("chapter read again as HTML after an XML error : OEBPS/metadata.xhtml", parser->getReadProblem());
             ASSERT_FALSE(paragraphTexts(block).empty());
             EXPECT_EQ("Document Metadata: ", paragraphTexts(block).at(1));
         } else {
