@@ -45,11 +45,15 @@ qt_tsan_options="$TSAN_OPTIONS:suppressions=$PWD/tests/support/tsan/qt.supp"
 pids=()
 for program in "${tsan_programs[@]}" "${tsan_qt_programs[@]}"; do
     path=$(find "$tsan/tests" -type f -name "$program" | head -n 1)
-    preload= options=$TSAN_OPTIONS
+    preload= options=$TSAN_OPTIONS filter=
     if [[ " ${tsan_qt_programs[*]} " == *" $program "* ]]; then
         preload=$qt_locks options=$qt_tsan_options
     fi
-    (cd "$(dirname "$path")" && LD_PRELOAD=$preload TSAN_OPTIONS=$options "./$program" --gtest_brief=1 \
+    # A queued call hands its values over through Qt's event queue, which ThreadSanitizer cannot
+    # see (Qt is not instrumented and its inner calls pass the preload by): the receiver tests,
+    # which test only that hand-over, stay in the sanitized run above.
+    [ "$program" = app_base_tests ] && filter=--gtest_filter=-ReceiverListeners.*
+    (cd "$(dirname "$path")" && LD_PRELOAD=$preload TSAN_OPTIONS=$options "./$program" --gtest_brief=1 $filter \
         >"$program.tsan.log" 2>&1 ||
         { cat "$program.tsan.log"; echo "$program failed under ThreadSanitizer"; exit 1; }) &
     pids+=($!)

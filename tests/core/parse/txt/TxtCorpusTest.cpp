@@ -36,6 +36,8 @@ TEST(TxtCorpusTest, GbkPoemsSplitIntoTheirThirteenVolumes)
         // The book's CR LF line ends leave no CR in the title.
         EXPECT_EQ(titles[i + 1], std::string("第") + volumes[i] + "卷");
     }
+    // The chapter files are written beside the conversion: wait for them before reading.
+    service->finishConversion();
     for (int n = 1; n <= 14; ++n) {
         std::string error;
         EXPECT_TRUE(isWellFormedXml(fixture.chapter(n), error)) << "chapter " << n << ": " << error;
