@@ -19,10 +19,10 @@ void Qiniu_Stderr_Warn(const char* format, ...) {
         char length[3] = {0};
         while (*p && strchr("hlzjt", *p) && strlen(length) < 2) length[strlen(length)] = *p++;
         const char conversion = *p ? *p++ : '\0';
-        char spec[32];
-        const size_t specLength = (size_t)(p - start) < sizeof spec ? (size_t)(p - start) : sizeof spec - 1;
-        memcpy(spec, start, specLength);
-        spec[specLength] = '\0';
+        char directive[32];
+        const size_t directiveLength = (size_t)(p - start) < sizeof directive ? (size_t)(p - start) : sizeof directive - 1;
+        memcpy(directive, start, directiveLength);
+        directive[directiveLength] = '\0';
         switch (conversion) {
         case 'E': {
             const Qiniu_Error err = va_arg(args, Qiniu_Error);
@@ -30,25 +30,25 @@ void Qiniu_Stderr_Warn(const char* format, ...) {
             break;
         }
         case 'd': case 'i': case 'u': case 'x': case 'X': case 'o': case 'c':
-            if (strcmp(length, "ll") == 0) fprintf(stderr, spec, va_arg(args, long long));
-            else if (strcmp(length, "l") == 0) fprintf(stderr, spec, va_arg(args, long));
-            else if (strcmp(length, "z") == 0) fprintf(stderr, spec, va_arg(args, size_t));
-            else fprintf(stderr, spec, va_arg(args, int));
+            if (strcmp(length, "ll") == 0) fprintf(stderr, directive, va_arg(args, long long));
+            else if (strcmp(length, "l") == 0) fprintf(stderr, directive, va_arg(args, long));
+            else if (strcmp(length, "z") == 0) fprintf(stderr, directive, va_arg(args, size_t));
+            else fprintf(stderr, directive, va_arg(args, int));
             break;
         case 'f': case 'g': case 'e': case 'G':
-            fprintf(stderr, spec, va_arg(args, double));
+            fprintf(stderr, directive, va_arg(args, double));
             break;
         case 's':
-            fprintf(stderr, spec, va_arg(args, const char*));
+            fprintf(stderr, directive, va_arg(args, const char*));
             break;
         case 'p':
-            fprintf(stderr, spec, va_arg(args, void*));
+            fprintf(stderr, directive, va_arg(args, void*));
             break;
         case '%':
             fputc('%', stderr);
             break;
         default:
-            fputs(spec, stderr);
+            fputs(directive, stderr);
         }
     }
     fputc('\n', stderr);

@@ -131,7 +131,9 @@ TEST_F(ProtocolTest, SitePagesAndTestEndpoints) {
 TEST_F(ProtocolTest, StopReturnsWithinASecondWhileARequestWaits) {
     server->scriptFault("/api/appupgrade/v1/check", standin::Fault::delay(60000));
     std::thread waiting([this] { api("/api/appupgrade/v1/check", R"({"data":"47"})"); });
-    while (server->requestLog().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto waitEnd = std::chrono::steady_clock::now() + std::chrono::minutes(1);  // bounds only a hang
+    while (server->requestLog().empty() && std::chrono::steady_clock::now() < waitEnd)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const auto start = std::chrono::steady_clock::now();
     server->stop();
     // Stop cuts the minute's delay short: it takes well under a second, bounded loosely so a busy

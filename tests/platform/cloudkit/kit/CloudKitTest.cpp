@@ -221,7 +221,9 @@ TEST_F(CloudKitTest, GlobalCleanupWaitsForPutsInProgress) {
     const std::string file = dir.write("book.epub", content(100));
     const std::string uptoken = token();
     std::thread upload([&] { put(uptoken, key, file); });
-    while (requestsTo("/mkblk/") == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto waitEnd = std::chrono::steady_clock::now() + std::chrono::minutes(1);  // bounds only a hang
+    while (requestsTo("/mkblk/") == 0 && std::chrono::steady_clock::now() < waitEnd)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     Qiniu_Global_Cleanup();
     // The put ends only after the host stored the file.
     EXPECT_EQ(server->objectBytes(key), content(100));
