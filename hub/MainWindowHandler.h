@@ -78,6 +78,8 @@ public:
     // As above; the result signal addBookFinish(QList<FileEntity*>*, QObject*,
     // QString) goes to the receiver's slot.
     virtual void addMindFile(FileEntity* mindMap, const char* slot, QObject* receiver) = 0;
+    // Starts the upload of a signed-in user's book or map to cloud storage.
+    virtual void uploadFile(FileEntity* book) = 0;
     virtual bool getDefautCategoryId() = 0;
     virtual bool recentReadISSelected() = 0;
     virtual bool defaultCategoryISSelected() = 0;

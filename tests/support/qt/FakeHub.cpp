@@ -107,6 +107,13 @@ void FakeHub::addMindFile(FileEntity* mindMap, const char* slot, QObject* receiv
     record(QStringLiteral("addMindFile"), {pointer(mindMap), QString::fromLatin1(slot), pointer(receiver)});
 }
 
+void FakeHub::uploadFile(FileEntity* book) { record(QStringLiteral("uploadFile"), {pointer(book)}); }
+
+void FakeHub::forgetOpenedReader(long long bookId) {
+    record(QStringLiteral("forgetOpenedReader"), {bookId});
+    openedReaders.remove(bookId);
+}
+
 bool FakeHub::getDefautCategoryId() {
     record(QStringLiteral("getDefautCategoryId"));
     return defaultCategorySelected;

@@ -2,6 +2,7 @@
 
 #include "app/foundation/record/User.h"
 #include "hub/MainWindowHandler.h"
+#include "hub/OpenedWindowRegistry.h"
 
 #include <QHash>
 #include <QVariantList>
@@ -10,7 +11,7 @@
 // records every call with its arguments, in order, and never blocks (the
 // message box records its text and returns). Its answers are the public
 // fields below; positions are kept for a signed-in user only, as the hub does.
-class FakeHub : public MainWindowHandler {
+class FakeHub : public MainWindowHandler, public OpenedWindowRegistry {
     Q_OBJECT
 public:
     struct Call {
@@ -71,6 +72,9 @@ public:
     void updateLocalFile(FileEntity* book) override;
     void addMindFile(FileEntity* mindMap) override;
     void addMindFile(FileEntity* mindMap, const char* slot, QObject* receiver) override;
+    void uploadFile(FileEntity* book) override;
+    // Forgets the registration only: the dialog stays alive.
+    void forgetOpenedReader(long long bookId) override;
     bool getDefautCategoryId() override;
     bool recentReadISSelected() override;
     bool defaultCategoryISSelected() override;
