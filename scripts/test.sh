@@ -31,7 +31,7 @@ ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 18
 tsan=${LUMENARY_TSAN_BUILD:-build-tsan}
 tsan_programs=(core_parse_threads_tests core_foundation_threads_tests)
 # Qt programs: run with Qt's locks made visible (tests/support/tsan).
-tsan_qt_programs=(reader_engine_threads_tests app_base_tests)
+tsan_qt_programs=(reader_engine_threads_tests app_base_tests library_tests)
 cmake -S . -B "$tsan" -G Ninja -DLUMENARY_TSAN=ON -DLUMENARY_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$test_flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$test_flags" >/dev/null
 cmake --build "$tsan" --parallel "$(nproc)" --target "${tsan_programs[@]}" "${tsan_qt_programs[@]}" lumenary_tsan_qt
@@ -45,15 +45,11 @@ qt_tsan_options="$TSAN_OPTIONS:suppressions=$PWD/tests/support/tsan/qt.supp"
 pids=()
 for program in "${tsan_programs[@]}" "${tsan_qt_programs[@]}"; do
     path=$(find "$tsan/tests" -type f -name "$program" | head -n 1)
-    preload= options=$TSAN_OPTIONS filter=
+    preload= options=$TSAN_OPTIONS
     if [[ " ${tsan_qt_programs[*]} " == *" $program "* ]]; then
         preload=$qt_locks options=$qt_tsan_options
     fi
-    # A queued call hands its values over through Qt's event queue, which ThreadSanitizer cannot
-    # see (Qt is not instrumented and its inner calls pass the preload by): the receiver tests,
-    # which test only that hand-over, stay in the sanitized run above.
-    [ "$program" = app_base_tests ] && filter=--gtest_filter=-ReceiverListeners.*
-    (cd "$(dirname "$path")" && LD_PRELOAD=$preload TSAN_OPTIONS=$options "./$program" --gtest_brief=1 $filter \
+    (cd "$(dirname "$path")" && LD_PRELOAD=$preload TSAN_OPTIONS=$options "./$program" --gtest_brief=1 \
         >"$program.tsan.log" 2>&1 ||
         { cat "$program.tsan.log"; echo "$program failed under ThreadSanitizer"; exit 1; }) &
     pids+=($!)

@@ -153,14 +153,15 @@ protected:
     }
     ImportOutcome import(QList<FileEntity*>* entities) {
         ImportOutcome outcome;
+        QObject receiver;  // the test's thread receives, as the shelf does
         auto* job = new FileAddService(UserService::USER->userId, token, categoryId, entities, nullptr, false);
-        QObject::connect(job, &FileAddService::addBookFinish, [&](QList<FileEntity*>* list, QObject*, QString text) {
+        QObject::connect(job, &FileAddService::addBookFinish, &receiver, [&](QList<FileEntity*>* list, QObject*, QString text) {
             outcome.finished = true;
             outcome.added = *list;
             outcome.message = text;
             delete list;
         });
-        QObject::connect(job, &FileAddService::addBookFail, [&](QObject*, QString text) {
+        QObject::connect(job, &FileAddService::addBookFail, &receiver, [&](QObject*, QString text) {
             outcome.failed = true;
             outcome.message = text;
         });

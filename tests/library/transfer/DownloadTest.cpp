@@ -35,13 +35,14 @@ protected:
     };
     Result download(FileEntity* entity) {
         Result result;
+        QObject receiver;  // the test's thread receives, as the shelf does
         auto* job = new BookDownLoadService(entity);
-        QObject::connect(job, &BookDownLoadService::downLoadSuccess, [&](FileEntity*) { result.success = true; });
-        QObject::connect(job, &BookDownLoadService::downLoadFail, [&](FileEntity*, QString, QString relative) {
+        QObject::connect(job, &BookDownLoadService::downLoadSuccess, &receiver, [&](FileEntity*) { result.success = true; });
+        QObject::connect(job, &BookDownLoadService::downLoadFail, &receiver, [&](FileEntity*, QString, QString relative) {
             result.failed = true;
             result.relative = relative;
         });
-        QObject::connect(job, &BookDownLoadService::downLoadProgress,
+        QObject::connect(job, &BookDownLoadService::downLoadProgress, &receiver,
                          [&](qint64 done, qint64, FileEntity*) { result.progress = done; });
         QThreadPool::globalInstance()->start(job);
         EXPECT_TRUE(waitFor([&] { return result.success || result.failed; }));

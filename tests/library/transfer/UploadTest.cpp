@@ -106,9 +106,10 @@ TEST_F(UploadTest, StorageCheckAnswersOkOrFails) {
     for (const Case& c : cases) {
         if (c.fault) server->scriptFault("/api/book/v1/checkFileStorage", *c.fault);
         QString answer;
+        QObject receiver;  // the test's thread receives, as the shelf does
         auto* job = new FileStorageService(token, entity);
-        QObject::connect(job, &FileStorageService::finish, [&](bool ok, FileEntity*) { answer = ok ? "true" : "false"; });
-        QObject::connect(job, &FileStorageService::fail, [&](QString text) { answer = text; });
+        QObject::connect(job, &FileStorageService::finish, &receiver, [&](bool ok, FileEntity*) { answer = ok ? "true" : "false"; });
+        QObject::connect(job, &FileStorageService::fail, &receiver, [&](QString text) { answer = text; });
         QThreadPool::globalInstance()->start(job);
         ASSERT_TRUE(waitFor([&] { return !answer.isEmpty(); })) << c.name;
         EXPECT_EQ(answer, QString(c.expected)) << c.name;
