@@ -853,7 +853,9 @@ void LeftUIService::categoryModify(QTreeWidgetItem* item, int) {
 }
 
 bool LeftUIService::startCommit(bool checkFocus) {
-    if (checkFocus && categoryNameEdit->hasFocus()) return false;
+    // A hidden editor has nothing to commit: hiding it takes its focus away,
+    // and the editingFinished that follows must not commit the edit twice.
+    if (!categoryNameEdit->isVisible() || (checkFocus && categoryNameEdit->hasFocus())) return false;
     QMutexLocker lock(&categoryEditMutex);
     if (categoryEditing) return false;
     categoryEditing = true;
