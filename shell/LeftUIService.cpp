@@ -399,26 +399,20 @@ void LeftUIService::updateUserStoreInfo() {
 
 // ---- the two entries ------------------------------------------------------
 
+void LeftUIService::markEntries(bool recent, bool defaultCategory) {
+    recentReadSelected = recent;
+    defaultCategorySelected = defaultCategory;
+    recentEntry.textLabel->setStyleSheet(recent ? entrySelectedStyle : entryStyle);
+    defaultEntry.textLabel->setStyleSheet(defaultCategory ? entrySelectedStyle : entryStyle);
+}
+
+// At most one entry is selected: selecting one unselects the other.
 void LeftUIService::setRecentReadSelected(bool selected) {
-    recentReadSelected = selected;
-    if (selected) {
-        recentEntry.textLabel->setStyleSheet(entrySelectedStyle);
-        defaultCategorySelected = false;
-        defaultEntry.textLabel->setStyleSheet(entryStyle);
-    } else {
-        recentEntry.textLabel->setStyleSheet(entryStyle);
-    }
+    markEntries(selected, !selected && defaultCategorySelected);
 }
 
 void LeftUIService::setDefaultCategorySelected(bool selected) {
-    defaultCategorySelected = selected;
-    if (selected) {
-        defaultEntry.textLabel->setStyleSheet(entrySelectedStyle);
-        recentReadSelected = false;
-        recentEntry.textLabel->setStyleSheet(entryStyle);
-    } else {
-        defaultEntry.textLabel->setStyleSheet(entryStyle);
-    }
+    markEntries(!selected && recentReadSelected, selected);
 }
 
 bool LeftUIService::recentReadISSelected() const { return recentReadSelected; }
@@ -427,21 +421,15 @@ bool LeftUIService::defaultCategoryISSelected() const { return defaultCategorySe
 
 int LeftUIService::getDefautCategoryId() const { return Category::defaultCategoryId; }
 
-void LeftUIService::selectEntry(bool recent) {
-    recentReadSelected = recent;
-    defaultCategorySelected = !recent;
-    recentEntry.textLabel->setStyleSheet(recent ? entrySelectedStyle : entryStyle);
-    defaultEntry.textLabel->setStyleSheet(recent ? entryStyle : entrySelectedStyle);
-    categoryTree->setCurrentItem(nullptr);
-}
-
 void LeftUIService::showUserRecentBookShelf() {
-    selectEntry(true);
+    markEntries(true, false);
+    categoryTree->setCurrentItem(nullptr);
     hub->showUserRecentBookShelf();
 }
 
 void LeftUIService::showUserDefaultCategoryBookShelf() {
-    selectEntry(false);
+    markEntries(false, true);
+    categoryTree->setCurrentItem(nullptr);
     hub->showDefaultCategoryBooks();
 }
 
@@ -622,10 +610,7 @@ void LeftUIService::doubleClick(QString, qint64, QWidget*, QMouseEvent*) {
 void LeftUIService::itemPressedSlot(QTreeWidgetItem* item, int) {
     if (item == nullptr) return;
     if (item->childCount() > 0) item->setExpanded(!item->isExpanded());
-    recentReadSelected = false;
-    defaultCategorySelected = false;
-    recentEntry.textLabel->setStyleSheet(entryStyle);
-    defaultEntry.textLabel->setStyleSheet(entryStyle);
+    markEntries(false, false);
     categoryTree->setStyleSheet(treeStyle + tooltipStyle);
     hub->showUserFileShelf(item->type());
 }
@@ -983,7 +968,10 @@ void LeftUIService::categoryModifyFinish(Category*) {
 void LeftUIService::categoryModifyFail(Category* category, QString) {
     hub->stopLoading();
     categoryEditing = false;
-    if (QTreeWidgetItem* item = categoryItemMap->value(category->categoryId)) item->setText(0, category->categoryName);
+    // A sign-out meanwhile has freed the cached category: nothing to restore.
+    if (CategoryUIService::CategoryMap->values().contains(category))
+        if (QTreeWidgetItem* item = categoryItemMap->value(category->categoryId))
+            item->setText(0, category->categoryName);
     hub->showMessage(QStringLiteral("分类修改失败!!"));
 }
 

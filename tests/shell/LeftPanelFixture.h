@@ -33,9 +33,7 @@ protected:
 
     template <typename T = QWidget>
     T* part(const char* name) const {
-        T* found = left->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
+        return find<T>(left, name);
     }
     LabelHoverWidget* entryLabel(const char* entry) const {
         return part<QPushButton>(entry)->findChild<LabelHoverWidget*>();

@@ -67,6 +67,13 @@ protected:
                 return static_cast<QWidget*>(shown[i].arguments.value(0).value<void*>());
         return nullptr;
     }
+    // The widget of that object name below root.
+    template <typename T = QWidget>
+    static T* find(const QWidget* root, const char* name) {
+        T* found = root->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
     int count(const QString& name) const { return hub.callsOf(name).size(); }
     // Requests to the API path so far.
     int requests(const std::string& path) const {

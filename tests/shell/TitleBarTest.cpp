@@ -78,9 +78,7 @@ protected:
     }
     template <typename T = QWidget>
     T* part(const char* name) const {
-        T* found = bar->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
+        return find<T>(bar, name);
     }
     void press(const char* button) { part<QPushButton>(button)->click(); }
     QString cacheFolder() const { return AppPaths::basePath() + QStringLiteral("/reader/bookdata"); }
