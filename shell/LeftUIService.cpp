@@ -185,6 +185,8 @@ QWidget* LeftUIService::makeUserBlock() {
     name->addWidget(memberLabel, 0, Qt::AlignRight);
     upgradeButton = Button::makeToolButton(QSize(60, 16), QStringLiteral("upgradeButton"), QString());
     upgradeButton.label->setText(QStringLiteral("升级会员"));
+    // Small enough for its four characters to fit the 60 pixels.
+    upgradeButton.label->setFont(uiFont(11));
     upgradeButton.label->setAlignment(Qt::AlignCenter);
     upgradeButton.button->setStyleSheet(
         QStringLiteral(" QPushButton { background:#FCC015; color:#FFF; border-radius:4px; } "));
