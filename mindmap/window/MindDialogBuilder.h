@@ -4,14 +4,11 @@
 
 #include <QString>
 
-#include <vector>
-
 class FileEntity;
 class MainWindowHandler;
 class MindWidget;
 class OpenedWindowRegistry;
 class QThreadPool;
-struct FontEntity;
 
 // Builds and shows the editor window of one mind map, as the shelf asks for it
 // (a new map, or a map item clicked on the shelf): a dialog without parent
@@ -30,8 +27,6 @@ public:
         QThreadPool* pool = nullptr;
         // The UI font family.
         QString fontName;
-        // The system font list (AppConfigService::SystemTypeFaceVector).
-        const std::vector<FontEntity*>* systemFonts = nullptr;
     };
 
     // mapFile is the map's archive, the item's bookPath as the library path
