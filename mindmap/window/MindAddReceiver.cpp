@@ -7,6 +7,8 @@
 MindAddReceiver::MindAddReceiver(FileEntity* newMap, MindWidget* window, MainWindowHandler* hub)
     : QObject(hub), newMap(newMap), window(window), hub(hub) {
     newMap->setParent(this);
+    // The add job reports from the request thread: the list crosses threads.
+    qRegisterMetaType<QList<FileEntity*>*>("QList<FileEntity*>*");
 }
 
 void MindAddReceiver::start() {

@@ -58,12 +58,15 @@ MindWidget::MindWidget(Dialog* dialog, QVBoxLayout* layout, QFrame* frame, const
     : QWidget(dialog),
       hub(hub),
       registry(registry),
-      hint(new HintService(dialog, this)),
       dialog(dialog),
       layout(layout),
       frame(frame),
       fontName(fontName),
       pool(pool) {
+    // The hint's sheet goes on a holder of its own: on the dialog it would replace the dialog's theme.
+    auto* hintHolder = new QWidget(dialog);
+    hintHolder->hide();
+    hint = new HintService(hintHolder, this);
     connect(dialog, &Dialog::windowsClose, this, &MindWidget::windowsClose);
     connect(dialog, &Dialog::resizeDialog, this, &MindWidget::resizeMindDialog);
     // This system keeps its own window frame around the dialog.

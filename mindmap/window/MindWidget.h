@@ -151,7 +151,7 @@ private:
     QString themeKey = QStringLiteral("4");
     MainWindowHandler* hub;
     OpenedWindowRegistry* registry;
-    HintService* hint;
+    HintService* hint = nullptr;
     Dialog* dialog;
     QVBoxLayout* layout;
     QFrame* frame;
