@@ -194,12 +194,13 @@ QJsonObject MindNodeFileService::makeJsonObject(const MindNode* node) {
 }
 
 MindNodeFileService::Snapshot MindNodeFileService::makeSnapshot() {
-    return {QJsonDocument(makeJsonObject(root)).toJson(QJsonDocument::Indented), ++snapshots};
+    return {makeJsonObject(root), ++snapshots};
 }
 
 bool MindNodeFileService::writeSnapshot(const Snapshot& snapshot, QString* error) {
     QMutexLocker lock(&writeMutex);
     if (snapshot.generation < written) return true;
+    const QByteArray text = QJsonDocument(snapshot.map).toJson(QJsonDocument::Indented);
 
     // The archive is built in memory first: nothing on disk changes until it is complete.
     QBuffer buffer;
@@ -212,7 +213,7 @@ bool MindNodeFileService::writeSnapshot(const Snapshot& snapshot, QString* error
         info.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                             QFileDevice::ReadGroup | QFileDevice::ReadOther);
         built = entry.open(QIODevice::WriteOnly, info, nullptr, 0, Z_DEFLATED, Z_DEFAULT_COMPRESSION) &&
-                entry.write(snapshot.text) == snapshot.text.size();
+                entry.write(text) == text.size();
         entry.close();
         built = built && entry.getZipError() == ZIP_OK;
         zip.close();

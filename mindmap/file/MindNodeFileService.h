@@ -16,9 +16,10 @@ class MindNode;
 // archive replaces the old one atomically, so a failed save keeps the old map.
 class MindNodeFileService {
 public:
-    // The JSON of the map taken at one moment, in the order the moments came.
+    // The map taken at one moment, in the order the moments came. Its JSON
+    // text is made by the writer, off the thread that edits the map.
     struct Snapshot {
-        QByteArray text;
+        QJsonObject map;
         qint64 generation = 0;
     };
 
