@@ -7,11 +7,13 @@
 //     the job's start, then the finish: hint, shelf and upload requests), with
 //     the worker's write beside it.
 //
-//   mind_bench [-r RUNS]   (every figure is the median of RUNS runs, 5 by default)
+//   mind_bench [-r RUNS] [--shots DIR]   (every figure is the median of RUNS runs, 5 by default)
 //
+// With --shots the dialog is saved in each theme as DIR/mind-theme<N>.png.
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise.
 #include "app/foundation/record/FileEntity.h"
 #include "mindmap/file/MindNodeFileService.h"
+#include "mindmap/model/LineStyle.h"
 #include "mindmap/model/MindNode.h"
 #include "mindmap/window/MindDialogBuilder.h"
 #include "mindmap/window/MindWidget.h"
@@ -29,27 +31,61 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <vector>
 
 namespace {
 
-double ms(const QElapsedTimer& clock) { return clock.nsecsElapsed() / 1e6; }
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
-bool report(const char* what, double value, double bar) {
-    std::printf("  %-52s %8.2f ms  (bar %5.0f ms) %s\n", what, value, bar, value <= bar ? "ok" : "OVER");
-    return value <= bar;
+// Wall time against the bar, and the calling thread's CPU time beside it: on a
+// busy machine the wall time also holds the waits for a core.
+struct Span {
+    double wall = 0;
+    double cpu = 0;
+    Span& operator+=(const Span& other) {
+        wall += other.wall;
+        cpu += other.cpu;
+        return *this;
+    }
+};
+
+class Stopwatch {
+public:
+    Stopwatch() { restart(); }
+    void restart() {
+        clock.start();
+        cpuStart = threadCpuMs();
+    }
+    Span elapsed() const { return {clock.nsecsElapsed() / 1e6, threadCpuMs() - cpuStart}; }
+
+private:
+    QElapsedTimer clock;
+    double cpuStart = 0;
+};
+
+Span median(std::vector<Span> values) {
+    if (values.empty()) return {};
+    std::sort(values.begin(), values.end(), [](const Span& a, const Span& b) { return a.wall < b.wall; });
+    return values[values.size() / 2];
+}
+
+bool report(const char* what, Span value, double bar) {
+    std::printf("  %-48s %8.2f ms  (bar %5.0f ms) %-4s  UI thread CPU %8.2f ms\n", what, value.wall, bar,
+                value.wall <= bar ? "ok" : "OVER", value.cpu);
+    return value.wall <= bar;
 }
 
 constexpr int FirstLevel = 10;     // per side
 constexpr int SecondLevel = 99;    // per first-level node
 constexpr int Columns = 7;         // the second level is laid out in columns
 constexpr int RowHeight = 32;
+const char* const BranchColors[] = {"#DD306C", "#BF58F6", "#FFC702", "#1BD6E7", "#37C45A"};
 
 // A node's text as the edit box leaves it: a whole HTML document.
 QString editedText(const QString& plain) {
@@ -85,11 +121,14 @@ void writeMap(const QString& path) {
             const int y = 100 + (firstRow + SecondLevel / Columns / 2) * RowHeight;
             const int x = side == MindNode::Right ? 2700 : 2180;
             MindNode* branch = make(root, id++, QString("branch %1").arg(b), QRect(x, y, 120, 30), side);
+            // Coloured as the editor colours new branches; the children take their branch's colour.
+            branch->lineStyle->color = BranchColors[b % 5];
             for (int c = 0; c < SecondLevel; ++c) {
                 const int k = b * SecondLevel + c;
                 const int cx = side == MindNode::Right ? 2900 + (k % Columns) * 160 : 1860 - (k % Columns) * 160;
                 make(branch, id++, editedText(QString("topic %1").arg(k)),
-                     QRect(cx, 100 + (k / Columns) * RowHeight, 120, 28), side);
+                     QRect(cx, 100 + (k / Columns) * RowHeight, 120, 28), side)
+                    ->lineStyle->color = BranchColors[b % 5];
             }
         }
     }
@@ -100,13 +139,13 @@ void writeMap(const QString& path) {
 }
 
 struct Figures {
-    double open = 0;
-    std::vector<double> repaints;
-    double saveUi = 0;
-    double saveWorker = 0;
+    Span open;
+    std::vector<Span> repaints;
+    Span saveUi;
+    Span saveWorker;
 };
 
-Figures runOnce(const QString& map, FakeHub& hub, QThreadPool& pool) {
+Figures runOnce(const QString& map, FakeHub& hub, QThreadPool& pool, const QString& shots = QString()) {
     Figures figures;
     FileEntity item;
     item.userId = "7";
@@ -114,8 +153,7 @@ Figures runOnce(const QString& map, FakeHub& hub, QThreadPool& pool) {
     item.bookName = "Generated";
     item.bookType = 4;
 
-    QElapsedTimer clock;
-    clock.start();
+    Stopwatch clock;
     MindWidget* window = MindDialogBuilder::open(&item, FileOperationStatus::OpenFile, map,
                                                  {&hub, &hub, &pool, QStringLiteral("Sans")});
     if (!window) {
@@ -125,26 +163,32 @@ Figures runOnce(const QString& map, FakeHub& hub, QThreadPool& pool) {
     QPointer<QWidget> dialog = window->window();
     // Painting into a picture: the offscreen platform exposes no window to paint on.
     dialog->grab();
-    figures.open = ms(clock);
+    figures.open = clock.elapsed();
 
     QWidget* viewport = window->getScrollArea()->viewport();
     for (int i = 0; i < 30; ++i) {
         clock.restart();
         viewport->grab();
-        figures.repaints.push_back(ms(clock));
+        figures.repaints.push_back(clock.elapsed());
+    }
+
+    for (int theme = 1; !shots.isEmpty() && theme <= 5; ++theme) {
+        window->setTheme(QString::number(theme));
+        dialog->grab().save(QString("%1/mind-theme%2.png").arg(shots).arg(theme));
     }
 
     window->setNeedSave();
+    // Only the save's own work is timed: nothing else is waiting in the queue.
+    QCoreApplication::processEvents();
     clock.restart();
     window->startSave();
-    double ui = ms(clock);
+    figures.saveUi = clock.elapsed();
     clock.restart();
     pool.waitForDone();
-    figures.saveWorker = ms(clock);
+    figures.saveWorker = clock.elapsed();
     clock.restart();
     QCoreApplication::processEvents();
-    ui += ms(clock);
-    figures.saveUi = ui;
+    figures.saveUi += clock.elapsed();
 
     dialog->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -157,11 +201,15 @@ Figures runOnce(const QString& map, FakeHub& hub, QThreadPool& pool) {
 
 int main(int argc, char** argv) {
     int runs = 5;
+    QString shots;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "-r" && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
+        } else if (std::string(argv[i]) == "--shots" && i + 1 < argc) {
+            shots = QString::fromLocal8Bit(argv[++i]);
+            QDir().mkpath(shots);
         } else {
-            std::fprintf(stderr, "usage: %s [-r RUNS]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [-r RUNS] [--shots DIR]\n", argv[0]);
             return 2;
         }
     }
@@ -177,9 +225,9 @@ int main(int argc, char** argv) {
     hub.login = true;
     QThreadPool pool;
     // A first window pays the process's one-time costs (fonts, styles, pictures).
-    runOnce(map, hub, pool);
+    runOnce(map, hub, pool, shots);
 
-    std::vector<double> opens, repaints, saveUi, saveWorker;
+    std::vector<Span> opens, repaints, saveUi, saveWorker;
     for (int i = 0; i < runs; ++i) {
         const Figures figures = runOnce(map, hub, pool);
         opens.push_back(figures.open);
@@ -191,8 +239,8 @@ int main(int argc, char** argv) {
                 runs);
     bool ok = report("open to first painted frame", median(opens), 300);
     ok &= report("one repaint of the canvas", median(repaints), 16);
-    ok &= report("save: UI-thread time (JSON, job start, finish)", median(saveUi), 30);
-    std::printf("  %-52s %8.2f ms\n", "save: the worker's write (zip and replace)", median(saveWorker));
+    ok &= report("save: UI thread (JSON, job start, finish)", median(saveUi), 30);
+    std::printf("  %-48s %8.2f ms\n", "save: the worker's write (zip and replace)", median(saveWorker).wall);
     std::printf("%s\n", ok ? "all within the bars" : "some figures over their bars");
     return ok ? 0 : 1;
 }
