@@ -309,6 +309,8 @@ TEST_F(MindWindow, GuestEditsButNeitherSavesNorIsAsked) {
     EXPECT_EQ(window->getSaveButton(), nullptr);
     ASSERT_EQ(count("showMessage"), 1);
     EXPECT_EQ(hub.callsOf("showMessage")[0].arguments[0].toString(), "注册/登录后才能保存数据");
+    // The notice waits for the user: by then the window is registered.
+    EXPECT_LT(indexOf("saveCurrentOpenedReader"), indexOf("showMessage"));
     addBranch(window);
     EXPECT_TRUE(dialog->close());
     EXPECT_TRUE(presenter.shown.isEmpty());
