@@ -3,6 +3,7 @@
 #include "hub/OpenedWindowRegistry.h"
 #include "mindmap/model/FileOperationStatus.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -13,12 +14,14 @@
 struct Book;
 class AppService;
 class ConfigCoreService;
+class FileAddService;
 class FileEntity;
 class FileNameEidtService;
 class LineEdit;
 class MainWindowHandler;
 class QDialog;
 class QLabel;
+class QMouseEvent;
 class QScrollArea;
 class QSplitter;
 class QThreadPool;
@@ -165,14 +168,32 @@ private slots:
     void resizeShelf();
 
 private:
+    // The item lists handed to running import jobs, freed when they report.
+    struct ImportInput {
+        QList<FileEntity*>* items = nullptr;
+        // The shelf made the items (not the caches, the editor or the guest shelf).
+        bool ownsItems = false;
+        // The job runs under the hub's loading animation.
+        bool loading = false;
+    };
+
     QWidget* makeContentAreaTitle();
     bool isGuest() const;
     void makeUserBookShelf(int categoryId);
     void hideRenamePopup();
     // The item of a transfer or edit, by id, from the signed-in shelf.
     static FileEntity* userItem(int bookId);
+    void connectTile(ShelfTile* tile);
+    void bookShelfResize(const QSize& size);
+    FileAddService* makeImport(int categoryId, QList<FileEntity*>* entities, bool registerOnly);
+    void importBooks(QList<FileEntity*>* entities, int categoryId, const ImportInput& input);
+    // Starts an import job on the pool; its item list is freed when it reports.
+    void startImport(FileAddService* job, const ImportInput& input);
+    // Frees the job's item list; true when the job ran under the loading animation.
+    bool releaseImport(QObject* job);
     void setTransferStatus(FileEntity* book, int status);
-    void removeFromRecent(FileEntity* book);
+    // The clipboard and the confirmations go through the installed presenter.
+    static bool confirmDelete();
 
     QThreadPool* pool;
     AppService* appService;
@@ -188,8 +209,8 @@ private:
     ShelfGrid* shelfGrid = nullptr;
     FileNameEidtService* fileNameEidt = nullptr;
     QTimer* resizeTimer = nullptr;
-    // What the grid shows (not owned), so a resize or a transfer can redraw it.
-    QList<FileEntity*>* shownList = nullptr;
+    // The item lists handed to running import jobs, by job.
+    QHash<QObject*, ImportInput> importInputs;
     // Book id to the dialog of its open reading or mind-map window.
     QMap<qint64, QDialog*> openedReaderMap;
     // Books whose reading settings are loading: a second click waits for them.
