@@ -26,12 +26,12 @@ void ShelfGrid::showItems(const QList<FileEntity*>& shown, int width) {
     for (FileEntity* item : shown) items.append(item);
     grid = ShelfGridGeometry(items.size(), width);
     setFixedHeight(grid.height());
-    updateVisible();
+    place(true);
 }
 
 void ShelfGrid::clear(bool deleteTiles) {
     items.clear();
-    grid = ShelfGridGeometry(0, grid.count() ? width() : 0);
+    grid = ShelfGridGeometry(0, width());
     setFixedHeight(ShelfGridGeometry::EmptyHeight);
     bound.clear();
     for (ShelfTile* tile : tiles) {
@@ -59,7 +59,9 @@ ShelfTile* ShelfGrid::takeSpareTile(QList<ShelfTile*>* spare) {
     return tile;
 }
 
-void ShelfGrid::updateVisible() {
+void ShelfGrid::updateVisible() { place(false); }
+
+void ShelfGrid::place(bool refresh) {
     const int top = scroll->verticalScrollBar()->value();
     const int height = scroll->viewport()->height();
     // A row beyond each edge has its tiles already; a screen beyond each edge its covers.
@@ -72,8 +74,13 @@ void ShelfGrid::updateVisible() {
     for (int index = first; index < last; ++index) {
         const FileEntity* item = items.at(index).data();
         if (!item) continue;
-        if (ShelfTile* tile = bound.take(item)) kept.insert(item, tile);
-        else unbound.append(index);
+        if (ShelfTile* tile = bound.take(item)) {
+            // A redraw follows a change of the item: show it as it is now.
+            if (refresh) tile->bind(items.at(index).data());
+            kept.insert(item, tile);
+        } else {
+            unbound.append(index);
+        }
     }
     QList<ShelfTile*> spare;
     for (ShelfTile* tile : tiles)

@@ -43,13 +43,15 @@ signals:
     void tileCreated(ShelfTile* tile);
 
 public slots:
-    // Binds and places the tiles of the rows near the viewport.
+    // Binds and places the tiles of the rows near the viewport (after a scroll).
     void updateVisible();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // With refresh, tiles that keep their item show its current state again.
+    void place(bool refresh);
     ShelfTile* takeSpareTile(QList<ShelfTile*>* spare);
     void coverArrived(const QString& coverPath);
 

@@ -41,9 +41,10 @@ protected:
         shelf = std::make_unique<FileShelfUIService>(services.get(), &hub);
         panel = shelf->initFileShelfWidget(splitter.get());
         shelf->updateTheme();
-        shelf->toLoginUI();
         splitter->show();
         QCoreApplication::processEvents();
+        // From here on a resize of the pane redraws the selected category.
+        shelf->toLoginUI();
     }
     void TearDown() override {
         pool.waitForDone();
@@ -73,7 +74,7 @@ protected:
 
     // A signed-in user's item in the caches.
     FileEntity* cached(int bookId, const QString& name, int type = 5, int categoryId = 1, int isDownLoad = 1,
-                       int isUpLoad = 1) {
+                       int isUpLoad = 1, const QString& md5FileName = QString()) {
         auto* item = new FileEntity();
         item->userId = hub.user.userId;
         item->bookId = bookId;
@@ -82,6 +83,7 @@ protected:
         item->categoryId = categoryId;
         item->isDownLoad = isDownLoad;
         item->isUpLoad = isUpLoad;
+        item->md5FileName = md5FileName;
         FileUIService::addToCache(item, false);
         return item;
     }

@@ -79,7 +79,9 @@ TEST_F(ShelfTransfersTest, UploadShowsWaitingThenProgressThenDone) {
     ASSERT_FALSE(shown->upLoadButton()->isHidden());
     QList<int> moving;
     QObject::connect(shown->progressBar(), &QProgressBar::valueChanged, shelf.get(),
-                     [&](int) { moving << item->transferStatus; });
+                     [&](int value) {
+                         if (value > 0) moving << item->transferStatus;
+                     });
     shelf->upLoad(item);
     EXPECT_TRUE(shown->upLoadButton()->isHidden());
     ASSERT_TRUE(waitFor([&] { return item->transferStatus == 2; }));
@@ -150,7 +152,9 @@ TEST_F(ShelfTransfersTest, DownloadShowsWaitingThenProgressThenRedraws) {
     ASSERT_FALSE(shown->downLoadButton()->isHidden());
     QList<int> moving;
     QObject::connect(shown->progressBar(), &QProgressBar::valueChanged, shelf.get(),
-                     [&](int) { moving << item->transferStatus; });
+                     [&](int value) {
+                         if (value > 0) moving << item->transferStatus;
+                     });
     hub.calls.clear();
     shelf->downLoad(item);
     EXPECT_EQ(item->transferStatus, 6);
