@@ -1,0 +1,191 @@
+// shelf_bench: the shelf pane with 5,000 books, each with a thumbnail of its
+// own, in one category and in the recent list, offscreen. Prints, against
+// their bars: the first painted screen of tiles, the paint of one screen
+// while scrolling the whole grid screen by screen (median and 99th
+// percentile), each step of a 20-step splitter drag, the covers decoded on
+// the UI thread and the peak memory.
+#include "app/foundation/config/AppPaths.h"
+#include "app/foundation/record/FileEntity.h"
+#include "hub/AppService.h"
+#include "library/cache/FileUIService.h"
+#include "shell/FileShelfUIService.h"
+#include "shell/ShelfCoverCache.h"
+#include "shell/ShelfGrid.h"
+#include "tests/support/qt/FakeHub.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+constexpr int kBooks = 5000;
+constexpr int kCategory = 1;
+constexpr double kFirstScreenBarMs = 150;
+constexpr double kFrameBarMs = 16;
+constexpr double kPeakBarMiB = 300;
+
+double percentile(std::vector<double> values, double share) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(index, values.size() - 1)];
+}
+
+const char* verdict(bool pass) { return pass ? "PASS" : "FAIL"; }
+
+// A thumbnail as the import writes it: a small JPEG named by an MD5.
+QString writeThumbnail(const QString& folder, int index) {
+    const QString md5 = QString::fromLatin1(
+        QCryptographicHash::hash(QByteArray::number(index), QCryptographicHash::Md5).toHex());
+    QImage image(180, 240, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(index * 37 % 360, 120, 200));
+    image.save(folder + QLatin1Char('/') + md5 + QStringLiteral(".jpg"), "JPG", 80);
+    return QStringLiteral("reader/btp//") + md5 + QStringLiteral(".jpg");
+}
+
+// Runs what is queued and paints the pane's viewport now, as a frame would.
+double paintFrame(QWidget* viewport) {
+    QElapsedTimer timer;
+    timer.start();
+    QCoreApplication::processEvents();
+    viewport->repaint();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    if (!home.isValid()) return 1;
+    qputenv("HOME", home.path().toUtf8());
+    QApplication app(argc, argv);
+
+    AppPaths::setDatabaseFilePath(home.filePath(QStringLiteral("data")));
+    AppPaths::setBasePath(home.path() + QLatin1Char('/'));
+    AppPaths::setFilePath(QStringLiteral("reader/bp/"));
+    AppPaths::setThumbnailPath(QStringLiteral("reader/btp/"));
+    QDir(home.path()).mkpath(QStringLiteral("reader/bp"));
+    QDir(home.path()).mkpath(QStringLiteral("reader/btp"));
+    const QString thumbnails = home.filePath(QStringLiteral("reader/btp"));
+
+    FakeHub hub;
+    hub.login = true;
+    hub.user.userId = QStringLiteral("1001");
+    hub.user.userToken = QStringLiteral("token");
+    hub.currentCategoryId = kCategory;
+    hub.mainWindowSize = QSize(1280, 800);
+    for (int index = 0; index < kBooks; ++index) {
+        auto* book = new FileEntity();
+        book->userId = hub.user.userId;
+        book->bookId = index;
+        book->categoryId = kCategory;
+        book->bookName = QStringLiteral("Generated book number %1 with a longer title").arg(index);
+        book->bookType = index % 3 == 0 ? 6 : 5;
+        book->bookPath = QStringLiteral("reader/bp//%1.epub").arg(index);
+        book->coverPath = writeThumbnail(thumbnails, index);
+        book->isDownLoad = 1;
+        book->isUpLoad = 1;
+        FileUIService::addToCache(book, false);
+        hub.recent.append(book);
+    }
+
+    QThreadPool pool;
+    AppService::Parts parts;
+    parts.pool = &pool;
+    AppService services(parts);
+    QSplitter splitter;
+    splitter.resize(1280, 800);
+    auto* left = new QWidget(&splitter);
+    left->setMinimumWidth(200);
+    FileShelfUIService shelf(&services, &hub);
+    QWidget* panel = shelf.initFileShelfWidget(&splitter);
+    shelf.updateTheme();
+    splitter.setSizes({300, 980});
+    splitter.show();
+    QCoreApplication::processEvents();
+    shelf.toLoginUI();
+    QScrollArea* scroll = shelf.scrollArea();
+    QWidget* viewport = scroll->viewport();
+
+    std::printf("shelf_bench: %d books with thumbnails in one category and the recent list, pane %dx%d\n\n", kBooks,
+                panel->width(), panel->height());
+
+    // The first screen: the category drawn and painted.
+    QElapsedTimer timer;
+    timer.start();
+    shelf.showUserFileShelf(kCategory);
+    viewport->repaint();
+    const double firstScreen = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    shelf.grid()->coverCache()->waitForReads();
+    const double withCovers = static_cast<double>(timer.nsecsElapsed()) / 1e6 + paintFrame(viewport);
+    std::printf("first painted screen of tiles       %8.1f ms   (bar %.0f)  %s\n", firstScreen, kFirstScreenBarMs,
+                verdict(firstScreen <= kFirstScreenBarMs));
+    std::printf("  the same with its covers read in  %8.1f ms\n", withCovers);
+
+    // Scrolling the whole grid, a screen at a time.
+    std::vector<double> frames;
+    QScrollBar* bar = scroll->verticalScrollBar();
+    const int step = viewport->height();
+    for (int top = step; top <= bar->maximum() + step; top += step) {
+        QElapsedTimer frame;
+        frame.start();
+        bar->setValue(std::min(top, bar->maximum()));
+        paintFrame(viewport);
+        frames.push_back(static_cast<double>(frame.nsecsElapsed()) / 1e6);
+    }
+    const double median = percentile(frames, 0.5);
+    const double p99 = percentile(frames, 0.99);
+    std::printf("scroll, one screen painted (%zu)   median %6.2f ms, p99 %6.2f ms (bar %.0f)  %s\n", frames.size(),
+                median, p99, kFrameBarMs, verdict(p99 <= kFrameBarMs));
+
+    // The splitter dragged in 20 steps of 10 pixels, each step painted; the
+    // grid follows once the drag pauses.
+    bar->setValue(0);
+    paintFrame(viewport);
+    std::vector<double> steps;
+    for (int i = 1; i <= 20; ++i) {
+        QElapsedTimer drag;
+        drag.start();
+        splitter.setSizes({300 + 10 * i, 980 - 10 * i});
+        paintFrame(viewport);
+        steps.push_back(static_cast<double>(drag.nsecsElapsed()) / 1e6);
+    }
+    const double worstStep = *std::max_element(steps.begin(), steps.end());
+    std::printf("splitter drag, per step (20)       median %6.2f ms, worst %6.2f ms (bar %.0f)  %s\n",
+                percentile(steps, 0.5), worstStep, kFrameBarMs, verdict(worstStep <= kFrameBarMs));
+    const int columnsBefore = shelf.grid()->layoutGeometry().columns();
+    QElapsedTimer settle;
+    settle.start();
+    while (shelf.grid()->layoutGeometry().columns() == columnsBefore && settle.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const double settled = paintFrame(viewport);
+    std::printf("  the grid relaid after the drag     %8.2f ms for the redraw (%d -> %d columns)\n", settled,
+                columnsBefore, shelf.grid()->layoutGeometry().columns());
+
+    const int uiDecodes = ShelfCoverCache::decodedOnUiThread();
+    std::printf("covers decoded on the UI thread     %8d      (bar 0)    %s\n", uiDecodes, verdict(uiDecodes == 0));
+    std::printf("tiles made                          %8d\n", shelf.grid()->tileCount());
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double peak = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    std::printf("peak memory                         %8.1f MiB (bar %.0f) %s\n", peak, kPeakBarMiB,
+                verdict(peak <= kPeakBarMiB));
+
+    shelf.clear();
+    return 0;
+}
