@@ -2,7 +2,6 @@
 #include "app/foundation/widget/LabelWidget.h"
 #include "app/foundation/widget/TextEdit.h"
 #include "library/import/BookGuestBookService.h"
-#include "library/request/FileEntityService.h"
 #include "shell/FileNameEidtService.h"
 #include "tests/shell/shelf/ShelfFixture.h"
 
@@ -13,23 +12,6 @@
 // Renames, deletions and copies against the stand-in server.
 class ShelfEditsTest : public ShelfFixture {
 protected:
-    // A book of the user on the server and in category 2, with its library file.
-    FileEntity* serverBook(const QString& name, const QByteArray& bytes) {
-        const QString file = md5(bytes) + ".txt";
-        QFile out(libraryFile("reader/bp/" + file));
-        out.open(QIODevice::WriteOnly);
-        out.write(bytes);
-        out.close();
-        standin::BookSeed seed;
-        seed.bookName = name.toStdString();
-        seed.fileType = 6;
-        seed.bookPath = ("reader/bp//" + file).toStdString();
-        seed.md5FileName = md5(bytes).toStdString();
-        FileEntity* item = cached(int(server->createBook(user.uid, seed)), name, 6, 2, 1, 1, md5(bytes));
-        item->bookPath = "reader/bp//" + file;
-        FileEntityService::saveBook(item);
-        return item;
-    }
     void rename(FileEntity* item, const QString& name) {
         FileNameEidtService* popup = shelf->renamePopup();
         shelf->fileNameDoubleClick(item->bookId, nullptr, nullptr);
