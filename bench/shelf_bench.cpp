@@ -25,6 +25,7 @@
 #include <QThreadPool>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -45,6 +46,22 @@ double percentile(std::vector<double> values, double share) {
     return values[std::min(index, values.size() - 1)];
 }
 
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Wall time, and the UI thread's own processor time (what the figure costs
+// when other programs compete for the processors).
+struct Stopwatch {
+    QElapsedTimer wall;
+    double cpuStart = threadCpuMs();
+    Stopwatch() { wall.start(); }
+    double wallMs() const { return static_cast<double>(wall.nsecsElapsed()) / 1e6; }
+    double cpuMs() const { return threadCpuMs() - cpuStart; }
+};
+
 const char* verdict(bool pass) { return pass ? "PASS" : "FAIL"; }
 
 // A thumbnail as the import writes it: a small JPEG named by an MD5.
@@ -58,12 +75,9 @@ QString writeThumbnail(const QString& folder, int index) {
 }
 
 // Runs what is queued and paints the pane's viewport now, as a frame would.
-double paintFrame(QWidget* viewport) {
-    QElapsedTimer timer;
-    timer.start();
+void paintFrame(QWidget* viewport) {
     QCoreApplication::processEvents();
     viewport->repaint();
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 }  // namespace
 
@@ -125,65 +139,73 @@ int main(int argc, char** argv) {
                 panel->width(), panel->height());
 
     // The first screen: the category drawn and painted.
-    QElapsedTimer timer;
-    timer.start();
+    Stopwatch first;
     shelf.showUserFileShelf(kCategory);
     viewport->repaint();
-    const double firstScreen = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    const double firstScreen = first.wallMs();
+    const double firstCpu = first.cpuMs();
     shelf.grid()->coverCache()->waitForReads();
-    const double withCovers = static_cast<double>(timer.nsecsElapsed()) / 1e6 + paintFrame(viewport);
-    std::printf("first painted screen of tiles       %8.1f ms   (bar %.0f)  %s\n", firstScreen, kFirstScreenBarMs,
-                verdict(firstScreen <= kFirstScreenBarMs));
-    std::printf("  the same with its covers read in  %8.1f ms\n", withCovers);
+    paintFrame(viewport);
+    const double withCovers = first.wallMs();
+    std::printf("first painted screen of tiles     %7.1f ms (UI thread %6.1f ms)  bar %3.0f  %s\n", firstScreen,
+                firstCpu, kFirstScreenBarMs, verdict(firstScreen <= kFirstScreenBarMs));
+    std::printf("  the same with its covers read in %7.1f ms\n", withCovers);
 
     // Scrolling the whole grid, a screen at a time.
     std::vector<double> frames;
+    std::vector<double> frameCpu;
     QScrollBar* bar = scroll->verticalScrollBar();
     const int step = viewport->height();
     for (int top = step; top <= bar->maximum() + step; top += step) {
-        QElapsedTimer frame;
-        frame.start();
+        Stopwatch frame;
         bar->setValue(std::min(top, bar->maximum()));
         paintFrame(viewport);
-        frames.push_back(static_cast<double>(frame.nsecsElapsed()) / 1e6);
+        frames.push_back(frame.wallMs());
+        frameCpu.push_back(frame.cpuMs());
     }
-    const double median = percentile(frames, 0.5);
     const double p99 = percentile(frames, 0.99);
-    std::printf("scroll, one screen painted (%zu)   median %6.2f ms, p99 %6.2f ms (bar %.0f)  %s\n", frames.size(),
-                median, p99, kFrameBarMs, verdict(p99 <= kFrameBarMs));
+    std::printf("scroll, a screen painted (%zu)\n", frames.size());
+    std::printf("  median %6.2f ms, p99 %6.2f ms (UI thread: median %6.2f, p99 %6.2f)  bar %3.0f  %s\n",
+                percentile(frames, 0.5), p99, percentile(frameCpu, 0.5), percentile(frameCpu, 0.99), kFrameBarMs,
+                verdict(p99 <= kFrameBarMs));
 
     // The splitter dragged in 20 steps of 10 pixels, each step painted; the
     // grid follows once the drag pauses.
     bar->setValue(0);
     paintFrame(viewport);
     std::vector<double> steps;
+    std::vector<double> stepCpu;
     for (int i = 1; i <= 20; ++i) {
-        QElapsedTimer drag;
-        drag.start();
+        Stopwatch drag;
         splitter.setSizes({300 + 10 * i, 980 - 10 * i});
         paintFrame(viewport);
-        steps.push_back(static_cast<double>(drag.nsecsElapsed()) / 1e6);
+        steps.push_back(drag.wallMs());
+        stepCpu.push_back(drag.cpuMs());
     }
     const double worstStep = *std::max_element(steps.begin(), steps.end());
-    std::printf("splitter drag, per step (20)       median %6.2f ms, worst %6.2f ms (bar %.0f)  %s\n",
-                percentile(steps, 0.5), worstStep, kFrameBarMs, verdict(worstStep <= kFrameBarMs));
+    std::printf("splitter drag, a step (20)\n");
+    std::printf("  median %6.2f ms, worst %6.2f ms (UI thread: median %6.2f, worst %6.2f)  bar %3.0f  %s\n",
+                percentile(steps, 0.5), worstStep, percentile(stepCpu, 0.5),
+                *std::max_element(stepCpu.begin(), stepCpu.end()), kFrameBarMs, verdict(worstStep <= kFrameBarMs));
     const int columnsBefore = shelf.grid()->layoutGeometry().columns();
     QElapsedTimer settle;
     settle.start();
     while (shelf.grid()->layoutGeometry().columns() == columnsBefore && settle.elapsed() < 1000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    const double settled = paintFrame(viewport);
-    std::printf("  the grid relaid after the drag     %8.2f ms for the redraw (%d -> %d columns)\n", settled,
-                columnsBefore, shelf.grid()->layoutGeometry().columns());
+    Stopwatch relaid;
+    paintFrame(viewport);
+    std::printf("  then the grid relaid and painted %7.2f ms (%d -> %d columns)\n", relaid.wallMs(), columnsBefore,
+                shelf.grid()->layoutGeometry().columns());
 
     const int uiDecodes = ShelfCoverCache::decodedOnUiThread();
-    std::printf("covers decoded on the UI thread     %8d      (bar 0)    %s\n", uiDecodes, verdict(uiDecodes == 0));
-    std::printf("tiles made                          %8d\n", shelf.grid()->tileCount());
+    std::printf("covers decoded on the UI thread   %7d                          bar   0  %s\n", uiDecodes,
+                verdict(uiDecodes == 0));
+    std::printf("tiles made                        %7d\n", shelf.grid()->tileCount());
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const double peak = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    std::printf("peak memory                         %8.1f MiB (bar %.0f) %s\n", peak, kPeakBarMiB,
+    std::printf("peak memory                       %7.1f MiB                      bar %3.0f  %s\n", peak, kPeakBarMiB,
                 verdict(peak <= kPeakBarMiB));
 
     shelf.clear();

@@ -264,9 +264,9 @@ bool FileShelfUIService::eventFilter(QObject* watched, QEvent* event) {
 
 void FileShelfUIService::bookShelfResize(const QSize& size) {
     if (isGuest() || !isLoginUI) return;
-    const int height = size.height() - contentTitle->height();
-    shelfGrid->setFixedWidth(size.width());
-    scroll->setFixedSize(size.width(), height);
+    // Only the height is fixed: a fixed width would become the pane's minimum,
+    // and the splitter could never make the pane narrower again.
+    scroll->setFixedHeight(size.height() - contentTitle->height());
     resizeTimer->start();
 }
 

@@ -76,6 +76,8 @@ TEST_F(ShelfTransfersTest, FailedUploadKeepsItsTextAndOffersTheButtonAgain) {
     EXPECT_EQ(shown->statusLabel()->text(), QStringLiteral("上传失败"));
     EXPECT_FALSE(shown->statusLabel()->isHidden());
     EXPECT_FALSE(shown->upLoadButton()->isHidden());
+    // The text stands over the button, not on it.
+    EXPECT_LE(shown->statusLabel()->geometry().bottom(), shown->upLoadButton()->geometry().top());
     EXPECT_TRUE(shown->progressBar()->isHidden());
     ASSERT_EQ(messages().size(), 1);
     EXPECT_FALSE(messages().first().isEmpty());
