@@ -3,7 +3,8 @@
 // their bars: the first painted screen of tiles, the paint of one screen
 // while scrolling the whole grid screen by screen (median and 99th
 // percentile), each step of a 20-step splitter drag, the covers decoded on
-// the UI thread and the peak memory.
+// the UI thread and the peak memory. `--shot FILE` saves the first screen as
+// a picture.
 #include "app/foundation/config/AppPaths.h"
 #include "app/foundation/record/FileEntity.h"
 #include "hub/AppService.h"
@@ -30,6 +31,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -111,11 +113,16 @@ int main(int argc, char** argv) {
         book->bookType = index % 3 == 0 ? 6 : 5;
         book->bookPath = QStringLiteral("reader/bp//%1.epub").arg(index);
         book->coverPath = writeThumbnail(thumbnails, index);
-        book->isDownLoad = 1;
-        book->isUpLoad = 1;
+        // Some books wait for an upload, some are in the cloud only.
+        book->isDownLoad = index % 13 == 1 ? 0 : 1;
+        book->isUpLoad = index % 11 == 2 ? 0 : 1;
         FileUIService::addToCache(book, false);
         hub.recent.append(book);
     }
+    // The category's list ends with its add tile, as the caches keep it.
+    auto* addTile = new FileEntity();
+    addTile->bookId = FileUIService::PlaceholderBookId;
+    FileUIService::FileEBookCategoryGroupMap->value(kCategory)->append(addTile);
 
     QThreadPool pool;
     AppService::Parts parts;
@@ -150,6 +157,8 @@ int main(int argc, char** argv) {
     std::printf("first painted screen of tiles     %7.1f ms (UI thread %6.1f ms)  bar %3.0f  %s\n", firstScreen,
                 firstCpu, kFirstScreenBarMs, verdict(firstScreen <= kFirstScreenBarMs));
     std::printf("  the same with its covers read in %7.1f ms\n", withCovers);
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--shot") == 0) panel->grab().save(QString::fromLocal8Bit(argv[i + 1]));
 
     // Scrolling the whole grid, a screen at a time.
     std::vector<double> frames;

@@ -62,6 +62,8 @@ QWidget* FileShelfUIService::initFileShelfWidget(QSplitter* splitter) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     panel->installEventFilter(this);
+    // A redraw still pending when the window goes has no grid to draw.
+    connect(panel, &QObject::destroyed, resizeTimer, &QTimer::stop);
 
     contentTitle = makeContentAreaTitle();
     layout->addWidget(contentTitle, 0, 0);
