@@ -7,6 +7,7 @@
 // a picture.
 #include "app/foundation/config/AppPaths.h"
 #include "app/foundation/record/FileEntity.h"
+#include "bench/BenchSupport.h"
 #include "hub/AppService.h"
 #include "library/cache/FileUIService.h"
 #include "shell/FileShelfUIService.h"
@@ -40,13 +41,6 @@ constexpr int kCategory = 1;
 constexpr double kFirstScreenBarMs = 150;
 constexpr double kFrameBarMs = 16;
 constexpr double kPeakBarMiB = 300;
-
-double percentile(std::vector<double> values, double share) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(index, values.size() - 1)];
-}
 
 double threadCpuMs() {
     timespec now{};
