@@ -7,6 +7,9 @@
 #include <QEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 const QSize CoverSize(150, 200);
@@ -52,11 +55,27 @@ ShelfTile* ShelfGrid::tileOf(int bookId) const {
 QList<ShelfTile*> ShelfGrid::boundTiles() const { return bound.values(); }
 
 ShelfTile* ShelfGrid::takeSpareTile(QList<ShelfTile*>* spare) {
-    if (!spare->isEmpty()) return spare->takeLast();
+    return spare->isEmpty() ? makeTile() : spare->takeLast();
+}
+
+ShelfTile* ShelfGrid::makeTile() {
     auto* tile = new ShelfTile(family, covers, this);
     tiles.append(tile);
     emit tileCreated(tile);
     return tile;
+}
+
+int ShelfGrid::poolTarget() const {
+    // The rows of a screen, one partly shown, and one beyond each edge.
+    const int rows = scroll->viewport()->height() / ShelfGridGeometry::TileHeight + 3;
+    return std::min(grid.count(), rows * grid.columns());
+}
+
+void ShelfGrid::growPool() {
+    growing = tiles.size() < poolTarget();
+    if (!growing) return;
+    makeTile()->bind(nullptr);
+    QTimer::singleShot(0, this, &ShelfGrid::growPool);
 }
 
 void ShelfGrid::updateVisible() { place(false); }
@@ -96,6 +115,11 @@ void ShelfGrid::place(bool refresh) {
     bound = kept;
     for (int index = first; index < last; ++index)
         if (ShelfTile* tile = bound.value(items.at(index).data())) tile->move(grid.tilePosition(index));
+
+    if (!growing && tiles.size() < poolTarget()) {
+        growing = true;
+        QTimer::singleShot(0, this, &ShelfGrid::growPool);
+    }
 
     int aheadFirst = 0;
     int aheadLast = 0;

@@ -53,6 +53,11 @@ private:
     // With refresh, tiles that keep their item show its current state again.
     void place(bool refresh);
     ShelfTile* takeSpareTile(QList<ShelfTile*>* spare);
+    ShelfTile* makeTile();
+    // Makes spare tiles one at a time while the event loop is idle, up to
+    // what scrolling binds, so that no scroll step has to make any.
+    void growPool();
+    int poolTarget() const;
     void coverArrived(const QString& coverPath);
 
     QString family;
@@ -62,4 +67,5 @@ private:
     ShelfGridGeometry grid{0, 0};
     QList<ShelfTile*> tiles;
     QHash<const FileEntity*, ShelfTile*> bound;
+    bool growing = false;
 };
