@@ -90,6 +90,12 @@ void AbstractReadPaintService::preparePage()
 {
     expectLocked();
     holdSelectionAcrossPrepare();
+    // Nothing points into the paragraphs once the shown page is gone, so the
+    // cache may let the least recently used go before the next page is built.
+    getPage()->clear();
+    if (paragraphHandler != nullptr) {
+        paragraphHandler->beginPreparation();
+    }
     try {
         pagePaintService->preparePageByPageIndex();
     } catch (const std::out_of_range& fault) {
