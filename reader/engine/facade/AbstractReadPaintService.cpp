@@ -65,6 +65,8 @@ void AbstractReadPaintService::createParagraphBuilder(std::unique_ptr<ParseFinis
     // Made on a parse thread while the UI thread may already paint or take
     // input, both of which look at these under the reading mutex.
     QMutexLocker locker(readingMutex);
+    // The paragraphs count their memory in their builder, so they go first.
+    paragraphHandler.reset();
     parseFinishData = std::move(data);
     paragraphBuilder = std::make_unique<ParagraphBuilder>(parseFinishData.get());
     paragraphHandler = std::make_unique<TextParagraphServiceHandler>(paragraphBuilder.get(), parseFinishData.get());

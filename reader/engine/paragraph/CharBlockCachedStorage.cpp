@@ -15,7 +15,12 @@ CharBlockCachedStorage::CharBlockCachedStorage(ParseFinishData* parseFinishData,
     emptyBlock.data = std::make_unique<char[]>(2);
 }
 
-CharBlockCachedStorage::~CharBlockCachedStorage() = default;
+CharBlockCachedStorage::~CharBlockCachedStorage()
+{
+    while (!blocks.empty()) {
+        release(blocks.begin()->first);
+    }
+}
 
 BlockData* CharBlockCachedStorage::loadData(int block)
 {
@@ -31,7 +36,7 @@ void CharBlockCachedStorage::release(int block)
 {
     const auto found = blocks.find(block);
     if (found != blocks.end()) {
-        bytes -= static_cast<std::size_t>(found->second.data->size);
+        use->bytesKept -= static_cast<std::size_t>(found->second.data->size);
         blocks.erase(found);
     }
 }
@@ -79,7 +84,7 @@ BlockData* CharBlockCachedStorage::loadBlockData(int block)
         return nullptr;
     }
     BlockData* result = data.get();
-    bytes += static_cast<std::size_t>(size);
+    use->bytesKept += static_cast<std::size_t>(size);
     blocks[block] = Kept{std::move(data), use->generation};
     return result;
 }

@@ -26,14 +26,12 @@ public:
     // The cached block or a fresh load; null when the block cannot be read.
     BlockData* loadData(int block);
 
-    // The bytes of the blocks kept.
-    std::size_t memoryBytes() const { return bytes; }
-    // Calls visit(block, last use, bytes) for each block kept.
+    // Calls visit(block, last use) for each block kept.
     template <typename Visit>
     void forEachBlock(Visit visit) const
     {
         for (const auto& entry : blocks) {
-            visit(entry.first, entry.second.used, static_cast<std::size_t>(entry.second.data->size));
+            visit(entry.first, entry.second.used);
         }
     }
     // Lets the block's bytes go; pointers into them must no longer be in use.
@@ -55,6 +53,5 @@ private:
     ParseFinishData* parseFinishData;
     ReadingCacheUse* use;
     std::map<int, Kept> blocks;
-    std::size_t bytes = 0;
     BlockData emptyBlock;
 };

@@ -36,6 +36,7 @@ TextParagraphService::TextParagraphService(int block, int paragraph, bool hasTex
     }
     chunks.resize(static_cast<std::size_t>((count + ChunkSize - 1) / ChunkSize));
     stamp(&used);
+    countBaseBytes();
 }
 
 TextParagraphService::TextParagraphService(int block, int paragraph, bool hasText, bool hasImage,
@@ -55,10 +56,13 @@ TextParagraphService::TextParagraphService(int block, int paragraph, bool hasTex
         pieces.push_back(piece);
     }
     chunks.resize(static_cast<std::size_t>((count + ChunkSize - 1) / ChunkSize));
+    hold(-static_cast<std::ptrdiff_t>(baseBytes));
+    countBaseBytes();
 }
 
 TextParagraphService::~TextParagraphService()
 {
+    hold(-static_cast<std::ptrdiff_t>(memoryBytes()));
     for (const ParagraphPiece& piece : pieces) {
         if (piece.element == nullptr) {
             continue;
@@ -140,6 +144,9 @@ TextParagraphService::Chunk* TextParagraphService::makeChunk(int window) const
     if (builder != nullptr) {
         builder->cacheUse()->wordsMade += made;
     }
+    const std::size_t bytes = chunkBytes(*chunk);
+    windowBytes += bytes;
+    hold(static_cast<std::ptrdiff_t>(bytes));
     chunks[static_cast<std::size_t>(window)] = std::move(chunk);
     return chunks[static_cast<std::size_t>(window)].get();
 }
@@ -150,25 +157,35 @@ std::size_t TextParagraphService::chunkBytes(const Chunk& chunk)
            chunk.wordCount * sizeof(TextWordElement);
 }
 
-std::size_t TextParagraphService::memoryBytes() const
+void TextParagraphService::countBaseBytes()
 {
     // What decoding made: the pieces, and for each made element its object
     // (style elements carry a whole style).
-    std::size_t bytes = sizeof(*this) + pieces.capacity() * sizeof(ParagraphPiece) +
-                        chunks.capacity() * sizeof(chunks[0]) + links.size() * sizeof(TextHyperlink);
+    baseBytes = sizeof(*this) + pieces.capacity() * sizeof(ParagraphPiece) + chunks.capacity() * sizeof(chunks[0]) +
+                links.size() * sizeof(TextHyperlink);
     for (const ParagraphPiece& piece : pieces) {
         const int type = piece.element == nullptr ? TextElement::Word : piece.element->elementType();
         if (type == TextElement::Style || type == TextElement::Image) {
-            bytes += MadeElementBytes;
+            baseBytes += MadeElementBytes;
         }
     }
-    forEachWindow([&bytes](int, std::uint64_t, std::size_t windowBytes) { bytes += windowBytes; });
-    return bytes;
+    hold(static_cast<std::ptrdiff_t>(baseBytes));
+}
+
+void TextParagraphService::hold(std::ptrdiff_t bytes) const
+{
+    if (builder != nullptr) {
+        builder->cacheUse()->bytesKept += static_cast<std::size_t>(bytes);
+    }
 }
 
 void TextParagraphService::releaseWindow(int window)
 {
-    if (window >= 0 && window < static_cast<int>(chunks.size())) {
-        chunks[static_cast<std::size_t>(window)].reset();
+    if (window < 0 || window >= static_cast<int>(chunks.size()) || !chunks[static_cast<std::size_t>(window)]) {
+        return;
     }
+    const std::size_t bytes = chunkBytes(*chunks[static_cast<std::size_t>(window)]);
+    windowBytes -= bytes;
+    hold(-static_cast<std::ptrdiff_t>(bytes));
+    chunks[static_cast<std::size_t>(window)].reset();
 }

@@ -58,15 +58,16 @@ public:
     std::uint64_t lastUse() const { return used; }
     void markUsed() const { stamp(&used); }
     // Bytes held: the pieces and elements made while decoding, and the
-    // windows of characters made since.
-    std::size_t memoryBytes() const;
-    // Calls visit(window, last use, bytes) for each window of characters made.
+    // windows of characters made since. Kept in step in the builder's
+    // ReadingCacheUse as well.
+    std::size_t memoryBytes() const { return baseBytes + windowBytes; }
+    // Calls visit(window, last use) for each window of characters made.
     template <typename Visit>
     void forEachWindow(Visit visit) const
     {
         for (std::size_t c = 0; c < chunks.size(); ++c) {
             if (chunks[c]) {
-                visit(static_cast<int>(c), chunks[c]->used, chunkBytes(*chunks[c]));
+                visit(static_cast<int>(c), chunks[c]->used);
             }
         }
     }
@@ -84,6 +85,9 @@ private:
     Chunk* makeChunk(int window) const;
     static std::size_t chunkBytes(const Chunk& chunk);
     void stamp(std::uint64_t* slot) const;
+    // Counts bytes as held (or, negative, as let go) here and in the builder's use.
+    void hold(std::ptrdiff_t bytes) const;
+    void countBaseBytes();
 
     ParagraphBuilder* builder;
     ParseFinishData* parseFinishData;
@@ -97,4 +101,6 @@ private:
     std::vector<std::unique_ptr<TextHyperlink>> links;
     mutable std::vector<std::unique_ptr<Chunk>> chunks;
     mutable std::uint64_t used = 0;
+    std::size_t baseBytes = 0;
+    mutable std::size_t windowBytes = 0;
 };

@@ -5,6 +5,7 @@
 #include "reader/engine/paragraph/CharBlockCachedStorage.h"
 #include "reader/engine/paragraph/ParagraphBuilder.h"
 #include "reader/engine/paragraph/ParagraphProcessor.h"
+#include "reader/engine/paragraph/ReadingCacheUse.h"
 #include "reader/engine/paragraph/TextParagraph.h"
 #include "reader/engine/paragraph/TextParagraphService.h"
 #include "reader/engine/parse/ParseFinishData.h"
@@ -65,25 +66,19 @@ void TextParagraphServiceHandler::clearParagraphCache()
     replaced.clear();
 }
 
-std::size_t TextParagraphServiceHandler::memoryBytes() const
-{
-    std::size_t bytes = builder->getStorage()->memoryBytes();
-    for (const auto& inBlock : cache) {
-        for (const auto& entry : inBlock.second) {
-            bytes += entry.second->memoryBytes();
-        }
-    }
-    return bytes;
-}
+std::size_t TextParagraphServiceHandler::memoryBytes() const { return builder->cacheUse()->bytesKept; }
 
 void TextParagraphServiceHandler::beginPreparation()
 {
-    ++builder->cacheUse()->generation;
+    ReadingCacheUse* use = builder->cacheUse();
+    ++use->generation;
     replaced.clear();
-    std::size_t kept = memoryBytes();
-    if (kept <= budget) {
+    if (use->bytesKept <= budget) {
         return;
     }
+    // Down to three quarters, so that the next few pages do not all pay for
+    // sorting what is kept.
+    const std::size_t target = budget / 4 * 3;
     // What may go, oldest first; at the same age a paragraph's windows of
     // characters before the paragraph, then block bytes, which cost a read.
     enum Kind { Window, Paragraph, Block };
@@ -93,37 +88,33 @@ void TextParagraphServiceHandler::beginPreparation()
         int block;
         int paragraph;
         int window;
-        std::size_t bytes;
     };
     std::vector<Candidate> candidates;
     for (const auto& inBlock : cache) {
         for (const auto& entry : inBlock.second) {
             const TextParagraphService* p = entry.second.get();
-            p->forEachWindow([&](int window, std::uint64_t used, std::size_t bytes) {
-                candidates.push_back({used, Window, inBlock.first, entry.first, window, bytes});
+            p->forEachWindow([&](int window, std::uint64_t used) {
+                candidates.push_back({used, Window, inBlock.first, entry.first, window});
             });
-            candidates.push_back({p->lastUse(), Paragraph, inBlock.first, entry.first, 0, 0});
+            candidates.push_back({p->lastUse(), Paragraph, inBlock.first, entry.first, 0});
         }
     }
-    builder->getStorage()->forEachBlock([&](int block, std::uint64_t used, std::size_t bytes) {
-        candidates.push_back({used, Block, block, 0, 0, bytes});
-    });
+    builder->getStorage()->forEachBlock(
+        [&](int block, std::uint64_t used) { candidates.push_back({used, Block, block, 0, 0}); });
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         return std::tie(a.used, a.kind) < std::tie(b.used, b.kind);
     });
     for (const Candidate& c : candidates) {
-        if (kept <= budget) {
+        if (use->bytesKept <= target) {
             break;
         }
         switch (c.kind) {
         case Window:
             cache[c.block][c.paragraph]->releaseWindow(c.window);
-            kept -= c.bytes;
             break;
         case Paragraph: {
             auto& inBlock = cache[c.block];
             const auto found = inBlock.find(c.paragraph);
-            kept -= found->second->memoryBytes();
             inBlock.erase(found);
             readWithoutData.erase({c.block, c.paragraph});
             if (inBlock.empty()) {
@@ -133,7 +124,6 @@ void TextParagraphServiceHandler::beginPreparation()
         }
         case Block:
             builder->getStorage()->release(c.block);
-            kept -= c.bytes;
             break;
         }
     }

@@ -84,6 +84,12 @@ TEST(ReadingCacheTest, EveryPageShownWithinTheBudgetHoldsTheSameText)
         EXPECT_LE(book.handler->memoryBytes(), budget) << "page " << k;
     }
     EXPECT_GT(released, 0u);
+
+    // Counted as they come and go: with everything let go, nothing is left.
+    book.handler->setBudgetBytes(0);
+    book.facade->page.clear();
+    book.handler->beginPreparation();
+    EXPECT_EQ(book.handler->memoryBytes(), 0u);
 }
 
 TEST(ReadingCacheTest, ALongParagraphLetsItsCharactersGoAndMakesThemAgain)
@@ -105,7 +111,9 @@ TEST(ReadingCacheTest, ALongParagraphLetsItsCharactersGoAndMakesThemAgain)
     book.facade->page.clear();
     book.handler->beginPreparation();
     EXPECT_LE(book.handler->memoryBytes(), 64u * 1024);
-    EXPECT_EQ(book.builder->getStorage()->memoryBytes(), 0u);
+    int blocksKept = 0;
+    book.builder->getStorage()->forEachBlock([&blocksKept](int, std::uint64_t) { ++blocksKept; });
+    EXPECT_EQ(blocksKept, 0);
     ASSERT_TRUE(book.layOut(1));
     EXPECT_EQ(sideText(book.left()), second);
 }
