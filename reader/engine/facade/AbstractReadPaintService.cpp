@@ -105,6 +105,12 @@ void AbstractReadPaintService::preparePage()
         // out, and no exception may reach the window's job or event handler.
         qWarning().noquote() << "AbstractReadPaintService: the page cannot be laid out:" << fault.what();
         getPage()->clear();
+        return;
+    }
+    try {
+        pagePaintService->preloadNeighbourPictures();
+    } catch (const std::out_of_range&) {
+        // A neighbouring page that cannot be laid out says so when shown.
     }
 }
 
