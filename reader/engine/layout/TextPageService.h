@@ -35,6 +35,9 @@ class TextWordElement;
 // reading service's mutex only.
 class TextPageService {
 public:
+    // How many page heights a side may run on before it is cut.
+    static constexpr int OverrunPages = 4;
+
     TextPageService(AbstractReadService* service, bool logMissingPage);
     ~TextPageService();
     TextPageService(const TextPageService&) = delete;

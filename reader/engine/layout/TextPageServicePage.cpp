@@ -310,6 +310,14 @@ void TextPageService::buildTextLineToPage(TextPage* side, ElementPosition* start
                 over = true;
                 break;
             }
+            // A page start past the last element a position can name stands at
+            // that element, so the page before it would run on to the end of
+            // its paragraph, which may be thousands of pages: a side stops a
+            // few pages' height down.
+            if (area.readHeight > 0 && side->height > OverrunPages * area.readHeight) {
+                qDebug().noquote() << "the page runs on past" << OverrunPages << "page heights; cut at element" << i;
+                return;
+            }
         }
         if (over) {
             break;

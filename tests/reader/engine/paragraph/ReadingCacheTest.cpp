@@ -55,6 +55,20 @@ TEST(ReadingCacheTest, TheLastPageOfAHugeParagraphMakesOnlyItsOwnCharacters)
     EXPECT_EQ(sideText(book.left()), text.substr(text.size() - 3 * shown));
 }
 
+TEST(ReadingCacheTest, APageWhoseEndNoPositionNamesStopsAFewPagesDown)
+{
+    // Page starts past element 99999 stand at it: the page before the book's
+    // end would run on over the paragraph's last 50000 characters.
+    TempDir folder;
+    MessageCapture capture;
+    LaidOutBook book(longParagraphEpub(folder.file("long.epub"), 150000), 18);
+    ASSERT_TRUE(book.parsed()) << book.information;
+    const std::uint64_t before = book.builder->cacheUse()->wordsMade;
+    ASSERT_TRUE(book.layOut(book.pages.size() - 1));
+    EXPECT_LE(book.left()->height, (TextPageService::OverrunPages + 1) * book.area.readHeight);
+    EXPECT_LE(book.builder->cacheUse()->wordsMade - before, 12u * TextParagraphService::ChunkSize);
+}
+
 TEST(ReadingCacheTest, EveryPageShownWithinTheBudgetHoldsTheSameText)
 {
     TempDir folder;
