@@ -35,7 +35,7 @@ class TextWordElement;
 // reading service's mutex only.
 class TextPageService {
 public:
-    // How many page heights a side may run on before it is cut.
+    // How many pages' worth of lines of the reading size a side may hold before it is cut.
     static constexpr int OverrunPages = 4;
 
     TextPageService(AbstractReadService* service, bool logMissingPage);

@@ -65,7 +65,8 @@ TEST(ReadingCacheTest, APageWhoseEndNoPositionNamesStopsAFewPagesDown)
     ASSERT_TRUE(book.parsed()) << book.information;
     const std::uint64_t before = book.builder->cacheUse()->wordsMade;
     ASSERT_TRUE(book.layOut(book.pages.size() - 1));
-    EXPECT_LE(book.left()->height, (TextPageService::OverrunPages + 1) * book.area.readHeight);
+    EXPECT_LE(book.left()->lines.size(),
+              static_cast<std::size_t>(TextPageService::OverrunPages * book.area.readHeight / book.area.fontSize + 1));
     EXPECT_LE(book.builder->cacheUse()->wordsMade - before, 12u * TextParagraphService::ChunkSize);
 }
 
