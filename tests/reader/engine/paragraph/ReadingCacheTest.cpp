@@ -24,14 +24,26 @@ std::string sideText(const TextPage* side)
     return text;
 }
 
-TEST(ReadingCacheTest, TheLastPageOfAHugeParagraphMakesOnlyItsOwnCharacters)
+class ReadingCacheTest : public ::testing::Test {
+protected:
+    // The book of one paragraph of that many characters, parsed.
+    LaidOutBook& longParagraph(int characters)
+    {
+        opened = std::make_unique<LaidOutBook>(longParagraphEpub(folder.file("long.epub"), characters), 18);
+        return *opened;
+    }
+
+    TempDir folder;
+    MessageCapture capture;
+    std::unique_ptr<LaidOutBook> opened;
+};
+
+TEST_F(ReadingCacheTest, TheLastPageOfAHugeParagraphMakesOnlyItsOwnCharacters)
 {
     // As long as a position can count into (its element index stays below
     // 100000): longer paragraphs end their pages at that element.
     const int characters = 99000;
-    TempDir folder;
-    MessageCapture capture;
-    LaidOutBook book(longParagraphEpub(folder.file("long.epub"), characters), 18);
+    LaidOutBook& book = longParagraph(characters);
     ASSERT_TRUE(book.parsed()) << book.information;
     ASSERT_GT(book.pages.size(), 100u);
 
@@ -55,13 +67,11 @@ TEST(ReadingCacheTest, TheLastPageOfAHugeParagraphMakesOnlyItsOwnCharacters)
     EXPECT_EQ(sideText(book.left()), text.substr(text.size() - 3 * shown));
 }
 
-TEST(ReadingCacheTest, APageWhoseEndNoPositionNamesStopsAFewPagesDown)
+TEST_F(ReadingCacheTest, APageWhoseEndNoPositionNamesStopsAFewPagesDown)
 {
     // Page starts past element 99999 stand at it: the page before the book's
     // end would run on over the paragraph's last 50000 characters.
-    TempDir folder;
-    MessageCapture capture;
-    LaidOutBook book(longParagraphEpub(folder.file("long.epub"), 150000), 18);
+    LaidOutBook& book = longParagraph(150000);
     ASSERT_TRUE(book.parsed()) << book.information;
     const std::uint64_t before = book.builder->cacheUse()->wordsMade;
     ASSERT_TRUE(book.layOut(book.pages.size() - 1));
@@ -70,10 +80,8 @@ TEST(ReadingCacheTest, APageWhoseEndNoPositionNamesStopsAFewPagesDown)
     EXPECT_LE(book.builder->cacheUse()->wordsMade - before, 12u * TextParagraphService::ChunkSize);
 }
 
-TEST(ReadingCacheTest, EveryPageShownWithinTheBudgetHoldsTheSameText)
+TEST_F(ReadingCacheTest, EveryPageShownWithinTheBudgetHoldsTheSameText)
 {
-    TempDir folder;
-    MessageCapture capture;
     LaidOutBook book(chapterEpub(folder.file("chapters.epub"), 12, 60), 18);
     ASSERT_TRUE(book.parsed()) << book.information;
     const std::vector<std::string> unbounded = book.pageTexts();
@@ -107,12 +115,9 @@ TEST(ReadingCacheTest, EveryPageShownWithinTheBudgetHoldsTheSameText)
     EXPECT_EQ(book.handler->memoryBytes(), 0u);
 }
 
-TEST(ReadingCacheTest, ALongParagraphLetsItsCharactersGoAndMakesThemAgain)
+TEST_F(ReadingCacheTest, ALongParagraphLetsItsCharactersGoAndMakesThemAgain)
 {
-    const int characters = 90000;
-    TempDir folder;
-    MessageCapture capture;
-    LaidOutBook book(longParagraphEpub(folder.file("long.epub"), characters), 18);
+    LaidOutBook& book = longParagraph(90000);
     ASSERT_TRUE(book.parsed()) << book.information;
     ASSERT_TRUE(book.layOut(1));
     const std::string second = sideText(book.left());
