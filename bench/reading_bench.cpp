@@ -3,7 +3,8 @@
 // first finishPart under the reading mutex, painting into an image through
 // the facade), with the real font and measuring, and prints against the bar:
 //   - open to the first painted page: first open (empty parse cache) and
-//     second open, from block 0 and from the middle block;
+//     second open, from block 0, from the middle block and from the middle
+//     page of the largest block;
 //   - page turns (prepare and paint) over every page forward, single pages of
 //     1000 x 800 and spreads of 2000 x 800: median and 99th percentile;
 //   - a text-size change to the first painted page and to the whole book
@@ -66,6 +67,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -410,6 +412,8 @@ struct Figures {
     double secondOpen = 0;
     double firstOpenMiddle = 0;
     double secondOpenMiddle = 0;
+    double firstOpenMiddlePage = 0;
+    double secondOpenMiddlePage = 0;
     double wholeBook = 0;
     Turns single;
     Turns spread;
@@ -419,12 +423,31 @@ struct Figures {
     long peakKiB = 0;
 };
 
+// The start of the middle page of the block with the most pages: a reader
+// opening there waits for the largest content file.
+qint64 middleOfLargestBlock(ParseFinishData* data)
+{
+    std::map<int, int> pagesOfBlock;
+    PageIndexHandle page(0, 0);
+    do {
+        ++pagesOfBlock[page.blockIndex];
+    } while (data->getNextPage(&page));
+    const auto largest = std::max_element(pagesOfBlock.begin(), pagesOfBlock.end(),
+                                          [](const auto& a, const auto& b) { return a.second < b.second; });
+    PageIndexHandle middle(largest->first, largest->second / 2);
+    Position start(0, 0, 0);
+    data->getPositionByPageIndex(&middle, &start);
+    return start.getCurrentNumber();
+}
+
 // Everything measured for one book, in this process.
 Figures measureBook(const std::string& path)
 {
     Figures f;
+    qint64 middlePage = 0;
     QTemporaryDir cache;
     QTemporaryDir middleCache;
+    QTemporaryDir middlePageCache;
     QTemporaryDir spreadCache;
     const QString theme = QStringLiteral("4");
     {
@@ -436,6 +459,7 @@ Figures measureBook(const std::string& path)
         if (f.result != ParseResult::Success) return f;
         f.blocks = opened.facade->getParseFinishData()->getBlockCount();
         f.pages = opened.facade->getParseFinishData()->getTotalPageCount();
+        middlePage = middleOfLargestBlock(opened.facade->getParseFinishData());
         f.single = turnThrough(opened);
         f.peakAfterPagesKiB = peakKiB();
         // The read-position saves the turns queued on the work pool end first,
@@ -461,6 +485,11 @@ Figures measureBook(const std::string& path)
     for (int open = 0; open < 2; ++open) {
         OpenedBook opened(path, middleCache.path(), PageIndexService::SinglePage, TextSize, theme);
         (open == 0 ? f.firstOpenMiddle : f.secondOpenMiddle) = opened.openToFirstPaint(middle, true);
+        opened.waitForParse();
+    }
+    for (int open = 0; open < 2; ++open) {
+        OpenedBook opened(path, middlePageCache.path(), PageIndexService::SinglePage, TextSize, theme);
+        (open == 0 ? f.firstOpenMiddlePage : f.secondOpenMiddlePage) = opened.openToFirstPaint(middlePage, true);
         opened.waitForParse();
     }
     {
@@ -497,8 +526,11 @@ struct Application {
     std::unique_ptr<QTLogService> log;
 };
 
+// Longest mutool may take over a book before it is stopped.
+constexpr int MutoolLimitSeconds = 60;
+
 // Wall time of mutool's structured-text pass over the book; -1 when it could
-// not run, -2 when it ran and failed.
+// not run, -2 when it ran and failed, -3 when it was stopped at the limit.
 double mutoolMs(const std::string& path)
 {
     if (access("/usr/bin/mutool", X_OK) != 0) return -1;
@@ -514,7 +546,14 @@ double mutoolMs(const std::string& path)
         _exit(127);
     }
     int status = 0;
-    waitpid(child, &status, 0);
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (msSince(begin) > MutoolLimitSeconds * 1000.0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return -3;
+        }
+        usleep(1000);
+    }
     const double ms = msSince(begin);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -2;
 }
@@ -549,7 +588,8 @@ int benchmark(int argc, char** argv, const std::vector<std::string>& books, int 
                 break;
             }
             runs.push_back(f);
-            mutool.push_back(mutoolMs(path));
+            // Only a book this reader opens is worth the comparison.
+            if (f.result == ParseResult::Success) mutool.push_back(mutoolMs(path));
         }
         if (runs.empty() || runs.front().result != ParseResult::Success) {
             std::printf("%s: could not be opened\n", given.c_str());
@@ -566,6 +606,8 @@ int benchmark(int argc, char** argv, const std::vector<std::string>& books, int 
         const double secondOpen = med([](const Figures& f) { return f.secondOpen; });
         const double firstMiddle = med([](const Figures& f) { return f.firstOpenMiddle; });
         const double secondMiddle = med([](const Figures& f) { return f.secondOpenMiddle; });
+        const double firstMiddlePage = med([](const Figures& f) { return f.firstOpenMiddlePage; });
+        const double secondMiddlePage = med([](const Figures& f) { return f.secondOpenMiddlePage; });
         const double whole = med([](const Figures& f) { return f.wholeBook; });
         const double singleMedian = med([](const Figures& f) { return f.single.median; });
         const double singleP99 = med([](const Figures& f) { return f.single.p99; });
@@ -599,6 +641,9 @@ int benchmark(int argc, char** argv, const std::vector<std::string>& books, int 
         steps("second open", &Figures::secondOpenSteps);
         line("open to first painted page, first open, middle block", firstMiddle, "ms", firstMiddle <= 100);
         line("open to first painted page, second open, middle block", secondMiddle, "ms", secondMiddle <= 100);
+        line("open to first painted page, first open, middle page", firstMiddlePage, "ms", firstMiddlePage <= 100);
+        line("open to first painted page, second open, middle page", secondMiddlePage, "ms",
+             secondMiddlePage <= 100);
         line("page turn 1000 x 800, median", singleMedian, "ms", singleMedian < 4);
         std::printf("    of which nextPage %.1f, paint %.1f ms (medians)\n",
                     med([](const Figures& f) { return f.single.prepareMedian; }),
@@ -634,6 +679,8 @@ int benchmark(int argc, char** argv, const std::vector<std::string>& books, int 
             std::printf("  mutool: not installed, comparison skipped\n");
         } else if (tool == -2) {
             std::printf("  mutool: cannot read this book, comparison skipped\n");
+        } else if (tool == -3) {
+            std::printf("  mutool: stopped after %d s, comparison skipped\n", MutoolLimitSeconds);
         } else {
             std::printf("  %-52s %9.1f ms\n", "mutool draw -q -F stext -o /dev/null", tool);
             line("mutool time / whole book first open (at least 5)", tool / whole, "x", tool / whole >= 5);

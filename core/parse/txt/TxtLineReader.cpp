@@ -44,14 +44,29 @@ bool TxtLineReader::next(char*& line, std::size_t& length)
     std::size_t scanned = begin;
     for (;;) {
         char* const start = buffer.get() + begin;
-        void* const feed = std::memchr(buffer.get() + scanned, '\n', end - scanned);
-        if (feed) {
+        char* const from = buffer.get() + scanned;
+        // The line up to the ending at stop, which is passed over.
+        auto take = [&](const char* stop) {
             line = start;
-            length = static_cast<std::size_t>(static_cast<char*>(feed) - start);
+            length = static_cast<std::size_t>(stop - start);
             begin += length + 1;
             return true;
+        };
+        char* const feed = static_cast<char*>(std::memchr(from, '\n', end - scanned));
+        const std::size_t before = feed ? static_cast<std::size_t>(feed - from) : end - scanned;
+        char* const cr = static_cast<char*>(std::memchr(from, '\r', before));
+        // A carriage return followed by a line feed stays on its line, as it
+        // always has; one followed by anything else ends the line on its own,
+        // and so does one that is the file's last byte.
+        if (cr && ((cr + 1 < buffer.get() + end && cr[1] != '\n') || (cr + 1 == buffer.get() + end && atEnd))) {
+            return take(cr);
         }
-        scanned = end;
+        if (feed) {
+            return take(feed);
+        }
+        // A carriage return at the end of what is read is looked at again
+        // once the byte after it is there.
+        scanned = cr ? static_cast<std::size_t>(cr - buffer.get()) : end;
         if (atEnd || error) {
             if (begin == end) {
                 return false;

@@ -5,9 +5,11 @@
 #include <string>
 
 // Reads a file's lines in large pieces with plain system calls: no stream
-// object, no copy of each line. Lines end at a line feed, which is not part of
-// them; a last line without one is a line unless it is empty (as std::getline
-// reads them). A line longer than the buffer grows it.
+// object, no copy of each line. Lines end at a line feed, or at a carriage
+// return not followed by one (old Mac files); the ending is not part of the
+// line, except the carriage return of a CR LF pair, which is. A last line
+// without an ending is a line unless it is empty (as std::getline reads
+// them). A line longer than the buffer grows it.
 class TxtLineReader {
 public:
     TxtLineReader() = default;

@@ -216,7 +216,9 @@ TxtService::TxtService(Book* book, const std::string& xhtmlTemplateFilePath, Cli
         return;
     }
     cachePath = client->getCachePath();
-    bookName = FileNameServiceC::getFileNameOutExtend(book->path);
+    // A path without a folder names a file in the working folder.
+    const bool bare = book->path.find('/') == std::string::npos;
+    bookName = FileNameServiceC::getFileNameOutExtend(bare ? "./" + book->path : book->path);
     bookCachePath = FileNameServiceC::joinPath(cachePath, bookName);
     catalogFileNamePath = FileNameServiceC::joinPath(bookCachePath, bookName + ".d");
     logger->print(Tag, "catalogFileNamePath " + catalogFileNamePath);

@@ -65,6 +65,8 @@ void AbstractReadPaintService::createParagraphBuilder(std::unique_ptr<ParseFinis
     // Made on a parse thread while the UI thread may already paint or take
     // input, both of which look at these under the reading mutex.
     QMutexLocker locker(readingMutex);
+    // The paragraphs count their memory in their builder, so they go first.
+    paragraphHandler.reset();
     parseFinishData = std::move(data);
     paragraphBuilder = std::make_unique<ParagraphBuilder>(parseFinishData.get());
     paragraphHandler = std::make_unique<TextParagraphServiceHandler>(paragraphBuilder.get(), parseFinishData.get());
@@ -90,6 +92,12 @@ void AbstractReadPaintService::preparePage()
 {
     expectLocked();
     holdSelectionAcrossPrepare();
+    // Nothing points into the paragraphs once the shown page is gone, so the
+    // cache may let the least recently used go before the next page is built.
+    getPage()->clear();
+    if (paragraphHandler != nullptr) {
+        paragraphHandler->beginPreparation();
+    }
     try {
         pagePaintService->preparePageByPageIndex();
     } catch (const std::out_of_range& fault) {
@@ -97,6 +105,12 @@ void AbstractReadPaintService::preparePage()
         // out, and no exception may reach the window's job or event handler.
         qWarning().noquote() << "AbstractReadPaintService: the page cannot be laid out:" << fault.what();
         getPage()->clear();
+        return;
+    }
+    try {
+        pagePaintService->preloadNeighbourPictures();
+    } catch (const std::out_of_range&) {
+        // A neighbouring page that cannot be laid out says so when shown.
     }
 }
 

@@ -109,6 +109,7 @@ public:
     void rePaint() override;
     void stressRestore(AbstractTextStressBase*) override {}
     QThreadPool* getPool() override { return pool; }
+    PagePaintService* getPagePaintService() { return pagePaintService.get(); }
     // Null once the store has been handed over.
     StressService* getStressService() override { return stressService.get(); }
     BookReadHistoryService* getReadHistoryService() override { return readHistoryService.get(); }

@@ -35,6 +35,9 @@ void TextPage::clear()
         }
     }
     stresses.clear();
+    // The paragraphs may go before the page is built again.
+    start->paragraph = nullptr;
+    end->paragraph = nullptr;
     tableRowCount = 0;
     height = 0;
 }

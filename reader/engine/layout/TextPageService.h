@@ -35,6 +35,9 @@ class TextWordElement;
 // reading service's mutex only.
 class TextPageService {
 public:
+    // How many pages' worth of lines of the reading size a side may hold before it is cut.
+    static constexpr int OverrunPages = 4;
+
     TextPageService(AbstractReadService* service, bool logMissingPage);
     ~TextPageService();
     TextPageService(const TextPageService&) = delete;

@@ -286,6 +286,7 @@ void TextPageService::buildTextLineToPage(TextPage* side, ElementPosition* start
     tableRows.clear();
     side->height = 0;
     ParseFinishData* data = service->getParseFinishData();
+    const int overrunLines = OverrunPages * std::max(1, area.readHeight / std::max(1, area.fontSize));
     while (!isPageOver(&target, cursor)) {
         TextParagraphService* p = cursor->getTextParagraphService();
         const int n = static_cast<int>(p->getParagraphElementCount());
@@ -309,6 +310,15 @@ void TextPageService::buildTextLineToPage(TextPage* side, ElementPosition* start
             if (isPageOver(&target, cursor)) {
                 over = true;
                 break;
+            }
+            // A page start past the last element a position can name stands at
+            // that element, so the page before it would run on to the end of
+            // its paragraph, which may be thousands of pages: a side stops
+            // after a few pages' worth of lines of the reading size (a few
+            // lines of huge letters stay whole).
+            if (static_cast<int>(side->lines.size()) > overrunLines) {
+                qDebug().noquote() << "the page runs on past" << OverrunPages << "pages of lines; cut at element" << i;
+                return;
             }
         }
         if (over) {

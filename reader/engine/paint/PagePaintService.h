@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reader/engine/paint/AbstractPagePaintService.h"
+#include "reader/engine/paint/DecodedPictures.h"
 #include "reader/engine/paint/PictureCache.h"
 #include "reader/engine/paint/ReadableColours.h"
 #include "reader/engine/paint/StressPainter.h"
@@ -81,6 +82,13 @@ public:
     // cannot be read.
     virtual QPixmap readImage(const std::string& archive, const std::string& entry);
 
+    // Has the pictures of the pages before and after those shown read and
+    // decoded on the work pool, so that turning to them decodes nothing on
+    // the painting thread. Called under the reading mutex once a page is prepared.
+    void preloadNeighbourPictures();
+    // Pictures the painting had to read and decode itself.
+    int getPicturesDecodedWhilePainting() const { return decodedWhilePainting; }
+
 private:
     void drawImage(TextImageElement* image, int x, int y, int width, int height, PaintService* painter);
     void drawWord(ElementArea* area, const QColor& background, PaintService* painter);
@@ -101,6 +109,8 @@ private:
     std::unique_ptr<TextPageService> textPageService;
     std::unique_ptr<PixmapService> pixmapService;
     PictureCache pictures;
+    std::shared_ptr<DecodedPictures> decodedAhead = std::make_shared<DecodedPictures>();
+    int decodedWhilePainting = 0;
     std::unique_ptr<ReadableColours> readable;
     const PageStyle* readableTheme = nullptr;
     StressPainter stressPainter{&pictures};

@@ -165,17 +165,6 @@ void PagePaintService::drawTextLine(TextPage*, TextLine* line, int, PaintService
     painter->flush();
 }
 
-void PagePaintService::drawImage(TextImageElement* image, int x, int y, int width, int height, PaintService* painter)
-{
-    const QString name = QString::fromStdString(image->archivePath) + QLatin1Char('?') +
-                         QString::fromStdString(image->entryName);
-    QPixmap picture = pictures.get(name, QSize(width, height), theme().isEInk,
-                                   [&] { return readImage(image->archivePath, image->entryName); });
-    if (!picture.isNull()) {
-        painter->drawImage(x, y, width, height, &picture);
-    }
-}
-
 void PagePaintService::drawWord(ElementArea* area, const QColor& background, PaintService* painter)
 {
     applyTextStyle(area, wordColour(area, background), painter);

@@ -34,3 +34,13 @@ QPixmap PictureCache::get(const QString& name, QSize size, bool grey, const Load
     }
     return picture;
 }
+
+bool PictureCache::holds(const QString& name) const
+{
+    for (const Entry& entry : entries) {
+        if (entry.name == name) {
+            return true;
+        }
+    }
+    return false;
+}

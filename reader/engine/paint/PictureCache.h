@@ -31,6 +31,8 @@ public:
         used = 0;
     }
     std::size_t count() const { return entries.size(); }
+    // Whether a picture of the name is kept, at any size.
+    bool holds(const QString& name) const;
 
 private:
     struct Entry {

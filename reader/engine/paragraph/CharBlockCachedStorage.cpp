@@ -1,5 +1,6 @@
 #include "reader/engine/paragraph/CharBlockCachedStorage.h"
 
+#include "reader/engine/paragraph/ReadingCacheUse.h"
 #include "reader/engine/parse/ParseFinishData.h"
 
 #include <QDebug>
@@ -7,18 +8,37 @@
 
 #include <limits>
 
-CharBlockCachedStorage::CharBlockCachedStorage(ParseFinishData* parseFinishData) : parseFinishData(parseFinishData)
+CharBlockCachedStorage::CharBlockCachedStorage(ParseFinishData* parseFinishData, ReadingCacheUse* use)
+    : parseFinishData(parseFinishData), use(use)
 {
     // The spare zero unit every loaded block has.
     emptyBlock.data = std::make_unique<char[]>(2);
 }
 
-CharBlockCachedStorage::~CharBlockCachedStorage() = default;
+CharBlockCachedStorage::~CharBlockCachedStorage()
+{
+    while (!blocks.empty()) {
+        release(blocks.begin()->first);
+    }
+}
 
 BlockData* CharBlockCachedStorage::loadData(int block)
 {
     const auto found = blocks.find(block);
-    return found != blocks.end() ? found->second.get() : loadBlockData(block);
+    if (found == blocks.end()) {
+        return loadBlockData(block);
+    }
+    found->second.used = use->generation;
+    return found->second.data.get();
+}
+
+void CharBlockCachedStorage::release(int block)
+{
+    const auto found = blocks.find(block);
+    if (found != blocks.end()) {
+        use->bytesKept -= static_cast<std::size_t>(found->second.data->size);
+        blocks.erase(found);
+    }
 }
 
 BlockData* CharBlockCachedStorage::loadBlockData(int block)
@@ -64,6 +84,7 @@ BlockData* CharBlockCachedStorage::loadBlockData(int block)
         return nullptr;
     }
     BlockData* result = data.get();
-    blocks[block] = std::move(data);
+    use->bytesKept += static_cast<std::size_t>(size);
+    blocks[block] = Kept{std::move(data), use->generation};
     return result;
 }

@@ -2,23 +2,42 @@
 
 #include "reader/engine/paragraph/BlockData.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 
 class ParseFinishData;
+struct ReadingCacheUse;
 
-// The bytes of every block read so far, kept until the storage goes with the
-// book's facade. Not locked: one book's loads are serialised by the facade.
+// The bytes of the blocks read so far, each stamped with the preparation that
+// last used it, kept until the paragraph cache lets the least recently used go
+// (a block is read again when needed). Not locked: one book's loads are
+// serialised by the facade.
 class CharBlockCachedStorage {
 public:
     // The largest block the encoder ever writes.
     static constexpr long long MaxBlockSize = 52428800;
 
-    explicit CharBlockCachedStorage(ParseFinishData* parseFinishData);
+    // use (not owned) gives the stamp of the preparation in progress.
+    CharBlockCachedStorage(ParseFinishData* parseFinishData, ReadingCacheUse* use);
     ~CharBlockCachedStorage();
 
     // The cached block or a fresh load; null when the block cannot be read.
     BlockData* loadData(int block);
+
+    // Calls visit(block, last use) for each block kept.
+    template <typename Visit>
+    void forEachBlock(Visit visit) const
+    {
+        for (const auto& entry : blocks) {
+            visit(entry.first, entry.second.used);
+        }
+    }
+    // Lets the block's bytes go; pointers into them must no longer be in use.
+    void release(int block);
+
+private:
     // Null (nothing cached, so a later call tries again) for a block outside
     // the tables, one whose paragraphs are known but whose data is not written
     // yet, a file that does not open, a recorded range that is not wholly in
@@ -26,8 +45,13 @@ public:
     // shared empty block, also not cached.
     BlockData* loadBlockData(int block);
 
-private:
+    struct Kept {
+        std::unique_ptr<BlockData> data;
+        std::uint64_t used = 0;
+    };
+
     ParseFinishData* parseFinishData;
-    std::map<int, std::unique_ptr<BlockData>> blocks;
+    ReadingCacheUse* use;
+    std::map<int, Kept> blocks;
     BlockData emptyBlock;
 };

@@ -8,7 +8,7 @@
 #include <QDebug>
 
 ParagraphBuilder::ParagraphBuilder(ParseFinishData* parseFinishData)
-    : parseFinishData(parseFinishData), storage(std::make_unique<CharBlockCachedStorage>(parseFinishData))
+    : parseFinishData(parseFinishData), storage(std::make_unique<CharBlockCachedStorage>(parseFinishData, &use))
 {
 }
 
@@ -18,6 +18,8 @@ std::unique_ptr<TextParagraph> ParagraphBuilder::createTextParagraph(Position* p
 {
     return buildTextParagraph(position);
 }
+
+const BlockData* ParagraphBuilder::loadBlock(int block) { return storage->loadData(block); }
 
 std::unique_ptr<TextParagraph> ParagraphBuilder::buildTextParagraph(Position* position)
 {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "reader/engine/paragraph/ReadingCacheUse.h"
+
 #include <memory>
 
 class CharBlockCachedStorage;
 class ParseFinishData;
+struct BlockData;
 class Position;
 struct TextParagraph;
 
@@ -18,7 +21,14 @@ public:
     // is not inside the block is empty; an end past the block is the block's end.
     std::unique_ptr<TextParagraph> buildTextParagraph(Position* position);
 
+    // The block's bytes, from the storage or read again; null when they
+    // cannot be read.
+    const BlockData* loadBlock(int block);
+    CharBlockCachedStorage* getStorage() { return storage.get(); }
+    ReadingCacheUse* cacheUse() { return &use; }
+
 private:
     ParseFinishData* parseFinishData;
+    ReadingCacheUse use;
     std::unique_ptr<CharBlockCachedStorage> storage;
 };

@@ -5,7 +5,6 @@
 #include "reader/engine/element/TextControlElement.h"
 #include "reader/engine/element/TextImageElement.h"
 #include "reader/engine/element/TextStyleElement.h"
-#include "reader/engine/element/TextWordElement.h"
 #include "reader/engine/paragraph/TextParagraph.h"
 #include "reader/engine/parse/ParseFinishData.h"
 
@@ -19,13 +18,11 @@ constexpr int HyperlinkKind = 53;
 }  // namespace
 
 ParagraphProcessor::ParagraphProcessor(ParseFinishData* parseFinishData, TextParagraph* paragraph,
-                                       std::vector<TextElement*>* elements,
-                                       std::vector<std::unique_ptr<TextWordElement[]>>* words,
+                                       std::vector<ParagraphPiece>* pieces,
                                        std::vector<std::unique_ptr<TextHyperlink>>* links)
     : parseFinishData(parseFinishData),
       paragraph(paragraph),
-      elements(elements),
-      words(words),
+      pieces(pieces),
       links(links),
       data(reinterpret_cast<const unsigned char*>(paragraph->info.data)),
       end(paragraph->info.end)
@@ -92,7 +89,7 @@ void ParagraphProcessor::readParagraphDataBuildTextElement()
         damage(p);
         return;
     }
-    elements->push_back(TextControlElement::createTextControlElement(data[p + 2]));
+    append(TextControlElement::createTextControlElement(data[p + 2]));
     std::map<int, int> ignored;
     p = attributes(p + 4, &ignored);
     TextStyleElement* style = nullptr;
@@ -132,7 +129,7 @@ std::int64_t ParagraphProcessor::entry(std::int64_t p, TextHyperlink* link, Text
         }
         auto element = new TextStyleElement();
         element->getTextStyle()->init(reinterpret_cast<const char*>(data), static_cast<long>(p + 4), length);
-        elements->push_back(element);
+        append(element);
         *style = element;
         return p + 4 + length;
     }
@@ -174,7 +171,7 @@ std::int64_t ParagraphProcessor::parserControl(std::int64_t p, TextHyperlink* li
         return end;
     }
     const unsigned char kind = data[p + 2];
-    elements->push_back(TextControlElement::createTextControlElement(kind));
+    append(TextControlElement::createTextControlElement(kind));
     std::map<int, int> values;
     p = attributes(p + 4, &values);
     if (kind == HyperlinkKind) {
@@ -204,20 +201,28 @@ std::int64_t ParagraphProcessor::parser(std::int64_t p, TextHyperlink* link)
     return p;
 }
 
+void ParagraphProcessor::append(TextElement* element)
+{
+    ParagraphPiece piece;
+    piece.first = elementCount++;
+    piece.element = element;
+    pieces->push_back(piece);
+}
+
 void ParagraphProcessor::processTextEntry(std::int64_t t, int length, TextHyperlink* link, TextStyleElement* style)
 {
     const int count = length / 2;
     if (count == 0) {
         return;
     }
-    QTTextStyle* textStyle = style == nullptr ? nullptr : style->getTextStyle();
-    const char* bytes = reinterpret_cast<const char*>(data);
-    words->push_back(std::make_unique<TextWordElement[]>(static_cast<std::size_t>(count)));
-    TextWordElement* run = words->back().get();
-    for (int i = 0; i < count; ++i) {
-        run[i].init(bytes, static_cast<long>(t + 2 * i), link, textStyle);
-        elements->push_back(&run[i]);
-    }
+    ParagraphPiece run;
+    run.first = elementCount;
+    run.count = count;
+    run.text = t;
+    run.link = link;
+    run.style = style == nullptr ? nullptr : style->getTextStyle();
+    pieces->push_back(run);
+    elementCount += count;
     hasText = true;
 }
 
@@ -241,6 +246,6 @@ void ParagraphProcessor::processImageEntry(int image, TextHyperlink* link, TextS
     auto element = new TextImageElement(archive, entryName, false, link, style);
     element->blockIndex = block;
     element->imageId = image;
-    elements->push_back(element);
+    append(element);
     hasImage = true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reader/engine/paragraph/ParagraphPiece.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -8,21 +10,19 @@
 class ParseFinishData;
 class TextElement;
 class TextStyleElement;
-class TextWordElement;
 struct TextHyperlink;
 struct TextParagraph;
 
-// Decodes one paragraph of block data (BLOCK_FORMAT.md) into text elements.
+// Decodes one paragraph of block data (BLOCK_FORMAT.md) into the pieces of
+// its elements: every element but the characters is made here; a text entry
+// becomes one run whose characters the paragraph makes when asked for them.
 // Every read is checked against the paragraph's end: damaged data ends the
 // paragraph with one log line and never reads outside the block.
 class ParagraphProcessor {
 public:
-    // elements receives the new elements; words the storage of their word
-    // elements, one array per text entry (a heap block per character would
-    // double a long book's memory); links the hyperlinks that begin in the
-    // paragraph. All three are handed on to the paragraph.
-    ParagraphProcessor(ParseFinishData* parseFinishData, TextParagraph* paragraph, std::vector<TextElement*>* elements,
-                       std::vector<std::unique_ptr<TextWordElement[]>>* words,
+    // pieces receives the paragraph's pieces in element order; links the
+    // hyperlinks that begin in the paragraph. Both are handed on to the paragraph.
+    ParagraphProcessor(ParseFinishData* parseFinishData, TextParagraph* paragraph, std::vector<ParagraphPiece>* pieces,
                        std::vector<std::unique_ptr<TextHyperlink>>* links);
 
     void readParagraphDataBuildTextElement();
@@ -54,12 +54,13 @@ private:
     std::int64_t attributes(std::int64_t p, std::map<int, int>* values);
     void processTextEntry(std::int64_t t, int length, TextHyperlink* link, TextStyleElement* style);
     void processImageEntry(int image, TextHyperlink* link, TextStyleElement* style);
+    void append(TextElement* element);
 
     ParseFinishData* parseFinishData;
     TextParagraph* paragraph;
-    std::vector<TextElement*>* elements;
-    std::vector<std::unique_ptr<TextWordElement[]>>* words;
+    std::vector<ParagraphPiece>* pieces;
     std::vector<std::unique_ptr<TextHyperlink>>* links;
+    int elementCount = 0;
     const unsigned char* data;
     std::int64_t end;
     // Nesting is bounded so that hostile data cannot exhaust the stack.

@@ -1,10 +1,25 @@
 #include "reader/engine/paragraph/TextParagraphService.h"
 
 #include "reader/engine/api/TextElement.h"
+#include "reader/engine/paragraph/BlockData.h"
+#include "reader/engine/paragraph/ParagraphBuilder.h"
+#include "reader/engine/paragraph/ReadingCacheUse.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// What one style or image element holds with its style and names, roughly.
+constexpr std::size_t MadeElementBytes = 512;
+
+}  // namespace
 
 TextParagraphService::TextParagraphService(int block, int paragraph, bool hasText, bool hasImage,
-                                           std::vector<TextElement*> elements,
-                                           std::vector<std::unique_ptr<TextWordElement[]>> words,
+                                           std::vector<ParagraphPiece> pieces,
                                            std::vector<std::unique_ptr<TextHyperlink>> links, ParagraphBuilder* builder,
                                            ParseFinishData* parseFinishData)
     : builder(builder),
@@ -13,20 +28,164 @@ TextParagraphService::TextParagraphService(int block, int paragraph, bool hasTex
       paragraphIndex(paragraph),
       hasText(hasText),
       hasImage(hasImage),
-      elements(std::move(elements)),
-      words(std::move(words)),
+      pieces(std::move(pieces)),
       links(std::move(links))
 {
+    if (!this->pieces.empty()) {
+        count = this->pieces.back().first + this->pieces.back().count;
+    }
+    chunks.resize(static_cast<std::size_t>((count + ChunkSize - 1) / ChunkSize));
+    stamp(&used);
+    countBaseBytes();
+}
+
+TextParagraphService::TextParagraphService(int block, int paragraph, bool hasText, bool hasImage,
+                                           std::vector<TextElement*> elements,
+                                           std::vector<std::unique_ptr<TextWordElement[]>> words,
+                                           std::vector<std::unique_ptr<TextHyperlink>> links, ParagraphBuilder* builder,
+                                           ParseFinishData* parseFinishData)
+    : TextParagraphService(block, paragraph, hasText, hasImage, std::vector<ParagraphPiece>(), std::move(links),
+                           builder, parseFinishData)
+{
+    this->words = std::move(words);
+    pieces.reserve(elements.size());
+    for (TextElement* element : elements) {
+        ParagraphPiece piece;
+        piece.first = count++;
+        piece.element = element;
+        pieces.push_back(piece);
+    }
+    chunks.resize(static_cast<std::size_t>((count + ChunkSize - 1) / ChunkSize));
+    hold(-static_cast<std::ptrdiff_t>(baseBytes));
+    countBaseBytes();
 }
 
 TextParagraphService::~TextParagraphService()
 {
-    for (TextElement* element : elements) {
-        const int type = element->elementType();
+    hold(-static_cast<std::ptrdiff_t>(memoryBytes()));
+    for (const ParagraphPiece& piece : pieces) {
+        if (piece.element == nullptr) {
+            continue;
+        }
+        const int type = piece.element->elementType();
         if (type != TextElement::Control && type != TextElement::ControlEnd && type != TextElement::Word) {
-            delete element;
+            delete piece.element;
         }
     }
 }
 
-TextElement* TextParagraphService::getElement(int i) const { return elements.at(static_cast<std::size_t>(i)); }
+void TextParagraphService::stamp(std::uint64_t* slot) const
+{
+    if (builder != nullptr) {
+        *slot = builder->cacheUse()->generation;
+    }
+}
+
+TextElement* TextParagraphService::getElement(int i) const
+{
+    if (i < 0 || i >= count) {
+        throw std::out_of_range("element " + std::to_string(i) + " of a paragraph of " + std::to_string(count));
+    }
+    const int window = i / ChunkSize;
+    Chunk* chunk = chunks[static_cast<std::size_t>(window)].get();
+    if (chunk == nullptr) {
+        chunk = makeChunk(window);
+    }
+    stamp(&chunk->used);
+    stamp(&used);
+    return chunk->elements[static_cast<std::size_t>(i - window * ChunkSize)];
+}
+
+TextParagraphService::Chunk* TextParagraphService::makeChunk(int window) const
+{
+    const int from = window * ChunkSize;
+    const int to = std::min(count, from + ChunkSize);
+    // The first piece that reaches into the window.
+    auto piece = std::upper_bound(pieces.begin(), pieces.end(), from,
+                                  [](int index, const ParagraphPiece& p) { return index < p.first + p.count; });
+    auto chunk = std::make_unique<Chunk>();
+    chunk->elements.reserve(static_cast<std::size_t>(to - from));
+    for (auto p = piece; p != pieces.end() && p->first < to; ++p) {
+        if (p->element == nullptr) {
+            chunk->wordCount += static_cast<std::size_t>(std::min(to, p->first + p->count) - std::max(from, p->first));
+        }
+    }
+    if (chunk->wordCount > 0) {
+        chunk->words = std::make_unique<TextWordElement[]>(chunk->wordCount);
+    }
+    const BlockData* block = chunk->wordCount > 0 && builder != nullptr ? builder->loadBlock(blockIndex) : nullptr;
+    std::size_t made = 0;
+    for (; piece != pieces.end() && piece->first < to; ++piece) {
+        if (piece->element != nullptr) {
+            chunk->elements.push_back(piece->element);
+            continue;
+        }
+        const int first = std::max(from, piece->first);
+        const int last = std::min(to, piece->first + piece->count);
+        const std::int64_t offset = piece->text + 2 * static_cast<std::int64_t>(first - piece->first);
+        const bool readable = block != nullptr && offset >= 0 && offset + 2 * (last - first) <= block->size;
+        if (!readable) {
+            // The block's bytes went missing since the paragraph was decoded:
+            // the characters stay empty rather than read past the buffer.
+            qDebug().noquote() << "TextParagraphService: the characters of block" << blockIndex << "paragraph"
+                               << paragraphIndex << "cannot be read again";
+        }
+        for (int k = 0; k < last - first; ++k) {
+            TextWordElement* word = &chunk->words[made++];
+            if (readable) {
+                word->init(block->data.get(), static_cast<long>(offset + 2 * k), piece->link, piece->style);
+            } else {
+                word->hyperlink = piece->link;
+                word->style = piece->style;
+            }
+            chunk->elements.push_back(word);
+        }
+    }
+    if (builder != nullptr) {
+        builder->cacheUse()->wordsMade += made;
+    }
+    const std::size_t bytes = chunkBytes(*chunk);
+    windowBytes += bytes;
+    hold(static_cast<std::ptrdiff_t>(bytes));
+    chunks[static_cast<std::size_t>(window)] = std::move(chunk);
+    return chunks[static_cast<std::size_t>(window)].get();
+}
+
+std::size_t TextParagraphService::chunkBytes(const Chunk& chunk)
+{
+    return sizeof(Chunk) + chunk.elements.capacity() * sizeof(TextElement*) +
+           chunk.wordCount * sizeof(TextWordElement);
+}
+
+void TextParagraphService::countBaseBytes()
+{
+    // What decoding made: the pieces, and for each made element its object
+    // (style elements carry a whole style).
+    baseBytes = sizeof(*this) + pieces.capacity() * sizeof(ParagraphPiece) + chunks.capacity() * sizeof(chunks[0]) +
+                links.size() * sizeof(TextHyperlink);
+    for (const ParagraphPiece& piece : pieces) {
+        const int type = piece.element == nullptr ? TextElement::Word : piece.element->elementType();
+        if (type == TextElement::Style || type == TextElement::Image) {
+            baseBytes += MadeElementBytes;
+        }
+    }
+    hold(static_cast<std::ptrdiff_t>(baseBytes));
+}
+
+void TextParagraphService::hold(std::ptrdiff_t bytes) const
+{
+    if (builder != nullptr) {
+        builder->cacheUse()->bytesKept += static_cast<std::size_t>(bytes);
+    }
+}
+
+void TextParagraphService::releaseWindow(int window)
+{
+    if (window < 0 || window >= static_cast<int>(chunks.size()) || !chunks[static_cast<std::size_t>(window)]) {
+        return;
+    }
+    const std::size_t bytes = chunkBytes(*chunks[static_cast<std::size_t>(window)]);
+    windowBytes -= bytes;
+    hold(-static_cast<std::ptrdiff_t>(bytes));
+    chunks[static_cast<std::size_t>(window)].reset();
+}

@@ -1,14 +1,21 @@
 #include "reader/engine/paragraph/TextParagraphServiceHandler.h"
 
 #include "core/foundation/model/Position.h"
+#include "reader/engine/config/ReadingCacheSettings.h"
+#include "reader/engine/paragraph/CharBlockCachedStorage.h"
 #include "reader/engine/paragraph/ParagraphBuilder.h"
 #include "reader/engine/paragraph/ParagraphProcessor.h"
+#include "reader/engine/paragraph/ReadingCacheUse.h"
 #include "reader/engine/paragraph/TextParagraph.h"
 #include "reader/engine/paragraph/TextParagraphService.h"
 #include "reader/engine/parse/ParseFinishData.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <tuple>
+
 TextParagraphServiceHandler::TextParagraphServiceHandler(ParagraphBuilder* builder, ParseFinishData* parseFinishData)
-    : builder(builder), parseFinishData(parseFinishData)
+    : builder(builder), parseFinishData(parseFinishData), budget(ReadingCacheSettings::budgetBytes())
 {
 }
 
@@ -24,7 +31,9 @@ TextParagraphService* TextParagraphServiceHandler::loadTextParagraphService(Posi
         if (found != inBlock->second.end()) {
             const auto early = readWithoutData.find({block, index});
             if (early == readWithoutData.end() || parseFinishData->getBlockDataSize(block) == 0) {
-                return found->second.get();
+                TextParagraphService* kept = found->second.get();
+                kept->markUsed();
+                return kept;
             }
             readWithoutData.erase(early);
             replaced.push_back(std::move(found->second));
@@ -35,13 +44,12 @@ TextParagraphService* TextParagraphServiceHandler::loadTextParagraphService(Posi
     if (!paragraph) {
         return nullptr;
     }
-    std::vector<TextElement*> elements;
-    std::vector<std::unique_ptr<TextWordElement[]>> words;
+    std::vector<ParagraphPiece> pieces;
     std::vector<std::unique_ptr<TextHyperlink>> links;
-    ParagraphProcessor processor(parseFinishData, paragraph.get(), &elements, &words, &links);
+    ParagraphProcessor processor(parseFinishData, paragraph.get(), &pieces, &links);
     processor.readParagraphDataBuildTextElement();
     auto service = std::make_unique<TextParagraphService>(block, index, processor.hasText, processor.hasImage,
-                                                          std::move(elements), std::move(words), std::move(links), builder,
+                                                          std::move(pieces), std::move(links), builder,
                                                           parseFinishData);
     TextParagraphService* result = service.get();
     cache[block][index] = std::move(service);
@@ -56,4 +64,67 @@ void TextParagraphServiceHandler::clearParagraphCache()
     cache.clear();
     readWithoutData.clear();
     replaced.clear();
+}
+
+std::size_t TextParagraphServiceHandler::memoryBytes() const { return builder->cacheUse()->bytesKept; }
+
+void TextParagraphServiceHandler::beginPreparation()
+{
+    ReadingCacheUse* use = builder->cacheUse();
+    ++use->generation;
+    replaced.clear();
+    if (use->bytesKept <= budget) {
+        return;
+    }
+    // Down to three quarters, so that the next few pages do not all pay for
+    // sorting what is kept.
+    const std::size_t target = budget / 4 * 3;
+    // What may go, oldest first; at the same age a paragraph's windows of
+    // characters before the paragraph, then block bytes, which cost a read.
+    enum Kind { Window, Paragraph, Block };
+    struct Candidate {
+        std::uint64_t used;
+        Kind kind;
+        int block;
+        int paragraph;
+        int window;
+    };
+    std::vector<Candidate> candidates;
+    for (const auto& inBlock : cache) {
+        for (const auto& entry : inBlock.second) {
+            const TextParagraphService* p = entry.second.get();
+            p->forEachWindow([&](int window, std::uint64_t used) {
+                candidates.push_back({used, Window, inBlock.first, entry.first, window});
+            });
+            candidates.push_back({p->lastUse(), Paragraph, inBlock.first, entry.first, 0});
+        }
+    }
+    builder->getStorage()->forEachBlock(
+        [&](int block, std::uint64_t used) { candidates.push_back({used, Block, block, 0, 0}); });
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        return std::tie(a.used, a.kind) < std::tie(b.used, b.kind);
+    });
+    for (const Candidate& c : candidates) {
+        if (use->bytesKept <= target) {
+            break;
+        }
+        switch (c.kind) {
+        case Window:
+            cache[c.block][c.paragraph]->releaseWindow(c.window);
+            break;
+        case Paragraph: {
+            auto& inBlock = cache[c.block];
+            const auto found = inBlock.find(c.paragraph);
+            inBlock.erase(found);
+            readWithoutData.erase({c.block, c.paragraph});
+            if (inBlock.empty()) {
+                cache.erase(c.block);
+            }
+            break;
+        }
+        case Block:
+            builder->getStorage()->release(c.block);
+            break;
+        }
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <set>
@@ -11,11 +12,14 @@ class ParseFinishData;
 class Position;
 class TextParagraphService;
 
-// The decoded paragraphs of one open book, each decoded once and kept until
-// the book closes (they do not depend on font or layout). Not locked: the
-// facade serialises every use of one book's handler.
+// The decoded paragraphs of one open book. A paragraph is decoded once and
+// kept (its elements do not depend on font or layout) until the memory of the
+// paragraphs, their characters and the block bytes passes the budget: then,
+// between two page preparations, the least recently used go first. Not
+// locked: the facade serialises every use of one book's handler.
 class TextParagraphServiceHandler {
 public:
+    // The budget is the reading cache setting's.
     TextParagraphServiceHandler(ParagraphBuilder* builder, ParseFinishData* parseFinishData);
     ~TextParagraphServiceHandler();
 
@@ -26,12 +30,24 @@ public:
     TextParagraphService* loadTextParagraphService(Position* position);
     void clearParagraphCache();
 
+    // Called before a page is prepared, when nothing holds a paragraph or an
+    // element any more: starts a new preparation and lets the least recently
+    // used characters, paragraphs and block bytes go until what is kept fits
+    // the budget.
+    void beginPreparation();
+    // Paragraphs, characters and block bytes kept, in bytes.
+    std::size_t memoryBytes() const;
+    void setBudgetBytes(std::size_t bytes) { budget = bytes; }
+    std::size_t getBudgetBytes() const { return budget; }
+
 private:
     ParagraphBuilder* builder;
     ParseFinishData* parseFinishData;
+    std::size_t budget;
     std::map<int, std::map<int, std::unique_ptr<TextParagraphService>>> cache;
     // Paragraphs read from a block without data, and those replaced since:
-    // pages shown may still point into the replaced ones until the cache clears.
+    // pages shown may still point into the replaced ones until the next
+    // preparation.
     std::set<std::pair<int, int>> readWithoutData;
     std::vector<std::unique_ptr<TextParagraphService>> replaced;
 };

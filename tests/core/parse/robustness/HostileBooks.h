@@ -875,6 +875,27 @@ inline std::vector<Variant> zipLayouts(const EpubFiles& seed)
         variants.push_back({"layout-nested-zip", "epub", bytes});
         variants.push_back({"layout-nested-zip-cut", "epub", bytes.substr(0, bytes.size() - 30)});
     }
+    {
+        // Two chapters' directory records point at one chapter's data: the
+        // second is refused, whichever block the reader opens at.
+        const ZipFixture fixture = seed.fixture();
+        std::string bytes = fixture.bytes();
+        std::size_t shared = 0;
+        for (std::size_t index = 0; index < seed.entries.size(); ++index) {
+            if (seed.entries[index].first == "OEBPS/Text/c1.xhtml") {
+                shared = fixture.localHeaderOffset(index);
+            }
+        }
+        const std::string name = "OEBPS/Text/c3.xhtml";
+        for (std::size_t at = bytes.find("PK\x01\x02"); at != std::string::npos; at = bytes.find("PK\x01\x02", at + 4)) {
+            if (bytes.compare(at + 46, name.size(), name) == 0) {
+                for (int k = 0; k < 4; ++k) {
+                    bytes[at + 42 + k] = static_cast<char>((shared >> (8 * k)) & 0xFF);
+                }
+            }
+        }
+        variants.push_back({"layout-overlapping-entries", "epub", bytes});
+    }
     variants.push_back({"layout-empty-file", "epub", ""});
     variants.push_back({"layout-not-zip", "epub", "%PDF-1.4 this is no zip at all\n" + std::string(5000, 'x')});
     variants.push_back({"layout-end-record-only", "epub", std::string("PK\x05\x06", 4) + std::string(18, '\0')});

@@ -384,6 +384,33 @@ TEST(TxtServiceTest, TitlesOfACrlfBookKeepNoCarriageReturn)
     EXPECT_EQ(fixture.catalog(), "第一章 开端;book/book_1.html\n第二章;book/book_2.html\n");
 }
 
+TEST(TxtServiceTest, CarriageReturnsAloneEndLines)
+{
+    TxtBookFixture fixture("第一章 开端\r正文\r\r第二章\r尾声");
+    auto service = fixture.service();
+    ASSERT_TRUE(service->init()) << fixture.information;
+    service->finishConversion();
+    EXPECT_EQ(service->getChapterTitles(), (std::vector<std::string>{"第一章 开端", "第二章"}));
+    const std::string head = templateBytes() + "\n";
+    EXPECT_EQ(fixture.chapter(1), head + "<h1>第一章 开端</h1>\n<p>正文</p>\n</body></html>");
+    EXPECT_EQ(fixture.chapter(2), head + "<h1>第二章</h1>\n<p>尾声</p>\n</body></html>");
+}
+
+TEST(TxtServiceTest, ABareFileNameIsInTheWorkingFolder)
+{
+    TxtBookFixture fixture("第一章\n正文\n");
+    const fs::path before = fs::current_path();
+    fs::current_path(fixture.dir.file("books"));
+    fixture.book.path = "book.txt";
+    auto service = fixture.service();
+    const bool converted = service->init();
+    service->finishConversion();
+    fs::current_path(before);
+    ASSERT_TRUE(converted) << fixture.information;
+    EXPECT_EQ(service->getChapterTitles(), std::vector<std::string>{"第一章"});
+    EXPECT_EQ(fixture.catalog(), "第一章;book/book_1.html\n");
+}
+
 TEST(TxtServiceTest, ARefusedCatalogIsReplacedByANewConversion)
 {
     const std::vector<std::string> catalogs = {

@@ -2,6 +2,7 @@
 #include "core/foundation/io/FSManager.h"
 #include "core/foundation/model/Catalog.h"
 #include "reader/engine/api/StressType.h"
+#include "reader/engine/paint/PagePaintService.h"
 #include "reader/engine/stress/TextSelection.h"
 #include "tests/reader/engine/facade/FacadeFixture.h"
 #include "tests/reader/engine/support/PaintCanvas.h"
@@ -60,6 +61,16 @@ protected:
         return true;
     }
 
+
+    static bool shows(const QImage& image, QColor colour)
+    {
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixelColor(x, y) == colour) return true;
+            }
+        }
+        return false;
+    }
 
     static std::unique_ptr<Stress> record(int type, qint64 from, qint64 to, const char* background)
     {
@@ -197,6 +208,51 @@ TEST_F(FacadePaintingTest, NoteMarksOfTheLastPaintAnswerClicks)
     show(0, 1);
     paint(PageIndexService::SinglePage);
     EXPECT_EQ(facade->findStressFromIconPoint(&onMark), nullptr);
+}
+
+TEST_F(FacadePaintingTest, PicturesOfTheNextPageAreDecodedAheadAndPaintingDecodesNone)
+{
+    TempDir dir;
+    auto png = [](Qt::GlobalColor colour) {
+        QImage picture(40, 30, QImage::Format_ARGB32);
+        picture.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        return bytes.toStdString();
+    };
+    book.path = dir.file("pictures.epub");
+    ZipFixture::epub().stored("i0", png(Qt::red)).stored("i1", png(Qt::blue)).writeTo(book.path);
+    open(PageIndexService::SinglePage);
+    // Page 1 shows picture i0, page 2 i0 and i1, page 3 none.
+    paragraph(0, 1, "\x02");
+    paragraph(0, 2, "\x02\x02");
+    data->imageSizes[{0, 0}] = ReaderImageSizeHY(40, 30);
+    data->imageSizes[{0, 1}] = ReaderImageSizeHY(40, 30);
+    PagePaintService* painter = facade->getPagePaintService();
+
+    show(0, 0);
+    paint(PageIndexService::SinglePage);
+    for (int page = 1; page <= 3; ++page) {
+        pool.waitForDone();
+        facade->nextPage();
+        const QImage drawn = paint(PageIndexService::SinglePage);
+        EXPECT_EQ(painter->getPicturesDecodedWhilePainting(), 0) << "page " << page;
+        // The pictures are drawn, from what was decoded ahead or kept.
+        EXPECT_EQ(shows(drawn, Qt::red), page <= 2) << "page " << page;
+        EXPECT_EQ(shows(drawn, Qt::blue), page == 2) << "page " << page;
+    }
+
+    // Turned to before the work pool could decode it, a picture is read by
+    // the painting itself rather than left out.
+    open(PageIndexService::SinglePage);
+    paragraph(0, 1, "\x02");
+    data->imageSizes[{0, 0}] = ReaderImageSizeHY(40, 30);
+    show(0, 1);
+    const QImage drawn = paint(PageIndexService::SinglePage);
+    EXPECT_EQ(facade->getPagePaintService()->getPicturesDecodedWhilePainting(), 1);
+    EXPECT_TRUE(shows(drawn, Qt::red));
 }
 
 TEST_F(FacadePaintingTest, TheBackgroundPictureFillsTheTextAreaGreyInEInkAndIsReadOncePerTheme)

@@ -70,6 +70,8 @@ public:
         const PageIndexHandle* right = k + 1 < pages.size() ? &pages[k + 1] : &none;
         const PageIndexHandle* rightEnd = k + 2 < pages.size() ? &pages[k + 2] : &none;
         facade->page.clear();
+        // As the reading facade does: the cache may let paragraphs go now.
+        handler->beginPreparation();
         facade->pageIndex.setPageIndexLeft(&pages[k]);
         facade->pageIndex.setPageIndexRight(right);
         facade->pageIndex.setPageIndexRightEnd(rightEnd);

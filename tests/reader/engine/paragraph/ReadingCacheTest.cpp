@@ -1,0 +1,141 @@
+// Pages inside a long paragraph cost a page's worth of characters, and what
+// the reading cache keeps of a book stays within its budget while every page
+// is shown, without changing what the pages hold.
+#include "reader/engine/layout/TextLine.h"
+#include "reader/engine/paragraph/CharBlockCachedStorage.h"
+#include "reader/engine/paragraph/TextParagraphService.h"
+#include "tests/reader/engine/support/ChapterBook.h"
+#include "tests/reader/engine/support/LaidOutBook.h"
+#include "tests/reader/engine/support/LongParagraphBook.h"
+#include "tests/reader/engine/support/PageContract.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/qt/MessageCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string sideText(const TextPage* side)
+{
+    std::string text;
+    for (const TextLine* line : side->lines) {
+        text += line->getText();
+    }
+    return text;
+}
+
+class ReadingCacheTest : public ::testing::Test {
+protected:
+    // The book of one paragraph of that many characters, parsed.
+    LaidOutBook& longParagraph(int characters)
+    {
+        opened = std::make_unique<LaidOutBook>(longParagraphEpub(folder.file("long.epub"), characters), 18);
+        return *opened;
+    }
+
+    TempDir folder;
+    MessageCapture capture;
+    std::unique_ptr<LaidOutBook> opened;
+};
+
+TEST_F(ReadingCacheTest, TheLastPageOfAHugeParagraphMakesOnlyItsOwnCharacters)
+{
+    // As long as a position can count into (its element index stays below
+    // 100000): longer paragraphs end their pages at that element.
+    const int characters = 99000;
+    LaidOutBook& book = longParagraph(characters);
+    ASSERT_TRUE(book.parsed()) << book.information;
+    ASSERT_GT(book.pages.size(), 100u);
+
+    const std::uint64_t before = book.builder->cacheUse()->wordsMade;
+    const std::size_t last = book.pages.size() - 1;
+    ASSERT_TRUE(book.layOut(last));
+    const std::uint64_t made = book.builder->cacheUse()->wordsMade - before;
+    EXPECT_LE(made, 3u * TextParagraphService::ChunkSize);
+
+    // The page holds exactly the characters from the core's page start to the
+    // paragraph's end, which are the generated text's last ones.
+    PageContract contract(*book.facade, book.area, *book.service);
+    const PageContract::Side side = contract.check(book.left(), book.pages[last]);
+    EXPECT_EQ(side.missing, 0) << side.firstMissing;
+    Position start;
+    book.results->getPositionByPageIndex(&book.pages[last], &start);
+    const TextParagraphService* paragraph = book.handler->loadTextParagraphService(&start);
+    ASSERT_NE(paragraph, nullptr);
+    const std::size_t shown = paragraph->getParagraphElementCount() - static_cast<std::size_t>(start.getElementIndex());
+    const std::string text = longParagraphText(characters);
+    EXPECT_EQ(sideText(book.left()), text.substr(text.size() - 3 * shown));
+}
+
+TEST_F(ReadingCacheTest, APageWhoseEndNoPositionNamesStopsAFewPagesDown)
+{
+    // Page starts past element 99999 stand at it: the page before the book's
+    // end would run on over the paragraph's last 50000 characters.
+    LaidOutBook& book = longParagraph(150000);
+    ASSERT_TRUE(book.parsed()) << book.information;
+    const std::uint64_t before = book.builder->cacheUse()->wordsMade;
+    ASSERT_TRUE(book.layOut(book.pages.size() - 1));
+    EXPECT_LE(book.left()->lines.size(),
+              static_cast<std::size_t>(TextPageService::OverrunPages * book.area.readHeight / book.area.fontSize + 1));
+    EXPECT_LE(book.builder->cacheUse()->wordsMade - before, 12u * TextParagraphService::ChunkSize);
+}
+
+TEST_F(ReadingCacheTest, EveryPageShownWithinTheBudgetHoldsTheSameText)
+{
+    LaidOutBook book(chapterEpub(folder.file("chapters.epub"), 12, 60), 18);
+    ASSERT_TRUE(book.parsed()) << book.information;
+    const std::vector<std::string> unbounded = book.pageTexts();
+
+    // Far less than the book: every few pages its paragraphs and blocks go and
+    // are read again.
+    const std::size_t budget = 256 * 1024;
+    book.handler->setBudgetBytes(budget);
+    PageContract contract(*book.facade, book.area, *book.service);
+    std::size_t released = 0;
+    for (std::size_t k = 0; k < book.pages.size(); ++k) {
+        const std::size_t kept = book.handler->memoryBytes();
+        ASSERT_TRUE(book.layOut(k)) << "page " << k;
+        released += kept > book.handler->memoryBytes() ? 1 : 0;
+        std::string text;
+        for (const TextLine* line : book.left()->lines) {
+            text += line->getText() + "\n";
+        }
+        EXPECT_EQ(text, unbounded[k]) << "page " << k;
+        EXPECT_EQ(contract.check(book.left(), book.pages[k]).missing, 0) << "page " << k;
+        book.facade->page.clear();
+        book.handler->beginPreparation();
+        EXPECT_LE(book.handler->memoryBytes(), budget) << "page " << k;
+    }
+    EXPECT_GT(released, 0u);
+
+    // Counted as they come and go: with everything let go, nothing is left.
+    book.handler->setBudgetBytes(0);
+    book.facade->page.clear();
+    book.handler->beginPreparation();
+    EXPECT_EQ(book.handler->memoryBytes(), 0u);
+}
+
+TEST_F(ReadingCacheTest, ALongParagraphLetsItsCharactersGoAndMakesThemAgain)
+{
+    LaidOutBook& book = longParagraph(90000);
+    ASSERT_TRUE(book.parsed()) << book.information;
+    ASSERT_TRUE(book.layOut(1));
+    const std::string second = sideText(book.left());
+
+    // Less than the block's bytes: the block, the paragraph and its characters
+    // all go between two pages, and the paragraph is decoded again.
+    book.handler->setBudgetBytes(64 * 1024);
+    for (std::size_t k = 0; k < book.pages.size(); k += 7) {
+        ASSERT_TRUE(book.layOut(k)) << "page " << k;
+    }
+    book.facade->page.clear();
+    book.handler->beginPreparation();
+    EXPECT_LE(book.handler->memoryBytes(), 64u * 1024);
+    int blocksKept = 0;
+    book.builder->getStorage()->forEachBlock([&blocksKept](int, std::uint64_t) { ++blocksKept; });
+    EXPECT_EQ(blocksKept, 0);
+    ASSERT_TRUE(book.layOut(1));
+    EXPECT_EQ(sideText(book.left()), second);
+}
+
+}  // namespace
