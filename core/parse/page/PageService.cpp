@@ -315,6 +315,7 @@ void PageService::insertPseudoEndOfSectionParagraph()
 
 void PageService::startParagraph(int paragraph, TextType kind)
 {
+    headMarkElement = -1;
     paragraphIndex = paragraph;
     paragraphTextType = kind;
     elementIndex = 0;
@@ -624,21 +625,26 @@ void PageService::addData(const std::string& text)
     }
     paragraphHasContent = true;
     pageEmpty = false;
-    restoreAtParagraphStart = false;
-    restoreAtParagraphEnd = false;
     isNullParagraph = false;
     clearWindow();
-    placePendingImages(Placement::InRow);
 
     currentText = text;
     const char* const data = text.data();
     const int n = static_cast<int>(text.size());
+    int position = pullHeadMark(text);
+    if (position == n) {
+        // The text was the mark alone: the row the break opened stays empty.
+        currentText = {};
+        return;
+    }
+    restoreAtParagraphStart = false;
+    restoreAtParagraphEnd = false;
+    placePendingImages(Placement::InRow);
     // A row that holds no text yet begins with this text and keeps its first
     // character; one that does may pass the whole text on to the next row.
-    rowStart = rowHasText ? -1 : 0;
+    rowStart = rowHasText ? -1 : position;
     rowStartElement = elementIndex;
     const bool showWords = traced && isShowWordInfo;
-    int position = 0;
     // Every character is measured and counted, the last one included.
     while (position < n) {
         rowHasText = true;
@@ -709,6 +715,27 @@ int PageService::wideRunThatFits(const char* data, int position, int n) const
     return run;
 }
 
+int PageService::pullHeadMark(std::string_view text)
+{
+    const std::string_view mark = getStringFromData(text, 0);
+    const bool waiting = headMarkElement == elementIndex;
+    headMarkElement = -1;
+    if (!waiting || !checkRowHeadChar(mark)) {
+        return 0;
+    }
+    // The mark goes on the row the last text ended, as the engine, which
+    // sees no boundary between the two texts, pulls it there; a page that
+    // began at the mark begins after it.
+    const int length = static_cast<int>(mark.size());
+    const bool pageAtMark = pageStartParagraph == paragraphIndex && pageStartElement == elementIndex;
+    ++elementIndex;
+    rowBegin = Place{paragraphIndex, elementIndex};
+    if (pageAtMark) {
+        recordPageStart(paragraphIndex, elementIndex);
+    }
+    return length;
+}
+
 int PageService::breakRow(std::string_view text, int position)
 {
     overflowBreak = true;
@@ -742,6 +769,9 @@ bool PageService::nextRowHeadHandler(std::string_view text, int& position, std::
     if (checkRowHeadNextWord(text, position, length)) {
         ++elementIndex;
         position += length;
+    } else if (position == static_cast<int>(text.size())) {
+        // The next mark may begin the next text, with no element between.
+        headMarkElement = elementIndex;
     }
     return true;
 }

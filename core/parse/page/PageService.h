@@ -227,6 +227,11 @@ private:
     // Breaks the row after the character that overflowed; returns where the
     // next row starts.
     int breakRow(std::string_view text, int position);
+    // When a row broke at the end of the last text after a mark of the head
+    // list, and this text follows it with no element between and begins with
+    // another mark, that mark joins the broken row: counted, and the byte
+    // length it takes of the text is returned; else 0.
+    int pullHeadMark(std::string_view text);
     int charWidth(const char* text, int length, int remaining, WordType kind);
     // How many whole three-byte characters from position on fit on the row
     // without overflowing it.
@@ -316,4 +321,7 @@ private:
     Place rowBegin{0, 0};
     int rowStart = -1;
     int rowStartElement = 0;
+    // The element after a head mark that ended a text and broke its row; -1
+    // when none waits for a second mark.
+    int headMarkElement = -1;
 };
