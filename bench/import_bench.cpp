@@ -10,16 +10,11 @@
 //
 //     import_bench [-n EPUBS] [-t TXTS]
 
-#include "account/user/UserService.h"
 #include "app/foundation/config/AppPaths.h"
 #include "app/foundation/record/FileEntity.h"
-#include "app/foundation/record/User.h"
+#include "bench/LibraryBenchSupport.h"
 #include "library/cache/FileUIService.h"
-#include "library/db/BookDatabase.h"
-#include "library/db/CategoryDatabase.h"
 #include "library/import/FileAddService.h"
-#include "standin/StandInServer.h"
-#include "tests/app/foundation/http/HttpTestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,7 +23,6 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QThreadPool>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -36,8 +30,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr const char* kSigning = "bench-signing";
 
 const char* verdict(bool pass) { return pass ? "PASS" : "FAIL"; }
 
@@ -104,27 +96,13 @@ int main(int argc, char** argv) {
         paths << path;
     }
 
-    standin::StandInServer::Options options;
-    options.dataDir = folder.filePath(QStringLiteral("server")).toStdString();
-    options.signingString = kSigning;
-    options.passwordIterations = 1000;
-    standin::StandInServer server(options);
-    server.start();
-    const standin::SeededUser seeded = server.createUser("13900000000", "secret");
-    configureNetwork(QString::fromStdString(server.apiBase()), QString::fromLatin1(kSigning), 60);
-
-    AppPaths::setDatabaseFilePath(folder.filePath(QStringLiteral("data")));
-    AppPaths::setBasePath(folder.path() + QLatin1Char('/'));
+    BenchLibrary bench(folder.path());
     AppPaths::setFilePath(QStringLiteral("reader/bp/"));
     AppPaths::setThumbnailPath(QStringLiteral("reader/btp/"));
     QDir(folder.path()).mkpath(AppPaths::filePath());
     QDir(folder.path()).mkpath(AppPaths::thumbnailPath());
-    BookDatabase().init();
-    CategoryDatabase().init();
-    User signedIn;
-    signedIn.userId = QString::number(seeded.uid);
-    signedIn.userToken = QString::fromStdString(seeded.token);
-    UserService::setUser(&signedIn);
+    const User& signedIn = bench.signedIn;
+    standin::StandInServer& server = bench.server;
 
     QList<FileEntity*> entities;
     FileUIService::makeBooks(paths, &entities, signedIn.userId);
@@ -133,16 +111,10 @@ int main(int argc, char** argv) {
     bool finished = false;
     int added = 0;
     QString message;
-    QElapsedTimer sinceTick, total;
-    qint64 worstLate = 0;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        worstLate = std::max(worstLate, sinceTick.nsecsElapsed() - 10'000'000);
-        sinceTick.restart();
-    });
+    QElapsedTimer total;
+    StallMeter stalls;
     auto* job = new FileAddService(signedIn.userId, signedIn.userToken,
-                                   int(server.defaultCategory(seeded.uid)), &entities, nullptr, false);
+                                   int(server.defaultCategory(bench.seeded.uid)), &entities, nullptr, false);
     QObject::connect(job, &FileAddService::addBookFinish, &app, [&](QList<FileEntity*>* list, QObject*, QString text) {
         added = list->size();
         message = text;
@@ -154,12 +126,11 @@ int main(int argc, char** argv) {
         finished = true;
     });
     total.start();
-    sinceTick.start();
-    tick.start(10);
+    stalls.start();
     QThreadPool::globalInstance()->start(job);
     while (!finished) app.processEvents(QEventLoop::WaitForMoreEvents);
     const double seconds = double(total.nsecsElapsed()) / 1e9;
-    tick.stop();
+    stalls.stop();
     qDeleteAll(entities);
 
     const int wanted = epubs + txts;
@@ -170,7 +141,7 @@ int main(int argc, char** argv) {
     const auto log = server.requestLog();
     const bool oneBatch = log.size() == 1 && log[0].path == "/api/book/v1/add/batch";
     const double rate = wanted / seconds;
-    const double late = double(worstLate) / 1e6;
+    const double late = stalls.worstMs();
     std::printf("import of %d EPUBs and %d TXT books (half GBK) for a signed-in user\n", epubs, txts);
     std::printf("  books per second, start to finish signal  %8.1f      bar >= 50     %s\n", rate, verdict(rate >= 50));
     std::printf("  UI thread stalled at most (10 ms timer)   %8.1f ms   bar <= 50 ms  %s\n", late, verdict(late <= 50));
