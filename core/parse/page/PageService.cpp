@@ -316,6 +316,8 @@ void PageService::insertPseudoEndOfSectionParagraph()
 void PageService::startParagraph(int paragraph, TextType kind)
 {
     headMarkElement = -1;
+    squeezedRunEnd = -1;
+    squeezedRunCarried = -1;
     paragraphIndex = paragraph;
     paragraphTextType = kind;
     elementIndex = 0;
@@ -422,7 +424,13 @@ void PageService::startTextType(TextType kind)
     }
     placePendingImages(Placement::ByWidth);
     currentTextType = kind;
+    carrySqueezedRunEnd(kind != LineBreakKind);
     ++elementIndex;
+}
+
+void PageService::carrySqueezedRunEnd(bool carried)
+{
+    squeezedRunCarried = carried && squeezedRunCarried == elementIndex ? elementIndex + 1 : -1;
 }
 
 void PageService::endTextType()
@@ -480,6 +488,7 @@ void PageService::addStyle(const TextStyle* style)
             currentOverplusHeight -= lineSpace + rowFontHeight;
         }
     }
+    carrySqueezedRunEnd(true);
     ++elementIndex;
 }
 
@@ -719,15 +728,20 @@ int PageService::pullHeadMark(std::string_view text)
 {
     const std::string_view mark = getStringFromData(text, 0);
     const bool waiting = headMarkElement == elementIndex;
+    // After a squeezed run end, only past the next run's start.
+    const bool carried = squeezedRunCarried == elementIndex && squeezedRunEnd < elementIndex;
+    const int rowEnd = carried ? squeezedRunEnd : elementIndex;
     headMarkElement = -1;
-    if (!waiting || !checkRowHeadChar(mark)) {
+    squeezedRunEnd = -1;
+    squeezedRunCarried = -1;
+    if ((!waiting && !carried) || !checkRowHeadChar(mark)) {
         return 0;
     }
     // The mark goes on the row the last text ended, as the engine, which
     // sees no boundary between the two texts, pulls it there; a page that
-    // began at the mark begins after it.
+    // began at the mark (or at the run start before it) begins after it.
     const int length = static_cast<int>(mark.size());
-    const bool pageAtMark = pageStartParagraph == paragraphIndex && pageStartElement == elementIndex;
+    const bool pageAtMark = pageStartParagraph == paragraphIndex && pageStartElement == rowEnd;
     ++elementIndex;
     rowBegin = Place{paragraphIndex, elementIndex};
     if (pageAtMark) {
@@ -852,6 +866,12 @@ bool PageService::englishTailHandler(std::string_view text, int& position)
             const int extra = keep - 1 + skip;
             elementIndex += extra;
             position = extra == 0 ? position : extra == 1 ? afterS1 : afterS2;
+            if (skip == 0 && position >= static_cast<int>(text.size())) {
+                // The run ends here: a mark that begins the next run stays on
+                // this row, as the engine keeps it past the run's start.
+                squeezedRunEnd = elementIndex;
+                squeezedRunCarried = elementIndex;
+            }
             return true;
         }
     }

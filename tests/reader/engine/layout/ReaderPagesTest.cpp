@@ -176,6 +176,28 @@ TEST(ReaderPagesTest, AClosingMarkAfterAStyledRunStaysOnItsLine)
     }
 }
 
+TEST(ReaderPagesTest, AClosingMarkAfterAStyledWordStaysOnItsLine)
+{
+    // The styled word's last letters are kept at the line's end at every
+    // place of a row, at a page's end too: the comma after the styled run
+    // stays with them.
+    std::string body;
+    for (int k = 0; k < 80; ++k) {
+        body += "<p>" + repeated("a", k % 40) + " The scripts have a central location. In <code>debhelper</code>, this "
+                "is the debian subdirectory " + repeated("words ", 12 + k % 5) + "</p>";
+    }
+    TempDir folder;
+    MessageCapture capture;
+    for (int size : {18, 30}) {
+        LaidOutBook book(oneChapterEpub(folder, body), size);
+        ASSERT_TRUE(book.parsed()) << book.information;
+        const Reading r = readThrough(book);
+        EXPECT_EQ(r.broken, 0) << size;
+        EXPECT_EQ(r.headStarts, 0) << size;
+        EXPECT_EQ(r.all.find("\n,"), std::string::npos) << size;
+    }
+}
+
 TEST(ReaderPagesTest, AChapterWithAnXmlErrorIsReadToItsEnd)
 {
     TempDir folder;
