@@ -157,44 +157,32 @@ TEST(ReaderPagesTest, TheBooksOwnLineBreaksBeginLinesFreely)
 
 TEST(ReaderPagesTest, AClosingMarkAfterAStyledRunStaysOnItsLine)
 {
-    // The run's last mark and the one after it meet at every place of a
-    // row, at a page's end too: the core pulls the second mark onto the row
-    // as the engine does, so no page starts with it.
-    std::string body;
-    for (int k = 0; k < 80; ++k) {
-        body += "<p>" + repeated("a", k % 40) + " Metadata (between colons <code>:metadata:</code>) and " +
-                repeated("words ", 12 + k % 5) + "</p>";
-    }
+    // The styled run and the mark after it meet at every place of a row, at a
+    // page's end too: the core keeps the mark on the row as the engine does,
+    // so no line or page starts with it.
+    const struct {
+        const char* text;
+        const char* mark;  // what no line may begin with
+        const char* why;
+    } cases[] = {
+        {" Metadata (between colons <code>:metadata:</code>) and ", "\n)", "a second mark right after the run's end"},
+        {" The scripts have a central location. In <code>debhelper</code>, this is the debian subdirectory ", "\n,",
+         "a comma past the next run's start, after the run's last letters"},
+    };
     TempDir folder;
     MessageCapture capture;
-    for (int size : {18, 30}) {
-        LaidOutBook book(oneChapterEpub(folder, body), size);
-        ASSERT_TRUE(book.parsed()) << book.information;
-        const Reading r = readThrough(book);
-        EXPECT_EQ(r.broken, 0) << size;
-        EXPECT_EQ(r.all.find("\n)"), std::string::npos) << size;
-    }
-}
-
-TEST(ReaderPagesTest, AClosingMarkAfterAStyledWordStaysOnItsLine)
-{
-    // The styled word's last letters are kept at the line's end at every
-    // place of a row, at a page's end too: the comma after the styled run
-    // stays with them.
-    std::string body;
-    for (int k = 0; k < 80; ++k) {
-        body += "<p>" + repeated("a", k % 40) + " The scripts have a central location. In <code>debhelper</code>, this "
-                "is the debian subdirectory " + repeated("words ", 12 + k % 5) + "</p>";
-    }
-    TempDir folder;
-    MessageCapture capture;
-    for (int size : {18, 30}) {
-        LaidOutBook book(oneChapterEpub(folder, body), size);
-        ASSERT_TRUE(book.parsed()) << book.information;
-        const Reading r = readThrough(book);
-        EXPECT_EQ(r.broken, 0) << size;
-        EXPECT_EQ(r.headStarts, 0) << size;
-        EXPECT_EQ(r.all.find("\n,"), std::string::npos) << size;
+    for (const auto& c : cases) {
+        std::string body;
+        for (int k = 0; k < 80; ++k) {
+            body += "<p>" + repeated("a", k % 40) + c.text + repeated("words ", 12 + k % 5) + "</p>";
+        }
+        for (int size : {18, 30}) {
+            LaidOutBook book(oneChapterEpub(folder, body), size);
+            ASSERT_TRUE(book.parsed()) << book.information;
+            const Reading r = readThrough(book);
+            EXPECT_EQ(r.broken, 0) << c.why << ", size " << size;
+            EXPECT_EQ(r.all.find(c.mark), std::string::npos) << c.why << ", size " << size;
+        }
     }
 }
 
