@@ -11,19 +11,14 @@
 //     library_sync_bench [-r RUNS] [-n BOOKS]
 
 #include "account/config/UserConfigService.h"
-#include "account/user/UserService.h"
 #include "app/foundation/config/AppPaths.h"
 #include "app/foundation/http/BusinessResultListener.h"
-#include "app/foundation/record/User.h"
+#include "bench/LibraryBenchSupport.h"
 #include "library/cache/DataService.h"
 #include "library/cache/FileUIService.h"
-#include "library/db/BookDatabase.h"
-#include "library/db/CategoryDatabase.h"
 #include "library/job/BookSyncMerge.h"
 #include "library/job/BookSyncService.h"
 #include "library/request/FileEntityService.h"
-#include "standin/StandInServer.h"
-#include "tests/app/foundation/http/HttpTestSupport.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -33,7 +28,6 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThreadPool>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -42,8 +36,6 @@
 #include <vector>
 
 namespace {
-
-constexpr const char* kSigning = "bench-signing";
 
 double ms(qint64 ns) { return static_cast<double>(ns) / 1e6; }
 
@@ -81,13 +73,7 @@ int main(int argc, char** argv) {
     qputenv("HOME", folder.path().toUtf8());
     QCoreApplication app(argc, argv);
 
-    standin::StandInServer::Options options;
-    options.dataDir = folder.filePath(QStringLiteral("server")).toStdString();
-    options.signingString = kSigning;
-    options.passwordIterations = 1000;
-    standin::StandInServer server(options);
-    server.start();
-    const standin::SeededUser seeded = server.createUser("13900000000", "secret");
+    BenchLibrary bench(folder.path());
     for (int i = 0; i < books; ++i) {
         standin::BookSeed seed;
         seed.bookName = "Book " + std::to_string(i);
@@ -95,18 +81,9 @@ int main(int argc, char** argv) {
         seed.bookPath = "reader/bp//" + name + ".epub";
         seed.md5FileName = name + ".epub";
         seed.author = "Author " + std::to_string(i % 97);
-        server.createBook(seeded.uid, seed);
+        bench.server.createBook(bench.seeded.uid, seed);
     }
-    configureNetwork(QString::fromStdString(server.apiBase()), QString::fromLatin1(kSigning), 60);
-
-    AppPaths::setDatabaseFilePath(folder.filePath(QStringLiteral("data")));
-    AppPaths::setBasePath(folder.path() + QLatin1Char('/'));
-    BookDatabase().init();
-    CategoryDatabase().init();
-    User signedIn;
-    signedIn.userId = QString::number(seeded.uid);
-    signedIn.userToken = QString::fromStdString(seeded.token);
-    UserService::setUser(&signedIn);
+    const User& signedIn = bench.signedIn;
     UserConfigService settings;
     settings.init(signedIn.userId);
 
@@ -118,14 +95,8 @@ int main(int argc, char** argv) {
         settings.saveBookLastTimesByUserId(0);
 
         bool finished = false, failed = false;
-        QElapsedTimer sinceTick, total;
-        qint64 worstLate = 0;
-        QTimer tick;
-        tick.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            worstLate = std::max(worstLate, sinceTick.nsecsElapsed() - 10'000'000);
-            sinceTick.restart();
-        });
+        QElapsedTimer total;
+        StallMeter stalls;
         auto* job = new BookSyncService(&settings);
         QObject::connect(job, &BookSyncService::syncBookFinish, &app, [&] { finished = true; });
         QObject::connect(job, &BookSyncService::syncBookFail, &app, [&](QString message) {
@@ -133,18 +104,17 @@ int main(int argc, char** argv) {
             failed = true;
         });
         total.start();
-        sinceTick.start();
-        tick.start(10);
+        stalls.start();
         pool.start(job);
         while (!finished && !failed) app.processEvents(QEventLoop::WaitForMoreEvents);
         const qint64 totalNs = total.nsecsElapsed();
-        tick.stop();
+        stalls.stop();
         if (failed || FileUIService::FileEBookList->size() != books) {
             std::fprintf(stderr, "the shelf holds %d of %d books\n", int(FileUIService::FileEBookList->size()), books);
             return 1;
         }
         totals.push_back(ms(totalNs));
-        lateness.push_back(ms(worstLate));
+        lateness.push_back(stalls.worstMs());
     }
 
     // The parse and table merge of the same reply, as the request thread runs them.

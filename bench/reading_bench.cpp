@@ -48,6 +48,7 @@
 #include "reader/engine/paint/ReadableColours.h"
 #include "reader/engine/style/QTTextStyle.h"
 #include "reader/engine/local/ReaderInitService.h"
+#include "reader/engine/open/ReaderClientService.h"
 #include "reader/engine/open/ReaderService.h"
 #include "reader/engine/parse/ParseFinishData.h"
 #include "reader/engine/parse/QTBookCleanService.h"
@@ -167,7 +168,7 @@ public:
         parsePool.setMaxThreadCount(1);
         workPool.setMaxThreadCount(1);
         // The window makes the folder of a TXT book's chapters before it parses.
-        QDir().mkpath(cacheFolder + "/" + QFileInfo(QString::fromStdString(path)).completeBaseName());
+        QDir().mkpath(ReaderClientService::txtChapterFolder(cacheFolder, path));
 
         auto* book = new Book();
         book->bookId = "1";
@@ -763,6 +764,8 @@ int textFigures(int argc, char** argv, const std::vector<std::string>& books)
         PageStyle* shownTheme = opened.window.style;
         std::map<QString, double> least;
         int pages = 0, splitWords = 0, headStarts = 0, endsEarly = 0;
+        // The first offender of each kind, to show where a figure comes from.
+        std::string firstHead, firstEarly;
         PageContract::LineEdge before;
         PageIndexHandle h(0, 0);
         do {
@@ -773,7 +776,13 @@ int textFigures(int argc, char** argv, const std::vector<std::string>& books)
             before = kept.last;
             ++pages;
             splitWords += kept.splitWords;
+            if (kept.headStarts > 0 && headStarts == 0) {
+                firstHead = "page " + std::to_string(pages) + ": " + kept.firstHeadLine;
+            }
             headStarts += kept.headStarts;
+            if (kept.cutShort && endsEarly == 0) {
+                firstEarly = "page " + std::to_string(pages) + ": " + kept.lastLine;
+            }
             endsEarly += kept.cutShort ? 1 : 0;
             for (auto theme = themes->begin(); theme != themes->end(); ++theme) {
                 opened.window.style = theme.value();
@@ -803,7 +812,9 @@ int textFigures(int argc, char** argv, const std::vector<std::string>& books)
         std::printf("%s: %d pages\n", given.c_str(), pages);
         std::printf("  lines ending inside a word without a hyphen: %d (bar 0) %s\n", splitWords, verdict(splitWords == 0));
         std::printf("  lines starting with a head-list mark:        %d (bar 0) %s\n", headStarts, verdict(headStarts == 0));
+        if (headStarts > 0) std::printf("    first on %s\n", firstHead.c_str());
         std::printf("  pages whose last line ends early:            %d (bar 0) %s\n", endsEarly, verdict(endsEarly == 0));
+        if (endsEarly > 0) std::printf("    first on %s\n", firstEarly.c_str());
         bool readable = true;
         for (const auto& [theme, lowest] : least) {
             std::printf("  least text contrast, theme %s:               %.2f:1 (bar 3:1) %s\n", qPrintable(theme), lowest,

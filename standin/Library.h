@@ -18,7 +18,9 @@ class ObjectStore;
 // categories and books stay as tombstones, so a sync "after T" sees them.
 class Library {
 public:
-    static constexpr std::size_t MaxBatch = 1000;
+    // Books one batch add takes: a whole folder dropped on the shelf goes in
+    // one request.
+    static constexpr std::size_t MaxBatch = 5000;
     static constexpr std::size_t MaxText = 1024;
 
     Library(Context& context, ObjectStore& objects);

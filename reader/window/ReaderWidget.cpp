@@ -19,6 +19,7 @@
 #include "reader/engine/config/ConfigCoreService.h"
 #include "reader/engine/layout/Page.h"
 #include "reader/engine/parse/QTBookZipFileService.h"
+#include "reader/engine/open/ReaderClientService.h"
 #include "reader/engine/open/ReaderService.h"
 #include "reader/engine/stress/TextSelection.h"
 #include "reader/engine/stress/TextStress.h"
@@ -115,13 +116,11 @@ void ReaderWidget::openBook()
     QDir().mkpath(cacheFolder);
     const QFileInfo bookFile(QString::fromStdString(book->path));
     if (book->bookType == Book::TxtType || bookFile.suffix().compare("txt", Qt::CaseInsensitive) == 0) {
-        // The conversion writes the chapters into a folder named after the
-        // book file; a name that would leave the cache folder gets none, and
+        // The conversion writes the chapters into a folder named by the book's
+        // cache stem; a name that would leave the cache folder gets none, and
         // the parse then reports its failure.
-        const QString name = bookFile.completeBaseName();
-        const QString root = QDir::cleanPath(cacheFolder);
-        const QString folder = QDir::cleanPath(root + "/" + name);
-        if (!name.isEmpty() && QFileInfo(folder).path() == root) {
+        const QString folder = ReaderClientService::txtChapterFolder(cacheFolder, book->path);
+        if (!folder.isEmpty()) {
             QDir().mkpath(folder);
         }
     }

@@ -33,13 +33,14 @@ std::string OEBCoverReader::readCover(const FileService& file)
     readState = ReadNothing;
     coverImagePath.clear();
     coverCandidate.clear();
+    candidateIsImage = false;
     // A reader used for a second package must not match the first one's id.
     coverItemId.clear();
     readDocument(file);
 
     if (coverImagePath.empty() && !coverCandidate.empty()) {
         const FileService candidate(coverCandidate);
-        if (isImageExtension(candidate.extension())) {
+        if (candidateIsImage || isImageExtension(candidate.extension())) {
             coverImagePath = coverCandidate;
         } else {
             ImageFinderInXhtml finder;
@@ -50,13 +51,14 @@ std::string OEBCoverReader::readCover(const FileService& file)
     return coverImagePath;
 }
 
-void OEBCoverReader::takeCandidate(const char* href)
+void OEBCoverReader::takeCandidate(const char* href, const char* mediaType)
 {
     // Resolved like every other reference of the book, so "../" and "./"
     // hrefs still name an entry of the archive.
     std::string path = PathService::replaceDirDotAndConcat(directoryPrefix, MiscUtil::decodeHtmlURL(href));
     if (!path.empty()) {
         coverCandidate = std::move(path);
+        candidateIsImage = mediaType != nullptr && std::strncmp(mediaType, "image/", 6) == 0;
         interrupt();
     }
 }
@@ -90,7 +92,7 @@ void OEBCoverReader::startElementHandler(const char* tag, const char** attribute
             const char* id = attributeValue(attributes, "id");
             if (equals(attributeValue(attributes, "properties"), "cover-image") ||
                 (id != nullptr && ((!coverItemId.empty() && coverItemId == id) || std::strcmp(id, "cover") == 0))) {
-                takeCandidate(href);
+                takeCandidate(href, attributeValue(attributes, "media-type"));
             }
         }
         break;
@@ -99,7 +101,7 @@ void OEBCoverReader::startElementHandler(const char* tag, const char** attribute
             const char* type = attributeValue(attributes, "type");
             const char* href = attributeValue(attributes, "href");
             if (href != nullptr && (equals(type, "cover") || equals(type, "other.ms-coverimage-standard"))) {
-                takeCandidate(href);
+                takeCandidate(href, nullptr);
             }
         }
         break;

@@ -29,11 +29,14 @@ private:
 
     // Takes the href as the candidate and stops the scan; an href that cannot
     // name a file in the book is passed over.
-    void takeCandidate(const char* href);
+    // mediaType: the manifest item's, null from the guide.
+    void takeCandidate(const char* href, const char* mediaType);
 
     // Folder of the package file; the base of every href.
     std::string directoryPrefix;
     std::string coverCandidate;
+    // The manifest declares the candidate a picture, whatever its name.
+    bool candidateIsImage = false;
     // Content of the package's "cover" meta entry.
     std::string coverItemId;
     ReadState readState = ReadNothing;

@@ -315,6 +315,9 @@ void PageService::insertPseudoEndOfSectionParagraph()
 
 void PageService::startParagraph(int paragraph, TextType kind)
 {
+    headMarkElement = -1;
+    squeezedRunEnd = -1;
+    squeezedRunCarried = -1;
     paragraphIndex = paragraph;
     paragraphTextType = kind;
     elementIndex = 0;
@@ -421,7 +424,13 @@ void PageService::startTextType(TextType kind)
     }
     placePendingImages(Placement::ByWidth);
     currentTextType = kind;
+    carrySqueezedRunEnd(kind != LineBreakKind);
     ++elementIndex;
+}
+
+void PageService::carrySqueezedRunEnd(bool carried)
+{
+    squeezedRunCarried = carried && squeezedRunCarried == elementIndex ? elementIndex + 1 : -1;
 }
 
 void PageService::endTextType()
@@ -479,6 +488,7 @@ void PageService::addStyle(const TextStyle* style)
             currentOverplusHeight -= lineSpace + rowFontHeight;
         }
     }
+    carrySqueezedRunEnd(true);
     ++elementIndex;
 }
 
@@ -624,21 +634,26 @@ void PageService::addData(const std::string& text)
     }
     paragraphHasContent = true;
     pageEmpty = false;
-    restoreAtParagraphStart = false;
-    restoreAtParagraphEnd = false;
     isNullParagraph = false;
     clearWindow();
-    placePendingImages(Placement::InRow);
 
     currentText = text;
     const char* const data = text.data();
     const int n = static_cast<int>(text.size());
+    int position = pullHeadMark(text);
+    if (position == n) {
+        // The text was the mark alone: the row the break opened stays empty.
+        currentText = {};
+        return;
+    }
+    restoreAtParagraphStart = false;
+    restoreAtParagraphEnd = false;
+    placePendingImages(Placement::InRow);
     // A row that holds no text yet begins with this text and keeps its first
     // character; one that does may pass the whole text on to the next row.
-    rowStart = rowHasText ? -1 : 0;
+    rowStart = rowHasText ? -1 : position;
     rowStartElement = elementIndex;
     const bool showWords = traced && isShowWordInfo;
-    int position = 0;
     // Every character is measured and counted, the last one included.
     while (position < n) {
         rowHasText = true;
@@ -709,6 +724,32 @@ int PageService::wideRunThatFits(const char* data, int position, int n) const
     return run;
 }
 
+int PageService::pullHeadMark(std::string_view text)
+{
+    const std::string_view mark = getStringFromData(text, 0);
+    const bool waiting = headMarkElement == elementIndex;
+    // After a squeezed run end, only past the next run's start.
+    const bool carried = squeezedRunCarried == elementIndex && squeezedRunEnd < elementIndex;
+    const int rowEnd = carried ? squeezedRunEnd : elementIndex;
+    headMarkElement = -1;
+    squeezedRunEnd = -1;
+    squeezedRunCarried = -1;
+    if ((!waiting && !carried) || !checkRowHeadChar(mark)) {
+        return 0;
+    }
+    // The mark goes on the row the last text ended, as the engine, which
+    // sees no boundary between the two texts, pulls it there; a page that
+    // began at the mark (or at the run start before it) begins after it.
+    const int length = static_cast<int>(mark.size());
+    const bool pageAtMark = pageStartParagraph == paragraphIndex && pageStartElement == rowEnd;
+    ++elementIndex;
+    rowBegin = Place{paragraphIndex, elementIndex};
+    if (pageAtMark) {
+        recordPageStart(paragraphIndex, elementIndex);
+    }
+    return length;
+}
+
 int PageService::breakRow(std::string_view text, int position)
 {
     overflowBreak = true;
@@ -742,6 +783,9 @@ bool PageService::nextRowHeadHandler(std::string_view text, int& position, std::
     if (checkRowHeadNextWord(text, position, length)) {
         ++elementIndex;
         position += length;
+    } else if (position == static_cast<int>(text.size())) {
+        // The next mark may begin the next text, with no element between.
+        headMarkElement = elementIndex;
     }
     return true;
 }
@@ -822,6 +866,12 @@ bool PageService::englishTailHandler(std::string_view text, int& position)
             const int extra = keep - 1 + skip;
             elementIndex += extra;
             position = extra == 0 ? position : extra == 1 ? afterS1 : afterS2;
+            if (skip == 0 && position >= static_cast<int>(text.size())) {
+                // The run ends here: a mark that begins the next run stays on
+                // this row, as the engine keeps it past the run's start.
+                squeezedRunEnd = elementIndex;
+                squeezedRunCarried = elementIndex;
+            }
             return true;
         }
     }

@@ -227,6 +227,15 @@ private:
     // Breaks the row after the character that overflowed; returns where the
     // next row starts.
     int breakRow(std::string_view text, int position);
+    // When a row broke at the end of the last text after a mark of the head
+    // list and this text follows it with no element between, or a row kept
+    // the end of the last run and this text follows only run starts and
+    // styles, a mark that begins this text joins the broken row: counted, and
+    // the byte length it takes of the text is returned; else 0.
+    int pullHeadMark(std::string_view text);
+    // Moves squeezedRunCarried past the element counted now when it is a run
+    // start or a style (carried), else forgets it.
+    void carrySqueezedRunEnd(bool carried);
     int charWidth(const char* text, int length, int remaining, WordType kind);
     // How many whole three-byte characters from position on fit on the row
     // without overflowing it.
@@ -316,4 +325,13 @@ private:
     Place rowBegin{0, 0};
     int rowStart = -1;
     int rowStartElement = 0;
+    // The element after a head mark that ended a text and broke its row; -1
+    // when none waits for a second mark.
+    int headMarkElement = -1;
+    // A row kept the last characters of a run of text past its edge and broke
+    // where the run ends (that element); -1 when none. squeezedRunCarried is
+    // that element moved past the run starts and styles counted since, -1
+    // once anything else came.
+    int squeezedRunEnd = -1;
+    int squeezedRunCarried = -1;
 };

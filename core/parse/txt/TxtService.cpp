@@ -216,9 +216,9 @@ TxtService::TxtService(Book* book, const std::string& xhtmlTemplateFilePath, Cli
         return;
     }
     cachePath = client->getCachePath();
-    // A path without a folder names a file in the working folder.
-    const bool bare = book->path.find('/') == std::string::npos;
-    bookName = FileNameServiceC::getFileNameOutExtend(bare ? "./" + book->path : book->path);
+    // The host's cache stem, as for the book's other parse files: two books of
+    // the same name in different folders keep apart.
+    bookName = client->getMD5(book->path);
     bookCachePath = FileNameServiceC::joinPath(cachePath, bookName);
     catalogFileNamePath = FileNameServiceC::joinPath(bookCachePath, bookName + ".d");
     logger->print(Tag, "catalogFileNamePath " + catalogFileNamePath);
@@ -250,7 +250,7 @@ bool TxtService::init()
             return false;
         }
         if (!isUsableBookName(bookName)) {
-            // ".txt", "..txt" or "...txt" would put the book's files into the
+            // An empty stem, "." or ".." would put the book's files into the
             // parse-cache folder itself or above it.
             logger->print(Tag, "Bad book name : " + book->path);
             setInformation("Bad book name : " + book->path);

@@ -26,7 +26,8 @@ struct Book;
 // A conversion hands its chapters to that parse in memory and writes their
 // files meanwhile; the catalog follows once they are all written.
 //
-// Files of a book named N inside the parse-cache folder C (the host makes C/N):
+// Files of a book whose cache stem (the host's getMD5) is N inside the
+// parse-cache folder C (the host makes C/N):
 //   chapter n (from 1): C/N/N_n.html, recorded as "N/N_n.html"
 //   catalog:            C/N/N.d, one "<title>;N/N_n.html\n" line per chapter
 class TxtService : public AbstractBookStructHandler, public BookParseWorkHandler {

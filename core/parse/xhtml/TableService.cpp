@@ -1,6 +1,7 @@
 #include "core/parse/xhtml/TableService.h"
 
 #include "core/foundation/log/LogInstanceProducer.h"
+#include "core/foundation/model/BookModel.h"
 #include "core/foundation/text/NumService.h"
 #include "core/parse/host/ReadAreaConfig.h"
 #include "core/parse/page/BookReader.h"
@@ -16,7 +17,9 @@ const char* const Tag = "TableService";
 TableService::TableService(PlatformType platform, ReadAreaConfig* config, LocalService* localService,
                            BookReader* reader)
     : platform(platform), config(config), reader(reader), widths(localService),
-      logger(LogInstanceProducer::Instance()->create())
+      logger(LogInstanceProducer::Instance()->create()),
+      headMarks(BookModel::notRowHeadCharVector), tailMarks(BookModel::notRowTailCharVector),
+      breaker(headMarks, tailMarks)
 {
 }
 
@@ -72,28 +75,46 @@ void TableService::init(int width)
     lineWidth = width;
     currentHeight = 0;
     lineHeight = 0;
-    closeLine(0);
+    run.clear();
 }
 
 void TableService::closeLine(int spacing)
 {
     currentHeight = NumService::clampToInt(static_cast<long long>(currentHeight) + lineHeight + spacing);
     lineHeight = 0;
-    remainingWidth = lineWidth;
-    lineHasText = false;
+}
+
+void TableService::breakRun()
+{
+    settle(currentHeight, lineHeight);
+    run.clear();
+}
+
+void TableService::settle(int& ended, int& current) const
+{
+    if (run.empty()) {
+        return;
+    }
+    const std::vector<CellLineBreaker::Line> lines = breaker.lines(run, lineWidth, current);
+    long long height = ended;
+    for (std::size_t k = 0; k + 1 < lines.size(); ++k) {
+        height += lines[k].height + LineSpacing;
+    }
+    ended = NumService::clampToInt(height);
+    current = lines.back().height;
 }
 
 void TableService::startParagraph()
 {
+    breakRun();
     if (lineHeight != 0) {
         closeLine(LineSpacing);
     }
-    remainingWidth = lineWidth;
-    lineHasText = false;
 }
 
 void TableService::addImageLine(int imageHeight)
 {
+    breakRun();
     lineHeight = std::max(lineHeight, imageHeight);
     closeLine(LineSpacing);
 }
@@ -143,28 +164,22 @@ void TableService::getTableUnitHeight(const std::string& text, const TextStyle* 
         const auto lead = static_cast<unsigned char>(data[position]);
         const int wanted = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
         const int length = std::min(wanted, n - position);
-        const int width = charWidth(data + position, length, fontSize);
-        // As in the layout, a wrapped line starts as tall as the line it
-        // continues; only a cell paragraph or an image starts one from nothing.
-        lineHeight = std::max(lineHeight, fontSize);
-        if (remainingWidth - static_cast<long long>(width) < 0 && lineHasText) {
-            // The line is full: the character starts the next one.
-            const int height = lineHeight;
-            closeLine(LineSpacing);
-            lineHeight = height;
-            continue;
-        }
-        // A character wider than a whole line fills it alone.
-        remainingWidth = std::max(NumService::clampToInt(static_cast<long long>(remainingWidth) - width), 0);
-        lineHasText = true;
+        CellLineBreaker::Char c;
+        c.text.assign(data + position, static_cast<std::size_t>(length));
+        c.width = charWidth(data + position, length, fontSize);
+        c.size = fontSize;
+        run.push_back(std::move(c));
         position += length;
     }
 }
 
-int TableService::getCurrentHeight()
+int TableService::getCurrentHeight() const
 {
+    int ended = currentHeight;
+    int current = lineHeight;
+    settle(ended, current);
     if (debug) {
         logger->print(Tag, "getCurrentHeight this->currentFontSize : ", currentFontSize);
     }
-    return NumService::clampToInt(static_cast<long long>(currentHeight) + lineHeight);
+    return NumService::clampToInt(static_cast<long long>(ended) + current);
 }

@@ -2,6 +2,7 @@
 
 #include "core/foundation/css/TextStyle.h"
 #include "core/foundation/model/PlatformType.h"
+#include "core/parse/page/CellLineBreaker.h"
 #include "core/parse/page/CharWidthCache.h"
 
 #include <map>
@@ -16,10 +17,11 @@ struct ReadAreaConfig;
 // Estimates the layout of table rows at parse time: shares the reading width
 // among a row's cells and fills simulated lines with each cell's text, so the
 // paginator can reserve a whole row as one block of its height. The lines are
-// those the reading engine lays out in the cell: a line wraps when the next
-// character does not fit, a cell paragraph or an image ends it (an image is
-// part of the line it ends), and lines are LineSpacing apart; the engine's row
-// must never be taller than the room kept for it.
+// those the reading engine lays out in the cell: the text between two cell
+// paragraphs or images breaks into lines by CellLineBreaker, a cell paragraph
+// or an image ends a line (an image is part of the line it ends), and lines
+// are LineSpacing apart; the engine's row must never be taller than the room
+// kept for it.
 //
 // Column widths are fixed by the first row in which a column occurs and hold
 // until clear(). Every width is at least one character wide, and every
@@ -57,17 +59,23 @@ public:
     void startParagraph();
     // An image of that height joins the current line and ends it.
     void addImageLine(int imageHeight);
-    // Fills the current line and those after it with text, measured at the
-    // style's font size.
+    // Adds text, measured at the style's font size, to the current line and
+    // those after it.
     void getTableUnitHeight(const std::string& text, const TextStyle* style);
     // The cell's height so far: its ended lines with their spacing and the
     // current line.
-    int getCurrentHeight();
+    int getCurrentHeight() const;
 
 private:
     int fontSizeOf(const TextStyle* style) const;
     // Ends the current line, adding its height and the spacing after it.
     void closeLine(int spacing);
+    // Breaks the text added since the last line end into lines; the last of
+    // them stays the current line.
+    void breakRun();
+    // The height of the ended lines and of the current one once the text
+    // added since the last line end is broken into lines.
+    void settle(int& ended, int& current) const;
     int charWidth(const char* text, int length, int fontSize);
 
     PlatformType platform;
@@ -77,15 +85,17 @@ private:
     AppLogger* logger;
     bool debug = false;
 
+    // The line-breaking lists as the parse began, for the breaker.
+    std::vector<std::string> headMarks;
+    std::vector<std::string> tailMarks;
+    CellLineBreaker breaker;
     std::map<int, int> tableUnitWidthMap;
     int lineWidth = 0;
-    int remainingWidth = 0;
+    // The characters added since the last line end.
+    std::vector<CellLineBreaker::Char> run;
     // Height of the cell's ended lines, spacing included.
     int currentHeight = 0;
     // Height of the current line: 0 while it is empty.
     int lineHeight = 0;
     int currentFontSize = 0;
-    // The current line holds a character; a character that does not fit an
-    // empty line stays on it all the same.
-    bool lineHasText = false;
 };

@@ -78,6 +78,9 @@ public:
     bool rowTailHandler(int i, TextLine* line, TextPage* page);
     bool englishTailHandler(std::string text, int x, int i, TextLine* line, TextParagraphService* p,
                             TextPage* page);
+    // After the line kept the end of a run: a mark of the head list that
+    // begins the next run joins the line too.
+    void pullMarkAfterRun(TextLine* line, TextParagraphService* p, TextPage* page);
     // Takes a off the line: out of the list, the area map and the chain, and released.
     void remove(ElementArea* a, std::vector<ElementArea*>* list);
     void removeElementAreaFromMap(ElementArea* a);

@@ -2,6 +2,7 @@
 
 #include "core/foundation/text/UnicodeUtil.h"
 #include "reader/engine/config/ConfigCoreService.h"
+#include "reader/engine/element/TextControlElement.h"
 #include "reader/engine/element/TextWordElement.h"
 #include "reader/engine/layout/ElementArea.h"
 #include "reader/engine/layout/TextLine.h"
@@ -34,6 +35,15 @@ TextWordElement* wordOf(const ElementArea* a)
 bool inList(const std::string* text, const std::vector<std::string>& list)
 {
     return text != nullptr && std::find(list.begin(), list.end(), *text) != list.end();
+}
+
+// A run's start or style: elements that take no place on a line.
+bool isRunMarker(const TextElement* e)
+{
+    constexpr int LineBreakKind = 8;
+    return e->elementType() == TextElement::Style ||
+           (e->elementType() == TextElement::Control &&
+            static_cast<const TextControlElement*>(e)->getCode() != LineBreakKind);
 }
 
 // The element an area shows: style and control elements may lie between
@@ -87,6 +97,24 @@ bool TextPageService::nextRowHeadHandler(int i, TextLine* line, TextParagraphSer
         return true;
     }
     return false;
+}
+
+void TextPageService::pullMarkAfterRun(TextLine* line, TextParagraphService* p, TextPage*)
+{
+    // Past the next run's start and style, a mark of the head list that
+    // begins it stays on this line.
+    const int n = static_cast<int>(p->getParagraphElementCount());
+    int k = line->nextElement;
+    while (k < n && isRunMarker(p->getElement(k))) {
+        ++k;
+    }
+    TextWordElement* mark = wordAt(p, k);
+    if (k == line->nextElement || mark == nullptr || !isHead(&mark->text)) {
+        return;
+    }
+    ElementArea* last = line->areas.back();
+    placeAfter(last, last->xEnd, k, mark, line, p);
+    line->nextElement = k + 1;
 }
 
 bool TextPageService::rowTailHandler(int, TextLine* line, TextPage*)
@@ -196,6 +224,9 @@ bool TextPageService::englishTailHandler(std::string text, int x, int i, TextLin
     }
     if (keep > 0 && squeeze(keep)) {
         line->nextElement = i + keep + skip;
+        if (skip == 0) {
+            pullMarkAfterRun(line, p, page);
+        }
         return true;
     }
     if (!UnicodeUtil::isWordLetter(w1->text) || !UnicodeUtil::isWordLetter(text)) {

@@ -1,7 +1,9 @@
 #include "reader/engine/layout/TextPageService.h"
 
 #include "core/foundation/model/ReaderImageSizeHY.h"
+#include "core/parse/page/CellLineBreaker.h"
 #include "reader/engine/api/AbstractReadService.h"
+#include "reader/engine/config/ConfigCoreService.h"
 #include "reader/engine/element/TextControlElement.h"
 #include "reader/engine/element/TextImageElement.h"
 #include "reader/engine/element/TextWordElement.h"
@@ -227,9 +229,55 @@ int TextPageService::handleTR(TextLine* line, TextParagraphService* row, TextPag
         cy += h + CellSpacing;
         cx = CellSpacing;
     };
+    // The characters since the last line end, with their element indices:
+    // their lines break as the paginator's break them.
+    std::vector<CellLineBreaker::Char> run;
+    std::vector<int> runElements;
+    // A wide character's area is as wide as its font size; its word space
+    // follows it.
+    auto place = [&](int index, TextWordElement* word, int advance) {
+        const bool wide = word->charType == TextWordElement::Wide;
+        const int width = wide ? advance - area.wordSpace : advance;
+        auto* a = new ElementArea();
+        a->setElementAreaValue(row->getBlockIndex(), row->getParagraphIndex(), index, word, cx + xa, cx + xa + width);
+        a->wide = wide;
+        U->cellLines.back().push_back(a);
+        cx += advance;
+    };
+    auto breakRun = [&]() {
+        if (run.empty()) {
+            return;
+        }
+        static const std::vector<std::string> none;
+        const CellLineBreaker breaker(config == nullptr ? none : config->getHeadCharList(),
+                                      config == nullptr ? none : config->getTailCharList());
+        const std::vector<CellLineBreaker::Line> lines = breaker.lines(run, cw - CellSpacing, h);
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            if (k > 0) {
+                h = lines[k - 1].height;
+                newCellLine();
+            }
+            for (int c = lines[k].begin; c < lines[k].end; ++c) {
+                place(runElements[c], static_cast<TextWordElement*>(row->getElement(runElements[c])), run[c].width);
+            }
+            if (lines[k].hyphen) {
+                auto* last = static_cast<TextWordElement*>(row->getElement(runElements[lines[k].end]));
+                auto* sep =
+                    static_cast<TextWordElement*>(page->adopt(TextWordElement::makeWordSep(last->style)));
+                place(runElements[lines[k].end], sep, charWidth(service->getFontSize(last->style), "-"));
+            }
+        }
+        h = lines.back().height;
+        run.clear();
+        runElements.clear();
+    };
     for (int i = 2; i < n; ++i) {
         TextElement* e = row->getElement(i);
         const int kind = controlKind(e);
+        if ((kind == CellParagraphKind || kind == CellKind || e->elementType() == TextElement::Image) &&
+            U != nullptr) {
+            breakRun();
+        }
         if (kind == CellParagraphKind && U != nullptr) {
             if (h != 0) {
                 cy += h + CellSpacing;
@@ -294,21 +342,17 @@ int TextPageService::handleTR(TextLine* line, TextParagraphService* row, TextPag
             auto* word = static_cast<TextWordElement*>(e);
             const int s = service->getFontSize(word->style);
             const bool wide = word->charType == TextWordElement::Wide;
-            const int width = wide ? s : charWidth(s, word->text);
-            h = std::max(h, wide && s < 1 ? area.fontSize : s);
-            // A wide character needs its word space too, as on a text line; a
-            // character wider than the cell fills a line alone.
-            if (!U->cellLines.back().empty() && cx + width + (wide ? area.wordSpace : 0) > cw) {
-                newCellLine();
-            }
-            auto* a = new ElementArea();
-            a->setElementAreaValue(row->getBlockIndex(), row->getParagraphIndex(), i, e, cx + xa, cx + xa + width);
-            a->wide = wide;
-            U->cellLines.back().push_back(a);
-            cx += width + (wide ? area.wordSpace : 0);
+            CellLineBreaker::Char c;
+            c.text = word->text;
+            // A wide character needs its word space too, as on a text line.
+            c.width = (wide ? s + area.wordSpace : charWidth(s, word->text));
+            c.size = wide && s < 1 ? area.fontSize : s;
+            run.push_back(std::move(c));
+            runElements.push_back(i);
         }
     }
     if (U != nullptr) {
+        breakRun();
         closeCell();
         tableRow->height += 2 * CellSpacing;
     }

@@ -84,9 +84,18 @@ std::string ReaderClientService::cacheStem(const std::string& path)
     if (!base.isEmpty()) {
         const QString library = QDir::cleanPath(QDir::fromNativeSeparators(base + "/" + AppPaths::filePath()));
         const QString stem = FileNameService().getFileNameNoExtend(absolute);
-        if (!stem.isEmpty() && QFileInfo(absolute).path() == library) {
+        // A library file's name is its MD5; one that is not a plain name
+        // ("..txt" put there by hand) gets a hashed stem like any other.
+        if (!stem.isEmpty() && stem != "." && stem != ".." && QFileInfo(absolute).path() == library) {
             return stem.toStdString();
         }
     }
     return QCryptographicHash::hash(absolute.toUtf8(), QCryptographicHash::Md5).toHex().toStdString();
+}
+
+QString ReaderClientService::txtChapterFolder(const QString& cacheFolder, const std::string& bookPath)
+{
+    const QString root = QDir::cleanPath(cacheFolder);
+    const QString folder = QDir::cleanPath(root + "/" + QString::fromStdString(cacheStem(bookPath)));
+    return QFileInfo(folder).path() == root && folder != root ? folder : QString();
 }

@@ -3,6 +3,8 @@
 #include "core/parse/host/ClientService.h"
 #include "core/parse/host/ReadAreaConfig.h"
 
+#include <QString>
+
 #include <string>
 
 class AbstractReadService;
@@ -45,6 +47,10 @@ public:
     void takeReadArea();
 
     static std::string cacheStem(const std::string& path);
+    // The folder a TXT book's chapters are converted into: the cache folder
+    // and the book's cache stem, the name the core writes under. Empty when
+    // that would not lie directly inside the cache folder.
+    static QString txtChapterFolder(const QString& cacheFolder, const std::string& bookPath);
 
 private:
     Book* book;

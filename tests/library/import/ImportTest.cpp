@@ -1,4 +1,7 @@
 #include "account/user/UserService.h"
+#include "core/foundation/model/Book.h"
+#include "core/parse/host/ParseResult.h"
+#include "core/parse/txt/TxtService.h"
 #include "app/foundation/record/User.h"
 #include "library/cache/CategoryUIService.h"
 #include "library/import/BookMetaLocalService.h"
@@ -6,6 +9,9 @@
 #include "library/import/TxtEncoding.h"
 #include "tests/library/import/ImportFixture.h"
 #include "tests/support/Corpus.h"
+#include "tests/support/FakeClientService.h"
+#include "tests/support/SourceFiles.h"
+#include "tests/support/TempDir.h"
 
 #include <QImageReader>
 #include <QJsonArray>
@@ -81,6 +87,42 @@ TEST_F(ImportTest, TxtBooksBecomeUtf8) {
     EXPECT_TRUE(QString::fromUtf8(converted).contains(QStringLiteral("床前明月光")));
 }
 
+TEST_F(ImportTest, ConvertedTxtBooksOpenInTheCore) {
+    const QString text = QStringLiteral("第一章 静夜思\n床前明月光\n第二章 春晓\n春眠不觉晓\n");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"gbk", QTextCodec::codecForName("GBK")->fromUnicode(text)},
+        {"utf16le", QByteArray("\xff\xfe") + QTextCodec::codecForName("UTF-16LE")->fromUnicode(text)},
+        {"utf16be", QByteArray("\xfe\xff") + QTextCodec::codecForName("UTF-16BE")->fromUnicode(text)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileEntity entity;
+        entity.bookPath = source(QString(c.name) + ".txt", c.bytes);
+        ASSERT_EQ(FileAddService::importFile(&entity), FileAddService::ImportResult::Imported);
+        EXPECT_EQ(entity.md5FileName, md5(c.bytes));
+
+        Book book;
+        book.bookId = c.name;
+        book.bookType = Book::TxtType;
+        book.path = libraryFile(entity.bookPath).toStdString();
+        TempDir cache;
+        FakeClientService client(book, cache.path());
+        QDir().mkpath(QString::fromStdString(cache.file(client.bookName())));
+        std::string information;
+        TxtService service(&book, SourceFiles::xhtmlTemplate(), &client, Mac, &information, false);
+        ASSERT_TRUE(service.init()) << information;
+        EXPECT_EQ(service.readModel(0, true), ParseResult::Success) << information;
+        EXPECT_EQ(service.getChapterTitles(), (std::vector<std::string>{"第一章 静夜思", "第二章 春晓"}));
+        const std::string chapter =
+            TempDir::read(cache.file(client.bookName() + "/" + client.bookName() + "_1.html"));
+        EXPECT_NE(chapter.find("<p>床前明月光</p>"), std::string::npos) << chapter;
+        service.clear();
+    }
+}
+
 TEST_F(ImportTest, CoversAreSmallThumbnailsWithTheirOwnSuffix) {
     struct Case {
         const char* name;
@@ -90,6 +132,7 @@ TEST_F(ImportTest, CoversAreSmallThumbnailsWithTheirOwnSuffix) {
     } cases[] = {
         {"jpeg", "cover.jpeg", jpeg(900, 1200), "jpeg"},
         {"parent folder", "../outside.jpg", jpeg(50, 60), "jpg"},
+        {"no dot", "cover", jpeg(70, 90), "png"},
         {"huge header", "bomb.png", pngHeader(40000, 40000), ""},
     };
     for (const Case& c : cases) {
@@ -114,7 +157,7 @@ TEST_F(ImportTest, CoversAreSmallThumbnailsWithTheirOwnSuffix) {
         const QSize size = QImageReader(libraryFile(entity.coverPath)).size();
         EXPECT_TRUE(size.width() <= 300 && size.height() <= 400 && !size.isEmpty()) << c.name;
     }
-    EXPECT_EQ(QDir(libraryFile("reader/btp")).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(QDir(libraryFile("reader/btp")).entryList(QDir::Files).size(), 3);
 }
 
 TEST_F(ImportTest, CorpusBooksGiveTheirMetadata) {

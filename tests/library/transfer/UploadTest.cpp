@@ -48,14 +48,17 @@ protected:
     struct Outcome {
         bool success = false;
         QString failure;
+        FileEntity* failed = nullptr;
         QList<qint64> progress;
         qint64 total = 0;
         bool ended() const { return success || !failure.isEmpty(); }
     };
     void start(FileUpLoadService* upload, FileEntity* entity, Outcome* outcome) {
         QObject::connect(upload, &FileUpLoadService::success, [outcome](FileEntity*) { outcome->success = true; });
-        QObject::connect(upload, &FileUpLoadService::fail,
-                         [outcome](FileEntity*, QString text) { outcome->failure = text.isEmpty() ? "?" : text; });
+        QObject::connect(upload, &FileUpLoadService::fail, [outcome](FileEntity* item, QString text) {
+            outcome->failed = item;
+            outcome->failure = text.isEmpty() ? "?" : text;
+        });
         QObject::connect(upload, &FileUpLoadService::progress, [outcome](qint64 done, qint64 total, FileEntity*) {
             outcome->progress << done;
             outcome->total = total;
@@ -127,6 +130,29 @@ TEST_F(UploadTest, NewFileGoesUpInBlocksThenIsConfirmed) {
     server->clearRequestLog();
     EXPECT_TRUE(upload(entity).success);
     EXPECT_EQ(paths(), std::vector<std::string>({"/doc/sevenfile/v1/exists", "/api/book/v1/confirm"}));
+}
+
+TEST_F(UploadTest, ReplyWithoutDataInTheExistenceOrConfirmStepFailsTheItem) {
+    const struct {
+        const char* path;
+        std::vector<std::string> sent;
+    } cases[] = {
+        {"/doc/sevenfile/v1/exists", {"/doc/sevenfile/v1/exists"}},
+        {"/api/book/v1/confirm", {"/doc/sevenfile/v1/exists", "/api/book/v1/confirm"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        FileEntity* entity = shelfBook(QByteArray("book for ") + c.path);
+        // Stored already, so the kit has no part in it.
+        server->storeObject((md5(QByteArray("book for ") + c.path) + ".epub").toStdString(), "stored");
+        server->scriptFault(c.path, standin::Fault::noData(1));
+        server->clearRequestLog();
+        const Outcome outcome = upload(entity);
+        EXPECT_FALSE(outcome.success);
+        EXPECT_EQ(outcome.failed, entity);
+        EXPECT_EQ(outcome.failure, QStringLiteral("data format error !!"));
+        EXPECT_EQ(paths(), c.sent);
+    }
 }
 
 TEST_F(UploadTest, KitFailureEndsWithoutConfirm) {

@@ -1,6 +1,7 @@
 #include "core/parse/xhtml/TableService.h"
 
 #include "core/foundation/css/TextStyle.h"
+#include "core/foundation/model/BookModel.h"
 #include "core/parse/host/ReadAreaConfig.h"
 #include "tests/support/CapturingLogger.h"
 #include "tests/support/FakeLocalService.h"
@@ -107,7 +108,7 @@ TEST_F(TableServiceTest, WidthsOverTheRowAreClampedToOneCharacter)
     EXPECT_EQ(18 + TableService::CellInset, service.getTableUnitWidth(0));
 }
 
-TEST_F(TableServiceTest, LinesFillCharacterByCharacter)
+TEST_F(TableServiceTest, LinesFillByTheLineRules)
 {
     const std::string chinese3 = "\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad";
     const struct {
@@ -120,6 +121,10 @@ TEST_F(TableServiceTest, LinesFillCharacterByCharacter)
         {90, {std::string(10, 'x')}, 18, "ten ASCII characters of 9 px fill a line exactly"},
         {90, {std::string(21, 'x')}, 3 * 18 + 2 * 5, "lines 5 px apart"},
         {90, {std::string(6, 'x'), std::string(6, 'x')}, 18 + 5 + 18, "pieces continue the same line"},
+        {90, {"aaaaaa bbbbbbbbb cc"}, 3 * 18 + 2 * 5, "a word goes to the next line whole"},
+        {90, {"aaaaaa bbb", "bbbbbb cc"}, 3 * 18 + 2 * 5, "also across pieces of other styles"},
+        {54, {"\xe4\xb8\xad\xe4\xb8\xad\xef\xbc\x8c\xe4\xb8\xad"}, 3 * 18 + 2 * 5,
+         "a closing mark takes a character along: 中|中，|中"},
         {90, {"", std::string(10, 'x')}, 18, "an empty piece changes nothing"},
         {60, {chinese3}, 18, "three-byte characters: font size + word space, 20 each"},
         {59, {chinese3}, 18 + 5 + 18, "the third one no longer fits"},
@@ -129,7 +134,10 @@ TEST_F(TableServiceTest, LinesFillCharacterByCharacter)
         {0, {chinese3}, 3 * 18 + 2 * 5, "also on a line of no width"},
         {-500, {chinese3}, 3 * 18 + 2 * 5, "and on a negative one"},
     };
+    const std::vector<std::string> savedHead = BookModel::notRowHeadCharVector;
+    BookModel::notRowHeadCharVector = {"\xef\xbc\x8c"};
     TableService service = make();
+    BookModel::notRowHeadCharVector = savedHead;
     for (const auto& test : cases) {
         service.init(test.lineWidth);
         for (const std::string& piece : test.pieces) {

@@ -118,6 +118,74 @@ TEST(ReaderPagesTest, AClosingMarkStaysOnItsLine)
     }
 }
 
+TEST(ReaderPagesTest, TableCellsFollowTheLineRulesOfBodyText)
+{
+    // Narrow cells of long words and of Chinese with closing marks at every
+    // place of a line; the rows run over several pages.
+    std::string rows;
+    for (int k = 0; k < 40; ++k) {
+        rows += "<tr><td>Überprüfungsverfahren der Softwarekompilierung, " + repeated("Konfiguration ", k % 5) +
+                "</td><td>" + repeated("书", k % 9) + "《书名》，「引文」。" + repeated("读", 12) +
+                "</td><td>функциональность конфигурирования</td></tr>";
+    }
+    TempDir folder;
+    MessageCapture capture;
+    LaidOutBook book(oneChapterEpub(folder, "<table>" + rows + "</table>"), 18);
+    ASSERT_TRUE(book.parsed()) << book.information;
+    ASSERT_GT(book.pages.size(), 2u);
+    const Reading r = readThrough(book);
+    EXPECT_EQ(r.broken, 0) << "a row taller than the room its page kept";
+    EXPECT_EQ(r.splitWords, 0);
+    EXPECT_EQ(r.headStarts, 0);
+}
+
+TEST(ReaderPagesTest, TheBooksOwnLineBreaksBeginLinesFreely)
+{
+    // Preformatted lines that begin with marks of the head list are the
+    // book's own: no line-end rule moved them.
+    TempDir folder;
+    MessageCapture capture;
+    LaidOutBook book(oneChapterEpub(folder, "<pre>$ lb config \\\n\"${@}\"\n! model\n! layout\n, done</pre>"
+                                            "<p>a<br/>\"quoted\"<br/>!</p>"),
+                     18);
+    ASSERT_TRUE(book.parsed()) << book.information;
+    const Reading r = readThrough(book);
+    EXPECT_EQ(r.broken, 0);
+    EXPECT_EQ(r.headStarts, 0) << r.all;
+    EXPECT_NE(r.all.find("\n! model\n"), std::string::npos) << r.all;
+}
+
+TEST(ReaderPagesTest, AClosingMarkAfterAStyledRunStaysOnItsLine)
+{
+    // The styled run and the mark after it meet at every place of a row, at a
+    // page's end too: the core keeps the mark on the row as the engine does,
+    // so no line or page starts with it.
+    const struct {
+        const char* text;
+        const char* mark;  // what no line may begin with
+        const char* why;
+    } cases[] = {
+        {" Metadata (between colons <code>:metadata:</code>) and ", "\n)", "a second mark right after the run's end"},
+        {" The scripts have a central location. In <code>debhelper</code>, this is the debian subdirectory ", "\n,",
+         "a comma past the next run's start, after the run's last letters"},
+    };
+    TempDir folder;
+    MessageCapture capture;
+    for (const auto& c : cases) {
+        std::string body;
+        for (int k = 0; k < 80; ++k) {
+            body += "<p>" + repeated("a", k % 40) + c.text + repeated("words ", 12 + k % 5) + "</p>";
+        }
+        for (int size : {18, 30}) {
+            LaidOutBook book(oneChapterEpub(folder, body), size);
+            ASSERT_TRUE(book.parsed()) << book.information;
+            const Reading r = readThrough(book);
+            EXPECT_EQ(r.broken, 0) << c.why << ", size " << size;
+            EXPECT_EQ(r.all.find(c.mark), std::string::npos) << c.why << ", size " << size;
+        }
+    }
+}
+
 TEST(ReaderPagesTest, AChapterWithAnXmlErrorIsReadToItsEnd)
 {
     TempDir folder;

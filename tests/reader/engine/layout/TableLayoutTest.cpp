@@ -97,6 +97,34 @@ TEST_F(TableLayoutTest, ColumnsShareTheRowAndCellTextWrapsInsideTheCell)
     EXPECT_EQ(lines[0]->tableRow->units[1]->x, 30 + 200);
 }
 
+TEST_F(TableLayoutTest, CellLinesBreakBetweenWordsAndKeepMarksOnTheirLine)
+{
+    table();
+    // Columns of 200: 190 pixels of text, 21 letters or 10 wide characters.
+    row(1, {{"aaaaaaaaaa bbbbbbbbbbbbbbb", {}},
+            {std::string(30, 'c'), {}},
+            {"中中中中中中中中中中，中", {}}});
+    const std::vector<TextLine*>& lines = build();
+    ASSERT_EQ(lines.size(), 1u);
+    auto text = [&](int unit) {
+        std::vector<std::string> result;
+        for (const auto& cellLine : lines[0]->tableRow->units[unit]->cellLines) {
+            std::string line;
+            for (const ElementArea* a : cellLine) line += static_cast<const TextWordElement*>(a->element)->text;
+            result.push_back(line);
+        }
+        return result;
+    };
+    EXPECT_EQ(text(0), (std::vector<std::string>{"aaaaaaaaaa", "bbbbbbbbbbbbbbb"}));
+    EXPECT_EQ(text(1), (std::vector<std::string>{std::string(20, 'c') + "-", std::string(10, 'c')}));
+    EXPECT_EQ(text(2), (std::vector<std::string>{"中中中中中中中中中", "中，中"}));
+    for (const auto& unit : lines[0]->tableRow->units) {
+        for (const auto& cellLine : unit->cellLines) {
+            EXPECT_LE(cellLine.back()->xEnd, unit->x + unit->width - 5) << "a line overhangs its cell";
+        }
+    }
+}
+
 TEST_F(TableLayoutTest, GivenWidthsPercentAndPixels)
 {
     struct Case {

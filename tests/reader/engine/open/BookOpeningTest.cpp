@@ -19,6 +19,8 @@
 #include "tests/support/qt/MessageCapture.h"
 #include "tests/support/qt/TestDatabase.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -38,7 +40,7 @@ public:
         : cacheFolder(cacheFolder)
     {
         // The window makes the folder of a TXT book's chapters before it parses.
-        fs::create_directories(cacheFolder + "/" + fs::path(path).stem().string());
+        QDir().mkpath(ReaderClientService::txtChapterFolder(QString::fromStdString(cacheFolder), path));
         book.bookId = bookId;
         book.path = path;
         settings.setReaderAreaSize(QSize(1000, 800));

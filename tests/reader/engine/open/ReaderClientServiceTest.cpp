@@ -4,21 +4,28 @@
 #include "core/foundation/model/Book.h"
 #include "core/parse/host/LocalService.h"
 #include "core/parse/host/Times.h"
+#include "core/parse/txt/TxtService.h"
 #include "reader/engine/config/ConfigCoreService.h"
 #include "reader/engine/local/TextMeasure.h"
 #include "reader/engine/open/QTTimes.h"
 #include "tests/reader/engine/support/FakeReadService.h"
 #include "tests/reader/engine/support/ParseReportReadArea.h"
+#include "tests/support/SourceFiles.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/qt/TestDatabase.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <thread>
 
 namespace {
@@ -119,6 +126,47 @@ TEST_F(ReaderClientServiceTest, AnyOtherBookIsNamedByTheDigestOfItsAbsolutePath)
     // Without a library folder set up, no file is a library file.
     LibraryFolder none("", "");
     EXPECT_EQ(clientFor("/lib/bp/0a1b.epub")->getMD5("/lib/bp/0a1b.epub"), md5("/lib/bp/0a1b.epub"));
+}
+
+TEST_F(ReaderClientServiceTest, TxtChaptersGoIntoTheFolderOfTheCacheStemInsideTheCache)
+{
+    namespace fs = std::filesystem;
+    TempDir dir;
+    LibraryFolder library(QString::fromStdString(dir.file("lib/")), "bp/");
+    const QString cache = QString::fromStdString(dir.file("cache"));
+    // Names that would leave the cache folder or meet another book's folder
+    // if the file name chose the folder.
+    const std::string books[] = {"a/..txt", "a/...txt", "a/my book.txt", "a/book.txt", "b/book.txt", "lib/bp/...txt",
+                                 "lib/bp/0a1b.txt"};
+    std::set<QString> folders;
+    for (const std::string& name : books) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.write(name, "第一章\n正文\n");
+        const QString folder = ReaderClientService::txtChapterFolder(cache, path);
+        ASSERT_FALSE(folder.isEmpty());
+        EXPECT_EQ(QFileInfo(folder).path(), QDir::cleanPath(cache));
+        EXPECT_TRUE(folders.insert(folder).second) << "a folder shared by two books";
+        QDir().mkpath(folder);
+
+        auto client = clientFor(path, cache.toStdString());
+        const std::string stem = client->getMD5(path);
+        EXPECT_EQ(QFileInfo(folder).fileName().toStdString(), stem);
+        std::string information;
+        TxtService service(&book, SourceFiles::xhtmlTemplate(), client.get(), Mac, &information, false);
+        ASSERT_TRUE(service.init()) << information;
+        service.finishConversion();
+        EXPECT_TRUE(fs::exists(folder.toStdString() + "/" + stem + "_1.html"));
+        EXPECT_TRUE(fs::exists(folder.toStdString() + "/" + stem + ".d"));
+    }
+    EXPECT_EQ(folders.count(QString::fromStdString(dir.file("cache/0a1b"))), 1u) << "a library file keeps its name";
+    // Nothing was written beside the books but inside the cache folder.
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+        const std::string relative = fs::relative(entry.path(), dir.path()).string();
+        if (entry.is_regular_file()) {
+            const bool book = std::find(std::begin(books), std::end(books), relative) != std::end(books);
+            EXPECT_TRUE(book || relative.rfind("cache/", 0) == 0) << relative;
+        }
+    }
 }
 
 TEST_F(ReaderClientServiceTest, ReportsGoToTheWindowAndTheHandlePassesToIt)

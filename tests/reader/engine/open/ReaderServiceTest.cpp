@@ -13,6 +13,7 @@
 #include "reader/engine/history/BookReadHistoryService.h"
 #include "reader/engine/layout/Page.h"
 #include "reader/engine/local/ReaderInitService.h"
+#include "reader/engine/open/ReaderClientService.h"
 #include "reader/engine/parse/ParseFinishData.h"
 #include "tests/reader/engine/support/ChapterBook.h"
 #include "tests/reader/engine/support/CorpusBook.h"
@@ -22,6 +23,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/MessageCapture.h"
 #include "tests/support/qt/TestDatabase.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -311,7 +314,7 @@ TEST_P(ReaderServiceCorpusTest, FirstPageAtTheStartAndInTheMiddleThenTurnsThroug
     const std::string path = utf8Book(given, folder);
     ASSERT_FALSE(path.empty());
     // The window makes the folder of a TXT book's chapters before it parses.
-    fs::create_directories(cacheFolder.toStdString() + "/" + fs::path(path).stem().string());
+    QDir().mkpath(ReaderClientService::txtChapterFolder(cacheFolder, path));
     const std::string bookId = std::string("reader-corpus-") + GetParam();
     int total = 0;
     int middle = 0;

@@ -7,6 +7,7 @@
 #include "reader/engine/layout/TextLine.h"
 #include "reader/engine/layout/TextPage.h"
 #include "reader/engine/layout/TextPageService.h"
+#include "reader/engine/open/BookParserService.h"
 #include "reader/engine/page/PageIndexService.h"
 #include "reader/engine/paragraph/ParagraphBuilder.h"
 #include "reader/engine/paragraph/TextParagraphServiceHandler.h"
@@ -29,6 +30,8 @@ public:
         : settings("laid-out-user", "1", nullptr), client(bookFor(path), cache.path())
     {
         settings.initRowBothEndsChar();
+        // The core breaks rows by the same lists, as the reading service sets them.
+        BookParserService::initRowHeadTailChar(settings.getHeadCharList(), settings.getTailCharList());
         settings.setReaderAreaSize(readerArea);
         settings.setPageNum(mode);
         settings.setTextSize(textSize);

@@ -55,7 +55,8 @@ public:
         int splitWords = 0;       // lines that end inside a word without a hyphen
         int headStarts = 0;       // lines that go on a paragraph and begin with a mark of the head list
         std::string firstHeadLine;
-        LineEdge last;            // of the side's last text line (else the one before the side)
+        LineEdge last;            // of the side's last text line (else the one before the side); none
+                                  // after a line the book itself breaks
         // Characters left out or taken from the next page, or lines below the bottom.
         bool broken = false;
     };
@@ -142,10 +143,49 @@ private:
                         word != nullptr ? word->text : std::string());
     }
 
+    // A table's cells, line by line within each cell: a cell paragraph or
+    // a picture between two lines ends the first as the book's own break.
+    void readCells(const TextLine* row, Side& result) const
+    {
+        for (const auto& unit : row->tableRow->units) {
+            LineEdge before;
+            for (const auto& cellLine : unit->cellLines) {
+                if (cellLine.empty()) {
+                    continue;
+                }
+                const LineEdge first = edge(cellLine.front());
+                if (before.paragraph >= 0 && charactersBetween(row->paragraph, before.element, first.element)) {
+                    result.splitWords += splitsWord(before, first) ? 1 : 0;
+                    if (startsWithHead(before, first) && result.headStarts++ == 0) {
+                        std::string text;
+                        for (const ElementArea* a : cellLine) text += edge(a).text;
+                        result.firstHeadLine = text;
+                    }
+                }
+                before = edge(cellLine.back());
+            }
+        }
+    }
+
+    // Whether only characters lie between the two elements of the paragraph.
+    static bool charactersBetween(TextParagraphService* p, int from, int to)
+    {
+        for (int k = from + 1; p != nullptr && k < to; ++k) {
+            if (dynamic_cast<TextWordElement*>(p->getElement(k)) == nullptr) {
+                return false;
+            }
+        }
+        return p != nullptr;
+    }
+
     void readAsText(const TextPage* side, Side& result)
     {
         for (const TextLine* line : side->lines) {
-            if (line->tableRow != nullptr || line->areas.empty()) {
+            if (line->tableRow != nullptr) {
+                readCells(line, result);
+                continue;
+            }
+            if (line->areas.empty()) {
                 continue;
             }
             const LineEdge first = edge(line->areas.front());
@@ -156,7 +196,9 @@ private:
             if (startsWithHead(result.last, first) && result.headStarts++ == 0) {
                 result.firstHeadLine = line->getText();
             }
-            result.last = edge(line->areas.back());
+            // After the book's own line break the next line begins anew:
+            // the line-end rules judge only the breaks the layout chose.
+            result.last = line->endsWithBreak ? LineEdge() : edge(line->areas.back());
         }
     }
 

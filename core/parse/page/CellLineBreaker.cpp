@@ -1,0 +1,81 @@
+#include "core/parse/page/CellLineBreaker.h"
+
+#include "core/foundation/text/UnicodeUtil.h"
+
+#include <algorithm>
+
+CellLineBreaker::CellLineBreaker(const std::vector<std::string>& head, const std::vector<std::string>& tail)
+    : head(head), tail(tail)
+{
+}
+
+bool CellLineBreaker::isHead(const std::string& c) const
+{
+    return std::find(head.begin(), head.end(), c) != head.end();
+}
+
+bool CellLineBreaker::isTail(const std::string& c) const
+{
+    return std::find(tail.begin(), tail.end(), c) != tail.end();
+}
+
+std::vector<CellLineBreaker::Line> CellLineBreaker::lines(const std::vector<Char>& chars, int width,
+                                                          int startHeight) const
+{
+    const int n = static_cast<int>(chars.size());
+    auto letter = [&](int k) { return k >= 0 && k < n && UnicodeUtil::isWordLetter(chars[k].text); };
+    std::vector<Line> result;
+    int height = startHeight;
+    int begin = 0;
+    while (begin < n) {
+        // Fill: the first character always, then what fits.
+        int next = begin;
+        long long x = 0;
+        while (next < n && (next == begin || x + chars[next].width <= width)) {
+            x += chars[next].width;
+            ++next;
+        }
+        Line line;
+        line.begin = begin;
+        line.end = next;
+        int resume = next;
+        if (next < n && chars[next].text == " ") {
+            resume = next + 1;
+        } else if (next < n) {
+            int at = next;
+            while (at > begin + 1 && isHead(chars[at].text)) {
+                --at;
+            }
+            while (at > begin + 1 && isTail(chars[at - 1].text)) {
+                --at;
+            }
+            if (letter(at - 1) && letter(at)) {
+                int word = at;
+                while (word > begin && letter(word - 1)) {
+                    --word;
+                }
+                if (word > begin) {
+                    at = word;
+                } else if (at - begin >= 2) {
+                    // The word fills the line: its last letter there gives
+                    // way to the hyphen and begins the next line.
+                    --at;
+                    line.hyphen = true;
+                }
+            }
+            line.end = at;
+            resume = at;
+            // Spaces before the break take no place.
+            while (!line.hyphen && line.end > begin + 1 && chars[line.end - 1].text == " ") {
+                --line.end;
+            }
+        }
+        for (int k = begin; k < line.end; ++k) {
+            height = std::max(height, chars[k].size);
+        }
+        line.height = height;
+        result.push_back(line);
+        begin = resume;
+    }
+    return result;
+}
