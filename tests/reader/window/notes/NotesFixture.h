@@ -121,7 +121,8 @@ protected:
 
     // A fresh mark over `length` elements of the shown page's first paragraph,
     // as the engine hands it to the menu (the window owns it).
-    static Stress* freshMark(OpenedWindow& window, int from, int length = 4)
+    static Stress* freshMark(OpenedWindow& window, int from, int length = 4,
+                             const QString& content = QStringLiteral("the river"))
     {
         Position start;
         start.fromNumber(window.shownStart());
@@ -129,7 +130,7 @@ protected:
         Position end = start;
         end.setElementIndex(start.getElementIndex() + length - 1);
         StressService* store = window.reader->getAbstractReadService()->getStressService();
-        return store->makeStress(QStringLiteral("the river"), &start, &end, std::string()).release();
+        return store->makeStress(content, &start, &end, std::string()).release();
     }
     // A mark made a highlight through the menu and stored as the menu goes.
     static Stress* highlight(OpenedWindow& window, int from, const QString& action = QStringLiteral("stress"))
