@@ -7,26 +7,14 @@
 #include "reader/window/ImageSelectMenuUIService.h"
 #include "reader/window/NoteDialogUIService.h"
 #include "tests/support/ZipFixture.h"
+#include "tests/support/qt/PngBytes.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QDialog>
 #include <QGuiApplication>
-#include <QImage>
 #include <QTextEdit>
 
 namespace {
-
-std::string png(QSize size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
-}
 
 TEST(ImageMenuPlacement, KeepsLeftOfTheRightEdgeAndGoesAboveNearTheBottom)
 {
@@ -55,7 +43,7 @@ protected:
         epub.deflated("OEBPS/c.xhtml", R"(<html xmlns="http://www.w3.org/1999/xhtml"><body>)"
                                        R"(<p>Words before the picture of the mill.</p><p><img src="pic.png"/></p>)"
                                        R"(</body></html>)");
-        epub.stored("OEBPS/pic.png", png(QSize(7, 5)));
+        epub.stored("OEBPS/pic.png", pngBytes(7, 5));
         book = epub.writeTo(folder.file("pictures.epub"));
     }
     // The picture's area as the engine hands it, at the shown page's start.
