@@ -12,7 +12,6 @@
 #include "reader/engine/stress/TextSelection.h"
 #include "reader/engine/stress/TextStress.h"
 
-#include <QCoreApplication>
 #include <QMutexLocker>
 #include <QThread>
 
@@ -24,6 +23,14 @@ namespace {
 bool isNote(int type)
 {
     return type == StressUnderline || type == StressHighlight || type == StressHighlightNote || type == StressWaveLine;
+}
+
+// Equal in everything a reader changes; id, sync state and time aside.
+bool sameMark(const Stress& a, const Stress& b)
+{
+    return a.stressType == b.stressType && a.dataType == b.dataType && a.content == b.content &&
+           a.commentcontent == b.commentcontent && a.color == b.color && a.background == b.background &&
+           a.textEnd->getCurrentNumber() == b.textEnd->getCurrentNumber() && a.deleted == b.deleted;
 }
 
 // Removes the first occurrence; false when there is none.
@@ -336,55 +343,102 @@ std::vector<TextStress*> StressServiceImpl::deleteBookMark(bool left)
     return listed;
 }
 
-void StressServiceImpl::mergeServerStresses(std::vector<std::unique_ptr<Stress>> received, bool tableOnly)
+void StressServiceImpl::mergeServerStresses(std::vector<std::unique_ptr<Stress>> received, MergeRule rule,
+                                            bool tableOnly)
 {
-    {
+    QMutexLocker locker(&lock);
+    if (service == nullptr) {
         // A detached store shows no page: its lock alone guards its memory.
-        QMutexLocker locker(&lock);
-        if (service == nullptr || QThread::currentThread() == owner.thread()) {
-            merge(received, tableOnly);
-            return;
-        }
+        merge(received, rule, tableOnly);
+        return;
     }
-    // A queued call may be copied, so the records travel in a shared holder;
-    // it is dropped unrun, records and all, when the store goes first.
-    auto holder = std::make_shared<std::vector<std::unique_ptr<Stress>>>(std::move(received));
-    QMetaObject::invokeMethod(
-        &owner, [this, holder, tableOnly]() { merge(*holder, tableOnly); }, Qt::QueuedConnection);
+    pending.push_back({std::move(received), rule, tableOnly});
+    if (QThread::currentThread() == owner.thread()) {
+        locker.unlock();
+        drainMerges(false);
+        return;
+    }
+    // Dropped unrun, marks and all, when the store goes first.
+    QMetaObject::invokeMethod(&owner, "run", Qt::QueuedConnection);
 }
 
-void StressServiceImpl::merge(std::vector<std::unique_ptr<Stress>>& received, bool tableOnly)
+void StressServiceImpl::drainMerges(bool readingHeld)
 {
+    // The shown page's marks change: not while a page is prepared or painted.
+    QMutexLocker reading(readingHeld || service == nullptr ? nullptr : service->getReadingMutex());
+    std::vector<PendingMerge> taken;
+    {
+        QMutexLocker locker(&lock);
+        taken.swap(pending);
+    }
+    for (PendingMerge& merging : taken) {
+        merge(merging.received, merging.rule, merging.tableOnly);
+    }
+}
+
+void StressServiceImpl::merge(std::vector<std::unique_ptr<Stress>>& received, MergeRule rule, bool tableOnly)
+{
+    // A mark deleted here and not yet sent lives in the table alone; it must
+    // not come back from an older copy on the server.
+    std::map<qint64, std::unique_ptr<Stress>> unsentDeletions;
+    for (std::unique_ptr<Stress>& row : loadStressNoneUpload(QString::fromStdString(bookId), userId)) {
+        if (row->deleted == 1) {
+            const qint64 n = row->getNumber();
+            unsentDeletions[n] = std::move(row);
+        }
+    }
+    // Memory changes at once; the rows go in one transaction at the end.
+    std::vector<Stress> saved;
+    std::vector<Stress> removed;
+    QMutexLocker locker(&lock);
     for (std::unique_ptr<Stress>& record : received) {
         if (record->stressType == StressNone) {
             continue;
         }
+        const qint64 n = record->getNumber();
+        TextStress* entry = getTextStress(n);
+        Stress* held = entry != nullptr ? entry->getStress() : nullptr;
+        if (held == nullptr) {
+            const auto deletion = unsentDeletions.find(n);
+            held = deletion == unsentDeletions.end() ? nullptr : deletion->second.get();
+        }
+        const bool same = held != nullptr && sameMark(*held, *record);
+        const bool theirs = held == nullptr || same ||
+                            (rule == MergeRule::Fetch && record->times > held->times);
+        if (!theirs) {
+            // Changed here since: it keeps its state and goes with the next
+            // push, under the id the server knows it by.
+            held->stressId = record->stressId;
+            saved.push_back(*held);
+            continue;
+        }
         if (record->deleted == 1) {
-            if (!tableOnly) {
+            if (!tableOnly && entry != nullptr) {
                 deleteStressFromMemory(record.get());
             }
-            deleteStressFromLocal(record.get());
-        } else if (TextStress* entry = getTextStress(record->getNumber())) {
-            Stress* held = entry->getStress();
-            held->commentcontent = record->commentcontent;
+            removed.push_back(*record);
+        } else if (entry != nullptr) {
+            // In place: the window and the jobs may hold the record.
+            *held = *record;
             held->upload = 1;
-            updateStressToLocal(held);
+            saved.push_back(*held);
         } else {
             record->upload = 1;
-            saveStressToLocal(record.get());
+            saved.push_back(*record);
             if (!tableOnly) {
                 addStressToMemory(std::move(record));
             }
         }
     }
+    locker.unlock();
+    stressTable.writeBatch(saved, removed);
 }
 
 void StressServiceImpl::detachFromReading()
 {
-    // Merges posted while the page was shown run first, against that page.
-    if (QThread::currentThread() == owner.thread()) {
-        QCoreApplication::sendPostedEvents(&owner);
-    }
+    // Merges posted while the page was shown run first, against that page
+    // (the caller holds the reading mutex).
+    drainMerges(true);
     QMutexLocker locker(&lock);
     std::set<const AbstractTextStressBase*> own;
     for (const auto& entry : stressMap) {

@@ -10,8 +10,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/ZipFixture.h"
 #include "tests/support/qt/MessageCapture.h"
+#include "tests/support/qt/PngBytes.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QPixmap>
 
@@ -21,22 +21,11 @@
 
 namespace {
 
-std::string png(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
-}
-
 TEST(ParseResultAccessTest, ImagesComeFromTheBooksOwnArchive)
 {
     TempDir dir;
     const std::string path =
-        ZipFixture::epub().stored("OEBPS/images/a.png", png(7, 5)).deflated("OEBPS/x.txt", "not a picture").writeTo(
+        ZipFixture::epub().stored("OEBPS/images/a.png", pngBytes(7, 5)).deflated("OEBPS/x.txt", "not a picture").writeTo(
             dir.file("b.epub"));
     Book book;
     book.path = path;
