@@ -1,0 +1,109 @@
+#include "shell/ShelfGrid.h"
+
+#include "app/foundation/record/FileEntity.h"
+#include "shell/ShelfCoverCache.h"
+#include "shell/ShelfTile.h"
+
+#include <QEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace {
+const QSize CoverSize(150, 200);
+}
+
+ShelfGrid::ShelfGrid(const QString& fontFamily, QScrollArea* scroll, QWidget* parent)
+    : CommonWidget(parent), family(fontFamily), scroll(scroll), covers(new ShelfCoverCache(this)) {
+    setFixedHeight(ShelfGridGeometry::EmptyHeight);
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &ShelfGrid::updateVisible);
+    scroll->viewport()->installEventFilter(this);
+    connect(covers, &ShelfCoverCache::coverReady, this, &ShelfGrid::coverArrived);
+}
+
+void ShelfGrid::showItems(const QList<FileEntity*>& shown, int width) {
+    items.clear();
+    items.reserve(shown.size());
+    for (FileEntity* item : shown) items.append(item);
+    grid = ShelfGridGeometry(items.size(), width);
+    setFixedHeight(grid.height());
+    updateVisible();
+}
+
+void ShelfGrid::clear(bool deleteTiles) {
+    items.clear();
+    grid = ShelfGridGeometry(0, grid.count() ? width() : 0);
+    setFixedHeight(ShelfGridGeometry::EmptyHeight);
+    bound.clear();
+    for (ShelfTile* tile : tiles) {
+        tile->bind(nullptr);
+        if (deleteTiles) tile->deleteLater();
+    }
+    if (deleteTiles) tiles.clear();
+}
+
+ShelfTile* ShelfGrid::tileOf(const FileEntity* item) const { return bound.value(item); }
+
+ShelfTile* ShelfGrid::tileOf(int bookId) const {
+    for (auto it = bound.constBegin(); it != bound.constEnd(); ++it)
+        if (it.key() && it.value()->item() && it.value()->item()->bookId == bookId) return it.value();
+    return nullptr;
+}
+
+QList<ShelfTile*> ShelfGrid::boundTiles() const { return bound.values(); }
+
+ShelfTile* ShelfGrid::takeSpareTile(QList<ShelfTile*>* spare) {
+    if (!spare->isEmpty()) return spare->takeLast();
+    auto* tile = new ShelfTile(family, covers, this);
+    tiles.append(tile);
+    emit tileCreated(tile);
+    return tile;
+}
+
+void ShelfGrid::updateVisible() {
+    const int top = scroll->verticalScrollBar()->value();
+    const int height = scroll->viewport()->height();
+    // A row beyond each edge has its tiles already; a screen beyond each edge its covers.
+    int first = 0;
+    int last = 0;
+    grid.itemsIn(top - ShelfGridGeometry::TileHeight, top + height + ShelfGridGeometry::TileHeight, &first, &last);
+
+    QHash<const FileEntity*, ShelfTile*> kept;
+    QList<int> unbound;
+    for (int index = first; index < last; ++index) {
+        const FileEntity* item = items.at(index).data();
+        if (!item) continue;
+        if (ShelfTile* tile = bound.take(item)) kept.insert(item, tile);
+        else unbound.append(index);
+    }
+    QList<ShelfTile*> spare;
+    for (ShelfTile* tile : tiles)
+        if (!kept.key(tile)) spare.append(tile);
+    for (int index : unbound) {
+        FileEntity* item = items.at(index).data();
+        ShelfTile* tile = takeSpareTile(&spare);
+        tile->bind(item);
+        kept.insert(item, tile);
+    }
+    for (ShelfTile* tile : spare)
+        if (tile->item() || tile->isVisible()) tile->bind(nullptr);
+    bound = kept;
+    for (int index = first; index < last; ++index)
+        if (ShelfTile* tile = bound.value(items.at(index).data())) tile->move(grid.tilePosition(index));
+
+    int aheadFirst = 0;
+    int aheadLast = 0;
+    grid.itemsIn(top - height, top + 2 * height, &aheadFirst, &aheadLast);
+    for (int index = aheadFirst; index < aheadLast; ++index) {
+        const FileEntity* item = items.at(index).data();
+        if (item && !item->coverPath.isEmpty()) covers->prefetch(item->coverPath, CoverSize);
+    }
+}
+
+void ShelfGrid::coverArrived(const QString& coverPath) {
+    for (ShelfTile* tile : qAsConst(bound)) tile->refreshCover(coverPath);
+}
+
+bool ShelfGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll->viewport() && event->type() == QEvent::Resize) updateVisible();
+    return CommonWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "app/foundation/record/FileEntity.h"
+
+#include <QFont>
+#include <QPointer>
+#include <QWidget>
+
+class BookWholeWidget;
+class Button;
+class LabelWidget;
+class QLabel;
+class QMenu;
+class QMouseEvent;
+class QProgressBar;
+class ShelfCoverCache;
+
+// One tile of the shelf grid: the item's cover (a button: a click opens the
+// item, a right click shows its menu, a drag carries it to a category), a
+// status row on the cover for cloud transfers, and the name underneath. A
+// tile is bound to one item at a time and bound again to another when the
+// grid scrolls, so a screen of tiles is made once; its menu is built when
+// opened. The add tile (id -10) shows its picture only and has no menu.
+class ShelfTile : public QWidget {
+    Q_OBJECT
+public:
+    ShelfTile(const QString& fontFamily, ShelfCoverCache* covers, QWidget* parent = nullptr);
+
+    // Shows the item (not owned; null leaves the tile empty), normalising its
+    // transferStatus for the status row as a fresh tile does.
+    void bind(FileEntity* item);
+    FileEntity* item() const { return entity; }
+    // Picks up the item's cover when it has just been read.
+    void refreshCover(const QString& coverPath);
+    // The status label from the item's transferStatus.
+    void showStatus();
+    // Hides the progress bar and shows the retry button of a failed transfer.
+    void showTransferFailed();
+
+    BookWholeWidget* cover() const { return coverLabel; }
+    Button* button() const { return tileButton; }
+    LabelWidget* nameLabel() const { return name; }
+    QProgressBar* progressBar() const { return progress; }
+    QLabel* statusLabel() const { return status; }
+    Button* downLoadButton() const { return downLoad; }
+    Button* upLoadButton() const { return upLoad; }
+    // The resource picture or stored cover path the cover shows.
+    QString shownPicture() const { return picturePath; }
+
+    // Fills the menu for the bound item; false (no menu) for the add tile.
+    bool prepareMenu();
+    QMenu* menu() const;
+
+    // The name as the label shows it: elided on the right at `width` pixels.
+    static QString geteElidedText(const QFont& font, const QString& text, int width);
+
+signals:
+    void clicked(FileEntity* item);
+    void nameDoubleClicked(long long bookId, QWidget* widget, QMouseEvent* event);
+    void upLoadClicked(FileEntity* item);
+    void downLoadClicked(FileEntity* item);
+    void renameHintWanted();
+    void categoryHintWanted();
+    void copyWanted(FileEntity* item);
+    void deleteWanted(FileEntity* item);
+    void deleteLocalWanted(FileEntity* item);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build();
+    void setPicture();
+    void setName();
+    void setTransferRow();
+    QFont font(int pixelSize) const;
+
+    QString family;
+    ShelfCoverCache* covers;
+    QPointer<FileEntity> entity;
+    QString picturePath;
+    BookWholeWidget* coverLabel = nullptr;
+    Button* tileButton = nullptr;
+    LabelWidget* name = nullptr;
+    QProgressBar* progress = nullptr;
+    QLabel* status = nullptr;
+    Button* downLoad = nullptr;
+    Button* upLoad = nullptr;
+};

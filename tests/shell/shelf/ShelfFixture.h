@@ -1,0 +1,108 @@
+#pragma once
+
+#include "account/user/UserService.h"
+#include "app/foundation/record/User.h"
+#include "hub/AppService.h"
+#include "library/cache/FileUIService.h"
+#include "shell/FileShelfUIService.h"
+#include "shell/ShelfGrid.h"
+#include "shell/ShelfTile.h"
+#include "tests/library/import/ImportFixture.h"
+#include "tests/support/qt/FakeHub.h"
+#include "tests/support/qt/RecordingPresenter.h"
+
+#include <QScrollArea>
+#include <QSplitter>
+#include <QThreadPool>
+
+#include <memory>
+
+// The shelf pane in a splitter 1000 x 800 on a recording hub, with the
+// library tables and caches, a stand-in server and one signed-in user (or the
+// guest, after signOut()). Items made with `cached` belong to the caches.
+class ShelfFixture : public ImportFixture {
+protected:
+    FakeHub hub;
+    RecordingPresenter presenter;
+    QThreadPool pool;
+    std::unique_ptr<AppService> services;
+    std::unique_ptr<QSplitter> splitter;
+    std::unique_ptr<FileShelfUIService> shelf;
+    QWidget* panel = nullptr;
+
+    void SetUp() override {
+        ImportFixture::SetUp();
+        signIn();
+        AppService::Parts parts;
+        parts.pool = &pool;
+        services = std::make_unique<AppService>(parts);
+        splitter = std::make_unique<QSplitter>();
+        splitter->resize(1000, 800);
+        shelf = std::make_unique<FileShelfUIService>(services.get(), &hub);
+        panel = shelf->initFileShelfWidget(splitter.get());
+        shelf->updateTheme();
+        shelf->toLoginUI();
+        splitter->show();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override {
+        pool.waitForDone();
+        QCoreApplication::processEvents();
+        shelf.reset();
+        splitter.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        UserService::USER->userId = User::NoneLoginUserId;
+        UserService::USER->userToken.clear();
+        ImportFixture::TearDown();
+    }
+
+    void signIn() {
+        hub.login = true;
+        hub.user.userId = QString::number(user.uid);
+        hub.user.userToken = token;
+        UserService::USER->userId = hub.user.userId;
+        UserService::USER->userToken = token;
+    }
+    void signOut() {
+        hub.login = false;
+        hub.user.userId = User::NoneLoginUserId;
+        hub.user.userToken.clear();
+        UserService::USER->userId = User::NoneLoginUserId;
+        UserService::USER->userToken.clear();
+    }
+
+    // A signed-in user's item in the caches.
+    FileEntity* cached(int bookId, const QString& name, int type = 5, int categoryId = 1, int isDownLoad = 1,
+                       int isUpLoad = 1) {
+        auto* item = new FileEntity();
+        item->userId = hub.user.userId;
+        item->bookId = bookId;
+        item->bookName = name;
+        item->bookType = type;
+        item->categoryId = categoryId;
+        item->isDownLoad = isDownLoad;
+        item->isUpLoad = isUpLoad;
+        FileUIService::addToCache(item, false);
+        return item;
+    }
+    QList<FileEntity*>* group(int categoryId) const {
+        return FileUIService::FileEBookCategoryGroupMap->value(categoryId);
+    }
+    ShelfTile* tile(int bookId) const { return shelf->tileOf(bookId); }
+    // The ids the grid shows, in order, as its tiles are placed.
+    QList<int> shownIds() const {
+        QList<ShelfTile*> tiles = shelf->grid()->boundTiles();
+        std::sort(tiles.begin(), tiles.end(), [](ShelfTile* a, ShelfTile* b) {
+            return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
+        });
+        QList<int> ids;
+        for (ShelfTile* tile : tiles) ids << tile->item()->bookId;
+        return ids;
+    }
+    QStringList messages() const {
+        QStringList texts;
+        for (const FakeHub::Call& call : hub.callsOf(QStringLiteral("showMessage")))
+            texts << call.arguments.value(0).toString();
+        return texts;
+    }
+};

@@ -1,0 +1,214 @@
+#include "app/foundation/config/ConfigBaseService.h"
+#include "app/foundation/http/CloudSettings.h"
+#include "app/foundation/widget/Button.h"
+#include "library/request/FileEntityService.h"
+#include "platform/cloudkit/CloudKit.h"
+#include "platform/cloudkit/CloudKitTesting.h"
+#include "tests/shell/shelf/ShelfFixture.h"
+
+#include <QDirIterator>
+#include <QLabel>
+#include <QProgressBar>
+
+// Uploads and downloads from the tiles against the stand-in server and kit.
+class ShelfTransfersTest : public ShelfFixture {
+protected:
+    void SetUp() override {
+        ShelfFixture::SetUp();
+        Qiniu_Global_Init(-1);
+        CloudKit_SetBlockSize(1024);
+        const standin::StandInServer::Options defaults;
+        setKit(QString::fromStdString(defaults.kitSecretKey));
+        hub.user.usedSize = 1;
+        hub.user.totalSize = 1024 * 1024 * 1024;
+        hub.currentCategoryId = 2;
+    }
+    void TearDown() override {
+        pool.waitForDone();
+        CloudKit_SetBlockSize(0);
+        ShelfFixture::TearDown();
+        Qiniu_Global_Cleanup();
+    }
+    void setKit(const QString& secretKey) {
+        const standin::StandInServer::Options defaults;
+        ConfigBaseService settings(AppConfigService::getDatabasePath());
+        settings.init();
+        settings.reset(QStringLiteral("app"), QStringLiteral("appConfig"));
+        settings.setStringValueByName(CloudSettings::AccessKeyKey, QString::fromStdString(defaults.kitAccessKey));
+        settings.setStringValueByName(CloudSettings::SecretKeyKey, secretKey);
+        settings.setStringValueByName(CloudSettings::BucketKey, QString::fromStdString(defaults.bucket));
+        settings.setStringValueByName(CloudSettings::UploadHostKey, QString::fromStdString(server->uploadBase()));
+        settings.setStringValueByName(CloudSettings::ResourceBaseUrlKey,
+                                      QString::fromStdString(server->resourceBase()));
+        CloudSettings::reload();
+    }
+    // A book in the library folder and on the server, shown in category 2.
+    FileEntity* localBook(const QByteArray& bytes, const QString& fileName = QString(), int type = 5) {
+        const QString name = fileName.isEmpty() ? md5(bytes) + ".epub" : fileName;
+        QFile file(libraryFile("reader/bp/" + name));
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        file.close();
+        standin::BookSeed seed;
+        seed.bookName = "Local book";
+        seed.bookPath = ("reader/bp//" + name).toStdString();
+        seed.md5FileName = md5(bytes).toStdString();
+        FileEntity* item = cached(int(server->createBook(user.uid, seed)), "Local book", type, 2, 1, 0);
+        item->bookPath = "reader/bp//" + name;
+        item->md5FileName = md5(bytes);
+        FileEntityService::saveBook(item);
+        return item;
+    }
+    std::vector<std::string> apiPaths() const {
+        std::vector<std::string> paths;
+        for (const auto& request : server->requestLog()) paths.push_back(request.path);
+        return paths;
+    }
+    QStringList libraryFiles() const {
+        QStringList files;
+        QDirIterator it(library.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) files << it.next();
+        return files;
+    }
+};
+
+TEST_F(ShelfTransfersTest, UploadShowsWaitingThenProgressThenDone) {
+    FileEntity* item = localBook(QByteArray(5 * 1024, 'u'));
+    shelf->showUserFileShelf(2);
+    ShelfTile* shown = tile(item->bookId);
+    ASSERT_FALSE(shown->upLoadButton()->isHidden());
+    QList<int> moving;
+    QObject::connect(shown->progressBar(), &QProgressBar::valueChanged, shelf.get(),
+                     [&](int) { moving << item->transferStatus; });
+    shelf->upLoad(item);
+    EXPECT_TRUE(shown->upLoadButton()->isHidden());
+    ASSERT_TRUE(waitFor([&] { return item->transferStatus == 2; }));
+    EXPECT_EQ(shown->statusLabel()->text(), QStringLiteral("等待上传"));
+    ASSERT_TRUE(waitFor([&] { return hub.callsOf("updateUserStoreInfo").size() == 1; }));
+    EXPECT_EQ(item->transferStatus, 0);
+    ASSERT_FALSE(moving.isEmpty());
+    for (int state : moving) EXPECT_EQ(state, 3);
+    EXPECT_TRUE(shown->statusLabel()->isHidden());
+    EXPECT_TRUE(shown->progressBar()->isHidden());
+    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_TRUE(server->objectBytes((md5(QByteArray(5 * 1024, 'u')) + ".epub").toStdString()).has_value());
+}
+
+TEST_F(ShelfTransfersTest, FailedUploadKeepsItsTextAndOffersTheButtonAgain) {
+    setKit("WrongSecretKey000000000000000000000000000");
+    FileEntity* item = localBook("refused");
+    shelf->showUserFileShelf(2);
+    shelf->uploadFile(item);
+    ASSERT_TRUE(waitFor([&] { return item->transferStatus == 4; }));
+    ShelfTile* shown = tile(item->bookId);
+    EXPECT_EQ(shown->statusLabel()->text(), QStringLiteral("上传失败"));
+    EXPECT_FALSE(shown->statusLabel()->isHidden());
+    EXPECT_FALSE(shown->upLoadButton()->isHidden());
+    EXPECT_TRUE(shown->progressBar()->isHidden());
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_FALSE(messages().first().isEmpty());
+    // A redraw keeps the retry.
+    shelf->showUserFileShelf(2);
+    EXPECT_FALSE(tile(item->bookId)->upLoadButton()->isHidden());
+}
+
+TEST_F(ShelfTransfersTest, UploadNeedsASignedInUserAndTheStorageFigures) {
+    FileEntity* item = localBook("figures");
+    shelf->showUserFileShelf(2);
+    server->clearRequestLog();
+    hub.user.usedSize = 0;
+    hub.user.totalSize = 0;
+    shelf->upLoad(item);
+    pool.waitForDone();
+    EXPECT_TRUE(server->requestLog().empty());
+    EXPECT_FALSE(tile(item->bookId)->upLoadButton()->isHidden());
+
+    signOut();
+    shelf->upLoad(item);
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("注册/登录后才能上传图书到云端，实现多端同步!!")});
+    EXPECT_EQ(hub.names().filter("showLoginDialog").size(), 1);
+    EXPECT_TRUE(server->requestLog().empty());
+}
+
+TEST_F(ShelfTransfersTest, MindMapIsUploadedWithoutTheExistenceCheck) {
+    FileEntity* map = localBook("{\"nd\":1}", QString::number(user.uid) + "_1700000000000.mindz", 4);
+    server->clearRequestLog();
+    shelf->uploadFile(map);
+    ASSERT_TRUE(waitFor([&] { return map->transferStatus == 0 && !hub.callsOf("updateUserStoreInfo").isEmpty(); }));
+    for (const std::string& path : apiPaths()) EXPECT_NE(path, "/doc/sevenfile/v1/exists");
+}
+
+TEST_F(ShelfTransfersTest, DownloadShowsWaitingThenProgressThenRedraws) {
+    const QByteArray bytes = epub("Remote");
+    const QString name = md5(bytes) + ".epub";
+    server->storeObject(name.toStdString(), bytes.toStdString());
+    FileEntity* item = cached(41, "Remote", 5, 2, 0, 1);
+    item->bookPath = "reader/bp//" + name;
+    FileEntityService::saveBook(item);
+    shelf->showUserFileShelf(2);
+    ShelfTile* shown = tile(41);
+    ASSERT_FALSE(shown->downLoadButton()->isHidden());
+    QList<int> moving;
+    QObject::connect(shown->progressBar(), &QProgressBar::valueChanged, shelf.get(),
+                     [&](int) { moving << item->transferStatus; });
+    hub.calls.clear();
+    shelf->downLoad(item);
+    EXPECT_EQ(item->transferStatus, 6);
+    EXPECT_EQ(shown->statusLabel()->text(), QStringLiteral("等待下载"));
+    EXPECT_TRUE(shown->downLoadButton()->isHidden());
+    ASSERT_TRUE(waitFor([&] { return item->isDownLoad == 1 && item->transferStatus == 0; }));
+    for (int state : moving) EXPECT_EQ(state, 8);
+    QCoreApplication::processEvents();
+    // Redrawn from the selection: the tile now offers nothing to download.
+    EXPECT_TRUE(tile(41)->downLoadButton()->isHidden());
+    EXPECT_TRUE(QFile::exists(libraryFile("reader/bp/" + name)));
+}
+
+TEST_F(ShelfTransfersTest, FailedDownloadTellsWhyAndLeavesNoFile) {
+    FileEntity* item = cached(42, "Missing book", 5, 2, 0, 1);
+    item->bookPath = "reader/bp//" + md5("absent") + ".epub";
+    shelf->showUserFileShelf(2);
+    const QStringList before = libraryFiles();
+    shelf->downLoad(item);
+    ASSERT_TRUE(waitFor([&] { return item->transferStatus == 7; }));
+    ShelfTile* shown = tile(42);
+    EXPECT_EQ(shown->statusLabel()->text(), QStringLiteral("下载失败"));
+    EXPECT_FALSE(shown->downLoadButton()->isHidden());
+    EXPECT_TRUE(shown->progressBar()->isHidden());
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().first().startsWith(QStringLiteral("Missing book  下载失败,\n 原因 : ")));
+    EXPECT_GT(messages().first().size(), QStringLiteral("Missing book  下载失败,\n 原因 : ").size());
+    EXPECT_EQ(libraryFiles(), before);
+}
+
+TEST_F(ShelfTransfersTest, ProgressTable) {
+    FileEntity* shownItem = cached(51, "shown", 5, 2, 1, 0);
+    FileEntity* elsewhere = cached(52, "elsewhere", 5, 3, 1, 0);
+    shelf->showUserFileShelf(2);
+    ShelfTile* shown = tile(51);
+    struct Case {
+        qint64 done, total;
+        bool visible;
+        int value;
+        const char* text;
+    } cases[] = {
+        {0, 0, false, 0, ""},  // no total: nothing changes
+        {5, 100, true, 20, " 20.0%"},
+        {50, 100, true, 50, " 50.0%"},
+        {999, 1000, true, 99, " 99.9%"},
+    };
+    for (const Case& c : cases) {
+        shelf->upLoadProgress(c.done, c.total, shownItem);
+        EXPECT_EQ(shownItem->transferStatus, 3);
+        EXPECT_EQ(!shown->progressBar()->isHidden(), c.visible) << c.done;
+        if (!c.visible) continue;
+        EXPECT_EQ(shown->progressBar()->value(), c.value) << c.done;
+        EXPECT_EQ(shown->progressBar()->text(), QString(c.text)) << c.done;
+        EXPECT_TRUE(shown->upLoadButton()->isHidden());
+        EXPECT_TRUE(shown->statusLabel()->isHidden());
+    }
+    // Without a tile on screen only the state changes.
+    shelf->downLoadProgress(10, 100, elsewhere);
+    EXPECT_EQ(elsewhere->transferStatus, 8);
+    EXPECT_FALSE(shelf->tileOf(52));
+}
