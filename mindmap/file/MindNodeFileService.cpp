@@ -94,6 +94,21 @@ const qint64 MindNodeFileService::MaxEntrySize = 64 * 1024 * 1024;
 MindNodeFileService::MindNodeFileService(const QString& archivePath, MindNode* root)
     : root(root), path(archivePath) {}
 
+MindNodeFileService::~MindNodeFileService() {
+    QMutexLocker lock(&jobsMutex);
+    while (jobs > 0) jobsDone.wait(&jobsMutex);
+}
+
+void MindNodeFileService::holdForJob() {
+    QMutexLocker lock(&jobsMutex);
+    ++jobs;
+}
+
+void MindNodeFileService::releaseJob() {
+    QMutexLocker lock(&jobsMutex);
+    if (--jobs == 0) jobsDone.wakeAll();
+}
+
 QString MindNodeFileService::makeMindFileName() const {
     return QFileInfo(path).completeBaseName() + ".mind";
 }

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QString>
+#include <QWaitCondition>
 
 #include <atomic>
 
@@ -25,6 +26,8 @@ public:
     static const qint64 MaxEntrySize;
 
     MindNodeFileService(const QString& archivePath, MindNode* root);
+    // Waits for the save jobs made for it: a window may close while one runs.
+    ~MindNodeFileService();
 
     // The entry's name: the archive's file name without folders and last extension, plus ".mind".
     QString makeMindFileName() const;
@@ -44,10 +47,17 @@ public:
 
     const QString& archivePath() const { return path; }
 
+    // A save job holds the service from its making until it is gone.
+    void holdForJob();
+    void releaseJob();
+
 private:
     MindNode* root;
     QString path;
     std::atomic<qint64> snapshots{0};
     QMutex writeMutex;
     qint64 written = 0;
+    QMutex jobsMutex;
+    QWaitCondition jobsDone;
+    int jobs = 0;
 };

@@ -1,7 +1,11 @@
 #include "mindmap/file/MindSaveThread.h"
 
 MindSaveThread::MindSaveThread(FileEntity* entity, MindNodeFileService* service)
-    : entity(entity), service(service), snapshot(service->makeSnapshot()) {}
+    : entity(entity), service(service), snapshot(service->makeSnapshot()) {
+    service->holdForJob();
+}
+
+MindSaveThread::~MindSaveThread() { service->releaseJob(); }
 
 void MindSaveThread::run() {
     QString message;

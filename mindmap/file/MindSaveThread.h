@@ -14,6 +14,8 @@ class MindSaveThread : public QObject, public QRunnable {
     Q_OBJECT
 public:
     MindSaveThread(FileEntity* entity, MindNodeFileService* service);
+    // The service may go once the job is gone.
+    ~MindSaveThread() override;
 
     void run() override;
 

@@ -1,0 +1,188 @@
+#pragma once
+
+#include "app/foundation/widget/IconButton.h"
+#include "mindmap/model/FileOperationStatus.h"
+#include "mindmap/view/MindUIInterface.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class Button;
+class Dialog;
+class FileEntity;
+class FontDialog;
+class HintService;
+class MainWindowHandler;
+class MindAddReceiver;
+class MindNodeFileService;
+class MindNodeService;
+class MindNodeUIService;
+class OpenedWindowRegistry;
+class QCloseEvent;
+class QColor;
+class QColorDialog;
+class QFont;
+class QFrame;
+class QLabel;
+class QResizeEvent;
+class QScrollArea;
+class QThreadPool;
+class QVBoxLayout;
+
+// The editor window of one mind map: the 5000 x 5000 canvas the node views
+// draw on (inside the dialog's scroll area), and the window's controller: the
+// title bar with its buttons, the five themes, the shortcuts, the font and
+// colour dialogs, and the map's life: opening, saving (in the background from
+// the save button, on the UI thread when the window closes), adding a new map
+// to the shelf at its first save, the upload, and the question on closing with
+// unsaved changes. It reaches the application only through the hub and the
+// shelf's list of open windows. The guest may edit but not save.
+class MindWidget : public QWidget, public MindUIInterface {
+    Q_OBJECT
+public:
+    static constexpr int TitleHeight = 50;
+    static constexpr int CanvasSize = 5000;
+
+    // The widget's parent is the dialog; it lives inside the frame.
+    MindWidget(Dialog* dialog, QVBoxLayout* layout, QFrame* frame, const QString& fontName, QThreadPool* pool,
+               MainWindowHandler* hub, OpenedWindowRegistry* registry);
+    ~MindWidget() override;
+
+    // Opens the map: a stored map's file is read on the UI thread first; false
+    // when it cannot be read (a save would replace it with an empty map). The
+    // window owns a NewFile entity until the shelf holds the map.
+    bool openMind(FileOperationStatus status, const QString& mapFile, FileEntity* entity);
+
+    // The result of adding a new map to the shelf: the shelf's entity of the
+    // map, or null when none came back (the map stays new).
+    void addMindFinish(FileEntity* added);
+
+    // MindUIInterface.
+    FileEntity* getFileEntity() override { return entity; }
+    void setTitleName(QString name) override;
+    void repaint() override;
+    PageStyle* getCurrentPageStyle() override;
+    void addHeight(int h) override;
+    void setMouseCursorShape(Qt::CursorShape shape) override;
+    Qt::CursorShape getMouseCursorShape() override;
+    void setNeedSave() override;
+    void setNeedSaveMindRootName() override;
+
+    // For the tests and the benchmark.
+    bool needsSave() const { return changes != savedChanges; }
+    bool rootNameChanged() const { return rootNameNeedsSave; }
+    FileOperationStatus getStatus() const { return status; }
+    QString getTheme() const { return themeKey; }
+    MindNodeService* getNodeService() const { return tree.get(); }
+    MindNodeUIService* getNodeViews() const { return views.get(); }
+    QScrollArea* getScrollArea() const { return scrollArea; }
+    QLabel* getTitleLabel() const { return titleLabel; }
+    // The save button; null in a window built for the guest.
+    Button* getSaveButton() const { return saveButton; }
+    // The title buttons in their order, with the picture each shows.
+    QList<IconButton> getTitleButtons() const;
+    QString getTitleIcon(int index) const;
+    const QList<Button*>& getThemeButtons() const { return themeButtons; }
+    HintService* getHintService() const { return hint; }
+
+signals:
+    void updateTheme(QString key);
+
+public slots:
+    void setTheme(QString key);
+    void startSave();
+    void newNode();
+    void deleteNode();
+    void expandNode();
+    void retractNode();
+    void finishEditNode();
+    void enterEditNode();
+    void cancenEditNode();
+    void currentFontChanged(const QFont& font);
+    void showFontDialog();
+    void currentColorChanged(const QColor& color);
+    void showColor();
+    void switchTheme();
+    void resizeMindDialog(QResizeEvent* event);
+    void showBookShelf();
+    void windowsClose(QCloseEvent* event);
+
+private slots:
+    void saveFinish();
+    void saveFail(QString message);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    struct TitleButton {
+        IconButton icon;
+        QString picture;
+        // The first six pictures are scaled to 22 x 22, the others kept.
+        bool scaled;
+    };
+
+    bool isGuest();
+    void buildFrame();
+    QWidget* buildTitleBar();
+    QWidget* buildThemeButtons();
+    void addTitleButton(QLayout* layout, const QString& toolTip, const QString& picture, bool scaled,
+                        const char* slot);
+    void installShortcuts();
+    void applyTheme();
+    void updateSwitchThemeButton(const QString& key);
+    bool startParse();
+    void parseFinish();
+    // After the map's file is written: the shelf learns of the save and the
+    // map is uploaded (a new map is added first, and uploaded after that).
+    void registerSave(bool closing);
+    void showSaveFailure();
+    void closeGoesAhead(QCloseEvent* event);
+
+    QString themeKey = QStringLiteral("4");
+    MainWindowHandler* hub;
+    OpenedWindowRegistry* registry;
+    HintService* hint = nullptr;
+    Dialog* dialog;
+    QVBoxLayout* layout;
+    QFrame* frame;
+    QString fontName;
+    QThreadPool* pool;
+
+    FileEntity* entity = nullptr;
+    // The window frees its entity while it is a new map of its own.
+    bool ownsEntity = false;
+    FileOperationStatus status = FileOperationStatus::OpenFile;
+    bool mayPaint = false;
+    // Changes made and changes saved: a save clears the flag only when no change came during it.
+    qint64 changes = 0;
+    qint64 savedChanges = 0;
+    // The changes each running background save holds, oldest first.
+    QList<qint64> savesInFlight;
+    bool rootNameNeedsSave = false;
+    // While the shelf adds the new map, the map's later saves wait for it.
+    QPointer<MindAddReceiver> pendingAdd;
+
+    std::unique_ptr<MindNodeService> tree;
+    std::unique_ptr<MindNodeUIService> views;
+    std::unique_ptr<MindNodeFileService> fileService;
+
+    QWidget* titleBar = nullptr;
+    QScrollArea* scrollArea = nullptr;
+    QColorDialog* colorDialog = nullptr;
+    FontDialog* fontDialog = nullptr;
+    QLabel* titleLabel = nullptr;
+    Button* saveButton = nullptr;
+    QList<TitleButton> titleButtons;
+    QWidget* themeHolder = nullptr;
+    QList<Button*> themeButtons;
+};
