@@ -1,9 +1,14 @@
 #include "reader/window/ReaderWidget.h"
 
+#include "reader/window/ImageSelectMenuUIService.h"
+#include "reader/window/NoteDialogUIService.h"
 #include "reader/window/ReaderParseThread.h"
+#include "reader/window/SelectMenuUIService.h"
+#include "reader/window/StressUIService.h"
 #include "reader/window/UpdateReaderThread.h"
 
 #include "app/foundation/record/User.h"
+#include "app/foundation/widget/Button.h"
 #include "app/foundation/theme/ThemeService.h"
 #include "app/foundation/widget/Splitter.h"
 #include "app/foundation/window/Dialog.h"
@@ -29,6 +34,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QPushButton>
 #include <QThread>
 #include <QThreadPool>
 
@@ -65,6 +71,9 @@ ReaderWidget::ReaderWidget(QWidget* content, Splitter* splitter, Dialog* dialog,
     connect(this, &ReaderWidget::updateAllReaderContent, this, &ReaderWidget::finishAllDataUpdateReaderContent);
 
     hint = new HintService(dialog, this);
+    noteDialog = std::make_unique<NoteDialogUIService>(this, &currentStress, fontName);
+    selectMenu = std::make_unique<SelectMenuUIService>(this, &currentStress, noteDialog.get(), fontName);
+    imageMenu = std::make_unique<ImageSelectMenuUIService>(this, &currentStress, fontName);
     setEnabled(true);
     setMouseTracking(true);
     this->config->setDefaultFontName(fontName);
@@ -79,6 +88,11 @@ ReaderWidget::~ReaderWidget()
     // objects go, and the settings they read go last.
     parsePool->waitForDone();
     workPool->waitForDone();
+    if (stressUIService && readerService) {
+        // A window that goes without its close: jobs still waiting for the
+        // note server keep the store.
+        stressUIService->keepStore(readerService->takeStressService());
+    }
     readerService.reset();
     parsePool.reset();
     workPool.reset();
@@ -134,8 +148,16 @@ void ReaderWidget::openBook()
     readService->getSelection()->setTextSelectionStyle(selectionColor());
     readService->getPageIndexService()->setPageNum(pageNum);
 
+    stressUIService = std::make_unique<StressUIService>(QString::fromStdString(book->bookId), *parameters,
+                                                        readService->getStressService(), config.get(), this,
+                                                        workPool.get());
     if (!isGuest()) {
-        readService->getStressService()->loadStress(QString::fromStdString(book->bookId), getUserId());
+        stressUIService->loadLocalStress();
+        stressUIService->loadCloudStress();
+    }
+    if (title.uploadStress.button) {
+        connect(title.uploadStress.button, &QPushButton::clicked, stressUIService.get(),
+                &StressUIService::manualUploadStress);
     }
 
     long long start = hub ? hub->getReaderPosition(QString::fromStdString(book->bookId).toLongLong()) : 0;
@@ -171,6 +193,10 @@ void ReaderWidget::windowsClose(QCloseEvent* event)
         handleBookParseWork();
     }
     config->setReaderWindowSize(dialog->size());
+    if (stressUIService) {
+        // The push outlives the window: it takes the store with it.
+        stressUIService->uploadStress(readerService->takeStressService());
+    }
     if (!hub || !book) {
         return;
     }
@@ -331,7 +357,8 @@ void ReaderWidget::setPageNum(PageIndexService::PageNum pageNum)
 
 TextStress* ReaderWidget::getTextStress(long long number)
 {
-    return readService ? readService->getStressService()->getTextStress(number) : nullptr;
+    StressService* store = readService ? readService->getStressService() : nullptr;
+    return store ? store->getTextStress(number) : nullptr;
 }
 
 ReadAreaConfig ReaderWidget::getCurrentReadAreaConfig() { return config->getCurrentReadAreaConfig(); }
@@ -351,24 +378,48 @@ void ReaderWidget::setUserSelectedCatalog(bool selected)
 
 void ReaderWidget::saveStress(Stress* stress)
 {
-    std::unique_ptr<Stress> owned(stress);
-    if (!readService) return;
-    StressService* store = readService->getStressService();
-    store->saveStressToLocal(owned.get());
-    store->addStressToMemory(std::move(owned));
+    currentStress.stored(stress);
+    if (stressUIService) {
+        stressUIService->saveStress(stress);
+    } else if (!getTextStress(stress ? stress->getNumber() : -1)) {
+        delete stress;
+    }
 }
 
 void ReaderWidget::deleteStress(long long number)
 {
-    TextStress* mark = getTextStress(number);
-    if (!mark) return;
-    Stress* stress = mark->getStress();
-    stress->deleted = 1;
-    stress->upload = 0;
-    StressService* store = readService->getStressService();
-    store->updateStressToLocal(stress);
-    store->deleteStressFromMemory(stress);
+    if (stressUIService) stressUIService->deleteStress(number);
 }
+
+bool ReaderWidget::isShowSelectMenu() { return selectMenu->isShowSelectMenu(); }
+
+void ReaderWidget::showSelectMenu(Stress* stress, bool showOpen, QPoint point)
+{
+    selectMenu->showSelectMenu(stress, showOpen, point);
+}
+
+void ReaderWidget::hideSelectMenu() { selectMenu->hideSelectMenu(); }
+
+void ReaderWidget::closeSelectMenu() { selectMenu->closeSelectMenu(); }
+
+void ReaderWidget::showImageSelectMenu(ElementArea* image, Stress* stress, QPoint point)
+{
+    imageMenu->showImageSelectMenu(image, stress, point);
+}
+
+void ReaderWidget::hideImageSelectMenu()
+{
+    imageMenu->hideImageSelectMenu();
+    setReaderFocus();
+}
+
+bool ReaderWidget::isShowNoteDialog() { return noteDialog->isShowNoteDialog(); }
+
+void ReaderWidget::hideNoteDialog() { noteDialog->hideNoteDialog(); }
+
+void ReaderWidget::showNoteDialog(Stress* stress, int mode) { noteDialog->showNoteDialog(stress, mode); }
+
+void ReaderWidget::showHint(const QString& text) { hint->showHint(text); }
 
 QString ReaderWidget::selectionColor()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reader/engine/api/ReadAreaInterface.h"
+#include "reader/window/CurrentStress.h"
 #include "reader/window/ReaderHandler.h"
 #include "reader/window/ReaderStyleSheets.h"
 
@@ -18,14 +19,18 @@ class CommonWidget;
 class ConfigCoreService;
 class Dialog;
 class HintService;
+class ImageSelectMenuUIService;
 class MainWindowHandler;
+class NoteDialogUIService;
 class QCloseEvent;
 class QKeyEvent;
 class QLabel;
 class QThreadPool;
 class ReaderService;
 class SDKParaInfo;
+class SelectMenuUIService;
 class Splitter;
+class StressUIService;
 class User;
 class WindowCommonService;
 
@@ -54,15 +59,15 @@ public:
     void reMakePageAndPaint() override;
     void finishPart(PageIndexHandle* handle) override;
     void finishAll(bool catalogBuilt) override;
-    bool isShowSelectMenu() override { return false; }
-    void showSelectMenu(Stress*, bool, QPoint) override {}
-    void hideSelectMenu() override {}
-    void showImageSelectMenu(ElementArea*, Stress*, QPoint) override {}
-    void hideImageSelectMenu() override {}
-    Stress* getCurrentStress() override { return nullptr; }
-    bool isShowNoteDialog() override { return false; }
-    void hideNoteDialog() override {}
-    void showNoteDialog(Stress*, int) override {}
+    bool isShowSelectMenu() override;
+    void showSelectMenu(Stress* stress, bool showOpen, QPoint point) override;
+    void hideSelectMenu() override;
+    void showImageSelectMenu(ElementArea* image, Stress* stress, QPoint point) override;
+    void hideImageSelectMenu() override;
+    Stress* getCurrentStress() override { return currentStress.get(); }
+    bool isShowNoteDialog() override;
+    void hideNoteDialog() override;
+    void showNoteDialog(Stress* stress, int mode) override;
     void hideTranslateDialog() override {}
     void hideHotKeysTable() override {}
     void hideWordSettingPanel() override {}
@@ -75,7 +80,7 @@ public:
     void addCloseType(CloseType type) override;
     PageIndexService::PageNum getPageNum() override;
     void setPageNum(PageIndexService::PageNum pageNum) override;
-    void closeSelectMenu() override {}
+    void closeSelectMenu() override;
     void clearSeachResult() override {}
     TextStress* getTextStress(long long number) override;
     void entryPageByNumber(long long number) override;
@@ -95,6 +100,14 @@ public:
     QString getUserId() override;
     void saveStress(Stress* stress) override;
     void deleteStress(long long number) override;
+
+    // The marks' coordinator (from the book's opening on) and the pop-ups
+    // over marks.
+    StressUIService* getStressUIService() const { return stressUIService.get(); }
+    SelectMenuUIService* getSelectMenu() const { return selectMenu.get(); }
+    NoteDialogUIService* getNoteDialog() const { return noteDialog.get(); }
+    ImageSelectMenuUIService* getImageMenu() const { return imageMenu.get(); }
+    void showHint(const QString& text);
 
     // True once a prepared page can be shown; input is ignored before.
     bool contentReady() const { return isContentReady; }
@@ -193,6 +206,11 @@ private:
     AbstractReadService* readService = nullptr;
     HintService* hint = nullptr;
     WindowCommonService* windowService = nullptr;
+    CurrentStress currentStress;
+    std::unique_ptr<NoteDialogUIService> noteDialog;
+    std::unique_ptr<SelectMenuUIService> selectMenu;
+    std::unique_ptr<ImageSelectMenuUIService> imageMenu;
+    std::unique_ptr<StressUIService> stressUIService;
     TitleBar title;
     ReaderStyleSheets sheets;
 

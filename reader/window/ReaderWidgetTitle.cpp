@@ -1,6 +1,8 @@
 // The title bar, the window-state slots and the theme pass.
 #include "reader/window/ReaderWidget.h"
 
+#include "reader/window/NoteDialogUIService.h"
+
 #include "app/foundation/pixmap/PixmapService.h"
 #include "app/foundation/system/SystemService.h"
 #include "app/foundation/theme/PageStyle.h"
@@ -214,6 +216,7 @@ void ReaderWidget::updateTheme()
     if (!style) {
         return;
     }
+    noteDialog->updateTheme();
     const PageStyle& s = *style;
     sheets = ReaderStyleSheets::make(s);
     hint->setHintStyle(QStringLiteral(" QWidget { border:0px solid #DDDDDD; background:#FAFAFA; border-radius:5px; }"),

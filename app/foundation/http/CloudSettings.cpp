@@ -1,16 +1,13 @@
 #include "app/foundation/http/CloudSettings.h"
 
-#include "app/foundation/config/AppConfigService.h"
-#include "app/foundation/config/ConfigBaseService.h"
+#include "app/foundation/http/AppSettingsSnapshot.h"
 
 #include <QHostAddress>
-#include <QMutex>
 #include <QUrl>
 
 namespace {
 
 struct Values {
-    bool loaded = false;
     QString accessKey;
     QString secretKey;
     QString bucket;
@@ -18,16 +15,7 @@ struct Values {
     QString resourceBaseUrl;
 };
 
-QMutex mutex;
-Values values;
-
-void load(Values* v) {
-    *v = Values();
-    v->loaded = true;
-    const QString database = AppConfigService::getDatabasePath();
-    if (database.isEmpty()) return;
-    ConfigBaseService settings(database);
-    settings.reset(QStringLiteral("app"), QStringLiteral("appConfig"));
+void read(ConfigBaseService& settings, Values* v) {
     v->accessKey = settings.getStringValueByName(CloudSettings::AccessKeyKey);
     v->secretKey = settings.getStringValueByName(CloudSettings::SecretKeyKey);
     v->bucket = settings.getStringValueByName(CloudSettings::BucketKey);
@@ -37,11 +25,9 @@ void load(Values* v) {
         v->resourceBaseUrl += QLatin1Char('/');
 }
 
-Values current() {
-    QMutexLocker lock(&mutex);
-    if (!values.loaded) load(&values);
-    return values;
-}
+AppSettingsSnapshot<Values> snapshot(read);
+
+Values current() { return snapshot.current(); }
 
 }  // namespace
 
@@ -65,7 +51,4 @@ bool CloudSettings::isSecureAddress(const QString& url) {
            && (QHostAddress(address.host()).isLoopback() || address.host() == QLatin1String("localhost"));
 }
 
-void CloudSettings::reload() {
-    QMutexLocker lock(&mutex);
-    load(&values);
-}
+void CloudSettings::reload() { snapshot.reload(); }

@@ -1,11 +1,9 @@
 #include "app/foundation/http/NetworkSettings.h"
 
-#include "app/foundation/config/AppConfigService.h"
-#include "app/foundation/config/ConfigBaseService.h"
+#include "app/foundation/http/AppSettingsSnapshot.h"
 
 #include <QDebug>
 #include <QHostAddress>
-#include <QMutex>
 #include <QUrl>
 
 #include <algorithm>
@@ -13,7 +11,6 @@
 namespace {
 
 struct Values {
-    bool loaded = false;
     QString apiBaseUrl;
     QString signingString;
     int timeoutSeconds = NetworkSettings::DefaultTimeoutSeconds;
@@ -23,20 +20,9 @@ struct Values {
     int downloadLimitMiB = NetworkSettings::DefaultDownloadLimitMiB;
 };
 
-QMutex mutex;
-Values values;
-
-// Application settings (owner "app", group "appConfig"). Unset, there is no
-// address (nothing leaves the machine), no signing string and the default
-// bounds.
-void load(Values* v) {
-    *v = Values();
-    v->loaded = true;
-    const QString database = AppConfigService::getDatabasePath();
-    if (database.isEmpty()) return;
-
-    ConfigBaseService settings(database);
-    settings.reset(QStringLiteral("app"), QStringLiteral("appConfig"));
+// Unset, there is no address (nothing leaves the machine), no signing string
+// and the default bounds.
+void read(ConfigBaseService& settings, Values* v) {
     v->apiBaseUrl = settings.getStringValueByName(NetworkSettings::ApiBaseUrlKey);
     v->signingString = settings.getStringValueByName(NetworkSettings::SigningStringKey);
     auto positive = [&settings](const QString& key, int* value) {
@@ -56,11 +42,9 @@ void load(Values* v) {
         qWarning() << "API base address is plain http: requests and their tokens travel unencrypted";
 }
 
-Values current() {
-    QMutexLocker lock(&mutex);
-    if (!values.loaded) load(&values);
-    return values;
-}
+AppSettingsSnapshot<Values> snapshot(read);
+
+Values current() { return snapshot.current(); }
 
 }  // namespace
 
@@ -80,7 +64,4 @@ int NetworkSettings::downloadDeadlineMs() { return current().downloadDeadlineSec
 qint64 NetworkSettings::apiReplyLimitBytes() { return qint64(current().apiReplyLimitKiB) * 1024; }
 qint64 NetworkSettings::downloadLimitBytes() { return qint64(current().downloadLimitMiB) * 1024 * 1024; }
 
-void NetworkSettings::reload() {
-    QMutexLocker lock(&mutex);
-    load(&values);
-}
+void NetworkSettings::reload() { snapshot.reload(); }

@@ -63,9 +63,23 @@ public:
     virtual std::unique_ptr<Stress> addBookMark(bool left) = 0;
     // The bookmarks listed on that side; the caller deletes each through the store.
     virtual std::vector<TextStress*> deleteBookMark(bool left) = 0;
-    // Merges marks received from the note server. tableOnly: only the table
-    // is written, memory is left as it is. Safe from any thread.
-    virtual void mergeServerStresses(std::vector<std::unique_ptr<Stress>> received, bool tableOnly) = 0;
+    // How a received mark meets the mark this device holds at its start (in
+    // memory, or as an unsent deletion in the table). Received marks carry the
+    // server's id and update time; a mark the server confirms takes both.
+    enum class MergeRule {
+        // Marks fetched as changed elsewhere: one newer than the held mark's
+        // time replaces it; an older one leaves the local state, to be sent.
+        Fetch,
+        // The server's answer to a push, which echoes what it stored: a held
+        // mark still equal to it is confirmed (upload 1); one changed since the
+        // push was built stays unsent and goes with the next push.
+        PushReply,
+    };
+    // Merges marks received from the note server; records of type -1 are
+    // skipped. tableOnly: only the table is written, memory is left as it is.
+    // Safe from any thread.
+    virtual void mergeServerStresses(std::vector<std::unique_ptr<Stress>> received, MergeRule rule,
+                                     bool tableOnly) = 0;
     // Lets go of the reading facade and the shown page, for a store that is
     // handed over and outlives them: its marks leave the page's lists, and
     // from then on every operation works on memory and the tables alone (no

@@ -26,6 +26,14 @@ bool isNote(int type)
     return type == StressUnderline || type == StressHighlight || type == StressHighlightNote || type == StressWaveLine;
 }
 
+// Equal in everything a reader changes; id, sync state and time aside.
+bool sameMark(const Stress& a, const Stress& b)
+{
+    return a.stressType == b.stressType && a.dataType == b.dataType && a.content == b.content &&
+           a.commentcontent == b.commentcontent && a.color == b.color && a.background == b.background &&
+           a.textEnd->getCurrentNumber() == b.textEnd->getCurrentNumber() && a.deleted == b.deleted;
+}
+
 // Removes the first occurrence; false when there is none.
 template <typename T>
 bool eraseFirst(std::vector<T*>& list, const void* entry)
@@ -336,13 +344,14 @@ std::vector<TextStress*> StressServiceImpl::deleteBookMark(bool left)
     return listed;
 }
 
-void StressServiceImpl::mergeServerStresses(std::vector<std::unique_ptr<Stress>> received, bool tableOnly)
+void StressServiceImpl::mergeServerStresses(std::vector<std::unique_ptr<Stress>> received, MergeRule rule,
+                                            bool tableOnly)
 {
     {
         // A detached store shows no page: its lock alone guards its memory.
         QMutexLocker locker(&lock);
         if (service == nullptr || QThread::currentThread() == owner.thread()) {
-            merge(received, tableOnly);
+            merge(received, rule, tableOnly);
             return;
         }
     }
@@ -350,23 +359,49 @@ void StressServiceImpl::mergeServerStresses(std::vector<std::unique_ptr<Stress>>
     // it is dropped unrun, records and all, when the store goes first.
     auto holder = std::make_shared<std::vector<std::unique_ptr<Stress>>>(std::move(received));
     QMetaObject::invokeMethod(
-        &owner, [this, holder, tableOnly]() { merge(*holder, tableOnly); }, Qt::QueuedConnection);
+        &owner, [this, holder, rule, tableOnly]() { merge(*holder, rule, tableOnly); }, Qt::QueuedConnection);
 }
 
-void StressServiceImpl::merge(std::vector<std::unique_ptr<Stress>>& received, bool tableOnly)
+void StressServiceImpl::merge(std::vector<std::unique_ptr<Stress>>& received, MergeRule rule, bool tableOnly)
 {
+    // A mark deleted here and not yet sent lives in the table alone; it must
+    // not come back from an older copy on the server.
+    std::map<qint64, std::unique_ptr<Stress>> unsentDeletions;
+    for (std::unique_ptr<Stress>& row : loadStressNoneUpload(QString::fromStdString(bookId), userId)) {
+        if (row->deleted == 1) {
+            const qint64 n = row->getNumber();
+            unsentDeletions[n] = std::move(row);
+        }
+    }
     for (std::unique_ptr<Stress>& record : received) {
         if (record->stressType == StressNone) {
             continue;
         }
+        const qint64 n = record->getNumber();
+        TextStress* entry = getTextStress(n);
+        Stress* held = entry != nullptr ? entry->getStress() : nullptr;
+        if (held == nullptr) {
+            const auto deletion = unsentDeletions.find(n);
+            held = deletion == unsentDeletions.end() ? nullptr : deletion->second.get();
+        }
+        const bool same = held != nullptr && sameMark(*held, *record);
+        const bool theirs = held == nullptr || same ||
+                            (rule == MergeRule::Fetch && record->times > held->times);
+        if (!theirs) {
+            // Changed here since: it keeps its state and goes with the next
+            // push, under the id the server knows it by.
+            held->stressId = record->stressId;
+            updateStressToLocal(held);
+            continue;
+        }
         if (record->deleted == 1) {
-            if (!tableOnly) {
+            if (!tableOnly && entry != nullptr) {
                 deleteStressFromMemory(record.get());
             }
             deleteStressFromLocal(record.get());
-        } else if (TextStress* entry = getTextStress(record->getNumber())) {
-            Stress* held = entry->getStress();
-            held->commentcontent = record->commentcontent;
+        } else if (entry != nullptr) {
+            // In place: the window and the jobs may hold the record.
+            *held = *record;
             held->upload = 1;
             updateStressToLocal(held);
         } else {

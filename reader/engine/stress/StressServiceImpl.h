@@ -55,13 +55,13 @@ public:
     bool isExistBookMark(bool left) override;
     std::unique_ptr<Stress> addBookMark(bool left) override;
     std::vector<TextStress*> deleteBookMark(bool left) override;
-    void mergeServerStresses(std::vector<std::unique_ptr<Stress>> received, bool tableOnly) override;
+    void mergeServerStresses(std::vector<std::unique_ptr<Stress>> received, MergeRule rule, bool tableOnly) override;
     void detachFromReading() override;
 
 private:
     TextPage* side(bool left);
     void addTextStressToMemory(TextStress* entry, bool atFront);
-    void merge(std::vector<std::unique_ptr<Stress>>& received, bool tableOnly);
+    void merge(std::vector<std::unique_ptr<Stress>>& received, MergeRule rule, bool tableOnly);
 
     // Null once detached, like service: it belongs to the reading objects.
     Book* book;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/foundation/http/ReaderNetworkSettings.h"
 #include "app/foundation/theme/ThemeService.h"
 #include "app/foundation/window/Dialog.h"
 #include "core/foundation/model/Book.h"
@@ -69,7 +70,8 @@ public:
         config->setPageNum(options.pageNum);
         config->setReaderWindowSize(options.size);
         reader = ReaderDialogBuilder::open(book, std::move(config), &hub, &hub.user,
-                                           new SDKParaInfo(options.userId, "app", "key"),
+                                           new SDKParaInfo(options.userId, ReaderNetworkSettings::noteAppId(),
+                                                           ReaderNetworkSettings::noteAppKey()),
                                            QString::fromStdString(folder.file("cache")), QStringLiteral("WenQuanYi Micro Hei"));
         dialog = static_cast<Dialog*>(reader->window());
     }

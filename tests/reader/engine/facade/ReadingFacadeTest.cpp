@@ -258,7 +258,7 @@ TEST_F(ReadingFacadeTest, TheHandedOverStoreWorksAloneOnceTheFacadeWent)
     std::thread([&] {
         std::vector<std::unique_ptr<Stress>> received;
         received.push_back(stressRecord(StressWaveLine, number(0, 1, 8), number(0, 1, 9), 300, 6));
-        taken->mergeServerStresses(std::move(received), false);
+        taken->mergeServerStresses(std::move(received), StressService::MergeRule::Fetch, false);
     }).join();
     EXPECT_NE(nullptr, taken->getTextStress(number(0, 1, 8)));
     taken->clearStress();

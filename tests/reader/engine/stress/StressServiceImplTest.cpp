@@ -244,13 +244,14 @@ TEST_F(StressServiceImplTest, ServerMergeFromAPoolThreadRunsOnTheOwningThread)
     store->addStressToMemory(record(StressUnderline, number(0, 1, 8), number(0, 1, 9), 0, 11));
     std::thread pool([&] {
         std::vector<std::unique_ptr<Stress>> received;
-        received.push_back(record(StressHighlightNote, number(0, 1, 3), number(0, 1, 5), 0, 10));
+        // Changed elsewhere after the held marks' time: they take the server's state.
+        received.push_back(record(StressHighlightNote, number(0, 1, 3), number(0, 1, 5), 5, 10));
         received.back()->commentcontent = "from the server";
-        received.push_back(record(StressUnderline, number(0, 1, 8), number(0, 1, 9), 0, 11));
+        received.push_back(record(StressUnderline, number(0, 1, 8), number(0, 1, 9), 5, 11));
         received.back()->deleted = 1;
-        received.push_back(record(StressWaveLine, number(0, 2, 1), number(0, 2, 2), 0, 12));
-        received.push_back(record(StressNone, number(0, 2, 5), number(0, 2, 6), 0, 13));
-        store->mergeServerStresses(std::move(received), false);
+        received.push_back(record(StressWaveLine, number(0, 2, 1), number(0, 2, 2), 5, 12));
+        received.push_back(record(StressNone, number(0, 2, 5), number(0, 2, 6), 5, 13));
+        store->mergeServerStresses(std::move(received), StressService::MergeRule::Fetch, false);
     });
     pool.join();
     // Nothing changed until the owning thread ran the posted merge.
@@ -259,6 +260,7 @@ TEST_F(StressServiceImplTest, ServerMergeFromAPoolThreadRunsOnTheOwningThread)
     QCoreApplication::processEvents();
     EXPECT_EQ(2, store->textStressMemorySize());
     EXPECT_EQ("from the server", held->getStress()->commentcontent);
+    EXPECT_EQ(StressHighlightNote, held->getStress()->stressType);
     EXPECT_EQ(1, held->getStress()->upload);
     EXPECT_FALSE(store->isExistStress(number(0, 1, 8)));
     ASSERT_TRUE(store->isExistStress(number(0, 2, 1)));
@@ -269,7 +271,7 @@ TEST_F(StressServiceImplTest, ServerMergeFromAPoolThreadRunsOnTheOwningThread)
     StressQueryParameter parameter(&user, &bookId);
     QList<Stress*> rows;
     table.loadStresses(&parameter, &rows);
-    EXPECT_EQ(1, rows.size());  // the new wave line; the update found no row
+    EXPECT_EQ(1, rows.size());  // the new wave line; the updates found no row
     qDeleteAll(rows);
 }
 
@@ -277,10 +279,10 @@ TEST_F(StressServiceImplTest, MergeOfTheTableAloneLeavesMemoryAlone)
 {
     store->addStressToMemory(record(StressUnderline, number(0, 1, 8), number(0, 1, 9), 0, 11));
     std::vector<std::unique_ptr<Stress>> received;
-    received.push_back(record(StressUnderline, number(0, 1, 8), number(0, 1, 9), 0, 11));
+    received.push_back(record(StressUnderline, number(0, 1, 8), number(0, 1, 9), 5, 11));
     received.back()->deleted = 1;
-    received.push_back(record(StressWaveLine, number(0, 2, 1), number(0, 2, 2), 0, 12));
-    store->mergeServerStresses(std::move(received), true);
+    received.push_back(record(StressWaveLine, number(0, 2, 1), number(0, 2, 2), 5, 12));
+    store->mergeServerStresses(std::move(received), StressService::MergeRule::Fetch, true);
     EXPECT_TRUE(store->isExistStress(number(0, 1, 8)));
     EXPECT_FALSE(store->isExistStress(number(0, 2, 1)));
     // Stored as confirmed by the server, so nothing is left to send.
@@ -293,6 +295,77 @@ TEST_F(StressServiceImplTest, MergeOfTheTableAloneLeavesMemoryAlone)
     ASSERT_EQ(1, rows.size());
     EXPECT_EQ(number(0, 2, 1), rows.first()->getNumber());
     qDeleteAll(rows);
+}
+
+}  // namespace
+
+namespace {
+
+// One held mark (time 50, unsent or confirmed) meets one received copy.
+TEST_F(StressServiceImplTest, MergeRulesDecideBetweenTheHeldAndTheReceivedMark)
+{
+    enum class Held { Shown, UnsentDeletion };
+    struct Case {
+        const char* name;
+        Held held;
+        StressService::MergeRule rule;
+        qint64 receivedTime;
+        bool receivedEdited;   // another colour than the held mark
+        bool receivedDeleted;
+        bool keptLocal;        // the held state stays, unsent
+        bool gone;             // the mark leaves memory and table
+    } cases[] = {
+        {"fetch newer edit replaces", Held::Shown, StressService::MergeRule::Fetch, 60, true, false, false, false},
+        {"fetch older edit keeps the local one", Held::Shown, StressService::MergeRule::Fetch, 40, true, false, true, false},
+        {"fetch newer deletion removes", Held::Shown, StressService::MergeRule::Fetch, 60, false, true, false, true},
+        {"fetch equal copy confirms", Held::Shown, StressService::MergeRule::Fetch, 40, false, false, false, false},
+        {"push echo confirms", Held::Shown, StressService::MergeRule::PushReply, 60, false, false, false, false},
+        {"push echo of an older state keeps the edit", Held::Shown, StressService::MergeRule::PushReply, 60, true, false, true, false},
+        {"fetch older copy keeps an unsent deletion", Held::UnsentDeletion, StressService::MergeRule::Fetch, 40, false, false, true, false},
+        {"push echo of the deletion removes it", Held::UnsentDeletion, StressService::MergeRule::PushReply, 60, false, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store->clearStress();
+        StressDBService().deleteStressALL();
+        const qint64 start = number(0, 1, 3);
+        std::unique_ptr<Stress> local = record(StressHighlight, start, number(0, 1, 5), 50, 10);
+        local->background = "1";
+        if (c.held == Held::UnsentDeletion) {
+            local->deleted = 1;
+            ASSERT_TRUE(store->saveStressToLocal(local.get()));
+        } else {
+            ASSERT_TRUE(store->saveStressToLocal(local.get()));
+            store->addStressToMemory(std::move(local));
+        }
+        std::vector<std::unique_ptr<Stress>> received;
+        received.push_back(record(StressHighlight, start, number(0, 1, 5), c.receivedTime, 10));
+        received.back()->background = c.receivedEdited ? "4" : "1";
+        received.back()->deleted = c.receivedDeleted ? 1 : 0;
+        store->mergeServerStresses(std::move(received), c.rule, false);
+
+        const std::vector<std::unique_ptr<Stress>> unsent = store->loadStressNoneUpload("42", "7");
+        StressDBService table;
+        const std::string user = "7", bookId = "42";
+        StressQueryParameter parameter(&user, &bookId);
+        QList<Stress*> rows;
+        table.loadStresses(&parameter, &rows);
+        const bool inTable = !rows.isEmpty() || !unsent.empty();
+        qDeleteAll(rows);
+        if (c.gone) {
+            EXPECT_FALSE(store->isExistStress(start));
+            EXPECT_FALSE(inTable);
+            continue;
+        }
+        EXPECT_TRUE(inTable);
+        EXPECT_EQ(c.keptLocal ? 1u : 0u, unsent.size());
+        if (c.held == Held::Shown) {
+            ASSERT_TRUE(store->isExistStress(start));
+            const Stress* now = store->getTextStress(start)->getStress();
+            EXPECT_EQ(c.keptLocal || !c.receivedEdited ? "1" : "4", now->background);
+            EXPECT_EQ(c.keptLocal ? 0 : 1, now->upload);
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "app/foundation/http/ResultListener.h"
+
+#include <memory>
+
+class AbstractBusinessResultListener;
+
+// Hands the translation service's transport outcome to its TranslateService,
+// which it owns: destroying the listener after the report frees the service.
+class TranslateResultListener : public ResultListener {
+public:
+    explicit TranslateResultListener(AbstractBusinessResultListener* listener);
+    ~TranslateResultListener() override;
+
+    void onSuccess(QByteArray body) override;
+    // Code 0 with the error text up to its first zero byte.
+    void onFail(QByteArray error) override;
+    void onProgress(qint64, qint64) override {}
+
+private:
+    std::unique_ptr<AbstractBusinessResultListener> listener;
+};
