@@ -1,5 +1,6 @@
 #pragma once
 
+class QSplitter;
 class QWidget;
 
 // What the main-window hub asks of the left panel (user block, entries and
@@ -11,7 +12,7 @@ public:
     virtual ~LeftPanel() = default;
 
     // Builds the panel's widget inside the splitter (its parent).
-    virtual QWidget* initLeftWidget(QWidget* splitter) = 0;
+    virtual QWidget* initLeftWidget(QSplitter* splitter) = 0;
     virtual void updateTheme() = 0;
     virtual void clear() = 0;
     virtual void toUnLoginUI() = 0;
@@ -22,9 +23,9 @@ public:
     virtual void initCategoryUI() = 0;
     virtual void setRecentReadSelected(bool selected) = 0;
     virtual void setDefaultCategorySelected(bool selected) = 0;
-    virtual int getDefautCategoryId() = 0;
-    virtual bool recentReadISSelected() = 0;
-    virtual bool defaultCategoryISSelected() = 0;
+    virtual int getDefautCategoryId() const = 0;
+    virtual bool recentReadISSelected() const = 0;
+    virtual bool defaultCategoryISSelected() const = 0;
     // Negative when no category is selected.
-    virtual int getCurrentCategoryId() = 0;
+    virtual int getCurrentCategoryId() const = 0;
 };

@@ -4,10 +4,9 @@
 #include "app/foundation/config/ConfigBaseService.h"
 #include "app/foundation/http/CloudSettings.h"
 #include "app/foundation/http/NetworkSettings.h"
+#include "app/foundation/http/ReaderNetworkSettings.h"
 #include "shell/SiteAddress.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QUrl>
 
 bool ServerAddresses::pointAllAt(const QString& root) {
@@ -17,16 +16,19 @@ bool ServerAddresses::pointAllAt(const QString& root) {
     QString base = url.toString();
     while (base.endsWith(QLatin1Char('/'))) base.chop(1);
 
-    const QString database = AppConfigService::getDatabasePath();
-    QDir().mkpath(QFileInfo(database).absolutePath());
-    ConfigBaseService settings(database);
+    // Makes the user-only configuration folder and names its database.
+    AppConfigService folders;
+    ConfigBaseService settings(AppConfigService::getDatabasePath());
     settings.init();
     settings.reset(QStringLiteral("app"), QStringLiteral("appConfig"));
     settings.setStringValueByName(NetworkSettings::ApiBaseUrlKey, base + QStringLiteral("/app"));
     settings.setStringValueByName(CloudSettings::UploadHostKey, base + QStringLiteral("/upload"));
     settings.setStringValueByName(CloudSettings::ResourceBaseUrlKey, base + QStringLiteral("/resource/"));
     settings.setStringValueByName(SiteAddress::SiteBaseUrlKey, base + QStringLiteral("/site"));
+    settings.setStringValueByName(ReaderNetworkSettings::NoteBaseUrlKey, base + QStringLiteral("/note"));
+    settings.setStringValueByName(ReaderNetworkSettings::TranslationBaseUrlKey, base + QStringLiteral("/translate"));
     NetworkSettings::reload();
     CloudSettings::reload();
+    ReaderNetworkSettings::reload();
     return true;
 }

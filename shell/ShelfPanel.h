@@ -5,6 +5,7 @@
 class FileEntity;
 class QDialog;
 class QObject;
+class QSplitter;
 class QWidget;
 
 // What the main-window hub asks of the shelf: its widget, its two
@@ -16,7 +17,7 @@ public:
     virtual ~ShelfPanel() = default;
 
     // Builds the shelf's widget inside the splitter (its parent).
-    virtual QWidget* initFileShelfWidget(QWidget* splitter) = 0;
+    virtual QWidget* initFileShelfWidget(QSplitter* splitter) = 0;
     virtual void updateTheme() = 0;
     virtual void clear() = 0;
     virtual void toUnLoginUI() = 0;
@@ -30,7 +31,7 @@ public:
     virtual void clearFileSeachLineEditFocus() = 0;
     virtual void guestBooksToLoginUser() = 0;
 
-    virtual bool existOpenedFile() = 0;
+    virtual bool existOpenedFile() const = 0;
     virtual void saveCurrentOpenedReader(long long bookId, QDialog* dialog) = 0;
     virtual void removeCurrentOpenedReader(long long bookId) = 0;
 

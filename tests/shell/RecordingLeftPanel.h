@@ -2,6 +2,7 @@
 
 #include "shell/LeftPanel.h"
 
+#include <QSplitter>
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
@@ -17,7 +18,7 @@ public:
     bool defaultSelected = false;
     int currentCategoryId = 7;
 
-    QWidget* initLeftWidget(QWidget* splitter) override { return add("initLeftWidget"), new QWidget(splitter); }
+    QWidget* initLeftWidget(QSplitter* splitter) override { return add("initLeftWidget"), new QWidget(splitter); }
     void updateTheme() override { add("updateTheme"); }
     void clear() override { add("clear"); }
     void toUnLoginUI() override { add("toUnLoginUI"); }
@@ -34,13 +35,13 @@ public:
         add("setDefaultCategorySelected", selected);
         defaultSelected = selected;
     }
-    int getDefautCategoryId() override { return add("getDefautCategoryId"), defaultCategoryId; }
-    bool recentReadISSelected() override { return add("recentReadISSelected"), recentSelected; }
-    bool defaultCategoryISSelected() override { return add("defaultCategoryISSelected"), defaultSelected; }
-    int getCurrentCategoryId() override { return add("getCurrentCategoryId"), currentCategoryId; }
+    int getDefautCategoryId() const override { return add("getDefautCategoryId"), defaultCategoryId; }
+    bool recentReadISSelected() const override { return add("recentReadISSelected"), recentSelected; }
+    bool defaultCategoryISSelected() const override { return add("defaultCategoryISSelected"), defaultSelected; }
+    int getCurrentCategoryId() const override { return add("getCurrentCategoryId"), currentCategoryId; }
 
 private:
-    void add(const char* name, const QVariant& argument = {}) {
+    void add(const char* name, const QVariant& argument = {}) const {
         QString entry = QStringLiteral("left.") + QLatin1String(name);
         if (argument.isValid()) entry += QLatin1Char('(') + argument.toString() + QLatin1Char(')');
         log->append(entry);

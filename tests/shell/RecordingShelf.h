@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QMap>
+#include <QSplitter>
 #include <QStringList>
 #include <QWidget>
 
@@ -16,7 +17,7 @@ public:
     QMap<long long, QDialog*> opened;
     QStringList added;
 
-    QWidget* initFileShelfWidget(QWidget* splitter) override { return add("initFileShelfWidget"), new QWidget(splitter); }
+    QWidget* initFileShelfWidget(QSplitter* splitter) override { return add("initFileShelfWidget"), new QWidget(splitter); }
     void updateTheme() override { add("updateTheme"); }
     void clear() override { add("clear"); }
     void toUnLoginUI() override { add("toUnLoginUI"); }
@@ -29,7 +30,7 @@ public:
     void showDefaultCategoryBooks() override { add("showDefaultCategoryBooks"); }
     void clearFileSeachLineEditFocus() override { add("clearFileSeachLineEditFocus"); }
     void guestBooksToLoginUser() override { add("guestBooksToLoginUser"); }
-    bool existOpenedFile() override { return add("existOpenedFile"), !opened.isEmpty(); }
+    bool existOpenedFile() const override { return add("existOpenedFile"), !opened.isEmpty(); }
     void saveCurrentOpenedReader(long long bookId, QDialog* dialog) override {
         add("saveCurrentOpenedReader", bookId);
         opened.insert(bookId, dialog);
@@ -49,7 +50,7 @@ public:
     void uploadFile(FileEntity*) override { add("uploadFile"); }
 
 private:
-    void add(const char* name, const QVariant& argument = {}) {
+    void add(const char* name, const QVariant& argument = {}) const {
         QString entry = QStringLiteral("shelf.") + QLatin1String(name);
         if (argument.isValid()) entry += QLatin1Char('(') + argument.toString() + QLatin1Char(')');
         log->append(entry);
