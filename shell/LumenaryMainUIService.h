@@ -97,6 +97,7 @@ public:
     QWidget* leftWidgetOf() const { return leftWidget; }
     QWidget* shelfWidgetOf() const { return shelfWidget; }
     UserMainUIService* accountService() const { return account; }
+    ShelfPanel* shelfPanel() const { return shelf.get(); }
     AppCommonUIService* commonUI() const { return common; }
     bool syncRunning() const { return syncing; }
 
