@@ -31,7 +31,9 @@
 LumenaryMainUIService::LumenaryMainUIService(AppService* app, QWidget* mainWindow, QWidget* centralWidget,
                                              QObject* parent, MainPanels panels)
     : MainWindowHandler(parent), app(app), mainWindow(mainWindow), centralWidget(centralWidget),
-      panelMakers(std::move(panels)) {}
+      panelMakers(std::move(panels)),
+      // Ready before the panels are made: they may ask for the user.
+      userData(std::make_unique<UserDataService>(app->getQThreadPool(), app->getUserConfigService())) {}
 
 // The panels' widgets belong to the main window; the services go here.
 LumenaryMainUIService::~LumenaryMainUIService() {
@@ -50,7 +52,6 @@ void LumenaryMainUIService::init() {
     initWidgetAttribute();
     initMainUI();
     updateTheme();
-    userData = std::make_unique<UserDataService>(app->getQThreadPool(), app->getUserConfigService());
     account = new UserMainUIService(app, this);
     common = new AppCommonUIService(app->getFontName(), mainWindow);
     common->initLoading();
@@ -343,7 +344,10 @@ void LumenaryMainUIService::synDataFail(int code, QString message) {
     endSync();
     qDebug().noquote() << " synDataFail : " + message;
     if (code == 905) {
-        app->getUserConfigService()->saveUserExitStatus(true);
+        UserConfigService* settings = app->getUserConfigService();
+        // User info and categories ask at once: the second 905 finds the user signed out.
+        if (settings->getUserExitStatus()) return;
+        settings->saveUserExitStatus(true);
         initUserData();
     }
     showMessage(message);

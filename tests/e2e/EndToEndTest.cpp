@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -75,8 +74,10 @@ int runApplication(int phase, const QString& root, const QString& home, const QS
     return run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -2;
 }
 
+// The runs show real windows: an X display, and no other platform asked for.
 bool hasDisplay() {
-    return qEnvironmentVariableIsSet("DISPLAY") && QGuiApplication::platformName() == QLatin1String("xcb");
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    return qEnvironmentVariableIsSet("DISPLAY") && (platform.isEmpty() || platform == QLatin1String("xcb"));
 }
 
 }  // namespace
@@ -139,9 +140,8 @@ int main(int argc, char** argv) {
         QApplication app(argc, argv);
         return EndToEndRun::run(app, options);
     }
-    // The test itself needs only to know whether there is a display.
-    if (!qEnvironmentVariableIsSet("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    // The test itself shows nothing: it starts processes and reads a database.
+    QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

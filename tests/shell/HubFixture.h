@@ -5,9 +5,7 @@
 #include "shell/AppServiceBuilder.h"
 #include "shell/LumenaryMainUIService.h"
 #include "tests/account/session/SessionTestSupport.h"
-#include "tests/shell/RecordingLeftPanel.h"
-#include "tests/shell/RecordingShelf.h"
-#include "tests/shell/RecordingTitleBar.h"
+#include "tests/shell/RecordingPanels.h"
 #include "tests/support/qt/RecordingPresenter.h"
 
 #include <QMainWindow>
@@ -41,7 +39,7 @@ protected:
         window = std::make_unique<QMainWindow>();
         window->setCentralWidget(new QWidget(window.get()));
         hub = std::make_unique<LumenaryMainUIService>(services->appService(), window.get(), window->centralWidget(),
-                                                      nullptr, recordingPanels());
+                                                      nullptr, RecordingPanels{&log, &title, &left, &shelf}.makers());
         hub->init();
         log.clear();
     }
@@ -64,26 +62,6 @@ protected:
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
         }
-    }
-
-    MainPanels recordingPanels() {
-        MainPanels panels;
-        panels.title = [this](int, AppService*, MainWindowHandler*) {
-            auto made = std::make_unique<RecordingTitleBar>(&log);
-            title = made.get();
-            return std::unique_ptr<TitlePanel>(std::move(made));
-        };
-        panels.left = [this](AppService*, MainWindowHandler*) {
-            auto made = std::make_unique<RecordingLeftPanel>(&log);
-            left = made.get();
-            return std::unique_ptr<LeftPanel>(std::move(made));
-        };
-        panels.shelf = [this](AppService*, MainWindowHandler*) {
-            auto made = std::make_unique<RecordingShelf>(&log);
-            shelf = made.get();
-            return std::unique_ptr<ShelfPanel>(std::move(made));
-        };
-        return panels;
     }
 
     // The seeded user signs in as the newest row of the user table.

@@ -208,11 +208,8 @@ TEST(HubWindowsTest, ShadowMarginLeavesTheWindowSize) {
     QMainWindow window;
     window.setCentralWidget(new QWidget(&window));
     QStringList log;
-    MainPanels panels;
-    panels.title = [&](int, AppService*, MainWindowHandler*) { return std::make_unique<RecordingTitleBar>(&log); };
-    panels.left = [&](AppService*, MainWindowHandler*) { return std::make_unique<RecordingLeftPanel>(&log); };
-    panels.shelf = [&](AppService*, MainWindowHandler*) { return std::make_unique<RecordingShelf>(&log); };
-    LumenaryMainUIService hub(services.appService(), &window, window.centralWidget(), nullptr, std::move(panels));
+    LumenaryMainUIService hub(services.appService(), &window, window.centralWidget(), nullptr,
+                              RecordingPanels{&log}.makers());
     hub.init();
     window.resize(1000, 700);
     EXPECT_EQ(hub.getMainWindowSize(), QSize(990, 690));

@@ -3,9 +3,7 @@
 #include "shell/LumenaryMainUIService.h"
 #include "shell/MainWindow.h"
 #include "tests/app/foundation/http/HttpTestSupport.h"
-#include "tests/shell/RecordingLeftPanel.h"
-#include "tests/shell/RecordingShelf.h"
-#include "tests/shell/RecordingTitleBar.h"
+#include "tests/shell/RecordingPanels.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/RecordingPresenter.h"
 
@@ -38,15 +36,7 @@ protected:
     void SetUp() override {
         setenv("HOME", home.path().c_str(), 1);
         UserService::resetUser();
-        MainPanels panels;
-        panels.title = [this](int, AppService*, MainWindowHandler*) { return std::make_unique<RecordingTitleBar>(&log); };
-        panels.left = [this](AppService*, MainWindowHandler*) { return std::make_unique<RecordingLeftPanel>(&log); };
-        panels.shelf = [this](AppService*, MainWindowHandler*) {
-            auto made = std::make_unique<RecordingShelf>(&log);
-            shelf = made.get();
-            return std::unique_ptr<ShelfPanel>(std::move(made));
-        };
-        window = std::make_unique<MainWindow>(nullptr, std::move(panels));
+        window = std::make_unique<MainWindow>(nullptr, RecordingPanels{&log, nullptr, nullptr, &shelf}.makers());
     }
 
     void TearDown() override {

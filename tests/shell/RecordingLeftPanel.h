@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/shell/PanelCallLog.h"
 #include "shell/LeftPanel.h"
 
 #include <QSplitter>
@@ -41,11 +42,7 @@ public:
     int getCurrentCategoryId() const override { return add("getCurrentCategoryId"), currentCategoryId; }
 
 private:
-    void add(const char* name, const QVariant& argument = {}) const {
-        QString entry = QStringLiteral("left.") + QLatin1String(name);
-        if (argument.isValid()) entry += QLatin1Char('(') + argument.toString() + QLatin1Char(')');
-        log->append(entry);
-    }
+    void add(const char* name, const QVariant& argument = {}) const { logPanelCall(log, "left", name, argument); }
 
     QStringList* log;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/shell/PanelCallLog.h"
 #include "shell/ShelfPanel.h"
 
 #include <QDialog>
@@ -50,11 +51,7 @@ public:
     void uploadFile(FileEntity*) override { add("uploadFile"); }
 
 private:
-    void add(const char* name, const QVariant& argument = {}) const {
-        QString entry = QStringLiteral("shelf.") + QLatin1String(name);
-        if (argument.isValid()) entry += QLatin1Char('(') + argument.toString() + QLatin1Char(')');
-        log->append(entry);
-    }
+    void add(const char* name, const QVariant& argument = {}) const { logPanelCall(log, "shelf", name, argument); }
 
     QStringList* log;
 };

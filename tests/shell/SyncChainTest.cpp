@@ -79,13 +79,13 @@ TEST_F(SyncChainTest, SignedInUserSyncsInChainOrder) {
     EXPECT_TRUE(hub->introductionPanel()->isHidden());
     EXPECT_EQ(hub->commonUI()->loadingCount(), 0);
 
+    // User info runs beside the chain; each step of the chain follows the one before.
     const std::vector<std::string> paths = dataPaths();
     ASSERT_EQ(paths.size(), 5u);
-    EXPECT_LT(indexOf(paths, kUserInfo), 2);
-    EXPECT_LT(indexOf(paths, kCategorySync), 2);
-    EXPECT_EQ(indexOf(paths, kBookSync), 2);
-    EXPECT_EQ(indexOf(paths, kRecent), 3);
-    EXPECT_EQ(indexOf(paths, kPositions), 4);
+    EXPECT_GE(indexOf(paths, kUserInfo), 0);
+    EXPECT_LT(indexOf(paths, kCategorySync), indexOf(paths, kBookSync));
+    EXPECT_LT(indexOf(paths, kBookSync), indexOf(paths, kRecent));
+    EXPECT_LT(indexOf(paths, kRecent), indexOf(paths, kPositions));
 
     const QStringList expectedOrder = {"left.toLoginUI", "shelf.toLoginUI", "shelf.showDefaultCategoryBooks",
                                        "shelf.clearFileSeachLineEditFocus", "left.clearCategoryUI",
@@ -175,6 +175,20 @@ TEST_F(SyncChainTest, SignedOutByTheUserInfo) {
     EXPECT_TRUE(services->appService()->getUserConfigService()->getUserExitStatus());
     waitForChainEnd();
     QThreadPool::globalInstance()->waitForDone();
+}
+
+// A token the server no longer knows fails user info and categories alike:
+// one sign-out, one message.
+TEST_F(SyncChainTest, TwoSignOutsAtOnceAreOne) {
+    server->scriptFault(kUserInfo, standin::Fault::status(905, "登录已过期"));
+    server->scriptFault(kCategorySync, standin::Fault::status(905, "登录已过期"));
+    storeSignedInUser();
+    reloadUserData();
+    ASSERT_TRUE(waitFor([&] { return log.contains("shelf.showGuestFiles"); }));
+    waitForChainEnd();
+    settle();
+    EXPECT_EQ(log.count("shelf.showGuestFiles"), 1);
+    EXPECT_EQ(presenter.shown.size(), 1);
 }
 
 TEST_F(SyncChainTest, BookSyncFailureStopsTheChain) {
