@@ -156,6 +156,8 @@ void FileShelfUIService::startMind(FileEntity* item, FileOperationStatus status)
     MindDialogBuilder::open(item, status, LibraryPathGuard::bookFilePath(item->bookPath), services);
 }
 
+QList<long long> FileShelfUIService::openedReaderIds() const { return openedReaderMap.keys(); }
+
 bool FileShelfUIService::raiseOpenedReader(qint64 bookId) {
     QDialog* dialog = openedReaderMap.value(bookId);
     if (!dialog) return false;

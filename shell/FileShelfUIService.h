@@ -101,6 +101,7 @@ public:
 
     // The open-window list, by book id.
     bool existOpenedFile() const;
+    QList<long long> openedReaderIds() const;
     void saveCurrentOpenedReader(qint64 bookId, QDialog* dialog);
     // Forgets the id and deletes its dialog from the event loop.
     void removeCurrentOpenedReader(qint64 bookId);

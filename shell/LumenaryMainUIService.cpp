@@ -49,6 +49,7 @@ void LumenaryMainUIService::init() {
     title = panelMakers.title(TitleHeight, app, this);
     left = panelMakers.left(app, this);
     shelf = panelMakers.shelf(app, this);
+    title->setOpenBookIds([this] { return shelf->openedReaderIds(); });
     initWidgetAttribute();
     initMainUI();
     updateTheme();

@@ -32,6 +32,8 @@ public:
     virtual void guestBooksToLoginUser() = 0;
 
     virtual bool existOpenedFile() const = 0;
+    // The ids of the registered windows.
+    virtual QList<long long> openedReaderIds() const = 0;
     virtual void saveCurrentOpenedReader(long long bookId, QDialog* dialog) = 0;
     virtual void removeCurrentOpenedReader(long long bookId) = 0;
 

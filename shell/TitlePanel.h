@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QList>
+
+#include <functional>
+
 class QWidget;
 
 // What the main-window hub asks of the title bar: its widget, its
@@ -15,4 +19,6 @@ public:
     virtual void toUnLogin() = 0;
     // Shows the indicator of a message for the user.
     virtual void showMessage() = 0;
+    // The ids of the open books, whose parse caches a cache clear keeps.
+    virtual void setOpenBookIds(std::function<QList<long long>()> source) = 0;
 };

@@ -106,6 +106,8 @@ TEST_F(HubTest, AnswersComeFromTheirOwner) {
     QDialog dialog;
     hub->saveCurrentOpenedReader(4, &dialog);
     EXPECT_TRUE(hub->existOpenedFile());
+    // The title bar's cache clear keeps the caches of the open books.
+    EXPECT_EQ(title->openBookIds(), QList<long long>{4});
 
     // The guest keeps no positions.
     hub->saveReaderPosition(77, 4);

@@ -32,6 +32,7 @@ public:
     void clearFileSeachLineEditFocus() override { add("clearFileSeachLineEditFocus"); }
     void guestBooksToLoginUser() override { add("guestBooksToLoginUser"); }
     bool existOpenedFile() const override { return add("existOpenedFile"), !opened.isEmpty(); }
+    QList<long long> openedReaderIds() const override { return opened.keys(); }
     void saveCurrentOpenedReader(long long bookId, QDialog* dialog) override {
         add("saveCurrentOpenedReader", bookId);
         opened.insert(bookId, dialog);

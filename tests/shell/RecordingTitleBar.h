@@ -19,6 +19,9 @@ public:
     void updateTheme() override { log->append(QStringLiteral("title.updateTheme")); }
     void toUnLogin() override { log->append(QStringLiteral("title.toUnLogin")); }
     void showMessage() override { log->append(QStringLiteral("title.showMessage")); }
+    void setOpenBookIds(std::function<QList<long long>()> source) override { openBookIds = std::move(source); }
+
+    std::function<QList<long long>()> openBookIds;
 
 private:
     QStringList* log;
