@@ -8,8 +8,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <type_traits>
+#include <vector>
+
+// The value below which the share (0 to 1) of the values lie, by the nearest rank; 0 for none.
+inline double percentile(std::vector<double> values, double share)
+{
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<std::size_t>(share * (values.size() - 1) + 0.5))];
+}
 
 // A reading area of 1000 x 800 with text size 18, as a desktop window.
 inline void setBenchArea(ReadAreaConfig& area)

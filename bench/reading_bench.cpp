@@ -333,14 +333,6 @@ struct Turns {
     char firstBroken[240] = {0};
 };
 
-double percentile(std::vector<double> values, double share)
-{
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t at = std::min(values.size() - 1, static_cast<std::size_t>(share * (values.size() - 1) + 0.5));
-    return values[at];
-}
-
 // Checks a shown side against the contract.
 void checkSide(OpenedBook& opened, PageContract& contract, const PageIndexHandle& page, const TextPage* side,
                Turns& turns)

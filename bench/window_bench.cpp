@@ -15,6 +15,7 @@
 #include "app/foundation/config/ConfigBaseService.h"
 #include "app/foundation/log/QTLogService.h"
 #include "app/foundation/window/Dialog.h"
+#include "bench/BenchSupport.h"
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/Position.h"
 #include "reader/engine/api/AbstractReadService.h"
@@ -100,13 +101,6 @@ struct Window {
     QPointer<QWidget> dialog;
     int pagesReady = 0;
 };
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<size_t>(p * (values.size() - 1) + 0.5))];
-}
 
 void report(const char* what, double value, double bar)
 {

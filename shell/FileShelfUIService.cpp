@@ -62,6 +62,8 @@ QWidget* FileShelfUIService::initFileShelfWidget(QSplitter* splitter) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     panel->installEventFilter(this);
+    // A redraw still pending when the window goes has no grid to draw.
+    connect(panel, &QObject::destroyed, resizeTimer, &QTimer::stop);
 
     contentTitle = makeContentAreaTitle();
     layout->addWidget(contentTitle, 0, 0);
@@ -264,9 +266,9 @@ bool FileShelfUIService::eventFilter(QObject* watched, QEvent* event) {
 
 void FileShelfUIService::bookShelfResize(const QSize& size) {
     if (isGuest() || !isLoginUI) return;
-    const int height = size.height() - contentTitle->height();
-    shelfGrid->setFixedWidth(size.width());
-    scroll->setFixedSize(size.width(), height);
+    // Only the height is fixed: a fixed width would become the pane's minimum,
+    // and the splitter could never make the pane narrower again.
+    scroll->setFixedHeight(size.height() - contentTitle->height());
     resizeTimer->start();
 }
 

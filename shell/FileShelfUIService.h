@@ -194,7 +194,7 @@ private:
     // Frees the job's item list; true when the job ran under the loading animation.
     bool releaseImport(QObject* job);
     void setTransferStatus(FileEntity* book, int status);
-    // The clipboard and the confirmations go through the installed presenter.
+    // Asks "真的删除吗 ?" through the installed presenter; true for yes.
     static bool confirmDelete();
 
     QThreadPool* pool;

@@ -43,8 +43,8 @@ void ShelfCoverCache::prefetch(const QString& coverPath, QSize size) {
         const QImage image = decode(coverPath, size);
         // The cache itself is only touched on its own thread.
         QMetaObject::invokeMethod(
-            self.data(), [self, coverPath, size, image] {
-                if (self) self->arrived(coverPath, size, image);
+            self.data(), [self, coverPath, size, image]() mutable {
+                if (self) self->arrived(coverPath, size, std::move(image));
             },
             Qt::QueuedConnection);
     });
@@ -54,15 +54,16 @@ bool ShelfCoverCache::failed(const QString& coverPath, QSize size) const {
     return failures.contains(keyOf(coverPath, size));
 }
 
-void ShelfCoverCache::arrived(const QString& coverPath, QSize size, const QImage& image) {
+void ShelfCoverCache::arrived(const QString& coverPath, QSize size, QImage image) {
     const QString key = keyOf(coverPath, size);
     running.remove(key);
     if (image.isNull()) {
         failures.insert(key);
         return;
     }
-    auto* pixmap = new QPixmap(QPixmap::fromImage(image));
     const int cost = image.sizeInBytes() > CacheBytes ? CacheBytes : static_cast<int>(image.sizeInBytes());
+    // Moved in: the pixmap takes the decoded pixels over without a copy.
+    auto* pixmap = new QPixmap(QPixmap::fromImage(std::move(image)));
     covers.insert(key, pixmap, cost);
     emit coverReady(coverPath);
 }

@@ -48,7 +48,7 @@ private:
     static QString keyOf(const QString& coverPath, QSize size);
     // Any thread: the cover read and scaled; null when refused or unreadable.
     static QImage decode(const QString& coverPath, QSize size);
-    void arrived(const QString& coverPath, QSize size, const QImage& image);
+    void arrived(const QString& coverPath, QSize size, QImage image);
 
     QThreadPool readers;
     QCache<QString, QPixmap> covers;

@@ -7,6 +7,9 @@
 #include <QEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 const QSize CoverSize(150, 200);
@@ -26,12 +29,12 @@ void ShelfGrid::showItems(const QList<FileEntity*>& shown, int width) {
     for (FileEntity* item : shown) items.append(item);
     grid = ShelfGridGeometry(items.size(), width);
     setFixedHeight(grid.height());
-    updateVisible();
+    place(true);
 }
 
 void ShelfGrid::clear(bool deleteTiles) {
     items.clear();
-    grid = ShelfGridGeometry(0, grid.count() ? width() : 0);
+    grid = ShelfGridGeometry(0, width());
     setFixedHeight(ShelfGridGeometry::EmptyHeight);
     bound.clear();
     for (ShelfTile* tile : tiles) {
@@ -52,14 +55,32 @@ ShelfTile* ShelfGrid::tileOf(int bookId) const {
 QList<ShelfTile*> ShelfGrid::boundTiles() const { return bound.values(); }
 
 ShelfTile* ShelfGrid::takeSpareTile(QList<ShelfTile*>* spare) {
-    if (!spare->isEmpty()) return spare->takeLast();
+    return spare->isEmpty() ? makeTile() : spare->takeLast();
+}
+
+ShelfTile* ShelfGrid::makeTile() {
     auto* tile = new ShelfTile(family, covers, this);
     tiles.append(tile);
     emit tileCreated(tile);
     return tile;
 }
 
-void ShelfGrid::updateVisible() {
+int ShelfGrid::poolTarget() const {
+    // The rows of a screen, one partly shown, and one beyond each edge.
+    const int rows = scroll->viewport()->height() / ShelfGridGeometry::TileHeight + 3;
+    return std::min(grid.count(), rows * grid.columns());
+}
+
+void ShelfGrid::growPool() {
+    growing = tiles.size() < poolTarget();
+    if (!growing) return;
+    makeTile()->bind(nullptr);
+    QTimer::singleShot(0, this, &ShelfGrid::growPool);
+}
+
+void ShelfGrid::updateVisible() { place(false); }
+
+void ShelfGrid::place(bool refresh) {
     const int top = scroll->verticalScrollBar()->value();
     const int height = scroll->viewport()->height();
     // A row beyond each edge has its tiles already; a screen beyond each edge its covers.
@@ -72,8 +93,13 @@ void ShelfGrid::updateVisible() {
     for (int index = first; index < last; ++index) {
         const FileEntity* item = items.at(index).data();
         if (!item) continue;
-        if (ShelfTile* tile = bound.take(item)) kept.insert(item, tile);
-        else unbound.append(index);
+        if (ShelfTile* tile = bound.take(item)) {
+            // A redraw follows a change of the item: show it as it is now.
+            if (refresh) tile->bind(items.at(index).data());
+            kept.insert(item, tile);
+        } else {
+            unbound.append(index);
+        }
     }
     QList<ShelfTile*> spare;
     for (ShelfTile* tile : tiles)
@@ -89,6 +115,11 @@ void ShelfGrid::updateVisible() {
     bound = kept;
     for (int index = first; index < last; ++index)
         if (ShelfTile* tile = bound.value(items.at(index).data())) tile->move(grid.tilePosition(index));
+
+    if (!growing && tiles.size() < poolTarget()) {
+        growing = true;
+        QTimer::singleShot(0, this, &ShelfGrid::growPool);
+    }
 
     int aheadFirst = 0;
     int aheadLast = 0;

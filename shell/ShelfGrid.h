@@ -43,14 +43,21 @@ signals:
     void tileCreated(ShelfTile* tile);
 
 public slots:
-    // Binds and places the tiles of the rows near the viewport.
+    // Binds and places the tiles of the rows near the viewport (after a scroll).
     void updateVisible();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // With refresh, tiles that keep their item show its current state again.
+    void place(bool refresh);
     ShelfTile* takeSpareTile(QList<ShelfTile*>* spare);
+    ShelfTile* makeTile();
+    // Makes spare tiles one at a time while the event loop is idle, up to
+    // what scrolling binds, so that no scroll step has to make any.
+    void growPool();
+    int poolTarget() const;
     void coverArrived(const QString& coverPath);
 
     QString family;
@@ -60,4 +67,5 @@ private:
     ShelfGridGeometry grid{0, 0};
     QList<ShelfTile*> tiles;
     QHash<const FileEntity*, ShelfTile*> bound;
+    bool growing = false;
 };

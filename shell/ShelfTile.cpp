@@ -16,7 +16,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
-#include <QVBoxLayout>
 
 namespace {
 const QSize CoverSize(150, 200);
@@ -24,6 +23,8 @@ const QString Radius = QStringLiteral("10");
 constexpr int ShadowBlur = 10;
 constexpr int NameWidth = 420;
 constexpr int CentredNameWidth = 134;
+constexpr int RowWidth = 110;
+constexpr int RowHeight = 20;
 
 const char* const MenuStyle =
     " QMenu { background-color: white; border: 1px solid white; }  QMenu::item { background-color: transparent; "
@@ -81,15 +82,13 @@ QFont ShelfTile::font(int pixelSize) const {
 }
 
 void ShelfTile::build() {
+    // Fixed geometry without layouts: a tile is bound again at every scroll
+    // step, and a layout would be activated again each time.
     setFixedSize(160, 290);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
-
     coverLabel = new BookWholeWidget(this, nullptr);
-    coverLabel->setFixedSize(CoverSize);
+    coverLabel->setGeometry(QRect(QPoint(0, 0), CoverSize));
     name = new LabelWidget(qint64(0), this);
-    name->setFixedHeight(70);
+    name->setGeometry(0, CoverSize.height() + 10, width(), 70);
     name->setStyleSheet(" QLabel { border:none;padding:0px;background:transparent; color:#342d25; }");
     name->setTextFormat(Qt::PlainText);
     name->setWordWrap(true);
@@ -98,80 +97,59 @@ void ShelfTile::build() {
         if (entity && entity->bookId != FileUIService::PlaceholderBookId)
             emit nameDoubleClicked(entity->bookId, widget, event);
     });
-    layout->addWidget(coverLabel);
-    layout->addWidget(name);
-    layout->addStretch();
 
-    auto* coverLayout = new QVBoxLayout(coverLabel);
-    coverLayout->setContentsMargins(0, 0, 0, 0);
-    coverLayout->setSpacing(0);
     tileButton = new Button(coverLabel);
-    tileButton->setFixedSize(CoverSize);
+    tileButton->setGeometry(coverLabel->rect());
     tileButton->setStyleSheet(" QPushButton { background:transparent; border:none; }");
     tileButton->getPopMenu()->setStyleSheet(MenuStyle);
     tileButton->installEventFilter(this);
     coverLabel->watch(tileButton);
-    coverLayout->addWidget(tileButton);
     connect(tileButton, &QPushButton::clicked, this, [this] {
         if (entity) emit clicked(entity);
     });
 
-    auto* buttonLayout = new QVBoxLayout(tileButton);
-    buttonLayout->setContentsMargins(10, 0, 10, 5);
-    buttonLayout->setSpacing(0);
-    // The transfer row: one of its widgets at a time, and a failed transfer's
-    // text over its retry button.
-    auto* row = new QWidget(tileButton);
-    row->setFixedWidth(130);
-    row->setStyleSheet("QWidget { background:transparent;}");
-    auto* rowLayout = new QVBoxLayout(row);
-    rowLayout->setContentsMargins(0, 0, 0, 0);
-    rowLayout->setSpacing(4);
-
-    progress = new QProgressBar(row);
+    // The transfer row at the foot of the cover: one of these at a time, or a
+    // failed transfer's text over its retry button.
+    progress = new QProgressBar(tileButton);
     progress->setOrientation(Qt::Horizontal);
     progress->setRange(0, 100);
-    progress->setFixedSize(CoverSize.width() - 40, 20);
     progress->setStyleSheet("QProgressBar { background:black; padding:0px; text-align: center; border-radius:" + Radius
                             + "px; border:none; background: none;}QProgressBar::chunk { border-radius:" + Radius
                             + "px; border:0px solid black; background:#1ca1ca;  }");
-    progress->hide();
-    rowLayout->addWidget(progress, 0, Qt::AlignHCenter | Qt::AlignBottom);
 
-    status = new QLabel(QStringLiteral("未上传"), row);
+    status = new QLabel(QStringLiteral("未上传"), tileButton);
     status->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     status->setFont(font(14));
     status->setStyleSheet("QLabel { color: white; background-color:rgba(74, 73, 76, 180); border: 0px solid  #313133; "
                           "border-radius: " + Radius + "px; }");
-    status->setFixedSize(110, 20);
-    status->hide();
-    rowLayout->addWidget(status, 0, Qt::AlignHCenter);
 
-    downLoad = new Button(row);
+    downLoad = new Button(tileButton);
     downLoad->setText(QStringLiteral("下 载"));
     downLoad->setFont(font(14));
     downLoad->setStyleSheet("QPushButton { color: white; background-color:#2EBE60; border: 0px solid #313133; "
                             "border-radius: " + Radius + "px; }");
-    downLoad->setFixedSize(110, 20);
-    downLoad->hide();
-    rowLayout->addWidget(downLoad, 0, Qt::AlignHCenter);
     connect(downLoad, &QPushButton::clicked, this, [this] {
         if (entity) emit downLoadClicked(entity);
     });
 
-    upLoad = new Button(row);
+    upLoad = new Button(tileButton);
     upLoad->setText(QStringLiteral("上 传"));
-    upLoad->setFixedSize(110, 20);
     upLoad->setStyleSheet("QPushButton { color: white; background-color:#5A7BEF; border: 0px solid  #313133; "
                           "border-radius: " + Radius + "px;  }");
-    upLoad->hide();
-    rowLayout->addWidget(upLoad, 0, Qt::AlignHCenter | Qt::AlignBottom);
     connect(upLoad, &QPushButton::clicked, this, [this] {
         if (entity) emit upLoadClicked(entity);
     });
 
-    buttonLayout->addStretch();
-    buttonLayout->addWidget(row, 0, Qt::AlignHCenter | Qt::AlignBottom);
+    for (QWidget* widget : std::initializer_list<QWidget*>{progress, status, downLoad, upLoad}) {
+        widget->setGeometry(rowSlot(0));
+        widget->hide();
+    }
+}
+
+QRect ShelfTile::rowSlot(int fromBottom) {
+    // 110 x 20, centred, 5 pixels above the cover's foot; slots 24 pixels apart.
+    const int bottom = CoverSize.height() - 5;
+    return {(CoverSize.width() - RowWidth) / 2, bottom - RowHeight - fromBottom * (RowHeight + 4), RowWidth, RowHeight};
 }
 
 void ShelfTile::bind(FileEntity* item) {
@@ -215,7 +193,7 @@ QString ShelfTile::geteElidedText(const QFont& font, const QString& text, int wi
 void ShelfTile::setName() {
     const bool addTile = entity->bookId == FileUIService::PlaceholderBookId;
     const QString shown = addTile ? QString() : geteElidedText(name->font(), entity->bookName, NameWidth);
-    name->setText(shown);
+    if (name->text() != shown) name->setText(shown);
     const bool narrow = QFontMetrics(name->font()).horizontalAdvance(shown) <= CentredNameWidth;
     name->setAlignment(narrow ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
     // A tool tip is rich text when it looks like it: escaped, a name shows as written.
@@ -271,6 +249,9 @@ void ShelfTile::showStatus() {
     case 7: status->setText(QStringLiteral("下载失败")); break;
     default: return;
     }
+    // A failure's text stands over the retry button.
+    const int state = entity->transferStatus;
+    status->setGeometry(rowSlot(state == 4 || state == 7 ? 1 : 0));
     status->show();
 }
 

@@ -71,6 +71,8 @@ protected:
 
 private:
     void build();
+    // The place of a transfer-row widget, counted from the cover's foot.
+    static QRect rowSlot(int fromBottom);
     void setPicture();
     void setName();
     void setTransferRow();

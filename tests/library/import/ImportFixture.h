@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/foundation/config/ConfigBaseService.h"
 #include "app/foundation/hook/QTFSManager.h"
+#include "app/foundation/http/CloudSettings.h"
 #include "tests/library/request/RequestFixture.h"
 #include "tests/support/ZipFixture.h"
 
@@ -30,6 +32,20 @@ protected:
         file.open(QIODevice::WriteOnly);
         file.write(bytes);
         return path;
+    }
+    // Points the cloud-storage kit (key pair, bucket, upload host) and the
+    // resource host at the stand-in; another secret key makes uploads fail.
+    void useCloudStandIn(const QString& secretKey) {
+        const standin::StandInServer::Options defaults;
+        ConfigBaseService settings(AppConfigService::getDatabasePath());
+        settings.init();
+        settings.reset(QStringLiteral("app"), QStringLiteral("appConfig"));
+        settings.setStringValueByName(CloudSettings::AccessKeyKey, QString::fromStdString(defaults.kitAccessKey));
+        settings.setStringValueByName(CloudSettings::SecretKeyKey, secretKey);
+        settings.setStringValueByName(CloudSettings::BucketKey, QString::fromStdString(defaults.bucket));
+        settings.setStringValueByName(CloudSettings::UploadHostKey, QString::fromStdString(server->uploadBase()));
+        settings.setStringValueByName(CloudSettings::ResourceBaseUrlKey, QString::fromStdString(server->resourceBase()));
+        CloudSettings::reload();
     }
     QString libraryFile(const QString& relative) const { return library.path() + QStringLiteral("/") + relative; }
     static QByteArray read(const QString& path) {

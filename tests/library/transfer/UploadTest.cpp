@@ -1,6 +1,4 @@
 #include "account/user/UserService.h"
-#include "app/foundation/config/ConfigBaseService.h"
-#include "app/foundation/http/CloudSettings.h"
 #include "app/foundation/record/User.h"
 #include "library/request/FileEntityService.h"
 #include "library/transfer/FileStorageService.h"
@@ -16,8 +14,7 @@ protected:
     void SetUp() override {
         ImportFixture::SetUp();
         Qiniu_Global_Init(-1);
-        const standin::StandInServer::Options defaults;
-        setKit(QString::fromStdString(defaults.kitSecretKey));
+        useCloudStandIn(QString::fromStdString(standin::StandInServer::Options().kitSecretKey));
         UserService::USER->userId = QString::number(user.uid);
         UserService::USER->userToken = token;
     }
@@ -27,17 +24,6 @@ protected:
         UserService::USER->userId = User::NoneLoginUserId;
         UserService::USER->userToken.clear();
         ImportFixture::TearDown();
-    }
-    void setKit(const QString& secretKey) {
-        const standin::StandInServer::Options defaults;
-        ConfigBaseService settings(AppConfigService::getDatabasePath());
-        settings.init();
-        settings.reset(QStringLiteral("app"), QStringLiteral("appConfig"));
-        settings.setStringValueByName(CloudSettings::AccessKeyKey, QString::fromStdString(defaults.kitAccessKey));
-        settings.setStringValueByName(CloudSettings::SecretKeyKey, secretKey);
-        settings.setStringValueByName(CloudSettings::BucketKey, QString::fromStdString(defaults.bucket));
-        settings.setStringValueByName(CloudSettings::UploadHostKey, QString::fromStdString(server->uploadBase()));
-        CloudSettings::reload();
     }
     // A library book of the given bytes, known to the server under a new id.
     FileEntity* shelfBook(const QByteArray& bytes) {
@@ -143,7 +129,7 @@ TEST_F(UploadTest, NewFileGoesUpInBlocksThenIsConfirmed) {
 }
 
 TEST_F(UploadTest, KitFailureEndsWithoutConfirm) {
-    setKit("WrongSecretKey000000000000000000000000000");
+    useCloudStandIn("WrongSecretKey000000000000000000000000000");
     FileEntity* entity = shelfBook("refused book");
     server->clearRequestLog();
     const Outcome outcome = upload(entity);

@@ -4,6 +4,7 @@
 #include "app/foundation/record/User.h"
 #include "hub/AppService.h"
 #include "library/cache/FileUIService.h"
+#include "library/request/FileEntityService.h"
 #include "shell/FileShelfUIService.h"
 #include "shell/ShelfGrid.h"
 #include "shell/ShelfTile.h"
@@ -41,9 +42,10 @@ protected:
         shelf = std::make_unique<FileShelfUIService>(services.get(), &hub);
         panel = shelf->initFileShelfWidget(splitter.get());
         shelf->updateTheme();
-        shelf->toLoginUI();
         splitter->show();
         QCoreApplication::processEvents();
+        // From here on a resize of the pane redraws the selected category.
+        shelf->toLoginUI();
     }
     void TearDown() override {
         pool.waitForDone();
@@ -73,7 +75,7 @@ protected:
 
     // A signed-in user's item in the caches.
     FileEntity* cached(int bookId, const QString& name, int type = 5, int categoryId = 1, int isDownLoad = 1,
-                       int isUpLoad = 1) {
+                       int isUpLoad = 1, const QString& md5FileName = QString()) {
         auto* item = new FileEntity();
         item->userId = hub.user.userId;
         item->bookId = bookId;
@@ -82,7 +84,27 @@ protected:
         item->categoryId = categoryId;
         item->isDownLoad = isDownLoad;
         item->isUpLoad = isUpLoad;
+        item->md5FileName = md5FileName;
         FileUIService::addToCache(item, false);
+        return item;
+    }
+    // A book of the user with its library file, its row and its record on the
+    // server, in category 2.
+    FileEntity* serverBook(const QString& name, const QByteArray& bytes, int type = 6,
+                           const QString& fileName = QString(), int isUpLoad = 1) {
+        const QString file = fileName.isEmpty() ? md5(bytes) + (type == 6 ? ".txt" : ".epub") : fileName;
+        QFile out(libraryFile("reader/bp/" + file));
+        out.open(QIODevice::WriteOnly);
+        out.write(bytes);
+        out.close();
+        standin::BookSeed seed;
+        seed.bookName = name.toStdString();
+        seed.fileType = type;
+        seed.bookPath = ("reader/bp//" + file).toStdString();
+        seed.md5FileName = md5(bytes).toStdString();
+        FileEntity* item = cached(int(server->createBook(user.uid, seed)), name, type, 2, 1, isUpLoad, md5(bytes));
+        item->bookPath = "reader/bp//" + file;
+        FileEntityService::saveBook(item);
         return item;
     }
     QList<FileEntity*>* group(int categoryId) const {

@@ -324,6 +324,12 @@ TEST_F(ShelfPanelTest, ScrollingBindsFewTilesAndRedrawsKeepThem) {
     ShelfTile* kept = tile(100 * columns + 1);
     shelf->showUserFileShelf(2);
     EXPECT_EQ(tile(100 * columns + 1), kept);
+    // Spare tiles are made while idle; scrolling on then makes none.
+    QTest::qWait(200);
+    const int pool = grid->tileCount();
+    for (int screen = 1; screen <= 5; ++screen)
+        shelf->scrollArea()->verticalScrollBar()->setValue(290 * 100 + screen * shelf->scrollArea()->viewport()->height());
+    EXPECT_EQ(grid->tileCount(), pool);
 }
 
 TEST_F(ShelfPanelTest, ResizeRedrawsOnceForTheSignedInUserOnly) {

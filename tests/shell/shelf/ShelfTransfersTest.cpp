@@ -1,7 +1,4 @@
-#include "app/foundation/config/ConfigBaseService.h"
-#include "app/foundation/http/CloudSettings.h"
 #include "app/foundation/widget/Button.h"
-#include "library/request/FileEntityService.h"
 #include "platform/cloudkit/CloudKit.h"
 #include "platform/cloudkit/CloudKitTesting.h"
 #include "tests/shell/shelf/ShelfFixture.h"
@@ -17,8 +14,7 @@ protected:
         ShelfFixture::SetUp();
         Qiniu_Global_Init(-1);
         CloudKit_SetBlockSize(1024);
-        const standin::StandInServer::Options defaults;
-        setKit(QString::fromStdString(defaults.kitSecretKey));
+        useCloudStandIn(QString::fromStdString(standin::StandInServer::Options().kitSecretKey));
         hub.user.usedSize = 1;
         hub.user.totalSize = 1024 * 1024 * 1024;
         hub.currentCategoryId = 2;
@@ -29,35 +25,9 @@ protected:
         ShelfFixture::TearDown();
         Qiniu_Global_Cleanup();
     }
-    void setKit(const QString& secretKey) {
-        const standin::StandInServer::Options defaults;
-        ConfigBaseService settings(AppConfigService::getDatabasePath());
-        settings.init();
-        settings.reset(QStringLiteral("app"), QStringLiteral("appConfig"));
-        settings.setStringValueByName(CloudSettings::AccessKeyKey, QString::fromStdString(defaults.kitAccessKey));
-        settings.setStringValueByName(CloudSettings::SecretKeyKey, secretKey);
-        settings.setStringValueByName(CloudSettings::BucketKey, QString::fromStdString(defaults.bucket));
-        settings.setStringValueByName(CloudSettings::UploadHostKey, QString::fromStdString(server->uploadBase()));
-        settings.setStringValueByName(CloudSettings::ResourceBaseUrlKey,
-                                      QString::fromStdString(server->resourceBase()));
-        CloudSettings::reload();
-    }
-    // A book in the library folder and on the server, shown in category 2.
+    // A book in the library folder and on the server (not yet in cloud storage), shown in category 2.
     FileEntity* localBook(const QByteArray& bytes, const QString& fileName = QString(), int type = 5) {
-        const QString name = fileName.isEmpty() ? md5(bytes) + ".epub" : fileName;
-        QFile file(libraryFile("reader/bp/" + name));
-        file.open(QIODevice::WriteOnly);
-        file.write(bytes);
-        file.close();
-        standin::BookSeed seed;
-        seed.bookName = "Local book";
-        seed.bookPath = ("reader/bp//" + name).toStdString();
-        seed.md5FileName = md5(bytes).toStdString();
-        FileEntity* item = cached(int(server->createBook(user.uid, seed)), "Local book", type, 2, 1, 0);
-        item->bookPath = "reader/bp//" + name;
-        item->md5FileName = md5(bytes);
-        FileEntityService::saveBook(item);
-        return item;
+        return serverBook("Local book", bytes, type, fileName, 0);
     }
     std::vector<std::string> apiPaths() const {
         std::vector<std::string> paths;
@@ -79,7 +49,9 @@ TEST_F(ShelfTransfersTest, UploadShowsWaitingThenProgressThenDone) {
     ASSERT_FALSE(shown->upLoadButton()->isHidden());
     QList<int> moving;
     QObject::connect(shown->progressBar(), &QProgressBar::valueChanged, shelf.get(),
-                     [&](int) { moving << item->transferStatus; });
+                     [&](int value) {
+                         if (value > 0) moving << item->transferStatus;
+                     });
     shelf->upLoad(item);
     EXPECT_TRUE(shown->upLoadButton()->isHidden());
     ASSERT_TRUE(waitFor([&] { return item->transferStatus == 2; }));
@@ -95,7 +67,7 @@ TEST_F(ShelfTransfersTest, UploadShowsWaitingThenProgressThenDone) {
 }
 
 TEST_F(ShelfTransfersTest, FailedUploadKeepsItsTextAndOffersTheButtonAgain) {
-    setKit("WrongSecretKey000000000000000000000000000");
+    useCloudStandIn("WrongSecretKey000000000000000000000000000");
     FileEntity* item = localBook("refused");
     shelf->showUserFileShelf(2);
     shelf->uploadFile(item);
@@ -104,6 +76,8 @@ TEST_F(ShelfTransfersTest, FailedUploadKeepsItsTextAndOffersTheButtonAgain) {
     EXPECT_EQ(shown->statusLabel()->text(), QStringLiteral("上传失败"));
     EXPECT_FALSE(shown->statusLabel()->isHidden());
     EXPECT_FALSE(shown->upLoadButton()->isHidden());
+    // The text stands over the button, not on it.
+    EXPECT_LE(shown->statusLabel()->geometry().bottom(), shown->upLoadButton()->geometry().top());
     EXPECT_TRUE(shown->progressBar()->isHidden());
     ASSERT_EQ(messages().size(), 1);
     EXPECT_FALSE(messages().first().isEmpty());
@@ -150,7 +124,9 @@ TEST_F(ShelfTransfersTest, DownloadShowsWaitingThenProgressThenRedraws) {
     ASSERT_FALSE(shown->downLoadButton()->isHidden());
     QList<int> moving;
     QObject::connect(shown->progressBar(), &QProgressBar::valueChanged, shelf.get(),
-                     [&](int) { moving << item->transferStatus; });
+                     [&](int value) {
+                         if (value > 0) moving << item->transferStatus;
+                     });
     hub.calls.clear();
     shelf->downLoad(item);
     EXPECT_EQ(item->transferStatus, 6);

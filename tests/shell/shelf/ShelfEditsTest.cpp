@@ -1,0 +1,140 @@
+#include "app/foundation/widget/Button.h"
+#include "app/foundation/widget/LabelWidget.h"
+#include "app/foundation/widget/TextEdit.h"
+#include "library/import/BookGuestBookService.h"
+#include "shell/FileNameEidtService.h"
+#include "tests/shell/shelf/ShelfFixture.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+// Renames, deletions and copies against the stand-in server.
+class ShelfEditsTest : public ShelfFixture {
+protected:
+    void rename(FileEntity* item, const QString& name) {
+        FileNameEidtService* popup = shelf->renamePopup();
+        shelf->fileNameDoubleClick(item->bookId, nullptr, nullptr);
+        ASSERT_TRUE(popup->popup()->isVisible());
+        popup->textEdit()->setPlainText(name);
+        popup->okButton()->click();
+        // The hub forwards its updateFile to the shelf.
+        if (!hub.callsOf("updateFile").isEmpty()) shelf->updateFile(item);
+    }
+};
+
+TEST_F(ShelfEditsTest, RenameUnchangedNewAndRefused) {
+    FileEntity* item = serverBook("Old name", "rename me");
+    shelf->showUserFileShelf(2);
+    FileNameEidtService* popup = shelf->renamePopup();
+
+    rename(item, "Old name");
+    EXPECT_FALSE(popup->popup()->isVisible());
+    EXPECT_TRUE(hub.callsOf("updateFile").isEmpty());
+    EXPECT_TRUE(hub.callsOf("startLoading").isEmpty());
+
+    const QString longName = QString(60, QLatin1Char('N'));
+    rename(item, longName);
+    EXPECT_EQ(tile(item->bookId)->nameLabel()->text(), longName);  // in full until the next redraw
+    EXPECT_EQ(hub.callsOf("startLoading").size(), 1);
+    ASSERT_TRUE(waitFor([&] { return hub.callsOf("stopLoading").size() == 1; }));
+    EXPECT_EQ(item->bookName, longName);
+    EXPECT_TRUE(messages().isEmpty());
+
+    hub.calls.clear();
+    server->scriptFault("/api/book/v1/edit", standin::Fault::status(1001, "no renaming today", 1));
+    rename(item, "Refused name");
+    EXPECT_EQ(tile(item->bookId)->nameLabel()->text(), QStringLiteral("Refused name"));
+    ASSERT_TRUE(waitFor([&] { return hub.callsOf("stopLoading").size() == 1; }));
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("no renaming today")});
+    EXPECT_EQ(item->bookName, longName);
+    EXPECT_NE(tile(item->bookId)->nameLabel()->text(), QStringLiteral("Refused name"));
+}
+
+TEST_F(ShelfEditsTest, RenamePopupDoesNotOpenForAGuestItem) {
+    signOut();
+    shelf->showGuestFiles();
+    shelf->renamePopup()->show(nullptr, -11);
+    shelf->fileNameDoubleClick(-11, nullptr, nullptr);
+    EXPECT_FALSE(shelf->renamePopup()->popup()->isVisible());
+}
+
+TEST_F(ShelfEditsTest, DeleteTable) {
+    FileEntity* everywhere = serverBook("Everywhere", "delete everywhere");
+    FileEntity* kept = serverBook("Kept", "answer no");
+    hub.currentCategoryId = 2;
+    hub.recent = {kept, everywhere};
+    shelf->showUserFileShelf(2);
+
+    presenter.answerYes = false;
+    shelf->deleteBook(kept);
+    shelf->deleteLocalBook(kept);
+    EXPECT_TRUE(hub.callsOf("startLoading").isEmpty());
+    EXPECT_EQ(FileUIService::FileEBookMap->value(kept->bookId), kept);
+
+    presenter.answerYes = true;
+    QPointer<FileEntity> gone(everywhere);
+    const int goneId = everywhere->bookId;
+    shelf->deleteBook(everywhere);
+    ASSERT_TRUE(waitFor([&] { return hub.callsOf("stopLoading").size() == 1; }));
+    EXPECT_EQ(hub.callsOf("removeRecentRead").size(), 1);
+    EXPECT_EQ(hub.callsOf("updateUserStoreInfo").size(), 1);
+    EXPECT_FALSE(FileUIService::FileEBookMap->contains(goneId));
+    EXPECT_FALSE(shownIds().contains(goneId));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(gone);
+    EXPECT_TRUE(messages().isEmpty());
+
+    // Deleting here a book that is also in the cloud leaves it to download.
+    hub.calls.clear();
+    shelf->deleteLocalBook(kept);
+    ASSERT_TRUE(waitFor([&] { return hub.callsOf("stopLoading").size() == 1; }));
+    EXPECT_EQ(FileUIService::FileEBookMap->value(kept->bookId), kept);
+    EXPECT_EQ(kept->isDownLoad, 0);
+    EXPECT_FALSE(tile(kept->bookId)->downLoadButton()->isHidden());
+
+    // A failure says why; the book stays.
+    hub.calls.clear();
+    server->scriptFault("/api/book/v1/del", standin::Fault::status(1001, "cannot delete", 1));
+    shelf->deleteBook(kept);
+    ASSERT_TRUE(waitFor([&] { return hub.callsOf("stopLoading").size() == 1; }));
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("cannot delete")});
+    EXPECT_EQ(FileUIService::FileEBookMap->value(kept->bookId), kept);
+}
+
+TEST_F(ShelfEditsTest, GuestDeletes) {
+    signOut();
+    shelf->showGuestFiles();
+    shelf->addBooks({source("guest.txt", "a guest book")});
+    ASSERT_TRUE(waitFor([&] { return FileUIService::GuestBookList->size() == 2; }));
+    FileEntity* guest = FileUIService::GuestBookList->first();
+    presenter.answerYes = true;
+    shelf->deleteBook(guest);
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("登录注册后才能操作 ！")});
+    shelf->deleteLocalBook(guest);
+    EXPECT_EQ(FileUIService::GuestBookList->size(), 1);
+    EXPECT_EQ(shownIds(), QList<int>{FileUIService::PlaceholderBookId});
+    EXPECT_TRUE(hub.callsOf("startLoading").isEmpty());
+}
+
+TEST_F(ShelfEditsTest, CopyPutsTheLibraryFileOnTheClipboard) {
+    FileEntity* item = serverBook("Copied", "copy me");
+    shelf->copyFile(item);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data);
+    ASSERT_EQ(data->urls().size(), 1);
+    EXPECT_EQ(data->urls().first(), QUrl::fromLocalFile(FileUIService::libraryFilePath(item)));
+    EXPECT_TRUE(data->urls().first().isLocalFile());
+    ASSERT_EQ(presenter.shown.size(), 1);
+    EXPECT_EQ(presenter.shown.first().title, QStringLiteral("分享(复制)"));
+    EXPECT_EQ(presenter.shown.first().text, QStringLiteral("文件已复制, 可任意处粘贴 !!"));
+
+    // A path that leads out of the library is never copied.
+    FileEntity* outside = cached(99, "outside", 6, 2);
+    outside->bookPath = "../../../etc/passwd";
+    QGuiApplication::clipboard()->clear();
+    shelf->copyFile(outside);
+    EXPECT_EQ(presenter.shown.size(), 1);
+    const QMimeData* after = QGuiApplication::clipboard()->mimeData();
+    EXPECT_TRUE(!after || after->urls().isEmpty());
+}
