@@ -185,6 +185,8 @@ QWidget* LeftUIService::makeUserBlock() {
     name->addWidget(memberLabel, 0, Qt::AlignRight);
     upgradeButton = Button::makeToolButton(QSize(60, 16), QStringLiteral("upgradeButton"), QString());
     upgradeButton.label->setText(QStringLiteral("升级会员"));
+    // Small enough for its four characters to fit the 60 pixels.
+    upgradeButton.label->setFont(uiFont(11));
     upgradeButton.label->setAlignment(Qt::AlignCenter);
     upgradeButton.button->setStyleSheet(
         QStringLiteral(" QPushButton { background:#FCC015; color:#FFF; border-radius:4px; } "));
@@ -399,26 +401,20 @@ void LeftUIService::updateUserStoreInfo() {
 
 // ---- the two entries ------------------------------------------------------
 
+void LeftUIService::markEntries(bool recent, bool defaultCategory) {
+    recentReadSelected = recent;
+    defaultCategorySelected = defaultCategory;
+    recentEntry.textLabel->setStyleSheet(recent ? entrySelectedStyle : entryStyle);
+    defaultEntry.textLabel->setStyleSheet(defaultCategory ? entrySelectedStyle : entryStyle);
+}
+
+// At most one entry is selected: selecting one unselects the other.
 void LeftUIService::setRecentReadSelected(bool selected) {
-    recentReadSelected = selected;
-    if (selected) {
-        recentEntry.textLabel->setStyleSheet(entrySelectedStyle);
-        defaultCategorySelected = false;
-        defaultEntry.textLabel->setStyleSheet(entryStyle);
-    } else {
-        recentEntry.textLabel->setStyleSheet(entryStyle);
-    }
+    markEntries(selected, !selected && defaultCategorySelected);
 }
 
 void LeftUIService::setDefaultCategorySelected(bool selected) {
-    defaultCategorySelected = selected;
-    if (selected) {
-        defaultEntry.textLabel->setStyleSheet(entrySelectedStyle);
-        recentReadSelected = false;
-        recentEntry.textLabel->setStyleSheet(entryStyle);
-    } else {
-        defaultEntry.textLabel->setStyleSheet(entryStyle);
-    }
+    markEntries(!selected && recentReadSelected, selected);
 }
 
 bool LeftUIService::recentReadISSelected() const { return recentReadSelected; }
@@ -427,21 +423,15 @@ bool LeftUIService::defaultCategoryISSelected() const { return defaultCategorySe
 
 int LeftUIService::getDefautCategoryId() const { return Category::defaultCategoryId; }
 
-void LeftUIService::selectEntry(bool recent) {
-    recentReadSelected = recent;
-    defaultCategorySelected = !recent;
-    recentEntry.textLabel->setStyleSheet(recent ? entrySelectedStyle : entryStyle);
-    defaultEntry.textLabel->setStyleSheet(recent ? entryStyle : entrySelectedStyle);
-    categoryTree->setCurrentItem(nullptr);
-}
-
 void LeftUIService::showUserRecentBookShelf() {
-    selectEntry(true);
+    markEntries(true, false);
+    categoryTree->setCurrentItem(nullptr);
     hub->showUserRecentBookShelf();
 }
 
 void LeftUIService::showUserDefaultCategoryBookShelf() {
-    selectEntry(false);
+    markEntries(false, true);
+    categoryTree->setCurrentItem(nullptr);
     hub->showDefaultCategoryBooks();
 }
 
@@ -622,10 +612,7 @@ void LeftUIService::doubleClick(QString, qint64, QWidget*, QMouseEvent*) {
 void LeftUIService::itemPressedSlot(QTreeWidgetItem* item, int) {
     if (item == nullptr) return;
     if (item->childCount() > 0) item->setExpanded(!item->isExpanded());
-    recentReadSelected = false;
-    defaultCategorySelected = false;
-    recentEntry.textLabel->setStyleSheet(entryStyle);
-    defaultEntry.textLabel->setStyleSheet(entryStyle);
+    markEntries(false, false);
     categoryTree->setStyleSheet(treeStyle + tooltipStyle);
     hub->showUserFileShelf(item->type());
 }
@@ -853,7 +840,9 @@ void LeftUIService::categoryModify(QTreeWidgetItem* item, int) {
 }
 
 bool LeftUIService::startCommit(bool checkFocus) {
-    if (checkFocus && categoryNameEdit->hasFocus()) return false;
+    // A hidden editor has nothing to commit: hiding it takes its focus away,
+    // and the editingFinished that follows must not commit the edit twice.
+    if (!categoryNameEdit->isVisible() || (checkFocus && categoryNameEdit->hasFocus())) return false;
     QMutexLocker lock(&categoryEditMutex);
     if (categoryEditing) return false;
     categoryEditing = true;
@@ -981,7 +970,10 @@ void LeftUIService::categoryModifyFinish(Category*) {
 void LeftUIService::categoryModifyFail(Category* category, QString) {
     hub->stopLoading();
     categoryEditing = false;
-    if (QTreeWidgetItem* item = categoryItemMap->value(category->categoryId)) item->setText(0, category->categoryName);
+    // A sign-out meanwhile has freed the cached category: nothing to restore.
+    if (CategoryUIService::CategoryMap->values().contains(category))
+        if (QTreeWidgetItem* item = categoryItemMap->value(category->categoryId))
+            item->setText(0, category->categoryName);
     hub->showMessage(QStringLiteral("分类修改失败!!"));
 }
 

@@ -135,7 +135,8 @@ private:
     void initCategoryTree(QWidget* container);
     QFont uiFont(int pixelSize) const;
     bool isGuest();
-    void selectEntry(bool recent);
+    // Both flags and both entries' looks.
+    void markEntries(bool recent, bool defaultCategory);
     QTreeWidgetItem* makeCategoryItem(const Category* category, QTreeWidgetItem* parent);
     void openEditor(QTreeWidgetItem* item, const QRect& geometry);
     bool refuseWhilePlaceholder(QTreeWidgetItem* item);

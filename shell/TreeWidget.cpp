@@ -14,6 +14,8 @@ TreeWidget::TreeWidget(TreeWidgetInterface* treeInterface, QWidget* parent)
     : QTreeWidget(parent), treeInterface(treeInterface) {
     setDragEnabled(true);
     setAcceptDrops(true);
+    // Drops arrive at the viewport, which the view's flag does not cover.
+    viewport()->setAcceptDrops(true);
 }
 
 void TreeWidget::mousePressEvent(QMouseEvent* event) {

@@ -7,8 +7,8 @@
 #include "tests/app/foundation/http/HttpTestSupport.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/RecordingPresenter.h"
+#include "tests/support/qt/UrlRecorder.h"
 
-#include <QDesktopServices>
 #include <QDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,13 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls.append(url); }
-};
 
 // The check against a stand-in server whose upgrade record the case sets;
 // the browser is a recorder.
@@ -50,12 +43,8 @@ protected:
         configureNetwork(QString::fromStdString(server->apiBase()), kSigning, 30);
         setSite(QString::fromStdString(server->siteBase()));
         appUrl = QString::fromStdString(server->resourceBase()) + "Lumenary-setup.bin";
-        QDesktopServices::setUrlHandler("http", &browser, "open");
-        QDesktopServices::setUrlHandler("https", &browser, "open");
     }
     void TearDown() override {
-        QDesktopServices::unsetUrlHandler("http");
-        QDesktopServices::unsetUrlHandler("https");
         configureNetwork({}, {}, 0);
         setSite({});
     }
@@ -163,4 +152,3 @@ TEST_F(UpgradeCheckTest, TheDownloadPageOpensOnlyForAnHttpSite) {
     EXPECT_TRUE(browser.urls.isEmpty());
 }
 
-#include "UpgradeCheckTest.moc"
