@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -168,38 +169,78 @@ void MindNodeFileService::makeMindNode(const QJsonObject& object, MindNode* node
     }
 }
 
-QJsonObject MindNodeFileService::makeJsonObject(const MindNode* node) {
-    QJsonObject object;
-    object.insert("nd", node->id);
-    object.insert("t", node->text);
-    if (node->type != 1) object.insert("type", node->type);
-    if (node->number >= 0) object.insert("number", node->number);
-    if (!node->content.isEmpty()) object.insert("content", node->content);
-    if (!node->note.isEmpty()) object.insert("note", node->note);
-    object.insert("x", node->rect.left());
-    object.insert("y", node->rect.top());
-    object.insert("w", node->rect.width());
-    object.insert("h", node->rect.height());
-    if (node->orientation != MindNode::Right) object.insert("o", node->orientation);
-    if (node->state != 2) object.insert("s", node->state);
-    if (!node->expand) object.insert("expand", false);
-    object.insert("l", lineStyleObject(node->lineStyle));
-    if (!node->nodeStyle->allDefault()) object.insert("n", nodeStyleObject(node->nodeStyle));
-    if (node->children) {
-        QJsonArray children;
-        for (const MindNode* child : *node->children) children.append(makeJsonObject(child));
-        object.insert("c", children);
+struct MindNodeFileService::NodeValues {
+    qint64 id;
+    QString text;
+    int type;
+    qint64 number;
+    QString content;
+    QString note;
+    QRect rect;
+    int orientation;
+    int state;
+    bool expand;
+    QJsonObject line;
+    // Empty when the style is all default.
+    QJsonObject style;
+    bool hasChildren;
+    std::vector<NodeValues> children;
+
+    explicit NodeValues(const MindNode* node)
+        : id(node->id),
+          text(node->text),
+          type(node->type),
+          number(node->number),
+          content(node->content),
+          note(node->note),
+          rect(node->rect),
+          orientation(node->orientation),
+          state(node->state),
+          expand(node->expand),
+          line(lineStyleObject(node->lineStyle)),
+          style(node->nodeStyle->allDefault() ? QJsonObject() : nodeStyleObject(node->nodeStyle)),
+          hasChildren(node->children != nullptr) {
+        if (!node->children) return;
+        children.reserve(node->children->size());
+        for (const MindNode* child : *node->children) children.emplace_back(child);
     }
-    return object;
-}
+
+    QJsonObject json() const {
+        QJsonObject object;
+        object.insert("nd", id);
+        object.insert("t", text);
+        if (type != 1) object.insert("type", type);
+        if (number >= 0) object.insert("number", number);
+        if (!content.isEmpty()) object.insert("content", content);
+        if (!note.isEmpty()) object.insert("note", note);
+        object.insert("x", rect.left());
+        object.insert("y", rect.top());
+        object.insert("w", rect.width());
+        object.insert("h", rect.height());
+        if (orientation != MindNode::Right) object.insert("o", orientation);
+        if (state != 2) object.insert("s", state);
+        if (!expand) object.insert("expand", false);
+        object.insert("l", line);
+        if (!style.isEmpty()) object.insert("n", style);
+        if (hasChildren) {
+            QJsonArray array;
+            for (const NodeValues& child : children) array.append(child.json());
+            object.insert("c", array);
+        }
+        return object;
+    }
+};
+
+QJsonObject MindNodeFileService::makeJsonObject(const MindNode* node) { return NodeValues(node).json(); }
 
 MindNodeFileService::Snapshot MindNodeFileService::makeSnapshot() {
-    return {QJsonDocument(makeJsonObject(root)).toJson(QJsonDocument::Indented), ++snapshots};
+    return {std::make_shared<const NodeValues>(root), ++snapshots};
 }
 
 bool MindNodeFileService::writeSnapshot(const Snapshot& snapshot, QString* error) {
     QMutexLocker lock(&writeMutex);
     if (snapshot.generation < written) return true;
+    const QByteArray text = QJsonDocument(snapshot.map->json()).toJson(QJsonDocument::Indented);
 
     // The archive is built in memory first: nothing on disk changes until it is complete.
     QBuffer buffer;
@@ -212,7 +253,7 @@ bool MindNodeFileService::writeSnapshot(const Snapshot& snapshot, QString* error
         info.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                             QFileDevice::ReadGroup | QFileDevice::ReadOther);
         built = entry.open(QIODevice::WriteOnly, info, nullptr, 0, Z_DEFLATED, Z_DEFAULT_COMPRESSION) &&
-                entry.write(snapshot.text) == snapshot.text.size();
+                entry.write(text) == text.size();
         entry.close();
         built = built && entry.getZipError() == ZIP_OK;
         zip.close();

@@ -7,6 +7,7 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <memory>
 
 class MindNode;
 
@@ -16,9 +17,14 @@ class MindNode;
 // archive replaces the old one atomically, so a failed save keeps the old map.
 class MindNodeFileService {
 public:
-    // The JSON of the map taken at one moment, in the order the moments came.
+    // What the file keeps of one node and its subtree, copied from the map.
+    struct NodeValues;
+
+    // The map taken at one moment, in the order the moments came: a copy of
+    // its values (texts are shared, not copied), from which the writer makes
+    // the JSON off the thread that edits the map.
     struct Snapshot {
-        QByteArray text;
+        std::shared_ptr<const NodeValues> map;
         qint64 generation = 0;
     };
 
@@ -37,7 +43,7 @@ public:
     static void makeMindNode(const QJsonObject& object, MindNode* node);
 
     static QJsonObject makeJsonObject(const MindNode* node);
-    // Takes the map's JSON; on the thread that edits the map.
+    // Takes the map's values; on the thread that edits the map.
     Snapshot makeSnapshot();
     // Writes a snapshot into the archive; safe on a worker thread while the map is edited.
     // A snapshot older than one already written is skipped, so saves never go back in time.

@@ -206,21 +206,31 @@ QStringList MindNodeUIService::getRootMindNodeStyle(bool selected) {
     return {outer, inner};
 }
 
+bool MindNodeUIService::fitsOneLine(const QString& text, const QLabel* label) {
+    const QFontMetrics metrics(label->font());
+    const int width = label->width();
+    // A text is never narrower than its start: once a start fills the label the
+    // rest need not be measured, and an edited text is a long HTML document.
+    for (int n = std::max(width / 4, 1); n < text.size(); n *= 4) {
+        if (metrics.boundingRect(text.left(n)).width() >= width) return false;
+    }
+    return metrics.boundingRect(text).width() < width;
+}
+
 QLabel* MindNodeUIService::updateLabel(qint64 id, bool visible, const QString& text) {
     QLabel* label = nodeLabels.value(id, nullptr);
     if (!label) return nullptr;
     const QString shown = SafeRichText::forDisplay(text);
     label->setText(shown);
     // Markup counts too, so an edited (HTML) text is aligned left.
-    const int width = QFontMetrics(label->font()).boundingRect(text).width();
-    label->setAlignment(width < label->width() ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+    label->setAlignment(fitsOneLine(text, label) ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
     if (id == mindNodeService->getMindNodeRoot()->id && rootTextLabel) {
         label->setAlignment(Qt::AlignCenter);
         rootTextLabel->setAlignment(Qt::AlignCenter);
         rootTextLabel->setText(shown);
     }
+    // A node's label keeps its node's fixed size: no size hint to compute.
     label->setWordWrap(true);
-    label->adjustSize();
     label->setVisible(visible);
     return label;
 }
@@ -836,6 +846,14 @@ void MindNodeUIService::paintNodeLine(MindNode* node, QPainter* painter) {
     if (node->parentId == -1) return;
     const MindNode* parent = mindNodeService->getMindNodeByNodeId(node->parentId);
     if (!parent) return;
+    const NodeLineGeometry line = NodeLineGeometry::make(node, parent);
+    // A line outside the part being painted would cost its stroke and show nothing.
+    const int margin = node->lineStyle->thickness;
+    const QRect bounds = QPolygon({line.start, line.end, line.control1, line.control2, line.underlineFrom,
+                                   line.underlineTo})
+                             .boundingRect()
+                             .adjusted(-margin, -margin, margin, margin);
+    if (painter->hasClipping() && !painter->clipBoundingRect().intersects(bounds)) return;
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->setRenderHint(QPainter::Qt4CompatiblePainting);
@@ -848,7 +866,6 @@ void MindNodeUIService::paintNodeLine(MindNode* node, QPainter* painter) {
     pen.setCapStyle(Qt::RoundCap);
     pen.setWidth(node->lineStyle->thickness);
     painter->setPen(pen);
-    const NodeLineGeometry line = NodeLineGeometry::make(node, parent);
     painter->drawPath(line.curve());
     painter->drawLine(line.underlineFrom, line.underlineTo);
 }

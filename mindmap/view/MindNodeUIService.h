@@ -125,6 +125,8 @@ private:
     bool nextBranchGoesRight() const;
     // Lowers the branch counter that the next branch of the root would raise.
     void lowerBranchCounter();
+    // True when the text, markup included, is narrower than the label.
+    static bool fitsOneLine(const QString& text, const QLabel* label);
     // The current theme, or a theme without colours when the window has none.
     const PageStyle& theme() const;
 

@@ -34,10 +34,21 @@ void cleanFrame(QTextFrame* frame) {
     for (QTextFrame* child : frame->childFrames()) cleanFrame(child);
 }
 
+// Every way rich text names a resource (an image's src, a background, a CSS
+// url() or @import, a linked sheet's href) spells one of these words, and only
+// a CSS escape could spell them otherwise.
+bool mayNameAResource(const QString& text) {
+    static const char* const words[] = {"src", "background", "url", "href", "import", "\\"};
+    for (const char* word : words) {
+        if (text.contains(QLatin1String(word), Qt::CaseInsensitive)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 QString SafeRichText::forDisplay(const QString& text) {
-    if (!Qt::mightBeRichText(text)) return text;
+    if (!Qt::mightBeRichText(text) || !mayNameAResource(text)) return text;
     InertDocument document;
     document.setHtml(text);
     cleanFrame(document.rootFrame());

@@ -22,12 +22,14 @@ MindWidget* MindDialogBuilder::open(FileEntity* item, FileOperationStatus status
     layout->addWidget(frame);
     auto* window = new MindWidget(dialog, layout, frame, services.fontName, services.pool, services.hub,
                                   services.registry);
+    // Registered before the map opens: the guest's notice at opening waits in a
+    // loop of its own, where a second click on the item must find this window.
+    services.hub->saveCurrentOpenedReader(item->bookId, dialog);
     if (!window->openMind(status, mapFile, item)) {
-        delete dialog;
+        services.hub->removeCurrentOpenedReader(item->bookId);
         services.hub->showMessage(QStringLiteral("思维导图文件无法读取!!"));
         return nullptr;
     }
-    services.hub->saveCurrentOpenedReader(item->bookId, dialog);
     dialog->show();
     return window;
 }

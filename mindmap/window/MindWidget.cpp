@@ -524,6 +524,7 @@ void MindWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const PageStyle* style = getCurrentPageStyle();
     // Only the exposed part: the canvas is 5000 pixels square.
+    painter.setClipRect(event->rect());
     painter.fillRect(event->rect(), QColor(style ? pageBackground(*style) : QStringLiteral("#FFFFFF")));
     if (mayPaint && views) views->paint(&painter);
 }

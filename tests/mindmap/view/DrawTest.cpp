@@ -117,3 +117,22 @@ TEST_F(MindView, NodeCollapsedInsideACollapsedBranchStaysCollapsed) {
     views->expandNode();
     EXPECT_EQ(ui.needSave, before);
 }
+
+TEST_F(MindView, APaintOfPartOfTheCanvasDrawsTheLinesThatCrossIt) {
+    MindNode* branch = add(root);
+    const NodeLineGeometry g = NodeLineGeometry::make(branch, root);
+    const QPoint middle((g.underlineFrom.x() + g.underlineTo.x()) / 2, g.underlineFrom.y());
+    // A part holding only a stretch of the underline, and a part away from every line.
+    const QRect part(middle - QPoint(3, 3), QSize(6, 6));
+    const QRect away(0, 0, 40, 40);
+    for (const QRect& clip : {part, away}) {
+        QImage image(1000, 600, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setClipRect(clip);
+        views->paint(&painter);
+        painter.end();
+        EXPECT_EQ(image.pixelColor(middle), clip == part ? QColor(branch->lineStyle->color) : QColor(Qt::white));
+    }
+    EXPECT_TRUE(shown(branch));
+}

@@ -48,6 +48,10 @@ TEST(SafeRichTextTest, DropsEverythingThatNamesAnOutsideResource) {
         EXPECT_TRUE(shown.contains("a")) << shown.toStdString();
     }
     EXPECT_EQ(SafeRichText::forDisplay("NewMind"), "NewMind");
+    // Rich text that names nothing is shown as it is, without a parse.
+    QTextDocument edited;
+    edited.setHtml("<p>a <b>b</b></p>");
+    EXPECT_EQ(SafeRichText::forDisplay(edited.toHtml()), edited.toHtml());
 }
 
 TEST(SafeRichTextTest, EditBoxLoadsNothingATextNames) {

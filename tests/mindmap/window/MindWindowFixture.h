@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScrollArea>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -139,6 +140,16 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // Adds a branch and saves with the button, the save waiting in the pool
+    // until the gate opens; then adds another branch, which that save misses.
+    void saveBehind(QSemaphore* gate, MindWidget* window) {
+        pool.setMaxThreadCount(1);
+        pool.start([gate] { gate->acquire(); });
+        addBranch(window);
+        window->startSave();
+        addBranch(window);
+    }
+
     // Dialogs the hub scheduled for deletion are deleted.
     static void deleteClosed() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
@@ -152,6 +163,7 @@ protected:
 
     // The shelf reports the new map's add to the receiver the window gave, as
     // its job would: to the slot the text names, queued from another thread.
+    // Without an entry when bookId is below 0.
     FileEntity* reportAdd(int bookId) {
         const QList<FakeHub::Call> adds = hub.callsOf("addMindFile");
         if (adds.isEmpty() || adds.last().arguments.size() != 3) {
@@ -160,17 +172,21 @@ protected:
         }
         auto* receiver = static_cast<QObject*>(adds.last().arguments[2].value<void*>());
         const QByteArray slot = adds.last().arguments[1].toString().toLatin1();
-        added.push_back(std::make_unique<FileEntity>());
-        FileEntity* entity = added.back().get();
-        entity->bookId = bookId;
-        entity->bookName = "Main Mind";
-        entity->userId = "7";
+        FileEntity* entity = nullptr;
+        if (bookId >= 0) {
+            added.push_back(std::make_unique<FileEntity>());
+            entity = added.back().get();
+            entity->bookId = bookId;
+            entity->bookName = "Main Mind";
+            entity->userId = "7";
+        }
         // The text is a SLOT(): a code, then the signature the job's signal must meet.
         EXPECT_EQ(slot.left(1), "1");
         EXPECT_EQ(QMetaObject::normalizedSignature(slot.mid(1).constData()),
                   QMetaObject::normalizedSignature("addMindFinish(QList<FileEntity*>*, QObject*, QString)"));
         EXPECT_GE(receiver->metaObject()->indexOfSlot(QMetaObject::normalizedSignature(slot.mid(1).constData())), 0);
-        auto* list = new QList<FileEntity*>{entity};
+        auto* list = new QList<FileEntity*>();
+        if (entity) list->append(entity);
         std::thread job([&] {
             EXPECT_TRUE(QMetaObject::invokeMethod(receiver, "addMindFinish", Qt::QueuedConnection,
                                                   Q_ARG(QList<FileEntity*>*, list), Q_ARG(QObject*, nullptr),

@@ -1,7 +1,6 @@
 #include "MindWindowFixture.h"
 
 #include <QFileInfo>
-#include <QSemaphore>
 
 #include <thread>
 
@@ -103,6 +102,26 @@ TEST_F(MindWindow, SavesDuringTheAddWaitForIt) {
     reportAdd(78);
     EXPECT_EQ(count("uploadFile"), 1);
     EXPECT_EQ(readMap(mapPath()).second, 2);
+}
+
+TEST_F(MindWindow, AnAddWithoutAnEntryLeavesTheMapNew) {
+    MindWidget* window = openNew();
+    FileEntity* entity = window->getFileEntity();
+    addBranch(window);
+    window->startSave();
+    waitForSaves();
+    reportAdd(-1);
+    EXPECT_EQ(window->getStatus(), FileOperationStatus::NewFile);
+    EXPECT_EQ(window->getFileEntity(), entity);
+    EXPECT_EQ(entity->bookName, "Main Mind");
+    EXPECT_TRUE(hub.openedReaders.contains(-1));
+    EXPECT_EQ(count("uploadFile"), 0);
+    // The next save asks for the add again.
+    window->startSave();
+    waitForSaves();
+    EXPECT_EQ(count("addMindFile"), 2);
+    reportAdd(80);
+    EXPECT_EQ(hub.openedReaders.value(80), window->window());
 }
 
 TEST_F(MindWindow, StoredMapRootRenameGoesToTheShelfButANewMapsDoesNot) {
@@ -254,11 +273,7 @@ TEST_F(MindWindow, AFailedWriteIsShownAndKeepsTheChanges) {
 TEST_F(MindWindow, ChangesDuringABackgroundSaveStayUnsaved) {
     MindWidget* window = openStored();
     QSemaphore gate;
-    pool.setMaxThreadCount(1);
-    pool.start([&] { gate.acquire(); });
-    addBranch(window);
-    window->startSave();
-    addBranch(window);
+    saveBehind(&gate, window);
     gate.release();
     waitForSaves();
     // The save held the first branch only: the second is still to be saved.
@@ -271,11 +286,7 @@ TEST_F(MindWindow, ClosingDuringABackgroundSaveWaitsForIt) {
     MindWidget* window = openStored();
     QPointer<QWidget> dialog = window->window();
     QSemaphore gate;
-    pool.setMaxThreadCount(1);
-    pool.start([&] { gate.acquire(); });
-    addBranch(window);
-    window->startSave();
-    addBranch(window);
+    saveBehind(&gate, window);
     EXPECT_TRUE(dialog->close());
     // The queued save runs after the window's own write; it must find the map alive and not go back in time.
     std::thread opener([&] {
@@ -298,6 +309,8 @@ TEST_F(MindWindow, GuestEditsButNeitherSavesNorIsAsked) {
     EXPECT_EQ(window->getSaveButton(), nullptr);
     ASSERT_EQ(count("showMessage"), 1);
     EXPECT_EQ(hub.callsOf("showMessage")[0].arguments[0].toString(), "注册/登录后才能保存数据");
+    // The notice waits for the user: by then the window is registered.
+    EXPECT_LT(indexOf("saveCurrentOpenedReader"), indexOf("showMessage"));
     addBranch(window);
     EXPECT_TRUE(dialog->close());
     EXPECT_TRUE(presenter.shown.isEmpty());
