@@ -6,13 +6,19 @@
 //   - a theme switch (settings change, theme pass, painted frame);
 //   - a text-size change to the first painted page of the new layout;
 //   - a close while the parse runs.
+// With --marks N, instead: a signed-in reader opens a book whose N marks wait
+// on the note server (the stand-in, in-process on 127.0.0.1); the time from
+// the open until all are merged and the page is painted, and the UI thread's
+// longest busy stretch meanwhile (the worst lateness of a 10 ms timer).
 //
 //   window_bench [--shots DIR] BOOK.epub|BOOK.txt ...   (a "-gbk.txt" book is re-encoded to UTF-8 first)
+//   window_bench --marks N
 //
 // With --shots the dialog is saved as DIR/<book>-<single|double>-theme<N>.png.
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise (README: under xvfb-run).
 #include "app/foundation/config/AppPaths.h"
 #include "app/foundation/config/ConfigBaseService.h"
+#include "app/foundation/http/ReaderNetworkSettings.h"
 #include "app/foundation/log/QTLogService.h"
 #include "app/foundation/window/Dialog.h"
 #include "bench/BenchSupport.h"
@@ -20,12 +26,17 @@
 #include "core/foundation/model/Position.h"
 #include "reader/engine/api/AbstractReadService.h"
 #include "reader/engine/api/SDKParaInfo.h"
+#include "reader/engine/api/Stress.h"
+#include "reader/engine/api/StressService.h"
 #include "reader/engine/config/ConfigCoreService.h"
 #include "reader/engine/layout/Page.h"
 #include "reader/engine/local/ReaderInitService.h"
 #include "reader/engine/open/ReaderService.h"
 #include "reader/window/ReaderDialogBuilder.h"
 #include "reader/window/ReaderWidget.h"
+#include "reader/window/StressJsonHeler.h"
+#include "reader/window/StressUIService.h"
+#include "standin/StandInServer.h"
 #include "tests/reader/engine/support/CorpusBook.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/FakeHub.h"
@@ -39,9 +50,13 @@
 #include <QMutexLocker>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <httplib.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -65,7 +80,7 @@ bool waitFor(const std::function<bool()>& condition)
 // One reading dialog of the book, built as the shelf builds it.
 struct Window {
     Window(const std::string& path, const QString& cacheFolder, const QString& templatePath, int bookId,
-           PageIndexService::PageNum mode)
+           PageIndexService::PageNum mode, const QString& userId = QStringLiteral("7"))
     {
         hub.login = true;
         hub.xhtmlTemplateFile = templatePath;
@@ -73,10 +88,12 @@ struct Window {
         book->bookId = std::to_string(bookId);
         book->path = path;
         book->title = QFileInfo(QString::fromStdString(path)).completeBaseName().toStdString();
-        auto config = std::make_unique<ConfigCoreService>("7", QString::number(bookId), nullptr);
+        auto config = std::make_unique<ConfigCoreService>(userId, QString::number(bookId), nullptr);
         config->setPageNum(mode);
         config->setReaderWindowSize(mode == PageIndexService::DoublePage ? QSize(1600, 900) : QSize(1000, 900));
-        reader = ReaderDialogBuilder::open(book, std::move(config), &hub, &hub.user, new SDKParaInfo("7", "a", "k"),
+        reader = ReaderDialogBuilder::open(book, std::move(config), &hub, &hub.user,
+                                           new SDKParaInfo(userId, ReaderNetworkSettings::noteAppId(),
+                                                           ReaderNetworkSettings::noteAppKey()),
                                            cacheFolder, QStringLiteral("WenQuanYi Micro Hei"));
         dialog = reader->window();
         QObject::connect(reader, &ReaderWidget::pageReady, [this] { ++pagesReady; });
@@ -213,16 +230,110 @@ bool benchBook(const std::string& path, const QString& home, const QString& temp
     return ok;
 }
 
+// Puts the marks on the note server as another device would have pushed them:
+// count marks over the first paragraphs of block 0, four to a paragraph.
+bool seedMarks(standin::StandInServer& server, const QString& userId, int bookId, int count)
+{
+    std::vector<std::unique_ptr<Stress>> marks;
+    for (int i = 0; i < count; ++i) {
+        auto mark = std::make_unique<Stress>();
+        mark->textStart->setPosition(0, i / 4, (i % 4) * 12);
+        mark->textEnd->setPosition(0, i / 4, (i % 4) * 12 + 5);
+        mark->stressType = i % 3 == 0 ? 2 : 3;
+        mark->background = std::to_string(i % 6);
+        mark->content = "the mill";
+        marks.push_back(std::move(mark));
+    }
+    const std::string base = server.noteBase();
+    const std::string prefix = base.substr(base.find('/', std::string("http://").size()));
+    httplib::Client client("127.0.0.1", server.port());
+    const httplib::Params form{{"appID", ReaderNetworkSettings::noteAppId().toStdString()},
+                               {"appKey", ReaderNetworkSettings::noteAppKey().toStdString()},
+                               {"userId", userId.toStdString()},
+                               {"bookId", std::to_string(bookId)},
+                               {"marks", StressJsonHeler::makeStressBatchJson(marks).toStdString()}};
+    const auto reply = client.Post((prefix + "/reader/bookmark/pushMark_new.shtml").c_str(), form);
+    if (reply && reply->status == 200 && reply->body.find("\"code\":200") != std::string::npos) return true;
+    std::printf("  %s\n", reply ? reply->body.substr(0, 200).c_str() : "no answer");
+    return false;
+}
+
+bool benchMarks(int count, const QString& home, const QString& templ)
+{
+    standin::StandInServer::Options options;
+    options.dataDir = (home + "/standin").toStdString();
+    options.passwordIterations = 1000;
+    standin::StandInServer server(options);
+    server.start();
+    const standin::SeededUser user = server.createUser("13800000000", "secret-1");
+    const QString userId = QString::number(user.uid);
+    ConfigBaseService settings(ConfigCoreService::dataBaseName());
+    settings.reset(QStringLiteral("app"), QStringLiteral("appConfig"));
+    settings.setStringValueByName(ReaderNetworkSettings::NoteBaseUrlKey, QString::fromStdString(server.noteBase()));
+    ReaderNetworkSettings::reload();
+    const int bookId = 900;
+    if (!seedMarks(server, userId, bookId, count)) {
+        std::printf("the stand-in refused the marks\n");
+        return false;
+    }
+    std::string text;
+    for (int i = 0; i < count / 4 + 50; ++i) {
+        text += "The river runs past the old mill and the willows lean over the water in the morning.\n\n";
+    }
+    QFile file(home + "/marks.txt");
+    file.open(QIODevice::WriteOnly);
+    file.write(QByteArray::fromStdString(text));
+    file.close();
+
+    std::printf("%d marks from the note server\n", count);
+    qint64 worstLate = 0;
+    Clock sinceTick;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        worstLate = std::max(worstLate, sinceTick.nsecsElapsed() - 10'000'000);
+        sinceTick.restart();
+    });
+    Clock clock;
+    clock.start();
+    // The dialog is built and shown, and the book opened, on the UI thread;
+    // the fetch starts as the book opens. The UI thread is watched from then on.
+    Window window(file.fileName().toStdString(), home + "/cache-marks", templ, bookId, PageIndexService::SinglePage,
+                  userId);
+    const double built = ms(clock);
+    sinceTick.start();
+    tick.start(10);
+    auto merged = [&] {
+        StressUIService* marks = window.reader->getStressUIService();
+        return window.pagesReady > 0 && marks && marks->getStore()->textStressMemorySize() == count;
+    };
+    const bool done = waitFor(merged);
+    window.paint();
+    const double total = ms(clock);
+    tick.stop();
+    if (!done) {
+        std::printf("  the marks did not all arrive\n");
+        return false;
+    }
+    std::printf("  dialog built, book opened, fetch sent         %8.2f ms\n", built);
+    report("open to all marks merged and painted", total, 1000);
+    report("UI thread's longest busy stretch after the open", worstLate / 1e6, 50);
+    return total <= 1000 && worstLate / 1e6 <= 50;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QString shots;
+    int marks = 0;
     std::vector<std::string> books;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--shots" && i + 1 < argc) {
             shots = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == "--marks" && i + 1 < argc) {
+            marks = std::atoi(argv[++i]);
         } else if (arg.rfind("--", 0) == 0) {
             std::fprintf(stderr, "usage: %s [--shots DIR] BOOK ...\n", argv[0]);
             return 2;
@@ -230,8 +341,8 @@ int main(int argc, char** argv)
             books.push_back(arg);
         }
     }
-    if (books.empty()) {
-        std::fprintf(stderr, "usage: %s [--shots DIR] BOOK ...\n", argv[0]);
+    if (books.empty() && marks <= 0) {
+        std::fprintf(stderr, "usage: %s [--shots DIR] BOOK ... | --marks N\n", argv[0]);
         return 2;
     }
     if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -248,6 +359,12 @@ int main(int argc, char** argv)
     const QString templ = home.path() + "/xhtml.temp";
     QFile::copy(QStringLiteral(":/resource/resource/xhtml.temp"), templ);
     if (!shots.isEmpty()) QDir().mkpath(shots);
+
+    if (marks > 0) {
+        const bool ok = benchMarks(marks, home.path(), templ);
+        std::printf("%s\n", ok ? "all within the bars" : "some figures over their bars");
+        return ok ? 0 : 1;
+    }
 
     TempDir converted;
     bool ok = true;

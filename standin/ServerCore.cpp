@@ -86,6 +86,20 @@ void ServerCore::start() {
     server->new_task_queue = [] { return new httplib::ThreadPool(Threads); };
     const auto handler = [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); };
     server->Get(".*", handler);
+    // The note server's forms may be large (a push of every unsent mark), past
+    // the 8 KiB the library allows a form it parses itself: read them here,
+    // under the bound of every body.
+    server->Post("/note/.*", httplib::Server::HandlerWithContentReader(
+                                 [this](const httplib::Request& req, httplib::Response& res,
+                                        const httplib::ContentReader& read) {
+                                     httplib::Request whole = req;
+                                     read([&whole](const char* data, std::size_t size) {
+                                         whole.body.append(data, size);
+                                         return whole.body.size() <= MaxBody;
+                                     });
+                                     httplib::detail::parse_query_text(whole.body, whole.params);
+                                     serve(whole, res);
+                                 }));
     server->Post(".*", handler);
     server->set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& req, httplib::Response& res) {
         if (!res.body.empty() || res.status == 0) return httplib::Server::HandlerResponse::Unhandled;

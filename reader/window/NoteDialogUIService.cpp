@@ -94,6 +94,12 @@ void NoteDialogUIService::showNoteDialog(Stress* stress, int mode)
         TextSelection* selection = read->getSelection();
         ElementArea* end = mode == 1 ? selection->getEndArea(nullptr) : read->getStressEnd(stress);
         ElementArea* start = mode == 1 ? selection->getStartArea(nullptr) : read->getStressStart(stress);
+        if (!end && !start) {
+            // No selection (a mark made without one): the mark's own areas.
+            const QPair<ElementArea*, ElementArea*> both = read->findElementForBothEnd(stress);
+            start = both.first;
+            end = both.second;
+        }
         if (!end) end = start;
         if (!end) {
             return;

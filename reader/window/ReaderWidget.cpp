@@ -378,10 +378,25 @@ void ReaderWidget::setUserSelectedCatalog(bool selected)
 
 void ReaderWidget::saveStress(Stress* stress)
 {
+    if (!stress) return;
+    TextStress* held = getTextStress(stress->getNumber());
+    if (held && held->getStress() != stress) {
+        // A new record for a held start changes the held mark; the new one goes.
+        Stress* kept = held->getStress();
+        const qint64 id = kept->stressId;
+        *kept = *stress;
+        kept->stressId = id;
+        currentStress.stored(stress);
+        if (currentStress.get() == stress) {
+            currentStress.set(kept, false);
+        }
+        delete stress;
+        stress = kept;
+    }
     currentStress.stored(stress);
     if (stressUIService) {
         stressUIService->saveStress(stress);
-    } else if (!getTextStress(stress ? stress->getNumber() : -1)) {
+    } else if (!held) {
         delete stress;
     }
 }

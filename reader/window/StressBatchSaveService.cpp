@@ -4,6 +4,7 @@
 #include "reader/window/StressJsonHeler.h"
 
 #include "app/foundation/http/JsonService.h"
+#include "app/foundation/util/ThreadHandOver.h"
 #include "reader/engine/api/Stress.h"
 #include "reader/engine/api/StressService.h"
 
@@ -13,6 +14,12 @@ StressBatchSaveService::StressBatchSaveService(QString bookId, const SDKParaInfo
                                                std::shared_ptr<SharedStressStore> store, bool closing)
     : closing(closing), bookId(std::move(bookId)), parameters(parameters), store(std::move(store))
 {
+}
+
+StressBatchSaveService::~StressBatchSaveService()
+{
+    // Deleted on its own thread after its report on the request thread.
+    takeOver(static_cast<QObject*>(this));
 }
 
 void StressBatchSaveService::save()

@@ -25,6 +25,8 @@ public:
 
     // Sends the request; the job is deleted after its report (also when
     // nothing was sent), so the caller must not touch it afterwards.
+    ~StressBatchSaveService() override;
+
     void save();
 
     void onFail(int code, QString message) override;

@@ -1,18 +1,15 @@
 #pragma once
 
 #include "app/foundation/http/ResultListener.h"
+#include "reader/window/ListenerOwner.h"
 
 #include <QString>
-
-#include <memory>
-
-class AbstractBusinessResultListener;
 
 // Reads the note server's reply envelope, {"code", "errMsg", "data"}, and
 // reports to the job it owns: code 200 passes the body on; any other code
 // (-1 when missing) fails with "errMsg"; a transport failure fails with code
 // -1 and the request layer's message; text that is not JSON with code 1.
-// Destroying the wrapper destroys the job.
+// Destroying the wrapper destroys the job (on the job's own thread).
 class StressJsonResultListener : public ResultListener {
 public:
     explicit StressJsonResultListener(AbstractBusinessResultListener* listener);
@@ -26,5 +23,5 @@ public:
     void report(int code, const QString& message);
 
 private:
-    std::unique_ptr<AbstractBusinessResultListener> listener;
+    ListenerOwner listener;
 };

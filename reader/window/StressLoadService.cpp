@@ -4,6 +4,7 @@
 #include "reader/window/StressJsonHeler.h"
 
 #include "app/foundation/http/JsonService.h"
+#include "app/foundation/util/ThreadHandOver.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -12,6 +13,12 @@ StressLoadService::StressLoadService(qint64 lastUpdateTimes, QString bookId, con
                                      std::shared_ptr<SharedStressStore> store)
     : bookId(std::move(bookId)), parameters(parameters), lastUpdateTimes(lastUpdateTimes), store(std::move(store))
 {
+}
+
+StressLoadService::~StressLoadService()
+{
+    // Deleted on its own thread after its report on the request thread.
+    takeOver(static_cast<QObject*>(this));
 }
 
 void StressLoadService::load()

@@ -21,6 +21,8 @@ public:
     StressLoadService(qint64 lastUpdateTimes, QString bookId, const SDKParaInfo& parameters,
                       std::shared_ptr<SharedStressStore> store);
 
+    ~StressLoadService() override;
+
     void load();
 
     void onFail(int code, QString message) override;

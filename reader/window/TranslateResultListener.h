@@ -1,13 +1,11 @@
 #pragma once
 
 #include "app/foundation/http/ResultListener.h"
-
-#include <memory>
-
-class AbstractBusinessResultListener;
+#include "reader/window/ListenerOwner.h"
 
 // Hands the translation service's transport outcome to its TranslateService,
-// which it owns: destroying the listener after the report frees the service.
+// which it owns: destroying the listener after the report frees the service
+// (on the service's own thread).
 class TranslateResultListener : public ResultListener {
 public:
     explicit TranslateResultListener(AbstractBusinessResultListener* listener);
@@ -19,5 +17,5 @@ public:
     void onProgress(qint64, qint64) override {}
 
 private:
-    std::unique_ptr<AbstractBusinessResultListener> listener;
+    ListenerOwner listener;
 };

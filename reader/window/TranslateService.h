@@ -17,6 +17,8 @@ class TranslateService : public BusinessService, public AbstractBusinessResultLi
 public:
     TranslateService(QString content, int ticket);
 
+    ~TranslateService() override;
+
     void translate(const QString& to);
 
     // The form of a request, in the order it is sent (ascending keys).

@@ -4,6 +4,7 @@
 #include "reader/engine/stress/StressQueryParameter.h"
 
 #include <QDebug>
+#include <QSqlError>
 
 namespace {
 
@@ -143,6 +144,31 @@ bool StressDBService::deleteStress(Stress* stress) {
     return exec(QStringLiteral("StressDBService::deleteStress"),
                 "delete from " + Table + " where startNumber = :startNumber AND userId=:userId AND bookId=:bookId",
                 keyOf(stress));
+}
+
+bool StressDBService::writeBatch(const std::vector<Stress>& saved, const std::vector<Stress>& removed) {
+    bool written = false;
+    onConnection(QStringLiteral("StressDBService::writeBatch"), [&](QSqlQuery& query) {
+        if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) return;
+        written = true;
+        query.prepare("insert or replace into " + Table + "(" + Columns +
+                      ") values(:stressId, :userId, :bookId, :content, :commentcontent, :stressType, :dataType, "
+                      ":color, :background, :startNumber, :endNumber, :times, :upload, :deleted)");
+        for (const Stress& stress : saved) {
+            const QVariantMap values = allFields(const_cast<Stress*>(&stress));
+            for (auto value = values.cbegin(); value != values.cend(); ++value) query.bindValue(value.key(), value.value());
+            written = written && query.exec();
+        }
+        query.prepare("delete from " + Table + " where startNumber = :startNumber AND userId=:userId AND bookId=:bookId");
+        for (const Stress& stress : removed) {
+            const QVariantMap values = keyOf(const_cast<Stress*>(&stress));
+            for (auto value = values.cbegin(); value != values.cend(); ++value) query.bindValue(value.key(), value.value());
+            written = written && query.exec();
+        }
+        if (!written) qDebug() << "StressDBService::writeBatch" << query.lastError().text();
+        query.exec(written ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+    });
+    return written;
 }
 
 bool StressDBService::deleteStressALL() {

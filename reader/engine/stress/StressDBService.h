@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <vector>
+
 class Stress;
 class StressQueryParameter;
 
@@ -27,6 +29,9 @@ public:
     bool isExistStressByNumber(Stress* stress);
     bool saveOrUpdateStress(Stress* stress);
     bool deleteStress(Stress* stress);
+    // Writes every saved record (inserted, or its row replaced) and removes
+    // the rows of the removed ones, in one transaction: all or nothing.
+    bool writeBatch(const std::vector<Stress>& saved, const std::vector<Stress>& removed);
     // Every row of every user and book.
     bool deleteStressALL();
     bool updateStressComment(Stress* stress);

@@ -373,6 +373,10 @@ void StressServiceImpl::merge(std::vector<std::unique_ptr<Stress>>& received, Me
             unsentDeletions[n] = std::move(row);
         }
     }
+    // Memory changes at once; the rows go in one transaction at the end.
+    std::vector<Stress> saved;
+    std::vector<Stress> removed;
+    QMutexLocker locker(&lock);
     for (std::unique_ptr<Stress>& record : received) {
         if (record->stressType == StressNone) {
             continue;
@@ -391,27 +395,29 @@ void StressServiceImpl::merge(std::vector<std::unique_ptr<Stress>>& received, Me
             // Changed here since: it keeps its state and goes with the next
             // push, under the id the server knows it by.
             held->stressId = record->stressId;
-            updateStressToLocal(held);
+            saved.push_back(*held);
             continue;
         }
         if (record->deleted == 1) {
             if (!tableOnly && entry != nullptr) {
                 deleteStressFromMemory(record.get());
             }
-            deleteStressFromLocal(record.get());
+            removed.push_back(*record);
         } else if (entry != nullptr) {
             // In place: the window and the jobs may hold the record.
             *held = *record;
             held->upload = 1;
-            updateStressToLocal(held);
+            saved.push_back(*held);
         } else {
             record->upload = 1;
-            saveStressToLocal(record.get());
+            saved.push_back(*record);
             if (!tableOnly) {
                 addStressToMemory(std::move(record));
             }
         }
     }
+    locker.unlock();
+    stressTable.writeBatch(saved, removed);
 }
 
 void StressServiceImpl::detachFromReading()

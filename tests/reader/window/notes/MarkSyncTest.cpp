@@ -3,39 +3,12 @@
 // device, and never lost on the way.
 #include "tests/reader/window/notes/NotesFixture.h"
 
-#include <QDialog>
-#include <QMessageBox>
 #include <QPushButton>
 
 namespace {
 
 class MarkSync : public NotesFixture {
 protected:
-    // Answers the upload question with the button of that text.
-    void answerUpload(const QString& text)
-    {
-        presenter.onDialog = [text](QDialog* dialog) {
-            auto* box = qobject_cast<QMessageBox*>(dialog);
-            for (QAbstractButton* button : box->buttons()) {
-                if (button->text() == text) button->click();
-            }
-            return 0;
-        };
-    }
-    QString lastInformation() const
-    {
-        for (int i = presenter.shown.size() - 1; i >= 0; --i) {
-            if (presenter.shown[i].kind == QLatin1String("information")) return presenter.shown[i].text;
-        }
-        return QString();
-    }
-    void manualPush(OpenedWindow& window)
-    {
-        const int shown = presenter.shown.size();
-        window.reader->getStressUIService()->manualUploadStress();
-        EXPECT_TRUE(waitFor([&] { return presenter.shown.size() >= shown + 2; }));
-        settle(window);
-    }
     // Closes the window and waits for the closing push's answer.
     void close(std::unique_ptr<OpenedWindow>& window)
     {

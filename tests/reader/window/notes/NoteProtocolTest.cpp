@@ -265,6 +265,23 @@ TEST_F(NoteJobs, FetchReportsTheNewestTimeAndIgnoresMarksOfOthersAndUntypedOnes)
     EXPECT_EQ(-1, fetch(*window).newest);
 }
 
+TEST_F(NoteJobs, ManyUnsentMarksGoInOnePush)
+{
+    auto window = open();
+    StressService* marks = window->reader->getStressUIService()->getStore();
+    for (int i = 0; i < 300; ++i) {
+        Position start(0, i, 0);
+        Position end(0, i, 8);
+        std::unique_ptr<Stress> mark = marks->makeStress(QStringLiteral("the willows lean"), &start, &end, "");
+        mark->stressType = 3;
+        mark->commentcontent = "a note long enough to make the form body grow past a few kilobytes";
+        ASSERT_TRUE(marks->saveStressToLocal(mark.get()));
+    }
+    ASSERT_TRUE(push(*window).succeeded);
+    EXPECT_EQ(0, unsentRows());
+    EXPECT_EQ(300, liveServerMarks().size());
+}
+
 TEST_F(NoteJobs, APushWithNothingUnsentSendsNothing)
 {
     auto window = open();

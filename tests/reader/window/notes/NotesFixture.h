@@ -23,9 +23,11 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <QDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QThreadPool>
 
 #include <memory>
@@ -144,6 +146,34 @@ protected:
     static void click(OpenedWindow& window, const QString& action)
     {
         window.reader->getSelectMenu()->actionButton(action)->click();
+    }
+
+    // Answers the upload question with the button of that text.
+    void answerUpload(const QString& text)
+    {
+        presenter.onDialog = [text](QDialog* dialog) {
+            auto* box = qobject_cast<QMessageBox*>(dialog);
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() == text) button->click();
+            }
+            return 0;
+        };
+    }
+    QString lastInformation() const
+    {
+        for (int i = presenter.shown.size() - 1; i >= 0; --i) {
+            if (presenter.shown[i].kind == QLatin1String("information")) return presenter.shown[i].text;
+        }
+        return QString();
+    }
+    // The upload button, answered "继续上传"; waits for the outcome's box.
+    void manualPush(OpenedWindow& window)
+    {
+        answerUpload(QStringLiteral("继续上传"));
+        const int shown = presenter.shown.size();
+        window.reader->getStressUIService()->manualUploadStress();
+        EXPECT_TRUE(waitFor([&] { return presenter.shown.size() >= shown + 2; }));
+        settle(window);
     }
 
     // The device's rows of the book, deleted ones included.
