@@ -3,6 +3,9 @@
 #include "account/ui/LoginDialog.h"
 #include "account/ui/RegisterDialog.h"
 #include "account/ui/UserMainUIService.h"
+#include "app/foundation/config/AppConfigService.h"
+#include "app/foundation/config/ConfigBaseService.h"
+#include "app/foundation/http/CloudSettings.h"
 #include "app/foundation/record/FileEntity.h"
 #include "app/foundation/widget/Button.h"
 #include "app/foundation/widget/LineEdit.h"
@@ -27,6 +30,7 @@
 #include "shell/MainWindow.h"
 #include "shell/ServerAddresses.h"
 #include "shell/ShelfTile.h"
+#include "standin/StandInServer.h"
 #include "tests/support/qt/RecordingPresenter.h"
 #include "tests/support/qt/SyntheticInput.h"
 
@@ -83,6 +87,20 @@ QString firstLineOfGbk(const QString& path) {
     return QString();
 }
 
+// The stand-in program's kit key pair and bucket (its defaults) in the
+// settings, as a deployment would store the real kit's.
+void useTheStandInsKit() {
+    const standin::StandInServer::Options standIn;
+    AppConfigService folders;
+    ConfigBaseService settings(AppConfigService::getDatabasePath());
+    settings.init();
+    settings.reset(QStringLiteral("app"), QStringLiteral("appConfig"));
+    settings.setStringValueByName(CloudSettings::AccessKeyKey, QString::fromStdString(standIn.kitAccessKey));
+    settings.setStringValueByName(CloudSettings::SecretKeyKey, QString::fromStdString(standIn.kitSecretKey));
+    settings.setStringValueByName(CloudSettings::BucketKey, QString::fromStdString(standIn.bucket));
+    CloudSettings::reload();
+}
+
 }  // namespace
 
 EndToEndRun::EndToEndRun(const Options& options) : options(options), shots(options.shots) {}
@@ -90,6 +108,7 @@ EndToEndRun::~EndToEndRun() = default;
 
 int EndToEndRun::run(QApplication& app, const Options& options) {
     if (!ServerAddresses::pointAllAt(options.server)) return 100;
+    useTheStandInsKit();
     EndToEndRun script(options);
     const int code = ApplicationRun::run(app, [&script](MainWindow& window) {
         script.window = &window;
@@ -163,6 +182,7 @@ bool EndToEndRun::firstRun() {
 
     if (!syncByTheTitleBar()) return false;
     shot(window, "08-synced");
+    if (!startUpload()) return false;
 
     QJsonObject state{{"epubId", epubId}, {"txtId", txtId}, {"page", QString::number(txtPage)},
                       {"highlight", QString::number(highlightNumber)}, {"note", QString::number(noteNumber)}};
@@ -378,6 +398,17 @@ bool EndToEndRun::markTheTxt(ReaderWidget* reader) {
     reader->getNoteDialog()->hideNoteDialog();
     return check(waitFor([&] { return reader->getTextStress(highlightNumber) && reader->getTextStress(noteNumber); }),
                  "the highlight and the note are stored");
+}
+
+// Starts the EPUB's upload from its tile; the run then quits while it runs.
+bool EndToEndRun::startUpload() {
+    hub->showDefaultCategoryBooks();
+    QCoreApplication::processEvents();
+    ShelfTile* tile = shelf->tileOf(epubId);
+    FileEntity* book = FileUIService::FileEBookMap->value(epubId);
+    if (!check(tile && book && tile->upLoadButton()->isVisible(), "the EPUB's upload button")) return false;
+    tile->upLoadButton()->click();
+    return check(waitFor([&] { return book->transferStatus >= 2 || book->isUpLoad == 1; }), "the upload starts");
 }
 
 bool EndToEndRun::syncByTheTitleBar() {

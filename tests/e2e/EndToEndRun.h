@@ -20,7 +20,8 @@ class Stress;
 
 // One run of the application in this process, started as main starts it and
 // driven through its widgets like a user would. The first run signs up and
-// signs in, imports two books, reads in both, marks the TXT book and syncs;
+// signs in, imports two books, reads in both, marks the TXT book, syncs and
+// quits while an upload runs;
 // the second finds it all again. Each check that fails is printed; the run's
 // result is the number of failures (0: all held).
 class EndToEndRun {
@@ -54,6 +55,7 @@ private:
     static QList<QRect> wordBoxes(ReaderWidget* reader, int lineIndex);
     Stress* selectWords(ReaderWidget* reader, int lineIndex);
     bool syncByTheTitleBar();
+    bool startUpload();
 
     bool check(bool condition, const QString& what);
     bool shot(QWidget* window, const QString& name);
