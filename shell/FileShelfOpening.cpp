@@ -109,10 +109,9 @@ void FileShelfUIService::bookConfigLoadFinish(Book* book, ConfigCoreService* con
     const QString userId = hub->getUser()->userId;
     const QString cacheFolder =
         AppConfigService::getBasePath() + SystemService::getSeparator() + AppConfigService::getBookCachePath();
-    ReaderWidget* reader = ReaderDialogBuilder::open(book, std::unique_ptr<ConfigCoreService>(config), hub, hub->getUser(),
-                              new SDKParaInfo(userId, ReaderNetworkSettings::noteAppId(),
-                                              ReaderNetworkSettings::noteAppKey()),
-                              cacheFolder, fontName);
+    auto* parameters = new SDKParaInfo(userId, ReaderNetworkSettings::noteAppId(), ReaderNetworkSettings::noteAppKey());
+    ReaderWidget* reader = ReaderDialogBuilder::open(book, std::unique_ptr<ConfigCoreService>(config), hub,
+                                                     hub->getUser(), parameters, cacheFolder, fontName);
     reader->window()->setMinimumSize(1130, 600);
 }
 
