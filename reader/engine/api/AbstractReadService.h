@@ -18,6 +18,7 @@ class ParseFinishData;
 class Position;
 class QKeyEvent;
 class QTBookZipFileService;
+class QMutex;
 class QThreadPool;
 class QTTextStyle;
 class ReadAreaInterface;
@@ -99,6 +100,8 @@ public:
     virtual int getCharWidth(int fontSize, QString text) = 0;
     virtual int getFontSize(QTTextStyle* style) = 0;
     virtual SDKParaInfo* getSDKParaInfo() = 0;
+    // Held while a page is prepared or painted; null when there is none.
+    virtual QMutex* getReadingMutex() { return nullptr; }
 
     // Pop-ups to close before the next press, tap or right click.
     virtual bool isNeedClose() = 0;

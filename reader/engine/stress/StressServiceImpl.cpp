@@ -12,7 +12,6 @@
 #include "reader/engine/stress/TextSelection.h"
 #include "reader/engine/stress/TextStress.h"
 
-#include <QCoreApplication>
 #include <QMutexLocker>
 #include <QThread>
 
@@ -347,19 +346,34 @@ std::vector<TextStress*> StressServiceImpl::deleteBookMark(bool left)
 void StressServiceImpl::mergeServerStresses(std::vector<std::unique_ptr<Stress>> received, MergeRule rule,
                                             bool tableOnly)
 {
-    {
+    QMutexLocker locker(&lock);
+    if (service == nullptr) {
         // A detached store shows no page: its lock alone guards its memory.
-        QMutexLocker locker(&lock);
-        if (service == nullptr || QThread::currentThread() == owner.thread()) {
-            merge(received, rule, tableOnly);
-            return;
-        }
+        merge(received, rule, tableOnly);
+        return;
     }
-    // A queued call may be copied, so the records travel in a shared holder;
-    // it is dropped unrun, records and all, when the store goes first.
-    auto holder = std::make_shared<std::vector<std::unique_ptr<Stress>>>(std::move(received));
-    QMetaObject::invokeMethod(
-        &owner, [this, holder, rule, tableOnly]() { merge(*holder, rule, tableOnly); }, Qt::QueuedConnection);
+    pending.push_back({std::move(received), rule, tableOnly});
+    if (QThread::currentThread() == owner.thread()) {
+        locker.unlock();
+        drainMerges(false);
+        return;
+    }
+    // Dropped unrun, marks and all, when the store goes first.
+    QMetaObject::invokeMethod(&owner, "run", Qt::QueuedConnection);
+}
+
+void StressServiceImpl::drainMerges(bool readingHeld)
+{
+    // The shown page's marks change: not while a page is prepared or painted.
+    QMutexLocker reading(readingHeld || service == nullptr ? nullptr : service->getReadingMutex());
+    std::vector<PendingMerge> taken;
+    {
+        QMutexLocker locker(&lock);
+        taken.swap(pending);
+    }
+    for (PendingMerge& merging : taken) {
+        merge(merging.received, merging.rule, merging.tableOnly);
+    }
 }
 
 void StressServiceImpl::merge(std::vector<std::unique_ptr<Stress>>& received, MergeRule rule, bool tableOnly)
@@ -422,10 +436,9 @@ void StressServiceImpl::merge(std::vector<std::unique_ptr<Stress>>& received, Me
 
 void StressServiceImpl::detachFromReading()
 {
-    // Merges posted while the page was shown run first, against that page.
-    if (QThread::currentThread() == owner.thread()) {
-        QCoreApplication::sendPostedEvents(&owner);
-    }
+    // Merges posted while the page was shown run first, against that page
+    // (the caller holds the reading mutex).
+    drainMerges(true);
     QMutexLocker locker(&lock);
     std::set<const AbstractTextStressBase*> own;
     for (const auto& entry : stressMap) {

@@ -3,6 +3,7 @@
 #include "reader/engine/api/StressService.h"
 #include "reader/engine/stress/StressCacheDBService.h"
 #include "reader/engine/stress/StressDBService.h"
+#include "reader/engine/stress/StressMergeMailbox.h"
 
 #include <QObject>
 #include <QRecursiveMutex>
@@ -62,6 +63,15 @@ private:
     TextPage* side(bool left);
     void addTextStressToMemory(TextStress* entry, bool atFront);
     void merge(std::vector<std::unique_ptr<Stress>>& received, MergeRule rule, bool tableOnly);
+    // Runs the merges posted from other threads; readingHeld: the caller
+    // already holds the reading mutex.
+    void drainMerges(bool readingHeld);
+
+    struct PendingMerge {
+        std::vector<std::unique_ptr<Stress>> received;
+        MergeRule rule;
+        bool tableOnly;
+    };
 
     // Null once detached, like service: it belongs to the reading objects.
     Book* book;
@@ -76,6 +86,7 @@ private:
     std::vector<std::unique_ptr<Stress>> retired;
     AbstractReadService* service;
     QRecursiveMutex lock;
+    std::vector<PendingMerge> pending;
     // Lives on the thread that made the store; merges are posted to it.
-    QObject owner;
+    StressMergeMailbox owner{[this] { drainMerges(false); }};
 };

@@ -271,7 +271,9 @@ TEST_F(StressServiceImplTest, ServerMergeFromAPoolThreadRunsOnTheOwningThread)
     StressQueryParameter parameter(&user, &bookId);
     QList<Stress*> rows;
     table.loadStresses(&parameter, &rows);
-    EXPECT_EQ(1, rows.size());  // the new wave line; the updates found no row
+    // The new wave line and the highlight in the server's state; the
+    // deleted underline had no row to remove.
+    EXPECT_EQ(2, rows.size());
     qDeleteAll(rows);
 }
 
