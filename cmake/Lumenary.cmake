@@ -27,6 +27,8 @@ function(lumenary_library target)
   set(sources)
   foreach(root ${roots})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${root}/*.cpp ${root}/*.h)
+    # A folder's program/ holds the main of a program target of its own.
+    list(FILTER found EXCLUDE REGEX "/program/")
     list(APPEND sources ${found})
   endforeach()
   if(NOT sources MATCHES "\\.cpp")

@@ -28,6 +28,12 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 1800
 
+# The end-to-end test in real windows on a virtual display (ctest skips it for
+# want of one); its screenshots stay in $build/tests/e2e/e2e-shots.
+corpus="$PWD/../shared/corpus"
+(cd "$build/tests/e2e" && QT_QPA_PLATFORM=xcb LUMENARY_E2E_REQUIRED=1 LUMENARY_CORPUS="$corpus" \
+    xvfb-run -a -s "-screen 0 1440x900x24" ./e2e_tests --gtest_brief=1)
+
 tsan=${LUMENARY_TSAN_BUILD:-build-tsan}
 tsan_programs=(core_parse_threads_tests core_foundation_threads_tests)
 # Qt programs: run with Qt's locks made visible (tests/support/tsan).

@@ -2,6 +2,7 @@
 
 #include "hub/OpenedWindowRegistry.h"
 #include "mindmap/model/FileOperationStatus.h"
+#include "shell/ShelfPanel.h"
 
 #include <QHash>
 #include <QList>
@@ -43,7 +44,7 @@ class ShelfTile;
 // The implementation is spread by topic: FileShelfUIService.cpp (panel,
 // modes, search, resizing, the open-window list), FileShelfAdding.cpp,
 // FileShelfOpening.cpp, FileShelfTransfers.cpp and FileShelfEdits.cpp.
-class FileShelfUIService : public QObject, public OpenedWindowRegistry {
+class FileShelfUIService : public QObject, public OpenedWindowRegistry, public ShelfPanel {
     Q_OBJECT
 public:
     FileShelfUIService(AppService* appService, MainWindowHandler* hub);
@@ -100,6 +101,7 @@ public:
 
     // The open-window list, by book id.
     bool existOpenedFile() const;
+    QList<long long> openedReaderIds() const;
     void saveCurrentOpenedReader(qint64 bookId, QDialog* dialog);
     // Forgets the id and deletes its dialog from the event loop.
     void removeCurrentOpenedReader(qint64 bookId);

@@ -2,6 +2,7 @@
 
 #include "app/foundation/widget/IconButton.h"
 #include "app/foundation/widget/IconTextButton.h"
+#include "shell/LeftPanel.h"
 #include "shell/TreeWidgetInterface.h"
 
 #include <QHash>
@@ -39,7 +40,7 @@ class Widget;
 // its layouts and asks it for the selection; the panel asks the hub to redraw
 // the shelf, show messages and the loading indicator and open the account
 // dialogs. UI thread only; job results arrive through queued signals.
-class LeftUIService : public QObject, public TreeWidgetInterface {
+class LeftUIService : public QObject, public TreeWidgetInterface, public LeftPanel {
     Q_OBJECT
 public:
     // Neither is owned; both outlive the panel.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/foundation/widget/IconButton.h"
+#include "shell/TitlePanel.h"
 
 #include <QList>
 #include <QObject>
@@ -22,7 +23,7 @@ class WindowService;
 // buttons: clear cache, data sync, feedback, upgrade log, technical support
 // and function introduction. On Windows the row also holds the window
 // buttons. The hub builds it once. UI thread only.
-class TitleUIService : public QObject {
+class TitleUIService : public QObject, public TitlePanel {
     Q_OBJECT
 public:
     // The title height (50 in the main window); neither pointer is owned.

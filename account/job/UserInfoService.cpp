@@ -3,6 +3,7 @@
 #include "account/user/UserService.h"
 #include "account/util/ReplyValues.h"
 #include "account/util/UiHandOver.h"
+#include "app/foundation/http/FailureCode.h"
 #include "app/foundation/record/User.h"
 
 #include <QJsonObject>
@@ -17,7 +18,7 @@ void UserInfoService::run() {
 void UserInfoService::onSuccess(QByteArray body) {
     QJsonObject data;
     if (!ReplyValues::dataObject(body, &data)) {
-        emit fail(ReplyValues::incompleteReplyMessage());
+        emit fail(codeOf(FailureCode::DataFormat), ReplyValues::incompleteReplyMessage());
         return;
     }
     const QJsonObject storage = data.value(QStringLiteral("userStorageVo")).toObject();
@@ -52,6 +53,6 @@ void UserInfoService::onSuccess(QByteArray body) {
     emit userInfoFinish();
 }
 
-void UserInfoService::onFail(int, QString message) {
-    emit fail(message);
+void UserInfoService::onFail(int code, QString message) {
+    emit fail(code, message);
 }

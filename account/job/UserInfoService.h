@@ -21,7 +21,8 @@ public:
 
 signals:
     void userInfoFinish();
-    void fail(QString message);
+    // The code as the listener received it (905: the token is no longer valid).
+    void fail(int code, QString message);
 
 private:
     QString token;

@@ -6,13 +6,12 @@
 #include "app/foundation/widget/Splitter.h"
 #include "app/foundation/widget/TitleWidget.h"
 #include "app/foundation/window/Dialog.h"
+#include "app/foundation/window/WindowService.h"
 #include "core/foundation/model/Book.h"
 #include "hub/MainWindowHandler.h"
 #include "reader/engine/config/ConfigCoreService.h"
 
 #include <QGridLayout>
-#include <QGuiApplication>
-#include <QScreen>
 
 ReaderWidget* ReaderDialogBuilder::open(Book* book, std::unique_ptr<ConfigCoreService> config,
                                         MainWindowHandler* hub, User* user, SDKParaInfo* parameters,
@@ -20,12 +19,10 @@ ReaderWidget* ReaderDialogBuilder::open(Book* book, std::unique_ptr<ConfigCoreSe
 {
     const int margin = SystemService::getOSName() == SystemService::Windows ? 2 : 0;
     auto* dialog = new Dialog();
-    const QSize size = config->getReaderWindowSize();
-    dialog->resize(size);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect available = screen->availableGeometry();
-        dialog->move(available.center() - QPoint(size.width() / 2, size.height() / 2));
-    }
+    // The saved size, or without one the desktop less 100 each way; centred.
+    QSize saved = config->getReaderWindowSize();
+    WindowService::setDialogCenterAndSize(dialog, QSize(0, 0), saved.width() != -1 ? &saved : nullptr);
+    const QSize size = dialog->size();
 
     auto* layout = new QGridLayout(dialog);
     layout->setContentsMargins(margin, margin, margin, margin);

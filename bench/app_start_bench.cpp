@@ -1,0 +1,175 @@
+// The application's start as a user sees it, each in a fresh process of the
+// program's own start code (this program run again as a child): from the
+// process start to the painted main window, and to the painted shelf of a
+// signed-in user with 1,000 books. The user's first start on a machine (cold:
+// the books come from the stand-in's book sync) and a later one (warm: from
+// the local table) are timed apart. The stand-in runs in this process on
+// 127.0.0.1. Offscreen unless QT_QPA_PLATFORM says otherwise.
+//   app_start_bench [-r RUNS]
+#include "account/user/UserService.h"
+#include "app/foundation/record/User.h"
+#include "hub/AppService.h"
+#include "library/cache/FileUIService.h"
+#include "shell/AppInitService.h"
+#include "shell/AppServiceBuilder.h"
+#include "shell/ApplicationRun.h"
+#include "shell/LumenaryMainUIService.h"
+#include "shell/MainWindow.h"
+#include "shell/ServerAddresses.h"
+#include "standin/StandInServer.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kBooks = 1000;
+constexpr double kWindowBarMs = 1000;
+constexpr double kShelfBarMs = 2000;
+
+// Prints "window T" at the main window's first paint and "shelf T" once the
+// signed-in shelf with every book is painted (T: milliseconds since the epoch).
+class Probe : public QObject {
+public:
+    explicit Probe(MainWindow* window) : window(window) {
+        window->installEventFilter(this);
+        auto* poll = new QTimer(this);
+        poll->setInterval(2);
+        connect(poll, &QTimer::timeout, this, [this, poll] {
+            auto* hub = static_cast<LumenaryMainUIService*>(this->window->hub());
+            if (!painted || !hub->isLogin() || !hub->introductionPanel()->isHidden()
+                || FileUIService::FileEBookMap->size() < kBooks)
+                return;
+            poll->stop();
+            this->window->repaint();
+            std::printf("shelf %lld\n", QDateTime::currentMSecsSinceEpoch());
+            std::fflush(stdout);
+            this->window->close();
+        });
+        poll->start();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window && event->type() == QEvent::Paint && !painted) {
+            painted = true;
+            std::printf("window %lld\n", QDateTime::currentMSecsSinceEpoch());
+            std::fflush(stdout);
+        }
+        return false;
+    }
+
+private:
+    MainWindow* window;
+    bool painted = false;
+};
+
+int child(int argc, char** argv, const QString& server) {
+    QApplication app(argc, argv);
+    if (!ServerAddresses::pointAllAt(server)) return 2;
+    Probe* probe = nullptr;
+    const int code = ApplicationRun::run(app, [&probe](MainWindow& window) { probe = new Probe(&window); });
+    delete probe;
+    return code;
+}
+
+struct Times {
+    double window = -1;
+    double shelf = -1;
+};
+
+Times startOnce(const QString& program, const QString& home, const QString& server) {
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home);
+    if (!environment.contains("QT_QPA_PLATFORM")) environment.insert("QT_QPA_PLATFORM", "offscreen");
+    run.setProcessEnvironment(environment);
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    run.start(program, {"--child", server});
+    run.waitForFinished(120000);
+    Times times;
+    for (const QByteArray& line : run.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() != 2) continue;
+        const double at = static_cast<double>(parts[1].toLongLong() - started);
+        if (parts[0] == "window") times.window = at;
+        if (parts[0] == "shelf") times.shelf = at;
+    }
+    return times;
+}
+
+// A HOME whose newest user is the signed-in one.
+void prepareHome(const QString& home, const standin::SeededUser& user) {
+    setenv("HOME", home.toLocal8Bit().constData(), 1);
+    AppServiceBuilder builder;
+    AppInitService(builder.appService()).initDataBase();
+    User row;
+    row.userId = QString::number(user.uid);
+    row.userToken = QString::fromStdString(user.token);
+    row.userName = QString::fromStdString(user.phone);
+    row.times = QDateTime::currentMSecsSinceEpoch();
+    UserService().saveUser(&row);
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : values[values.size() / 2];
+}
+
+void report(const char* what, const std::vector<double>& values, double bar) {
+    const double m = median(values);
+    std::printf("%-44s %8.0f ms  (bar %4.0f ms)  %s\n", what, m, bar, m >= 0 && m <= bar ? "PASS" : "FAIL");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--child") == 0) return child(argc, argv, QString::fromLocal8Bit(argv[2]));
+    int runs = 5;
+    if (argc == 3 && std::strcmp(argv[1], "-r") == 0) runs = std::max(1, std::atoi(argv[2]));
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+
+    QTemporaryDir data;
+    standin::StandInServer::Options options;
+    options.dataDir = data.path().toStdString();
+    options.passwordIterations = 1000;
+    standin::StandInServer server(options);
+    server.start();
+    const standin::SeededUser user = server.createUser("13600000000", "bench-1");
+    for (int i = 0; i < kBooks; ++i) {
+        standin::BookSeed book;
+        book.bookName = "book " + std::to_string(i);
+        char md5[33];
+        std::snprintf(md5, sizeof md5, "%032x", i);
+        book.md5FileName = md5;
+        book.bookPath = std::string("/reader/bp//") + md5 + ".epub";
+        server.createBook(user.uid, book);
+    }
+    const QString root = QString::fromStdString(server.apiBase()).chopped(4);
+
+    std::vector<double> coldWindow, coldShelf, warmWindow, warmShelf;
+    for (int i = 0; i < runs; ++i) {
+        QTemporaryDir home;
+        prepareHome(home.path(), user);
+        const Times cold = startOnce(argv[0], home.path(), root);
+        const Times warm = startOnce(argv[0], home.path(), root);
+        coldWindow.push_back(cold.window);
+        coldShelf.push_back(cold.shelf);
+        warmWindow.push_back(warm.window);
+        warmShelf.push_back(warm.shelf);
+    }
+    std::printf("app_start_bench: median of %d runs, %d books\n", runs, kBooks);
+    report("process start to the painted main window", coldWindow, kWindowBarMs);
+    report("  the same, a later start", warmWindow, kWindowBarMs);
+    report("to the signed-in shelf, first start (sync)", coldShelf, kShelfBarMs);
+    report("to the signed-in shelf, a later start", warmShelf, kShelfBarMs);
+    return 0;
+}

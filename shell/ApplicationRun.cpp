@@ -1,0 +1,70 @@
+#include "shell/ApplicationRun.h"
+
+#include "app/foundation/http/BusinessService.h"
+#include "app/foundation/system/SystemService.h"
+#include "hub/AppService.h"
+#include "hub/Presenter.h"
+#include "library/transfer/FileUpLoadService.h"
+#include "platform/cloudkit/CloudKit.h"
+#include "reader/engine/local/ReaderInitService.h"
+#include "shell/MainWindow.h"
+#include "shell/QtPresenter.h"
+#include "shell/ServerAddresses.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <QSplashScreen>
+#include <QStringList>
+#include <QThreadPool>
+
+#include <cstdio>
+
+bool ApplicationRun::parseArguments(const QApplication& app) {
+    const QStringList arguments = app.arguments().mid(1);
+    for (int i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--server") && i + 1 < arguments.size()) {
+            const QString url = arguments[++i];
+            if (!ServerAddresses::pointAllAt(url)) {
+                std::fprintf(stderr, "lumenary: --server needs an http(s) address, not \"%s\"\n", qPrintable(url));
+                return false;
+            }
+        } else {
+            std::fprintf(stderr, "usage: lumenary [--server URL]\n");
+            return false;
+        }
+    }
+    return true;
+}
+
+int ApplicationRun::run(QApplication& app, const std::function<void(MainWindow&)>& started) {
+    const QString splashPicture = SystemService::getOSName() == SystemService::Windows
+                                      ? QStringLiteral(":/apppic/apppic/luncher_shadow.png")
+                                      : QStringLiteral(":/apppic/apppic/luncher.png");
+    auto* splash = new QSplashScreen(QPixmap(splashPicture));
+    splash->show();
+    app.processEvents();
+
+    static QtPresenter presenter;
+    Presenter::install(&presenter);
+    ReaderInitService::initReaderObject();
+    ReaderInitService::initTheme();
+    Qiniu_Global_Init(-1);
+
+    int code = 0;
+    {
+        MainWindow window;
+        window.show();
+        splash->finish(&window);
+        if (started) started(window);
+        code = app.exec();
+
+        // An upload or a request still running would use the kit or the
+        // window's services after they are gone: let them end first.
+        FileUpLoadService::UpLoadThreadPool()->waitForDone(ExitWaitMs);
+        window.appService()->getQThreadPool()->waitForDone(ExitWaitMs);
+        BusinessService::POOL->waitForDone(ExitWaitMs);
+        Qiniu_Global_Cleanup();
+    }
+    delete splash;
+    return code;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+
+class MainWindow;
+class QApplication;
+
+// What main does between the application object and its return, shared with
+// the end-to-end test, which starts the application the same way in a
+// process of its own: the splash, the reading core's hooks and themes, the
+// cloud kit, the main window; then the event loop; then a bounded wait for
+// the upload, job and request pools before the kit's clean-up.
+class ApplicationRun {
+public:
+    // Arguments after the program name: "--server URL" points every server
+    // address at one host (see ServerAddresses). Returns false on a bad
+    // command line (the reason is on stderr).
+    static bool parseArguments(const QApplication& app);
+
+    // Runs the application to its end and returns the loop's exit code.
+    // started, when given, runs once the main window is shown (the test
+    // drives the window from there).
+    static int run(QApplication& app, const std::function<void(MainWindow&)>& started = {});
+
+    // How long the exit waits for each pool.
+    static constexpr int ExitWaitMs = 30000;
+};

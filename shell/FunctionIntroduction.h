@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// The function-introduction panel beside the shelf: a heading and the
+// numbered lines of what the application does, in a scroll area.
+class FunctionIntroduction {
+public:
+    // The panel's fixed width on the system.
+    static int width(const QString& osName);
+    // Fills the empty panel in the application font.
+    static void fill(QWidget* panel, const QString& fontName, const QString& osName);
+    // The lines as shown: empty lines and "<font" headings as they are, the
+    // others numbered from 1 after each of those.
+    static QStringList numberedLines();
+
+private:
+    static const QStringList& lines();
+};

@@ -1,0 +1,147 @@
+// The application end to end, in real windows: signed up, filled and synced
+// against the stand-in program in a first run, found again in a second run
+// after the stand-in restarted on its folder. Each run is this program again,
+// in a process of its own with the test's HOME.
+#include "tests/e2e/EndToEndRun.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+// The X platform's D-Bus connection is never freed; the font list made at
+// start-up is process-lifetime state whose vector the static destructors free
+// before LeakSanitizer looks (the application never resets it).
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n"
+           "leak:AppInitService::buildTypeFaces\n";
+}
+
+namespace {
+
+QString programPath;
+
+// The stand-in program on its data folder, a child of the test.
+class StandIn {
+public:
+    explicit StandIn(const QString& folder) {
+        process.setProgram(QStringLiteral(STANDIN_PROGRAM));
+        process.setArguments({"--data", folder, "--test-endpoints"});
+        process.start();
+        QByteArray printed;
+        while (process.waitForReadyRead(60000)) {
+            printed += process.readAllStandardOutput();
+            const auto match = QRegularExpression("api (http://127\\.0\\.0\\.1:\\d+)/app").match(printed);
+            if (match.hasMatch()) {
+                root = match.captured(1);
+                return;
+            }
+        }
+    }
+    ~StandIn() {
+        process.terminate();
+        if (!process.waitForFinished(30000)) process.kill();
+        process.waitForFinished();
+    }
+    QString root;
+
+private:
+    QProcess process;
+};
+
+// One run of the application; its output goes to the test's output.
+int runApplication(int phase, const QString& root, const QString& home, const QString& state, const QString& shots) {
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home);
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::ForwardedChannels);
+    run.start(programPath, {"--run", QString::number(phase), "--server", root, "--state", state, "--shots", shots});
+    if (!run.waitForFinished(110000)) {
+        run.kill();
+        run.waitForFinished();
+        return -1;
+    }
+    return run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -2;
+}
+
+// The runs show real windows: an X display, and no other platform asked for.
+bool hasDisplay() {
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    return qEnvironmentVariableIsSet("DISPLAY") && (platform.isEmpty() || platform == QLatin1String("xcb"));
+}
+
+}  // namespace
+
+TEST(EndToEnd, SignUpImportReadMarkSyncAndFindItAllAgain) {
+    if (!hasDisplay()) {
+        if (qEnvironmentVariableIsSet("LUMENARY_E2E_REQUIRED")) FAIL() << "no X display (run under xvfb-run)";
+        GTEST_SKIP() << "needs a display: scripts/test.sh runs it under xvfb-run";
+    }
+    const QString corpus = qEnvironmentVariable("LUMENARY_CORPUS");
+    if (!QFile::exists(corpus + "/live-manual-en.epub") || !QFile::exists(corpus + "/tang300-gbk.txt"))
+        GTEST_SKIP() << "corpus missing";
+
+    QTemporaryDir home;
+    QTemporaryDir work;
+    const QString data = work.path() + "/standin";
+    const QString state = work.path() + "/state.json";
+    // Kept after the test, beside the program.
+    const QString shots = QDir::currentPath() + "/e2e-shots";
+    QDir(shots).removeRecursively();
+
+    {
+        StandIn server(data);
+        ASSERT_FALSE(server.root.isEmpty()) << "the stand-in did not start";
+        ASSERT_EQ(runApplication(1, server.root, home.path(), state, shots), 0) << "the first run";
+    }
+    {
+        StandIn server(data);
+        ASSERT_FALSE(server.root.isEmpty()) << "the stand-in did not start again";
+        ASSERT_EQ(runApplication(2, server.root, home.path(), state, shots), 0) << "the second run";
+    }
+
+    // What the stand-in keeps: both books, a position for each book read, the two marks.
+    auto db = QSqlDatabase::addDatabase("QSQLITE", "standin");
+    db.setDatabaseName(data + "/standin.sqlite");
+    ASSERT_TRUE(db.open());
+    const auto count = [&db](const QString& sql) {
+        QSqlQuery query(db);
+        return query.exec(sql) && query.next() ? query.value(0).toInt() : -1;
+    };
+    EXPECT_EQ(count("SELECT COUNT(*) FROM books WHERE deleted = 0"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM positions WHERE page_index <> 0"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM marks WHERE deleted = 0"), 2);
+    db.close();
+}
+
+int main(int argc, char** argv) {
+    programPath = QString::fromLocal8Bit(argv[0]);
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--run") != 0) continue;
+        EndToEndRun::Options options;
+        options.phase = std::atoi(argv[i + 1]);
+        for (int j = 1; j + 1 < argc; ++j) {
+            const QString value = QString::fromLocal8Bit(argv[j + 1]);
+            if (!std::strcmp(argv[j], "--server")) options.server = value;
+            if (!std::strcmp(argv[j], "--state")) options.stateFile = value;
+            if (!std::strcmp(argv[j], "--shots")) options.shots = value;
+        }
+        options.corpus = qEnvironmentVariable("LUMENARY_CORPUS");
+        QApplication app(argc, argv);
+        return EndToEndRun::run(app, options);
+    }
+    // The test itself shows nothing: it starts processes and reads a database.
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

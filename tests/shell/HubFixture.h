@@ -1,0 +1,86 @@
+#pragma once
+
+#include "account/user/UserService.h"
+#include "hub/AppService.h"
+#include "shell/AppServiceBuilder.h"
+#include "shell/LumenaryMainUIService.h"
+#include "tests/account/session/SessionTestSupport.h"
+#include "tests/shell/RecordingPanels.h"
+#include "tests/support/qt/RecordingPresenter.h"
+
+#include <QMainWindow>
+
+#include <cstdlib>
+#include <QThreadPool>
+
+// The hub on a plain main window with recording panels, the account tables,
+// the guest as current user and a stand-in server in this process; the
+// panels' calls land in one log, in order.
+class HubTest : public SessionTest {
+protected:
+    TempDir home;
+    QByteArray previousHome = qgetenv("HOME");
+    RecordingPresenter presenter;
+    QStringList log;
+    RecordingTitleBar* title = nullptr;
+    RecordingLeftPanel* left = nullptr;
+    RecordingShelf* shelf = nullptr;
+    std::unique_ptr<AppServiceBuilder> services;
+    std::unique_ptr<QMainWindow> window;
+    std::unique_ptr<LumenaryMainUIService> hub;
+
+    void SetUp() override {
+        // The services keep their settings in the HOME database: a fresh one per case.
+        setenv("HOME", home.path().c_str(), 1);
+        SessionTest::SetUp();
+        services = std::make_unique<AppServiceBuilder>();
+        // The application settings made the home database current: the case's own again.
+        AppPaths::setDatabaseFilePath(database.path());
+        window = std::make_unique<QMainWindow>();
+        window->setCentralWidget(new QWidget(window.get()));
+        hub = std::make_unique<LumenaryMainUIService>(services->appService(), window.get(), window->centralWidget(),
+                                                      nullptr, RecordingPanels{&log, &title, &left, &shelf}.makers());
+        hub->init();
+        log.clear();
+    }
+
+    void TearDown() override {
+        settle();
+        hub.reset();
+        window.reset();
+        services.reset();
+        SessionTest::TearDown();
+        setenv("HOME", previousHome.constData(), 1);
+    }
+
+    // Lets the jobs and requests still running end and their results arrive,
+    // so that none reaches the next case.
+    void settle() {
+        for (int round = 0; round < 3; ++round) {
+            services->appService()->getQThreadPool()->waitForDone();
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // The seeded user signs in as the newest row of the user table.
+    void storeSignedInUser() {
+        storeUser(QString::number(seeded.uid), seeded.token, kPhone, 1000);
+    }
+
+    // Runs initUserData and waits until its finish slot has rebuilt the window.
+    void reloadUserData() {
+        const int before = log.size();
+        hub->initUserData();
+        ASSERT_TRUE(waitFor([&] { return log.mid(before).contains(QStringLiteral("shelf.clearFileSeachLineEditFocus"))
+                                         || log.mid(before).contains(QStringLiteral("shelf.showGuestFiles")); }));
+    }
+
+    std::vector<std::string> apiPaths() const {
+        std::vector<std::string> paths;
+        for (const auto& request : server->requestLog())
+            if (request.service == "api") paths.push_back(request.path);
+        return paths;
+    }
+};
