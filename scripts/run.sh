@@ -43,5 +43,6 @@ else
   answers || { echo "run: the stand-in did not answer on $server" >&2; exit 1; }
   echo "run: stand-in on $server, data in $data"
 fi
+echo "run: sign-up check codes (SMS) appear in $data/standin.log"
 
 "$build/shell/lumenary" --server "$server" "$@"
