@@ -41,8 +41,7 @@ else
     sleep 0.1
   done
   answers || { echo "run: the stand-in did not answer on $server" >&2; exit 1; }
-  echo "run: stand-in on $server, data in $data"
+  echo "run: stand-in on $server, data in $data; sign-up check codes (SMS) appear in $data/standin.log"
 fi
-echo "run: sign-up check codes (SMS) appear in $data/standin.log"
 
 "$build/shell/lumenary" --server "$server" "$@"
