@@ -1,7 +1,16 @@
 #include "reader/window/ReaderWidget.h"
 
+#include "reader/window/BookMarkUIService.h"
+#include "reader/window/BookNoteUIService.h"
+#include "reader/window/CatalogUIService.h"
+#include "reader/window/HelpPanelService.h"
+#include "reader/window/ReaderCommonFrame.h"
 #include "reader/window/ReaderParseThread.h"
+#include "reader/window/SeachPanelService.h"
+#include "reader/window/TypeFaceLoaderThread.h"
+#include "reader/window/TypeFacePanelService.h"
 #include "reader/window/UpdateReaderThread.h"
+#include "reader/window/WordSettingUIService.h"
 
 #include "app/foundation/record/User.h"
 #include "app/foundation/theme/ThemeService.h"
@@ -32,7 +41,7 @@
 #include <QThread>
 #include <QThreadPool>
 
-ReaderWidget::ReaderWidget(QWidget* content, Splitter* splitter, Dialog* dialog, QWidget* leftFrame,
+ReaderWidget::ReaderWidget(QWidget* content, Splitter* splitter, Dialog* dialog, ReaderCommonFrame* leftFrame,
                            QWidget* title, int margin, QString fontName,
                            std::unique_ptr<ConfigCoreService> config, MainWindowHandler* hub)
     : QWidget(splitter),
@@ -70,6 +79,7 @@ ReaderWidget::ReaderWidget(QWidget* content, Splitter* splitter, Dialog* dialog,
     this->config->setDefaultFontName(fontName);
     if (getCurrentPageStyle()) {
         makeTitle();
+        initPanels();
     }
 }
 
@@ -79,6 +89,7 @@ ReaderWidget::~ReaderWidget()
     // objects go, and the settings they read go last.
     parsePool->waitForDone();
     workPool->waitForDone();
+    closePanels();
     readerService.reset();
     parsePool.reset();
     workPool.reset();
@@ -89,8 +100,10 @@ ReaderWidget::~ReaderWidget()
     }
 }
 
-void ReaderWidget::openBook(Book* book, QString cacheFolder, User* user, SDKParaInfo* parameters)
+void ReaderWidget::openBook(Book* book, QString cacheFolder, User* user, SDKParaInfo* parameters,
+                            UserFontFiles* fonts)
 {
+    fontFiles = fonts;
     this->book = book;
     this->cacheFolder = cacheFolder;
     this->user = user;
@@ -145,6 +158,7 @@ void ReaderWidget::openBook()
     isFirstShow = true;
     openedPosition = qMax(0LL, start);
     startParse(true, start);
+    loadTypeFace();
 }
 
 void ReaderWidget::startParse(bool firstOpen, long long position)
@@ -195,6 +209,7 @@ void ReaderWidget::handleBookParseWork()
     if (!readerService) {
         return;
     }
+    closePanels();
     readerService->setClose(true);
     readerService->cancelOpenBook();
     // A parse job that was started sets the flag when it returns; waiting for
@@ -228,8 +243,21 @@ void ReaderWidget::turnOnReaderUI()
     isNeedUpdateContent = true;
     update();
     splitter->setHandlerEnabled();
-    if (isFirstShow && !config->getLeftPanelStauts()) {
-        leftFrame->hide();
+    if (isFirstShow) {
+        makeNote();
+        makeBookMarkList();
+        listsBuilt = true;
+        if (!config->getLeftPanelStauts()) {
+            leftWidgetHideAnimation();
+            switchDNBStyle(QStringLiteral("dir"), true);
+        } else if (!isAnimating) {
+            // A size the area took while the first page was being made.
+            const ReadAreaConfig area = config->getCurrentReadAreaConfig();
+            const int pages = getPageNum() == PageIndexService::DoublePage ? 2 : 1;
+            if (qAbs(width() - area.width * pages) >= 10 + 2 * margin || qAbs(height() - area.height) >= 10) {
+                areaUpdate();
+            }
+        }
     }
     isFirstShow = false;
 }
@@ -351,9 +379,20 @@ void ReaderWidget::setUserSelectedCatalog(bool selected)
 
 void ReaderWidget::saveStress(Stress* stress)
 {
-    std::unique_ptr<Stress> owned(stress);
-    if (!readService) return;
+    if (!readService) {
+        delete stress;
+        return;
+    }
     StressService* store = readService->getStressService();
+    // A record the store already holds was changed in place (a list's edit):
+    // only its row is written, to be pushed again.
+    TextStress* held = store->getTextStress(stress->getNumber());
+    if (held && held->getStress() == stress) {
+        stress->upload = 0;
+        store->updateStressToLocal(stress);
+        return;
+    }
+    std::unique_ptr<Stress> owned(stress);
     store->saveStressToLocal(owned.get());
     store->addStressToMemory(std::move(owned));
 }

@@ -1,0 +1,253 @@
+#include "reader/window/BookMarkUIService.h"
+
+#include "reader/window/ReaderHandler.h"
+
+#include "app/foundation/theme/PageStyle.h"
+#include "app/foundation/widget/Button.h"
+#include "app/foundation/widget/LabelWidget.h"
+#include "app/foundation/widget/TextEdit.h"
+#include "reader/engine/api/Stress.h"
+#include "reader/engine/stress/TextStress.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <memory>
+
+BookMarkUIService::BookMarkUIService(ReaderHandler* handler) : handler(handler) {}
+
+QWidget* BookMarkUIService::init(QWidget* parent)
+{
+    this->parent = parent;
+    scrollArea = new QScrollArea(parent);
+    contentWidget = new QWidget();
+    font.setPixelSize(15);
+
+    rowLayout = new QVBoxLayout();
+    rowLayout->setSpacing(Spacing);
+    rowLayout->setContentsMargins(0, Margin, 0, Margin);
+    contentWidget->setLayout(rowLayout);
+
+    editorPanel = new QWidget(contentWidget);
+    editorPanel->hide();
+    auto* grid = new QGridLayout(editorPanel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->setVerticalSpacing(2);
+    editorPanel->setFixedHeight(RowHeight - 1);
+    textEdit = new TextEdit();
+    textEdit->setFont(font);
+    textEdit->setFixedHeight(50);
+    grid->addWidget(textEdit, 0, 0);
+
+    auto* bar = new QWidget();
+    bar->setFixedHeight(16);
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(0, 0, 2, 0);
+    barLayout->setSpacing(10);
+    ok = Button::makeSingleToolButton(QStringLiteral("确 定"), QString(), QSize(50, 16));
+    cancel = Button::makeSingleToolButton(QStringLiteral("取 消"), QString(), QSize(50, 16));
+    barLayout->addStretch();
+    barLayout->addWidget(cancel);
+    barLayout->addWidget(ok);
+    connect(ok, &QPushButton::clicked, this, &BookMarkUIService::sureModify);
+    connect(cancel, &QPushButton::clicked, this, &BookMarkUIService::cancelModify);
+    grid->addWidget(bar, 1, 0);
+
+    scrollArea->setWidget(contentWidget);
+    scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollArea->setMouseTracking(true);
+    scrollArea->setWidgetResizable(true);
+    scrollArea->setStyleSheet(QStringLiteral(
+        " QScrollArea { } QScrollArea QScrollBar:vertical { width: 2px; } QScrollArea QScrollBar::handle:vertical {  ; "
+        "border-radius:2px; }"));
+    fitContent();
+    return scrollArea;
+}
+
+void BookMarkUIService::removeRows()
+{
+    for (LabelWidget* row : rows) {
+        row->deleteLater();
+    }
+    rows.clear();
+    rowIndex.clear();
+    // The rows and the stretch that ended them.
+    while (QLayoutItem* item = rowLayout->takeAt(0)) {
+        delete item;
+    }
+}
+
+void BookMarkUIService::makeBookMarkList(const std::vector<TextStress*>& bookmarks, PageStyle* style)
+{
+    editorPanel->hide();
+    edited = nullptr;
+    removeRows();
+    for (TextStress* mark : bookmarks) {
+        addBookMark(mark->getStress());
+    }
+    rowLayout->addStretch();
+    fitContent();
+    updateTheme(style);
+}
+
+void BookMarkUIService::addBookMark(Stress* bookmark)
+{
+    LabelWidget* row = makeItemUI(bookmark, RowHeight);
+    rowLayout->addWidget(row);
+    rows.append(row);
+    rowIndex.insert(bookmark->getNumber(), row);
+}
+
+void BookMarkUIService::insertBookMark(Stress* bookmark)
+{
+    // One row per bookmark: a bookmark set again replaces its row.
+    deleteBookMark(bookmark->getNumber());
+    LabelWidget* row = makeItemUI(bookmark, RowHeight);
+    row->setStyleSheet(rowStyle);
+    rowLayout->insertWidget(0, row);
+    rows.append(row);
+    rowIndex.insert(bookmark->getNumber(), row);
+    fitContent();
+}
+
+bool BookMarkUIService::isArchiveEntryName(const QString& path)
+{
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
+    if (path.isEmpty() || path.startsWith('/') || path.startsWith('\\') || path.contains(scheme)) {
+        return false;
+    }
+    const QStringList parts = path.split(QRegularExpression(QStringLiteral("[/\\\\]")));
+    return !parts.contains(QStringLiteral(".."));
+}
+
+LabelWidget* BookMarkUIService::makeItemUI(Stress* bookmark, int height)
+{
+    auto* row = new LabelWidget(bookmark->getNumber(), contentWidget);
+    // Bookmark texts come from the book, the reader and the note server: never markup.
+    row->setTextFormat(Qt::PlainText);
+    row->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    row->setWordWrap(true);
+    row->setFont(font);
+    row->setFixedHeight(height);
+    const QString kind = QString::fromStdString(bookmark->commentcontent);
+    const QString content = QString::fromStdString(bookmark->content);
+    if (kind.isEmpty() || kind.toInt() == 1) {
+        row->setText(content);
+    } else if (isArchiveEntryName(content)) {
+        std::unique_ptr<QPixmap> picture(handler->getImage(content));
+        if (picture && !picture->isNull()) {
+            row->setPixmap(picture->scaledToHeight(height, Qt::SmoothTransformation));
+        }
+    }
+    connect(row, &LabelWidget::enter, this, &BookMarkUIService::enter);
+    connect(row, &LabelWidget::leave, this, &BookMarkUIService::leave);
+    connect(row, &LabelWidget::mousePress, this, &BookMarkUIService::mousePress);
+    connect(row, &LabelWidget::doubleClick, this, &BookMarkUIService::doubleClick);
+    return row;
+}
+
+void BookMarkUIService::deleteBookMark(qint64 number)
+{
+    editorPanel->hide();
+    LabelWidget* row = rowIndex.value(number, nullptr);
+    if (!row) {
+        return;
+    }
+    if (edited && edited->getNumber() == number) {
+        edited = nullptr;
+    }
+    rows.removeAll(row);
+    rowIndex.remove(number);
+    rowLayout->removeWidget(row);
+    row->hide();
+    row->deleteLater();
+    fitContent();
+}
+
+void BookMarkUIService::fitContent()
+{
+    const int n = rows.size();
+    contentWidget->setFixedHeight(2 * Margin + n * RowHeight + qMax(0, n - 1) * Spacing);
+}
+
+void BookMarkUIService::mousePress(QString, qint64 id, QWidget*, QMouseEvent* event)
+{
+    if (event->button() != Qt::RightButton) {
+        handler->entryPageByNumber(id);
+    }
+}
+
+void BookMarkUIService::doubleClick(qint64 id, QWidget* widget, QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        return;
+    }
+    TextStress* mark = handler->getTextStress(id);
+    if (!mark) {
+        return;
+    }
+    edited = mark->getStress();
+    if (edited->dataType == 2) {
+        return;
+    }
+    editorPanel->setGeometry(widget->x(), widget->y(), widget->width(), editorPanel->height());
+    textEdit->setPlainText(QString::fromStdString(edited->content));
+    textEdit->setFocus();
+    textEdit->selectAll();
+    editorPanel->show();
+    editorPanel->raise();
+}
+
+void BookMarkUIService::sureModify()
+{
+    if (edited) {
+        const QString text = textEdit->toPlainText().trimmed();
+        if (LabelWidget* row = rowIndex.value(edited->getNumber(), nullptr)) {
+            row->setText(text);
+        }
+        edited->content = text.toStdString();
+        handler->saveStress(edited);
+    }
+    cancelModify();
+}
+
+void BookMarkUIService::cancelModify()
+{
+    editorPanel->hide();
+    edited = nullptr;
+}
+
+void BookMarkUIService::enter(QString, qint64, QWidget*, QEvent*) {}
+
+void BookMarkUIService::leave(QString, qint64, QWidget*, QEvent*) {}
+
+void BookMarkUIService::updateTheme(PageStyle* style)
+{
+    if (!style || !scrollArea) {
+        return;
+    }
+    const PageStyle& s = *style;
+    textEdit->setStyleSheet(" QTextEdit { background: " + s.selectedBackgroundColor +
+                            "; color:#515151; border:1px solid " + s.noteEditBorderColor + ";}");
+    scrollArea->setStyleSheet(" QScrollArea { background: " + s.listBackgroundColor +
+                              "; } QScrollArea QScrollBar:vertical { width: 2px; } QScrollArea "
+                              "QScrollBar::handle:vertical {  background:" +
+                              s.borderColor + "; border-radius:2px; }");
+    contentWidget->setStyleSheet(" QWidget { background: " + s.listBackgroundColor + "; }");
+    rowStyle = "QLabel { background: " + s.listBackgroundColor + "; padding-left:10px;  padding-right:10px; color:" +
+               s.listTextColor + "; border-bottom: 1px solid " + s.frameColor + ";   }";
+    for (LabelWidget* row : rows) {
+        row->setStyleSheet(rowStyle);
+    }
+    ok->setStyleSheet(" QPushButton { background: " + s.frameColor + "; border-radius:3px;}");
+    cancel->setStyleSheet(" QPushButton { border:1px solid " + s.frameColor + ";  border-radius:3px; }");
+}
+
+void BookMarkUIService::resize(QSize size) { contentWidget->setFixedWidth(size.width()); }
