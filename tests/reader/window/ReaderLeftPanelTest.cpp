@@ -1,0 +1,121 @@
+// The left panel and the shortcuts in a real reading window.
+#include "tests/reader/window/OpenedWindow.h"
+
+#include "app/foundation/widget/Button.h"
+#include "reader/window/CatalogUIService.h"
+#include "reader/window/CatalogWidget.h"
+#include "reader/window/ReaderCommonFrame.h"
+#include "tests/support/Corpus.h"
+#include "tests/support/qt/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QShortcut>
+#include <QTest>
+
+namespace {
+
+QString picture(const IconButton& button) { return button.label->property("picturePath").toString(); }
+
+class LeftPanelTest : public ::testing::Test {
+protected:
+    TestDatabase database;
+};
+
+}  // namespace
+
+TEST_F(LeftPanelTest, TogglesCloseOpenAndSwitchTheLists)
+{
+    OpenedWindow window(Corpus::book("live-manual-en.epub"), "113");
+    ASSERT_TRUE(window.waitForWholeBook());
+    ReaderWidget* reader = window.reader;
+    ConfigCoreService* config = reader->getConfigCoreService();
+    ASSERT_FALSE(reader->leftPanel()->isHidden());
+    const int panelWidth = reader->leftPanel()->width();
+    const int readerWidth = reader->width();
+
+    // The catalog filled once from the parse, and a second build adds nothing.
+    CatalogWidget* tree = reader->catalogPanel()->tree();
+    const int chapters = tree->topLevelItemCount();
+    EXPECT_GT(chapters, 0);
+    reader->makeCatalogUI();
+    EXPECT_EQ(tree->topLevelItemCount(), chapters);
+
+    reader->toggle("dir").button->click();
+    EXPECT_TRUE(reader->isLeftPanelAnimating());
+    EXPECT_FALSE(config->getLeftPanelStauts());
+    for (const char* name : {"dir", "note", "bookMark"}) {
+        EXPECT_FALSE(picture(reader->toggle(name)).contains("_selected")) << name;
+    }
+    // Resizes during the animation start no re-layout.
+    reader->resize(reader->width() + 40, reader->height());
+    ASSERT_TRUE(OpenedWindow::waitFor([&] { return !reader->isLeftPanelAnimating(); }));
+    EXPECT_TRUE(reader->leftPanel()->isHidden());
+    EXPECT_GE(reader->width(), readerWidth + panelWidth - 2);
+    ASSERT_TRUE(window.waitForPage());
+
+    reader->toggle("note").button->click();
+    EXPECT_TRUE(config->getLeftPanelStauts());
+    EXPECT_TRUE(picture(reader->toggle("note")).endsWith("_selected.png"));
+    ASSERT_TRUE(OpenedWindow::waitFor([&] { return !reader->isLeftPanelAnimating(); }));
+    EXPECT_FALSE(reader->leftPanel()->isHidden());
+    EXPECT_FALSE(reader->noteList()->isHidden());
+    EXPECT_TRUE(reader->catalogList()->isHidden());
+    EXPECT_NEAR(reader->leftPanel()->width(), panelWidth, 2);
+
+    reader->toggle("bookMark").button->click();
+    EXPECT_FALSE(reader->isLeftPanelAnimating()) << "a switch between lists has no animation";
+    EXPECT_FALSE(reader->bookMarkList()->isHidden());
+    EXPECT_TRUE(reader->noteList()->isHidden());
+    EXPECT_TRUE(picture(reader->toggle("bookMark")).endsWith("_selected.png"));
+}
+
+TEST_F(LeftPanelTest, AStoredClosedPanelFoldsAfterTheFirstPage)
+{
+    {
+        ConfigCoreService stored(QStringLiteral("7"), QStringLiteral("113"), nullptr);
+        stored.setLeftPanelStauts(false);
+    }
+    OpenedWindow window(Corpus::book("live-manual-en.epub"), "113");
+    ASSERT_TRUE(window.waitForPage());
+    ASSERT_TRUE(OpenedWindow::waitFor([&] { return !window.reader->isLeftPanelAnimating(); }));
+    EXPECT_TRUE(window.reader->leftPanel()->isHidden());
+    ASSERT_TRUE(window.waitForPage());
+    EXPECT_NEAR(window.reader->getConfigCoreService()->getCurrentReadAreaConfig().width, window.reader->width(), 10);
+}
+
+TEST_F(LeftPanelTest, TheWindowBindsItsTwentyTwoShortcuts)
+{
+    OpenedWindow window(Corpus::book("live-manual-en.epub"), "113");
+    ASSERT_TRUE(window.waitForWholeBook());
+    QStringList keys;
+    QList<bool> repeats;
+    for (QShortcut* shortcut : window.reader->findChildren<QShortcut*>(QString(), Qt::FindDirectChildrenOnly)) {
+        keys << shortcut->key().toString(QKeySequence::PortableText);
+        repeats << shortcut->autoRepeat();
+    }
+    const QStringList expected = {"Ctrl+Shift+Right", "Ctrl+Shift+Left", "Ctrl+Left", "Ctrl+Right", "Ctrl+Up",
+                                  "Ctrl+Down", "Right", "Left", "PgDown", "PgUp", "Down", "Up", "Ctrl+1", "Home",
+                                  "Ctrl+=", "Ctrl+-", "Ctrl+S", "Ctrl+D", "Ctrl+L", "Ctrl+T", "Shift+Space", "Esc"};
+    EXPECT_EQ(keys, expected);
+    EXPECT_EQ(repeats.count(true), 6);
+
+    // Keys reach the active window: the size changes once per press, panel open or not.
+    window.dialog->activateWindow();
+    QApplication::setActiveWindow(window.dialog);
+    ConfigCoreService* config = window.reader->getConfigCoreService();
+    const int size = config->getTextSize();
+    QTest::keyClick(window.dialog, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(config->getTextSize(), size + 1);
+    window.reader->showWordSettingPanel();
+    QTest::keyClick(window.dialog, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(config->getTextSize(), size + 2);
+    ASSERT_TRUE(window.waitForPage());
+
+    const long long first = window.shownStart();
+    QTest::keyClick(window.dialog, Qt::Key_PageDown);
+    EXPECT_GT(window.shownStart(), first);
+    QTest::keyClick(window.dialog, Qt::Key_Home);
+    EXPECT_EQ(window.shownStart(), 0);
+}
