@@ -149,7 +149,7 @@ Widget* BookNoteUIService::makeItemUI(Stress* mark)
         QFont small = note->font();
         small.setPixelSize(13);
         note->setFont(small);
-        note->setText(AddNoteText);
+        note->setText(QString::fromUtf8(AddNoteText));
     }
     connect(note, &LabelWidget::doubleClick, this, &BookNoteUIService::doubleClick);
     connect(note, &LabelWidget::mousePress, this, &BookNoteUIService::mousePress);

@@ -31,7 +31,7 @@ class BookNoteUIService : public QObject {
 public:
     static constexpr int RowHeight = 145;
     static constexpr int Margin = 10;
-    static constexpr QLatin1String AddNoteText{"双击添加笔记"};
+    static constexpr const char* AddNoteText = "双击添加笔记";
 
     BookNoteUIService(ReaderHandler* handler, QString fontFamily);
 

@@ -247,7 +247,7 @@ void TypeFacePanelService::userTypeFontCellPressed(int row, int column)
         return;
     }
     if (font.isDownLoad <= 0) {
-        hint->showHint(NotDownloadedHint, 2000);
+        hint->showHint(QString::fromUtf8(NotDownloadedHint), 2000);
         return;
     }
     // Stored only when the file gave a family: a font that cannot be read

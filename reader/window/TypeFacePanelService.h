@@ -22,7 +22,7 @@ class ReaderHandler;
 class TypeFacePanelService : public QObject {
     Q_OBJECT
 public:
-    static constexpr QLatin1String NotDownloadedHint{"字体文件还没有下载 !"};
+    static constexpr const char* NotDownloadedHint = "字体文件还没有下载 !";
 
     // host: the reading dialog; readerWidget sets the panel's height.
     TypeFacePanelService(ReaderHandler* handler, QWidget* host, QWidget* readerWidget, HintService* hint,

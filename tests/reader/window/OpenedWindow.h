@@ -32,6 +32,8 @@ struct WindowOptions {
     QSize size{1000, 800};
     // The hub's stored position of the book; 0: none.
     long long hubPosition = 0;
+    // The stored state of the left panel.
+    bool leftPanelOpen = true;
 };
 
 // One reading dialog built as the shelf builds it, on a recording hub, with
@@ -68,6 +70,7 @@ public:
         config->setStyleName(options.style);
         config->setPageNum(options.pageNum);
         config->setReaderWindowSize(options.size);
+        config->setLeftPanelStauts(options.leftPanelOpen);
         reader = ReaderDialogBuilder::open(book, std::move(config), &hub, &hub.user,
                                            new SDKParaInfo(options.userId, "app", "key"),
                                            QString::fromStdString(folder.file("cache")), QStringLiteral("WenQuanYi Micro Hei"));

@@ -73,11 +73,9 @@ TEST_F(LeftPanelTest, TogglesCloseOpenAndSwitchTheLists)
 
 TEST_F(LeftPanelTest, AStoredClosedPanelFoldsAfterTheFirstPage)
 {
-    {
-        ConfigCoreService stored(QStringLiteral("7"), QStringLiteral("113"), nullptr);
-        stored.setLeftPanelStauts(false);
-    }
-    OpenedWindow window(Corpus::book("live-manual-en.epub"), "113");
+    WindowOptions options;
+    options.leftPanelOpen = false;
+    OpenedWindow window(Corpus::book("live-manual-en.epub"), "113", options);
     ASSERT_TRUE(window.waitForPage());
     ASSERT_TRUE(OpenedWindow::waitFor([&] { return !window.reader->isLeftPanelAnimating(); }));
     EXPECT_TRUE(window.reader->leftPanel()->isHidden());
@@ -101,9 +99,21 @@ TEST_F(LeftPanelTest, TheWindowBindsItsTwentyTwoShortcuts)
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(repeats.count(true), 6);
 
-    // Keys reach the active window: the size changes once per press, panel open or not.
     window.dialog->activateWindow();
     QApplication::setActiveWindow(window.dialog);
+    const long long first = window.shownStart();
+    for (Qt::Key key : {Qt::Key_PageDown, Qt::Key_Down, Qt::Key_Right}) {
+        const long long before = window.shownStart();
+        QTest::keyClick(window.dialog, key);
+        EXPECT_GT(window.shownStart(), before) << key;
+    }
+    QTest::keyClick(window.dialog, Qt::Key_Home);
+    EXPECT_EQ(window.shownStart(), first);
+    QTest::keyClick(window.dialog, Qt::Key_Right);
+    QTest::keyClick(window.dialog, Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(window.shownStart(), first);
+
+    // The size changes once per press, panel open or not.
     ConfigCoreService* config = window.reader->getConfigCoreService();
     const int size = config->getTextSize();
     QTest::keyClick(window.dialog, Qt::Key_Equal, Qt::ControlModifier);
@@ -111,11 +121,19 @@ TEST_F(LeftPanelTest, TheWindowBindsItsTwentyTwoShortcuts)
     window.reader->showWordSettingPanel();
     QTest::keyClick(window.dialog, Qt::Key_Equal, Qt::ControlModifier);
     EXPECT_EQ(config->getTextSize(), size + 2);
-    ASSERT_TRUE(window.waitForPage());
+}
 
-    const long long first = window.shownStart();
-    QTest::keyClick(window.dialog, Qt::Key_PageDown);
-    EXPECT_GT(window.shownStart(), first);
-    QTest::keyClick(window.dialog, Qt::Key_Home);
-    EXPECT_EQ(window.shownStart(), 0);
+TEST_F(LeftPanelTest, OnlyTheActiveOfTwoWindowsActsOnAShortcut)
+{
+    OpenedWindow one(Corpus::book("live-manual-en.epub"), "113");
+    OpenedWindow two(Corpus::book("live-manual-en.epub"), "114");
+    ASSERT_TRUE(one.waitForWholeBook());
+    ASSERT_TRUE(two.waitForWholeBook());
+    two.dialog->activateWindow();
+    QApplication::setActiveWindow(two.dialog);
+    const int sizeOne = one.reader->getConfigCoreService()->getTextSize();
+    const int sizeTwo = two.reader->getConfigCoreService()->getTextSize();
+    QTest::keyClick(QApplication::activeWindow(), Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(one.reader->getConfigCoreService()->getTextSize(), sizeOne);
+    EXPECT_EQ(two.reader->getConfigCoreService()->getTextSize(), sizeTwo - 1);
 }

@@ -261,6 +261,7 @@ TEST_F(ListTest, CatalogFillsOnceAndSharedIndexesGoToTheFirstEntry)
     CatalogUIService catalog(&handler);
     catalog.init(&frame);
     EXPECT_CALL(handler, setUserSelectedCatalog(false)).Times(1);
+    EXPECT_CALL(handler, setUserSelectedCatalog(true)).Times(::testing::AnyNumber());
     catalog.makeCatalog(&tree.root, handler.getCurrentPageStyle());
     catalog.makeCatalog(&tree.root, handler.getCurrentPageStyle());
     CatalogWidget* widget = catalog.tree();

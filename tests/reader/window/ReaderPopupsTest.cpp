@@ -62,6 +62,8 @@ TEST_F(PopupTest, PageModeAndLineSpaceChangeOnlyWhenNewAndShowTheChosenButton)
 {
     WordSettingUIService panel(&handler, &reader, &host);
     panel.init();
+    handler.config.setPageNum(PageIndexService::SinglePage);
+    handler.config.setLineSpace(LineSpaceMiddle);
     panel.showWordSettingPanel(host.width() - 305, 55, QSize(300, reader.height() - 20),
                                handler.getCurrentPageStyle());
     EXPECT_CALL(handler, startChangeConfig()).Times(0);
@@ -208,6 +210,7 @@ TEST_F(PopupTest, SystemFontChoiceStoresItsFamilyAndClearsTheUserSelection)
 TEST_F(PopupTest, HelpShowsItsAnswersAndShortcutsAndStaysInsideTheDialog)
 {
     HelpPanelService help(&handler, &host);
+    host.show();
     help.showHelpPanel();
     QDialog* window = help.window();
     ASSERT_NE(window, nullptr);
