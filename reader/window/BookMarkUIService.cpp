@@ -110,7 +110,6 @@ void BookMarkUIService::insertBookMark(Stress* bookmark)
     // One row per bookmark: a bookmark set again replaces its row.
     deleteBookMark(bookmark->getNumber());
     LabelWidget* row = makeItemUI(bookmark, RowHeight);
-    row->setStyleSheet(rowStyle);
     rowLayout->insertWidget(0, row);
     rows.append(row);
     rowIndex.insert(bookmark->getNumber(), row);
@@ -130,6 +129,7 @@ bool BookMarkUIService::isArchiveEntryName(const QString& path)
 LabelWidget* BookMarkUIService::makeItemUI(Stress* bookmark, int height)
 {
     auto* row = new LabelWidget(bookmark->getNumber(), contentWidget);
+    row->setObjectName(QStringLiteral("bookMarkRow"));
     // Bookmark texts come from the book, the reader and the note server: never markup.
     row->setTextFormat(Qt::PlainText);
     row->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -240,12 +240,10 @@ void BookMarkUIService::updateTheme(PageStyle* style)
                               "; } QScrollArea QScrollBar:vertical { width: 2px; } QScrollArea "
                               "QScrollBar::handle:vertical {  background:" +
                               s.borderColor + "; border-radius:2px; }");
-    contentWidget->setStyleSheet(" QWidget { background: " + s.listBackgroundColor + "; }");
-    rowStyle = "QLabel { background: " + s.listBackgroundColor + "; padding-left:10px;  padding-right:10px; color:" +
-               s.listTextColor + "; border-bottom: 1px solid " + s.frameColor + ";   }";
-    for (LabelWidget* row : rows) {
-        row->setStyleSheet(rowStyle);
-    }
+    // One sheet for every row, those inserted later included.
+    contentWidget->setStyleSheet(" QWidget { background: " + s.listBackgroundColor + "; } QLabel#bookMarkRow { background: " +
+                                 s.listBackgroundColor + "; padding-left:10px;  padding-right:10px; color:" +
+                                 s.listTextColor + "; border-bottom: 1px solid " + s.frameColor + ";   }");
     ok->setStyleSheet(" QPushButton { background: " + s.frameColor + "; border-radius:3px;}");
     cancel->setStyleSheet(" QPushButton { border:1px solid " + s.frameColor + ";  border-radius:3px; }");
 }

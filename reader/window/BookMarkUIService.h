@@ -85,6 +85,5 @@ private:
     Button* cancel = nullptr;
     QList<LabelWidget*> rows;
     QMap<qint64, LabelWidget*> rowIndex;
-    QString rowStyle;
     Stress* edited = nullptr;
 };

@@ -86,10 +86,12 @@ void BookNoteUIService::makeNoteList(const std::vector<TextStress*>& marks, Page
     while (QLayoutItem* item = rowLayout->takeAt(0)) {
         delete item;
     }
+    contentWidget->setUpdatesEnabled(false);
     for (TextStress* mark : marks) {
         rowLayout->addWidget(makeItemUI(mark->getStress()));
     }
     rowLayout->addStretch();
+    contentWidget->setUpdatesEnabled(true);
     fitContent();
     updateTheme(style);
 }
@@ -100,7 +102,6 @@ void BookNoteUIService::insertBookNote(Stress* mark)
         cancelModify();
     }
     Widget* row = makeItemUI(mark);
-    row->setStyleSheet(rowStyle);
     rowLayout->insertWidget(0, row);
     fitContent();
     updateTheme(handler->getCurrentPageStyle());
@@ -110,6 +111,7 @@ Widget* BookNoteUIService::makeItemUI(Stress* mark)
 {
     const qint64 number = mark->getNumber();
     auto* row = new Widget(number);
+    row->setObjectName(QStringLiteral("noteRow"));
     auto* layout = new QVBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -127,6 +129,7 @@ Widget* BookNoteUIService::makeItemUI(Stress* mark)
     // Marked texts and notes come from the book, the reader and the note
     // server: shown as they stand, never as markup.
     auto* quote = new LabelWidget(number);
+    quote->setObjectName(QStringLiteral("noteQuote"));
     quote->setTextFormat(Qt::PlainText);
     quote->setFont(font);
     quote->setWordWrap(true);
@@ -137,6 +140,7 @@ Widget* BookNoteUIService::makeItemUI(Stress* mark)
     connect(quote, &LabelWidget::mousePress, this, &BookNoteUIService::mousePress);
 
     auto* note = new LabelWidget(number);
+    note->setObjectName(QStringLiteral("noteText"));
     note->setTextFormat(Qt::PlainText);
     note->setFixedHeight(75);
     note->setWordWrap(true);
@@ -224,7 +228,8 @@ void BookNoteUIService::fitContent()
 
 void BookNoteUIService::enter(QString, qint64, QWidget* row, QEvent*) { row->setStyleSheet(hoverStyle); }
 
-void BookNoteUIService::leave(QString, qint64, QWidget* row, QEvent*) { row->setStyleSheet(rowStyle); }
+// The rows' own look comes from the content's sheet.
+void BookNoteUIService::leave(QString, qint64, QWidget* row, QEvent*) { row->setStyleSheet(QString()); }
 
 void BookNoteUIService::mousePress(QString, qint64 id, QWidget*, QMouseEvent* event)
 {
@@ -244,7 +249,7 @@ void BookNoteUIService::doubleClick(qint64 id, QWidget* label, QMouseEvent* even
     }
     editedNumber = id;
     if (Widget* row = rowIndex.value(id, nullptr)) {
-        row->setStyleSheet(rowStyle);
+        row->setStyleSheet(QString());
     }
     const QPoint at = label->mapTo(contentWidget, QPoint(0, 0));
     editorPanel->setGeometry(at.x() + 5, at.y(), label->width() - 10, 70);
@@ -289,8 +294,6 @@ void BookNoteUIService::updateTheme(PageStyle* style)
                               "; } QScrollArea QScrollBar:vertical {  background:transparent;  width: 2px; } "
                               "QScrollArea QScrollBar::handle:vertical {  background:" +
                               s.borderColor + "; border-radius1px; }");
-    contentWidget->setStyleSheet(" QWidget { background: " + s.listBackgroundColor + "; }");
-    rowStyle = "QWidget { background: " + s.listBackgroundColor + "; border:0px;}";
     hoverStyle = "QWidget { background: " + s.listLabelBackgroundColor +
                  "; padding-left:0px; padding-right:0px; color:" + s.selectedTextColor +
                  ";  border-bottom: 1px solid " + s.frameColor + "; }";
@@ -298,15 +301,14 @@ void BookNoteUIService::updateTheme(PageStyle* style)
                               s.frameColor +
                               "; }  QMenu::item { background-color: transparent; color: black; padding:5px 8px; "
                               "margin:0px 8px; }";
-    for (int i = 0; i < rows.size(); ++i) {
-        rows[i]->setStyleSheet(rowStyle);
-        rows[i]->setPopActionStyle(menuStyle);
-        quoteLabels[i]->setStyleSheet("QLabel { color:" + s.noteListLabelColor +
-                                      ";border:0px; padding-left:10px; padding-right:10px;}");
-        noteLabels[i]->setStyleSheet("QLabel {   color:" + s.noteListTextColor +
-                                     "; border:0px;  padding-left:10px; padding-right:10px;  border-bottom: 1px solid " +
-                                     s.noteEditBorderColor + "; }");
-    }
+    // One sheet for every row, its labels and its context menu: a thousand
+    // rows are styled at once instead of one by one.
+    contentWidget->setStyleSheet(" QWidget { background: " + s.listBackgroundColor + "; } #noteRow { background: " +
+                                 s.listBackgroundColor + "; border:0px;} QLabel#noteQuote { color:" +
+                                 s.noteListLabelColor + ";border:0px; padding-left:10px; padding-right:10px;} " +
+                                 "QLabel#noteText {   color:" + s.noteListTextColor +
+                                 "; border:0px;  padding-left:10px; padding-right:10px;  border-bottom: 1px solid " +
+                                 s.noteEditBorderColor + "; }" + menuStyle);
     ok->setStyleSheet(" QPushButton { background: " + s.frameColor + "; border-radius:3px;}");
     cancel->setStyleSheet(" QPushButton { border:1px solid " + s.frameColor + ";  border-radius:3px; }");
 }

@@ -92,7 +92,6 @@ private:
     QMap<qint64, LabelWidget*> noteLabelIndex;
     QMap<qint64, LabelWidget*> quoteLabelIndex;
     QString hoverStyle;
-    QString rowStyle;
     qint64 editedNumber = -1;
     int height = 0;
 };

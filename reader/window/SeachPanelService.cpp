@@ -318,9 +318,7 @@ void SeachPanelService::makeSeachUI()
     listLayout = new QVBoxLayout(list);
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->setSpacing(0);
-    PageStyle* style = handler->getCurrentPageStyle();
-    list->setStyleSheet("QWidget { border : none; background: " + (style ? style->panelBackgroundColor : QString()) +
-                        ";  border-radius:5px;  }");
+    list->setStyleSheet(listStyle());
     scroll->setWidget(list);
 }
 
@@ -363,9 +361,19 @@ QString SeachPanelService::rowStyle(bool hovered) const
 {
     PageStyle* style = handler->getCurrentPageStyle();
     if (!style) return QString();
-    return " QLabel   { background:" + (hovered ? style->selectedBackgroundColor : style->panelBackgroundColor) +
+    return QString(hovered ? " QLabel " : " QLabel#seachRow ") +
+           "  { background:" + (hovered ? style->selectedBackgroundColor : style->panelBackgroundColor) +
            ";  border-radius:0px; border:none; border-bottom:1px solid " + style->borderColor +
            "; color: " + style->controlTextColor + " ; } ";
+}
+
+QString SeachPanelService::listStyle() const
+{
+    PageStyle* style = handler->getCurrentPageStyle();
+    // One sheet for the list and every row in it.
+    return "QWidget { border : none; background: " + (style ? style->panelBackgroundColor : QString()) +
+           ";  border-radius:5px;  }" + rowStyle(false) +
+           " QPushButton#seachRowButton { background:transparent; border:none;  } ";
 }
 
 void SeachPanelService::updateSeachResult(long long, Stress* hit, int index)
@@ -379,15 +387,15 @@ void SeachPanelService::updateSeachResult(long long, Stress* hit, int index)
     row->setWordWrap(true);
     row->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     row->setTextFormat(Qt::RichText);
+    row->setObjectName(QStringLiteral("seachRow"));
     // The context was escaped when the hit was made; the rest is our own markup.
     row->setText("<span style=\"color: " + (style ? style->linkColor : QString()) + "; \" >" +
                  QString::number(index + 1) + ". </span>      " + QString::fromStdString(hit->commentcontent));
-    row->setStyleSheet(rowStyle(false));
     auto* rowLayout = new QVBoxLayout(row);
     rowLayout->setContentsMargins(0, 0, 0, 0);
     auto* button = new Button();
     button->setFixedHeight(70);
-    button->setStyleSheet(QStringLiteral(" QPushButton { background:transparent; border:none;  } "));
+    button->setObjectName(QStringLiteral("seachRowButton"));
     connect(button, &QPushButton::clicked, this, [this, index] { gotoTargetFromSeachResult(index); });
     rowLayout->addWidget(button);
     connect(row, &LabelWidget::enter, this, &SeachPanelService::seachItemEnter);
@@ -421,7 +429,7 @@ void SeachPanelService::gotoTargetFromSeachResult(int index)
 
 void SeachPanelService::seachItemEnter(QString, qint64, QWidget* row, QEvent*) { row->setStyleSheet(rowStyle(true)); }
 
-void SeachPanelService::seachItemLeave(QString, qint64, QWidget* row, QEvent*) { row->setStyleSheet(rowStyle(false)); }
+void SeachPanelService::seachItemLeave(QString, qint64, QWidget* row, QEvent*) { row->setStyleSheet(QString()); }
 
 void SeachPanelService::stopSeach()
 {

@@ -85,6 +85,7 @@ private:
     // Ends the search, then takes its hits off the shown page and frees them.
     void endRun();
     QString rowStyle(bool hovered) const;
+    QString listStyle() const;
 
     ReaderHandler* handler;
     QWidget* host;

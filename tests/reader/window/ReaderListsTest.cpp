@@ -126,9 +126,8 @@ TEST_F(ListTest, BookmarkRowsArePlainTextAndPicturesComeOnlyFromTheBook)
     list.makeBookMarkList(marks.list, handler.getCurrentPageStyle());
     EXPECT_EQ(list.row(100000)->textFormat(), Qt::PlainText);
     EXPECT_EQ(list.row(100000)->text(), QStringLiteral("<b>x</b>"));
-    ASSERT_NE(list.row(200000)->pixmap(), nullptr);
-    EXPECT_EQ(list.row(200000)->pixmap()->height(), 70);
-    EXPECT_EQ(list.row(300000)->pixmap(), nullptr);
+    EXPECT_EQ(list.row(200000)->pixmap(Qt::ReturnByValue).height(), 70);
+    EXPECT_TRUE(list.row(300000)->pixmap(Qt::ReturnByValue).isNull());
 
     struct Case {
         const char* path;

@@ -221,7 +221,7 @@ TEST_F(PopupTest, HelpShowsItsAnswersAndShortcutsAndStaysInsideTheDialog)
     int pictures = 0;
     for (QLabel* label : labels) {
         texts << label->text();
-        if (label->pixmap() && !label->pixmap()->isNull()) ++pictures;
+        if (!label->pixmap(Qt::ReturnByValue).isNull()) ++pictures;
     }
     EXPECT_TRUE(texts.contains(QStringLiteral("14. 快捷键.")));
     EXPECT_TRUE(texts.contains(QStringLiteral("1. 如何展开/收起所有子目录 ?")));
