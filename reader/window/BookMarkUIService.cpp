@@ -9,8 +9,6 @@
 #include "reader/engine/api/Stress.h"
 #include "reader/engine/stress/TextStress.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QRegularExpression>
@@ -20,6 +18,8 @@
 #include <memory>
 
 BookMarkUIService::BookMarkUIService(ReaderHandler* handler) : handler(handler) {}
+
+BookMarkUIService::~BookMarkUIService() = default;
 
 QWidget* BookMarkUIService::init(QWidget* parent)
 {
@@ -33,31 +33,11 @@ QWidget* BookMarkUIService::init(QWidget* parent)
     rowLayout->setContentsMargins(0, Margin, 0, Margin);
     contentWidget->setLayout(rowLayout);
 
-    editorPanel = new QWidget(contentWidget);
-    editorPanel->hide();
-    auto* grid = new QGridLayout(editorPanel);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    grid->setVerticalSpacing(2);
-    editorPanel->setFixedHeight(RowHeight - 1);
-    textEdit = new TextEdit();
-    textEdit->setFont(font);
-    textEdit->setFixedHeight(50);
-    grid->addWidget(textEdit, 0, 0);
-
-    auto* bar = new QWidget();
-    bar->setFixedHeight(16);
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(0, 0, 2, 0);
-    barLayout->setSpacing(10);
-    ok = Button::makeSingleToolButton(QStringLiteral("确 定"), QString(), QSize(50, 16));
-    cancel = Button::makeSingleToolButton(QStringLiteral("取 消"), QString(), QSize(50, 16));
-    barLayout->addStretch();
-    barLayout->addWidget(cancel);
-    barLayout->addWidget(ok);
-    connect(ok, &QPushButton::clicked, this, &BookMarkUIService::sureModify);
-    connect(cancel, &QPushButton::clicked, this, &BookMarkUIService::cancelModify);
-    grid->addWidget(bar, 1, 0);
+    rowEditor = std::make_unique<ListRowEditor>(contentWidget, font, 10);
+    rowEditor->panel->setFixedHeight(RowHeight - 1);
+    rowEditor->text->setFixedHeight(50);
+    connect(rowEditor->ok, &QPushButton::clicked, this, &BookMarkUIService::sureModify);
+    connect(rowEditor->cancel, &QPushButton::clicked, this, &BookMarkUIService::cancelModify);
 
     scrollArea->setWidget(contentWidget);
     scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -86,7 +66,7 @@ void BookMarkUIService::removeRows()
 
 void BookMarkUIService::makeBookMarkList(const std::vector<TextStress*>& bookmarks, PageStyle* style)
 {
-    editorPanel->hide();
+    rowEditor->hide();
     edited = nullptr;
     removeRows();
     for (TextStress* mark : bookmarks) {
@@ -155,7 +135,7 @@ LabelWidget* BookMarkUIService::makeItemUI(Stress* bookmark, int height)
 
 void BookMarkUIService::deleteBookMark(qint64 number)
 {
-    editorPanel->hide();
+    rowEditor->hide();
     LabelWidget* row = rowIndex.value(number, nullptr);
     if (!row) {
         return;
@@ -197,18 +177,14 @@ void BookMarkUIService::doubleClick(qint64 id, QWidget* widget, QMouseEvent* eve
     if (edited->dataType == 2) {
         return;
     }
-    editorPanel->setGeometry(widget->x(), widget->y(), widget->width(), editorPanel->height());
-    textEdit->setPlainText(QString::fromStdString(edited->content));
-    textEdit->setFocus();
-    textEdit->selectAll();
-    editorPanel->show();
-    editorPanel->raise();
+    rowEditor->open(QRect(widget->x(), widget->y(), widget->width(), rowEditor->panel->height()),
+                    QString::fromStdString(edited->content));
 }
 
 void BookMarkUIService::sureModify()
 {
     if (edited) {
-        const QString text = textEdit->toPlainText().trimmed();
+        const QString text = rowEditor->text->toPlainText().trimmed();
         if (LabelWidget* row = rowIndex.value(edited->getNumber(), nullptr)) {
             row->setText(text);
         }
@@ -220,7 +196,7 @@ void BookMarkUIService::sureModify()
 
 void BookMarkUIService::cancelModify()
 {
-    editorPanel->hide();
+    rowEditor->hide();
     edited = nullptr;
 }
 
@@ -234,8 +210,7 @@ void BookMarkUIService::updateTheme(PageStyle* style)
         return;
     }
     const PageStyle& s = *style;
-    textEdit->setStyleSheet(" QTextEdit { background: " + s.selectedBackgroundColor +
-                            "; color:#515151; border:1px solid " + s.noteEditBorderColor + ";}");
+    rowEditor->updateTheme(s);
     scrollArea->setStyleSheet(" QScrollArea { background: " + s.listBackgroundColor +
                               "; } QScrollArea QScrollBar:vertical { width: 2px; } QScrollArea "
                               "QScrollBar::handle:vertical {  background:" +
@@ -244,8 +219,6 @@ void BookMarkUIService::updateTheme(PageStyle* style)
     contentWidget->setStyleSheet(" QWidget { background: " + s.listBackgroundColor + "; } QLabel#bookMarkRow { background: " +
                                  s.listBackgroundColor + "; padding-left:10px;  padding-right:10px; color:" +
                                  s.listTextColor + "; border-bottom: 1px solid " + s.frameColor + ";   }");
-    ok->setStyleSheet(" QPushButton { background: " + s.frameColor + "; border-radius:3px;}");
-    cancel->setStyleSheet(" QPushButton { border:1px solid " + s.frameColor + ";  border-radius:3px; }");
 }
 
 void BookMarkUIService::resize(QSize size) { contentWidget->setFixedWidth(size.width()); }

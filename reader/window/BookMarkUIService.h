@@ -1,11 +1,14 @@
 #pragma once
 
+#include "reader/window/ListRowEditor.h"
+
 #include <QFont>
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 class Button;
@@ -34,6 +37,7 @@ public:
     static constexpr int Spacing = 10;
 
     explicit BookMarkUIService(ReaderHandler* handler);
+    ~BookMarkUIService() override;
 
     // Builds the list under parent; returns its scroll area.
     QWidget* init(QWidget* parent);
@@ -55,10 +59,7 @@ public:
     LabelWidget* row(qint64 number) const { return rowIndex.value(number, nullptr); }
     QList<LabelWidget*> rowList() const { return rows; }
     QWidget* content() const { return contentWidget; }
-    QWidget* editor() const { return editorPanel; }
-    TextEdit* textEditor() const { return textEdit; }
-    Button* okButton() const { return ok; }
-    Button* cancelButton() const { return cancel; }
+    const ListRowEditor& editor() const { return *rowEditor; }
 
 public slots:
     void mousePress(QString name, qint64 id, QWidget* widget, QMouseEvent* event);
@@ -79,10 +80,7 @@ private:
     QScrollArea* scrollArea = nullptr;
     QWidget* contentWidget = nullptr;
     QVBoxLayout* rowLayout = nullptr;
-    QWidget* editorPanel = nullptr;
-    TextEdit* textEdit = nullptr;
-    Button* ok = nullptr;
-    Button* cancel = nullptr;
+    std::unique_ptr<ListRowEditor> rowEditor;
     QList<LabelWidget*> rows;
     QMap<qint64, LabelWidget*> rowIndex;
     Stress* edited = nullptr;

@@ -12,8 +12,6 @@
 
 #include <QAction>
 #include <QFontMetrics>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -22,6 +20,8 @@ BookNoteUIService::BookNoteUIService(ReaderHandler* handler, QString fontFamily)
     : handler(handler), fontFamily(fontFamily)
 {
 }
+
+BookNoteUIService::~BookNoteUIService() = default;
 
 QWidget* BookNoteUIService::init(QWidget* parent)
 {
@@ -35,29 +35,9 @@ QWidget* BookNoteUIService::init(QWidget* parent)
     rowLayout->setContentsMargins(0, Margin, 0, Margin);
     contentWidget->setLayout(rowLayout);
 
-    editorPanel = new QWidget(contentWidget);
-    editorPanel->hide();
-    auto* grid = new QGridLayout(editorPanel);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    grid->setVerticalSpacing(2);
-    textEdit = new TextEdit();
-    textEdit->setFont(editorFont);
-    grid->addWidget(textEdit, 0, 0);
-
-    auto* bar = new QWidget();
-    bar->setFixedHeight(16);
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(0, 0, 2, 0);
-    barLayout->setSpacing(5);
-    ok = Button::makeSingleToolButton(QStringLiteral("确 定"), QString(), QSize(50, 16));
-    cancel = Button::makeSingleToolButton(QStringLiteral("取 消"), QString(), QSize(50, 16));
-    barLayout->addStretch();
-    barLayout->addWidget(cancel);
-    barLayout->addWidget(ok);
-    connect(ok, &QPushButton::clicked, this, &BookNoteUIService::sureModify);
-    connect(cancel, &QPushButton::clicked, this, &BookNoteUIService::cancelModify);
-    grid->addWidget(bar, 1, 0, Qt::AlignBottom);
+    rowEditor = std::make_unique<ListRowEditor>(contentWidget, editorFont, 5);
+    connect(rowEditor->ok, &QPushButton::clicked, this, &BookNoteUIService::sureModify);
+    connect(rowEditor->cancel, &QPushButton::clicked, this, &BookNoteUIService::cancelModify);
 
     scrollArea->setWidget(contentWidget);
     scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -252,12 +232,8 @@ void BookNoteUIService::doubleClick(qint64 id, QWidget* label, QMouseEvent* even
         row->setStyleSheet(QString());
     }
     const QPoint at = label->mapTo(contentWidget, QPoint(0, 0));
-    editorPanel->setGeometry(at.x() + 5, at.y(), label->width() - 10, 70);
-    textEdit->setPlainText(QString::fromStdString(mark->getStress()->commentcontent));
-    textEdit->setFocus();
-    textEdit->selectAll();
-    editorPanel->show();
-    editorPanel->raise();
+    rowEditor->open(QRect(at.x() + 5, at.y(), label->width() - 10, 70),
+                    QString::fromStdString(mark->getStress()->commentcontent));
 }
 
 void BookNoteUIService::sureModify()
@@ -265,7 +241,7 @@ void BookNoteUIService::sureModify()
     // The mark is looked up again: it may have gone while the editor was open.
     TextStress* mark = editedNumber == -1 ? nullptr : handler->getTextStress(editedNumber);
     if (mark) {
-        const QString text = textEdit->toPlainText();
+        const QString text = rowEditor->text->toPlainText();
         if (LabelWidget* note = noteLabelIndex.value(editedNumber, nullptr)) {
             note->setText(text);
         }
@@ -278,7 +254,7 @@ void BookNoteUIService::sureModify()
 
 void BookNoteUIService::cancelModify()
 {
-    editorPanel->hide();
+    rowEditor->hide();
     editedNumber = -1;
 }
 
@@ -288,8 +264,7 @@ void BookNoteUIService::updateTheme(PageStyle* style)
         return;
     }
     const PageStyle& s = *style;
-    textEdit->setStyleSheet(" QTextEdit { background: " + s.selectedBackgroundColor +
-                            "; color:#515151; border:1px solid " + s.noteEditBorderColor + ";}");
+    rowEditor->updateTheme(s);
     scrollArea->setStyleSheet(" QScrollArea { background: " + s.listBackgroundColor +
                               "; } QScrollArea QScrollBar:vertical {  background:transparent;  width: 2px; } "
                               "QScrollArea QScrollBar::handle:vertical {  background:" +
@@ -309,6 +284,4 @@ void BookNoteUIService::updateTheme(PageStyle* style)
                                  "QLabel#noteText {   color:" + s.noteListTextColor +
                                  "; border:0px;  padding-left:10px; padding-right:10px;  border-bottom: 1px solid " +
                                  s.noteEditBorderColor + "; }" + menuStyle);
-    ok->setStyleSheet(" QPushButton { background: " + s.frameColor + "; border-radius:3px;}");
-    cancel->setStyleSheet(" QPushButton { border:1px solid " + s.frameColor + ";  border-radius:3px; }");
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "reader/window/ListRowEditor.h"
+
 #include <QFont>
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 class Button;
@@ -34,6 +37,7 @@ public:
     static constexpr const char* AddNoteText = "双击添加笔记";
 
     BookNoteUIService(ReaderHandler* handler, QString fontFamily);
+    ~BookNoteUIService() override;
 
     // Builds the list under parent (the left frame, whose width sets the
     // length of the shortened texts); returns its scroll area.
@@ -55,10 +59,7 @@ public:
     LabelWidget* quoteLabel(qint64 number) const { return quoteLabelIndex.value(number, nullptr); }
     QList<Widget*> rowList() const { return rows; }
     QWidget* content() const { return contentWidget; }
-    QWidget* editor() const { return editorPanel; }
-    TextEdit* textEditor() const { return textEdit; }
-    Button* okButton() const { return ok; }
-    Button* cancelButton() const { return cancel; }
+    const ListRowEditor& editor() const { return *rowEditor; }
 
 public slots:
     void enter(QString name, qint64 id, QWidget* row, QEvent* event);
@@ -81,10 +82,7 @@ private:
     QScrollArea* scrollArea = nullptr;
     QWidget* contentWidget = nullptr;
     QVBoxLayout* rowLayout = nullptr;
-    QWidget* editorPanel = nullptr;
-    TextEdit* textEdit = nullptr;
-    Button* ok = nullptr;
-    Button* cancel = nullptr;
+    std::unique_ptr<ListRowEditor> rowEditor;
     QList<Widget*> rows;
     QList<LabelWidget*> quoteLabels;
     QList<LabelWidget*> noteLabels;

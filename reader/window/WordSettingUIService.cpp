@@ -93,53 +93,52 @@ IconButton WordSettingUIService::makeRowButton(const QString& path, const QStrin
     return button;
 }
 
-QWidget* WordSettingUIService::makeTextSizeSwitchWidget()
+QWidget* WordSettingUIService::makeButtonRow(const std::vector<std::pair<IconButton, Slot>>& buttons, int spacing)
 {
-    const QString theme = handler->getCurrentPageStyle() ? handler->getCurrentPageStyle()->id : QString();
     auto* row = new QWidget();
-    row->setFixedHeight(50);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(10, 0, 0, 10);
-    layout->setSpacing(5);
-    smaller = makeRowButton(":/reader/reader/wordSizeToSmall_" + theme + ".png", QStringLiteral("dec"));
-    larger = makeRowButton(":/reader/reader/wordSizeToBig_" + theme + ".png", QStringLiteral("add"));
-    for (const IconButton& button : {smaller, larger}) {
-        connect(button.button, &QPushButton::clicked, this, &WordSettingUIService::textSizeSwitch);
+    if (spacing >= 0) {
+        row->setFixedHeight(50);
+        layout->setSpacing(spacing);
+    }
+    for (const auto& [button, slot] : buttons) {
+        connect(button.button, &QPushButton::clicked, this, slot);
         layout->addWidget(button.button, 0, Qt::AlignVCenter);
     }
     return row;
+}
+
+QString WordSettingUIService::themeId() const
+{
+    PageStyle* style = handler->getCurrentPageStyle();
+    return style ? style->id : QString();
+}
+
+QWidget* WordSettingUIService::makeTextSizeSwitchWidget()
+{
+    smaller = makeRowButton(":/reader/reader/wordSizeToSmall_" + themeId() + ".png", QStringLiteral("dec"));
+    larger = makeRowButton(":/reader/reader/wordSizeToBig_" + themeId() + ".png", QStringLiteral("add"));
+    return makeButtonRow({{smaller, &WordSettingUIService::textSizeSwitch}, {larger, &WordSettingUIService::textSizeSwitch}},
+                         5);
 }
 
 QWidget* WordSettingUIService::makePageNumSwitch()
 {
-    const QString theme = handler->getCurrentPageStyle() ? handler->getCurrentPageStyle()->id : QString();
-    auto* row = new QWidget();
-    row->setFixedHeight(50);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(10, 0, 0, 10);
-    layout->setSpacing(5);
-    single = makeRowButton(":/reader/reader/pageSingle_" + theme + ".png", QStringLiteral("single"));
-    twoPages = makeRowButton(":/reader/reader/pageDouble_" + theme + ".png", QStringLiteral("double"));
-    connect(single.button, &QPushButton::clicked, this, &WordSettingUIService::singlePage);
-    connect(twoPages.button, &QPushButton::clicked, this, &WordSettingUIService::doublePage);
-    layout->addWidget(single.button, 0, Qt::AlignVCenter);
-    layout->addWidget(twoPages.button, 0, Qt::AlignVCenter);
-    return row;
+    single = makeRowButton(":/reader/reader/pageSingle_" + themeId() + ".png", QStringLiteral("single"));
+    twoPages = makeRowButton(":/reader/reader/pageDouble_" + themeId() + ".png", QStringLiteral("double"));
+    return makeButtonRow({{single, &WordSettingUIService::singlePage}, {twoPages, &WordSettingUIService::doublePage}}, 5);
 }
 
 QWidget* WordSettingUIService::makeLineSpace()
 {
-    const QString theme = handler->getCurrentPageStyle() ? handler->getCurrentPageStyle()->id : QString();
-    auto* row = new QWidget();
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(10, 0, 0, 10);
+    std::vector<std::pair<IconButton, Slot>> buttons;
     for (const QString& name : LineSpaceNames) {
-        IconButton button = makeRowButton(":/reader/reader/linespace_" + name + "_" + theme + ".png", name);
-        connect(button.button, &QPushButton::clicked, this, &WordSettingUIService::selectedLineSpace);
-        layout->addWidget(button.button, 0, Qt::AlignVCenter);
+        IconButton button = makeRowButton(":/reader/reader/linespace_" + name + "_" + themeId() + ".png", name);
         lineSpaceButtons.insert(name, button);
+        buttons.emplace_back(button, &WordSettingUIService::selectedLineSpace);
     }
-    return row;
+    return makeButtonRow(buttons, -1);
 }
 
 QWidget* WordSettingUIService::makeSwitchThemeButton()

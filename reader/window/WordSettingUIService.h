@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 class Button;
@@ -73,6 +74,11 @@ public slots:
     void updateSwitchTheme();
 
 private:
+    using Slot = void (WordSettingUIService::*)();
+    // A row of buttons, each calling its slot; a spacing of -1 leaves the
+    // row's height free and the layout's spacing as it is.
+    QWidget* makeButtonRow(const std::vector<std::pair<IconButton, Slot>>& buttons, int spacing);
+    QString themeId() const;
     QWidget* makeTextSizeSwitchWidget();
     QWidget* makePageNumSwitch();
     QWidget* makeLineSpace();

@@ -151,22 +151,22 @@ TEST_F(ListTest, BookmarkEditorStoresTrimmedTextAndCancelStoresNothing)
     ON_CALL(handler, getTextStress(_)).WillByDefault([this](long long n) { return marks.view(n); });
 
     doubleClick(list.row(200000));
-    EXPECT_TRUE(list.editor()->isHidden()) << "a bookmark of data type 2 is not editable";
+    EXPECT_TRUE(list.editor().panel->isHidden()) << "a bookmark of data type 2 is not editable";
 
     doubleClick(list.row(100000));
-    ASSERT_FALSE(list.editor()->isHidden());
-    EXPECT_EQ(list.textEditor()->toPlainText(), QStringLiteral("old"));
-    list.textEditor()->setPlainText(QStringLiteral("  new text \n"));
+    ASSERT_FALSE(list.editor().panel->isHidden());
+    EXPECT_EQ(list.editor().text->toPlainText(), QStringLiteral("old"));
+    list.editor().text->setPlainText(QStringLiteral("  new text \n"));
     EXPECT_CALL(handler, saveStress(mark)).Times(1);
-    list.okButton()->click();
+    list.editor().ok->click();
     EXPECT_EQ(mark->content, "new text");
     EXPECT_EQ(list.row(100000)->text(), QStringLiteral("new text"));
-    EXPECT_TRUE(list.editor()->isHidden());
+    EXPECT_TRUE(list.editor().panel->isHidden());
 
     doubleClick(list.row(100000));
-    list.textEditor()->setPlainText(QStringLiteral("ignored"));
+    list.editor().text->setPlainText(QStringLiteral("ignored"));
     EXPECT_CALL(handler, saveStress(_)).Times(0);
-    list.cancelButton()->click();
+    list.editor().cancel->click();
     EXPECT_EQ(mark->content, "new text");
 
     EXPECT_CALL(handler, entryPageByNumber(100000)).Times(1);
@@ -192,10 +192,10 @@ TEST_F(ListTest, NoteListRowsHeightsEditsAndDeletes)
 
     ON_CALL(handler, getTextStress(_)).WillByDefault([this](long long n) { return marks.view(n); });
     doubleClick(list.noteLabel(200000));
-    ASSERT_FALSE(list.editor()->isHidden());
-    list.textEditor()->setPlainText(QStringLiteral("  kept as typed "));
+    ASSERT_FALSE(list.editor().panel->isHidden());
+    list.editor().text->setPlainText(QStringLiteral("  kept as typed "));
     EXPECT_CALL(handler, saveStress(_)).Times(1);
-    list.okButton()->click();
+    list.editor().ok->click();
     EXPECT_EQ(marks.records[1]->commentcontent, "  kept as typed ");
 
     // A mark saved again keeps one row, on top.
