@@ -72,6 +72,7 @@ ReaderWidget::ReaderWidget(QWidget* content, Splitter* splitter, Dialog* dialog,
     connect(dialog, &Dialog::windowsMax, this, &ReaderWidget::windowsStatusChange);
     connect(dialog, &Dialog::windowsNormal, this, &ReaderWidget::windowsStatusChange);
     connect(this, &ReaderWidget::updateAllReaderContent, this, &ReaderWidget::finishAllDataUpdateReaderContent);
+    connect(this, &ReaderWidget::pagePrepared, this, &ReaderWidget::updateReaderContent, Qt::QueuedConnection);
 
     hint = new HintService(dialog, this);
     setEnabled(true);
@@ -282,9 +283,10 @@ void ReaderWidget::finishPart(PageIndexHandle* handle)
     if (!isParagraphBuilderCreated.exchange(true)) {
         readService->createParagraphBuilder();
     }
-    auto* job = new UpdateReaderThread(handle, readService, readerService.get());
+    // The window's own queued connection, made on the UI thread, carries the
+    // news: nothing made on this thread is read there.
+    auto* job = new UpdateReaderThread(handle, readService, readerService.get(), [this] { emit pagePrepared(); });
     job->setAutoDelete(true);
-    connect(job, &UpdateReaderThread::updateContent, this, &ReaderWidget::updateReaderContent, Qt::QueuedConnection);
     workPool->start(job);
 }
 

@@ -142,6 +142,8 @@ signals:
     void makeCatalogList();
     // A prepared page arrived: the first one, or the first after a re-layout.
     void pageReady();
+    // From the work pool: the page job has prepared its page.
+    void pagePrepared();
 
 public slots:
     void windowsClose(QCloseEvent* event);

@@ -22,8 +22,9 @@ void SeachHandler::run()
     while (!over) {
         // Read before the hand-over: a finish seen here has every hit queued.
         const bool done = finished;
-        for (Stress* hit : queue->handOver()) {
-            emit found(id, hit, count++);
+        if (const int ready = static_cast<int>(queue->handOver())) {
+            count += ready;
+            emit found(id);
         }
         if (done) {
             emit finish(id, count);

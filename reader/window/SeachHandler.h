@@ -6,11 +6,10 @@
 #include <memory>
 
 class SeachHitQueue;
-class Stress;
 
-// The pump of one search, on a thread of its own: it hands every hit that
-// waits in the queue to the window, and reports the end once the scan has
-// finished and the last hit is handed over.
+// The pump of one search, on a thread of its own: it makes every hit that
+// waits in the queue ready for the window and tells it so, and reports the
+// end once the scan has finished and the last hit is ready.
 class SeachHandler : public QObject {
     Q_OBJECT
 public:
@@ -22,8 +21,8 @@ public:
     void run();
 
 signals:
-    // The hit stays owned by the search's queue.
-    void found(long long id, Stress* hit, int index);
+    // Hits are ready in the search's queue.
+    void found(long long id);
     void finish(long long id, int count);
 
 private:

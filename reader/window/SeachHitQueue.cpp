@@ -15,16 +15,27 @@ void SeachHitQueue::push(std::unique_ptr<Stress> hit)
     changed.wakeAll();
 }
 
-std::vector<Stress*> SeachHitQueue::handOver()
+std::size_t SeachHitQueue::handOver()
+{
+    QMutexLocker locker(&mutex);
+    const std::size_t count = waiting.size();
+    for (std::unique_ptr<Stress>& hit : waiting) {
+        ready.push_back(std::move(hit));
+    }
+    waiting.clear();
+    return count;
+}
+
+std::vector<Stress*> SeachHitQueue::take()
 {
     QMutexLocker locker(&mutex);
     std::vector<Stress*> hits;
-    hits.reserve(waiting.size());
-    for (std::unique_ptr<Stress>& hit : waiting) {
+    hits.reserve(ready.size());
+    for (std::unique_ptr<Stress>& hit : ready) {
         hits.push_back(hit.get());
-        handed.push_back(std::move(hit));
+        taken.push_back(std::move(hit));
     }
-    waiting.clear();
+    ready.clear();
     return hits;
 }
 

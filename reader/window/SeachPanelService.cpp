@@ -332,16 +332,19 @@ void SeachPanelService::clearSeachResult()
     listLayout = nullptr;
 }
 
-void SeachPanelService::seachFound(long long id, Stress* hit, int index)
+void SeachPanelService::seachFound(long long id)
 {
-    // A superseded or stopped search's hit is gone with its search: not touched.
+    // A superseded or stopped search's news: its hits went with it.
     if (!run || run->getId() != id || current.isEmpty()) {
         return;
     }
-    hitList.append(hit);
-    if (panelDialog && !panelDialog->isHidden()) {
-        updateSeachResult(id, hit, index);
+    const bool shown = panelDialog && !panelDialog->isHidden();
+    if (shown) list->setUpdatesEnabled(false);
+    for (Stress* hit : run->takeHits()) {
+        hitList.append(hit);
+        if (shown) updateSeachResult(hit, hitList.size() - 1);
     }
+    if (shown) list->setUpdatesEnabled(true);
 }
 
 void SeachPanelService::seachFinish(long long id, int count)
@@ -349,6 +352,7 @@ void SeachPanelService::seachFinish(long long id, int count)
     if (!run || run->getId() != id || current.isEmpty()) {
         return;
     }
+    seachFound(id);
     finished = true;
     status->setText(QStringLiteral("搜索完成, 共 ") + QString::number(count) + QStringLiteral("  条 "));
     busy->reset();
@@ -376,7 +380,7 @@ QString SeachPanelService::listStyle() const
            " QPushButton#seachRowButton { background:transparent; border:none;  } ";
 }
 
-void SeachPanelService::updateSeachResult(long long, Stress* hit, int index)
+void SeachPanelService::updateSeachResult(Stress* hit, int index)
 {
     if (!listLayout) return;
     PageStyle* style = handler->getCurrentPageStyle();

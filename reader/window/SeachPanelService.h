@@ -46,7 +46,7 @@ public:
     // Puts a text at the head of the stored history.
     void saveSeachHistory(QString text);
     void makeSeachUI();
-    void updateSeachResult(long long id, Stress* hit, int index);
+    void updateSeachResult(Stress* hit, int index);
     void updateTheme();
 
     LineEdit* inputEdit() const { return input; }
@@ -69,7 +69,7 @@ public slots:
     void runSeachFromHistory(int index);
     void showSearchResult();
     void updateSeachHistoryUI();
-    void seachFound(long long id, Stress* hit, int index);
+    void seachFound(long long id);
     void seachFinish(long long id, int count);
     void gotoTargetFromSeachResult(int index);
     void seachItemEnter(QString name, qint64 id, QWidget* row, QEvent* event);

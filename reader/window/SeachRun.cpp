@@ -4,7 +4,6 @@
 #include "reader/window/SeachHitQueue.h"
 #include "reader/window/SeachService.h"
 
-#include <QThread>
 
 SeachRun::SeachRun(long long id, const QString& text, std::string openMarkup, std::string closeMarkup,
                    AbstractReadService* readService, QMutex* readingMutex)
@@ -13,24 +12,22 @@ SeachRun::SeachRun(long long id, const QString& text, std::string openMarkup, st
     service = std::make_unique<SeachService>(std::move(openMarkup), std::move(closeMarkup), readService, readingMutex,
                                              handler.get(), queue);
     service->setTargetText(text);
-    SeachHandler* pump = handler.get();
-    SeachService* scan = service.get();
-    pumpThread.reset(QThread::create([pump] { pump->run(); }));
-    scanThread.reset(QThread::create([scan] { scan->run(); }));
 }
 
 SeachRun::~SeachRun() { stop(); }
 
+std::vector<Stress*> SeachRun::takeHits() { return queue->take(); }
+
 void SeachRun::start()
 {
-    pumpThread->start();
-    scanThread->start();
+    pumpThread = std::thread([pump = handler.get()] { pump->run(); });
+    scanThread = std::thread([scan = service.get()] { scan->run(); });
 }
 
 void SeachRun::stop()
 {
     service->setOver();
     handler->setOver();
-    scanThread->wait();
-    pumpThread->wait();
+    if (scanThread.joinable()) scanThread.join();
+    if (pumpThread.joinable()) pumpThread.join();
 }

@@ -4,13 +4,15 @@
 
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 class AbstractReadService;
 class QMutex;
-class QThread;
 class SeachHandler;
 class SeachHitQueue;
 class SeachService;
+class Stress;
 
 // One search: its own hit queue, its scan and its pump, each on a thread of
 // its own. stop() (and the destructor) ends both threads and waits for them,
@@ -27,6 +29,8 @@ public:
     long long getId() const { return id; }
     // Connect to its signals before start().
     SeachHandler* getHandler() const { return handler.get(); }
+    // The hits made ready since the last call; they live as long as the run.
+    std::vector<Stress*> takeHits();
     void start();
     void stop();
 
@@ -35,6 +39,7 @@ private:
     std::shared_ptr<SeachHitQueue> queue;
     std::unique_ptr<SeachHandler> handler;
     std::unique_ptr<SeachService> service;
-    std::unique_ptr<QThread> scanThread;
-    std::unique_ptr<QThread> pumpThread;
+    // Plain threads: their joins are what a thread checker sees.
+    std::thread scanThread;
+    std::thread pumpThread;
 };

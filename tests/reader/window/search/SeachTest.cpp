@@ -65,7 +65,8 @@ struct Scan {
         service.setTargetText(target);
         auto made = paragraph(text);
         service.compare(made.get());
-        return queue->handOver();
+        queue->handOver();
+        return queue->take();
     }
 };
 
