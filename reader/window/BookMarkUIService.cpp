@@ -1,6 +1,7 @@
 #include "reader/window/BookMarkUIService.h"
 
 #include "reader/window/ReaderHandler.h"
+#include "reader/window/ReaderStyleSheets.h"
 
 #include "app/foundation/theme/PageStyle.h"
 #include "app/foundation/widget/Button.h"
@@ -115,7 +116,7 @@ LabelWidget* BookMarkUIService::makeItemUI(Stress* bookmark, int height)
     row->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     row->setWordWrap(true);
     row->setFont(font);
-    row->setFixedHeight(height);
+    ReaderStyleSheets::fixHeight(row, height);
     const QString kind = QString::fromStdString(bookmark->commentcontent);
     const QString content = QString::fromStdString(bookmark->content);
     if (kind.isEmpty() || kind.toInt() == 1) {
@@ -211,12 +212,12 @@ void BookMarkUIService::updateTheme(PageStyle* style)
     }
     const PageStyle& s = *style;
     rowEditor->updateTheme(s);
-    scrollArea->setStyleSheet(" QScrollArea { background: " + s.listBackgroundColor +
+    ReaderStyleSheets::apply(scrollArea, " QScrollArea { background: " + s.listBackgroundColor +
                               "; } QScrollArea QScrollBar:vertical { width: 2px; } QScrollArea "
                               "QScrollBar::handle:vertical {  background:" +
                               s.borderColor + "; border-radius:2px; }");
     // One sheet for every row, those inserted later included.
-    contentWidget->setStyleSheet(" QWidget { background: " + s.listBackgroundColor + "; } QLabel#bookMarkRow { background: " +
+    ReaderStyleSheets::apply(contentWidget, " QWidget { background: " + s.listBackgroundColor + "; } QLabel#bookMarkRow { background: " +
                                  s.listBackgroundColor + "; padding-left:10px;  padding-right:10px; color:" +
                                  s.listTextColor + "; border-bottom: 1px solid " + s.frameColor + ";   }");
 }

@@ -1,6 +1,7 @@
 #include "reader/window/BookNoteUIService.h"
 
 #include "reader/window/ReaderHandler.h"
+#include "reader/window/ReaderStyleSheets.h"
 
 #include "app/foundation/theme/PageStyle.h"
 #include "app/foundation/widget/Button.h"
@@ -66,12 +67,10 @@ void BookNoteUIService::makeNoteList(const std::vector<TextStress*>& marks, Page
     while (QLayoutItem* item = rowLayout->takeAt(0)) {
         delete item;
     }
-    contentWidget->setUpdatesEnabled(false);
     for (TextStress* mark : marks) {
         rowLayout->addWidget(makeItemUI(mark->getStress()));
     }
     rowLayout->addStretch();
-    contentWidget->setUpdatesEnabled(true);
     fitContent();
     updateTheme(style);
 }
@@ -113,7 +112,7 @@ Widget* BookNoteUIService::makeItemUI(Stress* mark)
     quote->setTextFormat(Qt::PlainText);
     quote->setFont(font);
     quote->setWordWrap(true);
-    quote->setFixedHeight(70);
+    ReaderStyleSheets::fixHeight(quote, 70);
     quote->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     const int frameWidth = parent ? parent->width() : 0;
     quote->setText(geteElidedText(font, QString::fromStdString(mark->content), 3 * frameWidth - 150));
@@ -122,8 +121,8 @@ Widget* BookNoteUIService::makeItemUI(Stress* mark)
     auto* note = new LabelWidget(number);
     note->setObjectName(QStringLiteral("noteText"));
     note->setTextFormat(Qt::PlainText);
-    note->setFixedHeight(75);
     note->setWordWrap(true);
+    ReaderStyleSheets::fixHeight(note, 75);
     note->setFont(font);
     note->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     const QString comment = QString::fromStdString(mark->commentcontent);
@@ -265,7 +264,7 @@ void BookNoteUIService::updateTheme(PageStyle* style)
     }
     const PageStyle& s = *style;
     rowEditor->updateTheme(s);
-    scrollArea->setStyleSheet(" QScrollArea { background: " + s.listBackgroundColor +
+    ReaderStyleSheets::apply(scrollArea, " QScrollArea { background: " + s.listBackgroundColor +
                               "; } QScrollArea QScrollBar:vertical {  background:transparent;  width: 2px; } "
                               "QScrollArea QScrollBar::handle:vertical {  background:" +
                               s.borderColor + "; border-radius1px; }");
@@ -278,7 +277,7 @@ void BookNoteUIService::updateTheme(PageStyle* style)
                               "margin:0px 8px; }";
     // One sheet for every row, its labels and its context menu: a thousand
     // rows are styled at once instead of one by one.
-    contentWidget->setStyleSheet(" QWidget { background: " + s.listBackgroundColor + "; } #noteRow { background: " +
+    ReaderStyleSheets::apply(contentWidget, " QWidget { background: " + s.listBackgroundColor + "; } #noteRow { background: " +
                                  s.listBackgroundColor + "; border:0px;} QLabel#noteQuote { color:" +
                                  s.noteListLabelColor + ";border:0px; padding-left:10px; padding-right:10px;} " +
                                  "QLabel#noteText {   color:" + s.noteListTextColor +

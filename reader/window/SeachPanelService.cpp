@@ -1,6 +1,7 @@
 #include "reader/window/SeachPanelService.h"
 
 #include "reader/window/ReaderHandler.h"
+#include "reader/window/ReaderStyleSheets.h"
 #include "reader/window/SeachHandler.h"
 #include "reader/window/SeachRun.h"
 
@@ -339,12 +340,10 @@ void SeachPanelService::seachFound(long long id)
         return;
     }
     const bool shown = panelDialog && !panelDialog->isHidden();
-    if (shown) list->setUpdatesEnabled(false);
     for (Stress* hit : run->takeHits()) {
         hitList.append(hit);
         if (shown) updateSeachResult(hit, hitList.size() - 1);
     }
-    if (shown) list->setUpdatesEnabled(true);
 }
 
 void SeachPanelService::seachFinish(long long id, int count)
@@ -387,8 +386,8 @@ void SeachPanelService::updateSeachResult(Stress* hit, int index)
     auto* row = new LabelWidget(index);
     row->setFont(pixelFont(12));
     row->setContentsMargins(10, 0, 10, 0);
-    row->setFixedHeight(70);
     row->setWordWrap(true);
+    ReaderStyleSheets::fixHeight(row, 70);
     row->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     row->setTextFormat(Qt::RichText);
     row->setObjectName(QStringLiteral("seachRow"));
@@ -471,7 +470,7 @@ void SeachPanelService::updateTheme()
                  "; height: 2; border-radius:5px; } QScrollArea QScrollBar::handle:horizontal {  background:red; "
                  "border-radius:5px; }";
     }
-    scroll->setStyleSheet(sheet);
+    ReaderStyleSheets::apply(scroll, sheet);
     const QString text = "color: " + s.listTextColor + ";";
     header->setStyleSheet(" QWidget { background: " + s.panelBackgroundColor + "; border:none; } QLabel { " + text +
                           " }");
