@@ -255,7 +255,7 @@ bool benchSearch(const std::string& path, const QString& text, const QString& ho
     Clock clock;
     clock.start();
     search->runSeach(text);
-    waitFor([&] { return !search->rows().isEmpty() || !search->isSearching(); });
+    waitFor([&] { return search->rowCount() > 0 || !search->isSearching(); });
     const double first = ms(clock);
     waitFor([&] { return !search->isSearching(); });
     const double whole = ms(clock);
@@ -263,7 +263,7 @@ bool benchSearch(const std::string& path, const QString& text, const QString& ho
     std::printf("  %d hits\n", search->hits().size());
     report("first hit row shown", first, 100);
     report("whole search to its end, every row shown", whole, 1000);
-    ok &= first <= 100 && whole <= 1000 && search->rows().size() == search->hits().size();
+    ok &= first <= 100 && whole <= 1000 && search->rowCount() == search->hits().size();
     std::printf("  %-44s %8.1f MiB (bar    64 MiB) %s\n", "memory growth over the search", growth / 1048576.0,
                 growth <= 64LL << 20 ? "ok" : "OVER");
     ok &= growth <= 64LL << 20;
@@ -291,7 +291,7 @@ bool benchSearch(const std::string& path, const QString& text, const QString& ho
     for (int i = 0; i < 5; ++i) {
         search->stopSeach();
         search->runSeach(text);
-        waitFor([&] { return !search->rows().isEmpty() || !search->isSearching(); });
+        waitFor([&] { return search->rowCount() > 0 || !search->isSearching(); });
         Clock stop;
         stop.start();
         search->stopSeach();

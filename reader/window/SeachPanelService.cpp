@@ -3,12 +3,12 @@
 #include "reader/window/ReaderHandler.h"
 #include "reader/window/ReaderStyleSheets.h"
 #include "reader/window/SeachHandler.h"
+#include "reader/window/SeachHitDelegate.h"
 #include "reader/window/SeachRun.h"
 
 #include "app/foundation/system/SystemService.h"
 #include "app/foundation/theme/PageStyle.h"
 #include "app/foundation/widget/Button.h"
-#include "app/foundation/widget/LabelWidget.h"
 #include "app/foundation/widget/LineEdit.h"
 #include "app/foundation/window/Dialog.h"
 #include "app/foundation/pixmap/PixmapService.h"
@@ -27,7 +27,7 @@
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QProgressBar>
-#include <QScrollArea>
+#include <QListWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -127,7 +127,7 @@ void SeachPanelService::runSeach(QString text)
     static long long lastId = 0;
     const long long id = std::max(QDateTime::currentMSecsSinceEpoch(), lastId + 1);
     lastId = id;
-    run = std::make_unique<SeachRun>(id, text, open, close, readService, readingMutex());
+    run = std::make_unique<SeachRun>(id, text, open, close, readService);
     finished = false;
     connect(run->getHandler(), &SeachHandler::found, this, &SeachPanelService::seachFound, Qt::QueuedConnection);
     connect(run->getHandler(), &SeachHandler::finish, this, &SeachPanelService::seachFinish, Qt::QueuedConnection);
@@ -212,7 +212,7 @@ void SeachPanelService::showSearchResult()
     // The window may have changed size since the last opening.
     const int height = readerWidget->height() - 10;
     panelDialog->setFixedSize(300, height);
-    scroll->setFixedHeight(height - 70 - 30);
+    rowView->setFixedHeight(height - 70 - 30);
     panelDialog->move(host->width() - 310, (titleWidget ? titleWidget->height() : 0) + 10);
     updateTheme();
     panelDialog->show();
@@ -302,36 +302,29 @@ void SeachPanelService::build()
     busy->hide();
     grid->addWidget(busy, 2, 0, Qt::AlignTop);
 
-    scroll = new QScrollArea();
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setMouseTracking(true);
-    scroll->setWidgetResizable(true);
-    grid->addWidget(scroll, 3, 0, Qt::AlignTop);
-    makeSeachUI();
+    rowView = new QListWidget();
+    rowView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    rowView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rowView->setMouseTracking(true);
+    rowView->setUniformItemSizes(true);
+    rowView->setFrameShape(QFrame::NoFrame);
+    rowView->setSelectionMode(QAbstractItemView::NoSelection);
+    rowView->setFocusPolicy(Qt::NoFocus);
+    delegate = new SeachHitDelegate(rowView);
+    rowView->setItemDelegate(delegate);
+    connect(rowView, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { gotoTargetFromSeachResult(rowView->row(item)); });
+    grid->addWidget(rowView, 3, 0, Qt::AlignTop);
 }
 
-void SeachPanelService::makeSeachUI()
-{
-    if (!scroll) return;
-    clearSeachResult();
-    list = new QWidget();
-    listLayout = new QVBoxLayout(list);
-    listLayout->setContentsMargins(0, 0, 0, 0);
-    listLayout->setSpacing(0);
-    list->setStyleSheet(listStyle());
-    scroll->setWidget(list);
-}
+void SeachPanelService::makeSeachUI() { clearSeachResult(); }
 
 void SeachPanelService::clearSeachResult()
 {
-    rowList.clear();
-    if (scroll && list) {
-        delete scroll->takeWidget();
-    }
-    list = nullptr;
-    listLayout = nullptr;
+    if (rowView) rowView->clear();
 }
+
+int SeachPanelService::rowCount() const { return rowView ? rowView->count() : 0; }
 
 void SeachPanelService::seachFound(long long id)
 {
@@ -357,54 +350,17 @@ void SeachPanelService::seachFinish(long long id, int count)
     busy->reset();
     busy->hide();
     stop->hide();
-    if (listLayout) listLayout->addStretch();
-}
-
-QString SeachPanelService::rowStyle(bool hovered) const
-{
-    PageStyle* style = handler->getCurrentPageStyle();
-    if (!style) return QString();
-    return QString(hovered ? " QLabel " : " QLabel#seachRow ") +
-           "  { background:" + (hovered ? style->selectedBackgroundColor : style->panelBackgroundColor) +
-           ";  border-radius:0px; border:none; border-bottom:1px solid " + style->borderColor +
-           "; color: " + style->controlTextColor + " ; } ";
-}
-
-QString SeachPanelService::listStyle() const
-{
-    PageStyle* style = handler->getCurrentPageStyle();
-    // One sheet for the list and every row in it.
-    return "QWidget { border : none; background: " + (style ? style->panelBackgroundColor : QString()) +
-           ";  border-radius:5px;  }" + rowStyle(false) +
-           " QPushButton#seachRowButton { background:transparent; border:none;  } ";
 }
 
 void SeachPanelService::updateSeachResult(Stress* hit, int index)
 {
-    if (!listLayout) return;
+    if (!rowView) return;
     PageStyle* style = handler->getCurrentPageStyle();
-    auto* row = new LabelWidget(index);
-    row->setFont(pixelFont(12));
-    row->setContentsMargins(10, 0, 10, 0);
-    row->setWordWrap(true);
-    ReaderStyleSheets::fixHeight(row, 70);
-    row->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    row->setTextFormat(Qt::RichText);
-    row->setObjectName(QStringLiteral("seachRow"));
+    auto* item = new QListWidgetItem(rowView);
     // The context was escaped when the hit was made; the rest is our own markup.
-    row->setText("<span style=\"color: " + (style ? style->linkColor : QString()) + "; \" >" +
-                 QString::number(index + 1) + ". </span>      " + QString::fromStdString(hit->commentcontent));
-    auto* rowLayout = new QVBoxLayout(row);
-    rowLayout->setContentsMargins(0, 0, 0, 0);
-    auto* button = new Button();
-    button->setFixedHeight(70);
-    button->setObjectName(QStringLiteral("seachRowButton"));
-    connect(button, &QPushButton::clicked, this, [this, index] { gotoTargetFromSeachResult(index); });
-    rowLayout->addWidget(button);
-    connect(row, &LabelWidget::enter, this, &SeachPanelService::seachItemEnter);
-    connect(row, &LabelWidget::leave, this, &SeachPanelService::seachItemLeave);
-    listLayout->addWidget(row, 0, Qt::AlignTop);
-    rowList.append(row);
+    item->setData(SeachHitDelegate::MarkupRole, "<span style=\"color: " + (style ? style->linkColor : QString()) +
+                                                     "; \" >" + QString::number(index + 1) + ". </span>      " +
+                                                     QString::fromStdString(hit->commentcontent));
 }
 
 void SeachPanelService::gotoTargetFromSeachResult(int index)
@@ -429,10 +385,6 @@ void SeachPanelService::gotoTargetFromSeachResult(int index)
     }
     handler->repaint();
 }
-
-void SeachPanelService::seachItemEnter(QString, qint64, QWidget* row, QEvent*) { row->setStyleSheet(rowStyle(true)); }
-
-void SeachPanelService::seachItemLeave(QString, qint64, QWidget* row, QEvent*) { row->setStyleSheet(QString()); }
 
 void SeachPanelService::stopSeach()
 {
@@ -460,17 +412,19 @@ void SeachPanelService::updateTheme()
     PageStyle* style = handler->getCurrentPageStyle();
     if (!panelDialog || !style) return;
     const PageStyle& s = *style;
-    QString sheet = " QScrollArea { background: " + s.panelBackgroundColor +
+    QString sheet = " QListWidget { background: " + s.panelBackgroundColor +
                     "; border-radius: 5px;  border-bottom-left-radius:5px; border-bottom-right-radius:5px; }";
     if (SystemService::getOSName() == SystemService::Windows) {
-        sheet += " QScrollArea QScrollBar:vertical { background: " + s.frameColor +
-                 "; width: 2; } QScrollArea QScrollBar::handle:vertical {  background:red;  } QScrollArea "
+        sheet += " QListWidget QScrollBar:vertical { background: " + s.frameColor +
+                 "; width: 2; } QListWidget QScrollBar::handle:vertical {  background:red;  } QListWidget "
                  "QScrollBar:horizontal { background: " +
                  s.frameColor +
-                 "; height: 2; border-radius:5px; } QScrollArea QScrollBar::handle:horizontal {  background:red; "
+                 "; height: 2; border-radius:5px; } QListWidget QScrollBar::handle:horizontal {  background:red; "
                  "border-radius:5px; }";
     }
-    ReaderStyleSheets::apply(scroll, sheet);
+    ReaderStyleSheets::apply(rowView, sheet);
+    delegate->setColors(QColor(s.panelBackgroundColor), QColor(s.selectedBackgroundColor), QColor(s.borderColor),
+                        QColor(s.controlTextColor));
     const QString text = "color: " + s.listTextColor + ";";
     header->setStyleSheet(" QWidget { background: " + s.panelBackgroundColor + "; border:none; } QLabel { " + text +
                           " }");

@@ -9,7 +9,6 @@
 
 class Button;
 class Dialog;
-class LabelWidget;
 class LineEdit;
 class QEvent;
 class QFont;
@@ -17,8 +16,8 @@ class QLabel;
 class QMouseEvent;
 class QMutex;
 class QProgressBar;
-class QScrollArea;
-class QVBoxLayout;
+class QListWidget;
+class SeachHitDelegate;
 class QWidget;
 class ReaderHandler;
 class SeachRun;
@@ -54,9 +53,10 @@ public:
     QLabel* statusLabel() const { return status; }
     Button* stopButton() const { return stop; }
     QProgressBar* busyBar() const { return busy; }
-    QWidget* listContainer() const { return list; }
+    QListWidget* hitView() const { return rowView; }
     const QList<Stress*>& hits() const { return hitList; }
-    QList<LabelWidget*> rows() const { return rowList; }
+    // Rows listed in the panel.
+    int rowCount() const;
     QList<Button*> historyButtons() const { return history; }
     QList<QLabel*> historyLabels() const { return historyTexts; }
     QString currentText() const { return current; }
@@ -72,20 +72,17 @@ public slots:
     void seachFound(long long id);
     void seachFinish(long long id, int count);
     void gotoTargetFromSeachResult(int index);
-    void seachItemEnter(QString name, qint64 id, QWidget* row, QEvent* event);
-    void seachItemLeave(QString name, qint64 id, QWidget* row, QEvent* event);
     void stopSeach();
     // Stops the search, empties status and rows and hides the panel.
     void hideSeachResultPanel();
-    // Deletes the list of rows.
+    // Empties the list of rows.
     void clearSeachResult();
 
 private:
     void build();
     // Ends the search, then takes its hits off the shown page and frees them.
     void endRun();
-    QString rowStyle(bool hovered) const;
-    QString listStyle() const;
+
 
     ReaderHandler* handler;
     QWidget* host;
@@ -105,8 +102,6 @@ private:
     QLabel* status = nullptr;
     Button* stop = nullptr;
     QProgressBar* busy = nullptr;
-    QScrollArea* scroll = nullptr;
-    QWidget* list = nullptr;
-    QVBoxLayout* listLayout = nullptr;
-    QList<LabelWidget*> rowList;
+    QListWidget* rowView = nullptr;
+    SeachHitDelegate* delegate = nullptr;
 };

@@ -6,11 +6,11 @@
 
 
 SeachRun::SeachRun(long long id, const QString& text, std::string openMarkup, std::string closeMarkup,
-                   AbstractReadService* readService, QMutex* readingMutex)
+                   AbstractReadService* readService)
     : id(id), queue(std::make_shared<SeachHitQueue>()), handler(std::make_unique<SeachHandler>(id, queue))
 {
-    service = std::make_unique<SeachService>(std::move(openMarkup), std::move(closeMarkup), readService, readingMutex,
-                                             handler.get(), queue);
+    service = std::make_unique<SeachService>(std::move(openMarkup), std::move(closeMarkup), readService, handler.get(),
+                                             queue);
     service->setTargetText(text);
 }
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 class AbstractReadService;
-class QMutex;
 class SeachHandler;
 class SeachHitQueue;
 class SeachService;
@@ -21,7 +20,7 @@ class Stress;
 class SeachRun {
 public:
     SeachRun(long long id, const QString& text, std::string openMarkup, std::string closeMarkup,
-             AbstractReadService* readService, QMutex* readingMutex);
+             AbstractReadService* readService);
     ~SeachRun();
     SeachRun(const SeachRun&) = delete;
     SeachRun& operator=(const SeachRun&) = delete;

@@ -13,8 +13,6 @@
 #include "reader/engine/paragraph/TextParagraphServiceHandler.h"
 #include "reader/engine/parse/ParseFinishData.h"
 
-#include <QMutexLocker>
-
 #include <stdexcept>
 #include <vector>
 
@@ -34,13 +32,11 @@ const TextWordElement* wordAt(TextParagraphService* paragraph, int index)
 }  // namespace
 
 SeachService::SeachService(std::string openMarkup, std::string closeMarkup, AbstractReadService* readService,
-                           QMutex* readingMutex, SeachHandler* pump, std::shared_ptr<SeachHitQueue> queue,
-                           QObject* parent)
+                           SeachHandler* pump, std::shared_ptr<SeachHitQueue> queue, QObject* parent)
     : QObject(parent),
       pump(pump),
       queue(std::move(queue)),
       readService(readService),
-      readingMutex(readingMutex),
       openMarkup(std::move(openMarkup)),
       closeMarkup(std::move(closeMarkup))
 {
@@ -67,14 +63,9 @@ void SeachService::run()
         for (int index = 0; index < count; ++index) {
             if (over) return;
             Position position(block, index, 0);
-            TextParagraphService* paragraph = nullptr;
-            {
-                // Decoding shares the engine's tables with the page preparation.
-                QMutexLocker locker(readingMutex);
-                paragraph = paragraphs.loadTextParagraphService(&position);
+            if (TextParagraphService* paragraph = paragraphs.loadTextParagraphService(&position)) {
+                compare(paragraph);
             }
-            if (over) return;
-            if (paragraph) compare(paragraph);
         }
     }
     if (!over) pump->setFinish();

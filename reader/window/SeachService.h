@@ -8,7 +8,6 @@
 #include <string>
 
 class AbstractReadService;
-class QMutex;
 class SeachHandler;
 class SeachHitQueue;
 class Stress;
@@ -17,8 +16,9 @@ class TextParagraphService;
 // The scan of one search, on a thread of its own: it walks every paragraph of
 // the book, finds the target text and queues each hit as a search-hit mark
 // whose note is the hit's context (markup around the hit, the book's text
-// escaped). Paragraphs are decoded apart from the window's cache, one block
-// at a time, under the reading mutex.
+// escaped). Paragraphs are decoded by the scan's own decoder, one block at a
+// time: the window's paragraph cache and its page preparation are never
+// touched, so the scan needs no lock of theirs and holds up no page turn.
 class SeachService : public QObject {
     Q_OBJECT
 public:
@@ -27,8 +27,7 @@ public:
     static constexpr int ContextElements = 20;
 
     SeachService(std::string openMarkup, std::string closeMarkup, AbstractReadService* readService,
-                 QMutex* readingMutex, SeachHandler* pump, std::shared_ptr<SeachHitQueue> queue,
-                 QObject* parent = nullptr);
+                 SeachHandler* pump, std::shared_ptr<SeachHitQueue> queue, QObject* parent = nullptr);
 
     void setTargetText(QString text);
     void setOver();
@@ -43,7 +42,6 @@ private:
     SeachHandler* pump;
     std::shared_ptr<SeachHitQueue> queue;
     AbstractReadService* readService;
-    QMutex* readingMutex;
     std::string target;
     std::string openMarkup;
     std::string closeMarkup;

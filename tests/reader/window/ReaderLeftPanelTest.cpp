@@ -27,7 +27,9 @@ protected:
 
 TEST_F(LeftPanelTest, TogglesCloseOpenAndSwitchTheLists)
 {
-    OpenedWindow window(Corpus::book("live-manual-en.epub"), "113");
+    const std::string book = Corpus::book("live-manual-en.epub");
+    if (book.empty()) GTEST_SKIP() << "corpus missing";
+    OpenedWindow window(book, "113");
     ASSERT_TRUE(window.waitForWholeBook());
     ReaderWidget* reader = window.reader;
     ConfigCoreService* config = reader->getConfigCoreService();
@@ -75,7 +77,9 @@ TEST_F(LeftPanelTest, AStoredClosedPanelFoldsAfterTheFirstPage)
 {
     WindowOptions options;
     options.leftPanelOpen = false;
-    OpenedWindow window(Corpus::book("live-manual-en.epub"), "113", options);
+    const std::string book = Corpus::book("live-manual-en.epub");
+    if (book.empty()) GTEST_SKIP() << "corpus missing";
+    OpenedWindow window(book, "113", options);
     ASSERT_TRUE(window.waitForPage());
     ASSERT_TRUE(OpenedWindow::waitFor([&] { return !window.reader->isLeftPanelAnimating(); }));
     EXPECT_TRUE(window.reader->leftPanel()->isHidden());
@@ -85,7 +89,9 @@ TEST_F(LeftPanelTest, AStoredClosedPanelFoldsAfterTheFirstPage)
 
 TEST_F(LeftPanelTest, TheWindowBindsItsTwentyTwoShortcuts)
 {
-    OpenedWindow window(Corpus::book("live-manual-en.epub"), "113");
+    const std::string book = Corpus::book("live-manual-en.epub");
+    if (book.empty()) GTEST_SKIP() << "corpus missing";
+    OpenedWindow window(book, "113");
     ASSERT_TRUE(window.waitForWholeBook());
     QStringList keys;
     QList<bool> repeats;
@@ -125,8 +131,10 @@ TEST_F(LeftPanelTest, TheWindowBindsItsTwentyTwoShortcuts)
 
 TEST_F(LeftPanelTest, OnlyTheActiveOfTwoWindowsActsOnAShortcut)
 {
-    OpenedWindow one(Corpus::book("live-manual-en.epub"), "113");
-    OpenedWindow two(Corpus::book("live-manual-en.epub"), "114");
+    const std::string book = Corpus::book("live-manual-en.epub");
+    if (book.empty()) GTEST_SKIP() << "corpus missing";
+    OpenedWindow one(book, "113");
+    OpenedWindow two(book, "114");
     ASSERT_TRUE(one.waitForWholeBook());
     ASSERT_TRUE(two.waitForWholeBook());
     two.dialog->activateWindow();
