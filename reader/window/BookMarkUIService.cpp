@@ -160,17 +160,12 @@ void BookMarkUIService::fitContent()
 
 void BookMarkUIService::mousePress(QString, qint64 id, QWidget*, QMouseEvent* event)
 {
-    if (event->button() != Qt::RightButton) {
-        handler->entryPageByNumber(id);
-    }
+    ListRowEditor::goToMark(handler, id, event);
 }
 
 void BookMarkUIService::doubleClick(qint64 id, QWidget* widget, QMouseEvent* event)
 {
-    if (event->button() == Qt::RightButton) {
-        return;
-    }
-    TextStress* mark = handler->getTextStress(id);
+    TextStress* mark = ListRowEditor::markToEdit(handler, id, event);
     if (!mark) {
         return;
     }

@@ -212,17 +212,12 @@ void BookNoteUIService::leave(QString, qint64, QWidget* row, QEvent*) { row->set
 
 void BookNoteUIService::mousePress(QString, qint64 id, QWidget*, QMouseEvent* event)
 {
-    if (event->button() != Qt::RightButton) {
-        handler->entryPageByNumber(id);
-    }
+    ListRowEditor::goToMark(handler, id, event);
 }
 
 void BookNoteUIService::doubleClick(qint64 id, QWidget* label, QMouseEvent* event)
 {
-    if (event->button() == Qt::RightButton) {
-        return;
-    }
-    TextStress* mark = handler->getTextStress(id);
+    TextStress* mark = ListRowEditor::markToEdit(handler, id, event);
     if (!mark) {
         return;
     }

@@ -1,11 +1,14 @@
 #include "reader/window/ListRowEditor.h"
 
+#include "reader/window/ReaderHandler.h"
+
 #include "app/foundation/theme/PageStyle.h"
 #include "app/foundation/widget/Button.h"
 #include "app/foundation/widget/TextEdit.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 
 ListRowEditor::ListRowEditor(QWidget* content, const QFont& font, int buttonSpacing)
 {
@@ -50,4 +53,16 @@ void ListRowEditor::updateTheme(const PageStyle& s)
                         s.noteEditBorderColor + ";}");
     ok->setStyleSheet(" QPushButton { background: " + s.frameColor + "; border-radius:3px;}");
     cancel->setStyleSheet(" QPushButton { border:1px solid " + s.frameColor + ";  border-radius:3px; }");
+}
+
+void ListRowEditor::goToMark(ReaderHandler* handler, qint64 number, QMouseEvent* event)
+{
+    if (event->button() != Qt::RightButton) {
+        handler->entryPageByNumber(number);
+    }
+}
+
+TextStress* ListRowEditor::markToEdit(ReaderHandler* handler, qint64 number, QMouseEvent* event)
+{
+    return event->button() == Qt::RightButton ? nullptr : handler->getTextStress(number);
 }

@@ -4,7 +4,10 @@
 
 class Button;
 class PageStyle;
+class QMouseEvent;
 class QRect;
+class ReaderHandler;
+class TextStress;
 class QString;
 class QWidget;
 class TextEdit;
@@ -19,6 +22,12 @@ public:
     void open(const QRect& place, const QString& text);
     void hide();
     void updateTheme(const PageStyle& style);
+
+    // A press on a row with any button but the right one goes to its mark.
+    static void goToMark(ReaderHandler* handler, qint64 number, QMouseEvent* event);
+    // The mark a double click on a row edits: none for the right button or
+    // a mark the window no longer holds.
+    static TextStress* markToEdit(ReaderHandler* handler, qint64 number, QMouseEvent* event);
 
     QWidget* panel = nullptr;
     TextEdit* text = nullptr;
