@@ -159,6 +159,10 @@ void ReaderWidget::switchDNBStyle(QString name, bool unselected)
 
 void ReaderWidget::leftWidgetHideAnimation()
 {
+    // A window without a theme has no panels.
+    if (!catalogListWidget) {
+        return;
+    }
     isAnimating = true;
     const int w = leftFrame->width();
     leftPanelWidth = w;
@@ -353,7 +357,10 @@ QWidget* ReaderWidget::makeSeachInput(QFont font)
     return search->initSeachInputEdit(font);
 }
 
-void ReaderWidget::runSeach(QString text) { search->runSeach(text); }
+void ReaderWidget::runSeach(QString text)
+{
+    if (search) search->runSeach(text);
+}
 
 void ReaderWidget::hideSeachResultPanel()
 {

@@ -145,3 +145,19 @@ TEST_F(LeftPanelTest, OnlyTheActiveOfTwoWindowsActsOnAShortcut)
     EXPECT_EQ(one.reader->getConfigCoreService()->getTextSize(), sizeOne);
     EXPECT_EQ(two.reader->getConfigCoreService()->getTextSize(), sizeTwo - 1);
 }
+
+TEST_F(LeftPanelTest, AWindowWithoutAThemeHasNoPanelsAndCallsOnThemDoNothing)
+{
+    const std::string book = Corpus::book("live-manual-en.epub");
+    if (book.empty()) GTEST_SKIP() << "corpus missing";
+    WindowOptions options;
+    options.style = QStringLiteral("no such theme");
+    options.leftPanelOpen = false;
+    OpenedWindow window(book, "113", options);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.reader->catalogPanel(), nullptr);
+    EXPECT_TRUE(window.reader->findChildren<QShortcut*>().isEmpty());
+    window.reader->runSeach(QStringLiteral("Debian"));
+    window.reader->makeNote();
+    window.reader->makeBookMarkList();
+}
