@@ -17,7 +17,7 @@
 
 ReaderWidget* ReaderDialogBuilder::open(Book* book, std::unique_ptr<ConfigCoreService> config,
                                         MainWindowHandler* hub, User* user, SDKParaInfo* parameters,
-                                        const QString& cacheFolder, const QString& fontName)
+                                        const QString& cacheFolder, const QString& fontName, UserFontFiles* fonts)
 {
     const int margin = SystemService::getOSName() == SystemService::Windows ? 2 : 0;
     auto* dialog = new Dialog();
@@ -56,7 +56,7 @@ ReaderWidget* ReaderDialogBuilder::open(Book* book, std::unique_ptr<ConfigCoreSe
     if (hub) {
         hub->saveCurrentOpenedReader(QString::fromStdString(book->bookId).toLongLong(), dialog);
     }
-    reader->openBook(book, cacheFolder, user, parameters);
+    reader->openBook(book, cacheFolder, user, parameters, fonts);
     dialog->show();
     return reader;
 }

@@ -12,6 +12,7 @@
 #include "reader/engine/open/ReaderService.h"
 #include "reader/window/ReaderDialogBuilder.h"
 #include "reader/window/ReaderWidget.h"
+#include "reader/window/UserFontFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/FakeHub.h"
 
@@ -34,6 +35,8 @@ struct WindowOptions {
     long long hubPosition = 0;
     // The stored state of the left panel.
     bool leftPanelOpen = true;
+    // The user's font files; none when null.
+    UserFontFiles* fonts = nullptr;
 };
 
 // One reading dialog built as the shelf builds it, on a recording hub, with
@@ -73,7 +76,8 @@ public:
         config->setLeftPanelStauts(options.leftPanelOpen);
         reader = ReaderDialogBuilder::open(book, std::move(config), &hub, &hub.user,
                                            new SDKParaInfo(options.userId, "app", "key"),
-                                           QString::fromStdString(folder.file("cache")), QStringLiteral("WenQuanYi Micro Hei"));
+                                           QString::fromStdString(folder.file("cache")), QStringLiteral("WenQuanYi Micro Hei"),
+                                           options.fonts);
         dialog = static_cast<Dialog*>(reader->window());
     }
     ~OpenedWindow()

@@ -5,6 +5,9 @@
 #include "reader/window/CatalogUIService.h"
 #include "reader/window/CatalogWidget.h"
 #include "reader/window/ReaderCommonFrame.h"
+#include "reader/window/TypeFacePanelService.h"
+#include "reader/window/UserFontFiles.h"
+#include "app/foundation/record/FileEntity.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/qt/TestDatabase.h"
 
@@ -12,6 +15,8 @@
 
 #include <QLabel>
 #include <QShortcut>
+#include <QTableWidget>
+#include <QThread>
 #include <QTest>
 
 namespace {
@@ -160,4 +165,48 @@ TEST_F(LeftPanelTest, AWindowWithoutAThemeHasNoPanelsAndCallsOnThemDoNothing)
     window.reader->runSeach(QStringLiteral("Debian"));
     window.reader->makeNote();
     window.reader->makeBookMarkList();
+}
+
+namespace {
+
+// The shelf's font items of one user, read on the window's work pool.
+class ShelfFonts : public UserFontFiles {
+public:
+    QList<FileEntity*> loadUserFonts(const QString& userId) override
+    {
+        askedFor = userId;
+        readOnUiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+        QList<FileEntity*> fonts;
+        for (const char* name : {"One", "Two", "Three"}) {
+            auto* font = new FileEntity();
+            font->bookName = name;
+            font->bookPath = QStringLiteral("fonts/") + name + ".ttf";
+            fonts.append(font);
+        }
+        return fonts;
+    }
+    QString libraryFolder() const override { return QStringLiteral("/nowhere"); }
+    QString askedFor;
+    bool readOnUiThread = true;
+};
+
+}  // namespace
+
+TEST_F(LeftPanelTest, TheFontLoaderHandsTheUsersFontsToThePanel)
+{
+    const std::string book = Corpus::book("live-manual-en.epub");
+    if (book.empty()) GTEST_SKIP() << "corpus missing";
+    ShelfFonts shelf;
+    WindowOptions options;
+    options.fonts = &shelf;
+    OpenedWindow window(book, "113", options);
+    ASSERT_TRUE(window.waitForPage());
+    TypeFacePanelService* panel = window.reader->typeFacePanel();
+    ASSERT_TRUE(OpenedWindow::waitFor([&] { return panel->userFonts().size() == 3; }));
+    EXPECT_EQ(shelf.askedFor, QStringLiteral("7"));
+    EXPECT_FALSE(shelf.readOnUiThread);
+    window.reader->showTypeFaceSettingPanel();
+    EXPECT_EQ(panel->userTable()->rowCount(), 2);
+    EXPECT_EQ(panel->userTable()->item(1, 0)->text(), QStringLiteral("Three"));
+    EXPECT_EQ(panel->userTable()->item(1, 1), nullptr);
 }
