@@ -14,12 +14,18 @@
 //   window_bench [--shots DIR] BOOK.epub|BOOK.txt ...   (a "-gbk.txt" book is re-encoded to UTF-8 first)
 //   window_bench --marks N
 //
+//   window_bench --search TEXT [--grow MB] BOOK   the in-book search: first hit row shown, the whole
+//   search to "搜索完成" with every row, a stop to both threads ended, page turns during a search
+//   (p99), memory growth over a search, and the note list built with 1,000 marks. --grow repeats a
+//   TXT book's text until it holds MB megabytes.
+//
 // With --shots the dialog is saved as DIR/<book>-<single|double>-theme<N>.png.
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise (README: under xvfb-run).
 #include "app/foundation/config/AppPaths.h"
 #include "app/foundation/config/ConfigBaseService.h"
 #include "app/foundation/http/ReaderNetworkSettings.h"
 #include "app/foundation/log/QTLogService.h"
+#include "app/foundation/widget/LabelWidget.h"
 #include "app/foundation/window/Dialog.h"
 #include "bench/BenchSupport.h"
 #include "core/foundation/model/Book.h"
@@ -32,8 +38,11 @@
 #include "reader/engine/layout/Page.h"
 #include "reader/engine/local/ReaderInitService.h"
 #include "reader/engine/open/ReaderService.h"
+#include "reader/engine/stress/TextStress.h"
+#include "reader/window/BookNoteUIService.h"
 #include "reader/window/ReaderDialogBuilder.h"
 #include "reader/window/ReaderWidget.h"
+#include "reader/window/SeachPanelService.h"
 #include "reader/window/StressJsonHeler.h"
 #include "reader/window/StressUIService.h"
 #include "standin/StandInServer.h"
@@ -319,6 +328,112 @@ bool benchMarks(int count, const QString& home, const QString& templ)
     report("open to all marks merged and painted", total, 1000);
     report("UI thread's longest busy stretch after the open", worstLate / 1e6, 50);
     return total <= 1000 && worstLate / 1e6 <= 50;
+
+long long residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
+}
+
+bool benchSearch(const std::string& path, const QString& text, const QString& home, const QString& templ)
+{
+    std::printf("%s: search for \"%s\"\n", QFileInfo(QString::fromStdString(path)).fileName().toUtf8().constData(),
+                text.toUtf8().constData());
+    bool ok = true;
+    Window window(path, home + "/cache-search", templ, 1, PageIndexService::SinglePage);
+    if (!waitFor([&] { return window.pagesReady > 0 && window.reader->getReaderService()->isParseReturned(); })) {
+        std::printf("  the book did not open\n");
+        return false;
+    }
+    SeachPanelService* search = window.reader->seachPanel();
+    search->showSearchResult();
+
+    const long long before = residentBytes();
+    Clock clock;
+    clock.start();
+    search->runSeach(text);
+    waitFor([&] { return search->rowCount() > 0 || !search->isSearching(); });
+    const double first = ms(clock);
+    waitFor([&] { return !search->isSearching(); });
+    const double whole = ms(clock);
+    const long long growth = residentBytes() - before;
+    std::printf("  %d hits\n", search->hits().size());
+    report("first hit row shown", first, 100);
+    report("whole search to its end, every row shown", whole, 1000);
+    ok &= first <= 100 && whole <= 1000 && search->rowCount() == search->hits().size();
+    std::printf("  %-44s %8.1f MiB (bar    64 MiB) %s\n", "memory growth over the search", growth / 1048576.0,
+                growth <= 64LL << 20 ? "ok" : "OVER");
+    ok &= growth <= 64LL << 20;
+
+    // Turns while a search runs, from the first page.
+    window.reader->toFirstPage();
+    search->stopSeach();
+    search->runSeach(text);
+    std::vector<double> times;
+    while (search->isSearching() && times.size() < 2000) {
+        Clock turn;
+        turn.start();
+        window.reader->entryNextPage();
+        window.paint();
+        times.push_back(ms(turn));
+        QCoreApplication::processEvents();
+    }
+    char label[80];
+    std::snprintf(label, sizeof label, "turn during the search, p99 (%zu turns)", times.size());
+    report(label, percentile(times, 0.99), 16);
+    ok &= percentile(times, 0.99) <= 16;
+
+    // A stop soon after the start: both threads have ended when it returns.
+    double worstStop = 0;
+    for (int i = 0; i < 5; ++i) {
+        search->stopSeach();
+        search->runSeach(text);
+        waitFor([&] { return search->rowCount() > 0 || !search->isSearching(); });
+        Clock stop;
+        stop.start();
+        search->stopSeach();
+        worstStop = std::max(worstStop, ms(stop));
+    }
+    report("stop to both threads ended (worst of 5)", worstStop, 100);
+    ok &= worstStop <= 100;
+
+    // The note list built from 1,000 marks.
+    std::vector<std::unique_ptr<Stress>> records;
+    std::vector<std::unique_ptr<TextStress>> views;
+    std::vector<TextStress*> marks;
+    for (int i = 0; i < 1000; ++i) {
+        auto stress = std::make_unique<Stress>();
+        stress->setTextStart(100000LL * (i + 1));
+        stress->setTextEnd(100000LL * (i + 1) + 5);
+        stress->stressType = 3;
+        stress->content = "a marked passage of the book, number " + std::to_string(i);
+        stress->commentcontent = i % 2 ? "a note" : "";
+        views.push_back(std::make_unique<TextStress>(stress.get()));
+        marks.push_back(views.back().get());
+        records.push_back(std::move(stress));
+    }
+    Clock notes;
+    notes.start();
+    window.reader->notePanel()->makeNoteList(marks, window.reader->getCurrentPageStyle());
+    const double noteList = ms(notes);
+    report("note list of 1,000 marks", noteList, 100);
+    ok &= noteList <= 100;
+    window.reader->notePanel()->makeNoteList({}, window.reader->getCurrentPageStyle());
+    return ok;
+}
+
+// The book's text repeated until it holds megabytes; other books as they are.
+std::string grown(const std::string& path, int megabytes, const TempDir& folder)
+{
+    if (megabytes <= 0 || QFileInfo(QString::fromStdString(path)).suffix().toLower() != QLatin1String("txt")) {
+        return path;
+    }
+    const std::string text = TempDir::read(path);
+    std::string big;
+    while (!text.empty() && big.size() < static_cast<std::size_t>(megabytes) << 20) big += text;
+    return folder.write("grown-" + std::to_string(megabytes) + "mb.txt", big);
 }
 
 }  // namespace
@@ -327,6 +442,8 @@ int main(int argc, char** argv)
 {
     QString shots;
     int marks = 0;
+    QString seach;
+    int grow = 0;
     std::vector<std::string> books;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -334,15 +451,21 @@ int main(int argc, char** argv)
             shots = QString::fromLocal8Bit(argv[++i]);
         } else if (arg == "--marks" && i + 1 < argc) {
             marks = std::atoi(argv[++i]);
+        } else if (arg == "--search" && i + 1 < argc) {
+            seach = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == "--grow" && i + 1 < argc) {
+            grow = std::atoi(argv[++i]);
         } else if (arg.rfind("--", 0) == 0) {
-            std::fprintf(stderr, "usage: %s [--shots DIR] BOOK ...\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--shots DIR] BOOK ... | --search TEXT [--grow MB] BOOK | --marks N\n",
+                         argv[0]);
             return 2;
         } else {
             books.push_back(arg);
         }
     }
     if (books.empty() && marks <= 0) {
-        std::fprintf(stderr, "usage: %s [--shots DIR] BOOK ... | --marks N\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--shots DIR] BOOK ... | --search TEXT [--grow MB] BOOK | --marks N\n",
+                     argv[0]);
         return 2;
     }
     if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -374,6 +497,10 @@ int main(int argc, char** argv)
         if (path.empty()) {
             std::printf("%s: not readable as UTF-8\n", book.c_str());
             ok = false;
+            continue;
+        }
+        if (!seach.isEmpty()) {
+            ok &= benchSearch(grown(path, grow, converted), seach, home.path(), templ);
             continue;
         }
         ok &= benchBook(path, home.path(), templ, shots, id);

@@ -37,7 +37,7 @@ corpus="$PWD/../shared/corpus"
 tsan=${LUMENARY_TSAN_BUILD:-build-tsan}
 tsan_programs=(core_parse_threads_tests core_foundation_threads_tests)
 # Qt programs: run with Qt's locks made visible (tests/support/tsan).
-tsan_qt_programs=(reader_engine_threads_tests app_base_tests library_tests reader_notes_tests)
+tsan_qt_programs=(reader_engine_threads_tests app_base_tests library_tests reader_notes_tests reader_window_search_tests)
 cmake -S . -B "$tsan" -G Ninja -DLUMENARY_TSAN=ON -DLUMENARY_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$test_flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$test_flags" >/dev/null
 cmake --build "$tsan" --parallel "$(nproc)" --target "${tsan_programs[@]}" "${tsan_qt_programs[@]}" lumenary_tsan_qt

@@ -1,5 +1,6 @@
 #include "reader/window/ReaderDialogBuilder.h"
 
+#include "reader/window/ReaderCommonFrame.h"
 #include "reader/window/ReaderWidget.h"
 
 #include "app/foundation/system/SystemService.h"
@@ -15,7 +16,7 @@
 
 ReaderWidget* ReaderDialogBuilder::open(Book* book, std::unique_ptr<ConfigCoreService> config,
                                         MainWindowHandler* hub, User* user, SDKParaInfo* parameters,
-                                        const QString& cacheFolder, const QString& fontName)
+                                        const QString& cacheFolder, const QString& fontName, UserFontFiles* fonts)
 {
     const int margin = SystemService::getOSName() == SystemService::Windows ? 2 : 0;
     auto* dialog = new Dialog();
@@ -37,13 +38,12 @@ ReaderWidget* ReaderDialogBuilder::open(Book* book, std::unique_ptr<ConfigCoreSe
     contentLayout->setContentsMargins(0, 0, 0, 0);
     auto* splitter = new Splitter(Qt::Horizontal, content);
     contentLayout->addWidget(splitter);
-    auto* leftFrame = new QWidget(splitter);
+    auto* leftFrame = new ReaderCommonFrame(splitter);
     leftFrame->setMinimumWidth(300);
     leftFrame->setMaximumWidth(qMax(300, (size.width() - 2 * margin) / 2));
     leftFrame->setMouseTracking(true);
-    // The left panel's lists come later; the frame shows only when the
-    // reader left it open.
-    leftFrame->setVisible(config->getLeftPanelStauts());
+    // The left panel starts open; a window the reader left closed folds it
+    // away once its first page shows.
     title->resize(size.width(), TitleHeight);
 
     auto* reader = new ReaderWidget(content, splitter, dialog, leftFrame, title, margin, fontName, std::move(config),
@@ -53,7 +53,7 @@ ReaderWidget* ReaderDialogBuilder::open(Book* book, std::unique_ptr<ConfigCoreSe
     if (hub) {
         hub->saveCurrentOpenedReader(QString::fromStdString(book->bookId).toLongLong(), dialog);
     }
-    reader->openBook(book, cacheFolder, user, parameters);
+    reader->openBook(book, cacheFolder, user, parameters, fonts);
     dialog->show();
     return reader;
 }

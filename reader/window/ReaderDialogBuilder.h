@@ -9,6 +9,7 @@ class MainWindowHandler;
 class ReaderWidget;
 class SDKParaInfo;
 class User;
+class UserFontFiles;
 struct Book;
 
 // Builds and shows the reading dialog of one book, as the shelf asks for it:
@@ -20,10 +21,11 @@ public:
     static constexpr int TitleHeight = 50;
 
     // Book, settings and parameters pass to the window; the user and the hub
-    // stay the caller's and outlive the window. cacheFolder is the parse-cache
-    // folder. Returns the reading area; its window() is the dialog, which the
-    // hub deletes when the window closes.
+    // stay the caller's and outlive the window, as do the user's font files
+    // when given. cacheFolder is the parse-cache folder. Returns the reading
+    // area; its window() is the dialog, which the hub deletes when the window
+    // closes.
     static ReaderWidget* open(Book* book, std::unique_ptr<ConfigCoreService> config, MainWindowHandler* hub,
                               User* user, SDKParaInfo* parameters, const QString& cacheFolder,
-                              const QString& fontName);
+                              const QString& fontName, UserFontFiles* fonts = nullptr);
 };

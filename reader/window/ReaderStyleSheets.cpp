@@ -2,6 +2,8 @@
 
 #include "app/foundation/theme/PageStyle.h"
 
+#include <QWidget>
+
 ReaderStyleSheets ReaderStyleSheets::make(const PageStyle& s)
 {
     ReaderStyleSheets sheets;
@@ -42,4 +44,19 @@ QString ReaderStyleSheets::iconStyle(const QString& prefix, bool hover, const Pa
     }
     return " QPushButton:hover { border-image: url(" + selected + "); }" + " QPushButton { border-image: url(" +
            iconPath(prefix, false, style) + "); }";
+}
+
+void ReaderStyleSheets::apply(QWidget* widget, const QString& sheet)
+{
+    if (widget->styleSheet() != sheet) {
+        widget->setStyleSheet(sheet);
+    }
+}
+
+void ReaderStyleSheets::fixHeight(QWidget* label, int height)
+{
+    label->setFixedHeight(height);
+    QSizePolicy policy = label->sizePolicy();
+    policy.setHeightForWidth(false);
+    label->setSizePolicy(policy);
 }

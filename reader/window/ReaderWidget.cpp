@@ -1,11 +1,20 @@
 #include "reader/window/ReaderWidget.h"
 
+#include "reader/window/BookMarkUIService.h"
+#include "reader/window/BookNoteUIService.h"
+#include "reader/window/CatalogUIService.h"
+#include "reader/window/HelpPanelService.h"
 #include "reader/window/ImageSelectMenuUIService.h"
 #include "reader/window/NoteDialogUIService.h"
+#include "reader/window/ReaderCommonFrame.h"
 #include "reader/window/ReaderParseThread.h"
+#include "reader/window/SeachPanelService.h"
 #include "reader/window/SelectMenuUIService.h"
 #include "reader/window/StressUIService.h"
+#include "reader/window/TypeFaceLoaderThread.h"
+#include "reader/window/TypeFacePanelService.h"
 #include "reader/window/UpdateReaderThread.h"
+#include "reader/window/WordSettingUIService.h"
 
 #include "app/foundation/record/User.h"
 #include "app/foundation/widget/Button.h"
@@ -39,7 +48,7 @@
 #include <QThread>
 #include <QThreadPool>
 
-ReaderWidget::ReaderWidget(QWidget* content, Splitter* splitter, Dialog* dialog, QWidget* leftFrame,
+ReaderWidget::ReaderWidget(QWidget* content, Splitter* splitter, Dialog* dialog, ReaderCommonFrame* leftFrame,
                            QWidget* title, int margin, QString fontName,
                            std::unique_ptr<ConfigCoreService> config, MainWindowHandler* hub)
     : QWidget(splitter),
@@ -70,6 +79,7 @@ ReaderWidget::ReaderWidget(QWidget* content, Splitter* splitter, Dialog* dialog,
     connect(dialog, &Dialog::windowsMax, this, &ReaderWidget::windowsStatusChange);
     connect(dialog, &Dialog::windowsNormal, this, &ReaderWidget::windowsStatusChange);
     connect(this, &ReaderWidget::updateAllReaderContent, this, &ReaderWidget::finishAllDataUpdateReaderContent);
+    connect(this, &ReaderWidget::pagePrepared, this, &ReaderWidget::updateReaderContent, Qt::QueuedConnection);
 
     hint = new HintService(dialog, this);
     noteDialog = std::make_unique<NoteDialogUIService>(this, &currentStress, fontName);
@@ -80,6 +90,7 @@ ReaderWidget::ReaderWidget(QWidget* content, Splitter* splitter, Dialog* dialog,
     this->config->setDefaultFontName(fontName);
     if (getCurrentPageStyle()) {
         makeTitle();
+        initPanels();
     }
 }
 
@@ -89,6 +100,7 @@ ReaderWidget::~ReaderWidget()
     // objects go, and the settings they read go last.
     parsePool->waitForDone();
     workPool->waitForDone();
+    closePanels();
     if (stressUIService && readerService) {
         // A window that goes without its close: jobs still waiting for the
         // note server keep the store.
@@ -104,8 +116,10 @@ ReaderWidget::~ReaderWidget()
     }
 }
 
-void ReaderWidget::openBook(Book* book, QString cacheFolder, User* user, SDKParaInfo* parameters)
+void ReaderWidget::openBook(Book* book, QString cacheFolder, User* user, SDKParaInfo* parameters,
+                            UserFontFiles* fonts)
 {
+    fontFiles = fonts;
     this->book = book;
     this->cacheFolder = cacheFolder;
     this->user = user;
@@ -166,6 +180,7 @@ void ReaderWidget::openBook()
     isFirstShow = true;
     openedPosition = qMax(0LL, start);
     startParse(true, start);
+    loadTypeFace();
 }
 
 void ReaderWidget::startParse(bool firstOpen, long long position)
@@ -220,6 +235,7 @@ void ReaderWidget::handleBookParseWork()
     if (!readerService) {
         return;
     }
+    closePanels();
     readerService->setClose(true);
     readerService->cancelOpenBook();
     // A parse job that was started sets the flag when it returns; waiting for
@@ -253,8 +269,21 @@ void ReaderWidget::turnOnReaderUI()
     isNeedUpdateContent = true;
     update();
     splitter->setHandlerEnabled();
-    if (isFirstShow && !config->getLeftPanelStauts()) {
-        leftFrame->hide();
+    if (isFirstShow) {
+        makeNote();
+        makeBookMarkList();
+        listsBuilt = true;
+        if (!config->getLeftPanelStauts()) {
+            leftWidgetHideAnimation();
+            switchDNBStyle(QStringLiteral("dir"), true);
+        } else if (!isAnimating) {
+            // A size the area took while the first page was being made.
+            const ReadAreaConfig area = config->getCurrentReadAreaConfig();
+            const int pages = getPageNum() == PageIndexService::DoublePage ? 2 : 1;
+            if (qAbs(width() - area.width * pages) >= 10 + 2 * margin || qAbs(height() - area.height) >= 10) {
+                areaUpdate();
+            }
+        }
     }
     isFirstShow = false;
 }
@@ -279,9 +308,10 @@ void ReaderWidget::finishPart(PageIndexHandle* handle)
     if (!isParagraphBuilderCreated.exchange(true)) {
         readService->createParagraphBuilder();
     }
-    auto* job = new UpdateReaderThread(handle, readService, readerService.get());
+    // The window's own queued connection, made on the UI thread, carries the
+    // news: nothing made on this thread is read there.
+    auto* job = new UpdateReaderThread(handle, readService, readerService.get(), [this] { emit pagePrepared(); });
     job->setAutoDelete(true);
-    connect(job, &UpdateReaderThread::updateContent, this, &ReaderWidget::updateReaderContent, Qt::QueuedConnection);
     workPool->start(job);
 }
 

@@ -14,10 +14,14 @@
 #include <atomic>
 #include <memory>
 
+class BookMarkUIService;
+class BookNoteUIService;
 class Button;
+class CatalogUIService;
 class CommonWidget;
 class ConfigCoreService;
 class Dialog;
+class HelpPanelService;
 class HintService;
 class ImageSelectMenuUIService;
 class MainWindowHandler;
@@ -26,13 +30,19 @@ class QCloseEvent;
 class QKeyEvent;
 class QLabel;
 class QThreadPool;
+class ReaderCommonFrame;
 class ReaderService;
+class SeachPanelService;
 class SDKParaInfo;
 class SelectMenuUIService;
 class Splitter;
 class StressUIService;
+class TypeFaceLoaderThread;
+class TypeFacePanelService;
 class User;
+class UserFontFiles;
 class WindowCommonService;
+class WordSettingUIService;
 
 // The content of one reading dialog: the area on which the pages of one open
 // book are painted, the engine's callbacks, and the owner of the book's
@@ -43,12 +53,14 @@ class ReaderWidget : public QWidget, public ReadAreaInterface, public ReaderHand
     Q_OBJECT
 public:
     // The reading settings pass to the window; they outlive both pools.
-    ReaderWidget(QWidget* content, Splitter* splitter, Dialog* dialog, QWidget* leftFrame, QWidget* title,
+    ReaderWidget(QWidget* content, Splitter* splitter, Dialog* dialog, ReaderCommonFrame* leftFrame, QWidget* title,
                  int margin, QString fontName, std::unique_ptr<ConfigCoreService> config, MainWindowHandler* hub);
     ~ReaderWidget() override;
 
     // Keeps what the first resize opens; book and parameters pass to the window.
-    void openBook(Book* book, QString cacheFolder, User* user, SDKParaInfo* parameters);
+    // fonts, when given, lists the user's font files and outlives the window.
+    void openBook(Book* book, QString cacheFolder, User* user, SDKParaInfo* parameters,
+                  UserFontFiles* fonts = nullptr);
     void openBook();
     void handleBookParseWork();
     void updateWindowTitle();
@@ -69,19 +81,19 @@ public:
     void hideNoteDialog() override;
     void showNoteDialog(Stress* stress, int mode) override;
     void hideTranslateDialog() override {}
-    void hideHotKeysTable() override {}
-    void hideWordSettingPanel() override {}
-    void hideTypeFaceSettingPanel() override {}
-    void hideSeachResultPanel() override {}
+    void hideHotKeysTable() override;
+    void hideWordSettingPanel() override;
+    void hideTypeFaceSettingPanel() override;
+    void hideSeachResultPanel() override;
     PageStyle* getCurrentPageStyle() override;
-    void makeCatalogSelectd(Catalog*) override {}
+    void makeCatalogSelectd(Catalog* catalog) override;
     void setReaderFocus() override;
     void runClose() override;
     void addCloseType(CloseType type) override;
     PageIndexService::PageNum getPageNum() override;
     void setPageNum(PageIndexService::PageNum pageNum) override;
     void closeSelectMenu() override;
-    void clearSeachResult() override {}
+    void clearSeachResult() override;
     TextStress* getTextStress(long long number) override;
     void entryPageByNumber(long long number) override;
     void entryPageByCatalog(Catalog* catalog) override;
@@ -94,8 +106,8 @@ public:
     void startChangeConfig() override;
     void updateTheme() override;
     void setUserSelectedCatalog(bool selected) override;
-    void makeNote() override {}
-    void makeBookMarkList() override {}
+    void makeNote() override;
+    void makeBookMarkList() override;
     Book* getBook() override { return book; }
     QString getUserId() override;
     void saveStress(Stress* stress) override;
@@ -121,12 +133,30 @@ public:
     void recordCurrentPosition();
     long long rememberedPosition() const { return currentPosition; }
 
+    // The left panel, the pop-up panels and the search (ReaderWidgetPanels.cpp).
+    CatalogUIService* catalogPanel() const { return catalog.get(); }
+    BookMarkUIService* bookMarkPanel() const { return bookMarks.get(); }
+    BookNoteUIService* notePanel() const { return notes.get(); }
+    WordSettingUIService* wordSettingPanel() const { return wordSetting.get(); }
+    TypeFacePanelService* typeFacePanel() const { return typeFaces.get(); }
+    HelpPanelService* helpPanel() const { return help.get(); }
+    SeachPanelService* seachPanel() const { return search.get(); }
+    ReaderCommonFrame* leftPanel() const { return leftFrame; }
+    QWidget* catalogList() const { return catalogListWidget; }
+    QWidget* bookMarkList() const { return bookMarkListWidget; }
+    QWidget* noteList() const { return noteListWidget; }
+    bool isLeftPanelAnimating() const { return isAnimating; }
+    // The three left-panel toggles, for the theme pass and the tests.
+    IconButton toggle(const QString& name) const;
+
 signals:
     void updatePartReaderContent();
     void updateAllReaderContent();
     void makeCatalogList();
     // A prepared page arrived: the first one, or the first after a re-layout.
     void pageReady();
+    // From the work pool: the page job has prepared its page.
+    void pagePrepared();
 
 public slots:
     void windowsClose(QCloseEvent* event);
@@ -152,6 +182,27 @@ public slots:
     void showFullScreen();
     void showMinimized();
     void closeReaderWindow();
+    void dnbSwitch();
+    void leftWidgetHideAnimationFinished();
+    void leftWidgetShowAnimationFinished();
+    void makeCatalogUI();
+    void showWordSettingPanel();
+    void showTypeFaceSettingPanel();
+    void showHelpPanel();
+    void typefaceLoadSuccess();
+    void runSeach(QString text);
+    void catalogExpandAll();
+    void catalogCollapseAll();
+    void catalogCollapse();
+    void catalogExpand();
+    void catalogUp();
+    void catalogDown();
+    void wordToBig();
+    void wordToSmall();
+    void singlePage();
+    void doublePage();
+    void updateLineSpace();
+    void updateSwitchTheme();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -175,6 +226,21 @@ private:
     };
 
     void makeTitle();
+    // The search and its field in the title bar.
+    QWidget* makeSeachInput(QFont font);
+    // The panels, the left panel's lists and the shortcuts; after the title bar.
+    void initPanels();
+    void makeLeft();
+    void switchDNBStyle(QString name, bool unselected);
+    void leftWidgetHideAnimation();
+    void leftWidgetShowAnimation();
+    void initShortcut();
+    void setShortcut(QString key, const char* slot, bool autoRepeat);
+    void loadTypeFace();
+    // Ends the search before the reading objects go.
+    void closePanels();
+    // The toggles' pictures and the panels' styles for the current theme.
+    void updatePanelsTheme();
     void makeWinWindowsManger();
     void updateFullScreenOrRestoreStatus();
     // Area size from the widget's size and the page mode, then a re-layout.
@@ -188,7 +254,7 @@ private:
     QWidget* content;
     Splitter* splitter;
     Dialog* dialog;
-    QWidget* leftFrame;
+    ReaderCommonFrame* leftFrame;
     QWidget* titleWidget;
     int margin;
     QString fontName;
@@ -226,4 +292,23 @@ private:
     long long openedPosition = 0;
     QPoint pressPoint;
     int lastWheelDelta = 0;
+
+    // The left panel and the pop-up panels.
+    std::unique_ptr<CatalogUIService> catalog;
+    std::unique_ptr<BookMarkUIService> bookMarks;
+    std::unique_ptr<BookNoteUIService> notes;
+    std::unique_ptr<WordSettingUIService> wordSetting;
+    std::unique_ptr<TypeFacePanelService> typeFaces;
+    std::unique_ptr<HelpPanelService> help;
+    std::unique_ptr<SeachPanelService> search;
+    UserFontFiles* fontFiles = nullptr;
+    std::unique_ptr<TypeFaceLoaderThread> fontLoader;
+    QWidget* catalogListWidget = nullptr;
+    QWidget* bookMarkListWidget = nullptr;
+    QWidget* noteListWidget = nullptr;
+    QWidget* currentList = nullptr;
+    bool isAnimating = false;
+    int leftPanelWidth = 0;
+    // The lists are built at the first page and then kept current mark by mark.
+    bool listsBuilt = false;
 };

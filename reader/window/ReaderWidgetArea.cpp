@@ -1,6 +1,8 @@
 // The reading area: painting, input with its thresholds, jumps and re-layouts.
 #include "reader/window/ReaderWidget.h"
 
+#include "reader/window/BookMarkUIService.h"
+#include "reader/window/ReaderCommonFrame.h"
 #include "reader/window/ReaderParseThread.h"
 
 #include "app/foundation/paint/PaintService.h"
@@ -99,13 +101,18 @@ void ReaderWidget::operBookMark(bool left)
         }
         for (long long number : numbers) {
             deleteStress(number);
+            if (bookMarks) bookMarks->deleteBookMark(number);
         }
     } else {
         std::unique_ptr<Stress> mark = store->addBookMark(left);
         if (!mark) {
             return;
         }
+        const long long number = mark->getNumber();
         saveStress(mark.release());
+        // The store keeps the record unless it already held one at its place.
+        TextStress* held = getTextStress(number);
+        if (bookMarks && held) bookMarks->insertBookMark(held->getStress());
     }
     update();
 }
@@ -292,7 +299,8 @@ void ReaderWidget::resizeEvent(QResizeEvent* event)
         isBookOpened = true;
         return;
     }
-    if (!isContentReady || !readService) {
+    // The left panel's animation re-lays out once at its end.
+    if (!isContentReady || !readService || isAnimating) {
         return;
     }
     isNeedUpdateContent = true;

@@ -2,6 +2,7 @@
 #include "reader/window/ReaderWidget.h"
 
 #include "reader/window/NoteDialogUIService.h"
+#include "reader/window/ReaderCommonFrame.h"
 
 #include "app/foundation/pixmap/PixmapService.h"
 #include "app/foundation/system/SystemService.h"
@@ -93,6 +94,7 @@ void ReaderWidget::makeTitle()
     title.label->setStyleSheet(QStringLiteral("QLabel { border : none; }"));
     layout->addWidget(title.label, 0, Qt::AlignCenter);
     layout->addStretch();
+    layout->addWidget(makeSeachInput(pixelFont(fontName, 12)), 0, Qt::AlignVCenter);
 
     const QFont right = pixelFont(QString(), 14);
     const QSize size(40, h - 1);
@@ -270,10 +272,10 @@ void ReaderWidget::updateTheme()
 
     splitter->setHandleWidth(2);
     leftFrame->setStyleSheet(" QWidget { border-radius: 0px; background-color: " + s.listBackgroundColor + "; }");
-    // The lists start hidden until the left panel shows them.
-    styleIcon(title.dir, makeIconPath(s.catalogListIcon, leftFrame->isVisible(), style));
-    styleIcon(title.note, makeIconPath(s.noteListIcon, false, style));
-    styleIcon(title.bookMark, makeIconPath(s.bookmarkListIcon, false, style));
+    for (const IconButton& toggle : {title.dir, title.note, title.bookMark}) {
+        styleIcon(toggle, QString());
+    }
+    updatePanelsTheme();
     styleIcon(title.uploadStress, ":/reader/reader/upload_" + s.id + ".png");
     updateFullScreenOrRestoreStatus();
     update();

@@ -7,8 +7,8 @@
 #include <QMutexLocker>
 
 UpdateReaderThread::UpdateReaderThread(PageIndexHandle* handle, AbstractReadService* readService,
-                                       ReaderService* readerService)
-    : handle(handle), readService(readService), readerService(readerService)
+                                       ReaderService* readerService, std::function<void()> prepared)
+    : handle(handle), readService(readService), readerService(readerService), prepared(std::move(prepared))
 {
 }
 
@@ -22,5 +22,5 @@ void UpdateReaderThread::run()
         handle.reset();
         readService->preparePage();
     }
-    emit updateContent();
+    prepared();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QObject>
 #include <QRunnable>
 
+#include <functional>
 #include <memory>
 
 class AbstractReadService;
@@ -12,19 +12,19 @@ struct PageIndexHandle;
 // Prepares the page at which the parse first reached the reader, on the
 // window's work pool under the reading service's mutex, so no page is painted
 // half prepared; then tells the window the page is ready.
-class UpdateReaderThread : public QObject, public QRunnable {
-    Q_OBJECT
+class UpdateReaderThread : public QRunnable {
 public:
-    // Takes over the handle.
-    UpdateReaderThread(PageIndexHandle* handle, AbstractReadService* readService, ReaderService* readerService);
+    // Takes over the handle. prepared runs on the pool's thread once the page
+    // is ready.
+    UpdateReaderThread(PageIndexHandle* handle, AbstractReadService* readService, ReaderService* readerService,
+                       std::function<void()> prepared);
     ~UpdateReaderThread() override;
-    void run() override;
 
-signals:
-    void updateContent();
+    void run() override;
 
 private:
     std::unique_ptr<PageIndexHandle> handle;
     AbstractReadService* readService;
     ReaderService* readerService;
+    std::function<void()> prepared;
 };

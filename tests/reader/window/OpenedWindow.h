@@ -13,6 +13,7 @@
 #include "reader/engine/open/ReaderService.h"
 #include "reader/window/ReaderDialogBuilder.h"
 #include "reader/window/ReaderWidget.h"
+#include "reader/window/UserFontFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/FakeHub.h"
 
@@ -33,6 +34,10 @@ struct WindowOptions {
     QSize size{1000, 800};
     // The hub's stored position of the book; 0: none.
     long long hubPosition = 0;
+    // The stored state of the left panel.
+    bool leftPanelOpen = true;
+    // The user's font files; none when null.
+    UserFontFiles* fonts = nullptr;
 };
 
 // One reading dialog built as the shelf builds it, on a recording hub, with
@@ -69,10 +74,12 @@ public:
         config->setStyleName(options.style);
         config->setPageNum(options.pageNum);
         config->setReaderWindowSize(options.size);
+        config->setLeftPanelStauts(options.leftPanelOpen);
         reader = ReaderDialogBuilder::open(book, std::move(config), &hub, &hub.user,
                                            new SDKParaInfo(options.userId, ReaderNetworkSettings::noteAppId(),
                                                            ReaderNetworkSettings::noteAppKey()),
-                                           QString::fromStdString(folder.file("cache")), QStringLiteral("WenQuanYi Micro Hei"));
+                                           QString::fromStdString(folder.file("cache")), QStringLiteral("WenQuanYi Micro Hei"),
+                                           options.fonts);
         dialog = static_cast<Dialog*>(reader->window());
     }
     ~OpenedWindow()
