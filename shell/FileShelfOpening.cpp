@@ -111,7 +111,7 @@ void FileShelfUIService::bookConfigLoadFinish(Book* book, ConfigCoreService* con
         AppConfigService::getBasePath() + SystemService::getSeparator() + AppConfigService::getBookCachePath();
     auto* parameters = new SDKParaInfo(userId, ReaderNetworkSettings::noteAppId(), ReaderNetworkSettings::noteAppKey());
     ReaderWidget* reader = ReaderDialogBuilder::open(book, std::unique_ptr<ConfigCoreService>(config), hub,
-                                                     hub->getUser(), parameters, cacheFolder, fontName);
+                                                     hub->getUser(), parameters, cacheFolder, fontName, &fontFiles);
     reader->window()->setMinimumSize(1130, 600);
 }
 

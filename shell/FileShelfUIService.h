@@ -2,6 +2,7 @@
 
 #include "hub/OpenedWindowRegistry.h"
 #include "mindmap/model/FileOperationStatus.h"
+#include "shell/ShelfFontFiles.h"
 #include "shell/ShelfPanel.h"
 
 #include <QHash>
@@ -201,6 +202,8 @@ private:
     AppService* appService;
     MainWindowHandler* hub;
     QString fontName;
+    // The user's own fonts for the reading windows, which close before the shelf goes.
+    ShelfFontFiles fontFiles;
     bool isLoginUI = false;
     SeachUIService* seachUIService = nullptr;
     LineEdit* seachLineEdit = nullptr;

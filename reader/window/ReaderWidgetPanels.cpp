@@ -8,6 +8,7 @@
 #include "reader/window/HelpPanelService.h"
 #include "reader/window/ReaderCommonFrame.h"
 #include "reader/window/SeachPanelService.h"
+#include "reader/window/SelectMenuUIService.h"
 #include "reader/window/TypeFaceLoaderThread.h"
 #include "reader/window/TypeFacePanelService.h"
 #include "reader/window/UserFontFiles.h"
@@ -353,6 +354,11 @@ QWidget* ReaderWidget::makeSeachInput(QFont font)
 {
     search = std::make_unique<SeachPanelService>(this, dialog, this, titleWidget, [this]() -> QMutex* {
         return readerService ? readerService->getMutex() : nullptr;
+    });
+    // The selection menu's "搜索" searches the book for the selected text.
+    connect(selectMenu.get(), &SelectMenuUIService::searchInBook, this, [this](QString text) {
+        search->showSearchResult();
+        search->runSeach(text);
     });
     return search->initSeachInputEdit(font);
 }

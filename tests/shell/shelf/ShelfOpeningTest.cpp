@@ -1,11 +1,16 @@
 #include "app/foundation/window/Dialog.h"
+#include "library/cache/FileType.h"
 #include "library/cache/FileUIService.h"
+#include "library/db/BookBatch.h"
+#include "library/db/BookDatabase.h"
+#include "shell/ShelfFontFiles.h"
 #include "tests/shell/shelf/ShelfFixture.h"
 #include "tests/support/Corpus.h"
 
 #include "reader/engine/local/ReaderInitService.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 
 // Opening items from the shelf: the click's table, reading windows through
@@ -131,4 +136,26 @@ TEST_F(ShelfOpeningTest, ANewMapIsRegisteredAndRaised) {
     shelf->newMind();
     EXPECT_EQ(registrations(), 1);
     shelf->forgetOpenedReader(-1);
+}
+
+TEST_F(ShelfOpeningTest, TheReadingWindowFindsTheUsersFontsInsideTheLibraryOnly) {
+    const QString stem = QStringLiteral("0123456789abcdef0123456789abcdef");
+    std::vector<std::unique_ptr<FileEntity>> rows;
+    BookBatch batch;
+    for (const QString& stored : {QStringLiteral("reader/bp/") + stem + ".ttf", QStringLiteral("/etc/passwd.ttf")}) {
+        auto row = std::make_unique<FileEntity>();
+        row->bookId = int(rows.size()) + 1;
+        row->userId = hub.user.userId;
+        row->bookType = int(FileType::Font);
+        row->bookPath = stored;
+        batch.saved.append(row.get());
+        rows.push_back(std::move(row));
+    }
+    ASSERT_TRUE(BookDatabase().applyBatch(batch));
+
+    ShelfFontFiles files;
+    const QList<FileEntity*> fonts = files.loadUserFonts(hub.user.userId);
+    ASSERT_EQ(fonts.size(), 1);
+    EXPECT_EQ(QDir(files.libraryFolder()).filePath(fonts[0]->bookPath), libraryFile("reader/bp/" + stem + ".ttf"));
+    qDeleteAll(fonts);
 }

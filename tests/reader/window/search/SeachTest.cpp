@@ -3,10 +3,12 @@
 #include "tests/reader/window/MockReaderHandler.h"
 #include "tests/reader/window/OpenedWindow.h"
 
+#include "app/foundation/widget/Button.h"
 #include "app/foundation/widget/LabelWidget.h"
 #include "app/foundation/widget/LineEdit.h"
 #include "app/foundation/window/Dialog.h"
 #include "reader/engine/api/Stress.h"
+#include "reader/engine/api/StressService.h"
 #include "reader/engine/element/TextWordElement.h"
 #include "reader/engine/layout/AbstractTextStressBase.h"
 #include "reader/engine/layout/TextPage.h"
@@ -16,6 +18,7 @@
 #include "reader/window/SeachHitQueue.h"
 #include "reader/window/SeachPanelService.h"
 #include "reader/window/SeachService.h"
+#include "reader/window/SelectMenuUIService.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/qt/TestDatabase.h"
 
@@ -299,4 +302,26 @@ TEST_F(SeachWindowTest, ClosingDuringASearchEndsItFirst)
         window.reader->runSeach(QStringLiteral("e"));
         EXPECT_TRUE(window.reader->seachPanel()->isSearching());
     }
+}
+
+TEST_F(SeachWindowTest, TheSelectionMenusSearchShowsThePanelAndSearchesTheSelection)
+{
+    const std::string book = Corpus::book("live-manual-en.epub");
+    if (book.empty()) GTEST_SKIP() << "corpus missing";
+    OpenedWindow window(book, "113");
+    ASSERT_TRUE(window.waitForWholeBook());
+    Position start;
+    start.fromNumber(window.shownStart());
+    Position end = start;
+    end.setElementIndex(start.getElementIndex() + 3);
+    StressService* store = window.reader->getAbstractReadService()->getStressService();
+    Stress* selection = store->makeStress("live", &start, &end, std::string()).release();
+    window.reader->showSelectMenu(selection, false, QPoint(100, 100));
+    window.reader->getSelectMenu()->actionButton(QStringLiteral("seachInBook"))->click();
+    SeachPanelService* search = window.reader->seachPanel();
+    ASSERT_NE(search->panel(), nullptr);
+    EXPECT_TRUE(search->panel()->isVisible());
+    EXPECT_EQ(search->currentText(), QStringLiteral("live"));
+    ASSERT_TRUE(searchDone(search));
+    EXPECT_GT(search->hits().size(), 0);
 }
