@@ -328,6 +328,7 @@ bool benchMarks(int count, const QString& home, const QString& templ)
     report("open to all marks merged and painted", total, 1000);
     report("UI thread's longest busy stretch after the open", worstLate / 1e6, 50);
     return total <= 1000 && worstLate / 1e6 <= 50;
+}
 
 long long residentBytes()
 {
