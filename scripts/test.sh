@@ -31,7 +31,10 @@ ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 18
 # The end-to-end test in real windows on a virtual display (ctest skips it for
 # want of one); its screenshots stay in $build/tests/e2e/e2e-shots.
 corpus="$PWD/../shared/corpus"
+# Strict string checks stay off there: the X keyboard library strndup()s a buffer
+# of known length that has no terminating zero, which is legal.
 (cd "$build/tests/e2e" && QT_QPA_PLATFORM=xcb LUMENARY_E2E_REQUIRED=1 LUMENARY_CORPUS="$corpus" \
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
     xvfb-run -a -s "-screen 0 1440x900x24" ./e2e_tests --gtest_brief=1)
 
 tsan=${LUMENARY_TSAN_BUILD:-build-tsan}

@@ -56,6 +56,9 @@ public:
     AbstractReadPaintService(const AbstractReadPaintService&) = delete;
     AbstractReadPaintService& operator=(const AbstractReadPaintService&) = delete;
 
+    // The book's catalog is about to go: a hand-over still queued names no entry.
+    void forgetPaintedCatalog() { paintedCatalog = nullptr; }
+
     // The reading service's mutex; null (the default) locks nothing.
     void setReadingMutex(QMutex* mutex) { readingMutex = mutex; }
     QMutex* getReadingMutex() override { return readingMutex; }

@@ -79,7 +79,11 @@ void ReaderService::setClose(bool closed) { bookParser->setClose(closed); }
 
 bool ReaderService::getParseFinish() const { return bookParser->getParseFinish(); }
 
-void ReaderService::clear() { bookParser->clear(); }
+void ReaderService::clear()
+{
+    readService->forgetPaintedCatalog();
+    bookParser->clear();
+}
 
 qint64 ReaderService::loadReadHistory()
 {

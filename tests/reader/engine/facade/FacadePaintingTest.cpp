@@ -153,6 +153,14 @@ TEST_F(FacadePaintingTest, TheCatalogFollowsTheShownPageUnlessTheUserChoseAnEntr
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(area.selectedCatalogs, std::vector<Catalog*>{&second});
 
+    // The book cleared before the window's event loop runs: the queued call
+    // names no entry of the catalog that went.
+    area.selectedCatalogs.clear();
+    paintOnly(PageIndexService::SinglePage);
+    facade->forgetPaintedCatalog();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(area.selectedCatalogs, std::vector<Catalog*>{nullptr});
+
     area.selectedCatalogs.clear();
     facade->setUserSelectedCatalog(true);
     paint(PageIndexService::DoublePage);
