@@ -54,9 +54,10 @@ protected:
     }
 
     // Lets the jobs and requests still running end and their results arrive,
-    // so that none reaches the next case.
+    // so that none reaches the next case (or a freed hub): a result may start
+    // the next step of the sync chain, four at the most.
     void settle() {
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < 6; ++round) {
             services->appService()->getQThreadPool()->waitForDone();
             QThreadPool::globalInstance()->waitForDone();
             QCoreApplication::sendPostedEvents();
