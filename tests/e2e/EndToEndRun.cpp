@@ -171,8 +171,14 @@ bool EndToEndRun::firstRun() {
     check(!opening.isEmpty() && first.startsWith(opening),
           QStringLiteral("the GBK book's first page starts with its first line \"%1\": %2").arg(opening, first.left(40)));
     shot(txt, "06-txt-first-page");
-    QMetaObject::invokeMethod(txt, "entryNextPage");
-    check(waitFor([&] { return shownText(txt) != first; }), "a page turn in the TXT");
+    // A turn asked for before the next page is laid out does nothing, as for a
+    // reader pressing too early: ask again until the page changes.
+    check(waitFor([&] {
+              if (shownText(txt) != first) return true;
+              QMetaObject::invokeMethod(txt, "entryNextPage");
+              return false;
+          }),
+          "a page turn in the TXT");
     if (!markTheTxt(txt)) return false;
     shot(txt, "07-txt-marks");
     txtPage = shownStart(txt);

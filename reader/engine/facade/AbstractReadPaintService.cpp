@@ -191,11 +191,24 @@ bool AbstractReadPaintService::handleNextPageIndex()
     case PageIndexService::SinglePage: next = pageIndexService->getPageIndexRight(); break;
     case PageIndexService::DoublePage: next = pageIndexService->getPageIndexRightEnd(); break;
     }
-    if (next == nullptr || (next->blockIndex == -1 && next->pageIndex == -1)) {
+    if (next != nullptr && !(next->blockIndex == -1 && next->pageIndex == -1)) {
+        PageIndexHandle copy = *next;
+        return handleNextPageIndex(&copy);
+    }
+    // The shown pages were set before the part after them was laid out: the
+    // page after the last one shown may exist by now.
+    PageIndexHandle* last = pageIndexService->getPageIndexLeft();
+    PageIndexHandle* right = pageIndexService->getPageIndexRight();
+    if (pageIndexService->getPageNum() == PageIndexService::DoublePage && right != nullptr
+        && !(right->blockIndex == -1 && right->pageIndex == -1)) {
+        last = right;
+    }
+    ParseFinishData* data = parseFinishData.get();
+    if (last == nullptr || (last->blockIndex == -1 && last->pageIndex == -1) || data == nullptr) {
         return false;
     }
-    PageIndexHandle copy = *next;
-    return handleNextPageIndex(&copy);
+    PageIndexHandle after = *last;
+    return data->getNextPage(&after) && handleNextPageIndex(&after);
 }
 
 bool AbstractReadPaintService::handlePreviousPageIndex()

@@ -14,7 +14,7 @@ const Cursor None{-1, -1};
 
 class ReadingFacadeTest : public FacadeFixture {};
 
-TEST_F(ReadingFacadeTest, SingleModeStopsAtTheLastKnownPageUntilThePageIsPreparedAgain)
+TEST_F(ReadingFacadeTest, SingleModeStopsAtTheLastKnownPageUntilTheNextIsLaidOut)
 {
     open(PageIndexService::SinglePage);
     pagesOfParagraphs(0, 3);
@@ -30,21 +30,35 @@ TEST_F(ReadingFacadeTest, SingleModeStopsAtTheLastKnownPageUntilThePageIsPrepare
     EXPECT_EQ(number(0, 2, 0), saved());
     EXPECT_EQ(2, area.count("reMakePageAndPaint"));
 
-    // Page 3 becomes known: the shown page still has no next page.
+    // Page 3 is laid out after the shown page was set (the rest of the book
+    // parsed meanwhile): the next turn finds it.
     paragraph(0, 3, "page 0.3");
     data->pages[0].emplace_back(0, 3, 0);
     facade->nextPage();
-    EXPECT_EQ(Cursor(0, 2), left());
-    EXPECT_EQ(2, area.count("reMakePageAndPaint"));
-    EXPECT_EQ(number(0, 2, 0), saved());
+    EXPECT_EQ(Cursor(0, 3), left());
+    EXPECT_EQ(3, area.count("reMakePageAndPaint"));
+    EXPECT_EQ(number(0, 3, 0), saved());
 
     facade->previousPage();
-    EXPECT_EQ(Cursor(0, 1), left());
-    EXPECT_EQ(Cursor(0, 2), right());
+    EXPECT_EQ(Cursor(0, 2), left());
+    EXPECT_EQ(Cursor(0, 3), right());
+}
+
+TEST_F(ReadingFacadeTest, ASpreadSetBeforeTheNextPartTurnsOnceItIsLaidOut)
+{
+    open(PageIndexService::DoublePage);
+    pagesOfParagraphs(0, 2);
+    show(0, 0);
+    EXPECT_EQ(Cursor(0, 1), right());
+    EXPECT_EQ(None, rightEnd());
     facade->nextPage();
+    EXPECT_EQ(Cursor(0, 0), left());
+
+    // The next block is parsed while the spread is shown.
+    pagesOfParagraphs(1, 2);
     facade->nextPage();
-    EXPECT_EQ(Cursor(0, 3), left());
-    EXPECT_EQ(number(0, 3, 0), saved());
+    EXPECT_EQ(Cursor(1, 0), left());
+    EXPECT_EQ(Cursor(1, 1), right());
 }
 
 TEST_F(ReadingFacadeTest, SingleModeTurnsBackAcrossABlockStart)
