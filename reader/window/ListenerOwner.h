@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/foundation/http/AbstractBusinessResultListener.h"
-#include "app/foundation/util/ThreadHandOver.h"
 
 #include <QObject>
 
@@ -9,13 +8,11 @@
 
 // Frees the business listener of one request once its report is made. A job
 // that is also a QObject lives on the thread that made it, where its signals'
-// receivers are: it goes there (deleteLater), not on the request thread. Its
-// destructor takes it over (takeOver(this)) from the request thread.
+// receivers are: it goes there (deleteLater), not on the request thread.
 struct ListenerDeleter {
     void operator()(AbstractBusinessResultListener* listener) const
     {
         if (auto* object = dynamic_cast<QObject*>(listener)) {
-            handOver(object);
             object->deleteLater();
         } else {
             delete listener;

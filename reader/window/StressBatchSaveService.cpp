@@ -4,7 +4,6 @@
 #include "reader/window/StressJsonHeler.h"
 
 #include "app/foundation/http/JsonService.h"
-#include "app/foundation/util/ThreadHandOver.h"
 #include "reader/engine/api/Stress.h"
 #include "reader/engine/api/StressService.h"
 
@@ -16,11 +15,7 @@ StressBatchSaveService::StressBatchSaveService(QString bookId, const SDKParaInfo
 {
 }
 
-StressBatchSaveService::~StressBatchSaveService()
-{
-    // Deleted on its own thread after its report on the request thread.
-    takeOver(static_cast<QObject*>(this));
-}
+StressBatchSaveService::~StressBatchSaveService() = default;
 
 void StressBatchSaveService::save()
 {

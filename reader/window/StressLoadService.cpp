@@ -4,7 +4,6 @@
 #include "reader/window/StressJsonHeler.h"
 
 #include "app/foundation/http/JsonService.h"
-#include "app/foundation/util/ThreadHandOver.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -15,11 +14,7 @@ StressLoadService::StressLoadService(qint64 lastUpdateTimes, QString bookId, con
 {
 }
 
-StressLoadService::~StressLoadService()
-{
-    // Deleted on its own thread after its report on the request thread.
-    takeOver(static_cast<QObject*>(this));
-}
+StressLoadService::~StressLoadService() = default;
 
 void StressLoadService::load()
 {

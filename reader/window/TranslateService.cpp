@@ -3,7 +3,6 @@
 #include "reader/window/TranslateResultListener.h"
 
 #include "app/foundation/http/JsonService.h"
-#include "app/foundation/util/ThreadHandOver.h"
 #include "app/foundation/http/ReaderNetworkSettings.h"
 
 #include <QCryptographicHash>
@@ -30,11 +29,7 @@ QString TranslateService::sign(const QString& appId, const QString& content, con
         QCryptographicHash::hash((appId + content + salt + key).toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
-TranslateService::~TranslateService()
-{
-    // Deleted on its own thread after its report on the request thread.
-    takeOver(static_cast<QObject*>(this));
-}
+TranslateService::~TranslateService() = default;
 
 QMap<QString, QString> TranslateService::makeFields(const QString& appId, const QString& key, const QString& content,
                                                      const QString& salt, const QString& to)

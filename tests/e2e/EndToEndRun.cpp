@@ -31,13 +31,13 @@
 #include "shell/ServerAddresses.h"
 #include "shell/ShelfTile.h"
 #include "standin/StandInServer.h"
+#include "tests/app/foundation/http/HttpTestSupport.h"
 #include "tests/support/qt/RecordingPresenter.h"
 #include "tests/support/qt/SyntheticInput.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -60,18 +60,6 @@ namespace {
 const QString kPhone = QStringLiteral("13700000001");
 const QString kPassword = QStringLiteral("secret-e2e-1");
 const QString kNote = QStringLiteral("一条笔记");
-
-// Runs the event loop until the condition holds; false after the bound, which
-// only stops a hang.
-bool waitFor(const std::function<bool()>& condition, int boundMs = 60000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > boundMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // The first line of a GBK text with its blanks taken out, as the engine
 // shows the words.

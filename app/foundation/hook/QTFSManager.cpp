@@ -3,10 +3,11 @@
 #include "app/foundation/hook/QTFileOutputStream.h"
 #include "core/foundation/io/DirectoryService.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 #include <cstdint>
 
@@ -28,7 +29,10 @@ FileInfo QTFSManager::fileInfo(const std::string& path) const {
     info.exists = true;
     info.isDirectory = file.isDir();
     info.size = static_cast<std::uint64_t>(file.size());
-    info.lastModified = static_cast<std::uint32_t>(file.lastModified().toSecsSinceEpoch());
+    // Seconds since the epoch straight from the file system: QFileInfo's
+    // time goes through the local time zone and back on every call.
+    struct stat status;
+    if (::stat(path.c_str(), &status) == 0) info.lastModified = static_cast<std::uint32_t>(status.st_mtime);
     return info;
 }
 

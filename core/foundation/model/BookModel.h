@@ -25,7 +25,8 @@ class TextStyle;
 //
 // Locking: the registry has one process-wide lock. Each model has a table lock
 // (getTableLock) guarding what a parse run changes while queries read: the page
-// maps, both address maps with their handles, the page-number map and table.
+// maps, both address maps with their handles, the page-number map and table,
+// and the catalog list with its tree.
 // Hold it for one record or one query, never call out of the core under it, and
 // never take the registry lock while holding it. Everything else is either
 // prepared per block before the parse threads start or written by one thread.

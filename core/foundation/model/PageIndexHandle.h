@@ -8,3 +8,6 @@ struct PageIndexHandle {
     int blockIndex = -1;
     int pageIndex = -1;
 };
+
+// True for a missing cursor or one that names no page.
+inline bool isNonePage(const PageIndexHandle* h) { return h == nullptr || (h->blockIndex == -1 && h->pageIndex == -1); }

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <numeric>
 
 namespace {
@@ -125,16 +126,20 @@ void OPFService::makeCatalogs(Catalog* root)
     if (!catalogsFound) {
         return;
     }
-    // A model kept in memory still holds the catalog of an earlier run.
-    model->clearCatalog(root);
     std::vector<Catalog*>* catalogList = model->getCatalogList();
-    catalogList->clear();
-    catalogList->reserve(catalogNodes.size());
-    for (int index : catalogPlayOrder) {
-        CatalogNode& node = catalogNodes[static_cast<std::size_t>(index)];
-        catalogList->push_back(node.raw);
-        Catalog* parent = node.parent < 0 ? root : catalogNodes[static_cast<std::size_t>(node.parent)].raw;
-        parent->children.push_back(std::move(node.catalog));
+    {
+        // Pages already shown look up their chapter while the parse goes on.
+        std::lock_guard<std::mutex> guard(model->getTableLock());
+        // A model kept in memory still holds the catalog of an earlier run.
+        model->clearCatalog(root);
+        catalogList->clear();
+        catalogList->reserve(catalogNodes.size());
+        for (int index : catalogPlayOrder) {
+            CatalogNode& node = catalogNodes[static_cast<std::size_t>(index)];
+            catalogList->push_back(node.raw);
+            Catalog* parent = node.parent < 0 ? root : catalogNodes[static_cast<std::size_t>(node.parent)].raw;
+            parent->children.push_back(std::move(node.catalog));
+        }
     }
     catalogNodes.clear();
     catalogPlayOrder.clear();

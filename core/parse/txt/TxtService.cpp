@@ -15,6 +15,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <string_view>
 
 namespace {
@@ -335,6 +336,8 @@ void TxtService::makeCataogs(BookModel* model)
 {
     logger->print(Tag, "makeCataogs");
     Catalog* root = model->getCatalogRoot();
+    // Pages already shown look up their chapter while the parse goes on.
+    std::lock_guard<std::mutex> guard(model->getTableLock());
     // A model kept in memory still holds the chapters of an earlier run.
     model->clearCatalog(root);
     std::vector<Catalog*>* catalogList = model->getCatalogList();

@@ -154,7 +154,7 @@ bool AbstractReadPaintService::isDoubleMode() { return pageIndexService->getPage
 bool AbstractReadPaintService::handleNextPageIndex(PageIndexHandle* handle)
 {
     expectLocked();
-    if (handle == nullptr || (handle->blockIndex == -1 && handle->pageIndex == -1)) {
+    if (isNonePage(handle)) {
         return false;
     }
     ParseFinishData* data = parseFinishData.get();
@@ -191,7 +191,7 @@ bool AbstractReadPaintService::handleNextPageIndex()
     case PageIndexService::SinglePage: next = pageIndexService->getPageIndexRight(); break;
     case PageIndexService::DoublePage: next = pageIndexService->getPageIndexRightEnd(); break;
     }
-    if (next != nullptr && !(next->blockIndex == -1 && next->pageIndex == -1)) {
+    if (!isNonePage(next)) {
         PageIndexHandle copy = *next;
         return handleNextPageIndex(&copy);
     }
@@ -199,12 +199,11 @@ bool AbstractReadPaintService::handleNextPageIndex()
     // page after the last one shown may exist by now.
     PageIndexHandle* last = pageIndexService->getPageIndexLeft();
     PageIndexHandle* right = pageIndexService->getPageIndexRight();
-    if (pageIndexService->getPageNum() == PageIndexService::DoublePage && right != nullptr
-        && !(right->blockIndex == -1 && right->pageIndex == -1)) {
+    if (pageIndexService->getPageNum() == PageIndexService::DoublePage && !isNonePage(right)) {
         last = right;
     }
     ParseFinishData* data = parseFinishData.get();
-    if (last == nullptr || (last->blockIndex == -1 && last->pageIndex == -1) || data == nullptr) {
+    if (isNonePage(last) || data == nullptr) {
         return false;
     }
     PageIndexHandle after = *last;
@@ -324,7 +323,7 @@ bool AbstractReadPaintService::updatePageByPosition(qint64 number)
         return false;
     }
     std::unique_ptr<PageIndexHandle> handle = parseFinishData->getPageIndexByPosition(number);
-    if (handle == nullptr || (handle->blockIndex == -1 && handle->pageIndex == -1)) {
+    if (isNonePage(handle.get())) {
         return false;
     }
     handleNextPageIndex(handle.get());

@@ -18,17 +18,11 @@
 
 #include <memory>
 
-namespace {
-
-bool isNone(const PageIndexHandle* h) { return h->blockIndex == -1 && h->pageIndex == -1; }
-
-}  // namespace
-
 void AbstractReadPaintService::paint(PaintService* painter, PageIndexService::PageNum pageNum)
 {
     expectLocked();
     PageIndexHandle* left = pageIndexService->getPageIndexLeft();
-    if (parseFinishData == nullptr || isNone(left)) {
+    if (parseFinishData == nullptr || isNonePage(left)) {
         return;
     }
     pagePaintService->getStressPainter()->beginPaint();
@@ -36,7 +30,7 @@ void AbstractReadPaintService::paint(PaintService* painter, PageIndexService::Pa
     PageIndexHandle* right = pageIndexService->getPageIndexRight();
     if (!userSelectedCatalog) {
         Catalog* entry = parseFinishData->getCatalogByPageIndexHandle(left);
-        if (pageNum == PageIndexService::DoublePage && !isNone(right)) {
+        if (pageNum == PageIndexService::DoublePage && !isNonePage(right)) {
             Catalog* rightEntry = parseFinishData->getCatalogByPageIndexHandle(right);
             entry = rightEntry != nullptr ? rightEntry : entry;
         }
@@ -49,7 +43,7 @@ void AbstractReadPaintService::paint(PaintService* painter, PageIndexService::Pa
     if (config->getReadAreaSepLineStauts()) {
         paintSeparator(painter);
     }
-    if (!isNone(right)) {
+    if (!isNonePage(right)) {
         paintPage(config->getCurrentReadAreaConfig().width, right, page->rightPage.get(), painter);
     }
 }

@@ -66,8 +66,6 @@ TextHyperlink* linkOf(const ElementArea* area)
     }
 }
 
-bool isNone(const PageIndexHandle* h) { return h == nullptr || (h->blockIndex == -1 && h->pageIndex == -1); }
-
 }  // namespace
 
 // Holds the reading mutex for one handler and makes the window's callbacks
@@ -429,7 +427,7 @@ bool ReaderServiceFinal::handleHyperlinkBack(QPoint point)
     ParseFinishData* data = getParseFinishData();
     std::unique_ptr<PageIndexHandle> source =
         data == nullptr ? nullptr : data->getPageIndexByPosition(hyperlinkSource.getCurrentNumber());
-    if (!isNone(source.get())) {
+    if (!isNonePage(source.get())) {
         handleNextPageIndex(source.get());
         setUserSelectedCatalog(false);
         savePositionAndPrepareData(source.get());

@@ -18,11 +18,11 @@ constexpr int HyperlinkKind = 53;
 }  // namespace
 
 ParagraphProcessor::ParagraphProcessor(ParseFinishData* parseFinishData, TextParagraph* paragraph,
-                                       std::vector<ParagraphPiece>* pieces,
+                                       std::vector<ParagraphSpan>* spans,
                                        std::vector<std::unique_ptr<TextHyperlink>>* links)
     : parseFinishData(parseFinishData),
       paragraph(paragraph),
-      pieces(pieces),
+      spans(spans),
       links(links),
       data(reinterpret_cast<const unsigned char*>(paragraph->info.data)),
       end(paragraph->info.end)
@@ -203,10 +203,10 @@ std::int64_t ParagraphProcessor::parser(std::int64_t p, TextHyperlink* link)
 
 void ParagraphProcessor::append(TextElement* element)
 {
-    ParagraphPiece piece;
-    piece.first = elementCount++;
-    piece.element = element;
-    pieces->push_back(piece);
+    ParagraphSpan span;
+    span.first = elementCount++;
+    span.element = element;
+    spans->push_back(span);
 }
 
 void ParagraphProcessor::processTextEntry(std::int64_t t, int length, TextHyperlink* link, TextStyleElement* style)
@@ -215,13 +215,13 @@ void ParagraphProcessor::processTextEntry(std::int64_t t, int length, TextHyperl
     if (count == 0) {
         return;
     }
-    ParagraphPiece run;
+    ParagraphSpan run;
     run.first = elementCount;
     run.count = count;
     run.text = t;
     run.link = link;
     run.style = style == nullptr ? nullptr : style->getTextStyle();
-    pieces->push_back(run);
+    spans->push_back(run);
     elementCount += count;
     hasText = true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reader/engine/paragraph/ParagraphPiece.h"
+#include "reader/engine/paragraph/ParagraphSpan.h"
 
 #include <cstdint>
 #include <map>
@@ -13,16 +13,16 @@ class TextStyleElement;
 struct TextHyperlink;
 struct TextParagraph;
 
-// Decodes one paragraph of block data (BLOCK_FORMAT.md) into the pieces of
+// Decodes one paragraph of block data (BLOCK_FORMAT.md) into the spans of
 // its elements: every element but the characters is made here; a text entry
 // becomes one run whose characters the paragraph makes when asked for them.
 // Every read is checked against the paragraph's end: damaged data ends the
 // paragraph with one log line and never reads outside the block.
 class ParagraphProcessor {
 public:
-    // pieces receives the paragraph's pieces in element order; links the
+    // spans receives the paragraph's spans in element order; links the
     // hyperlinks that begin in the paragraph. Both are handed on to the paragraph.
-    ParagraphProcessor(ParseFinishData* parseFinishData, TextParagraph* paragraph, std::vector<ParagraphPiece>* pieces,
+    ParagraphProcessor(ParseFinishData* parseFinishData, TextParagraph* paragraph, std::vector<ParagraphSpan>* spans,
                        std::vector<std::unique_ptr<TextHyperlink>>* links);
 
     void readParagraphDataBuildTextElement();
@@ -58,7 +58,7 @@ private:
 
     ParseFinishData* parseFinishData;
     TextParagraph* paragraph;
-    std::vector<ParagraphPiece>* pieces;
+    std::vector<ParagraphSpan>* spans;
     std::vector<std::unique_ptr<TextHyperlink>>* links;
     int elementCount = 0;
     const unsigned char* data;

@@ -19,7 +19,7 @@ constexpr std::size_t MadeElementBytes = 512;
 }  // namespace
 
 TextParagraphService::TextParagraphService(int block, int paragraph, bool hasText, bool hasImage,
-                                           std::vector<ParagraphPiece> pieces,
+                                           std::vector<ParagraphSpan> spans,
                                            std::vector<std::unique_ptr<TextHyperlink>> links, ParagraphBuilder* builder,
                                            ParseFinishData* parseFinishData)
     : builder(builder),
@@ -28,11 +28,11 @@ TextParagraphService::TextParagraphService(int block, int paragraph, bool hasTex
       paragraphIndex(paragraph),
       hasText(hasText),
       hasImage(hasImage),
-      pieces(std::move(pieces)),
+      spans(std::move(spans)),
       links(std::move(links))
 {
-    if (!this->pieces.empty()) {
-        count = this->pieces.back().first + this->pieces.back().count;
+    if (!this->spans.empty()) {
+        count = this->spans.back().first + this->spans.back().count;
     }
     chunks.resize(static_cast<std::size_t>((count + ChunkSize - 1) / ChunkSize));
     stamp(&used);
@@ -44,16 +44,16 @@ TextParagraphService::TextParagraphService(int block, int paragraph, bool hasTex
                                            std::vector<std::unique_ptr<TextWordElement[]>> words,
                                            std::vector<std::unique_ptr<TextHyperlink>> links, ParagraphBuilder* builder,
                                            ParseFinishData* parseFinishData)
-    : TextParagraphService(block, paragraph, hasText, hasImage, std::vector<ParagraphPiece>(), std::move(links),
+    : TextParagraphService(block, paragraph, hasText, hasImage, std::vector<ParagraphSpan>(), std::move(links),
                            builder, parseFinishData)
 {
     this->words = std::move(words);
-    pieces.reserve(elements.size());
+    spans.reserve(elements.size());
     for (TextElement* element : elements) {
-        ParagraphPiece piece;
-        piece.first = count++;
-        piece.element = element;
-        pieces.push_back(piece);
+        ParagraphSpan span;
+        span.first = count++;
+        span.element = element;
+        spans.push_back(span);
     }
     chunks.resize(static_cast<std::size_t>((count + ChunkSize - 1) / ChunkSize));
     hold(-static_cast<std::ptrdiff_t>(baseBytes));
@@ -63,13 +63,13 @@ TextParagraphService::TextParagraphService(int block, int paragraph, bool hasTex
 TextParagraphService::~TextParagraphService()
 {
     hold(-static_cast<std::ptrdiff_t>(memoryBytes()));
-    for (const ParagraphPiece& piece : pieces) {
-        if (piece.element == nullptr) {
+    for (const ParagraphSpan& span : spans) {
+        if (span.element == nullptr) {
             continue;
         }
-        const int type = piece.element->elementType();
+        const int type = span.element->elementType();
         if (type != TextElement::Control && type != TextElement::ControlEnd && type != TextElement::Word) {
-            delete piece.element;
+            delete span.element;
         }
     }
 }
@@ -100,12 +100,12 @@ TextParagraphService::Chunk* TextParagraphService::makeChunk(int window) const
 {
     const int from = window * ChunkSize;
     const int to = std::min(count, from + ChunkSize);
-    // The first piece that reaches into the window.
-    auto piece = std::upper_bound(pieces.begin(), pieces.end(), from,
-                                  [](int index, const ParagraphPiece& p) { return index < p.first + p.count; });
+    // The first span that reaches into the window.
+    auto span = std::upper_bound(spans.begin(), spans.end(), from,
+                                  [](int index, const ParagraphSpan& p) { return index < p.first + p.count; });
     auto chunk = std::make_unique<Chunk>();
     chunk->elements.reserve(static_cast<std::size_t>(to - from));
-    for (auto p = piece; p != pieces.end() && p->first < to; ++p) {
+    for (auto p = span; p != spans.end() && p->first < to; ++p) {
         if (p->element == nullptr) {
             chunk->wordCount += static_cast<std::size_t>(std::min(to, p->first + p->count) - std::max(from, p->first));
         }
@@ -115,14 +115,14 @@ TextParagraphService::Chunk* TextParagraphService::makeChunk(int window) const
     }
     const BlockData* block = chunk->wordCount > 0 && builder != nullptr ? builder->loadBlock(blockIndex) : nullptr;
     std::size_t made = 0;
-    for (; piece != pieces.end() && piece->first < to; ++piece) {
-        if (piece->element != nullptr) {
-            chunk->elements.push_back(piece->element);
+    for (; span != spans.end() && span->first < to; ++span) {
+        if (span->element != nullptr) {
+            chunk->elements.push_back(span->element);
             continue;
         }
-        const int first = std::max(from, piece->first);
-        const int last = std::min(to, piece->first + piece->count);
-        const std::int64_t offset = piece->text + 2 * static_cast<std::int64_t>(first - piece->first);
+        const int first = std::max(from, span->first);
+        const int last = std::min(to, span->first + span->count);
+        const std::int64_t offset = span->text + 2 * static_cast<std::int64_t>(first - span->first);
         const bool readable = block != nullptr && offset >= 0 && offset + 2 * (last - first) <= block->size;
         if (!readable) {
             // The block's bytes went missing since the paragraph was decoded:
@@ -133,10 +133,10 @@ TextParagraphService::Chunk* TextParagraphService::makeChunk(int window) const
         for (int k = 0; k < last - first; ++k) {
             TextWordElement* word = &chunk->words[made++];
             if (readable) {
-                word->init(block->data.get(), static_cast<long>(offset + 2 * k), piece->link, piece->style);
+                word->init(block->data.get(), static_cast<long>(offset + 2 * k), span->link, span->style);
             } else {
-                word->hyperlink = piece->link;
-                word->style = piece->style;
+                word->hyperlink = span->link;
+                word->style = span->style;
             }
             chunk->elements.push_back(word);
         }
@@ -159,12 +159,12 @@ std::size_t TextParagraphService::chunkBytes(const Chunk& chunk)
 
 void TextParagraphService::countBaseBytes()
 {
-    // What decoding made: the pieces, and for each made element its object
+    // What decoding made: the spans, and for each made element its object
     // (style elements carry a whole style).
-    baseBytes = sizeof(*this) + pieces.capacity() * sizeof(ParagraphPiece) + chunks.capacity() * sizeof(chunks[0]) +
+    baseBytes = sizeof(*this) + spans.capacity() * sizeof(ParagraphSpan) + chunks.capacity() * sizeof(chunks[0]) +
                 links.size() * sizeof(TextHyperlink);
-    for (const ParagraphPiece& piece : pieces) {
-        const int type = piece.element == nullptr ? TextElement::Word : piece.element->elementType();
+    for (const ParagraphSpan& span : spans) {
+        const int type = span.element == nullptr ? TextElement::Word : span.element->elementType();
         if (type == TextElement::Style || type == TextElement::Image) {
             baseBytes += MadeElementBytes;
         }

@@ -2,7 +2,7 @@
 
 #include "core/parse/xhtml/TextHyperlink.h"
 #include "reader/engine/element/TextWordElement.h"
-#include "reader/engine/paragraph/ParagraphPiece.h"
+#include "reader/engine/paragraph/ParagraphSpan.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +28,7 @@ public:
     static constexpr int ChunkSize = 1024;
 
     // A decoded paragraph whose characters the builder's block bytes give.
-    TextParagraphService(int block, int paragraph, bool hasText, bool hasImage, std::vector<ParagraphPiece> pieces,
+    TextParagraphService(int block, int paragraph, bool hasText, bool hasImage, std::vector<ParagraphSpan> spans,
                          std::vector<std::unique_ptr<TextHyperlink>> links, ParagraphBuilder* builder,
                          ParseFinishData* parseFinishData);
     // A paragraph of elements made beforehand. Word elements among elements
@@ -57,7 +57,7 @@ public:
     // The preparation that last used the paragraph or any of its elements.
     std::uint64_t lastUse() const { return used; }
     void markUsed() const { stamp(&used); }
-    // Bytes held: the pieces and elements made while decoding, and the
+    // Bytes held: the spans and elements made while decoding, and the
     // windows of characters made since. Kept in step in the builder's
     // ReadingCacheUse as well.
     std::size_t memoryBytes() const { return baseBytes + windowBytes; }
@@ -96,7 +96,7 @@ private:
     bool hasText;
     bool hasImage;
     int count = 0;
-    std::vector<ParagraphPiece> pieces;
+    std::vector<ParagraphSpan> spans;
     std::vector<std::unique_ptr<TextWordElement[]>> words;
     std::vector<std::unique_ptr<TextHyperlink>> links;
     mutable std::vector<std::unique_ptr<Chunk>> chunks;

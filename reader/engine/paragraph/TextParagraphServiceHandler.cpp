@@ -44,12 +44,12 @@ TextParagraphService* TextParagraphServiceHandler::loadTextParagraphService(Posi
     if (!paragraph) {
         return nullptr;
     }
-    std::vector<ParagraphPiece> pieces;
+    std::vector<ParagraphSpan> spans;
     std::vector<std::unique_ptr<TextHyperlink>> links;
-    ParagraphProcessor processor(parseFinishData, paragraph.get(), &pieces, &links);
+    ParagraphProcessor processor(parseFinishData, paragraph.get(), &spans, &links);
     processor.readParagraphDataBuildTextElement();
     auto service = std::make_unique<TextParagraphService>(block, index, processor.hasText, processor.hasImage,
-                                                          std::move(pieces), std::move(links), builder,
+                                                          std::move(spans), std::move(links), builder,
                                                           parseFinishData);
     TextParagraphService* result = service.get();
     cache[block][index] = std::move(service);

@@ -3,7 +3,7 @@
 // posts an event, emits a queued signal or queues a call; the UI thread later
 // delivers it. Qt orders the two through its queue's lock, inside its own code,
 // so the slot's reads of what the worker wrote would look like races. Every
-// post made by our code releases one token, and an application event filter
+// post made by our code (deleteLater too) releases one token, and an application event filter
 // acquires it before each event reaches an object of the UI thread: the same
 // ordering the queue's lock gives, since a delivery follows every post that
 // entered the queue before it. The filter is installed by the first event
@@ -71,6 +71,13 @@ void QCoreApplication::postEvent(QObject* receiver, QEvent* event, int priority)
     static const auto own = qtOwnEvent<void (*)(QObject*, QEvent*, int)>("_ZN16QCoreApplication9postEventEP7QObjectP6QEventi");
     __tsan_release(&queueToken);
     own(receiver, event, priority);
+}
+
+void QObject::deleteLater()
+{
+    static const auto own = qtOwnEvent<void (*)(QObject*)>("_ZN7QObject11deleteLaterEv");
+    __tsan_release(&queueToken);
+    own(this);
 }
 
 void QMetaObject::activate(QObject* sender, const QMetaObject* meta, int local, void** arguments)

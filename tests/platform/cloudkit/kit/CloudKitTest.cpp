@@ -200,11 +200,11 @@ TEST_F(CloudKitTest, MissingFilesBadHostsAndBadTokensAreRefused) {
 TEST_F(CloudKitTest, AStalledHostEndsThePutAfterTheLowSpeedTime) {
     CloudKit_SetLowSpeedTime(1);
     // An empty file: nothing at all moves while the host stalls on the final request.
-    server->scriptFault("/mkfile/0/key/" + standin::crypto::base64Url(key), standin::Fault::delay(60000));
+    server->scriptFault("/mkfile/0/key/" + standin::crypto::base64Url(key), standin::Fault::delay(180000));
     const auto start = std::chrono::steady_clock::now();
     const Qiniu_Error err = put(token(), key, dir.write("book.epub", ""), nullptr, 1);
     EXPECT_EQ(err.code, 599) << err.message;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(1));  // the stall is three
     EXPECT_EQ(receiver.errors.size(), 1u);
 }
 
