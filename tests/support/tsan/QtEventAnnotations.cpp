@@ -64,6 +64,39 @@ void watchDeliveries()
     watched = application;
 }
 
+// A functor handed to QMetaObject::invokeMethod is shared by the caller and
+// the pending call through an atomic count inside Qt, and whichever thread
+// drops the last reference frees it, possibly right after the other ran it.
+// Wrapping it orders its destruction after its call.
+class OrderedSlot : public QtPrivate::QSlotObjectBase {
+public:
+    explicit OrderedSlot(QtPrivate::QSlotObjectBase* inner) : QSlotObjectBase(&impl), inner(inner) {}
+
+private:
+    static void impl(int which, QSlotObjectBase* self, QObject* receiver, void** arguments, bool* result)
+    {
+        auto* slot = static_cast<OrderedSlot*>(self);
+        switch (which) {
+        case Call:
+            slot->inner->call(receiver, arguments);
+            __tsan_release(slot);
+            break;
+        case Compare:
+            *result = slot->inner->compare(arguments);
+            break;
+        case Destroy:
+            __tsan_acquire(slot);
+            slot->inner->destroyIfLastRef();
+            delete slot;
+            break;
+        default:
+            break;
+        }
+    }
+
+    QtPrivate::QSlotObjectBase* inner;
+};
+
 }  // namespace
 
 void QCoreApplication::postEvent(QObject* receiver, QEvent* event, int priority)
@@ -99,8 +132,9 @@ bool QMetaObject::invokeMethodImpl(QObject* object, QtPrivate::QSlotObjectBase* 
 {
     static const auto own = qtOwnEvent<bool (*)(QObject*, QtPrivate::QSlotObjectBase*, Qt::ConnectionType, void*)>(
         "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
+    QtPrivate::QSlotObjectBase* ordered = slot == nullptr ? slot : new OrderedSlot(slot);
     __tsan_release(&queueToken);
-    return own(object, slot, type, ret);
+    return own(object, ordered, type, ret);
 }
 
 bool QMetaObject::invokeMethod(QObject* object, const char* member, Qt::ConnectionType type, QGenericReturnArgument ret,
