@@ -156,6 +156,8 @@ void BookNoteUIService::doubleClick(const QModelIndex& index, QMouseEvent* event
     // As the row's widget the view keeps the editor on the row while the list
     // scrolls or changes around it.
     listView->setIndexWidget(index, rowEditor->panel);
+    // The panel has its own buttons: the delegate's editing keys stay out of it.
+    rowEditor->panel->removeEventFilter(delegate);
     rowEditor->open(NoteRowDelegate::editorRect(listView->visualRect(index)),
                     QString::fromStdString(mark->getStress()->commentcontent));
 }

@@ -6,7 +6,6 @@
 #include "app/foundation/widget/Button.h"
 #include "app/foundation/widget/LabelWidget.h"
 #include "app/foundation/widget/TextEdit.h"
-#include "app/foundation/widget/Widget.h"
 #include "core/foundation/model/Catalog.h"
 #include "reader/engine/api/Stress.h"
 #include "reader/engine/stress/TextStress.h"
