@@ -18,14 +18,16 @@ QFont pixelFont(const QString& family, int pixels)
     return font;
 }
 
-// A wrapped text block, vertically centred and cut at its box.
+// A wrapped text block, vertically centred and cut at its box, set in by
+// half an "x" on the left as a framed label sets in its text.
 void drawBlock(QPainter* painter, const QRect& box, const QFont& font, const QColor& color, const QString& text)
 {
+    const int indent = QFontMetrics(font).horizontalAdvance(QLatin1Char('x')) / 2;
     painter->save();
     painter->setClipRect(box);
     painter->setFont(font);
     painter->setPen(color);
-    painter->drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text);
+    painter->drawText(box.adjusted(indent, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text);
     painter->restore();
 }
 
