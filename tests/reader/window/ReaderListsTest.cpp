@@ -269,6 +269,15 @@ TEST_F(NoteListTest, RowsShowTheMarksOnceNewOnTopAndTheMenuDeletesTheRowsMark)
     openMenu(QPoint(5, 400));
     EXPECT_FALSE(list.menu()->isVisible());
     SyntheticInput::press(viewport(), QPoint(5, 400));
+
+    // Empty: no rows, nothing to scroll, nothing a click reaches.
+    list.makeNoteList({}, handler.getCurrentPageStyle());
+    EXPECT_EQ(list.rows().rowCount(), 0);
+    EXPECT_EQ(view()->verticalScrollBar()->maximum(), 0);
+    openMenu(QPoint(5, 5));
+    EXPECT_FALSE(list.menu()->isVisible());
+    SyntheticInput::doubleClick(viewport(), QPoint(5, 100));
+    EXPECT_EQ(list.editor(), nullptr);
 }
 
 TEST_F(NoteListTest, TheEditorOpensOverTheNoteFollowsItsRowAndGoesWithIt)
