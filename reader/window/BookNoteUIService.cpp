@@ -15,6 +15,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 namespace {
 
@@ -54,6 +55,8 @@ QWidget* BookNoteUIService::init(QWidget* parent)
     listView->setItemDelegate(delegate);
     listView->setUniformItemSizes(true);
     listView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // A wheel step moves the list by lines of text, not by whole rows.
+    listView->verticalScrollBar()->setSingleStep(20);
     listView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     listView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     listView->setSelectionMode(QAbstractItemView::NoSelection);

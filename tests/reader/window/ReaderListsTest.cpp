@@ -29,6 +29,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <functional>
@@ -351,8 +352,14 @@ TEST_F(NoteListTest, AThousandMarksListWithTheirTextsAndRowsReachTheirOwnMarks)
         EXPECT_EQ(text(row, NoteListModel::QuoteRole), QString("passage %1").arg(row));
         EXPECT_EQ(text(row, NoteListModel::NoteRole), row % 2 ? QString("note %1").arg(row) : "双击添加笔记");
     }
-    // Every row can be scrolled to whole.
-    EXPECT_EQ(view()->verticalScrollBar()->maximum(), 1000 * 145 - viewport()->height());
+    // Every row can be scrolled to whole; a wheel step moves three lines of text.
+    QScrollBar* bar = view()->verticalScrollBar();
+    EXPECT_EQ(bar->maximum(), 1000 * 145 - viewport()->height());
+    const int before = bar->value();
+    QWheelEvent wheel(QPointF(5, 5), viewport()->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport(), &wheel);
+    EXPECT_EQ(bar->value() - before, 3 * 20);
 
     EXPECT_CALL(handler, entryPageByNumber(100000LL * 1000)).Times(1);
     SyntheticInput::press(viewport(), rowRect(999).center());
