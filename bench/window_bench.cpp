@@ -16,8 +16,8 @@
 //
 //   window_bench --search TEXT [--grow MB] BOOK   the in-book search: first hit row shown, the whole
 //   search to "搜索完成" with every row, a stop to both threads ended, page turns during a search
-//   (p99), memory growth over a search, and the note list built with 1,000 marks. --grow repeats a
-//   TXT book's text until it holds MB megabytes.
+//   (p99), memory growth over a search, and the note list of 1,000 marks built and painted. --grow
+//   repeats a TXT book's text until it holds MB megabytes.
 //
 // With --shots the dialog is saved as DIR/<book>-<single|double>-theme<N>.png.
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise (README: under xvfb-run).
@@ -25,6 +25,7 @@
 #include "app/foundation/config/ConfigBaseService.h"
 #include "app/foundation/http/ReaderNetworkSettings.h"
 #include "app/foundation/log/QTLogService.h"
+#include "app/foundation/widget/Button.h"
 #include "app/foundation/widget/LabelWidget.h"
 #include "app/foundation/window/Dialog.h"
 #include "bench/BenchSupport.h"
@@ -400,7 +401,10 @@ bool benchSearch(const std::string& path, const QString& text, const QString& ho
     report("stop to both threads ended (worst of 5)", worstStop, 100);
     ok &= worstStop <= 100;
 
-    // The note list built from 1,000 marks.
+    // The note list of 1,000 marks built and painted in its open tab: the
+    // rows a list draws on demand count when they are drawn.
+    window.reader->toggle(QStringLiteral("note")).button->click();
+    waitFor([&] { return window.reader->noteList()->isVisible() && !window.reader->isLeftPanelAnimating(); });
     std::vector<std::unique_ptr<Stress>> records;
     std::vector<std::unique_ptr<TextStress>> views;
     std::vector<TextStress*> marks;
@@ -418,6 +422,7 @@ bool benchSearch(const std::string& path, const QString& text, const QString& ho
     Clock notes;
     notes.start();
     window.reader->notePanel()->makeNoteList(marks, window.reader->getCurrentPageStyle());
+    window.reader->noteList()->repaint();
     const double noteList = ms(notes);
     report("note list of 1,000 marks", noteList, 100);
     ok &= noteList <= 100;

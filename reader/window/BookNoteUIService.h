@@ -1,95 +1,82 @@
 #pragma once
 
 #include "reader/window/ListRowEditor.h"
+#include "reader/window/NoteListModel.h"
 
 #include <QFont>
-#include <QList>
-#include <QMap>
 #include <QObject>
+#include <QPersistentModelIndex>
 #include <QString>
 
 #include <memory>
 #include <vector>
 
-class Button;
-class LabelWidget;
+class NoteRowDelegate;
 class PageStyle;
+class QAction;
 class QEvent;
+class QListView;
+class QMenu;
+class QModelIndex;
 class QMouseEvent;
-class QScrollArea;
-class QVBoxLayout;
 class QWidget;
 class ReaderHandler;
 class Stress;
-class TextEdit;
 class TextStress;
-class Widget;
 
 // The note list of the left panel: one row per highlight, underline, wave line
 // or note, the marked text (shortened to about three lines) above its note. A
 // click goes to the mark, a double click on the note edits it in place, the
-// row's context menu deletes the mark.
+// row's context menu deletes the mark. The rows are a model drawn by a
+// delegate: only the rows on screen cost anything.
 class BookNoteUIService : public QObject {
     Q_OBJECT
 public:
-    static constexpr int RowHeight = 145;
     static constexpr int Margin = 10;
-    static constexpr const char* AddNoteText = "双击添加笔记";
 
     BookNoteUIService(ReaderHandler* handler, QString fontFamily);
     ~BookNoteUIService() override;
 
-    // Builds the list under parent (the left frame, whose width sets the
-    // length of the shortened texts); returns its scroll area.
+    // Builds the list under parent (the left frame); returns its view.
     QWidget* init(QWidget* parent);
-    // Shows exactly the given marks, in their order.
+    // Shows exactly the given marks, in their order; rows that stay are kept.
     void makeNoteList(const std::vector<TextStress*>& marks, PageStyle* style);
     // A row for the mark on top; a row it already had goes.
     void insertBookNote(Stress* mark);
-    Widget* makeItemUI(Stress* mark);
-    QString geteElidedText(QFont font, QString text, int width);
     // Removes the row and deletes the mark; nothing without a row.
     void deleteBookNote(qint64 number);
     void updateTheme(PageStyle* style);
 
-    int rowCount() const { return rows.size(); }
-    int contentHeight() const { return height; }
-    Widget* row(qint64 number) const { return rowIndex.value(number, nullptr); }
-    LabelWidget* noteLabel(qint64 number) const { return noteLabelIndex.value(number, nullptr); }
-    LabelWidget* quoteLabel(qint64 number) const { return quoteLabelIndex.value(number, nullptr); }
-    QList<Widget*> rowList() const { return rows; }
-    QWidget* content() const { return contentWidget; }
-    const ListRowEditor& editor() const { return *rowEditor; }
+    QListView* view() const { return listView; }
+    const NoteListModel& rows() const { return model; }
+    const NoteRowDelegate* rowDelegate() const { return delegate; }
+    // The rows' context menu, one for all: it acts on the row it was opened on.
+    QMenu* menu() const { return rowMenu; }
+    // The open note editor; none while no note is edited.
+    const ListRowEditor* editor() const { return rowEditor.get(); }
 
 public slots:
-    void enter(QString name, qint64 id, QWidget* row, QEvent* event);
-    void leave(QString name, qint64 id, QWidget* row, QEvent* event);
-    void mousePress(QString name, qint64 id, QWidget* widget, QMouseEvent* event);
-    void doubleClick(qint64 id, QWidget* label, QMouseEvent* event);
     void sureModify();
     void cancelModify();
     void deleteNote();
 
+protected:
+    // Presses, double clicks and context menus on the list's rows.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    // Takes the row of the number out of the lists; false when there is none.
-    bool takeRow(qint64 number);
-    void fitContent();
+    void doubleClick(const QModelIndex& index, QMouseEvent* event);
 
     ReaderHandler* handler;
     QString fontFamily;
-    QWidget* parent = nullptr;
     QFont editorFont;
-    QScrollArea* scrollArea = nullptr;
-    QWidget* contentWidget = nullptr;
-    QVBoxLayout* rowLayout = nullptr;
+    NoteListModel model;
+    QListView* listView = nullptr;
+    NoteRowDelegate* delegate = nullptr;
+    QMenu* rowMenu = nullptr;
+    QAction* removeAction = nullptr;
     std::unique_ptr<ListRowEditor> rowEditor;
-    QList<Widget*> rows;
-    QList<LabelWidget*> quoteLabels;
-    QList<LabelWidget*> noteLabels;
-    QMap<qint64, Widget*> rowIndex;
-    QMap<qint64, LabelWidget*> noteLabelIndex;
-    QMap<qint64, LabelWidget*> quoteLabelIndex;
-    QString hoverStyle;
+    // The edited row follows its mark while rows come and go above it.
+    QPersistentModelIndex edited;
     qint64 editedNumber = -1;
-    int height = 0;
 };

@@ -13,7 +13,7 @@ class QWidget;
 class TextEdit;
 
 // The editor that the bookmark and note lists open over a row: a text field
-// above a bar with "取 消" and "确 定". Its widgets belong to the list's content.
+// above a bar with "取 消" and "确 定". Its widgets belong to the list it is made for.
 class ListRowEditor {
 public:
     ListRowEditor(QWidget* content, const QFont& font, int buttonSpacing);
