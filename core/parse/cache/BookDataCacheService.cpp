@@ -19,6 +19,7 @@
 #include <exception>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <system_error>
 #include <utility>
 
@@ -159,6 +160,16 @@ long long BookDataCacheService::cacheInfo()
 
 bool BookDataCacheService::loadCache()
 {
+    const bool loaded = loadTables();
+    if (loaded) {
+        loadParagraphs(0, model->getBlockCount() - 1);
+    }
+    releaseFile();
+    return loaded;
+}
+
+bool BookDataCacheService::loadTables()
+{
     operation = "loadCache";
     bool loaded = false;
     try {
@@ -173,7 +184,9 @@ bool BookDataCacheService::loadCache()
     } catch (const std::exception& error) {
         log(std::string("cache not loaded : ") + error.what());
     }
-    releaseFile();
+    if (!loaded) {
+        releaseFile();
+    }
     return loaded;
 }
 
@@ -189,14 +202,15 @@ bool BookDataCacheService::loadCheckedFile()
     }
     readBlockIndex();
     readBlockIndexFile();
-    readParagraph();
     readImage(static_cast<int>(fileBytes.size()));
+    paragraphsLoaded.assign(static_cast<std::size_t>(model->getBlockCount()), false);
     return true;
 }
 
 void BookDataCacheService::releaseFile()
 {
     bytesChecked = false;
+    paragraphsLoaded.clear();
     std::vector<char>().swap(fileBytes);
 }
 
@@ -413,18 +427,47 @@ void BookDataCacheService::readBlockIndexFile()
     }
 }
 
-void BookDataCacheService::readParagraph()
+void BookDataCacheService::loadParagraphs(int first, int last)
 {
-    std::map<int, ParagraphAddresses>* table = model->getAddressTable();
-    const std::uint64_t end = readHeadCache(ImageTableOffset);
-    for (std::uint64_t offset = readHeadCache(ParagraphTableOffset); offset + ParagraphRecordSize <= end;
-         offset += ParagraphRecordSize) {
-        const std::uint32_t key = uint32At(fileBytes, offset);
-        auto paragraphs = table->find(static_cast<int>(key / ParagraphKeyBase));
-        if (paragraphs != table->end()) {
-            // Checked to come in order: each record goes at the end.
-            paragraphs->second.append(key % ParagraphKeyBase, int32At(fileBytes, offset + 4));
+    last = std::min(last, static_cast<int>(paragraphsLoaded.size()) - 1);
+    std::lock_guard<std::mutex> lock(model->getTableLock());
+    for (int block = std::max(first, 0); block <= last; ++block) {
+        if (!paragraphsLoaded[static_cast<std::size_t>(block)]) {
+            paragraphsLoaded[static_cast<std::size_t>(block)] = true;
+            readParagraphs(block);
         }
+    }
+}
+
+void BookDataCacheService::readParagraphs(int block)
+{
+    // Checked to come in order of their keys: the block's records are one
+    // run, found by halving, and each goes at the end of its table.
+    const std::uint64_t first = readHeadCache(ParagraphTableOffset);
+    const std::uint64_t count = (readHeadCache(ImageTableOffset) - first) / ParagraphRecordSize;
+    const auto recordAt = [&](std::uint64_t index) { return first + index * ParagraphRecordSize; };
+    const auto firstFrom = [&](std::uint64_t key) {
+        std::uint64_t low = 0;
+        std::uint64_t high = count;
+        while (low < high) {
+            const std::uint64_t middle = low + (high - low) / 2;
+            if (uint32At(fileBytes, recordAt(middle)) < key) {
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
+        }
+        return low;
+    };
+    const auto base = static_cast<std::uint64_t>(block) * ParagraphKeyBase;
+    const std::uint64_t end = firstFrom(base + ParagraphKeyBase);
+    const auto paragraphs = model->getAddressTable()->find(block);
+    if (paragraphs == model->getAddressTable()->end()) {
+        return;
+    }
+    for (std::uint64_t index = firstFrom(base); index < end; ++index) {
+        const std::uint64_t offset = recordAt(index);
+        paragraphs->second.append(uint32At(fileBytes, offset) - base, int32At(fileBytes, offset + 4));
     }
 }
 

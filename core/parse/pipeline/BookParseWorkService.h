@@ -170,6 +170,7 @@ public:
     // the information text stay the caller's; information may be null.
     BookParseWorkService(Book* book, bool firstOpen, long long position, ClientService* client,
                          PlatformType platformType, std::string* information, bool debug);
+    ~BookParseWorkService();
     BookParseWorkService(const BookParseWorkService&) = delete;
     BookParseWorkService& operator=(const BookParseWorkService&) = delete;
 
@@ -320,12 +321,18 @@ private:
     void makePageIndex();
     // The layout of this run's reading area, font and book, or an empty key.
     std::string makeLayoutKey();
-    // Checks the saved layout whole; false when there is none to trust.
+    // Checks the saved layout's head; false when there is none to trust.
     bool loadLayout();
     // Fills the pages from the checked layout, from the start block on until
     // the reader's page is found and reported as the forward pass would
-    // report it, then the rest of the book.
-    void reportFromLayout(int startBlock);
+    // report it, then the rest of the book, and rebuilds what the passes
+    // would have listed. False as soon as a block's part does not hold.
+    bool reportFromLayout(int startBlock);
+    // One block's paragraphs from the parse cache and pages from the layout.
+    bool fillFromLayout(int block);
+    // After a layout part that did not hold: the run paginates as without
+    // a layout, the blocks' tables made afresh.
+    void dropLayout(int startBlock);
     // The information text the passes would have left: the read problems
     // the layout kept, in each pass's order.
     void noteLayoutReadProblems(int startBlock);
@@ -365,6 +372,9 @@ private:
     std::exception_ptr catalogFailure;
     bool layoutLoaded = false;
     std::unique_ptr<BookLayoutCacheService> layout;
+    // The parse cache whose paragraph tables wait for the layout's blocks;
+    // null when the model has them all.
+    std::unique_ptr<BookDataCacheService> dataCache;
     // The key a layout load was checked against: the parse cache file it
     // stamps is not written again in such a run, so the save uses it too.
     std::string checkedLayoutKey;
