@@ -396,14 +396,8 @@ void BookDataCacheService::readBlockIndex()
     int block = 0;
     for (std::uint64_t offset = readHeadCache(BlockTableOffset); offset + BlockRecordSize <= end;
          offset += BlockRecordSize, ++block) {
-        auto address = addresses->find(block);
-        if (address != addresses->end()) {
-            address->second = int32At(fileBytes, offset);
-        }
-        auto length = lengths->find(block);
-        if (length != lengths->end()) {
-            length->second = int32At(fileBytes, offset + 4);
-        }
+        (*addresses)[block] = int32At(fileBytes, offset);
+        (*lengths)[block] = int32At(fileBytes, offset + 4);
     }
 }
 
@@ -461,13 +455,10 @@ void BookDataCacheService::readParagraphs(int block)
     };
     const auto base = static_cast<std::uint64_t>(block) * ParagraphKeyBase;
     const std::uint64_t end = firstFrom(base + ParagraphKeyBase);
-    const auto paragraphs = model->getAddressTable()->find(block);
-    if (paragraphs == model->getAddressTable()->end()) {
-        return;
-    }
+    ParagraphAddresses& paragraphs = (*model->getAddressTable())[block];
     for (std::uint64_t index = firstFrom(base); index < end; ++index) {
         const std::uint64_t offset = recordAt(index);
-        paragraphs->second.append(uint32At(fileBytes, offset) - base, int32At(fileBytes, offset + 4));
+        paragraphs.append(uint32At(fileBytes, offset) - base, int32At(fileBytes, offset + 4));
     }
 }
 
@@ -478,12 +469,9 @@ void BookDataCacheService::readImage(int end)
     for (std::uint64_t offset = readHeadCache(ImageTableOffset); offset + ImageRecordSize <= last;
          offset += ImageRecordSize) {
         const unsigned int key = uint16At(fileBytes, offset);
-        auto images = sizes->find(static_cast<int>(key / ImageKeyBase));
-        if (images != sizes->end()) {
-            images->second.emplace(static_cast<int>(key % ImageKeyBase),
-                                   ReaderImageSizeHY(static_cast<int>(uint16At(fileBytes, offset + 2)),
-                                                     static_cast<int>(uint16At(fileBytes, offset + 4))));
-        }
+        (*sizes)[static_cast<int>(key / ImageKeyBase)].emplace(
+            static_cast<int>(key % ImageKeyBase), ReaderImageSizeHY(static_cast<int>(uint16At(fileBytes, offset + 2)),
+                                                                    static_cast<int>(uint16At(fileBytes, offset + 4))));
     }
 }
 

@@ -59,7 +59,7 @@ public:
     static int getVersion(long long info) { return static_cast<int>(info >> 32); }
     static std::string getStrCacheType(CacheType type);
 
-    // Fills the model's existing per-block entries (made beforehand; entries
+    // Fills the model's per-block entries of every block of the book (entries
     // already set are kept) from a complete cache file of the current version.
     // False, with nothing changed, for any other file: the caller then goes on
     // as without a cache, removing the stale files and writing block data.

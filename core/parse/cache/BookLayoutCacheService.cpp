@@ -672,42 +672,54 @@ void BookLayoutCacheService::encodeBlock(BookModel& model, int block, BlockRecor
     }
 }
 
-bool BookLayoutCacheService::fill(int block, std::vector<BlockRecords>& records)
+bool BookLayoutCacheService::fill(int first, int last, std::vector<BlockRecords>& records)
 {
     const int checked = static_cast<int>(partStarts.size()) - 1;
-    if (block < 0 || block >= checked || static_cast<std::size_t>(block) >= records.size()) {
+    if (first > last) {
+        return true;
+    }
+    if (first < 0 || last >= checked || static_cast<std::size_t>(last) >= records.size()) {
         return false;
     }
-    const auto index = static_cast<std::size_t>(block);
-    std::string part(static_cast<std::size_t>(partStarts[index + 1] - partStarts[index]), '\0');
-    StagedBlock staged;
-    Reader in(part.data(), part.size());
-    if (FileUtil::readAt(file, &part[0], part.size(), partStarts[index]) != part.size() ||
-        checksum(part.data(), part.size()) != partChecksums[index] || !readBlock(in, block, staged)) {
-        log("layout damaged in block " + std::to_string(block));
-        return false;
+    std::vector<StagedBlock> staged(static_cast<std::size_t>(last - first + 1));
+    std::string part;
+    for (int block = first; block <= last; ++block) {
+        const auto index = static_cast<std::size_t>(block);
+        part.resize(static_cast<std::size_t>(partStarts[index + 1] - partStarts[index]));
+        Reader in(part.data(), part.size());
+        if (FileUtil::readAt(file, &part[0], part.size(), partStarts[index]) != part.size() ||
+            checksum(part.data(), part.size()) != partChecksums[index] ||
+            !readBlock(in, block, staged[static_cast<std::size_t>(block - first)])) {
+            log("layout damaged in block " + std::to_string(block));
+            return false;
+        }
     }
+    // All at once: the reader's page queries take the lock too.
     std::lock_guard<std::mutex> lock(model->getTableLock());
-    BookModel::PageMap& pages = (*model->getBlockPageIndexMap())[block];
-    pages.clear();
-    for (const auto& [page, start] : staged.pages) {
-        pages.emplace_hint(pages.end(), page, start);
+    for (int block = first; block <= last; ++block) {
+        StagedBlock& own = staged[static_cast<std::size_t>(block - first)];
+        BookModel::PageMap& pages = (*model->getBlockPageIndexMap())[block];
+        pages.clear();
+        for (const auto& [page, start] : own.pages) {
+            pages.emplace_hint(pages.end(), page, start);
+        }
+        std::unique_ptr<TextStyle>& style = (*model->getPageStyleMap())[block];
+        if (!style) {
+            style = std::make_unique<TextStyle>();
+        }
+        assignStyle(*style, own.style);
+        (*model->getHyperlinkIdAddressMap())[block] = std::move(own.links);
+        (*model->getBlockIndexImagePathMap())[block] = std::move(own.imagePaths);
+        // As a pass does: an original size already known stays.
+        (*model->getBlockIndexImageOriSizeMap())[block].insert(own.originalSizes.begin(), own.originalSizes.end());
+        std::map<int, ReaderImageSizeHY>& displayed = (*model->getBlockIndexImageThumbnailSizeMap())[block];
+        for (const auto& [image, size] : own.displaySizes) {
+            displayed[image] = size;
+        }
+        records[static_cast<std::size_t>(block)] = std::move(own.records);
     }
-    std::unique_ptr<TextStyle>& style = (*model->getPageStyleMap())[block];
-    if (!style) {
-        style = std::make_unique<TextStyle>();
-    }
-    assignStyle(*style, staged.style);
-    (*model->getHyperlinkIdAddressMap())[block] = std::move(staged.links);
-    (*model->getBlockIndexImagePathMap())[block] = std::move(staged.imagePaths);
-    // As a pass does: an original size already known stays.
-    (*model->getBlockIndexImageOriSizeMap())[block].insert(staged.originalSizes.begin(), staged.originalSizes.end());
-    std::map<int, ReaderImageSizeHY>& displayed = (*model->getBlockIndexImageThumbnailSizeMap())[block];
-    for (const auto& [image, size] : staged.displaySizes) {
-        displayed[image] = size;
-    }
-    records[index] = std::move(staged.records);
-    if (++filled == checked) {
+    filled += last - first + 1;
+    if (filled == checked) {
         log("layout loaded");
     }
     return true;

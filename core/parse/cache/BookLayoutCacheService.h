@@ -88,11 +88,12 @@ public:
     // the file is not sound or not made for key. The file stays open for
     // fill until the object goes: a save meanwhile replaces it by a rename.
     bool check(const std::string& key);
-    // After a successful check: reads and checks the block's part, fills it
-    // into the model's per-block tables (pages, page styles, hyperlinks,
-    // images) and hands back its records (records holds one entry per
-    // block). False, with nothing changed, when the part does not hold.
-    bool fill(int block, std::vector<BlockRecords>& records);
+    // After a successful check: reads and checks the parts of the blocks
+    // first to last, fills them into the model's per-block tables (pages,
+    // page styles, hyperlinks, images) and hands back their records (records
+    // holds one entry per block). False, with nothing changed, when a part
+    // does not hold.
+    bool fill(int first, int last, std::vector<BlockRecords>& records);
     // The blocks filled since the check.
     int filledBlocks() const { return filled; }
     // The passes' anchor maps and image lists from the records, as a run from

@@ -227,17 +227,21 @@ int BookParseWorkService::loadCache(int startBlock)
             return ParseResult::BlockFailed;
         }
     }
+    // Checked first: with a layout, each block's tables are made as its
+    // part is filled in.
+    if (!isSaveData) {
+        layoutLoaded = loadLayout();
+    }
     initData(startBlock);
     if (load && !cache.loadTables()) {
         logger->print(tag, "cache not loaded, parsing afresh");
+        layoutLoaded = false;
+        layout.reset();
         if (!startAfresh(cache)) {
             return ParseResult::BlockFailed;
         }
         initData(startBlock);
         load = false;
-    }
-    if (!isSaveData) {
-        layoutLoaded = loadLayout();
     }
     // With a layout, the paragraphs are filled in block by block with its
     // pages; the passes go through every block.
@@ -290,7 +294,9 @@ void BookParseWorkService::initData(int startBlock)
             const bool second = segmented() ? n >= segmentStarts[1] : n < startBlock;
             (*model->getBlockIndexDataFileMap())[n] = second ? pathB : pathA;
         }
-        model->prepareBlock(n);
+        if (!layoutLoaded) {
+            model->prepareBlock(n);
+        }
     }
 }
 
@@ -1188,7 +1194,7 @@ bool BookParseWorkService::reportFromLayout(int startBlock)
     const int last = model->getBlockCount() - 1;
     int block = startBlock;
     for (; block <= last && !partReported && !isCancelled(); ++block) {
-        if (!fillFromLayout(block)) {
+        if (!fillFromLayout(block, block)) {
             return false;
         }
         int pageBlock = block;
@@ -1215,15 +1221,19 @@ bool BookParseWorkService::reportFromLayout(int startBlock)
     if (firstOpen && handler) {
         runAside(aside, [this] { handler->readCatalogs(); }, catalogFailure);
     }
-    for (; block <= last && !isCancelled(); ++block) {
-        if (!fillFromLayout(block)) {
-            return false;
+    // The rest in batches: each takes the table lock the reader's page
+    // queries wait for once, not once per block.
+    constexpr int Batch = 64;
+    const auto fillBatches = [this](int first, int end) {
+        for (int from = first; from < end && !isCancelled(); from += Batch) {
+            if (!fillFromLayout(from, std::min(from + Batch, end) - 1)) {
+                return false;
+            }
         }
-    }
-    for (block = 0; block < startBlock && !isCancelled(); ++block) {
-        if (!fillFromLayout(block)) {
-            return false;
-        }
+        return true;
+    };
+    if (!fillBatches(block, last + 1) || !fillBatches(0, startBlock)) {
+        return false;
     }
     if (isCancelled()) {
         return true;
@@ -1234,12 +1244,18 @@ bool BookParseWorkService::reportFromLayout(int startBlock)
     return true;
 }
 
-bool BookParseWorkService::fillFromLayout(int block)
+bool BookParseWorkService::fillFromLayout(int first, int last)
 {
-    if (dataCache) {
-        dataCache->loadParagraphs(block, block);
+    {
+        std::lock_guard<std::mutex> lock(model->getTableLock());
+        for (int block = first; block <= last; ++block) {
+            model->prepareBlock(block);
+        }
     }
-    return layout->fill(block, blockRecords);
+    if (dataCache) {
+        dataCache->loadParagraphs(first, last);
+    }
+    return layout->fill(first, last, blockRecords);
 }
 
 void BookParseWorkService::dropLayout(int startBlock)

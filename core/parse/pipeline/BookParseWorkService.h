@@ -200,8 +200,9 @@ public:
 
 private:
     // Decides whether this run writes block data, removing stale files first
-    // when it does, and prepares the per-block tables. 0, or 402 when old
-    // block data cannot be removed.
+    // when it does, checks the saved layout when it does not, and prepares
+    // the per-block tables (with a layout, each block's as its part is filled
+    // in). 0, or 402 when old block data cannot be removed.
     int loadCache(int startBlock);
     // False, with the cause in the information text, when the content files
     // together are larger than the run's budget.
@@ -328,8 +329,9 @@ private:
     // report it, then the rest of the book, and rebuilds what the passes
     // would have listed. False as soon as a block's part does not hold.
     bool reportFromLayout(int startBlock);
-    // One block's paragraphs from the parse cache and pages from the layout.
-    bool fillFromLayout(int block);
+    // The blocks' tables made, their paragraphs from the parse cache and
+    // pages from the layout.
+    bool fillFromLayout(int first, int last);
     // After a layout part that did not hold: the run paginates as without
     // a layout, the blocks' tables made afresh.
     void dropLayout(int startBlock);
