@@ -34,7 +34,8 @@ struct ReadAreaConfig;
 //
 // An open reads the header, the key and the index, then only the parts it
 // needs for the reader's page, and the others after that page is shown:
-// what the first page costs does not grow with the book. The file is
+// before the first page it reads a few bytes per block, not the book's
+// pages. The file is
 // outside input: a part reaches the model only when its length, checksum
 // and every count and index in it hold (each block's page count is the
 // number of pages it lists); a part that does not hold is refused with the
