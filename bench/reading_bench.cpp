@@ -463,8 +463,15 @@ Figures measureBook(const std::string& path)
         middlePage = middleOfLargestBlock(opened.facade->getParseFinishData());
         f.single = turnThrough(opened);
         f.peakAfterPagesKiB = peakKiB();
-        // The read-position saves the turns queued on the work pool end first,
-        // as they would while the reader reads before changing the size.
+    }
+    {
+        // Before the text size changes: a re-layout keeps its own layout.
+        OpenedBook opened(path, cache.path(), PageIndexService::SinglePage, TextSize, theme);
+        f.secondOpen = opened.openToFirstPaint(0, true);
+        f.secondOpenSteps = opened.steps;
+        opened.waitForParse();
+        // The read-position saves queued on the work pool end first, as they
+        // would while the reader reads before changing the size.
         opened.workPool.waitForDone();
 
         // The text size changes on a page in the middle of the book.
@@ -475,12 +482,6 @@ Figures measureBook(const std::string& path)
         f.relayoutFirst = opened.changeTextSize(ChangedTextSize);
         f.relayoutSteps = opened.steps;
         f.relayoutAll = opened.waitForParse();
-    }
-    {
-        OpenedBook opened(path, cache.path(), PageIndexService::SinglePage, TextSize, theme);
-        f.secondOpen = opened.openToFirstPaint(0, true);
-        f.secondOpenSteps = opened.steps;
-        opened.waitForParse();
     }
     const qint64 middle = Position::makeStaticNumber(f.blocks / 2, 0, 0);
     for (int open = 0; open < 2; ++open) {

@@ -19,6 +19,7 @@
 #include <exception>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <system_error>
 #include <utility>
 
@@ -159,6 +160,16 @@ long long BookDataCacheService::cacheInfo()
 
 bool BookDataCacheService::loadCache()
 {
+    const bool loaded = loadTables();
+    if (loaded) {
+        loadParagraphs(0, model->getBlockCount() - 1);
+    }
+    releaseFile();
+    return loaded;
+}
+
+bool BookDataCacheService::loadTables()
+{
     operation = "loadCache";
     bool loaded = false;
     try {
@@ -173,7 +184,9 @@ bool BookDataCacheService::loadCache()
     } catch (const std::exception& error) {
         log(std::string("cache not loaded : ") + error.what());
     }
-    releaseFile();
+    if (!loaded) {
+        releaseFile();
+    }
     return loaded;
 }
 
@@ -189,14 +202,15 @@ bool BookDataCacheService::loadCheckedFile()
     }
     readBlockIndex();
     readBlockIndexFile();
-    readParagraph();
     readImage(static_cast<int>(fileBytes.size()));
+    paragraphsLoaded.assign(static_cast<std::size_t>(model->getBlockCount()), false);
     return true;
 }
 
 void BookDataCacheService::releaseFile()
 {
     bytesChecked = false;
+    paragraphsLoaded.clear();
     std::vector<char>().swap(fileBytes);
 }
 
@@ -382,14 +396,8 @@ void BookDataCacheService::readBlockIndex()
     int block = 0;
     for (std::uint64_t offset = readHeadCache(BlockTableOffset); offset + BlockRecordSize <= end;
          offset += BlockRecordSize, ++block) {
-        auto address = addresses->find(block);
-        if (address != addresses->end()) {
-            address->second = int32At(fileBytes, offset);
-        }
-        auto length = lengths->find(block);
-        if (length != lengths->end()) {
-            length->second = int32At(fileBytes, offset + 4);
-        }
+        (*addresses)[block] = int32At(fileBytes, offset);
+        (*lengths)[block] = int32At(fileBytes, offset + 4);
     }
 }
 
@@ -413,18 +421,44 @@ void BookDataCacheService::readBlockIndexFile()
     }
 }
 
-void BookDataCacheService::readParagraph()
+void BookDataCacheService::loadParagraphs(int first, int last)
 {
-    std::map<int, ParagraphAddresses>* table = model->getAddressTable();
-    const std::uint64_t end = readHeadCache(ImageTableOffset);
-    for (std::uint64_t offset = readHeadCache(ParagraphTableOffset); offset + ParagraphRecordSize <= end;
-         offset += ParagraphRecordSize) {
-        const std::uint32_t key = uint32At(fileBytes, offset);
-        auto paragraphs = table->find(static_cast<int>(key / ParagraphKeyBase));
-        if (paragraphs != table->end()) {
-            // Checked to come in order: each record goes at the end.
-            paragraphs->second.append(key % ParagraphKeyBase, int32At(fileBytes, offset + 4));
+    last = std::min(last, static_cast<int>(paragraphsLoaded.size()) - 1);
+    std::lock_guard<std::mutex> lock(model->getTableLock());
+    for (int block = std::max(first, 0); block <= last; ++block) {
+        if (!paragraphsLoaded[static_cast<std::size_t>(block)]) {
+            paragraphsLoaded[static_cast<std::size_t>(block)] = true;
+            readParagraphs(block);
         }
+    }
+}
+
+void BookDataCacheService::readParagraphs(int block)
+{
+    // Checked to come in order of their keys: the block's records are one
+    // run, found by halving, and each goes at the end of its table.
+    const std::uint64_t first = readHeadCache(ParagraphTableOffset);
+    const std::uint64_t count = (readHeadCache(ImageTableOffset) - first) / ParagraphRecordSize;
+    const auto recordAt = [&](std::uint64_t index) { return first + index * ParagraphRecordSize; };
+    const auto firstFrom = [&](std::uint64_t key) {
+        std::uint64_t low = 0;
+        std::uint64_t high = count;
+        while (low < high) {
+            const std::uint64_t middle = low + (high - low) / 2;
+            if (uint32At(fileBytes, recordAt(middle)) < key) {
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
+        }
+        return low;
+    };
+    const auto base = static_cast<std::uint64_t>(block) * ParagraphKeyBase;
+    const std::uint64_t end = firstFrom(base + ParagraphKeyBase);
+    ParagraphAddresses& paragraphs = (*model->getAddressTable())[block];
+    for (std::uint64_t index = firstFrom(base); index < end; ++index) {
+        const std::uint64_t offset = recordAt(index);
+        paragraphs.append(uint32At(fileBytes, offset) - base, int32At(fileBytes, offset + 4));
     }
 }
 
@@ -435,12 +469,9 @@ void BookDataCacheService::readImage(int end)
     for (std::uint64_t offset = readHeadCache(ImageTableOffset); offset + ImageRecordSize <= last;
          offset += ImageRecordSize) {
         const unsigned int key = uint16At(fileBytes, offset);
-        auto images = sizes->find(static_cast<int>(key / ImageKeyBase));
-        if (images != sizes->end()) {
-            images->second.emplace(static_cast<int>(key % ImageKeyBase),
-                                   ReaderImageSizeHY(static_cast<int>(uint16At(fileBytes, offset + 2)),
-                                                     static_cast<int>(uint16At(fileBytes, offset + 4))));
-        }
+        (*sizes)[static_cast<int>(key / ImageKeyBase)].emplace(
+            static_cast<int>(key % ImageKeyBase), ReaderImageSizeHY(static_cast<int>(uint16At(fileBytes, offset + 2)),
+                                                                    static_cast<int>(uint16At(fileBytes, offset + 4))));
     }
 }
 

@@ -59,11 +59,18 @@ public:
     static int getVersion(long long info) { return static_cast<int>(info >> 32); }
     static std::string getStrCacheType(CacheType type);
 
-    // Fills the model's existing per-block entries (made beforehand; entries
+    // Fills the model's per-block entries of every block of the book (entries
     // already set are kept) from a complete cache file of the current version.
     // False, with nothing changed, for any other file: the caller then goes on
     // as without a cache, removing the stale files and writing block data.
     bool loadCache();
+    // As loadCache, but the paragraph tables wait for loadParagraphs: an
+    // open fills in first what the reader's page needs. The file stays in
+    // memory until the object goes.
+    bool loadTables();
+    // After loadTables: fills the paragraph tables of the blocks first to
+    // last from the file, each once, under the model's table lock.
+    void loadParagraphs(int first, int last);
     // Writes the cache from the model. False when it could not be written
     // completely; then no cache file is left. Never throws. madeParagraphs:
     // per block, the block's paragraph records made by encodeParagraphs, or
@@ -98,7 +105,8 @@ private:
     std::uint32_t readHeadCache(int offset) const;
     void readBlockIndex();
     void readBlockIndexFile();
-    void readParagraph();
+    // The block's records of the paragraph table into its table in the model.
+    void readParagraphs(int block);
     void readImage(int end);
 
     // The records of one block's paragraphs into records; the reason when they cannot be stored.
@@ -147,4 +155,6 @@ private:
     std::vector<char> fileBytes;
     // Set while fileBytes hold a file that cacheInfo found complete and sound.
     bool bytesChecked = false;
+    // After loadTables: per block, whether its paragraphs are in the model.
+    std::vector<bool> paragraphsLoaded;
 };

@@ -27,6 +27,8 @@ namespace {
 const char* const Tag = "BookLayoutCacheService";
 const char Magic[4] = {'L', 'M', 'L', 'Y'};
 const char* const Extension = ".layout";
+// A save writes its parts in pieces of about this size.
+constexpr std::size_t WritePiece = 16 * 1024;
 
 // Characters whose widths tell one reading font from another.
 const char* const ProbeCharacters[] = {"a", "m", "W", "i", "0", ".", " ", "\xD0\x96"};
@@ -114,16 +116,13 @@ public:
         std::memcpy(&value, &bits, sizeof value);
         return true;
     }
-    // The text, into value unless it is null (then only checked).
-    bool text(std::string* value)
+    bool text(std::string& value)
     {
         std::uint32_t length = 0;
         if (!u32(length) || !take(length)) {
             return false;
         }
-        if (value != nullptr) {
-            value->assign(data + position - length, length);
-        }
+        value.assign(data + position - length, length);
         return true;
     }
     // A count of records of at least recordSize bytes each.
@@ -138,7 +137,6 @@ public:
         return ok;
     }
     bool atEnd() const { return ok && position == size; }
-    std::size_t offset() const { return position; }
 
 private:
     bool take(std::size_t length)
@@ -168,14 +166,9 @@ std::uint32_t checksum(const char* data, std::size_t size, uLong crc = crc32(0L,
     return static_cast<std::uint32_t>(crc);
 }
 
-// A temporary file: the parts after the header as they come, with their
-// checksum and length kept, then the header at its start. A fresh page of
-// memory costs more than a write, so the parts pass through one small
-// buffer instead of being assembled whole.
+// The temporary file a save writes, closed when it goes.
 class LayoutFile {
 public:
-    static constexpr std::size_t Piece = 16 * 1024;
-
     explicit LayoutFile(const std::string& path)
         : fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666))
     {
@@ -185,35 +178,9 @@ public:
     LayoutFile& operator=(const LayoutFile&) = delete;
 
     bool opened() const { return fd >= 0; }
-    bool put(const char* data, std::size_t size)
+    bool write(const std::string& bytes, std::uint64_t offset)
     {
-        crc = checksum(data, size, crc);
-        if (!FileUtil::writeAt(fd, data, size, BookLayoutCacheService::HeaderSize + length)) {
-            return false;
-        }
-        length += size;
-        return true;
-    }
-    // Writes the buffer's bytes once it holds a piece's worth (or always), and empties it.
-    bool drain(std::string& buffer, bool always)
-    {
-        if (buffer.size() < Piece && !always) {
-            return true;
-        }
-        const bool written = put(buffer.data(), buffer.size());
-        buffer.clear();
-        return written;
-    }
-    std::uint64_t written() const { return length; }
-    bool finish(std::uint32_t keyLength)
-    {
-        Writer header;
-        header.bytes.append(Magic, sizeof Magic);
-        header.u32(BookLayoutCacheService::FormatVersion);
-        header.count(keyLength);
-        header.count(static_cast<std::size_t>(length - keyLength));
-        header.u32(crc);
-        return FileUtil::writeAt(fd, header.bytes.data(), header.bytes.size(), 0) && close();
+        return FileUtil::writeAt(fd, bytes.data(), bytes.size(), offset);
     }
     bool close()
     {
@@ -224,15 +191,13 @@ public:
 
 private:
     int fd;
-    uLong crc = crc32(0L, Z_NULL, 0);
-    std::uint64_t length = 0;
 };
 
-std::uint32_t uint32At(const std::string& bytes, std::size_t offset)
+std::uint32_t uint32At(const char* bytes)
 {
     std::uint32_t value = 0;
     for (int i = 3; i >= 0; --i) {
-        value = value << 8 | static_cast<unsigned char>(bytes[offset + static_cast<std::size_t>(i)]);
+        value = value << 8 | static_cast<unsigned char>(bytes[i]);
     }
     return value;
 }
@@ -272,11 +237,10 @@ void writeStyle(Writer& out, const TextStyle& style)
     }
 }
 
-// Each reader below checks what it reads and keeps it only when given
-// somewhere to keep it: a file is checked whole before any of it is kept.
-// Keys of a map come in ascending order, as the writer iterates the map.
+// Each reader below checks what it reads. Keys of a map come in ascending
+// order, as the writer iterates the map.
 
-bool readStyle(Reader& in, TextStyle* style)
+bool readStyle(Reader& in, TextStyle& style)
 {
     std::uint32_t units = 0;
     if (!in.count(units, 16)) {
@@ -292,15 +256,13 @@ bool readStyle(Reader& in, TextStyle* style)
             return false;
         }
         previous = key;
-        if (style != nullptr) {
-            style->unitStyles.emplace(static_cast<TextStyle::Style>(key),
-                                      TextStyle::Unit(value, static_cast<TextStyle::SizeUnit>(unit)));
-        }
+        style.unitStyles.emplace(static_cast<TextStyle::Style>(key),
+                                 TextStyle::Unit(value, static_cast<TextStyle::SizeUnit>(unit)));
     }
     for (std::string TextStyle::*text : {&TextStyle::color, &TextStyle::backgrondColor, &TextStyle::backgroundImage,
                                          &TextStyle::borderLeftColor, &TextStyle::borderTopColor,
                                          &TextStyle::borderRightColor, &TextStyle::borderBottomColor}) {
-        if (!in.text(style != nullptr ? &(style->*text) : nullptr)) {
+        if (!in.text(style.*text)) {
             return false;
         }
     }
@@ -309,12 +271,8 @@ bool readStyle(Reader& in, TextStyle* style)
                                   &TextStyle::listItemNumber, &TextStyle::colspan, &TextStyle::rowspan,
                                   &TextStyle::borderLeftStyle, &TextStyle::borderTopStyle,
                                   &TextStyle::borderRightStyle, &TextStyle::borderBottomStyle}) {
-        int value = 0;
-        if (!in.i32(value)) {
+        if (!in.i32(style.*field)) {
             return false;
-        }
-        if (style != nullptr) {
-            style->*field = value;
         }
     }
     return true;
@@ -356,7 +314,7 @@ void writeSizes(Writer& out, const std::map<int, ReaderImageSizeHY>& sizes)
     }
 }
 
-bool readSizes(Reader& in, std::map<int, ReaderImageSizeHY>* sizes)
+bool readSizes(Reader& in, std::map<int, ReaderImageSizeHY>& sizes)
 {
     std::uint32_t count = 0;
     if (!in.count(count, 12)) {
@@ -370,9 +328,7 @@ bool readSizes(Reader& in, std::map<int, ReaderImageSizeHY>* sizes)
             return false;
         }
         previous = image;
-        if (sizes != nullptr) {
-            sizes->emplace_hint(sizes->end(), image, size);
-        }
+        sizes.emplace_hint(sizes.end(), image, size);
     }
     return true;
 }
@@ -386,7 +342,7 @@ void writeTexts(Writer& out, const std::map<int, std::string>& texts)
     }
 }
 
-bool readTexts(Reader& in, std::map<int, std::string>* texts)
+bool readTexts(Reader& in, std::map<int, std::string>& texts)
 {
     std::uint32_t count = 0;
     if (!in.count(count, 8)) {
@@ -399,15 +355,14 @@ bool readTexts(Reader& in, std::map<int, std::string>* texts)
             return false;
         }
         previous = number;
-        std::string* text = texts != nullptr ? &texts->emplace_hint(texts->end(), number, std::string())->second : nullptr;
-        if (!in.text(text)) {
+        if (!in.text(texts.emplace_hint(texts.end(), number, std::string())->second)) {
             return false;
         }
     }
     return true;
 }
 
-// One block of a file being loaded, checked before anything reaches the model.
+// One block's part of the file, checked before anything reaches the model.
 struct StagedBlock {
     std::vector<std::pair<int, Position>> pages;
     TextStyle style;
@@ -418,16 +373,14 @@ struct StagedBlock {
     BookLayoutCacheService::BlockRecords records;
 };
 
-// Checks one block's records; keeps them in staged unless it is null.
-bool readBlock(Reader& in, int block, StagedBlock* staged)
+// Reads and checks one block's part.
+bool readBlock(Reader& in, int block, StagedBlock& staged)
 {
     std::uint32_t pages = 0;
     if (!in.count(pages, 16)) {
         return false;
     }
-    if (staged != nullptr) {
-        staged->pages.reserve(pages);
-    }
+    staged.pages.reserve(pages);
     int previous = -1;
     // The pages a block lists are 0, 1, ... in order, and its count entry
     // (last, when there is one) counts exactly them: a file whose counts
@@ -453,58 +406,45 @@ bool readBlock(Reader& in, int block, StagedBlock* staged)
         } else {
             ++listed;
         }
-        if (staged != nullptr) {
-            staged->pages.emplace_back(page, Position(owner, paragraph, element));
-        }
+        staged.pages.emplace_back(page, Position(owner, paragraph, element));
         previous = page;
     }
     // Without a count entry a block may list no page.
     if (recorded < 0 ? listed != 0 : recorded != listed) {
         return false;
     }
-    if (!readStyle(in, staged != nullptr ? &staged->style : nullptr) ||
-        !readTexts(in, staged != nullptr ? &staged->links : nullptr) ||
-        !readTexts(in, staged != nullptr ? &staged->imagePaths : nullptr) ||
-        !readSizes(in, staged != nullptr ? &staged->originalSizes : nullptr) ||
-        !readSizes(in, staged != nullptr ? &staged->displaySizes : nullptr)) {
+    if (!readStyle(in, staged.style) || !readTexts(in, staged.links) || !readTexts(in, staged.imagePaths) ||
+        !readSizes(in, staged.originalSizes) || !readSizes(in, staged.displaySizes)) {
         return false;
     }
-    BookLayoutCacheService::BlockRecords* records = staged != nullptr ? &staged->records : nullptr;
+    BookLayoutCacheService::BlockRecords& records = staged.records;
     std::uint32_t anchors = 0;
     if (!in.count(anchors, 8)) {
         return false;
     }
-    if (records != nullptr) {
-        records->anchors.reserve(anchors);
-    }
+    records.anchors.reserve(anchors);
     for (std::uint32_t i = 0; i < anchors; ++i) {
         std::string address;
         int page = 0;
-        if (!in.text(records != nullptr ? &address : nullptr) || !in.i32(page) || page < 0) {
+        if (!in.text(address) || !in.i32(page) || page < 0) {
             return false;
         }
-        if (records != nullptr) {
-            records->anchors.emplace_back(std::move(address), page);
-        }
+        records.anchors.emplace_back(std::move(address), page);
     }
     std::uint32_t images = 0;
     if (!in.count(images, 16)) {
         return false;
     }
-    if (records != nullptr) {
-        records->images.reserve(images);
-    }
+    records.images.reserve(images);
     for (std::uint32_t i = 0; i < images; ++i) {
         long long key = 0;
         long long position = 0;
         if (!in.i64(key) || !in.i64(position)) {
             return false;
         }
-        if (records != nullptr) {
-            records->images.emplace_back(key, position);
-        }
+        records.images.emplace_back(key, position);
     }
-    return in.text(records != nullptr ? &records->readProblem : nullptr);
+    return in.text(records.readProblem) && in.atEnd();
 }
 
 // A pass's anchor records: a later block's record of an address replaces an
@@ -649,70 +589,76 @@ BookLayoutCacheService::BookLayoutCacheService(BookModel* model, const std::stri
 {
 }
 
+BookLayoutCacheService::~BookLayoutCacheService() { closeFile(); }
+
+void BookLayoutCacheService::closeFile()
+{
+    if (file >= 0) {
+        ::close(file);
+        file = -1;
+    }
+    partStarts.clear();
+    partChecksums.clear();
+}
+
 bool BookLayoutCacheService::check(const std::string& key)
 {
-    blockStarts.clear();
+    closeFile();
     if (key.empty()) {
         return false;
     }
-    bytes.clear();
-    {
-        std::FILE* in = std::fopen(path.c_str(), "rb");
-        if (in == nullptr) {
-            return false;
-        }
-        struct stat info;
-        bool read = false;
-        if (::fstat(fileno(in), &info) == 0 && S_ISREG(info.st_mode) &&
-            static_cast<std::uint64_t>(info.st_size) <= MaxFileSize) {
-            bytes.resize(static_cast<std::size_t>(info.st_size));
-            read = std::fread(&bytes[0], 1, bytes.size(), in) == bytes.size();
-        }
-        std::fclose(in);
-        if (!read) {
-            log("layout not read");
-            return false;
-        }
-    }
-    if (bytes.size() < HeaderSize || std::memcmp(bytes.data(), Magic, sizeof Magic) != 0 ||
-        uint32At(bytes, 4) != FormatVersion) {
-        log("layout of another format");
+    file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
         return false;
     }
-    const std::uint64_t keyLength = uint32At(bytes, 8);
-    const std::uint64_t bodyLength = uint32At(bytes, 12);
-    if (HeaderSize + keyLength + bodyLength != bytes.size() ||
-        checksum(bytes.data() + HeaderSize, bytes.size() - HeaderSize) != uint32At(bytes, 16)) {
-        log("layout damaged");
+    const auto fail = [this](const char* reason) {
+        log(reason);
+        closeFile();
         return false;
+    };
+    struct stat info;
+    if (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<std::uint64_t>(info.st_size) > MaxFileSize) {
+        return fail("layout not read");
     }
-    if (keyLength != key.size() || std::memcmp(bytes.data() + HeaderSize, key.data(), key.size()) != 0) {
-        log("layout made for another reading area, font or book file");
-        return false;
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    char header[HeaderSize];
+    if (size < HeaderSize || FileUtil::readAt(file, header, HeaderSize, 0) != HeaderSize ||
+        std::memcmp(header, Magic, sizeof Magic) != 0 || uint32At(header + 4) != FormatVersion) {
+        return fail("layout of another format");
     }
-
-    bodyStart = HeaderSize + static_cast<std::size_t>(keyLength);
-    Reader in(bytes.data() + bodyStart, static_cast<std::size_t>(bodyLength));
-    std::uint32_t blockCount = 0;
-    if (!in.u32(blockCount) || blockCount != static_cast<std::uint32_t>(model->getBlockCount())) {
-        log("layout of another book");
-        return false;
+    const std::uint64_t keyLength = uint32At(header + 8);
+    const std::uint64_t blockCount = uint32At(header + 12);
+    const std::uint64_t headLength = keyLength + IndexEntrySize * blockCount;
+    if (HeaderSize + headLength > size) {
+        return fail("layout damaged");
     }
-    std::vector<std::size_t> starts;
-    starts.reserve(blockCount + 1);
-    for (std::uint32_t block = 0; block < blockCount; ++block) {
-        starts.push_back(in.offset());
-        if (!readBlock(in, static_cast<int>(block), nullptr)) {
-            log("layout damaged in block " + std::to_string(block));
-            return false;
-        }
+    std::string head(static_cast<std::size_t>(headLength), '\0');
+    if (FileUtil::readAt(file, &head[0], head.size(), HeaderSize) != head.size() ||
+        checksum(head.data(), head.size()) != uint32At(header + 16)) {
+        return fail("layout damaged");
     }
-    if (!in.atEnd()) {
-        log("layout damaged at its end");
-        return false;
+    if (keyLength != key.size() || std::memcmp(head.data(), key.data(), key.size()) != 0) {
+        return fail("layout made for another reading area, font or book file");
     }
-    starts.push_back(in.offset());
-    blockStarts = std::move(starts);
+    if (blockCount != static_cast<std::uint64_t>(model->getBlockCount())) {
+        return fail("layout of another book");
+    }
+    // Where each part starts; together they end where the file ends, so a
+    // file cut short or grown is found here. A part's own damage is found
+    // when it is read.
+    std::uint64_t start = HeaderSize + headLength;
+    partStarts.reserve(static_cast<std::size_t>(blockCount) + 1);
+    partChecksums.reserve(static_cast<std::size_t>(blockCount));
+    for (const char* entry = head.data() + keyLength; entry < head.data() + head.size(); entry += IndexEntrySize) {
+        partStarts.push_back(start);
+        partChecksums.push_back(uint32At(entry + 4));
+        start += uint32At(entry);
+    }
+    partStarts.push_back(start);
+    if (start != size) {
+        return fail("layout damaged");
+    }
     filled = 0;
     return true;
 }
@@ -726,41 +672,57 @@ void BookLayoutCacheService::encodeBlock(BookModel& model, int block, BlockRecor
     }
 }
 
-void BookLayoutCacheService::fill(int first, int last, std::vector<BlockRecords>& records)
+bool BookLayoutCacheService::fill(int first, int last, std::vector<BlockRecords>& records)
 {
-    const int checked = static_cast<int>(blockStarts.size()) - 1;
-    last = std::min({last, checked - 1, static_cast<int>(records.size()) - 1});
-    for (int block = std::max(first, 0); block <= last; ++block) {
-        const auto begin = blockStarts[static_cast<std::size_t>(block)];
-        Reader in(bytes.data() + bodyStart + begin, blockStarts[static_cast<std::size_t>(block) + 1] - begin);
-        StagedBlock staged;
-        // Checked whole by check(): it reads the same way again.
-        readBlock(in, block, &staged);
-        std::lock_guard<std::mutex> lock(model->getTableLock());
+    const int checked = static_cast<int>(partStarts.size()) - 1;
+    if (first > last) {
+        return true;
+    }
+    if (first < 0 || last >= checked || static_cast<std::size_t>(last) >= records.size()) {
+        return false;
+    }
+    std::vector<StagedBlock> staged(static_cast<std::size_t>(last - first + 1));
+    std::string part;
+    for (int block = first; block <= last; ++block) {
+        const auto index = static_cast<std::size_t>(block);
+        part.resize(static_cast<std::size_t>(partStarts[index + 1] - partStarts[index]));
+        Reader in(part.data(), part.size());
+        if (FileUtil::readAt(file, &part[0], part.size(), partStarts[index]) != part.size() ||
+            checksum(part.data(), part.size()) != partChecksums[index] ||
+            !readBlock(in, block, staged[static_cast<std::size_t>(block - first)])) {
+            log("layout damaged in block " + std::to_string(block));
+            return false;
+        }
+    }
+    // All at once: the reader's page queries take the lock too.
+    std::lock_guard<std::mutex> lock(model->getTableLock());
+    for (int block = first; block <= last; ++block) {
+        StagedBlock& own = staged[static_cast<std::size_t>(block - first)];
         BookModel::PageMap& pages = (*model->getBlockPageIndexMap())[block];
         pages.clear();
-        for (const auto& [page, start] : staged.pages) {
+        for (const auto& [page, start] : own.pages) {
             pages.emplace_hint(pages.end(), page, start);
         }
         std::unique_ptr<TextStyle>& style = (*model->getPageStyleMap())[block];
         if (!style) {
             style = std::make_unique<TextStyle>();
         }
-        assignStyle(*style, staged.style);
-        (*model->getHyperlinkIdAddressMap())[block] = std::move(staged.links);
-        (*model->getBlockIndexImagePathMap())[block] = std::move(staged.imagePaths);
+        assignStyle(*style, own.style);
+        (*model->getHyperlinkIdAddressMap())[block] = std::move(own.links);
+        (*model->getBlockIndexImagePathMap())[block] = std::move(own.imagePaths);
         // As a pass does: an original size already known stays.
-        (*model->getBlockIndexImageOriSizeMap())[block].insert(staged.originalSizes.begin(),
-                                                               staged.originalSizes.end());
+        (*model->getBlockIndexImageOriSizeMap())[block].insert(own.originalSizes.begin(), own.originalSizes.end());
         std::map<int, ReaderImageSizeHY>& displayed = (*model->getBlockIndexImageThumbnailSizeMap())[block];
-        for (const auto& [image, size] : staged.displaySizes) {
+        for (const auto& [image, size] : own.displaySizes) {
             displayed[image] = size;
         }
-        records[static_cast<std::size_t>(block)] = std::move(staged.records);
-        if (++filled == checked) {
-            log("layout loaded");
-        }
+        records[static_cast<std::size_t>(block)] = std::move(own.records);
     }
+    filled += last - first + 1;
+    if (filled == checked) {
+        log("layout loaded");
+    }
+    return true;
 }
 
 void BookLayoutCacheService::recordForward(BookModel& model, int first, int last,
@@ -789,41 +751,62 @@ bool BookLayoutCacheService::save(const std::string& key, const std::vector<Bloc
         return false;
     }
     const std::string temporary = path + ".tmp";
-    LayoutFile file(temporary);
-    if (!file.opened()) {
+    LayoutFile out(temporary);
+    if (!out.opened()) {
         log("layout not saved : " + std::string(std::strerror(errno)));
         return false;
     }
     const auto fail = [&](const std::string& reason) {
         log("layout not saved : " + reason);
-        file.close();
+        out.close();
         std::remove(temporary.c_str());
         return false;
     };
-    // The key, then the body, through one buffer.
-    Writer parts;
-    parts.bytes.reserve(2 * LayoutFile::Piece);
-    parts.bytes.assign(key);
-    parts.count(static_cast<std::size_t>(blockCount));
+    // The parts go out through one small buffer behind the key and the
+    // index, which are written last with the header, once every part's
+    // length and checksum is known: a fresh page of memory costs more than a
+    // write.
+    Writer head;
+    head.bytes.reserve(key.size() + IndexEntrySize * static_cast<std::size_t>(blockCount));
+    head.bytes.assign(key);
+    const std::uint64_t bodyStart = HeaderSize + key.size() + IndexEntrySize * static_cast<std::uint64_t>(blockCount);
+    std::uint64_t written = 0;
+    std::string buffer;
+    buffer.reserve(2 * WritePiece);
+    Writer made;
     for (int block = 0; block < blockCount; ++block) {
         const BlockRecords& own = records[static_cast<std::size_t>(block)];
-        if (!own.layout.empty()) {
-            parts.bytes += own.layout;
-        } else {
+        const std::string* part = &own.layout;
+        if (part->empty()) {
+            made.bytes.clear();
             std::lock_guard<std::mutex> lock(model->getTableLock());
-            if (!writeBlock(parts, model, block, own)) {
+            if (!writeBlock(made, model, block, own)) {
                 return fail("block " + std::to_string(block) + " has no pages or style");
             }
+            part = &made.bytes;
         }
-        if (HeaderSize + file.written() + parts.bytes.size() > MaxFileSize) {
+        head.count(part->size());
+        head.u32(checksum(part->data(), part->size()));
+        if (bodyStart + written + buffer.size() + part->size() > MaxFileSize) {
             remove();
             return fail("too large");
         }
-        if (!file.drain(parts.bytes, false)) {
-            return fail(std::strerror(errno));
+        buffer += *part;
+        if (buffer.size() >= WritePiece) {
+            if (!out.write(buffer, bodyStart + written)) {
+                return fail(std::strerror(errno));
+            }
+            written += buffer.size();
+            buffer.clear();
         }
     }
-    if (!file.drain(parts.bytes, true) || !file.finish(static_cast<std::uint32_t>(key.size())) ||
+    Writer header;
+    header.bytes.append(Magic, sizeof Magic);
+    header.u32(FormatVersion);
+    header.count(key.size());
+    header.count(static_cast<std::size_t>(blockCount));
+    header.u32(checksum(head.bytes.data(), head.bytes.size()));
+    if (!out.write(buffer, bodyStart + written) || !out.write(header.bytes + head.bytes, 0) || !out.close() ||
         std::rename(temporary.c_str(), path.c_str()) != 0) {
         return fail(std::strerror(errno));
     }

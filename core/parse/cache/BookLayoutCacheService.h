@@ -25,15 +25,21 @@ struct ReadAreaConfig;
 // loads them, exactly as its two passes would have filled them.
 //
 // File, little-endian: a 20-byte header ("LMLY", format version, key length,
-// body length, CRC-32 of key and body), then the key and the body. The key holds
-// everything that changes pages: the reading area, the platform, the book
-// file, its content files, the line-breaking rules, the host font's widths
-// and the parse cache file the block data addresses come from. A file with
-// another key is stale. The file is outside input: it loads only when its
-// sizes, checksum, key and every count and index in it hold (each block's
-// page count is the number of pages it lists); otherwise the
-// model is left untouched and the book is paginated as without it. The whole
-// file is checked before any block is filled in.
+// block count, CRC-32 of the key and the index), the key, the index (per
+// block: the length of its part and the part's CRC-32), then each block's
+// part in block order. The key holds everything that changes pages: the
+// reading area, the platform, the book file, its content files, the
+// line-breaking rules, the host font's widths and the parse cache file the
+// block data addresses come from. A file with another key is stale.
+//
+// An open reads the header, the key and the index, then only the parts it
+// needs for the reader's page, and the others after that page is shown:
+// before the first page it reads a few bytes per block, not the book's
+// pages. The file is
+// outside input: a part reaches the model only when its length, checksum
+// and every count and index in it hold (each block's page count is the
+// number of pages it lists); a part that does not hold is refused with the
+// model's tables of its block untouched, and the caller paginates instead.
 //
 // One object serves one load or save on one thread.
 class BookLayoutCacheService {
@@ -56,8 +62,9 @@ public:
         bool paragraphsMade = false;
     };
 
-    static constexpr std::uint32_t FormatVersion = 1;
+    static constexpr std::uint32_t FormatVersion = 2;
     static constexpr std::size_t HeaderSize = 20;
+    static constexpr std::size_t IndexEntrySize = 8;
     // Far beyond a real book's layout; larger files are neither written nor read.
     static constexpr std::uint64_t MaxFileSize = 64ULL * 1024 * 1024;
 
@@ -73,19 +80,23 @@ public:
 
     // model: the book's model, every block prepared (BookModel::prepareBlock).
     BookLayoutCacheService(BookModel* model, const std::string& cacheFilePath);
+    ~BookLayoutCacheService();
     BookLayoutCacheService(const BookLayoutCacheService&) = delete;
     BookLayoutCacheService& operator=(const BookLayoutCacheService&) = delete;
 
-    // Reads the file and checks every byte of it: sizes, checksum, key, and
-    // each block's counts and indices. Nothing reaches the model. False when
-    // the file is not sound or not made for key.
+    // Opens the file and checks its header, key and index, and that its
+    // parts end where the file ends. Nothing reaches the model. False when
+    // the file is not sound or not made for key. The file stays open for
+    // fill until the object goes: a save meanwhile replaces it by a rename.
     bool check(const std::string& key);
-    // After a successful check: fills blocks first to last into the model's
-    // per-block tables (pages, page styles, hyperlinks, images) and hands
-    // back their records (records holds one entry per block). Apart from the
-    // check, so that the reader's page can be reported before the rest of
-    // the book is filled in.
-    void fill(int first, int last, std::vector<BlockRecords>& records);
+    // After a successful check: reads and checks the parts of the blocks
+    // first to last, fills them into the model's per-block tables (pages,
+    // page styles, hyperlinks, images) and hands back their records (records
+    // holds one entry per block). False, with nothing changed, when a part
+    // does not hold.
+    bool fill(int first, int last, std::vector<BlockRecords>& records);
+    // The blocks filled since the check.
+    int filledBlocks() const { return filled; }
     // The passes' anchor maps and image lists from the records, as a run from
     // startBlock fills them: forward from the start block, backward from the
     // block before it down to block 0. Apart from load, so that the reader's
@@ -109,15 +120,16 @@ public:
     bool remove();
 
 private:
+    void closeFile();
     void log(const std::string& message) const;
 
     BookModel* model;
     AppLogger* logger;
     std::string path;
-    // The checked file, where its body starts, and where each block's
-    // records start in the body (one more entry: the end).
-    std::string bytes;
-    std::size_t bodyStart = 0;
-    std::vector<std::size_t> blockStarts;
+    // The checked file, where each block's part starts in it (one more
+    // entry: the end) and each part's checksum.
+    int file = -1;
+    std::vector<std::uint64_t> partStarts;
+    std::vector<std::uint32_t> partChecksums;
     int filled = 0;
 };

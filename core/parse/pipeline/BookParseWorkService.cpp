@@ -74,6 +74,8 @@ BookParseWorkService::BookParseWorkService(Book* book, bool firstOpen, long long
 {
 }
 
+BookParseWorkService::~BookParseWorkService() = default;
+
 int BookParseWorkService::defaultParseThreads()
 {
     const int threads = defaultThreads.load();
@@ -203,7 +205,8 @@ int BookParseWorkService::loadCache(int startBlock)
         initData(startBlock);
         return ParseResult::Success;
     }
-    BookDataCacheService cache(book, client->getBookParseResultCachePath(), dataFilePaths());
+    dataCache = std::make_unique<BookDataCacheService>(book, client->getBookParseResultCachePath(), dataFilePaths());
+    BookDataCacheService& cache = *dataCache;
     const long long info = cache.cacheInfo();
     const int state = BookDataCacheService::getState(info);
     if (debug) {
@@ -224,16 +227,29 @@ int BookParseWorkService::loadCache(int startBlock)
             return ParseResult::BlockFailed;
         }
     }
+    // Checked first: with a layout, each block's tables are made as its
+    // part is filled in.
+    if (!isSaveData) {
+        layoutLoaded = loadLayout();
+    }
     initData(startBlock);
-    if (load && !cache.loadCache()) {
+    if (load && !cache.loadTables()) {
         logger->print(tag, "cache not loaded, parsing afresh");
+        layoutLoaded = false;
+        layout.reset();
         if (!startAfresh(cache)) {
             return ParseResult::BlockFailed;
         }
         initData(startBlock);
+        load = false;
     }
-    if (!isSaveData) {
-        layoutLoaded = loadLayout();
+    // With a layout, the paragraphs are filled in block by block with its
+    // pages; the passes go through every block.
+    if (!load || !layoutLoaded) {
+        if (load) {
+            cache.loadParagraphs(0, model->getBlockCount() - 1);
+        }
+        dataCache.reset();
     }
     return ParseResult::Success;
 }
@@ -278,38 +294,24 @@ void BookParseWorkService::initData(int startBlock)
             const bool second = segmented() ? n >= segmentStarts[1] : n < startBlock;
             (*model->getBlockIndexDataFileMap())[n] = second ? pathB : pathA;
         }
-        model->prepareBlock(n);
+        if (!layoutLoaded) {
+            model->prepareBlock(n);
+        }
     }
 }
 
 int BookParseWorkService::startParse(int startBlock)
 {
-    if (layoutLoaded) {
-        // The host is told what a parse from this block would tell it.
-        if (startBlock != 0) {
-            client->setAsynchronous(true);
-        }
-        reportFromLayout(startBlock);
-        noteLayoutReadProblems(startBlock);
-        // After the first page, a pool thread reads the table of contents
-        // while this one fills the tables. The styles wait for the next run
-        // that parses a block: this one parses none.
-        ParseThreadPool::Group aside;
-        // Waited for as this branch ends, also when filling the tables throws.
-        struct WaitAside {
-            ParseThreadPool::Group& group;
-            ~WaitAside() { group.wait(); }
-        } waitAside{aside};
-        if (firstOpen && handler) {
-            runAside(aside, [this] { handler->readCatalogs(); }, catalogFailure);
-        }
-        BookLayoutCacheService::rebuildPasses(*model, startBlock, blockRecords);
-    } else {
+    // The host is told what a parse from this block would tell it.
+    if (startBlock != 0) {
+        client->setAsynchronous(true);
+    }
+    if (layoutLoaded && !reportFromLayout(startBlock)) {
+        dropLayout(startBlock);
+    }
+    if (!layoutLoaded) {
         if (handler) {
             handler->prepareStyles(model);
-        }
-        if (startBlock != 0) {
-            client->setAsynchronous(true);
         }
         const int code = startBlock != 0 ? startThread(startBlock)
                          : segmented()   ? startSegments()
@@ -370,6 +372,8 @@ BookParseWorkService::Parameter BookParseWorkService::makeParameter(bool forward
     parameter.budget = budget;
     parameter.spent = &spent;
     parameter.records = &blockRecords;
+    // A run that fell back from its layout has shown the reader's page already.
+    parameter.reported = partReported;
     return parameter;
 }
 
@@ -1179,7 +1183,7 @@ bool BookParseWorkService::loadLayout()
     return false;
 }
 
-void BookParseWorkService::reportFromLayout(int startBlock)
+bool BookParseWorkService::reportFromLayout(int startBlock)
 {
     Parameter p;
     p.debug = debug;
@@ -1188,19 +1192,83 @@ void BookParseWorkService::reportFromLayout(int startBlock)
     p.model = model;
     p.logger = logger;
     const int last = model->getBlockCount() - 1;
-    int filled = startBlock - 1;
-    while (filled < last && !partReported && !isCancelled()) {
-        ++filled;
-        layout->fill(filled, filled, blockRecords);
-        int pageBlock = filled;
+    int block = startBlock;
+    for (; block <= last && !partReported && !isCancelled(); ++block) {
+        if (!fillFromLayout(block, block)) {
+            return false;
+        }
+        int pageBlock = block;
         int page = -1;
         if (checkArrivedCurrentPosition(pageBlock, page, p) >= 0) {
+            logger->print(tag, "page found after filling " + std::to_string(layout->filledBlocks()) + " of " +
+                                   std::to_string(last + 1) + " blocks from the layout");
             client->finishPart(new PageIndexHandle(pageBlock, page));
             partReported = true;
         }
     }
-    layout->fill(filled + 1, last, blockRecords);
-    layout->fill(0, startBlock - 1, blockRecords);
+    if (isCancelled()) {
+        return true;
+    }
+    // After the first page, a pool thread reads the table of contents
+    // while this one fills the tables. The styles wait for the next run
+    // that parses a block: this one parses none.
+    ParseThreadPool::Group aside;
+    // Waited for as this function ends, also when filling the tables throws.
+    struct WaitAside {
+        ParseThreadPool::Group& group;
+        ~WaitAside() { group.wait(); }
+    } waitAside{aside};
+    if (firstOpen && handler) {
+        runAside(aside, [this] { handler->readCatalogs(); }, catalogFailure);
+    }
+    // The rest in batches: each takes the table lock the reader's page
+    // queries wait for once, not once per block.
+    constexpr int Batch = 64;
+    const auto fillBatches = [this](int first, int end) {
+        for (int from = first; from < end && !isCancelled(); from += Batch) {
+            if (!fillFromLayout(from, std::min(from + Batch, end) - 1)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (!fillBatches(block, last + 1) || !fillBatches(0, startBlock)) {
+        return false;
+    }
+    if (isCancelled()) {
+        return true;
+    }
+    dataCache.reset();
+    noteLayoutReadProblems(startBlock);
+    BookLayoutCacheService::rebuildPasses(*model, startBlock, blockRecords);
+    return true;
+}
+
+bool BookParseWorkService::fillFromLayout(int first, int last)
+{
+    {
+        std::lock_guard<std::mutex> lock(model->getTableLock());
+        for (int block = first; block <= last; ++block) {
+            model->prepareBlock(block);
+        }
+    }
+    if (dataCache) {
+        dataCache->loadParagraphs(first, last);
+    }
+    return layout->fill(first, last, blockRecords);
+}
+
+void BookParseWorkService::dropLayout(int startBlock)
+{
+    logger->print(tag, "saved layout not used, paginating");
+    layoutLoaded = false;
+    layout.reset();
+    if (dataCache) {
+        dataCache->loadParagraphs(0, model->getBlockCount() - 1);
+        dataCache.reset();
+    }
+    // What the layout filled in is made again as the passes go.
+    initData(startBlock);
 }
 
 void BookParseWorkService::noteLayoutReadProblems(int startBlock)
@@ -1253,3 +1321,4 @@ void BookParseWorkService::saveCache()
         logger->print(tag, "parse cache not saved");
     }
 }
+

@@ -170,6 +170,7 @@ public:
     // the information text stay the caller's; information may be null.
     BookParseWorkService(Book* book, bool firstOpen, long long position, ClientService* client,
                          PlatformType platformType, std::string* information, bool debug);
+    ~BookParseWorkService();
     BookParseWorkService(const BookParseWorkService&) = delete;
     BookParseWorkService& operator=(const BookParseWorkService&) = delete;
 
@@ -199,8 +200,9 @@ public:
 
 private:
     // Decides whether this run writes block data, removing stale files first
-    // when it does, and prepares the per-block tables. 0, or 402 when old
-    // block data cannot be removed.
+    // when it does, checks the saved layout when it does not, and prepares
+    // the per-block tables (with a layout, each block's as its part is filled
+    // in). 0, or 402 when old block data cannot be removed.
     int loadCache(int startBlock);
     // False, with the cause in the information text, when the content files
     // together are larger than the run's budget.
@@ -320,12 +322,19 @@ private:
     void makePageIndex();
     // The layout of this run's reading area, font and book, or an empty key.
     std::string makeLayoutKey();
-    // Checks the saved layout whole; false when there is none to trust.
+    // Checks the saved layout's head; false when there is none to trust.
     bool loadLayout();
     // Fills the pages from the checked layout, from the start block on until
     // the reader's page is found and reported as the forward pass would
-    // report it, then the rest of the book.
-    void reportFromLayout(int startBlock);
+    // report it, then the rest of the book, and rebuilds what the passes
+    // would have listed. False as soon as a block's part does not hold.
+    bool reportFromLayout(int startBlock);
+    // The blocks' tables made, their paragraphs from the parse cache and
+    // pages from the layout.
+    bool fillFromLayout(int first, int last);
+    // After a layout part that did not hold: the run paginates as without
+    // a layout, the blocks' tables made afresh.
+    void dropLayout(int startBlock);
     // The information text the passes would have left: the read problems
     // the layout kept, in each pass's order.
     void noteLayoutReadProblems(int startBlock);
@@ -365,6 +374,9 @@ private:
     std::exception_ptr catalogFailure;
     bool layoutLoaded = false;
     std::unique_ptr<BookLayoutCacheService> layout;
+    // The parse cache whose paragraph tables wait for the layout's blocks;
+    // null when the model has them all.
+    std::unique_ptr<BookDataCacheService> dataCache;
     // The key a layout load was checked against: the parse cache file it
     // stamps is not written again in such a run, so the save uses it too.
     std::string checkedLayoutKey;

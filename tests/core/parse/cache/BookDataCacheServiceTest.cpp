@@ -288,6 +288,38 @@ TEST_F(BookDataCacheServiceTest, SavedCacheLoadsIntoAFreshModel)
     EXPECT_EQ(*model()->getBlockAddressTable(), addresses);
 }
 
+TEST_F(BookDataCacheServiceTest, TablesLoadFirstAndEachBlocksParagraphsWhenAsked)
+{
+    // As an open with a saved layout loads them: the block tables of every
+    // block into a model that has made no entries yet, then the paragraphs
+    // of the reader's block, then the others in any order, each once.
+    BookModel* saved = threeBlockModel();
+    const auto addresses = *saved->getBlockAddressTable();
+    const auto lengths = *saved->getBlockDataLengthTable();
+    const auto files = *saved->getBlockIndexDataFileMap();
+    const auto paragraphs = *saved->getAddressTable();
+    ASSERT_TRUE(service()->saveToCache());
+    writeDataFiles(500, 120);
+
+    freshModel(3);
+    BookModel* m = model();
+    auto cache = service();
+    ASSERT_EQ(BookDataCacheService::getState(cache->cacheInfo()), BookDataCacheService::CacheFile);
+    ASSERT_TRUE(cache->loadTables());
+    EXPECT_EQ(*m->getBlockAddressTable(), addresses);
+    EXPECT_EQ(*m->getBlockDataLengthTable(), lengths);
+    EXPECT_EQ(*m->getBlockIndexDataFileMap(), files);
+    EXPECT_EQ(m->getBlockIndexImageOriSizeMap()->at(0).at(0).width, 640);
+    EXPECT_TRUE(m->getAddressTable()->empty());
+
+    cache->loadParagraphs(2, 2);
+    ASSERT_EQ(m->getAddressTable()->size(), 1u);
+    EXPECT_EQ(m->getAddressTable()->at(2), paragraphs.at(2));
+    cache->loadParagraphs(0, 2);
+    cache->loadParagraphs(2, 2);
+    EXPECT_EQ(*m->getAddressTable(), paragraphs);
+}
+
 TEST_F(BookDataCacheServiceTest, LoadKeepsEntriesAlreadyInTheModel)
 {
     saveThreeBlockCache();

@@ -122,17 +122,65 @@ void putUint32(std::string& bytes, std::size_t offset, std::uint32_t value)
     }
 }
 
-// Changes the file and gives it a checksum that fits again: only the content
-// can tell it is wrong.
-void mendAfter(const std::string& path, const std::function<void(std::string&, std::size_t body)>& change)
+std::uint32_t checksum(const std::string& bytes)
 {
-    std::string bytes = TempDir::read(path);
-    change(bytes, 20 + uint32At(bytes, 8));
-    const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data() + 20),
-                            static_cast<uInt>(bytes.size() - 20));
-    putUint32(bytes, 16, static_cast<std::uint32_t>(crc));
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    return static_cast<std::uint32_t>(
+        crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
 }
+
+// The saved layout in its pieces: the header, the key and each block's part.
+struct LayoutParts {
+    std::string header;
+    std::string key;
+    std::vector<std::string> parts;
+};
+
+LayoutParts readLayout(const std::string& path)
+{
+    const std::string bytes = TempDir::read(path);
+    LayoutParts layout;
+    layout.header = bytes.substr(0, 20);
+    layout.key = bytes.substr(20, uint32At(bytes, 8));
+    const std::uint32_t blocks = uint32At(bytes, 12);
+    std::size_t index = 20 + layout.key.size();
+    std::size_t part = index + 8 * std::size_t{blocks};
+    for (std::uint32_t block = 0; block < blocks; ++block, index += 8) {
+        layout.parts.push_back(bytes.substr(part, uint32At(bytes, index)));
+        part += layout.parts.back().size();
+    }
+    return layout;
+}
+
+// Writes the pieces back with an index and checksums that fit them: only
+// the content can tell a change is wrong.
+void writeLayout(const std::string& path, const LayoutParts& layout)
+{
+    std::string head = layout.key;
+    for (const std::string& part : layout.parts) {
+        head += std::string(8, '\0');
+        putUint32(head, head.size() - 8, static_cast<std::uint32_t>(part.size()));
+        putUint32(head, head.size() - 4, checksum(part));
+    }
+    std::string header = layout.header;
+    putUint32(header, 8, static_cast<std::uint32_t>(layout.key.size()));
+    putUint32(header, 16, checksum(head));
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << header << head;
+    for (const std::string& part : layout.parts) {
+        out << part;
+    }
+}
+
+void mendLayout(const std::string& path, const std::function<void(LayoutParts&)>& change)
+{
+    LayoutParts layout = readLayout(path);
+    change(layout);
+    writeLayout(path, layout);
+}
+
+// The first page's start in a block's part: its page count, then per page
+// its number, block, paragraph and element.
+constexpr std::size_t FirstPageBlock = 8;
 
 } // namespace
 
@@ -157,12 +205,22 @@ TEST(BookParseWorkLayoutTest, ASecondOpenLoadsTheLayoutAndTellsTheHostWhatAParse
 
         book->reopen();
         freshClient(*book);
+        // The blocks whose paragraphs the parse cache has filled in when the page is reported.
+        std::vector<int> withParagraphs;
+        book->client->onFinishPart = [&book, &withParagraphs] {
+            BookModel* model = book->model();
+            std::lock_guard<std::mutex> lock(model->getTableLock());
+            for (const auto& [block, paragraphs] : *model->getAddressTable()) {
+                if (!paragraphs.empty()) {
+                    withParagraphs.push_back(block);
+                }
+            }
+        };
         const int styleCalls = book->handler.styleCalls;
         capture.log().clear();
         ASSERT_EQ(book->run(start, true), ParseResult::Success) << name << ": " << book->information;
         EXPECT_EQ(book->handler.styleCalls, styleCalls) << name << ": no block is parsed, no style is needed";
         EXPECT_EQ(firstDifference(reference, seen(*book)), "") << name;
-        EXPECT_TRUE(loadedLayout(capture)) << name;
         // The page was reported once the blocks from the start block to the
         // page's were filled in, the rest came after.
         const int startBlock = start / Position::IndexBase < Blocks ? static_cast<int>(start / Position::IndexBase) : 0;
@@ -170,7 +228,19 @@ TEST(BookParseWorkLayoutTest, ASecondOpenLoadsTheLayoutAndTellsTheHostWhatAParse
         ASSERT_FALSE(filled.empty()) << name;
         EXPECT_EQ(filled.front(), startBlock) << name;
         EXPECT_EQ(filled.back() - filled.front() + 1, static_cast<int>(filled.size())) << name;
-        EXPECT_LE(filled.back(), book->client->fake.finishPartCalls()[0].handle.blockIndex + 1) << name;
+        const int pageBlock = book->client->fake.finishPartCalls()[0].handle.blockIndex;
+        EXPECT_LE(filled.back(), pageBlock + 1) << name;
+        // Only the blocks from the start block to the page's were read from
+        // the layout and the parse cache before the page was reported.
+        std::vector<int> readBlocks;
+        for (int block = startBlock; block <= pageBlock; ++block) {
+            readBlocks.push_back(block);
+        }
+        EXPECT_EQ(withParagraphs, readBlocks) << name;
+        EXPECT_EQ(capture.log().count("page found after filling " + std::to_string(readBlocks.size()) + " of " +
+                                      std::to_string(Blocks) + " blocks from the layout"),
+                  1u) << name;
+        EXPECT_TRUE(loadedLayout(capture)) << name;
         EXPECT_EQ(book->handler.calls, 3) << name << ": the table of contents is built on every first open";
         EXPECT_EQ(fs::last_write_time(book->dataPath("a_")), data) << name;
         EXPECT_EQ(fs::last_write_time(book->cachePath()), cache) << name;
@@ -235,32 +305,36 @@ TEST(BookParseWorkLayoutTest, ADamagedOrStaleLayoutIsIgnoredAndReplaced)
         {"a flipped byte", [&](PipelineBook& b) { edit(b, [](std::string& s) { s[s.size() - 9] ^= 0x10; }); }, true},
         {"bytes appended", [&](PipelineBook& b) { edit(b, [](std::string& s) { s += "xy"; }); }, true},
         {"another magic", [&](PipelineBook& b) { edit(b, [](std::string& s) { s[0] = 'X'; }); }, true},
-        {"another format version", [&](PipelineBook& b) { edit(b, [](std::string& s) { putUint32(s, 4, 2); }); },
+        {"another format version", [&](PipelineBook& b) { edit(b, [](std::string& s) { putUint32(s, 4, BookLayoutCacheService::FormatVersion + 1); }); },
          true},
         {"a key that is not this open's, checksum mended",
-         [](PipelineBook& b) { mendAfter(layoutPath(b), [](std::string& s, std::size_t) { s[24] ^= 1; }); }, true},
+         [](PipelineBook& b) { mendLayout(layoutPath(b), [](LayoutParts& l) { l.key[4] ^= 1; }); }, true},
         {"a page start in another block, checksum mended",
          [](PipelineBook& b) {
-             mendAfter(layoutPath(b), [](std::string& s, std::size_t body) { putUint32(s, body + 12, 9); });
+             mendLayout(layoutPath(b), [](LayoutParts& l) { putUint32(l.parts[0], FirstPageBlock, 9); });
          },
          true},
-        {"a count beyond the file, checksum mended",
+        {"a count beyond the part, checksum mended",
          [](PipelineBook& b) {
-             mendAfter(layoutPath(b), [](std::string& s, std::size_t body) { putUint32(s, body + 4, 0x7fffffff); });
+             mendLayout(layoutPath(b), [](LayoutParts& l) { putUint32(l.parts[0], 0, 0x7fffffff); });
          },
          true},
+        {"bytes appended to a part, checksum mended",
+         [](PipelineBook& b) { mendLayout(layoutPath(b), [](LayoutParts& l) { l.parts[0] += "xy"; }); }, true},
         {"every block's page count 0 with its pages still listed, checksum mended",
          [](PipelineBook& b) {
-             mendAfter(layoutPath(b), [](std::string& s, std::size_t body) {
+             mendLayout(layoutPath(b), [](LayoutParts& l) {
                  // A count entry: page INT_MAX, the count, then paragraph and element 0.
                  const std::string countPage("\xff\xff\xff\x7f", 4);
                  int counts = 0;
-                 for (std::size_t at = s.find(countPage, body); at != std::string::npos;
-                      at = s.find(countPage, at + 16)) {
-                     ASSERT_GT(uint32At(s, at + 4), 0u);
-                     ASSERT_EQ(s.compare(at + 8, 8, std::string(8, '\0')), 0);
-                     putUint32(s, at + 4, 0);
-                     ++counts;
+                 for (std::string& part : l.parts) {
+                     for (std::size_t at = part.find(countPage); at != std::string::npos;
+                          at = part.find(countPage, at + 16)) {
+                         ASSERT_GT(uint32At(part, at + 4), 0u);
+                         ASSERT_EQ(part.compare(at + 8, 8, std::string(8, '\0')), 0);
+                         putUint32(part, at + 4, 0);
+                         ++counts;
+                     }
                  }
                  EXPECT_EQ(counts, Blocks);
              });
@@ -268,9 +342,12 @@ TEST(BookParseWorkLayoutTest, ADamagedOrStaleLayoutIsIgnoredAndReplaced)
          true},
         {"another block count, checksum mended",
          [](PipelineBook& b) {
-             mendAfter(layoutPath(b), [](std::string& s, std::size_t body) { putUint32(s, body, Blocks + 1); });
+             mendLayout(layoutPath(b), [](LayoutParts& l) { l.parts.push_back(l.parts.back()); });
          },
          true},
+        {"a block's part cut short", [](PipelineBook& b) {
+             mendLayout(layoutPath(b), [](LayoutParts& l) { l.parts[3].resize(l.parts[3].size() - 4); });
+         }, true},
         {"a parse cache written since", [](PipelineBook& b) { age(b.cachePath()); }, true},
         {"a folder in its place",
          [](PipelineBook& b) {
@@ -301,6 +378,55 @@ TEST(BookParseWorkLayoutTest, ADamagedOrStaleLayoutIsIgnoredAndReplaced)
         capture.log().clear();
         ASSERT_EQ(book->run(0, true), ParseResult::Success) << c.name;
         EXPECT_TRUE(loadedLayout(capture)) << c.name << ": the layout saved afresh serves";
+        EXPECT_EQ(firstDifference(reference, seen(*book)), "") << c.name;
+    }
+}
+
+TEST(BookParseWorkLayoutTest, DamageInABlockReadAfterTheStartBlockIsFoundBeforeUseAndTheBookPaginatedAgain)
+{
+    // The open starts in block 5. A damaged part of the start block is found
+    // before the reader's page; one after it or before the start block is
+    // read after the page was reported from the layout, and found before it
+    // reaches the model: the run paginates the book as without a layout and
+    // reports no second page.
+    struct Case {
+        const char* name;
+        int damaged;
+        bool pageFromLayout;
+    };
+    const Case cases[] = {
+        {"the start block", 5, false},
+        {"the block after it", 6, true},
+        {"the last block", Blocks - 1, true},
+        {"a block before the start block", 2, true},
+    };
+    const long long start = positionOf(5, 0, 0);
+    ScopedCapturingLogger capture;
+    for (const Case& c : cases) {
+        const auto book = makeBook();
+        const std::vector<std::string> reference = firstOpenOf(*book, start);
+        ASSERT_EQ(book->run(positionOf(8, 0, 0), true), ParseResult::Success) << c.name;
+        mendLayout(layoutPath(*book), [&c](LayoutParts& l) {
+            std::string& part = l.parts[static_cast<std::size_t>(c.damaged)];
+            ASSERT_GT(uint32At(part, 0), 0u) << "the part lists a page";
+            putUint32(part, FirstPageBlock, static_cast<std::uint32_t>(c.damaged + 1));
+        });
+        book->reopen();
+        freshClient(*book);
+        capture.log().clear();
+        ASSERT_EQ(book->run(start, true), ParseResult::Success) << c.name << ": " << book->information;
+        EXPECT_EQ(capture.log().count("layout damaged in block " + std::to_string(c.damaged)), 1u) << c.name;
+        EXPECT_EQ(capture.log().count("page found after filling 1 of"), c.pageFromLayout ? 1u : 0u) << c.name;
+        EXPECT_FALSE(loadedLayout(capture)) << c.name;
+        // One page reported, and the model as a first open leaves it.
+        EXPECT_EQ(firstDifference(reference, seen(*book)), "") << c.name;
+
+        // The layout the run saved serves the next open.
+        fs::remove_all(book->prefix);
+        book->reopen();
+        freshClient(*book);
+        ASSERT_EQ(book->run(start, true), ParseResult::Success) << c.name;
+        EXPECT_TRUE(loadedLayout(capture)) << c.name;
         EXPECT_EQ(firstDifference(reference, seen(*book)), "") << c.name;
     }
 }
