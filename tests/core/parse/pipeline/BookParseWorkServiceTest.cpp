@@ -877,7 +877,8 @@ TEST(BookParseWorkServiceTest, ThreadsWaitingInThePoolParseBesideBlockZeroAndIts
     ASSERT_GE(ParseThreadPool::shared().waiting(), 4);
     EXPECT_EQ(book.run(0, true), ParseResult::BlockFailed);
     EXPECT_EQ(book.information, "measuring failed");
-    EXPECT_TRUE(book.client->fake.finishPartCalls().empty());
+    // Block 0's first page shows before the failure further on in the block.
+    EXPECT_LE(book.client->fake.finishPartCalls().size(), 1u);
     EXPECT_TRUE(book.client->fake.finishAllCalls().empty());
     EXPECT_EQ(book.handler.calls, 0);
     EXPECT_FALSE(fs::exists(book.cachePath()));
