@@ -211,9 +211,7 @@ TextModel::~TextModel()
 
 long long TextModel::beginBlock(int blockIndex)
 {
-    if (bytesPublished > 0) {
-        withdrawPublished();
-    }
+    withdrawPublished(blockIndex);
     this->blockIndex = blockIndex;
     // The block's entry is made before its pass and never removed.
     const auto paragraphs = addressTable->find(blockIndex);
@@ -485,16 +483,22 @@ bool TextModel::appendUnwritten()
     return true;
 }
 
-void TextModel::withdrawPublished()
+void TextModel::withdrawPublished(int nextBlock)
 {
+    if (writtenTable == nullptr) {
+        return;
+    }
     const std::unique_lock<std::mutex> lock = lockTables();
-    if (blockEntry != nullptr) {
-        blockEntry->clear();
-    }
-    if (writtenTable != nullptr) {
+    if (bytesPublished > 0) {
+        if (blockEntry != nullptr) {
+            blockEntry->clear();
+        }
         writtenTable->erase(blockIndex);
+        bytesPublished = 0;
     }
-    bytesPublished = 0;
+    // Also what an earlier run left of a block it did not finish: the data
+    // files were written anew since.
+    writtenTable->erase(nextBlock);
 }
 
 void TextModel::record(BlockTable& table, long long value)

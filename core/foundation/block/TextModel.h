@@ -97,9 +97,10 @@ private:
     void publishParagraphs(bool blockDone);
     // Appends the block's bytes not appended yet; false (the encoder failed) when they are not all in.
     bool appendUnwritten();
-    // A block begun again after part of it was published: the queries forget
-    // that part, whose bytes stay in the file unnamed.
-    void withdrawPublished();
+    // Before nextBlock begins: when the current block was published in part
+    // (it is begun again) the queries forget that part, whose bytes stay in
+    // the file unnamed; nextBlock has nothing written yet either.
+    void withdrawPublished(int nextBlock);
     // Sets the block's entry in table, when it has one.
     void record(BlockTable& table, long long value);
     // tableLock held, or nothing when there is none.
