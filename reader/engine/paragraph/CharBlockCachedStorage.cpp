@@ -30,17 +30,25 @@ BlockData* CharBlockCachedStorage::loadData(int block)
         return loadBlockData(block);
     }
     BlockData* data = found->second.data.get();
-    // Looked at again once per preparation, so that one page is laid out
-    // from one reading while the parse goes on writing.
-    if (data->partial && found->second.used != use->generation && readableBytes(block) != data->size) {
-        // The parse has written more (or all) of it; the part read stays
-        // for what points into it until the next preparation.
+    if (data->partial && isOutgrown(block, *data, found->second.used)) {
+        // The part read stays for what points into it until the next
+        // preparation.
         outgrown.push_back(std::move(found->second.data));
         blocks.erase(found);
         return loadBlockData(block);
     }
     found->second.used = use->generation;
     return data;
+}
+
+bool CharBlockCachedStorage::isOutgrown(int block, const BlockData& part, std::uint64_t used) const
+{
+    bool partial = false;
+    const qint64 readable = readableBytes(block, &partial);
+    // While the parse goes on writing, one preparation keeps the part it
+    // read, so that a page is laid out from one reading; the finished block
+    // is read at once.
+    return readable != part.size && (used != use->generation || !partial);
 }
 
 qint64 CharBlockCachedStorage::readableBytes(int block, bool* partial) const

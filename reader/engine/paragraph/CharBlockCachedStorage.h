@@ -17,8 +17,8 @@ struct ReadingCacheUse;
 // last used it, kept until the paragraph cache lets the least recently used go
 // (a block is read again when needed). A block the parse is still writing is
 // read as far as it is written, and read again in a later preparation once
-// the parse has written more of it. Not locked: one book's loads are
-// serialised by the facade.
+// the parse has written more of it, or as soon as it is finished. Not locked:
+// one book's loads are serialised by the facade.
 class CharBlockCachedStorage {
 public:
     // The largest block the encoder ever writes.
@@ -56,6 +56,9 @@ private:
     // the file, or a read that falls short. A block without data reads as the
     // shared empty block, also not cached.
     BlockData* loadBlockData(int block);
+    // Whether the parse has written more of the block than its part read,
+    // last used in preparation used, that is to be read now.
+    bool isOutgrown(int block, const BlockData& part, std::uint64_t used) const;
 
     struct Kept {
         std::unique_ptr<BlockData> data;

@@ -106,7 +106,7 @@ TEST_F(ParagraphLoadingTest, NestedKindsGiveControlStyleAndWordsAndDecodingGoesO
     EXPECT_EQ(word(p, 7)->style, outerStyle);
 }
 
-TEST_F(ParagraphLoadingTest, ABlockStillWrittenIsReadAsFarAsWrittenAndReadAgainInTheNextPreparation)
+TEST_F(ParagraphLoadingTest, ABlockStillWrittenIsReadAsFarAsWrittenAgainInTheNextPreparationAndWholeOnceDone)
 {
     std::filesystem::remove(data.dataFile);
     data.lengths[0] = 0;
@@ -136,10 +136,10 @@ TEST_F(ParagraphLoadingTest, ABlockStillWrittenIsReadAsFarAsWrittenAndReadAgainI
     EXPECT_EQ(shape(load(1)), "c51 c d e f ");
     EXPECT_EQ(shape(load(2)), "c51 g h ");
 
+    // The finished block is read at once, also by a reader between pages.
     model->addText({"ij"});
     ASSERT_TRUE(model->flush());
     EXPECT_EQ(data.written.count(0), 0u) << "a finished block has its length instead";
-    handler.beginPreparation();
     EXPECT_EQ(shape(load(2)), "c51 g h i j ");
     EXPECT_EQ(shape(load(0)), "c51 a b ");
     // The finished record is the parts appended one after the other.
