@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 namespace {
@@ -186,13 +187,15 @@ struct TextModel::StyleEntries {
 };
 
 TextModel::TextModel(BlockTable* blockAddressTable, BlockTable* blockLengthTable, ParagraphTable* addressTable,
-                     const std::string& dataFileName, std::string* memoryData, std::mutex* tableLock)
+                     const std::string& dataFileName, std::string* memoryData, std::mutex* tableLock,
+                     BlockTable* writtenTable)
     // Not value-initialised: every byte is written before it is read.
     : buffer(new char[InitialBufferSize]),
       blockAddressTable(blockAddressTable),
       blockLengthTable(blockLengthTable),
       addressTable(addressTable),
       tableLock(tableLock),
+      writtenTable(writtenTable),
       cachedMemory(memoryData != nullptr ? new CachedMemory(dataFileName, *memoryData)
                                          : new CachedMemory(dataFileName)),
       dataFileName(dataFileName),
@@ -208,11 +211,13 @@ TextModel::~TextModel()
 
 long long TextModel::beginBlock(int blockIndex)
 {
+    withdrawPublished(blockIndex);
     this->blockIndex = blockIndex;
     // The block's entry is made before its pass and never removed.
     const auto paragraphs = addressTable->find(blockIndex);
     blockEntry = paragraphs != addressTable->end() ? &paragraphs->second : nullptr;
     blockParagraphs.clear();
+    paragraphsPublished = 0;
     const long long address = cachedMemory->totalDataIndex();
     if (!failed) {
         record(*blockAddressTable, address);
@@ -426,14 +431,14 @@ long long TextModel::addAttribute(unsigned int id, unsigned int value)
 
 bool TextModel::flush()
 {
-    publishParagraphs();
-    if (failed) {
+    {
+        const std::unique_lock<std::mutex> lock = lockTables();
+        publishParagraphs(true);
+    }
+    if (!appendUnwritten()) {
         return false;
     }
-    if (!cachedMemory->flush(buffer.get(), bufferLength)) {
-        fail("block " + NumService::intToString(blockIndex) + " could not be written to " + dataFileName);
-        return false;
-    }
+    bytesPublished = 0;
     auto address = blockAddressTable->find(blockIndex);
     if (address == blockAddressTable->end()) {
         return true;
@@ -446,7 +451,54 @@ bool TextModel::flush()
         logger->print(Tag, " TextModel::flush strAddress :  " + NumService::longlongToString(address->second));
     }
     record(*blockLengthTable, length);
+    if (writtenTable != nullptr) {
+        const std::unique_lock<std::mutex> lock = lockTables();
+        writtenTable->erase(blockIndex);
+    }
     return true;
+}
+
+bool TextModel::publishWritten()
+{
+    if (!canPublish() || !appendUnwritten()) {
+        return false;
+    }
+    // The paragraphs with the bytes that hold them, in one step.
+    const std::unique_lock<std::mutex> lock = lockTables();
+    publishParagraphs(false);
+    (*writtenTable)[blockIndex] = bytesPublished;
+    return true;
+}
+
+bool TextModel::appendUnwritten()
+{
+    if (failed) {
+        return false;
+    }
+    if (!cachedMemory->flush(buffer.get() + bytesPublished, bufferLength - bytesPublished)) {
+        fail("block " + NumService::intToString(blockIndex) + " could not be written to " + dataFileName);
+        return false;
+    }
+    bytesPublished = bufferLength;
+    return true;
+}
+
+void TextModel::withdrawPublished(int nextBlock)
+{
+    if (writtenTable == nullptr) {
+        return;
+    }
+    const std::unique_lock<std::mutex> lock = lockTables();
+    if (bytesPublished > 0) {
+        if (blockEntry != nullptr) {
+            blockEntry->clear();
+        }
+        writtenTable->erase(blockIndex);
+        bytesPublished = 0;
+    }
+    // Also what an earlier run left of a block it did not finish: the data
+    // files were written anew since.
+    writtenTable->erase(nextBlock);
 }
 
 void TextModel::record(BlockTable& table, long long value)
@@ -463,22 +515,26 @@ std::unique_lock<std::mutex> TextModel::lockTables()
     return tableLock != nullptr ? std::unique_lock<std::mutex>(*tableLock) : std::unique_lock<std::mutex>();
 }
 
-void TextModel::publishParagraphs()
+void TextModel::publishParagraphs(bool blockDone)
 {
-    if (blockEntry == nullptr || blockParagraphs.empty()) {
-        return;
-    }
-    const std::unique_lock<std::mutex> lock = lockTables();
-    if (blockEntry->empty()) {
-        std::swap(*blockEntry, blockParagraphs);
-    } else {
-        // A block encoded again, or one the table had from a cache: the
-        // first start of an index still wins.
-        for (const auto& [paragraph, offset] : blockParagraphs) {
-            blockEntry->append(paragraph, offset);
+    if (blockEntry != nullptr && blockParagraphs.size() > paragraphsPublished) {
+        if (blockDone && paragraphsPublished == 0 && blockEntry->empty()) {
+            std::swap(*blockEntry, blockParagraphs);
+        } else {
+            // A block encoded again, one the table had from a cache, or the
+            // rest of one published in part: the first start of an index
+            // still wins.
+            const auto from = std::next(blockParagraphs.begin(), static_cast<std::ptrdiff_t>(paragraphsPublished));
+            for (auto entry = from; entry != blockParagraphs.end(); ++entry) {
+                blockEntry->append(entry->first, entry->second);
+            }
         }
     }
-    blockParagraphs.clear();
+    paragraphsPublished = blockParagraphs.size();
+    if (blockDone) {
+        blockParagraphs.clear();
+        paragraphsPublished = 0;
+    }
 }
 
 bool TextModel::refuse(long long bytes)

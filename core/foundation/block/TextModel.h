@@ -45,13 +45,15 @@ public:
     // only written through, never added (the pipeline creates them). With
     // memoryData, blocks are appended to it instead of the data file, whose
     // name then only names it in messages. A block's paragraphs reach
-    // addressTable whole when the block is flushed; they, the block's address
-    // (at beginBlock) and its length (once flushed) are written under
-    // tableLock when there is one: queries read the tables while later
-    // blocks are encoded.
+    // addressTable whole when the block is flushed (or as far as published,
+    // see publishWritten); they, the block's address (at beginBlock) and its
+    // length (once flushed) are written under tableLock when there is one:
+    // queries read the tables while later blocks are encoded. writtenTable
+    // (null: the encoder publishes nothing early) receives the bytes of an
+    // unfinished block already in the file.
     TextModel(BlockTable* blockAddressTable, BlockTable* blockLengthTable, ParagraphTable* addressTable,
               const std::string& dataFileName, std::string* memoryData = nullptr,
-              std::mutex* tableLock = nullptr);
+              std::mutex* tableLock = nullptr, BlockTable* writtenTable = nullptr);
     virtual ~TextModel();
     TextModel(const TextModel&) = delete;
     TextModel& operator=(const TextModel&) = delete;
@@ -77,14 +79,28 @@ public:
     // Appends the block to the data file and records its length and its
     // paragraphs; false when the encoder has failed.
     bool flush();
+    // Appends what the unfinished block holds so far to the data file and
+    // records its paragraphs so far and its bytes in the file in the written
+    // table, so that its first pages can be read before the block is done.
+    // The record stays one run of bytes: flush appends only the rest. False
+    // when the encoder has failed or has no written table.
+    bool publishWritten();
+    bool canPublish() const { return writtenTable != nullptr && !failed; }
 
     bool isFailed() const { return failed; }
     // A short cause for the run's information text; empty while not failed.
     const std::string& getFailureText() const { return failureText; }
 
 private:
-    // Hands the block's paragraphs to its entry in addressTable.
-    void publishParagraphs();
+    // Hands the block's paragraphs not handed yet to its entry in
+    // addressTable; the last time for the block when blockDone. tableLock held.
+    void publishParagraphs(bool blockDone);
+    // Appends the block's bytes not appended yet; false (the encoder failed) when they are not all in.
+    bool appendUnwritten();
+    // Before nextBlock begins: when the current block was published in part
+    // (it is begun again) the queries forget that part, whose bytes stay in
+    // the file unnamed; nextBlock has nothing written yet either.
+    void withdrawPublished(int nextBlock);
     // Sets the block's entry in table, when it has one.
     void record(BlockTable& table, long long value);
     // tableLock held, or nothing when there is none.
@@ -122,6 +138,10 @@ private:
     // block is flushed.
     ParagraphAddresses* blockEntry = nullptr;
     ParagraphAddresses blockParagraphs;
+    BlockTable* writtenTable;
+    // Bytes of the current block in the file, and its paragraphs in its entry.
+    long long bytesPublished = 0;
+    std::size_t paragraphsPublished = 0;
     std::unique_ptr<CachedMemory> cachedMemory;
     std::string dataFileName;
     AppLogger* logger;

@@ -26,7 +26,8 @@ class TextStyle;
 // Locking: the registry has one process-wide lock. Each model has a table lock
 // (getTableLock) guarding what a parse run changes while queries read: the page
 // maps, both address maps with their handles, the page-number map and table,
-// and the catalog list with its tree.
+// the catalog list with its tree, and the block-data lengths, paragraph
+// offsets and written-so-far table of blocks while they are encoded.
 // Hold it for one record or one query, never call out of the core under it, and
 // never take the registry lock while holding it. Everything else is either
 // prepared per block before the parse threads start or written by one thread.
@@ -113,6 +114,10 @@ public:
     std::map<int, long long>* getBlockAddressTable() { return &blockAddressTable; }
     // block -> byte length of its data
     std::map<int, long long>* getBlockDataLengthTable() { return &blockDataLengthTable; }
+    // block -> bytes of its data already in its data file while the block is
+    // still being encoded (the reader's first page shows from them); no entry
+    // once its length is recorded (table lock)
+    std::map<int, long long>* getBlockDataWrittenTable() { return &blockDataWrittenTable; }
     // block -> (paragraph -> byte offset inside the block's data)
     std::map<int, ParagraphAddresses>* getAddressTable() { return &addressTable; }
 
@@ -173,6 +178,7 @@ private:
     std::map<int, std::string> blockIndexDataFileMap;
     std::map<int, long long> blockAddressTable;
     std::map<int, long long> blockDataLengthTable;
+    std::map<int, long long> blockDataWrittenTable;
     std::map<int, ParagraphAddresses> addressTable;
 
     std::map<int, PageMap> blockPageIndexMap;

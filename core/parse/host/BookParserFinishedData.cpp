@@ -294,6 +294,11 @@ long long BookParserFinishedData::getBlockDataSize(int block)
     return read(0LL, [block](BookModel& m) { return valueOr(findIn(*m.getBlockDataLengthTable(), block), 0LL); });
 }
 
+long long BookParserFinishedData::getBlockDataWritten(int block)
+{
+    return read(0LL, [block](BookModel& m) { return valueOr(findIn(*m.getBlockDataWrittenTable(), block), 0LL); });
+}
+
 int BookParserFinishedData::getParagraphCountInBlock(int block)
 {
     return read(0, [block](BookModel& m) {

@@ -51,6 +51,10 @@ public:
     std::string getDataFileNameByIndex(int block);
     long long getBlockAddress(int block);
     long long getBlockDataSize(int block);
+    // Bytes of the block already in its data file while the parse is still
+    // encoding it (its first pages can be read from them); 0 when none or
+    // once its length is recorded.
+    long long getBlockDataWritten(int block);
     int getParagraphCountInBlock(int block);
     // -1 when absent.
     long long getParagraphAddress(int block, long paragraph);

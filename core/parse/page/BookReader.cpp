@@ -77,8 +77,12 @@ void BookReader::init(std::map<int, long long>* blockAddressTable, std::map<int,
     zipFileService = std::make_unique<BookZipFileService>(book);
     imageService = std::make_unique<ImageService>(bookModel, readAreaConfig);
     if (isSaveData) {
+        // Only blocks going to the data file under the model's own tables can
+        // be read before they are done.
+        const bool publishes = memoryData == nullptr && blockLengthTable == bookModel->getBlockDataLengthTable();
         textModel = std::make_unique<TextModel>(blockAddressTable, blockLengthTable, bookModel->getAddressTable(),
-                                                dataFileName, memoryData, &bookModel->getTableLock());
+                                                dataFileName, memoryData, &bookModel->getTableLock(),
+                                                publishes ? bookModel->getBlockDataWrittenTable() : nullptr);
         if (debug) {
             logger->print(Tag, "this->textModel is new !!!");
         }
@@ -111,8 +115,7 @@ bool BookReader::setBlockIndex(int block)
     imageIndex = 0;
     hyperlinkIndex = 0;
     paragraphOpen = false;
-    textBuffer.clear();
-    measuredPieces = 0;
+    clearTextBuffer();
     blockAddresses.clear();
     blockHandles.clear();
     if (!blocksBegun.insert(block).second) {
@@ -343,6 +346,7 @@ void BookReader::addData(const std::string& text)
 {
     if (!text.empty()) {
         textBuffer.push_back(text);
+        bufferedBytes += text.size();
     }
 }
 
@@ -357,6 +361,13 @@ void BookReader::measure(std::size_t first)
         return;
     }
     requireParagraph();
+    // Where the text starts in the buffer, for a page the paginator starts
+    // meanwhile (publishWritten).
+    measuringFrom = 0;
+    for (std::size_t i = 0; i < first; ++i) {
+        measuringFrom += textBuffer[i].size();
+    }
+    measuring = true;
     if (first + 1 == textBuffer.size()) {
         pageService->addData(textBuffer.back());
     } else {
@@ -366,6 +377,7 @@ void BookReader::measure(std::size_t first)
         }
         pageService->addData(joinedText);
     }
+    measuring = false;
     measuredPieces = textBuffer.size();
 }
 
@@ -377,11 +389,78 @@ void BookReader::writeTextBuffer()
     // Text the paginator has not seen yet is measured first, so the block data
     // never holds characters the page starts do not count.
     measure(measuredPieces);
-    if (textModel) {
-        textModel->addText(textBuffer);
-    }
+    encodeText(bufferedBytes);
+    clearTextBuffer();
+}
+
+void BookReader::clearTextBuffer()
+{
     textBuffer.clear();
     measuredPieces = 0;
+    bufferedBytes = 0;
+    encodedBytes = 0;
+}
+
+void BookReader::encodeText(std::size_t end)
+{
+    if (!textModel || end <= encodedBytes) {
+        return;
+    }
+    if (encodedBytes == 0 && end == bufferedBytes) {
+        textModel->addText(textBuffer);
+    } else {
+        std::vector<std::string> part(1);
+        std::size_t at = 0;
+        for (const std::string& piece : textBuffer) {
+            const std::size_t from = std::max(at, encodedBytes);
+            const std::size_t to = std::min(at + piece.size(), end);
+            if (from < to) {
+                part[0].append(piece, from - at, to - from);
+            }
+            at += piece.size();
+        }
+        textModel->addText(part);
+    }
+    encodedBytes = end;
+}
+
+std::size_t BookReader::textSeenByPaginator() const
+{
+    std::size_t end = 0;
+    if (!measuring) {
+        for (std::size_t i = 0; i < measuredPieces; ++i) {
+            end += textBuffer[i].size();
+        }
+        return end;
+    }
+    // A few characters more than counted: a row break may pull marks after
+    // them onto the page's last row. They are the buffer's next characters
+    // either way; ends stay on character boundaries.
+    constexpr std::size_t MarkBytes = 16;
+    end = std::min(bufferedBytes, measuringFrom + pageService->getTextCounted() + MarkBytes);
+    std::size_t at = 0;
+    for (const std::string& piece : textBuffer) {
+        while (end > at && end < at + piece.size() && (static_cast<unsigned char>(piece[end - at]) & 0xC0) == 0x80) {
+            ++end;
+        }
+        at += piece.size();
+    }
+    return end;
+}
+
+bool BookReader::publishWritten()
+{
+    if (!textModel) {
+        // The pass writes no block data: the blocks are in their files whole.
+        return true;
+    }
+    if (!textModel->canPublish()) {
+        return false;
+    }
+    // The text the paginator has seen goes in now, as its own text entries;
+    // the characters and their count stay the same.
+    encodeText(textSeenByPaginator());
+    return textModel->publishWritten();
 }
 
 // ---- images ----

@@ -85,6 +85,13 @@ public:
     // pass saves it. A block read from no file makes no page at all. False
     // when the encoder has failed (the run must fail, see getFailureText).
     bool flush(bool fromFile = true);
+    // Makes what the current block holds so far, the text the paginator has
+    // seen included, readable from the data file before the block is done
+    // (TextModel::publishWritten); the paginator is not called, so a page
+    // start may call it. True too when the pass writes no block data (the
+    // blocks are in their files already); false when the data goes to memory
+    // or the encoder failed.
+    bool publishWritten();
     // The encoder failed or a block had no page map; the run must not succeed.
     bool isFailed() const;
     // A short cause for the run's information text; empty while not failed.
@@ -196,6 +203,12 @@ private:
     // Writes the buffered text into the block data (when saved), measuring
     // first what the paginator has not seen, and empties the buffer.
     void writeTextBuffer();
+    void clearTextBuffer();
+    // Hands the buffered text before byte end (of the pieces joined) not
+    // handed yet to the encoder.
+    void encodeText(std::size_t end);
+    // Where the buffered text the paginator has seen (or is counting) ends.
+    std::size_t textSeenByPaginator() const;
     // The paginator dropped the block's empty last page: the pass's anchors on
     // it name the block's last page instead.
     void moveAnchorsToLastPage();
@@ -227,8 +240,14 @@ private:
     std::unique_ptr<BookZipFileService> zipFileService;
     std::unique_ptr<ImageService> imageService;
     std::vector<std::string> textBuffer;
-    // Pieces of textBuffer the paginator has already received.
+    // Pieces of textBuffer the paginator has received; bytes of them all, and
+    // those already in the block data.
     std::size_t measuredPieces = 0;
+    std::size_t bufferedBytes = 0;
+    std::size_t encodedBytes = 0;
+    // While the paginator is given text: where it starts in the buffer.
+    bool measuring = false;
+    std::size_t measuringFrom = 0;
     // The buffer joined for the paginator; kept to reuse its memory.
     std::string joinedText;
     // Original size per image entry path, so an image used again in the pass is

@@ -232,6 +232,9 @@ void PageService::pageBreakAt(int paragraph, int element)
         trace("page break, page " + std::to_string(pageIndex) + " starts at paragraph " + std::to_string(paragraph) +
               " element " + std::to_string(element));
     }
+    if (pageStarted) {
+        pageStarted(pageIndex);
+    }
 }
 
 int PageService::newRow(int rowHeight)
@@ -648,6 +651,7 @@ void PageService::addData(const std::string& text)
     }
     restoreAtParagraphStart = false;
     restoreAtParagraphEnd = false;
+    textCounted = position;
     placePendingImages(Placement::InRow);
     // A row that holds no text yet begins with this text and keeps its first
     // character; one that does may pass the whole text on to the next row.
@@ -664,6 +668,7 @@ void PageService::addData(const std::string& text)
             do {
                 ++position;
                 ++elementIndex;
+                textCounted = position;
                 lineFeed();
             } while (position < n && isLineEnd(data[position]));
             rowStart = position;
@@ -699,6 +704,7 @@ void PageService::addData(const std::string& text)
                   std::to_string(width) + " left " + std::to_string(currentOverplusWidth));
         }
         if (currentOverplusWidth < 0) {
+            textCounted = position;
             position = breakRow(currentText, position);
             rowStart = position;
             rowStartElement = elementIndex;

@@ -10,9 +10,12 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class AppLogger;
@@ -99,6 +102,14 @@ public:
     void addImage(const ReaderImageSizeHY* size);
     // Reserves a block of that height (table rows, gaps); returns the height left.
     int addHeight(int height, const std::string* text);
+
+    // Called with the page's index each time a new page of the block has its
+    // start recorded (not when a start is moved), on the paginator's thread
+    // and inside its call: it must not call the paginator.
+    void onPageStart(std::function<void(int page)> watcher) { pageStarted = std::move(watcher); }
+    // Inside addData (a page-start watcher): the bytes of its text counted so
+    // far; a row break may still pull a mark or two after them onto the row.
+    std::size_t getTextCounted() const { return static_cast<std::size_t>(textCounted); }
 
     // Accounts for the row that begins now; 0 stands for the font size.
     // Returns the height the row takes, line space included.
@@ -265,6 +276,8 @@ private:
     int elementIndex = 0;
     int pageIndex = 0;
     BookModel::PageMap* pageMap = nullptr;
+    std::function<void(int page)> pageStarted;
+    int textCounted = 0;
     std::mutex* tableLock = nullptr;
     // The block reached the last page its page map can name; later pages go on
     // filling that page.

@@ -838,6 +838,9 @@ void BookParseWorkService::runPass(Parameter& p)
                           p.localService.get(), &pageService, p.debug, p.blockAddresses, p.blockLengths,
                           p.dataBuffer);
         XHTMLParser parser(&reader, logged);
+        if (p.reports) {
+            pageService.onPageStart([&p, &reader](int page) { followPageStart(page, p, reader); });
+        }
 
         const int step = p.forward ? 1 : -1;
         const int last = p.forward && p.lastBlock >= 0 ? std::min(p.lastBlock, blockCount - 1) : blockCount - 1;
@@ -887,6 +890,38 @@ void BookParseWorkService::reportWhenFound(int block, Parameter& p)
     }
     p.client->finishPart(new PageIndexHandle(pageBlock, page));
     p.reported = true;
+}
+
+void BookParseWorkService::followPageStart(int page, Parameter& p, BookReader& reader)
+{
+    if (p.reported) {
+        if (p.publishedBlock == p.currentBlock) {
+            // A failure shows again, and fails the block, when it ends.
+            reader.publishWritten();
+        }
+        return;
+    }
+    // The page before this one starts after the position: the page holding
+    // it and the one after it are closed.
+    if (page < 2) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(p.model->getTableLock());
+        const BookModel::PageMap& pages = p.model->getBlockPageIndexMap()->at(p.currentBlock);
+        const auto before = pages.find(page - 1);
+        if (before == pages.end() || before->second.getCurrentNumber() <= p.position) {
+            return;
+        }
+    }
+    // Data kept in memory for now cannot be read: the block's end reports.
+    if (!reader.publishWritten()) {
+        return;
+    }
+    reportWhenFound(p.currentBlock, p);
+    if (p.reported) {
+        p.publishedBlock = p.currentBlock;
+    }
 }
 
 void BookParseWorkService::locateInFollowingBlocks(Parameter& p)

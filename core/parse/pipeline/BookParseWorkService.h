@@ -53,9 +53,9 @@ struct Book;
 // (ParseThreadPool); once a run ends, the pool starts those the book is worth
 // when they wait, for the next book of its size. Each pass has its own
 // paginator, reader, parser and host LocalService. The forward pass reports
-// the reader's page as soon as the block holding the reader's position is
-// paginated, so the host can show it while the rest of the book is still
-// being parsed.
+// the reader's page as soon as it and the page after it are paginated, with
+// the block so far in the data file, so the host can show it while the rest
+// of its block and of the book is still being parsed.
 //
 // A first open that finds the block data of an earlier open (the parse cache)
 // and a layout saved beside it for the same reading area, font and book
@@ -120,6 +120,9 @@ public:
         bool isSaveData = false;
         // Set when the forward pass has reported the reader's page.
         bool reported = false;
+        // The block the reader's page was reported from before the block was
+        // done (-1: none): its later pages are published as they start.
+        int publishedBlock = -1;
         BookModel* model = nullptr;
         ClientService* client = nullptr;
         AppLogger* logger = nullptr;
@@ -306,6 +309,13 @@ private:
     static int checkPosition(int& block, int& page, const Parameter& parameter, const BookModel::PageMap& pages);
     // Reports the reader's page when it is found after block has been paginated.
     static void reportWhenFound(int block, Parameter& parameter);
+    // Page page of the block being parsed has just started. Once the page
+    // holding the reader's position and the page after it are closed, the
+    // block so far is published and that page reported, while the rest of
+    // the block is still parsed: the reading engine looks a little past a
+    // page's end to lay out its last line. Later pages of that block are
+    // published as they start, for the turns that follow.
+    static void followPageStart(int page, Parameter& parameter, BookReader& reader);
     // The first segment's pass, its own blocks done without finding the
     // reader's page, looks on through the later segments' blocks in order as
     // they are done, as one pass would.

@@ -9,4 +9,6 @@ struct BlockData {
     std::int32_t endAddress = 0;  // address + size
     std::unique_ptr<char[]> data;
     std::int32_t size = 0;
+    // Only the part the parse had written of a block it was still encoding.
+    bool partial = false;
 };

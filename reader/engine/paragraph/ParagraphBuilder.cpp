@@ -34,6 +34,7 @@ std::unique_ptr<TextParagraph> ParagraphBuilder::buildTextParagraph(Position* po
     result->paragraphIndex = paragraph;
     result->info.data = data->data.get();
     result->info.blockSize = data->size;
+    result->info.partial = data->partial;
     std::int64_t start = parseFinishData->getParagraphAddress(block, paragraph);
     std::int64_t end = data->size;
     if (paragraph + 1 < parseFinishData->getParagraphCountInBlock(block)) {
@@ -44,8 +45,12 @@ std::unique_ptr<TextParagraph> ParagraphBuilder::buildTextParagraph(Position* po
                            << start << "outside the block of" << data->size << "bytes";
         start = end = 0;
     } else if (end < start || end > data->size) {
-        qDebug().noquote() << "ParagraphBuilder: paragraph" << paragraph << "of block" << block << "ends at" << end
-                           << "outside the block";
+        // In the part of a block still being written, the next paragraph may
+        // already be known beyond the bytes read: this one runs to their end.
+        if (!data->partial) {
+            qDebug().noquote() << "ParagraphBuilder: paragraph" << paragraph << "of block" << block << "ends at"
+                               << end << "outside the block";
+        }
         end = data->size;
     }
     result->info.start = start;

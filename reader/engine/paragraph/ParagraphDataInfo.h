@@ -8,4 +8,6 @@ struct ParagraphDataInfo {
     std::int64_t start = 0;      // first byte of the paragraph
     std::int64_t end = 0;        // one past its last byte
     std::int64_t blockSize = 0;
+    // Read from the part of a block the parse was still writing.
+    bool partial = false;
 };

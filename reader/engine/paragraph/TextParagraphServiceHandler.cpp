@@ -2,6 +2,7 @@
 
 #include "core/foundation/model/Position.h"
 #include "reader/engine/config/ReadingCacheSettings.h"
+#include "reader/engine/paragraph/BlockData.h"
 #include "reader/engine/paragraph/CharBlockCachedStorage.h"
 #include "reader/engine/paragraph/ParagraphBuilder.h"
 #include "reader/engine/paragraph/ParagraphProcessor.h"
@@ -29,13 +30,14 @@ TextParagraphService* TextParagraphServiceHandler::loadTextParagraphService(Posi
     if (inBlock != cache.end()) {
         const auto found = inBlock->second.find(index);
         if (found != inBlock->second.end()) {
-            const auto early = readWithoutData.find({block, index});
-            if (early == readWithoutData.end() || parseFinishData->getBlockDataSize(block) == 0) {
+            const auto early = readEarly.find({block, index});
+            const BlockData* now = early == readEarly.end() ? nullptr : builder->loadBlock(block);
+            if (now == nullptr || now->size == early->second) {
                 TextParagraphService* kept = found->second.get();
                 kept->markUsed();
                 return kept;
             }
-            readWithoutData.erase(early);
+            readEarly.erase(early);
             replaced.push_back(std::move(found->second));
             inBlock->second.erase(found);
         }
@@ -53,8 +55,8 @@ TextParagraphService* TextParagraphServiceHandler::loadTextParagraphService(Posi
                                                           parseFinishData);
     TextParagraphService* result = service.get();
     cache[block][index] = std::move(service);
-    if (paragraph->info.blockSize == 0) {
-        readWithoutData.emplace(block, index);
+    if (paragraph->info.blockSize == 0 || paragraph->info.partial) {
+        readEarly[{block, index}] = paragraph->info.blockSize;
     }
     return result;
 }
@@ -62,8 +64,9 @@ TextParagraphService* TextParagraphServiceHandler::loadTextParagraphService(Posi
 void TextParagraphServiceHandler::clearParagraphCache()
 {
     cache.clear();
-    readWithoutData.clear();
+    readEarly.clear();
     replaced.clear();
+    builder->getStorage()->releaseOutgrown();
 }
 
 std::size_t TextParagraphServiceHandler::memoryBytes() const { return builder->cacheUse()->bytesKept; }
@@ -73,6 +76,7 @@ void TextParagraphServiceHandler::beginPreparation()
     ReadingCacheUse* use = builder->cacheUse();
     ++use->generation;
     replaced.clear();
+    builder->getStorage()->releaseOutgrown();
     if (use->bytesKept <= budget) {
         return;
     }
@@ -116,7 +120,7 @@ void TextParagraphServiceHandler::beginPreparation()
             auto& inBlock = cache[c.block];
             const auto found = inBlock.find(c.paragraph);
             inBlock.erase(found);
-            readWithoutData.erase({c.block, c.paragraph});
+            readEarly.erase({c.block, c.paragraph});
             if (inBlock.empty()) {
                 cache.erase(c.block);
             }

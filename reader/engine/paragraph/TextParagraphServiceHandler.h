@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <map>
 #include <memory>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -26,7 +25,8 @@ public:
     // The paragraph at the position's block and paragraph (the element index is
     // ignored), owned by the handler. Null, and nothing cached, when the block
     // cannot be loaded, so a later request tries again. A paragraph read while
-    // its block had no data yet is read again once the parse has written it.
+    // its block had no data yet, or only part of it, is read again once the
+    // block's bytes are read again with more of it.
     TextParagraphService* loadTextParagraphService(Position* position);
     void clearParagraphCache();
 
@@ -45,9 +45,9 @@ private:
     ParseFinishData* parseFinishData;
     std::size_t budget;
     std::map<int, std::map<int, std::unique_ptr<TextParagraphService>>> cache;
-    // Paragraphs read from a block without data, and those replaced since:
-    // pages shown may still point into the replaced ones until the next
-    // preparation.
-    std::set<std::pair<int, int>> readWithoutData;
+    // Paragraphs read from a block without data or from part of it, with the
+    // bytes of the block they saw, and those replaced since: pages shown may
+    // still point into the replaced ones until the next preparation.
+    std::map<std::pair<int, int>, long long> readEarly;
     std::vector<std::unique_ptr<TextParagraphService>> replaced;
 };

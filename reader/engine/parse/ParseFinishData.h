@@ -40,6 +40,10 @@ public:
     virtual int getParagraphCountInBlock(int block) = 0;
     virtual qint64 getBlockAddress(int block) = 0;
     virtual qint64 getBlockDataSize(int block) = 0;
+    // Bytes of a block the parse is still writing already in its data file
+    // (the block's first pages read from them); 0 when none or once its
+    // size is known.
+    virtual qint64 getBlockDataWritten(int block) = 0;
     // -1 when none.
     virtual qint64 getParagraphAddress(int block, int paragraph) = 0;
     // Null when the link leads nowhere in the book.

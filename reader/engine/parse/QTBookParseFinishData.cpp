@@ -40,6 +40,7 @@ int QTBookParseFinishData::getParagraphCountInBlock(int block) { return data->ge
 qint64 QTBookParseFinishData::getBlockAddress(int block) { return data->getBlockAddress(block); }
 
 qint64 QTBookParseFinishData::getBlockDataSize(int block) { return data->getBlockDataSize(block); }
+qint64 QTBookParseFinishData::getBlockDataWritten(int block) { return data->getBlockDataWritten(block); }
 
 qint64 QTBookParseFinishData::getParagraphAddress(int block, int paragraph)
 {

@@ -27,6 +27,7 @@ public:
     int getParagraphCountInBlock(int block) override;
     qint64 getBlockAddress(int block) override;
     qint64 getBlockDataSize(int block) override;
+    qint64 getBlockDataWritten(int block) override;
     qint64 getParagraphAddress(int block, int paragraph) override;
     std::unique_ptr<PageIndexHandle> getPageIndexByHyperlinkId(int block, int linkId) override;
     std::string getHttpAddressByHyperlinkId(int block, int linkId) override;

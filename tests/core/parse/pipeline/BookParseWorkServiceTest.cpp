@@ -146,7 +146,7 @@ TEST(BookParseWorkServiceTest, AMiddleBlockStartsAForwardAndABackwardThread)
     }
 }
 
-TEST(BookParseWorkServiceTest, TheReadersPageIsReportedOnceTheBlockHoldingThePositionIsPaginated)
+TEST(BookParseWorkServiceTest, TheReadersPageIsReportedBeforeAnyLaterBlockIsPaginated)
 {
     PipelineBook reference(20);
     ASSERT_EQ(reference.run(0, true), ParseResult::Success);
@@ -187,6 +187,131 @@ TEST(BookParseWorkServiceTest, TheReadersPageIsReportedOnceTheBlockHoldingThePos
             EXPECT_FALSE(book.client->pagedAtFinishPart(c.reportedAfter + 1)) << c.name;
         }
         EXPECT_EQ(book.client->fake.asynchronousCalls(), c.twoThreads ? 1 : 0) << c.name;
+    }
+}
+
+namespace {
+
+// What the block data of a large block looked like when the reader's page was
+// reported, and the finished block.
+struct BlockAtReport {
+    long long length = -1;
+    long long written = -1;
+    int pagesKnown = 0;
+    ParagraphAddresses paragraphs;
+    std::string bytes;
+};
+
+BlockAtReport blockNow(PipelineBook& book, int block)
+{
+    BlockAtReport now;
+    long long address = 0;
+    std::string file;
+    {
+        BookModel& model = *book.model();
+        std::lock_guard<std::mutex> lock(model.getTableLock());
+        now.length = model.getBlockDataLengthTable()->at(block);
+        const auto written = model.getBlockDataWrittenTable()->find(block);
+        now.written = written == model.getBlockDataWrittenTable()->end() ? 0 : written->second;
+        now.paragraphs = model.getAddressTable()->at(block);
+        const BookModel::PageMap& pages = model.getBlockPageIndexMap()->at(block);
+        const auto count = pages.find(BookModel::BlockTotalPageCount);
+        now.pagesKnown = count == pages.end() ? 0 : count->second.getBlockIndex();
+        address = model.getBlockAddressTable()->at(block);
+        file = model.getBlockIndexDataFileMap()->at(block);
+    }
+    now.bytes = BlockDataDecoder::readBlock(file, address, now.length > 0 ? now.length : now.written);
+    return now;
+}
+
+// The characters of a block's text entries, however they are split.
+std::string textOf(const std::string& block)
+{
+    std::string text;
+    for (const std::string& entry : BlockDataDecoder::decode(block)) {
+        EXPECT_EQ(entry.rfind("error", 0), std::string::npos) << entry;
+        if (entry.rfind("text \"", 0) == 0) {
+            text += entry.substr(6, entry.size() - 7);
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(BookParseWorkServiceTest, TheReadersPageInALargeBlockIsReportedWhileTheBlockIsStillWritten)
+{
+    // Block 1 holds some twenty pages; a paragraph of it breaks the XML in
+    // the "broken" book, whose block is then read again as HTML.
+    const auto paragraphs = [](int block) { return block == 1 ? 500 : 30; };
+    PipelineBook reference(3, paragraphs);
+    ASSERT_EQ(reference.run(0, true), ParseResult::Success) << reference.information;
+    const int pages = reference.pageCount(1);
+    ASSERT_GT(pages, 12);
+    const BlockAtReport whole = blockNow(reference, 1);
+
+    struct Case {
+        const char* name;
+        long long position;
+        int page;
+        // Reported before the block's end, with the data so far readable.
+        bool early;
+        bool broken;
+    };
+    const Case cases[] = {
+        {"its first page", reference.pageStart(1, 0), 0, true, false},
+        {"inside a middle page", reference.pageStart(1, pages / 2) + 4, pages / 2, true, false},
+        {"the page before its last", reference.pageStart(1, pages - 2), pages - 2, false, false},
+        {"inside its last page", reference.pageStart(1, pages - 1) + 1, pages - 1, false, false},
+        {"its first page, the block read again after an XML error", reference.pageStart(1, 0), 0, true, true},
+    };
+    for (const Case& c : cases) {
+        PipelineBook book(3, paragraphs);
+        if (c.broken) {
+            book.writeChapter(1, paragraphs(1), "<b>unclosed");
+        }
+        BlockAtReport atReport;
+        book.client->onFinishPart = [&] { atReport = blockNow(book, 1); };
+        ASSERT_EQ(book.run(c.position, true), ParseResult::Success) << c.name << book.information;
+        const std::vector<FakeClientService::PartCall> calls = book.client->fake.finishPartCalls();
+        ASSERT_EQ(calls.size(), 1u) << c.name;
+        EXPECT_EQ(calls[0].handle.blockIndex, 1) << c.name;
+        EXPECT_EQ(calls[0].handle.pageIndex, c.page) << c.name;
+
+        const BlockAtReport done = blockNow(book, 1);
+        if (c.early) {
+            EXPECT_EQ(atReport.length, 0) << c.name << ": the block was not finished";
+            EXPECT_GT(atReport.written, 0) << c.name;
+            EXPECT_LE(atReport.pagesKnown, c.page + 3) << c.name;
+            EXPECT_EQ(static_cast<long long>(atReport.bytes.size()), atReport.written) << c.name;
+        } else {
+            EXPECT_GT(atReport.length, 0) << c.name;
+            EXPECT_EQ(atReport.pagesKnown, pages) << c.name;
+        }
+        EXPECT_EQ(done.written, 0) << c.name << ": nothing is left half written";
+        if (!c.broken) {
+            // The part read early is the start of the finished record, with
+            // the same paragraphs where they were known.
+            EXPECT_EQ(done.bytes.substr(0, atReport.bytes.size()), atReport.bytes) << c.name;
+            for (const auto& [paragraph, offset] : atReport.paragraphs) {
+                const long long* final = done.paragraphs.find(paragraph);
+                ASSERT_NE(final, nullptr) << c.name;
+                EXPECT_EQ(*final, offset) << c.name;
+            }
+            EXPECT_EQ(textOf(done.bytes), textOf(whole.bytes)) << c.name;
+            EXPECT_EQ(done.paragraphs.size(), whole.paragraphs.size()) << c.name;
+            EXPECT_EQ(allPageStarts(book), allPageStarts(reference)) << c.name;
+        } else {
+            // Read again from its start: the block begins after the bytes
+            // published of the first reading and decodes whole.
+            EXPECT_GT((*book.model()->getBlockAddressTable())[1],
+                      (*book.model()->getBlockAddressTable())[0] + (*book.model()->getBlockDataLengthTable())[0])
+                << c.name;
+            EXPECT_NE(textOf(done.bytes).find("unclosed"), std::string::npos) << c.name;
+            std::map<long long, long long> counts =
+                BlockDataDecoder::elementCounts(done.bytes, done.paragraphs, [](unsigned int) { return true; });
+            EXPECT_EQ(counts.size(), done.paragraphs.size()) << c.name;
+        }
     }
 }
 
@@ -752,7 +877,8 @@ TEST(BookParseWorkServiceTest, ThreadsWaitingInThePoolParseBesideBlockZeroAndIts
     ASSERT_GE(ParseThreadPool::shared().waiting(), 4);
     EXPECT_EQ(book.run(0, true), ParseResult::BlockFailed);
     EXPECT_EQ(book.information, "measuring failed");
-    EXPECT_TRUE(book.client->fake.finishPartCalls().empty());
+    // Block 0's first page shows before the failure further on in the block.
+    EXPECT_LE(book.client->fake.finishPartCalls().size(), 1u);
     EXPECT_TRUE(book.client->fake.finishAllCalls().empty());
     EXPECT_EQ(book.handler.calls, 0);
     EXPECT_FALSE(fs::exists(book.cachePath()));

@@ -8,6 +8,10 @@
 // The packaging guide's was taken again when rows came to break as the
 // engine's lines do (a word of any alphabet, letters overhanging by one cell
 // at most, a row grown taller moving whole): page starts only.
+// The real books' digests were taken again when the reader's page came to be
+// reported while its block is written: the text written for each page of
+// that block by then ends a text entry, so a run of it spans more entries
+// (the same characters and count); the generated book's stayed.
 // The blocks are digested one by one, so a book parsed over two threads
 // (its blocks in two data files) keeps the digest of one pass.
 #include "core/foundation/model/Book.h"
@@ -186,10 +190,10 @@ TEST(StyleResolutionDigest, RealBooksKeepTheirDigests)
         std::string path;
         std::string digest;
     } books[] = {
-        {Corpus::book("live-manual-en.epub"), "1bf13819dfe16be5"},
-        {Corpus::book("live-manual-de.epub"), "080098183b9194ac"},
+        {Corpus::book("live-manual-en.epub"), "3fe68ebad39cbd63"},
+        {Corpus::book("live-manual-de.epub"), "049f636f6670120f"},
         // A larger book with many sheets, when its package is installed.
-        {"/usr/share/doc/ubuntu-packaging-guide-epub/ubuntu-packaging-guide.epub", "acab19ec0113ac8b"},
+        {"/usr/share/doc/ubuntu-packaging-guide-epub/ubuntu-packaging-guide.epub", "d5c18e5968d028ad"},
     };
     int read = 0;
     for (const auto& book : books) {

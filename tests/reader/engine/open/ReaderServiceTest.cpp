@@ -11,12 +11,16 @@
 #include "reader/engine/api/StressService.h"
 #include "reader/engine/config/ConfigCoreService.h"
 #include "reader/engine/history/BookReadHistoryService.h"
+#include "reader/engine/layout/ElementArea.h"
 #include "reader/engine/layout/Page.h"
+#include "reader/engine/layout/TextLine.h"
+#include "reader/engine/layout/TextPage.h"
 #include "reader/engine/local/ReaderInitService.h"
 #include "reader/engine/open/ReaderClientService.h"
 #include "reader/engine/parse/ParseFinishData.h"
 #include "tests/reader/engine/support/ChapterBook.h"
 #include "tests/reader/engine/support/CorpusBook.h"
+#include "tests/reader/engine/support/LongParagraphBook.h"
 #include "tests/reader/engine/support/PageElements.h"
 #include "tests/reader/engine/support/ReadingWindow.h"
 #include "tests/support/Corpus.h"
@@ -28,10 +32,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -149,6 +155,18 @@ protected:
         return static_cast<int>(seen.size());
     }
 
+    // The shown page's lines: their text and where each one's last area ends
+    // (justification moves it).
+    static std::vector<std::pair<std::string, int>> shownLines(ReaderService& service)
+    {
+        QMutexLocker locker(service.getMutex());
+        std::vector<std::pair<std::string, int>> lines;
+        for (const TextLine* line : service.getAbstractReadService()->getPage()->leftPage->lines) {
+            lines.emplace_back(line->getText(), line->areas.empty() ? -1 : line->areas.back()->xEnd);
+        }
+        return lines;
+    }
+
     TempDir folder;
     MessageCapture log;
     TestDatabase database;
@@ -201,6 +219,55 @@ TEST_F(ReaderServiceTest, OpensPreparesTheFirstPageTurnsThroughAndReopensAtTheSa
     EXPECT_EQ(shownStart(*service), saved);
     EXPECT_EQ(shownPage(*service).blockIndex, lastPage.blockIndex);
     EXPECT_EQ(shownPage(*service).pageIndex, lastPage.pageIndex);
+}
+
+TEST_F(ReaderServiceTest, TheFirstPageIsLaidOutWhileItsChapterIsStillParsedAsTheWholeChapterLaysItOut)
+{
+    struct Case {
+        const char* name;
+        std::string path;
+        long long position;
+    };
+    const Case cases[] = {
+        {"one long paragraph, its start", longParagraphEpub(folder.file("long-start.epub"), 60000), 0},
+        {"one long paragraph, a middle page", longParagraphEpub(folder.file("long-middle.epub"), 60000),
+         Position::makeStaticNumber(0, 0, 30000)},
+        {"a chapter of many paragraphs, a middle page", chapterEpub(folder.file("many.epub"), 1, 300),
+         Position::makeStaticNumber(0, 150, 0)},
+    };
+    for (const Case& c : cases) {
+        ReadingWindow window;
+        auto service = open(window, c.path, "early-" + fs::path(c.path).stem().string());
+        long long lengthAtReport = -1;
+        bool prepared = false;
+        std::vector<std::pair<std::string, int>> early;
+        window.onFinishPart = [&](PageIndexHandle*) {
+            lengthAtReport = service->getAbstractReadService()->getParseFinishData()->getBlockDataSize(0);
+            // The page job lays the page out now, while the parse waits here.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            while (window.preparedPageCount() == 0 && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            prepared = window.preparedPageCount() == 1;
+            early = shownLines(*service);
+        };
+        window.startParse(c.position, true);
+        ASSERT_EQ(window.finishOpening(), ParseResult::Success) << c.name;
+        ASSERT_TRUE(prepared) << c.name;
+        EXPECT_EQ(lengthAtReport, 0) << c.name << ": the chapter was still being written";
+        EXPECT_GT(early.size(), 10u) << c.name;
+
+        // The same page laid out again from the finished chapter.
+        {
+            QMutexLocker locker(service->getMutex());
+            AbstractReadService* facade = service->getAbstractReadService();
+            PageIndexHandle shown = *facade->getPageIndexService()->getPageIndexLeft();
+            facade->handleNextPageIndex(&shown);
+            facade->preparePage();
+        }
+        EXPECT_EQ(shownLines(*service), early) << c.name;
+        EXPECT_LE(shownStart(*service), std::max(c.position, 0LL)) << c.name;
+    }
 }
 
 TEST_F(ReaderServiceTest, AStoredNegativePositionOpensAtTheStart)

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -103,6 +104,50 @@ TEST_F(ParagraphLoadingTest, NestedKindsGiveControlStyleAndWordsAndDecodingGoesO
     EXPECT_EQ(word(p, 6)->style, innerStyle);
     // The inner style ends with its level; the outer one is in force again.
     EXPECT_EQ(word(p, 7)->style, outerStyle);
+}
+
+TEST_F(ParagraphLoadingTest, ABlockStillWrittenIsReadAsFarAsWrittenAgainInTheNextPreparationAndWholeOnceDone)
+{
+    std::filesystem::remove(data.dataFile);
+    data.lengths[0] = 0;
+    std::unique_ptr<TextModel> model = data.model();
+    model->beginBlock(0);
+    const auto paragraph = [&model](long long index, const std::string& text) {
+        model->beginParagraph(index);
+        model->beginTextType(51);
+        model->addText({text});
+    };
+    paragraph(0, "ab");
+    paragraph(1, "cd");
+    ASSERT_TRUE(model->publishWritten());
+    handler.beginPreparation();
+    EXPECT_EQ(shape(load(0)), "c51 a b ");
+    EXPECT_EQ(shape(load(1)), "c51 c d ");
+    EXPECT_EQ(load(2)->getParagraphElementCount(), 0u) << "nothing of it written yet";
+
+    // More of the open paragraph and a new one: the preparation under way
+    // keeps the part it read, so that one page is laid out from one reading.
+    model->addText({"ef"});
+    paragraph(2, "gh");
+    ASSERT_TRUE(model->publishWritten());
+    TextParagraphService* early = load(1);
+    EXPECT_EQ(shape(early), "c51 c d ");
+    handler.beginPreparation();
+    EXPECT_EQ(shape(load(1)), "c51 c d e f ");
+    EXPECT_EQ(shape(load(2)), "c51 g h ");
+
+    // The finished block is read at once, also by a reader between pages.
+    model->addText({"ij"});
+    ASSERT_TRUE(model->flush());
+    EXPECT_EQ(data.written.count(0), 0u) << "a finished block has its length instead";
+    EXPECT_EQ(shape(load(2)), "c51 g h i j ");
+    EXPECT_EQ(shape(load(0)), "c51 a b ");
+    // The finished record is the parts appended one after the other.
+    const std::string block = BlockDataDecoder::readBlock(data.dataFile, data.addresses[0], data.lengths[0]);
+    EXPECT_EQ(static_cast<long long>(std::filesystem::file_size(data.dataFile)), data.lengths[0]);
+    EXPECT_EQ(BlockDataDecoder::decode(block),
+              (std::vector<std::string>{"begin 51", "text \"ab\"", "begin 51", "text \"cd\"", "text \"ef\"",
+                                        "begin 51", "text \"gh\"", "text \"ij\""}));
 }
 
 TEST_F(ParagraphLoadingTest, AnOuterEndEntryIsSkippedWhole)

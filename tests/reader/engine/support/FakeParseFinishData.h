@@ -22,7 +22,7 @@ public:
 
     std::unique_ptr<TextModel> model()
     {
-        return std::make_unique<TextModel>(&addresses, &lengths, &paragraphs, dataFile);
+        return std::make_unique<TextModel>(&addresses, &lengths, &paragraphs, dataFile, nullptr, nullptr, &written);
     }
 
     void getPositionByPageIndex(PageIndexHandle*, Position*) override {}
@@ -37,6 +37,7 @@ public:
     int getParagraphCountInBlock(int block) override { return static_cast<int>(paragraphs[block].size()); }
     qint64 getBlockAddress(int block) override { return addresses[block]; }
     qint64 getBlockDataSize(int block) override { return lengths[block]; }
+    qint64 getBlockDataWritten(int block) override { return written[block]; }
     qint64 getParagraphAddress(int block, int paragraph) override
     {
         const long long* found = paragraphs[block].find(paragraph);
@@ -57,6 +58,7 @@ public:
     std::string dataFile;
     TextModel::BlockTable addresses;
     TextModel::BlockTable lengths;
+    TextModel::BlockTable written;
     TextModel::ParagraphTable paragraphs;
     std::map<std::pair<int, int>, std::string> imagePaths;
     std::map<std::pair<int, int>, ReaderImageSizeHY> imageSizes;
