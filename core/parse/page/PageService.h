@@ -142,7 +142,9 @@ public:
     // itself when none is known.
     int getCharWidth(int fontSize, int code) const;
     // The no-line-head rule: the overflowing character c stays on the row, and
-    // so does a following no-line-head character (position moves past it).
+    // so do the no-line-head characters after it that reach at most one
+    // character cell past the row (position moves past them); when more
+    // follow, c and the character before it begin the next row.
     bool nextRowHeadHandler(std::string_view text, int& position, std::string_view c);
     // The no-line-tail rule: the next row starts at the no-line-tail character
     // before the overflowing one (or the one before that).
@@ -174,9 +176,15 @@ private:
     enum class Placement { OwnRows, InRow, ByWidth };
 
     struct WindowSlot {
-        int position = 0;
+        int position = 0;  // byte offset in the text being filled
         int length = 0;
         WordType kind = NoWord;
+        int element = 0;   // element index in the paragraph
+        int width = 0;     // the width it took on its row
+        // Of a text filled before the current one (only run starts and styles
+        // between): its bytes are kept here, its position means nothing.
+        bool earlier = false;
+        std::array<char, 4> bytes{};
     };
     static constexpr int WindowSize = 6;
 
@@ -197,6 +205,8 @@ private:
     // paragraph that counts its elements, with nothing counted since.
     bool pageStartAtCursor() const;
     void consumeMargin(int margin);
+    // The width of a row of the current paragraph.
+    int rowRoom() const;
     // Takes a row of this height off the page, breaking the page first when
     // the row does not fit.
     void takeRowHeight(int height);
@@ -221,9 +231,20 @@ private:
     // Slot Wk of the window, W5 the newest.
     const WindowSlot& slot(int k) const { return window[(newestSlot + 1 + k) % WindowSize]; }
     std::string_view slotText(int k) const;
+    // Whether Wk holds a character the rules may use: one of this text, or
+    // of an earlier text on the current row.
+    bool onRow(int k) const;
+    void remember(int position, int length, WordType kind, int element, int width);
     void clearWindow();
-    // Moves the count newest characters of the window (those it holds) to the next row.
+    // At the end of a text: its characters stay in the window as earlier ones.
+    void keepWindow();
+    // Moves the count newest characters of the window (those it holds) to the
+    // next row. Characters of an earlier text go down as carriedFrom and
+    // carriedWidth, and this text is then filled again from its start.
     void moveToNextRow(int& position, int count);
+    // After a row break: forgets the characters of this text that the next
+    // row fills again.
+    void dropFilledAgain();
     // Breaks the row after the character that overflowed; returns where the
     // next row starts.
     int breakRow(std::string_view text, int position);
@@ -233,10 +254,12 @@ private:
     // styles, a mark that begins this text joins the broken row: counted, and
     // the byte length it takes of the text is returned; else 0.
     int pullHeadMark(std::string_view text);
-    // Moves squeezedRunCarried past the element counted now when it is a run
-    // start or a style (carried), else forgets it.
-    void carrySqueezedRunEnd(bool carried);
+    // Moves squeezedRunCarried and windowCarried past the element counted now
+    // when it is a run start or a style (carried), else forgets them.
+    void carryPastRunStart(bool carried);
     int charWidth(const char* text, int length, int remaining, WordType kind);
+    // The width the engine gives a character it hangs past the row's edge.
+    int engineWidth(std::string_view c);
     // How many whole three-byte characters from position on fit on the row
     // without overflowing it.
     int wideRunThatFits(const char* data, int position, int n) const;
@@ -285,7 +308,8 @@ private:
     int rowFontHeight = 0;
     bool pageEmpty = true;
     bool rowHasText = false;
-    bool overflowBreak = false;
+    // The first element of the row that the last overflow opened; -1 when none.
+    int overflowBreakElement = -1;
     int rowBreakHeight = 0;
     bool restoreAtParagraphStart = false;
     bool restoreAtParagraphEnd = false;
@@ -334,4 +358,12 @@ private:
     // once anything else came.
     int squeezedRunEnd = -1;
     int squeezedRunCarried = -1;
+    // The element a text that continues the window's characters would start
+    // at (-1: none), and where the current text starts.
+    int windowCarried = -1;
+    int textStartElement = 0;
+    // Set by a row break that moves characters of an earlier text down: the
+    // first of them and the width they take; -1 when none moved.
+    int carriedFrom = -1;
+    int carriedWidth = 0;
 };

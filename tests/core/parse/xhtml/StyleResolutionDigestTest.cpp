@@ -8,6 +8,10 @@
 // The packaging guide's was taken again when rows came to break as the
 // engine's lines do (a word of any alphabet, letters overhanging by one cell
 // at most, a row grown taller moving whole): page starts only.
+// The three real books' were taken again when the row-end rules came to see
+// the row's characters across a style change, closing marks to hang only
+// within one cell, and a line break to end the row that text after an
+// overflow began: page starts only.
 // The blocks are digested one by one, so a book parsed over two threads
 // (its blocks in two data files) keeps the digest of one pass.
 #include "core/foundation/model/Book.h"
@@ -186,10 +190,10 @@ TEST(StyleResolutionDigest, RealBooksKeepTheirDigests)
         std::string path;
         std::string digest;
     } books[] = {
-        {Corpus::book("live-manual-en.epub"), "1bf13819dfe16be5"},
-        {Corpus::book("live-manual-de.epub"), "080098183b9194ac"},
+        {Corpus::book("live-manual-en.epub"), "9a2399366a954c7c"},
+        {Corpus::book("live-manual-de.epub"), "686f0a6a9cd87d90"},
         // A larger book with many sheets, when its package is installed.
-        {"/usr/share/doc/ubuntu-packaging-guide-epub/ubuntu-packaging-guide.epub", "acab19ec0113ac8b"},
+        {"/usr/share/doc/ubuntu-packaging-guide-epub/ubuntu-packaging-guide.epub", "d13e54b6bcaa52c4"},
     };
     int read = 0;
     for (const auto& book : books) {

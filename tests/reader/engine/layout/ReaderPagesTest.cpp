@@ -186,6 +186,42 @@ TEST(ReaderPagesTest, AClosingMarkAfterAStyledRunStaysOnItsLine)
     }
 }
 
+TEST(ReaderPagesTest, TheCoreBreaksRowsWhereTheEngineBreaksLines)
+{
+    // Each text meets the row's end at every place, at a page's end too; a
+    // page that starts inside a line the engine fills further ends early.
+    const struct {
+        const char* why;
+        std::string paragraph;  // after a prefix of 0 to 39 letters
+    } cases[] = {
+        {"closing marks hang past the row only within one cell, none begins a line",
+         " First, then, finally ... Alternatively bulleted items, 他说完了。。。然后走了」。 "},
+        {"a word in a styled run after a space goes down whole, as the engine moves it",
+         " which we hereafter refer to as <tt>${USBSTICK}</tt>. This is the device file of your key "},
+        {"the book's line breaks after a wrapped paragraph each begin a line",
+         "</p><p style=\"font-size:90%\">$ lb config --mirror-binary http://mirror/debian/ \\<br/>"
+         "--mirror-binary-security http://mirror/debian-security/ \\<br/>"
+         "--mirror-binary-backports http://mirror/debian-backports/<br/>"},
+    };
+    TempDir folder;
+    MessageCapture capture;
+    for (const auto& c : cases) {
+        std::string body;
+        for (int k = 0; k < 80; ++k) {
+            body += "<p>" + repeated("a", k % 40) + " " + repeated("words ", 12 + k % 5) + c.paragraph + "</p>";
+        }
+        for (int size : {18, 30}) {
+            LaidOutBook book(oneChapterEpub(folder, body), size);
+            ASSERT_TRUE(book.parsed()) << book.information;
+            const Reading r = readThrough(book);
+            EXPECT_EQ(r.broken, 0) << c.why << ", size " << size;
+            EXPECT_EQ(r.headStarts, 0) << c.why << ", size " << size;
+            EXPECT_EQ(r.cutShort, 0) << c.why << ", size " << size;
+            EXPECT_EQ(r.splitWords, 0) << c.why << ", size " << size;
+        }
+    }
+}
+
 TEST(ReaderPagesTest, AChapterWithAnXmlErrorIsReadToItsEnd)
 {
     TempDir folder;
