@@ -327,6 +327,7 @@ void PageService::startParagraph(int paragraph, TextType kind)
     headMarkElement = -1;
     squeezedRunEnd = -1;
     squeezedRunCarried = -1;
+    squeezedOverhang = -1;
     overflowBreakElement = -1;
     windowCarried = -1;
     paragraphIndex = paragraph;
@@ -656,7 +657,8 @@ void PageService::addData(const std::string& text)
     const char* const data = text.data();
     const int n = static_cast<int>(text.size());
     const bool followsText = windowCarried == elementIndex;
-    int position = pullHeadMark(text);
+    int position = followsText && squeezedOverhang >= 0 && squeezedRunEnd == elementIndex ? settleSqueezedEnd(text)
+                                                                                          : pullHeadMark(text);
     // The window goes on from the text before when only run starts and
     // styles came between, as the engine's line holds the characters of both.
     if (!followsText || position > 0) {
@@ -758,6 +760,7 @@ int PageService::pullHeadMark(std::string_view text)
     headMarkElement = -1;
     squeezedRunEnd = -1;
     squeezedRunCarried = -1;
+    squeezedOverhang = -1;
     if ((!waiting && !carried) || !checkRowHeadChar(mark)) {
         return 0;
     }
@@ -890,8 +893,45 @@ bool PageService::englishTailHandler(std::string_view text, int& position)
     const std::string_view s2 = getStringFromData(text, afterS1);
     const int afterS2 = afterS1 + static_cast<int>(s2.size());
     const std::string_view s3 = getStringFromData(text, afterS2);
+    // The engine places the kept characters at their own widths, without the
+    // gap before wide text.
+    const bool wideNext = !s1.empty() && wordType(static_cast<unsigned char>(s1[0])) == ThreeByte;
+    const int overhang = -currentOverplusWidth - (wideNext ? wordSpace : 0);
+    bool skip = false;
+    const int kept = squeezedAfter(overhang, s1, s2, s3, skip);
+    if (kept >= 0) {
+        for (int k = 0; k < kept; ++k) {
+            const std::string_view c = k == 0 ? s1 : s2;
+            remember(k == 0 ? position : afterS1, static_cast<int>(c.size()), wordType(static_cast<unsigned char>(c[0])),
+                     elementIndex + k, engineWidth(c));
+        }
+        const int extra = kept + (skip ? 1 : 0);
+        elementIndex += extra;
+        position = extra == 0 ? position : extra == 1 ? afterS1 : afterS2;
+        if (!skip && position >= static_cast<int>(text.size())) {
+            // The run ends here: a mark that begins the next run stays on
+            // this row, as the engine keeps it past the run's start. A text
+            // that follows with no element between continues the run, and
+            // settles the break.
+            squeezedRunEnd = elementIndex;
+            squeezedRunCarried = elementIndex;
+            squeezedOverhang = overhang;
+            squeezedKept = kept;
+            squeezedRowBegin = rowBegin.element;
+        }
+        return true;
+    }
+    const bool inWord = UnicodeUtil::isWordLetter(std::string(slotText(4))) &&
+                        UnicodeUtil::isWordLetter(std::string(slotText(5)));
+    moveToNextRow(position, inWord ? 2 : 1);
+    return true;
+}
+
+int PageService::squeezedAfter(int overhang, std::string_view s1, std::string_view s2, std::string_view s3,
+                               bool& skip)
+{
     int keep = 0;
-    int skip = 0;
+    skip = false;
     if (s1.empty()) {
         keep = 1;
     } else if (s2.empty()) {
@@ -900,35 +940,87 @@ bool PageService::englishTailHandler(std::string_view text, int& position)
         keep = 3;
     } else if (isSpace(s1)) {
         keep = 1;
-        skip = 1;
+        skip = true;
     } else if (wordType(static_cast<unsigned char>(s1[0])) == ThreeByte) {
         keep = 1;
     }
-    if (keep > 0) {
-        // The engine places the kept characters at their own widths, without
-        // the gap before wide text.
-        const bool wideNext = !s1.empty() && wordType(static_cast<unsigned char>(s1[0])) == ThreeByte;
-        int overhang = -currentOverplusWidth - (wideNext ? wordSpace : 0);
-        for (int k = 1; k < keep; ++k) {
-            overhang += engineWidth(k == 1 ? s1 : s2);
-        }
-        if (overhang <= paragraphFontSize) {
-            const int extra = keep - 1 + skip;
-            elementIndex += extra;
-            position = extra == 0 ? position : extra == 1 ? afterS1 : afterS2;
-            if (skip == 0 && position >= static_cast<int>(text.size())) {
-                // The run ends here: a mark that begins the next run stays on
-                // this row, as the engine keeps it past the run's start.
-                squeezedRunEnd = elementIndex;
-                squeezedRunCarried = elementIndex;
-            }
-            return true;
-        }
+    for (int k = 1; k < keep; ++k) {
+        overhang += engineWidth(k == 1 ? s1 : s2);
     }
-    const bool inWord = UnicodeUtil::isWordLetter(std::string(slotText(4))) &&
-                        UnicodeUtil::isWordLetter(std::string(slotText(5)));
-    moveToNextRow(position, inWord ? 2 : 1);
-    return true;
+    if (keep > 0 && overhang <= paragraphFontSize) {
+        return keep - 1;
+    }
+    skip = false;
+    return -1;
+}
+
+int PageService::settleSqueezedEnd(std::string_view text)
+{
+    const int rowEnd = squeezedRunEnd;
+    const int overhang = squeezedOverhang;
+    const int keptBefore = squeezedKept;
+    headMarkElement = -1;
+    squeezedRunEnd = -1;
+    squeezedRunCarried = -1;
+    squeezedOverhang = -1;
+    // The window's newest: the character that overflowed (Wc), then the ones
+    // kept after it. The engine sees them and this text as one run.
+    const int c = 5 - keptBefore;
+    std::array<std::string_view, 3> after;
+    std::array<int, 3> ends{};  // bytes of this text up to and with each
+    int at = 0;
+    for (int k = 0; k < 3; ++k) {
+        if (c + 1 + k <= 5) {
+            after[k] = slotText(c + 1 + k);
+            continue;
+        }
+        after[k] = getStringFromData(text, at);
+        at += static_cast<int>(after[k].size());
+        ends[k] = at;
+    }
+    const bool pageAtRow = pageStartParagraph == paragraphIndex && pageStartElement == rowEnd;
+    bool skip = false;
+    const int kept = squeezedAfter(overhang, after[0], after[1], after[2], skip);
+    const int stay = kept + (skip ? 1 : 0) - keptBefore;
+    if (kept >= 0 && stay >= 0) {
+        // The first characters of this text stay on the broken row too (a
+        // space there is passed over).
+        if (stay == 0) {
+            return 0;
+        }
+        elementIndex += stay;
+        rowBegin = Place{paragraphIndex, elementIndex};
+        if (pageAtRow) {
+            recordPageStart(paragraphIndex, elementIndex);
+        }
+        return ends[keptBefore + stay - 1];
+    }
+    // Characters kept past the edge go down after all: those after what the
+    // engine keeps, or the one that overflowed too, with the letter before it
+    // when the two are letters (the engine breaks the word there with a
+    // hyphen). The new row begins with them.
+    int oldest = c + 1 + std::max(kept, 0);
+    if (kept < 0) {
+        const bool inWord = UnicodeUtil::isWordLetter(std::string(slotText(c - 1))) &&
+                            UnicodeUtil::isWordLetter(std::string(slotText(c)));
+        oldest = inWord ? c - 1 : c;
+    }
+    int first = -1;
+    int width = 0;
+    for (int k = 5; k >= oldest && slot(k).earlier && slot(k).element > squeezedRowBegin; --k) {
+        first = slot(k).element;
+        width += slot(k).width;
+    }
+    if (first < 0) {
+        return 0;
+    }
+    currentOverplusWidth -= width;
+    rowBegin = Place{paragraphIndex, first};
+    rowHasText = true;
+    if (pageAtRow) {
+        recordPageStart(paragraphIndex, first);
+    }
+    return 0;
 }
 
 bool PageService::checkRowHeadChar(std::string_view c) const

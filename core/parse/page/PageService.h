@@ -254,6 +254,16 @@ private:
     // styles, a mark that begins this text joins the broken row: counted, and
     // the byte length it takes of the text is returned; else 0.
     int pullHeadMark(std::string_view text);
+    // The engine's choice for a narrow character that overflowed the row by
+    // overhang, followed by s1, s2 and s3 of its run (empty past the run's
+    // end): how many of them stay on the row with it (a space after it is
+    // passed over as well: skip), or -1 when it goes down.
+    int squeezedAfter(int overhang, std::string_view s1, std::string_view s2, std::string_view s3, bool& skip);
+    // For a text that follows the text a row break kept the last character
+    // of, with no element between: the engine sees one run, so this text's
+    // first characters settle the break. Answers the bytes of this text that
+    // stay on the broken row.
+    int settleSqueezedEnd(std::string_view text);
     // Moves squeezedRunCarried and windowCarried past the element counted now
     // when it is a run start or a style (carried), else forgets them.
     void carryPastRunStart(bool carried);
@@ -358,6 +368,12 @@ private:
     // once anything else came.
     int squeezedRunEnd = -1;
     int squeezedRunCarried = -1;
+    // How far the character that overflowed reaches past the row's edge (-1:
+    // no such break), how many characters after it were kept, and where its
+    // row began.
+    int squeezedOverhang = -1;
+    int squeezedKept = 0;
+    int squeezedRowBegin = 0;
     // The element a text that continues the window's characters would start
     // at (-1: none), and where the current text starts.
     int windowCarried = -1;

@@ -135,6 +135,35 @@ TEST_F(LineFillingTest, TheRulesSeeTheCharactersOfTheRowAcrossAStyleChange)
     }
 }
 
+TEST_F(LineFillingTest, TextRightAfterARunEndSettlesTheBreakOfTheRunsLastLetter)
+{
+    // "xx abcdefg" fills the row, "h" overhangs it as the run's last letter;
+    // what follows the run's end with no element between continues the run.
+    const struct {
+        const char* after;
+        const char* pages;
+        const char* why;
+    } cases[] = {
+        {"ij rest", "0:(0,0,0) 1:(0,0,13) n=2", "the word goes on: g and h go down, as the engine breaks it with a hyphen"},
+        {" more", "0:(0,0,0) 1:(0,0,16) n=2", "a space follows: h stays, and the space is passed over"},
+        {"中文字", "0:(0,0,0) 1:(0,0,15) n=2", "wide text follows: h stays"},
+    };
+    config.readWidth = 100;
+    config.readHeight = 40;
+    for (const auto& c : cases) {
+        pageMaps.clear();
+        make();
+        startBlock(0);
+        paragraph(0);
+        service->startTextType(25);
+        service->addStyle(nullptr);
+        service->addData("xx abcdefgh");
+        service->endTextType();
+        service->addData(c.after);
+        EXPECT_EQ(c.pages, pages(0)) << c.why;
+    }
+}
+
 TEST_F(LineFillingTest, EmptyListsLeaveOnlyTheSpaceAndWordRules)
 {
     BookModel::notRowHeadCharVector.clear();

@@ -9,8 +9,9 @@
 // engine's lines do (a word of any alphabet, letters overhanging by one cell
 // at most, a row grown taller moving whole): page starts only.
 // The three real books' were taken again when the row-end rules came to see
-// the row's characters across a style change, closing marks to hang only
-// within one cell, and a line break to end the row that text after an
+// the row's characters across a style change (and the text after a run's
+// end to settle a break at the run's last letter), closing marks to hang
+// only within one cell, and a line break to end the row that text after an
 // overflow began: page starts only.
 // The blocks are digested one by one, so a book parsed over two threads
 // (its blocks in two data files) keeps the digest of one pass.
@@ -190,10 +191,10 @@ TEST(StyleResolutionDigest, RealBooksKeepTheirDigests)
         std::string path;
         std::string digest;
     } books[] = {
-        {Corpus::book("live-manual-en.epub"), "9a2399366a954c7c"},
-        {Corpus::book("live-manual-de.epub"), "686f0a6a9cd87d90"},
+        {Corpus::book("live-manual-en.epub"), "d14c66e94d7e27b5"},
+        {Corpus::book("live-manual-de.epub"), "0d298fc37f168d21"},
         // A larger book with many sheets, when its package is installed.
-        {"/usr/share/doc/ubuntu-packaging-guide-epub/ubuntu-packaging-guide.epub", "d13e54b6bcaa52c4"},
+        {"/usr/share/doc/ubuntu-packaging-guide-epub/ubuntu-packaging-guide.epub", "93875d739588f226"},
     };
     int read = 0;
     for (const auto& book : books) {
