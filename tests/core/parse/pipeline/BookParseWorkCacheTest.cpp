@@ -86,7 +86,7 @@ TEST(BookParseWorkCacheTest, TheFirstOpenSavesTheCacheAndTheNextOpenWritesNoBloc
     const std::string cache = TempDir::read(book.cachePath());
     ASSERT_GE(cache.size(), 40u);
     EXPECT_EQ(uint32At(cache, 0), 1u);
-    EXPECT_EQ(uint32At(cache, 36), 2u);
+    EXPECT_EQ(uint32At(cache, 36), static_cast<std::uint32_t>(BookModel::Version));
     const Tables written = tablesOf(*book.model());
     const Stamp a = age(book.dataPath("a_"));
     const Stamp b = age(book.dataPath("b_"));

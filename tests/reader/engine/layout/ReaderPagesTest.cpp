@@ -39,6 +39,18 @@ std::string repeated(const std::string& text, int times)
     return all;
 }
 
+// Eighty paragraphs of a dozen words or more between the two texts, after 0
+// to 39 letters: the texts meet the row's end at every place of a row, and
+// at a page's end too.
+std::string atEveryPlace(const std::string& before, const std::string& after)
+{
+    std::string body;
+    for (int k = 0; k < 80; ++k) {
+        body += "<p>" + repeated("a", k % 40) + before + repeated("words ", 12 + k % 5) + after + "</p>";
+    }
+    return body;
+}
+
 // Every page checked as the reader turns them.
 struct Reading {
     int broken = 0;
@@ -172,12 +184,8 @@ TEST(ReaderPagesTest, AClosingMarkAfterAStyledRunStaysOnItsLine)
     TempDir folder;
     MessageCapture capture;
     for (const auto& c : cases) {
-        std::string body;
-        for (int k = 0; k < 80; ++k) {
-            body += "<p>" + repeated("a", k % 40) + c.text + repeated("words ", 12 + k % 5) + "</p>";
-        }
         for (int size : {18, 30}) {
-            LaidOutBook book(oneChapterEpub(folder, body), size);
+            LaidOutBook book(oneChapterEpub(folder, atEveryPlace(c.text, "")), size);
             ASSERT_TRUE(book.parsed()) << book.information;
             const Reading r = readThrough(book);
             EXPECT_EQ(r.broken, 0) << c.why << ", size " << size;
@@ -188,11 +196,10 @@ TEST(ReaderPagesTest, AClosingMarkAfterAStyledRunStaysOnItsLine)
 
 TEST(ReaderPagesTest, TheCoreBreaksRowsWhereTheEngineBreaksLines)
 {
-    // Each text meets the row's end at every place, at a page's end too; a
-    // page that starts inside a line the engine fills further ends early.
+    // A page that starts inside a line the engine fills further ends early.
     const struct {
         const char* why;
-        std::string paragraph;  // after a prefix of 0 to 39 letters
+        std::string text;
     } cases[] = {
         {"closing marks hang past the row only within one cell, none begins a line",
          " First, then, finally ... Alternatively bulleted items, 他说完了。。。然后走了」。 "},
@@ -206,12 +213,8 @@ TEST(ReaderPagesTest, TheCoreBreaksRowsWhereTheEngineBreaksLines)
     TempDir folder;
     MessageCapture capture;
     for (const auto& c : cases) {
-        std::string body;
-        for (int k = 0; k < 80; ++k) {
-            body += "<p>" + repeated("a", k % 40) + " " + repeated("words ", 12 + k % 5) + c.paragraph + "</p>";
-        }
         for (int size : {18, 30}) {
-            LaidOutBook book(oneChapterEpub(folder, body), size);
+            LaidOutBook book(oneChapterEpub(folder, atEveryPlace(" ", c.text)), size);
             ASSERT_TRUE(book.parsed()) << book.information;
             const Reading r = readThrough(book);
             EXPECT_EQ(r.broken, 0) << c.why << ", size " << size;
