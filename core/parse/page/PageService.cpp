@@ -482,6 +482,11 @@ void PageService::addStyle(const TextStyle* style)
         // over a break that follows its line's end; after any text the break
         // ends that text's row.
         const bool atOverflow = overflowBreakElement == elementIndex - 1;
+        if (atOverflow && pageStartParagraph == paragraphIndex && pageStartElement == overflowBreakElement) {
+            // The page the overflow opened begins after the break, where the
+            // engine's next line does.
+            recordPageStart(paragraphIndex, elementIndex);
+        }
         ++elementIndex;
         if (!atOverflow) {
             lineFeed();

@@ -518,6 +518,17 @@ TEST_F(PageServiceTest, ALineBreakFeedsALineUnlessOverflowEndedTheRowRightBefore
     EXPECT_EQ(680, service->getCurrentOverplusHeight());
     lineBreak();
     EXPECT_EQ(680 - 25, service->getCurrentOverplusHeight());
+
+    // A page the overflow opened begins past the break it passes over, where
+    // the engine's next line begins.
+    config.readHeight = 40;
+    make();
+    startBlock(1);
+    paragraph(0);
+    service->addData("一二。");
+    EXPECT_EQ("0:(1,0,0) 1:(1,0,5) n=2", pages(1));
+    lineBreak();
+    EXPECT_EQ("0:(1,0,0) 1:(1,0,6) n=2", pages(1)) << "at the break's style, after its run start";
 }
 
 TEST_F(PageServiceTest, ARowAfterALineBreakHasTheInsetsOfEveryRow)
