@@ -209,6 +209,8 @@ TEST(ReaderPagesTest, TheCoreBreaksRowsWhereTheEngineBreaksLines)
          "</p><p style=\"font-size:90%\">$ lb config --mirror-binary http://mirror/debian/ \\<br/>"
          "--mirror-binary-security http://mirror/debian-security/ \\<br/>"
          "--mirror-binary-backports http://mirror/debian-backports/<br/>"},
+        {"a word the page's end splits shows its hyphen in a row with a wide right inset",
+         "</p><p style=\"margin-right:4em\">" + repeated("Datenschutzgrundverordnung ", 20)},
     };
     TempDir folder;
     MessageCapture capture;
