@@ -143,8 +143,9 @@ public:
     int getCharWidth(int fontSize, int code) const;
     // The no-line-head rule: the overflowing character c stays on the row, and
     // so do the no-line-head characters after it that reach at most one
-    // character cell past the row (position moves past them); when more
-    // follow, c and the character before it begin the next row.
+    // character cell past the row (position moves past them). When they
+    // reach further none stays: the character before c goes down with c,
+    // unless it is such a mark too (then the other rules decide: false).
     bool nextRowHeadHandler(std::string_view text, int& position, std::string_view c);
     // The no-line-tail rule: the next row starts at the no-line-tail character
     // before the overflowing one (or the one before that).
