@@ -37,8 +37,10 @@ public:
     // block index carries the block's page count. It sorts after every real
     // page, so no block is long enough to overwrite it.
     static constexpr int BlockTotalPageCount = std::numeric_limits<int>::max();
-    // Version of the parse cache format.
-    static constexpr int Version = 2;
+    // Version of the parse cache format and of the page starts it holds:
+    // raised whenever pagination changes, so that caches and stored layouts
+    // made before are parsed again.
+    static constexpr int Version = 3;
 
     using PageMap = std::map<int, Position>;                      // page in block -> start
     using AddressMap = std::map<std::string, std::shared_ptr<PageIndexHandle>>;

@@ -93,6 +93,7 @@ void PageService::startBlock(int block, BookModel::PageMap* map, std::mutex& loc
     paragraphIndex = 0;
     elementIndex = 0;
     resetBlockState();
+    windowCarried = -1;
     // The lone-image first page belongs to the book's first block, so it does
     // not depend on the block a pass starts from.
     isFirstContentElement = block == 0;
@@ -133,7 +134,7 @@ void PageService::resetBlockState()
 {
     rowFontHeight = 0;
     rowHasText = false;
-    overflowBreak = false;
+    overflowBreakElement = -1;
     restoreAtParagraphEnd = false;
     paragraphTextType = 0;
     currentTextType = 0;
@@ -248,12 +249,7 @@ int PageService::newRow(int rowHeight)
     takeRowHeight(rowFontHeight);
     const int spacing = lineSpace + 2 * styleLineSpace;
     currentOverplusHeight -= spacing;
-    currentOverplusWidth = rowWidth;
-    for (int inset : {marginLeft, marginRight, paddingLeft, paddingRight}) {
-        if (inset > 0) {
-            currentOverplusWidth -= inset;
-        }
-    }
+    currentOverplusWidth = rowRoom();
     if (traced) {
         trace("row: fontSize " + std::to_string(fontSize) + " lineSpace " + std::to_string(spacing) +
               " rowHeight " + std::to_string(rowHeight) + " left " + std::to_string(currentOverplusHeight) +
@@ -274,11 +270,24 @@ void PageService::takeRowHeight(int height)
     currentOverplusHeight -= height;
 }
 
+int PageService::rowRoom() const
+{
+    // The engine sets every line of a paragraph between the same insets,
+    // after a line break as after a wrap.
+    int room = rowWidth;
+    for (int inset : {marginLeft, marginRight, paddingLeft, paddingRight}) {
+        if (inset > 0) {
+            room -= inset;
+        }
+    }
+    return room;
+}
+
 void PageService::lineFeed()
 {
     rowBegin = Place{paragraphIndex, elementIndex};
     takeRowHeight(configFontSize + 5);
-    currentOverplusWidth = rowWidth - (marginLeft > 0 ? marginLeft : 0);
+    currentOverplusWidth = rowRoom();
 }
 
 int PageService::addHeight(int height, const std::string*)
@@ -321,6 +330,9 @@ void PageService::startParagraph(int paragraph, TextType kind)
     headMarkElement = -1;
     squeezedRunEnd = -1;
     squeezedRunCarried = -1;
+    squeezedOverhang = -1;
+    overflowBreakElement = -1;
+    windowCarried = -1;
     paragraphIndex = paragraph;
     paragraphTextType = kind;
     elementIndex = 0;
@@ -427,13 +439,14 @@ void PageService::startTextType(TextType kind)
     }
     placePendingImages(Placement::ByWidth);
     currentTextType = kind;
-    carrySqueezedRunEnd(kind != LineBreakKind);
+    carryPastRunStart(kind != LineBreakKind);
     ++elementIndex;
 }
 
-void PageService::carrySqueezedRunEnd(bool carried)
+void PageService::carryPastRunStart(bool carried)
 {
     squeezedRunCarried = carried && squeezedRunCarried == elementIndex ? elementIndex + 1 : -1;
+    windowCarried = carried && windowCarried == elementIndex ? elementIndex + 1 : -1;
 }
 
 void PageService::endTextType()
@@ -467,12 +480,21 @@ void PageService::addStyle(const TextStyle* style)
     fontSizeStack.push_back(fontSize);
 
     if (currentTextType == LineBreakKind) {
+        // A row that overflow ended right before this break (nothing between
+        // them) already is the line the break asks for, as the engine passes
+        // over a break that follows its line's end; after any text the break
+        // ends that text's row.
+        const bool atOverflow = overflowBreakElement == elementIndex - 1;
+        if (atOverflow && pageStartParagraph == paragraphIndex && pageStartElement == overflowBreakElement) {
+            // The page the overflow opened begins after the break, where the
+            // engine's next line does.
+            recordPageStart(paragraphIndex, elementIndex);
+        }
         ++elementIndex;
-        // A row just ended by overflow already is the line this break asks for.
-        if (!overflowBreak) {
+        if (!atOverflow) {
             lineFeed();
         }
-        overflowBreak = false;
+        overflowBreakElement = -1;
         return;
     }
     if (fontSize > rowFontHeight) {
@@ -491,7 +513,7 @@ void PageService::addStyle(const TextStyle* style)
             currentOverplusHeight -= lineSpace + rowFontHeight;
         }
     }
-    carrySqueezedRunEnd(true);
+    carryPastRunStart(true);
     ++elementIndex;
 }
 
@@ -638,15 +660,23 @@ void PageService::addData(const std::string& text)
     paragraphHasContent = true;
     pageEmpty = false;
     isNullParagraph = false;
-    clearWindow();
 
     currentText = text;
     const char* const data = text.data();
     const int n = static_cast<int>(text.size());
-    int position = pullHeadMark(text);
+    const bool followsText = windowCarried == elementIndex;
+    int position = followsText && squeezedOverhang >= 0 && squeezedRunEnd == elementIndex ? settleSqueezedEnd(text)
+                                                                                          : pullHeadMark(text);
+    // The window goes on from the text before when only run starts and
+    // styles came between, as the engine's line holds the characters of both.
+    if (!followsText || position > 0) {
+        clearWindow();
+    }
+    textStartElement = elementIndex;
     if (position == n) {
         // The text was the mark alone: the row the break opened stays empty.
         currentText = {};
+        windowCarried = -1;
         return;
     }
     restoreAtParagraphStart = false;
@@ -683,7 +713,7 @@ void PageService::addData(const std::string& text)
                 // overflows, so the run is counted at once; the window keeps
                 // the last characters it would have seen one by one.
                 for (int k = std::max(0, run - WindowSize); k < run; ++k) {
-                    backWord(position + 3 * k, 3, ThreeByte);
+                    remember(position + 3 * k, 3, ThreeByte, elementIndex + k, fontSize + wordSpace);
                 }
                 position += 3 * run;
                 elementIndex += run;
@@ -694,7 +724,7 @@ void PageService::addData(const std::string& text)
         }
         const int length = charLength(lead, n - position);
         const int width = charWidth(data + position, length, n - position, kind);
-        backWord(position, length, kind);
+        remember(position, length, kind, elementIndex, width);
         position += length;
         ++elementIndex;
         isFirstContentElement = false;
@@ -710,6 +740,7 @@ void PageService::addData(const std::string& text)
             rowStartElement = elementIndex;
         }
     }
+    keepWindow();
     currentText = {};
 }
 
@@ -740,6 +771,7 @@ int PageService::pullHeadMark(std::string_view text)
     headMarkElement = -1;
     squeezedRunEnd = -1;
     squeezedRunCarried = -1;
+    squeezedOverhang = -1;
     if ((!waiting && !carried) || !checkRowHeadChar(mark)) {
         return 0;
     }
@@ -758,9 +790,10 @@ int PageService::pullHeadMark(std::string_view text)
 
 int PageService::breakRow(std::string_view text, int position)
 {
-    overflowBreak = true;
     const int n = static_cast<int>(text.size());
     int next = position;
+    carriedFrom = -1;
+    carriedWidth = 0;
     if (!nextRowHeadHandler(text, next, slotText(5)) && !rowTailHandler(next) && !englishTailHandler(text, next)) {
         moveToNextRow(next, 1);
     }
@@ -771,12 +804,25 @@ int PageService::breakRow(std::string_view text, int position)
         next = rowStart + charLength(static_cast<unsigned char>(text[rowStart]), n - rowStart);
         elementIndex = rowStartElement + 1;
     }
+    dropFilledAgain();
     rowBreakHeight = currentOverplusHeight;
     if (next >= n) {
         restoreAtParagraphStart = true;
         restoreAtParagraphEnd = true;
     }
+    if (carriedFrom < 0) {
+        overflowBreakElement = elementIndex;
+        newRow(0);
+        return next;
+    }
+    // The next row, and a page it opens, begins with characters of an
+    // earlier text; this text is filled again after them.
+    const int resume = elementIndex;
+    elementIndex = carriedFrom;
+    overflowBreakElement = elementIndex;
     newRow(0);
+    elementIndex = resume;
+    currentOverplusWidth -= carriedWidth;
     return next;
 }
 
@@ -785,28 +831,41 @@ bool PageService::nextRowHeadHandler(std::string_view text, int& position, std::
     if (!checkRowHeadChar(c)) {
         return false;
     }
+    // The marks that follow c hang past the row with it while they reach at
+    // most one character cell past its edge, as the engine places them (at
+    // their own widths, without the gap before wide text). When they reach
+    // further none hangs: the character before c goes down with them.
+    int overhang = -currentOverplusWidth - slot(5).width + engineWidth(c);
+    int next = position;
     int length = 0;
-    if (checkRowHeadNextWord(text, position, length)) {
-        ++elementIndex;
-        position += length;
-    } else if (position == static_cast<int>(text.size())) {
+    int marks = 0;
+    while (checkRowHeadNextWord(text, next, length)) {
+        overhang += engineWidth(text.substr(static_cast<std::size_t>(next), static_cast<std::size_t>(length)));
+        if (overhang > paragraphFontSize) {
+            if (onRow(4) && slot(4).element > rowBegin.element && !checkRowHeadChar(slotText(4))) {
+                moveToNextRow(position, 2);
+                return true;
+            }
+            return false;
+        }
+        next += length;
+        ++marks;
+    }
+    if (marks == 0 && position == static_cast<int>(text.size())) {
         // The next mark may begin the next text, with no element between.
         headMarkElement = elementIndex;
     }
+    elementIndex += marks;
+    position = next;
     return true;
 }
 
 bool PageService::rowTailHandler(int& position)
 {
-    if (slot(4).kind == NoWord || !checkRowTailChar(slotText(4))) {
+    if (!onRow(4) || !checkRowTailChar(slotText(4))) {
         return false;
     }
-    position = slot(4).position;
-    elementIndex -= 2;
-    if (slot(3).kind != NoWord && checkRowTailChar(slotText(3))) {
-        position = slot(3).position;
-        elementIndex -= 1;
-    }
+    moveToNextRow(position, onRow(3) && checkRowTailChar(slotText(3)) ? 3 : 2);
     return true;
 }
 
@@ -820,14 +879,14 @@ bool PageService::englishTailHandler(std::string_view text, int& position)
         return false;
     }
     // A Latin word after wide text moves to the next row whole.
-    for (int k = 4; k >= 0 && slot(k).kind != NoWord; --k) {
+    for (int k = 4; k >= 0 && onRow(k); --k) {
         if (slot(k).kind == ThreeByte) {
             moveToNextRow(position, 5 - k);
             return true;
         }
     }
     // Otherwise break after the last space or punctuation mark close behind.
-    for (int k = 4; k >= 1 && slot(k).kind != NoWord; --k) {
+    for (int k = 4; k >= 1 && onRow(k); --k) {
         const std::string_view c = slotText(k);
         if (isSpace(c) || checkRowHeadChar(c)) {
             moveToNextRow(position, 5 - k);
@@ -845,8 +904,45 @@ bool PageService::englishTailHandler(std::string_view text, int& position)
     const std::string_view s2 = getStringFromData(text, afterS1);
     const int afterS2 = afterS1 + static_cast<int>(s2.size());
     const std::string_view s3 = getStringFromData(text, afterS2);
+    // The engine places the kept characters at their own widths, without the
+    // gap before wide text.
+    const bool wideNext = !s1.empty() && wordType(static_cast<unsigned char>(s1[0])) == ThreeByte;
+    const int overhang = -currentOverplusWidth - (wideNext ? wordSpace : 0);
+    bool skip = false;
+    const int kept = squeezedAfter(overhang, s1, s2, s3, skip);
+    if (kept >= 0) {
+        for (int k = 0; k < kept; ++k) {
+            const std::string_view c = k == 0 ? s1 : s2;
+            remember(k == 0 ? position : afterS1, static_cast<int>(c.size()), wordType(static_cast<unsigned char>(c[0])),
+                     elementIndex + k, engineWidth(c));
+        }
+        const int extra = kept + (skip ? 1 : 0);
+        elementIndex += extra;
+        position = extra == 0 ? position : extra == 1 ? afterS1 : afterS2;
+        if (!skip && position >= static_cast<int>(text.size())) {
+            // The run ends here: a mark that begins the next run stays on
+            // this row, as the engine keeps it past the run's start. A text
+            // that follows with no element between continues the run, and
+            // settles the break.
+            squeezedRunEnd = elementIndex;
+            squeezedRunCarried = elementIndex;
+            squeezedOverhang = overhang;
+            squeezedKept = kept;
+            squeezedRowBegin = rowBegin.element;
+        }
+        return true;
+    }
+    const bool inWord = UnicodeUtil::isWordLetter(std::string(slotText(4))) &&
+                        UnicodeUtil::isWordLetter(std::string(slotText(5)));
+    moveToNextRow(position, inWord ? 2 : 1);
+    return true;
+}
+
+int PageService::squeezedAfter(int overhang, std::string_view s1, std::string_view s2, std::string_view s3,
+                               bool& skip)
+{
     int keep = 0;
-    int skip = 0;
+    skip = false;
     if (s1.empty()) {
         keep = 1;
     } else if (s2.empty()) {
@@ -855,36 +951,87 @@ bool PageService::englishTailHandler(std::string_view text, int& position)
         keep = 3;
     } else if (isSpace(s1)) {
         keep = 1;
-        skip = 1;
+        skip = true;
     } else if (wordType(static_cast<unsigned char>(s1[0])) == ThreeByte) {
         keep = 1;
     }
-    if (keep > 0) {
-        // The engine places the kept characters at their own widths, without
-        // the gap before wide text.
-        const bool wideNext = !s1.empty() && wordType(static_cast<unsigned char>(s1[0])) == ThreeByte;
-        int overhang = -currentOverplusWidth - (wideNext ? wordSpace : 0);
-        for (int k = 1; k < keep; ++k) {
-            const std::string_view c = k == 1 ? s1 : s2;
-            overhang += widths.width(fontSize, c.data(), static_cast<int>(c.size()));
-        }
-        if (overhang <= fontSize) {
-            const int extra = keep - 1 + skip;
-            elementIndex += extra;
-            position = extra == 0 ? position : extra == 1 ? afterS1 : afterS2;
-            if (skip == 0 && position >= static_cast<int>(text.size())) {
-                // The run ends here: a mark that begins the next run stays on
-                // this row, as the engine keeps it past the run's start.
-                squeezedRunEnd = elementIndex;
-                squeezedRunCarried = elementIndex;
-            }
-            return true;
-        }
+    for (int k = 1; k < keep; ++k) {
+        overhang += engineWidth(k == 1 ? s1 : s2);
     }
-    const bool inWord = UnicodeUtil::isWordLetter(std::string(slotText(4))) &&
-                        UnicodeUtil::isWordLetter(std::string(slotText(5)));
-    moveToNextRow(position, inWord ? 2 : 1);
-    return true;
+    if (keep > 0 && overhang <= paragraphFontSize) {
+        return keep - 1;
+    }
+    skip = false;
+    return -1;
+}
+
+int PageService::settleSqueezedEnd(std::string_view text)
+{
+    const int rowEnd = squeezedRunEnd;
+    const int overhang = squeezedOverhang;
+    const int keptBefore = squeezedKept;
+    headMarkElement = -1;
+    squeezedRunEnd = -1;
+    squeezedRunCarried = -1;
+    squeezedOverhang = -1;
+    // The window's newest: the character that overflowed (Wc), then the ones
+    // kept after it. The engine sees them and this text as one run.
+    const int c = 5 - keptBefore;
+    std::array<std::string_view, 3> after;
+    std::array<int, 3> ends{};  // bytes of this text up to and with each
+    int at = 0;
+    for (int k = 0; k < 3; ++k) {
+        if (c + 1 + k <= 5) {
+            after[k] = slotText(c + 1 + k);
+            continue;
+        }
+        after[k] = getStringFromData(text, at);
+        at += static_cast<int>(after[k].size());
+        ends[k] = at;
+    }
+    const bool pageAtRow = pageStartParagraph == paragraphIndex && pageStartElement == rowEnd;
+    bool skip = false;
+    const int kept = squeezedAfter(overhang, after[0], after[1], after[2], skip);
+    const int stay = kept + (skip ? 1 : 0) - keptBefore;
+    if (kept >= 0 && stay >= 0) {
+        // The first characters of this text stay on the broken row too (a
+        // space there is passed over).
+        if (stay == 0) {
+            return 0;
+        }
+        elementIndex += stay;
+        rowBegin = Place{paragraphIndex, elementIndex};
+        if (pageAtRow) {
+            recordPageStart(paragraphIndex, elementIndex);
+        }
+        return ends[keptBefore + stay - 1];
+    }
+    // Characters kept past the edge go down after all: those after what the
+    // engine keeps, or the one that overflowed too, with the letter before it
+    // when the two are letters (the engine breaks the word there with a
+    // hyphen). The new row begins with them.
+    int oldest = c + 1 + std::max(kept, 0);
+    if (kept < 0) {
+        const bool inWord = UnicodeUtil::isWordLetter(std::string(slotText(c - 1))) &&
+                            UnicodeUtil::isWordLetter(std::string(slotText(c)));
+        oldest = inWord ? c - 1 : c;
+    }
+    int first = -1;
+    int width = 0;
+    for (int k = 5; k >= oldest && slot(k).earlier && slot(k).element > squeezedRowBegin; --k) {
+        first = slot(k).element;
+        width += slot(k).width;
+    }
+    if (first < 0) {
+        return 0;
+    }
+    currentOverplusWidth -= width;
+    rowBegin = Place{paragraphIndex, first};
+    rowHasText = true;
+    if (pageAtRow) {
+        recordPageStart(paragraphIndex, first);
+    }
+    return 0;
 }
 
 bool PageService::checkRowHeadChar(std::string_view c) const
@@ -917,30 +1064,98 @@ std::string_view PageService::getStringFromData(std::string_view text, int posit
 void PageService::backWord(int position, int length, WordType kind)
 {
     newestSlot = (newestSlot + 1) % WindowSize;
-    window[newestSlot] = WindowSlot{position, length, kind};
+    window[newestSlot] = WindowSlot{};
+    window[newestSlot].position = position;
+    window[newestSlot].length = length;
+    window[newestSlot].kind = kind;
+}
+
+void PageService::remember(int position, int length, WordType kind, int element, int width)
+{
+    backWord(position, length, kind);
+    window[newestSlot].element = element;
+    window[newestSlot].width = width;
 }
 
 std::string_view PageService::slotText(int k) const
 {
     const WindowSlot& s = slot(k);
-    if (s.kind == NoWord || static_cast<std::size_t>(s.position + s.length) > currentText.size()) {
+    if (s.kind == NoWord) {
+        return {};
+    }
+    if (s.earlier) {
+        return std::string_view(s.bytes.data(), static_cast<std::size_t>(s.length));
+    }
+    if (static_cast<std::size_t>(s.position + s.length) > currentText.size()) {
         return {};
     }
     return currentText.substr(static_cast<std::size_t>(s.position), static_cast<std::size_t>(s.length));
 }
 
+bool PageService::onRow(int k) const
+{
+    const WindowSlot& s = slot(k);
+    // A character of an earlier text counts while the current row holds it.
+    return s.kind != NoWord && (!s.earlier || (rowBegin.paragraph == paragraphIndex && s.element >= rowBegin.element));
+}
+
 void PageService::clearWindow()
 {
-    // Slots only ever name characters of the text being filled: a character
-    // of an earlier text cannot be moved, and must not be counted back.
     window.fill(WindowSlot{});
+}
+
+void PageService::keepWindow()
+{
+    // The text goes away after this call: its characters in the window keep
+    // their own bytes, for a text that continues the row.
+    for (WindowSlot& s : window) {
+        if (s.kind == NoWord || s.earlier) {
+            continue;
+        }
+        if (static_cast<std::size_t>(s.position + s.length) > currentText.size()) {
+            s = WindowSlot{};
+            continue;
+        }
+        std::copy_n(currentText.data() + s.position, s.length, s.bytes.begin());
+        s.earlier = true;
+    }
+    windowCarried = elementIndex;
 }
 
 void PageService::moveToNextRow(int& position, int count)
 {
-    for (int k = 5; k > 5 - count && slot(k).kind != NoWord; --k) {
-        position -= slot(k).length;
-        --elementIndex;
+    // The oldest character that moves; one of an earlier text moves only when
+    // it is not the first of its row, so the row keeps something.
+    int oldest = WindowSize;
+    for (int k = 5; k > 5 - count && onRow(k) && (!slot(k).earlier || slot(k).element > rowBegin.element); --k) {
+        oldest = k;
+    }
+    if (oldest == WindowSize) {
+        return;
+    }
+    const WindowSlot& first = slot(oldest);
+    if (first.earlier) {
+        // This text is filled again from its start, after the characters of
+        // the earlier one that go down with it.
+        carriedFrom = first.element;
+        for (int k = oldest; k < WindowSize && slot(k).earlier; ++k) {
+            carriedWidth += slot(k).width;
+        }
+        position = 0;
+        elementIndex = textStartElement;
+    } else {
+        position = first.position;
+        elementIndex = first.element;
+    }
+}
+
+void PageService::dropFilledAgain()
+{
+    // The window stays in reading order: characters of this text from the
+    // next row's start on are pushed again when they are filled again.
+    while (slot(5).kind != NoWord && !slot(5).earlier && slot(5).element >= elementIndex) {
+        window[newestSlot] = WindowSlot{};
+        newestSlot = (newestSlot + WindowSize - 1) % WindowSize;
     }
 }
 
@@ -971,6 +1186,12 @@ int PageService::charWidth(const char* text, int length, int remaining, WordType
         width += wordSpace;
     }
     return width;
+}
+
+int PageService::engineWidth(std::string_view c)
+{
+    return wordType(static_cast<unsigned char>(c[0])) == ThreeByte ? fontSize
+                                                                     : widths.width(fontSize, c.data(), static_cast<int>(c.size()));
 }
 
 int PageService::getCharWidth(int size, int code) const

@@ -153,7 +153,10 @@ public:
     // itself when none is known.
     int getCharWidth(int fontSize, int code) const;
     // The no-line-head rule: the overflowing character c stays on the row, and
-    // so does a following no-line-head character (position moves past it).
+    // so do the no-line-head characters after it that reach at most one
+    // character cell past the row (position moves past them). When they
+    // reach further none stays: the character before c goes down with c,
+    // unless it is such a mark too (then the other rules decide: false).
     bool nextRowHeadHandler(std::string_view text, int& position, std::string_view c);
     // The no-line-tail rule: the next row starts at the no-line-tail character
     // before the overflowing one (or the one before that).
@@ -185,9 +188,15 @@ private:
     enum class Placement { OwnRows, InRow, ByWidth };
 
     struct WindowSlot {
-        int position = 0;
+        int position = 0;  // byte offset in the text being filled
         int length = 0;
         WordType kind = NoWord;
+        int element = 0;   // element index in the paragraph
+        int width = 0;     // the width it took on its row
+        // Of a text filled before the current one (only run starts and styles
+        // between): its bytes are kept here, its position means nothing.
+        bool earlier = false;
+        std::array<char, 4> bytes{};
     };
     static constexpr int WindowSize = 6;
 
@@ -208,6 +217,8 @@ private:
     // paragraph that counts its elements, with nothing counted since.
     bool pageStartAtCursor() const;
     void consumeMargin(int margin);
+    // The width of a row of the current paragraph.
+    int rowRoom() const;
     // Takes a row of this height off the page, breaking the page first when
     // the row does not fit.
     void takeRowHeight(int height);
@@ -232,9 +243,20 @@ private:
     // Slot Wk of the window, W5 the newest.
     const WindowSlot& slot(int k) const { return window[(newestSlot + 1 + k) % WindowSize]; }
     std::string_view slotText(int k) const;
+    // Whether Wk holds a character the rules may use: one of this text, or
+    // of an earlier text on the current row.
+    bool onRow(int k) const;
+    void remember(int position, int length, WordType kind, int element, int width);
     void clearWindow();
-    // Moves the count newest characters of the window (those it holds) to the next row.
+    // At the end of a text: its characters stay in the window as earlier ones.
+    void keepWindow();
+    // Moves the count newest characters of the window (those it holds) to the
+    // next row. Characters of an earlier text go down as carriedFrom and
+    // carriedWidth, and this text is then filled again from its start.
     void moveToNextRow(int& position, int count);
+    // After a row break: forgets the characters of this text that the next
+    // row fills again.
+    void dropFilledAgain();
     // Breaks the row after the character that overflowed; returns where the
     // next row starts.
     int breakRow(std::string_view text, int position);
@@ -244,10 +266,22 @@ private:
     // styles, a mark that begins this text joins the broken row: counted, and
     // the byte length it takes of the text is returned; else 0.
     int pullHeadMark(std::string_view text);
-    // Moves squeezedRunCarried past the element counted now when it is a run
-    // start or a style (carried), else forgets it.
-    void carrySqueezedRunEnd(bool carried);
+    // The engine's choice for a narrow character that overflowed the row by
+    // overhang, followed by s1, s2 and s3 of its run (empty past the run's
+    // end): how many of them stay on the row with it (a space after it is
+    // passed over as well: skip), or -1 when it goes down.
+    int squeezedAfter(int overhang, std::string_view s1, std::string_view s2, std::string_view s3, bool& skip);
+    // For a text that follows the text a row break kept the last character
+    // of, with no element between: the engine sees one run, so this text's
+    // first characters settle the break. Answers the bytes of this text that
+    // stay on the broken row.
+    int settleSqueezedEnd(std::string_view text);
+    // Moves squeezedRunCarried and windowCarried past the element counted now
+    // when it is a run start or a style (carried), else forgets them.
+    void carryPastRunStart(bool carried);
     int charWidth(const char* text, int length, int remaining, WordType kind);
+    // The width the engine gives a character it hangs past the row's edge.
+    int engineWidth(std::string_view c);
     // How many whole three-byte characters from position on fit on the row
     // without overflowing it.
     int wideRunThatFits(const char* data, int position, int n) const;
@@ -298,7 +332,8 @@ private:
     int rowFontHeight = 0;
     bool pageEmpty = true;
     bool rowHasText = false;
-    bool overflowBreak = false;
+    // The first element of the row that the last overflow opened; -1 when none.
+    int overflowBreakElement = -1;
     int rowBreakHeight = 0;
     bool restoreAtParagraphStart = false;
     bool restoreAtParagraphEnd = false;
@@ -347,4 +382,18 @@ private:
     // once anything else came.
     int squeezedRunEnd = -1;
     int squeezedRunCarried = -1;
+    // How far the character that overflowed reaches past the row's edge (-1:
+    // no such break), how many characters after it were kept, and where its
+    // row began.
+    int squeezedOverhang = -1;
+    int squeezedKept = 0;
+    int squeezedRowBegin = 0;
+    // The element a text that continues the window's characters would start
+    // at (-1: none), and where the current text starts.
+    int windowCarried = -1;
+    int textStartElement = 0;
+    // Set by a row break that moves characters of an earlier text down: the
+    // first of them and the width they take; -1 when none moved.
+    int carriedFrom = -1;
+    int carriedWidth = 0;
 };

@@ -296,7 +296,9 @@ TextLine* TextPageService::processTextLineInternal(TextPage* page, ElementArea* 
             for (int k = i; k < n && next == nullptr; ++k) {
                 next = asWord(p->getElement(k));
             }
-            if (x + 3 * F <= W) {
+            // A line the page's end cuts with room left in its row is not
+            // full (the row ends at its right inset, not the area's edge).
+            if (x + 3 * F <= R) {
                 return finish();
             }
             L->full = true;

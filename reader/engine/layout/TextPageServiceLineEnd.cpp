@@ -69,34 +69,33 @@ bool TextPageService::nextRowHeadHandler(int i, TextLine* line, TextParagraphSer
     if (c == nullptr || !isHead(&c->text) || line->areas.empty()) {
         return false;
     }
-    TextWordElement* second = wordAt(p, i + 1);
-    if (second != nullptr && !isHead(&second->text)) {
-        second = nullptr;
-    }
     // Pulled-in punctuation may overhang the row by one character cell at
-    // most, so in double mode nothing reaches the other page. When two marks
-    // would reach further, the line's last character goes down with them.
+    // most, so in double mode nothing reaches the other page: the first mark
+    // hangs, and the marks right after it while they stay within that cell.
+    // When they reach further, none hangs (one left behind would begin the
+    // next line): the line's last character goes down with them.
     const int limit = rowLimit + rowFont;
     ElementArea* last = line->areas.back();
-    ElementArea* a = placeAfter(last, last->xEnd, i, c, line, p);
-    if (second == nullptr) {
-        line->nextElement = i + 1;
-        return true;
+    ElementArea* at = placeAfter(last, last->xEnd, i, c, line, p);
+    int next = i + 1;
+    for (TextWordElement* mark = wordAt(p, next); mark != nullptr && isHead(&mark->text); mark = wordAt(p, ++next)) {
+        at = placeAfter(at, at->xEnd, next, mark, line, p);
+        if (at->xEnd <= limit) {
+            continue;
+        }
+        while (line->areas.back() != last) {
+            line->wideCount -= line->areas.back()->wide ? 1 : 0;
+            remove(line->areas.back(), &line->areas);
+        }
+        if (line->areas.size() > 1 && wordOf(last) != nullptr && !isHead(&wordOf(last)->text)) {
+            line->nextElement = indexOf(last);
+            remove(last, &line->areas);
+            return true;
+        }
+        return false;
     }
-    ElementArea* b = placeAfter(a, a->xEnd, i + 1, second, line, p);
-    if (b->xEnd <= limit) {
-        line->nextElement = i + 2;
-        return true;
-    }
-    line->wideCount -= (a->wide ? 1 : 0) + (b->wide ? 1 : 0);
-    remove(b, &line->areas);
-    remove(a, &line->areas);
-    if (line->areas.size() > 1 && wordOf(last) != nullptr && !isHead(&wordOf(last)->text)) {
-        line->nextElement = indexOf(last);
-        remove(last, &line->areas);
-        return true;
-    }
-    return false;
+    line->nextElement = next;
+    return true;
 }
 
 void TextPageService::pullMarkAfterRun(TextLine* line, TextParagraphService* p, TextPage*)

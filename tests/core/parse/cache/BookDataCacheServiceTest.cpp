@@ -149,7 +149,7 @@ protected:
     static std::string threeBlockBytes()
     {
         Bytes file;
-        file.u32(1).u32(40).u32(64).u32(109).u32(189).zeros(16).u32(2);
+        file.u32(1).u32(40).u32(64).u32(109).u32(189).zeros(16).u32(BookModel::Version);
         file.u32(0).u32(120).u32(0).u32(300).u32(300).u32(200);
         file.name("b_novel.cache").name("a_novel.cache").name("a_novel.cache");
         file.u32(0).u32(0).u32(1).u32(40);
@@ -342,7 +342,7 @@ TEST_F(BookDataCacheServiceTest, StoredFullPathsOfAnotherFolderLoadAsTheCurrentD
     Bytes file;
     const std::string oldA = "/old/library/reader/bookdata//a_novel.cache";
     const std::uint32_t paragraphs = static_cast<std::uint32_t>(40 + 16 + 2 * (2 + oldA.size()));
-    file.u32(1).u32(40).u32(56).u32(paragraphs).u32(paragraphs).zeros(16).u32(2);
+    file.u32(1).u32(40).u32(56).u32(paragraphs).u32(paragraphs).zeros(16).u32(BookModel::Version);
     file.u32(0).u32(10).u32(10).u32(5);
     file.name(oldA).name(oldA);
     dir.write("novel.p", file.data);

@@ -12,7 +12,12 @@ protected:
     // Fills one paragraph of the text into rows of the given width and shows
     // where rows begin with "|". The page holds one row, so every row start is
     // recorded as a page start.
-    std::string rows(int width, const std::string& text)
+    std::string rows(int width, const std::string& text) { return rows(width, std::vector<std::string>{text}); }
+
+    // The same for texts with a styled run's start between each two, shown
+    // as "/"; a row that begins at the run's start or at the text after it
+    // shows "|/".
+    std::string rows(int width, const std::vector<std::string>& texts)
     {
         config.readWidth = width;
         config.readHeight = 40;
@@ -21,7 +26,13 @@ protected:
         startBlock(0);
         paragraph(0);
         const int first = service->getElementIndex();
-        service->addData(text);
+        for (std::size_t k = 0; k < texts.size(); ++k) {
+            if (k > 0) {
+                service->startTextType(25);
+                service->addStyle(nullptr);
+            }
+            service->addData(texts[k]);
+        }
 
         std::set<int> starts;
         for (const auto& [page, start] : pageMaps[0]) {
@@ -32,13 +43,21 @@ protected:
         }
         std::string shown;
         int index = 0;
-        for (std::size_t at = 0; at < text.size(); ++index) {
-            if (starts.count(index) != 0) {
-                shown += '|';
+        for (std::size_t k = 0; k < texts.size(); ++k) {
+            const std::string& text = texts[k];
+            if (k > 0) {
+                // The run start, its style and the text's first character.
+                shown += starts.count(index) + starts.count(index + 1) + starts.count(index + 2) != 0 ? "|/" : "/";
+                index += 2;
             }
-            const int length = UnicodeUtil::length(text.data() + at, static_cast<int>(text.size() - at), 1);
-            shown.append(text, at, static_cast<std::size_t>(length));
-            at += static_cast<std::size_t>(length);
+            for (std::size_t at = 0; at < text.size(); ++index) {
+                if (starts.count(index) != 0 && !(at == 0 && k > 0)) {
+                    shown += '|';
+                }
+                const int length = UnicodeUtil::length(text.data() + at, static_cast<int>(text.size() - at), 1);
+                shown.append(text, at, static_cast<std::size_t>(length));
+                at += static_cast<std::size_t>(length);
+            }
         }
         if (starts.count(index) != 0) {
             shown += '|';  // a row opened after the text's last character
@@ -63,8 +82,11 @@ const RowCase rowCases[] = {
     {"word space once after b", 46, "ab中", "ab中"},
     {"word space once after b, short", 45, "ab中", "ab|中"},
     {"A: no-head comma stays", 92, "一二三四，五", "一二三四，|五"},
-    {"A: comma and closing quote stay", 92, "一二三四，”五", "一二三四，”|五"},
+    {"A: comma and closing quote reach past one cell: the character before goes down with them", 92,
+     "一二三四，”五", "一二三|四，”五"},
     {"A: a Latin comma stays", 70, "abcdefg,h", "abcdefg,|h"},
+    {"A: two narrow marks stay within one cell", 70, "abcdefg..x", "abcdefg..|x"},
+    {"A: three reach further: none hangs, the letter before goes down", 70, "abcdefg...x", "abcdef|g...x"},
     {"B: opening bracket moves on", 92, "一二三（四五", "一二三|（四五"},
     {"B: two no-tail characters move on", 92, "一二《（四五", "一二|《（四五"},
     {"B: after a run longer than the window", 184, "一二三四五六七（八九", "一二三四五六七|（八九"},
@@ -91,6 +113,54 @@ TEST_F(LineFillingTest, RowsFollowTheLineBreakingRules)
 {
     for (const RowCase& row : rowCases) {
         EXPECT_EQ(row.rows, rows(row.width, row.text)) << row.rule;
+    }
+}
+
+TEST_F(LineFillingTest, TheRulesSeeTheCharactersOfTheRowAcrossAStyleChange)
+{
+    const struct {
+        const char* rule;
+        int width;
+        std::vector<std::string> texts;
+        const char* rows;
+    } cases[] = {
+        {"a word after a space that ended the text before moves whole", 100, {"refer as ", "${USB}."},
+         "refer as |/${USB}."},
+        {"letters of the text before go down with the word they begin", 100, {"to the ab", "cdefgh"},
+         "to the |ab/cdefgh"},
+        {"a no-tail mark that ended the text before goes down", 100, {"abcdefghi(", "jk"}, "abcdefghi|(/jk"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.rows, rows(c.width, c.texts)) << c.rule;
+    }
+}
+
+TEST_F(LineFillingTest, TextRightAfterARunEndSettlesTheBreakOfTheRunsLastLetter)
+{
+    // "xx abcdefg" fills the row, "h" overhangs it as the run's last letter;
+    // what follows the run's end with no element between continues the run.
+    const struct {
+        const char* after;
+        const char* pages;
+        const char* why;
+    } cases[] = {
+        {"ij rest", "0:(0,0,0) 1:(0,0,13) n=2", "the word goes on: g and h go down, as the engine breaks it with a hyphen"},
+        {" more", "0:(0,0,0) 1:(0,0,16) n=2", "a space follows: h stays, and the space is passed over"},
+        {"中文字", "0:(0,0,0) 1:(0,0,15) n=2", "wide text follows: h stays"},
+    };
+    config.readWidth = 100;
+    config.readHeight = 40;
+    for (const auto& c : cases) {
+        pageMaps.clear();
+        make();
+        startBlock(0);
+        paragraph(0);
+        service->startTextType(25);
+        service->addStyle(nullptr);
+        service->addData("xx abcdefgh");
+        service->endTextType();
+        service->addData(c.after);
+        EXPECT_EQ(c.pages, pages(0)) << c.why;
     }
 }
 

@@ -478,23 +478,77 @@ TEST_F(PageServiceTest, ARowTallerThanAPageFillsOnePageOfItsOwn)
     EXPECT_EQ("0:(1,0,0) 1:(1,1,1) 2:(1,1,3) 3:(1,1,4) 4:(1,2,0) n=5", pages(1));
 }
 
-TEST_F(PageServiceTest, ALineBreakRightAfterAnOverflowFeedsNoLine)
+TEST_F(PageServiceTest, ALineBreakFeedsALineUnlessOverflowEndedTheRowRightBeforeIt)
 {
+    const auto lineBreak = [this] {
+        service->startTextType(8);
+        service->addStyle(nullptr);
+        service->endTextType();
+    };
+    const struct {
+        const char* text;
+        int left;  // after the first line break
+        const char* why;
+    } cases[] = {
+        {"一二。", 720, "the mark stays on the full row, the break follows the row's end at once"},
+        {"一二三", 720 - 25, "三 begins the next row, and the break ends that row"},
+    };
     config.readWidth = 46;
+    for (const auto& c : cases) {
+        make();
+        startBlock(1);
+        paragraph(0);
+        service->addData(c.text);  // the row overflows and opens row 2
+        EXPECT_EQ(720, service->getCurrentOverplusHeight()) << c.why;
+        lineBreak();
+        EXPECT_EQ(c.left, service->getCurrentOverplusHeight()) << c.why;
+        service->addData("四");
+        lineBreak();
+        EXPECT_EQ(c.left - 25, service->getCurrentOverplusHeight()) << c.why << ": a later break always feeds";
+    }
+
+    // An overflow in one paragraph does not swallow a break of the next.
     make();
     startBlock(1);
     paragraph(0);
-    service->addData("一二三");  // 三 overflows and opens row 2
-    EXPECT_EQ(720, service->getCurrentOverplusHeight());
-    service->startTextType(8);
-    service->addStyle(nullptr);
-    service->endTextType();
-    EXPECT_EQ(720, service->getCurrentOverplusHeight());
+    service->addData("一二三");
+    service->endParagraph();
+    paragraph(1);
     service->addData("四");
-    service->startTextType(8);
-    service->addStyle(nullptr);
-    service->endTextType();
-    EXPECT_EQ(720 - 25, service->getCurrentOverplusHeight());
+    EXPECT_EQ(680, service->getCurrentOverplusHeight());
+    lineBreak();
+    EXPECT_EQ(680 - 25, service->getCurrentOverplusHeight());
+
+    // A page the overflow opened begins past the break it passes over, where
+    // the engine's next line begins.
+    config.readHeight = 40;
+    make();
+    startBlock(1);
+    paragraph(0);
+    service->addData("一二。");
+    EXPECT_EQ("0:(1,0,0) 1:(1,0,5) n=2", pages(1));
+    lineBreak();
+    EXPECT_EQ("0:(1,0,0) 1:(1,0,6) n=2", pages(1)) << "at the break's style, after its run start";
+}
+
+TEST_F(PageServiceTest, ARowAfterALineBreakHasTheInsetsOfEveryRow)
+{
+    // 100 pixels less 20 of one inset: four Chinese characters (92) need two rows.
+    config.readWidth = 100;
+    for (TextStyle::Style inset :
+         {TextStyle::MARGIN_LEFT, TextStyle::MARGIN_RIGHT, TextStyle::PADDING_LEFT, TextStyle::PADDING_RIGHT}) {
+        make();
+        startBlock(1);
+        auto insetStyle = style({{inset, px(20)}});
+        paragraph(0, insetStyle.get());
+        service->addData("一");
+        service->startTextType(8);
+        service->addStyle(nullptr);
+        service->endTextType();
+        const int afterBreak = service->getCurrentOverplusHeight();
+        service->addData("二三四五");
+        EXPECT_EQ(afterBreak - 40, service->getCurrentOverplusHeight()) << "inset " << inset;
+    }
 }
 
 TEST_F(PageServiceTest, ARowOpenedAtTheEndOfAParagraphIsGivenBackBeforeWhatFollows)

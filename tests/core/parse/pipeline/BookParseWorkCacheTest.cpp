@@ -1,5 +1,6 @@
 #include "core/parse/pipeline/BookParseWorkService.h"
 
+#include "core/foundation/model/BookModel.h"
 #include "core/foundation/model/Position.h"
 #include "core/parse/cache/BookDataCacheService.h"
 #include "core/parse/cache/BookLayoutCacheService.h"
@@ -85,7 +86,7 @@ TEST(BookParseWorkCacheTest, TheFirstOpenSavesTheCacheAndTheNextOpenWritesNoBloc
     const std::string cache = TempDir::read(book.cachePath());
     ASSERT_GE(cache.size(), 40u);
     EXPECT_EQ(uint32At(cache, 0), 1u);
-    EXPECT_EQ(uint32At(cache, 36), 2u);
+    EXPECT_EQ(uint32At(cache, 36), static_cast<std::uint32_t>(BookModel::Version));
     const Tables written = tablesOf(*book.model());
     const Stamp a = age(book.dataPath("a_"));
     const Stamp b = age(book.dataPath("b_"));
@@ -121,11 +122,12 @@ TEST(BookParseWorkCacheTest, AnUnusableCacheIsReplacedAndItsDataWrittenAfresh)
         std::ofstream(path, std::ios::binary | std::ios::app) << "stale bytes of an earlier layout";
     };
     const Case cases[] = {
-        {"a cache of version 1",
+        {"a cache of the version before, whose page starts this one no longer makes",
          [&](PipelineBook& book) {
              std::fstream file(book.cachePath(), std::ios::binary | std::ios::in | std::ios::out);
              file.seekp(36);
-             file.write("\x01\x00\x00\x00", 4);
+             const char before[4] = {static_cast<char>(BookModel::Version - 1), 0, 0, 0};
+             file.write(before, 4);
              appendJunk(book.dataPath("a_"));
          }},
         {"a cache cut short", [&](PipelineBook& book) {
@@ -150,7 +152,7 @@ TEST(BookParseWorkCacheTest, AnUnusableCacheIsReplacedAndItsDataWrittenAfresh)
         const std::string cache = TempDir::read(book.cachePath());
         ASSERT_GE(cache.size(), 40u) << c.name;
         EXPECT_EQ(uint32At(cache, 0), 1u) << c.name;
-        EXPECT_EQ(uint32At(cache, 36), 2u) << c.name;
+        EXPECT_EQ(uint32At(cache, 36), static_cast<std::uint32_t>(BookModel::Version)) << c.name;
 
         // The new cache serves the next open.
         const Stamp a = age(book.dataPath("a_"));

@@ -8,10 +8,16 @@
 // The packaging guide's was taken again when rows came to break as the
 // engine's lines do (a word of any alphabet, letters overhanging by one cell
 // at most, a row grown taller moving whole): page starts only.
+// The three real books' were taken again when the row-end rules came to see
+// the row's characters across a style change (and the text after a run's
+// end to settle a break at the run's last letter), closing marks to hang
+// only within one cell, and a line break to end the row that text after an
+// overflow began: page starts only.
 // The real books' digests were taken again when the reader's page came to be
 // reported while its block is written: the text written for each page of
 // that block by then ends a text entry, so a run of it spans more entries
-// (the same characters and count); the generated book's stayed.
+// (the same characters and count); the generated book's stayed. Both
+// changes together give the digests below.
 // The blocks are digested one by one, so a book parsed over two threads
 // (its blocks in two data files) keeps the digest of one pass.
 #include "core/foundation/model/Book.h"
@@ -190,10 +196,10 @@ TEST(StyleResolutionDigest, RealBooksKeepTheirDigests)
         std::string path;
         std::string digest;
     } books[] = {
-        {Corpus::book("live-manual-en.epub"), "3fe68ebad39cbd63"},
-        {Corpus::book("live-manual-de.epub"), "049f636f6670120f"},
+        {Corpus::book("live-manual-en.epub"), "02bb602e7815bc28"},
+        {Corpus::book("live-manual-de.epub"), "523f7c94af8513c5"},
         // A larger book with many sheets, when its package is installed.
-        {"/usr/share/doc/ubuntu-packaging-guide-epub/ubuntu-packaging-guide.epub", "d5c18e5968d028ad"},
+        {"/usr/share/doc/ubuntu-packaging-guide-epub/ubuntu-packaging-guide.epub", "c4f9e4496d83aa24"},
     };
     int read = 0;
     for (const auto& book : books) {

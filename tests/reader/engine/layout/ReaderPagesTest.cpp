@@ -39,6 +39,18 @@ std::string repeated(const std::string& text, int times)
     return all;
 }
 
+// Eighty paragraphs of a dozen words or more between the two texts, after 0
+// to 39 letters: the texts meet the row's end at every place of a row, and
+// at a page's end too.
+std::string atEveryPlace(const std::string& before, const std::string& after)
+{
+    std::string body;
+    for (int k = 0; k < 80; ++k) {
+        body += "<p>" + repeated("a", k % 40) + before + repeated("words ", 12 + k % 5) + after + "</p>";
+    }
+    return body;
+}
+
 // Every page checked as the reader turns them.
 struct Reading {
     int broken = 0;
@@ -172,16 +184,45 @@ TEST(ReaderPagesTest, AClosingMarkAfterAStyledRunStaysOnItsLine)
     TempDir folder;
     MessageCapture capture;
     for (const auto& c : cases) {
-        std::string body;
-        for (int k = 0; k < 80; ++k) {
-            body += "<p>" + repeated("a", k % 40) + c.text + repeated("words ", 12 + k % 5) + "</p>";
-        }
         for (int size : {18, 30}) {
-            LaidOutBook book(oneChapterEpub(folder, body), size);
+            LaidOutBook book(oneChapterEpub(folder, atEveryPlace(c.text, "")), size);
             ASSERT_TRUE(book.parsed()) << book.information;
             const Reading r = readThrough(book);
             EXPECT_EQ(r.broken, 0) << c.why << ", size " << size;
             EXPECT_EQ(r.all.find(c.mark), std::string::npos) << c.why << ", size " << size;
+        }
+    }
+}
+
+TEST(ReaderPagesTest, TheCoreBreaksRowsWhereTheEngineBreaksLines)
+{
+    // A page that starts inside a line the engine fills further ends early.
+    const struct {
+        const char* why;
+        std::string text;
+    } cases[] = {
+        {"closing marks hang past the row only within one cell, none begins a line",
+         " First, then, finally ... Alternatively bulleted items, 他说完了。。。然后走了」。 "},
+        {"a word in a styled run after a space goes down whole, as the engine moves it",
+         " which we hereafter refer to as <tt>${USBSTICK}</tt>. This is the device file of your key "},
+        {"the book's line breaks after a wrapped paragraph each begin a line",
+         "</p><p style=\"font-size:90%\">$ lb config --mirror-binary http://mirror/debian/ \\<br/>"
+         "--mirror-binary-security http://mirror/debian-security/ \\<br/>"
+         "--mirror-binary-backports http://mirror/debian-backports/<br/>"},
+        {"a word the page's end splits shows its hyphen in a row with a wide right inset",
+         "</p><p style=\"margin-right:4em\">" + repeated("Datenschutzgrundverordnung ", 20)},
+    };
+    TempDir folder;
+    MessageCapture capture;
+    for (const auto& c : cases) {
+        for (int size : {18, 30}) {
+            LaidOutBook book(oneChapterEpub(folder, atEveryPlace(" ", c.text)), size);
+            ASSERT_TRUE(book.parsed()) << book.information;
+            const Reading r = readThrough(book);
+            EXPECT_EQ(r.broken, 0) << c.why << ", size " << size;
+            EXPECT_EQ(r.headStarts, 0) << c.why << ", size " << size;
+            EXPECT_EQ(r.cutShort, 0) << c.why << ", size " << size;
+            EXPECT_EQ(r.splitWords, 0) << c.why << ", size " << size;
         }
     }
 }
