@@ -123,8 +123,8 @@ private:
     std::unordered_map<std::string, std::string> idMap;
     // entry path -> media type as written; the first item of a path wins
     std::unordered_map<std::string, std::string> mediaTypeMap;
-    // media type -> entry paths of that type, in manifest order
-    std::unordered_map<std::string, std::vector<std::string>> mediaTypeGroups;
+    // The entry paths of the style sheets, in manifest order.
+    std::vector<std::string> styleSheetEntries;
     std::string ncxHref;
     // The table of contents readCatalogs made, in document order with each
     // entry's parent (-1 for the top level), and their order in play order.
