@@ -4,6 +4,8 @@
 #include "core/foundation/zip/ZipArchiveFile.h"
 #include "core/foundation/zip/ZipEntryCacheBuilder.h"
 
+#include <algorithm>
+#include <map>
 #include <mutex>
 
 namespace {
@@ -84,10 +86,12 @@ const ZipHeader* ZipEntryCache::getZipEntryHeader(const std::string& entryName) 
 
 void ZipEntryCache::collectFileNames(std::vector<std::string>& names) const
 {
+    const auto first = static_cast<std::ptrdiff_t>(names.size());
     names.reserve(names.size() + myEntries.size());
     for (const auto& entry : myEntries) {
         names.push_back(entry.first);
     }
+    std::sort(names.begin() + first, names.end());
 }
 
 bool ZipEntryCache::acceptableSizes(const ZipHeader& header)

@@ -4,10 +4,10 @@
 #include "core/foundation/zip/ZipHeader.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class ZipArchiveFile;
@@ -63,7 +63,9 @@ private:
     void addEntry(std::string name, const ZipHeader& header);
 
     std::string myArchivePath;
-    std::map<std::string, ZipHeader> myEntries;
+    // Hashed: a book looks up each of its files here, and the names of a large
+    // book share long prefixes that a sorted map would compare again and again.
+    std::unordered_map<std::string, ZipHeader> myEntries;
     FileInfo myArchiveInfo;
     mutable std::mutex myArchiveMutex;
     mutable std::weak_ptr<ZipArchiveFile> myArchiveFile;

@@ -3,6 +3,7 @@
 #include "core/foundation/io/FileService.h"
 #include "core/foundation/io/InputStream.h"
 #include "core/foundation/log/LogInstanceProducer.h"
+#include "core/foundation/zip/ZipArchiveFile.h"
 #include "core/foundation/zip/ZipEntryCache.h"
 #include "core/foundation/zip/ZipHeader.h"
 
@@ -18,8 +19,10 @@ constexpr std::size_t MaxCommentSize = 65535;
 // are read first, and the longest tail a comment allows only when they do
 // not hold the record.
 constexpr std::size_t ShortTailSize = 1024;
-// Local headers close to one another are read together, up to this many bytes.
-constexpr std::size_t LocalWindowSize = 8192;
+// Local headers close to one another are read together, up to this many
+// bytes: a read costs about as much as copying a few KiB, and the headers of a
+// large book's archive lie a few KiB apart.
+constexpr std::size_t LocalWindowSize = 32768;
 constexpr std::size_t CentralRecordSize = 46;
 constexpr std::size_t LocalRecordSize = 30;
 // A directory this large would describe about a million entries.
@@ -38,11 +41,9 @@ std::uint32_t long32(const unsigned char* bytes)
     return static_cast<std::uint32_t>(short16(bytes)) | static_cast<std::uint32_t>(short16(bytes + 2)) << 16;
 }
 
-bool readAt(InputStream& stream, std::size_t offset, std::vector<unsigned char>& bytes)
+bool readAt(ZipArchiveFile& archive, std::size_t offset, std::vector<unsigned char>& bytes)
 {
-    stream.seek(static_cast<int>(offset), true);
-    return stream.offset() == offset &&
-           stream.read(reinterpret_cast<char*>(bytes.data()), bytes.size()) == bytes.size();
+    return archive.readAt(offset, reinterpret_cast<char*>(bytes.data()), bytes.size()) == bytes.size();
 }
 
 struct CentralEntry {
@@ -70,8 +71,8 @@ bool findEndRecord(const std::vector<unsigned char>& tail, std::size_t& end)
 // header up to the last following header that fits in LocalWindowSize bytes.
 class LocalHeaderReader {
 public:
-    LocalHeaderReader(InputStream& stream, std::size_t archiveSize, const std::vector<CentralEntry*>& entries)
-        : stream(stream), archiveSize(archiveSize), entries(entries)
+    LocalHeaderReader(ZipArchiveFile& archive, std::size_t archiveSize, const std::vector<CentralEntry*>& entries)
+        : archive(archive), archiveSize(archiveSize), entries(entries)
     {
     }
 
@@ -93,7 +94,7 @@ public:
             }
             window.resize(reach - offset);
             windowStart = offset;
-            if (!readAt(stream, offset, window)) {
+            if (!readAt(archive, offset, window)) {
                 window.clear();
                 return nullptr;
             }
@@ -102,7 +103,7 @@ public:
     }
 
 private:
-    InputStream& stream;
+    ZipArchiveFile& archive;
     const std::size_t archiveSize;
     const std::vector<CentralEntry*>& entries;
     std::vector<unsigned char> window;
@@ -130,14 +131,19 @@ void ZipEntryCacheBuilder::build(ZipEntryCache& cache)
         stream->close();
         return;
     }
-    if (!readCentralDirectory(*stream, archiveSize, cache)) {
+    // The directory and the local headers are read by positioned reads: a
+    // seek and a buffered read per entry would cost a large book's open
+    // milliseconds in system calls.
+    const std::shared_ptr<ZipArchiveFile> archive = cache.archiveFile();
+    if (archive == nullptr || !readCentralDirectory(*archive, archiveSize, cache)) {
         myLogger->print("ZipEntryCacheBuilder", "no usable central directory, scanning entries of " + cache.archivePath());
         scanLocalHeaders(*stream, cache);
     }
     stream->close();
 }
 
-bool ZipEntryCacheBuilder::readCentralDirectory(InputStream& stream, std::size_t archiveSize, ZipEntryCache& cache)
+bool ZipEntryCacheBuilder::readCentralDirectory(ZipArchiveFile& archive, std::size_t archiveSize,
+                                                ZipEntryCache& cache)
 {
     if (archiveSize < EndRecordSize) {
         return false;
@@ -146,7 +152,7 @@ bool ZipEntryCacheBuilder::readCentralDirectory(InputStream& stream, std::size_t
     std::vector<unsigned char> tail(std::min(archiveSize, ShortTailSize));
     std::size_t tailStart = archiveSize - tail.size();
     std::size_t end = 0;
-    if (!readAt(stream, tailStart, tail)) {
+    if (!readAt(archive, tailStart, tail)) {
         return false;
     }
     if (!findEndRecord(tail, end)) {
@@ -156,7 +162,7 @@ bool ZipEntryCacheBuilder::readCentralDirectory(InputStream& stream, std::size_t
         }
         tail.resize(longTail);
         tailStart = archiveSize - tail.size();
-        if (!readAt(stream, tailStart, tail) || !findEndRecord(tail, end)) {
+        if (!readAt(archive, tailStart, tail) || !findEndRecord(tail, end)) {
             return false;
         }
     }
@@ -166,7 +172,7 @@ bool ZipEntryCacheBuilder::readCentralDirectory(InputStream& stream, std::size_t
         return false;
     }
     std::vector<unsigned char> directory(directorySize);
-    if (!readAt(stream, directoryOffset, directory)) {
+    if (!readAt(archive, directoryOffset, directory)) {
         return false;
     }
 
@@ -207,7 +213,7 @@ bool ZipEntryCacheBuilder::readCentralDirectory(InputStream& stream, std::size_t
     }
     std::stable_sort(byOffset.begin(), byOffset.end(),
                      [](const CentralEntry* a, const CentralEntry* b) { return a->localOffset < b->localOffset; });
-    LocalHeaderReader locals(stream, archiveSize, byOffset);
+    LocalHeaderReader locals(archive, archiveSize, byOffset);
     // End of the data of the entries taken so far: an entry starting before it
     // shares bytes with another, which lets a few bytes of archive stand for
     // any number of entries. The first of them in the directory is kept.
@@ -235,6 +241,7 @@ bool ZipEntryCacheBuilder::readCentralDirectory(InputStream& stream, std::size_t
             taken = std::max(taken, dataOffset + entry->header.compressedSize);
         }
     }
+    cache.myEntries.reserve(entries.size());
     for (CentralEntry& entry : entries) {
         if (entry.localOffset != UINT32_MAX) {
             addChecked(cache, std::move(entry.name), entry.header, archiveSize);

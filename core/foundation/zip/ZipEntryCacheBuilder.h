@@ -5,6 +5,7 @@
 
 class AppLogger;
 class InputStream;
+class ZipArchiveFile;
 class ZipEntryCache;
 class ZipHeader;
 
@@ -20,7 +21,7 @@ public:
     void build(ZipEntryCache& cache);
 
 private:
-    bool readCentralDirectory(InputStream& stream, std::size_t archiveSize, ZipEntryCache& cache);
+    bool readCentralDirectory(ZipArchiveFile& archive, std::size_t archiveSize, ZipEntryCache& cache);
     void scanLocalHeaders(InputStream& stream, ZipEntryCache& cache);
     void addChecked(ZipEntryCache& cache, std::string name, const ZipHeader& header, std::size_t archiveSize);
 

@@ -68,7 +68,7 @@ int OPFService::parseOPF(const FileService& packageFile)
     locatePackage(packageFile.path());
     idMap.clear();
     mediaTypeMap.clear();
-    mediaTypeGroups.clear();
+    styleSheetEntries.clear();
     ncxHref.clear();
     coverReferenceType.clear();
     coverMediaType.clear();
@@ -93,11 +93,9 @@ int OPFService::parseOPF(const FileService& packageFile)
     logger->print(Tag, "content files : ", static_cast<int>(htmlFileNames->size()));
     std::vector<std::string>& styleSheets = *model->getStyleSheetPaths();
     styleSheets.clear();
-    if (const auto group = mediaTypeGroups.find(CssMediaType); group != mediaTypeGroups.end()) {
-        for (const std::string& entry : group->second) {
-            if (isBookEntry(entry)) {
-                styleSheets.push_back(archiveRoot + entry);
-            }
+    for (const std::string& entry : styleSheetEntries) {
+        if (isBookEntry(entry)) {
+            styleSheets.push_back(archiveRoot + entry);
         }
     }
     return ParseResult::Success;
@@ -347,8 +345,10 @@ void OPFService::readItem(const char** attributes)
         idMap.emplace(id, entry);
     }
     if (const char* mediaType = attributeValue(attributes, "media-type")) {
+        if (std::strcmp(mediaType, CssMediaType) == 0) {
+            styleSheetEntries.push_back(entry);
+        }
         mediaTypeMap.emplace(entry, mediaType);
-        mediaTypeGroups[mediaType].push_back(entry);
     }
 }
 

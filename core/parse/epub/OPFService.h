@@ -2,7 +2,7 @@
 
 #include "core/parse/meta/OPFReader.h"
 
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -120,11 +120,11 @@ private:
     std::vector<std::string>* htmlFileNames;
     ReadState readState = ReadNothing;
     // manifest id -> entry path; the first item of an id wins
-    std::map<std::string, std::string> idMap;
+    std::unordered_map<std::string, std::string> idMap;
     // entry path -> media type as written; the first item of a path wins
-    std::map<std::string, std::string> mediaTypeMap;
-    // media type -> entry paths of that type, in manifest order
-    std::map<std::string, std::vector<std::string>> mediaTypeGroups;
+    std::unordered_map<std::string, std::string> mediaTypeMap;
+    // The entry paths of the style sheets, in manifest order.
+    std::vector<std::string> styleSheetEntries;
     std::string ncxHref;
     // The table of contents readCatalogs made, in document order with each
     // entry's parent (-1 for the top level), and their order in play order.

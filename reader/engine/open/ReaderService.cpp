@@ -64,6 +64,13 @@ int ReaderService::parseBook(qint64 startPosition, bool isSaveData, std::string*
         QMutexLocker locker(&parseLock);
         ++runningParses;
     }
+    // The first page is prepared on the work pool as soon as the parse finds
+    // it. A thread the pool started only then would wait several milliseconds
+    // for a core behind the parse's own threads: it starts now, while the
+    // book is read, and waits idle.
+    if (pool) {
+        pool->start([] {});
+    }
     const int code = bookParser->readModelNative(startPosition, isSaveData, information);
     QMutexLocker locker(&parseLock);
     --runningParses;

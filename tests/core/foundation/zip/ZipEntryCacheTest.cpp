@@ -12,7 +12,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <iterator>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -106,6 +109,35 @@ TEST_F(ZipEntryCacheTest, TableFromTheCentralDirectory)
     EXPECT_EQ(cache->getZipEntryHeader("mimetype")->dataOffset, 30u + 8u);
     EXPECT_EQ(read(path, "padded.txt"), "after a local extra field");
     EXPECT_EQ(read(path, "OEBPS/ch1.html"), longText());
+}
+
+TEST_F(ZipEntryCacheTest, LocalHeadersNearAndFarApartAllGiveTheirData)
+{
+    // Local headers are read in windows of neighbouring ones: entries whose
+    // data is empty, tiny, just under and well over a window apart, with and
+    // without local extra fields of their own.
+    const std::size_t sizes[] = {0, 5, 40000, 3, 70000, 32700, 1, 33000, 2, 0, 100000};
+    ZipFixture zip;
+    std::vector<std::pair<std::string, std::string>> written;
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        ZipFixture::Entry entry;
+        entry.name = "OEBPS/part" + std::to_string(i) + ".bin";
+        for (std::size_t at = 0; entry.data.size() < sizes[i]; ++at) {
+            entry.data += static_cast<char>('a' + (at * 7 + i) % 26);
+        }
+        entry.deflated = false;
+        entry.localExtra = std::string(i % 3 * 11, '\x01');
+        written.emplace_back(entry.name, entry.data);
+        zip.add(entry);
+    }
+    const std::string path = write("spread.zip", zip.bytes());
+    const auto cache = ZipEntryCache::getZipEntryCache(path);
+    for (const auto& [name, data] : written) {
+        const ZipHeader* header = cache->getZipEntryHeader(name);
+        ASSERT_NE(header, nullptr) << name;
+        EXPECT_EQ(header->uncompressedSize, data.size()) << name;
+        EXPECT_EQ(read(path, name), data) << name;
+    }
 }
 
 TEST_F(ZipEntryCacheTest, TableOutsideTheRegistryIsBuiltByInit)
