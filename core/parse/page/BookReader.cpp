@@ -58,34 +58,9 @@ bool endsWordOrSentence(const char* character, std::size_t length)
         const char c = *character;
         return c == ' ' || c == '.' || c == '!' || c == '?';
     }
+    // The full-width full stop, exclamation and question marks.
     const std::string_view text(character, length);
     return text == "\u3002" || text == "\uFF01" || text == "\uFF1F";
-}
-
-// An exact copy of a style (styles have no copy of their own): every field.
-void copyStyle(TextStyle& to, const TextStyle& other)
-{
-    to.unitStyles = other.unitStyles;
-    to.color = other.color;
-    to.backgrondColor = other.backgrondColor;
-    to.backgroundImage = other.backgroundImage;
-    to.textAlignment = other.textAlignment;
-    to.verticalAlign = other.verticalAlign;
-    to.textDecoration = other.textDecoration;
-    to.fontStyle = other.fontStyle;
-    to.fontWeight = other.fontWeight;
-    to.listStyleType = other.listStyleType;
-    to.listItemNumber = other.listItemNumber;
-    to.colspan = other.colspan;
-    to.rowspan = other.rowspan;
-    to.borderLeftStyle = other.borderLeftStyle;
-    to.borderTopStyle = other.borderTopStyle;
-    to.borderRightStyle = other.borderRightStyle;
-    to.borderBottomStyle = other.borderBottomStyle;
-    to.borderLeftColor = other.borderLeftColor;
-    to.borderTopColor = other.borderTopColor;
-    to.borderRightColor = other.borderRightColor;
-    to.borderBottomColor = other.borderBottomColor;
 }
 
 } // namespace
@@ -99,7 +74,7 @@ void BookReader::KeptStyle::keep(const TextStyle* style, bool paginated)
         if (!copy) {
             copy = std::make_unique<TextStyle>();
         }
-        copyStyle(*copy, *style);
+        copy->assign(*style);
     }
 }
 

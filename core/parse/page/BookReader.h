@@ -310,8 +310,9 @@ private:
     std::vector<OpenRun> openRuns;
     std::size_t runDepth = 0;
     TextType paragraphKind = 0;
-    // Characters of the buffer's pieces from countedPieces on not counted yet
-    // into unmeasuredElements (the paginator has not seen them either).
+    // The buffered text the paginator has not seen yet: its elements, counted
+    // only when needed (up to piece countedPieces), and its bytes, a bound on
+    // them that costs nothing.
     std::size_t countedPieces = 0;
     int unmeasuredElements = 0;
     std::size_t unmeasuredBytes = 0;
