@@ -188,6 +188,31 @@ void TextStyle::inheritKeywords(const TextStyle* other, bool ownElement)
     }
 }
 
+void TextStyle::assign(const TextStyle& other)
+{
+    unitStyles = other.unitStyles;
+    color = other.color;
+    backgrondColor = other.backgrondColor;
+    backgroundImage = other.backgroundImage;
+    textAlignment = other.textAlignment;
+    verticalAlign = other.verticalAlign;
+    textDecoration = other.textDecoration;
+    fontStyle = other.fontStyle;
+    fontWeight = other.fontWeight;
+    listStyleType = other.listStyleType;
+    listItemNumber = other.listItemNumber;
+    colspan = other.colspan;
+    rowspan = other.rowspan;
+    borderLeftStyle = other.borderLeftStyle;
+    borderTopStyle = other.borderTopStyle;
+    borderRightStyle = other.borderRightStyle;
+    borderBottomStyle = other.borderBottomStyle;
+    borderLeftColor = other.borderLeftColor;
+    borderTopColor = other.borderTopColor;
+    borderRightColor = other.borderRightColor;
+    borderBottomColor = other.borderBottomColor;
+}
+
 void TextStyle::combineStyle(const TextStyle* other)
 {
     if (other != nullptr) {

@@ -66,6 +66,9 @@ public:
     ~TextStyle();
     TextStyle(const TextStyle&) = delete;
     TextStyle& operator=(const TextStyle&) = delete;
+    // Every field of other, into this style (which others may point at):
+    // copies stay explicit.
+    void assign(const TextStyle& other);
 
     // Styles are made and dropped for every element of a book: each thread
     // keeps the memory of the styles it dropped for the next ones it makes.

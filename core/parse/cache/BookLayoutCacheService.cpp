@@ -278,32 +278,6 @@ bool readStyle(Reader& in, TextStyle& style)
     return true;
 }
 
-// Every field of from, into an existing style that others may point at.
-void assignStyle(TextStyle& to, const TextStyle& from)
-{
-    to.unitStyles = from.unitStyles;
-    to.color = from.color;
-    to.backgrondColor = from.backgrondColor;
-    to.backgroundImage = from.backgroundImage;
-    to.textAlignment = from.textAlignment;
-    to.verticalAlign = from.verticalAlign;
-    to.textDecoration = from.textDecoration;
-    to.fontStyle = from.fontStyle;
-    to.fontWeight = from.fontWeight;
-    to.listStyleType = from.listStyleType;
-    to.listItemNumber = from.listItemNumber;
-    to.colspan = from.colspan;
-    to.rowspan = from.rowspan;
-    to.borderLeftStyle = from.borderLeftStyle;
-    to.borderTopStyle = from.borderTopStyle;
-    to.borderRightStyle = from.borderRightStyle;
-    to.borderBottomStyle = from.borderBottomStyle;
-    to.borderLeftColor = from.borderLeftColor;
-    to.borderTopColor = from.borderTopColor;
-    to.borderRightColor = from.borderRightColor;
-    to.borderBottomColor = from.borderBottomColor;
-}
-
 void writeSizes(Writer& out, const std::map<int, ReaderImageSizeHY>& sizes)
 {
     out.count(sizes.size());
@@ -707,7 +681,7 @@ bool BookLayoutCacheService::fill(int first, int last, std::vector<BlockRecords>
         if (!style) {
             style = std::make_unique<TextStyle>();
         }
-        assignStyle(*style, own.style);
+        style->assign(own.style);
         (*model->getHyperlinkIdAddressMap())[block] = std::move(own.links);
         (*model->getBlockIndexImagePathMap())[block] = std::move(own.imagePaths);
         // As a pass does: an original size already known stays.

@@ -11,8 +11,10 @@
 #include "core/parse/image/ImageTypeService.h"
 #include "core/parse/page/PageService.h"
 
+#include <algorithm>
 #include <climits>
 #include <mutex>
+#include <string_view>
 
 namespace {
 
@@ -38,7 +40,43 @@ int proportionalSide(int side, int declared, int base)
     return scaled < static_cast<float>(INT_MAX) ? static_cast<int>(scaled) : INT_MAX;
 }
 
+constexpr TextType LineBreakKind = 8;
+
+// Bytes of the character led by lead as the paginator steps through text (a
+// stray continuation byte is one character), at most remaining.
+std::size_t characterBytes(unsigned char lead, std::size_t remaining)
+{
+    const std::size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    return std::min(length, remaining);
+}
+
+// Whether a long paragraph may end after this character: a space or a mark
+// that ends a sentence.
+bool endsWordOrSentence(const char* character, std::size_t length)
+{
+    if (length == 1) {
+        const char c = *character;
+        return c == ' ' || c == '.' || c == '!' || c == '?';
+    }
+    // The full-width full stop, exclamation and question marks.
+    const std::string_view text(character, length);
+    return text == "\u3002" || text == "\uFF01" || text == "\uFF1F";
+}
+
 } // namespace
+
+void BookReader::KeptStyle::keep(const TextStyle* style, bool paginated)
+{
+    set = true;
+    null = style == nullptr;
+    toPaginator = paginated;
+    if (style != nullptr) {
+        if (!copy) {
+            copy = std::make_unique<TextStyle>();
+        }
+        copy->assign(*style);
+    }
+}
 
 BookReader::BookReader(const std::string& dataFileName, bool isSaveData, BookModel* bookModel,
                        BookModel::AddressMap* addressPageIndexMap, std::vector<long long>* imageBlockIndexVector,
@@ -115,6 +153,7 @@ bool BookReader::setBlockIndex(int block)
     imageIndex = 0;
     hyperlinkIndex = 0;
     paragraphOpen = false;
+    clearRuns();
     clearTextBuffer();
     blockAddresses.clear();
     blockHandles.clear();
@@ -226,12 +265,14 @@ const std::string& BookReader::getFailureText() const
 void BookReader::beginParagraph(TextType kind)
 {
     writeTextBuffer();
+    clearRuns();
     openParagraph(kind);
 }
 
 void BookReader::openParagraph(TextType kind)
 {
     ++paragraphIndex;
+    paragraphKind = kind;
     paragraphOpen = true;
     if (textModel) {
         textModel->beginParagraph(paragraphIndex);
@@ -247,6 +288,111 @@ void BookReader::endParagraph()
         textModel->endParagraph();
     }
     paragraphOpen = false;
+    clearRuns();
+}
+
+void BookReader::clearRuns()
+{
+    runDepth = 0;
+}
+
+void BookReader::pushRun(TextType kind)
+{
+    if (runDepth == openRuns.size()) {
+        openRuns.emplace_back();
+    }
+    OpenRun& run = openRuns[runDepth++];
+    run.kind = kind;
+    run.attributes.clear();
+    run.paragraphStyle.set = false;
+    run.style.set = false;
+}
+
+bool BookReader::isCountedParagraph() const
+{
+    return paragraphOpen && !pageService->isHandle();
+}
+
+int BookReader::paragraphElements()
+{
+    for (; countedPieces < textBuffer.size(); ++countedPieces) {
+        const std::string& piece = textBuffer[countedPieces];
+        for (std::size_t at = 0; at < piece.size();
+             at += characterBytes(static_cast<unsigned char>(piece[at]), piece.size() - at)) {
+            ++unmeasuredElements;
+        }
+    }
+    return pageService->getElementIndex() + unmeasuredElements;
+}
+
+std::size_t BookReader::longParagraphCut(const char* text, std::size_t length, int elements) const
+{
+    std::size_t at = 0;
+    while (at < length) {
+        if (elements >= LongParagraphHardElements) {
+            return at;
+        }
+        const std::size_t size = characterBytes(static_cast<unsigned char>(text[at]), length - at);
+        at += size;
+        ++elements;
+        if (elements > LongParagraphSpaceElements && endsWordOrSentence(text + at - size, size)) {
+            return at;
+        }
+    }
+    return std::string::npos;
+}
+
+void BookReader::continueFullParagraph()
+{
+    if (isCountedParagraph() && paragraphElements() >= LongParagraphHardElements) {
+        continueParagraph();
+    }
+}
+
+void BookReader::continueParagraph()
+{
+    writeTextBuffer();
+    pageService->endParagraph();
+    if (textModel) {
+        textModel->endParagraph();
+    }
+    openParagraph(paragraphKind);
+    // Runs nested deeper than the reading engine follows (runs left open, as
+    // hostile markup may) are not written again, so the new paragraph always
+    // has room for text.
+    runDepth = std::min(runDepth, MaxContinuedRuns);
+    for (std::size_t level = 0; level < runDepth; ++level) {
+        OpenRun& run = openRuns[level];
+        beginRun(run.kind);
+        if (textModel) {
+            for (const AttributeCall& call : run.attributes) {
+                if (call.pair) {
+                    textModel->addAttribute(call.key, call.value);
+                } else {
+                    textModel->addIsExistAttribute(call.value != 0);
+                }
+            }
+        }
+        if (run.paragraphStyle.set) {
+            // No gap above the continuation.
+            if (run.paragraphStyle.copy) {
+                run.paragraphStyle.copy->unitStyles.erase(TextStyle::MARGIN_TOP);
+                run.paragraphStyle.copy->unitStyles.erase(TextStyle::PADDING_TOP);
+            }
+            if (textModel) {
+                textModel->addTextStyle(run.paragraphStyle.get());
+            }
+            pageService->addParagraphStyle(run.paragraphStyle.get());
+        }
+        if (run.style.set) {
+            if (textModel) {
+                textModel->addTextStyle(run.style.get());
+            }
+            if (run.style.toPaginator) {
+                pageService->addStyle(run.style.get());
+            }
+        }
+    }
 }
 
 void BookReader::ensureParagraphOpen(const TextStyle* style)
@@ -255,7 +401,9 @@ void BookReader::ensureParagraphOpen(const TextStyle* style)
         return;
     }
     // Written like any paragraph: its kind-begin, then its style.
+    clearRuns();
     openParagraph(ImplicitParagraphKind);
+    pushRun(ImplicitParagraphKind);
     beginRun(ImplicitParagraphKind);
     addParagraphStyle(style);
 }
@@ -269,6 +417,8 @@ void BookReader::startTextType(TextType kind)
 {
     requireParagraph();
     writeTextBuffer();
+    continueFullParagraph();
+    pushRun(kind);
     beginRun(kind);
 }
 
@@ -286,6 +436,14 @@ void BookReader::endTextType(TextType kind)
         textModel->endTextTypeOver(static_cast<unsigned char>(kind));
     }
     pageService->endTextType();
+    // The paragraph's own kind stays open to its end.
+    if (runDepth > 1) {
+        --runDepth;
+    }
+    if (kind == LineBreakKind && isCountedParagraph() && paragraphElements() >= LongParagraphElements) {
+        // The paragraph end breaks the line as the line break did.
+        continueParagraph();
+    }
 }
 
 void BookReader::addParagraphStyle(const TextStyle* style)
@@ -298,6 +456,9 @@ void BookReader::addParagraphStyle(const TextStyle* style)
         textModel->addTextStyle(style);
     }
     pageService->addParagraphStyle(style);
+    if (runDepth > 0) {
+        openRuns[runDepth - 1].paragraphStyle.keep(style, true);
+    }
 }
 
 void BookReader::addStyle(const TextStyle* style, bool toPaginator)
@@ -308,6 +469,9 @@ void BookReader::addStyle(const TextStyle* style, bool toPaginator)
     }
     if (toPaginator) {
         pageService->addStyle(style);
+    }
+    if (runDepth > 0) {
+        openRuns[runDepth - 1].style.keep(style, toPaginator);
     }
 }
 
@@ -321,12 +485,18 @@ void BookReader::addHasAttribute(bool another)
     if (textModel) {
         textModel->addIsExistAttribute(another);
     }
+    if (runDepth > 0) {
+        openRuns[runDepth - 1].attributes.push_back(AttributeCall{false, 0, another ? 1u : 0u});
+    }
 }
 
 void BookReader::addAttribute(unsigned int key, unsigned int value)
 {
     if (textModel) {
         textModel->addAttribute(key, value);
+    }
+    if (runDepth > 0) {
+        openRuns[runDepth - 1].attributes.push_back(AttributeCall{true, key, value});
     }
 }
 
@@ -344,9 +514,31 @@ int BookReader::addHeight(int height, const std::string* text)
 
 void BookReader::addData(const std::string& text)
 {
-    if (!text.empty()) {
-        textBuffer.push_back(text);
-        bufferedBytes += text.size();
+    const char* data = text.data();
+    std::size_t left = text.size();
+    // A character takes a byte at least: most text is far from the limits
+    // without being counted.
+    while (left > 0 && isCountedParagraph() &&
+           static_cast<std::size_t>(pageService->getElementIndex()) + unmeasuredBytes + left >
+               static_cast<std::size_t>(LongParagraphSpaceElements)) {
+        const std::size_t cut = longParagraphCut(data, left, paragraphElements());
+        if (cut == std::string::npos) {
+            break;
+        }
+        bufferText(data, cut);
+        continueParagraph();
+        data += cut;
+        left -= cut;
+    }
+    bufferText(data, left);
+}
+
+void BookReader::bufferText(const char* text, std::size_t length)
+{
+    if (length > 0) {
+        textBuffer.emplace_back(text, length);
+        bufferedBytes += length;
+        unmeasuredBytes += length;
     }
 }
 
@@ -379,6 +571,9 @@ void BookReader::measure(std::size_t first)
     }
     measuring = false;
     measuredPieces = textBuffer.size();
+    countedPieces = measuredPieces;
+    unmeasuredElements = 0;
+    unmeasuredBytes = 0;
 }
 
 void BookReader::writeTextBuffer()
@@ -399,6 +594,9 @@ void BookReader::clearTextBuffer()
     measuredPieces = 0;
     bufferedBytes = 0;
     encodedBytes = 0;
+    countedPieces = 0;
+    unmeasuredElements = 0;
+    unmeasuredBytes = 0;
 }
 
 void BookReader::encodeText(std::size_t end)
@@ -469,6 +667,7 @@ ReaderImageSizeHY* BookReader::addImage(const std::string& archivePath, const st
                                         const TextStyle* style, int maxWidth, int maxHeight)
 {
     requireParagraph();
+    continueFullParagraph();
     const std::string fullPath = archivePath + FSManager::Instance()->fileNameDelimiter() + entryPath;
     const int image = imageIndex;
     // Numbered once the entry is written, whether or not it can be shown: a

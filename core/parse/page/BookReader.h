@@ -12,6 +12,7 @@
 #include <set>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class AppLogger;
@@ -40,19 +41,30 @@ struct ReadAreaConfig;
 // open first open an implicit paragraph of kind 51 (ensureParagraphOpen, which
 // the parser may also call itself with the style it wants).
 //
-// Very long paragraphs are not split. A position names at most 99,999 elements
-// of a paragraph, so a page that starts beyond that is recorded at the
-// paragraph's last nameable element (the paginator clamps it): the page opens a
-// little early but inside the right paragraph, and no position collides.
-// Splitting would change the chapter itself (a visible break, repeated indent
-// and margins, reopened runs) and its paragraph numbering, for a case of some
-// fifty pages of one unbroken paragraph.
+// A position names at most 99,999 elements of a paragraph, so a very long
+// paragraph is ended and continued in a new paragraph of the same kind, its
+// style and the runs open at that point (kinds, link attributes, styles)
+// written again: past LongParagraphElements at the next line break, which the
+// paragraph end then stands for; past LongParagraphSpaceElements at the next
+// space or sentence end; at LongParagraphHardElements between any two
+// characters. The continuation drops the top margin and padding, so only a
+// first-line indent (and the bottom margin of the part before) shows the
+// break. Shorter paragraphs are written exactly as they come.
 //
 // One reader per parse pass, used by that pass's thread only.
 class BookReader {
 public:
     // Kind of the paragraph opened for content found outside any paragraph.
     static constexpr TextType ImplicitParagraphKind = 51;
+    // Elements of a paragraph past which it is continued in a new one (see
+    // the class comment); the last leaves room below 99,999 for the run
+    // starts, styles and images that may follow before the next check.
+    static constexpr int LongParagraphElements = 64000;
+    static constexpr int LongParagraphSpaceElements = 96000;
+    static constexpr int LongParagraphHardElements = 99000;
+    // Open runs a continued paragraph writes again at most (each takes up
+    // to three elements).
+    static constexpr std::size_t MaxContinuedRuns = 256;
 
     // Nothing given is owned; all of it must outlive the reader. The address map
     // and the two image lists are the pass's own (forward or backward) tables of
@@ -198,6 +210,22 @@ private:
     void beginRun(TextType kind);
     // Opens the implicit paragraph when content arrives while none is open.
     void requireParagraph();
+    // Buffers one non-empty piece of text.
+    void bufferText(const char* text, std::size_t length);
+    // Whether the open paragraph is one whose elements the paginator counts.
+    bool isCountedParagraph() const;
+    // Elements of the open paragraph so far, the buffered text included.
+    int paragraphElements();
+    // Where the paragraph must end inside text (bytes from its start) when it
+    // already holds elements; npos when it may take all of it.
+    std::size_t longParagraphCut(const char* text, std::size_t length, int elements) const;
+    // Ends the open paragraph here and continues it in a new one.
+    void continueParagraph();
+    // Continues the paragraph before one more element when it is full.
+    void continueFullParagraph();
+    // The runs of the open paragraph, for its continuation.
+    void pushRun(TextType kind);
+    void clearRuns();
     // Hands the buffered pieces from first on, as one text, to the paginator.
     void measure(std::size_t first);
     // Writes the buffered text into the block data (when saved), measuring
@@ -253,6 +281,41 @@ private:
     // Original size per image entry path, so an image used again in the pass is
     // not read again.
     std::map<std::string, ReaderImageSizeHY> imageSizeCache;
+    // A style as it was written, kept for a continued paragraph.
+    struct KeptStyle {
+        bool set = false;
+        bool null = false;
+        bool toPaginator = false;
+        std::unique_ptr<TextStyle> copy;
+
+        void keep(const TextStyle* style, bool paginated);
+        const TextStyle* get() const { return null ? nullptr : copy.get(); }
+    };
+    // One call of the attribute list after a run's kind-begin: a flag (the
+    // value tells whether a pair follows) or a pair.
+    struct AttributeCall {
+        bool pair;
+        unsigned int key;
+        unsigned int value;
+    };
+    // A run open in the current paragraph, as written: its kind, attribute
+    // list and last style, and for the paragraph's own kind (the first) its
+    // paragraph style. Levels are reused, never freed, while a pass runs.
+    struct OpenRun {
+        TextType kind = 0;
+        std::vector<AttributeCall> attributes;
+        KeptStyle paragraphStyle;
+        KeptStyle style;
+    };
+    std::vector<OpenRun> openRuns;
+    std::size_t runDepth = 0;
+    TextType paragraphKind = 0;
+    // The buffered text the paginator has not seen yet: its elements, counted
+    // only when needed (up to piece countedPieces), and its bytes, a bound on
+    // them that costs nothing.
+    std::size_t countedPieces = 0;
+    int unmeasuredElements = 0;
+    std::size_t unmeasuredBytes = 0;
     // A block failed for want of a page map.
     std::string blockFailureText;
     std::vector<std::string> blockAddresses;

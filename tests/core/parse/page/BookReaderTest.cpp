@@ -275,32 +275,202 @@ TEST_F(BookReaderTest, LongTextIsWrittenWholeInSeveralEntries)
     EXPECT_EQ(2 + 40000, r.getElementIndex());
 }
 
-TEST_F(BookReaderTest, PageStartsInAParagraphTooLongForPositionsStayInsideIt)
+// The paragraphs of block 0 as decoded events, the text entries of a run joined.
+std::vector<std::vector<std::string>> paragraphsOf(const std::vector<std::string>& events)
 {
-    ScopedCapturingLogger capture;
-    config.readWidth = 2000;  // 200 letters a row, 4,000 a page
-    BookReader& r = inParagraph(false);
-    r.addData(std::string(120000, 'a'));
-    endParagraph();
-    paragraph();
-    r.addData("b");
-    endParagraph();
-
-    long long previous = -1;
-    int clamped = 0;
-    for (const auto& [page, start] : model->getBlockPageIndexMap()->at(0)) {
-        if (page == BookModel::BlockTotalPageCount) {
-            EXPECT_GE(start.getBlockIndex(), 30);
+    std::vector<std::vector<std::string>> paragraphs;
+    bool inText = false;
+    for (const std::string& event : events) {
+        if (event.rfind("paragraph ", 0) == 0) {
+            paragraphs.emplace_back();
+            inText = false;
             continue;
         }
-        EXPECT_LE(start.getElementIndex(), 99999);
-        clamped += start.getElementIndex() == 99999 ? 1 : 0;
-        EXPECT_GE(start.getCurrentNumber(), previous);
-        previous = start.getCurrentNumber();
+        if (paragraphs.empty()) {
+            paragraphs.emplace_back();
+        }
+        std::vector<std::string>& paragraph = paragraphs.back();
+        const bool text = event.rfind("text \"", 0) == 0;
+        if (text && inText) {
+            paragraph.back().insert(paragraph.back().size() - 1, event, 6, event.size() - 7);
+        } else {
+            paragraph.push_back(event);
+        }
+        inText = text;
     }
-    EXPECT_GT(clamped, 0);
-    EXPECT_LT(previous, Position::makeStaticNumber(0, 1, 0));
-    EXPECT_EQ(1u, capture.log().count("paragraph too long for a position"));
+    return paragraphs;
+}
+
+std::string textEvent(const std::string& text)
+{
+    return "text \"" + text + "\"";
+}
+
+std::string repeated(const std::string& unit, std::size_t times)
+{
+    std::string text;
+    for (std::size_t k = 0; k < times; ++k) {
+        text += unit;
+    }
+    return text;
+}
+
+TEST_F(BookReaderTest, AParagraphTooLongForPositionsContinuesInNewOnes)
+{
+    // Where the first part ends (characters of the text): past 96,000
+    // elements after a space or a sentence end, else at 99,000 elements.
+    const std::string sentence = "他走了很远的路，路上看见许多山和河。";  // 18 characters
+    const struct {
+        const char* name;
+        std::string text;
+        std::size_t firstPartBytes;
+    } cases[] = {
+        {"letters", std::string(250000, 'a'), BookReader::LongParagraphHardElements - 2},
+        {"words", repeated("abcdefg ", 25000), 96000},
+        {"sentences", repeated(sentence, 10000), 96012 * 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        config.readWidth = 2000;
+        resetModel();
+        BookReader& r = make(true, dir.file(std::string(c.name) + ".cache"));
+        ASSERT_TRUE(r.setBlockIndex(0));
+        paragraph();
+        // In pieces, as the parser hands character data over.
+        for (std::size_t at = 0; at < c.text.size(); at += 3000) {
+            r.addData(c.text.substr(at, 3000));
+        }
+        endParagraph();
+        paragraph();
+        r.addData("b");
+        endParagraph();
+        ASSERT_TRUE(r.flush()) << r.getFailureText();
+
+        const std::vector<std::vector<std::string>> paragraphs = paragraphsOf(decoded(0));
+        ASSERT_GE(paragraphs.size(), 3u);
+        std::string joined;
+        for (std::size_t k = 0; k + 1 < paragraphs.size(); ++k) {
+            const std::vector<std::string>& events = paragraphs[k];
+            ASSERT_EQ(3u, events.size()) << k;
+            EXPECT_EQ("begin 51", events[0]);
+            EXPECT_EQ("style {}", events[1]);
+            joined += events[2].substr(6, events[2].size() - 7);
+        }
+        EXPECT_EQ(textEvent(c.text.substr(0, c.firstPartBytes)), paragraphs[0][2]);
+        EXPECT_EQ(c.text, joined);
+        EXPECT_EQ(textEvent("b"), paragraphs.back()[2]);
+
+        // Every page start is nameable and comes after the one before.
+        long long previous = -1;
+        for (const auto& [page, start] : model->getBlockPageIndexMap()->at(0)) {
+            if (page == BookModel::BlockTotalPageCount) {
+                continue;
+            }
+            EXPECT_LE(start.getElementIndex(), BookReader::LongParagraphHardElements);
+            EXPECT_GT(start.getCurrentNumber(), previous);
+            previous = start.getCurrentNumber();
+        }
+    }
+}
+
+TEST_F(BookReaderTest, ALongParagraphEndsAtALineBreakPastTheThreshold)
+{
+    BookReader& r = inParagraph();
+    const auto lineBreak = [&r, this] {
+        r.addDataToPageService();
+        r.flushTextBuffer();
+        r.startTextType(8);
+        r.addStyle(&plain, true);
+        r.addDataToPageService();
+        r.flushTextBuffer();
+        r.endTextType(8);
+    };
+    const std::string before(BookReader::LongParagraphElements, 'a');
+    r.addData("x");
+    lineBreak();  // far below the threshold: no end
+    r.addData(before);
+    lineBreak();
+    r.addData("tail");
+    endParagraph();
+    ASSERT_TRUE(r.flush());
+
+    const std::vector<std::vector<std::string>> paragraphs = paragraphsOf(decoded(0));
+    ASSERT_EQ(2u, paragraphs.size());
+    EXPECT_EQ((std::vector<std::string>{"begin 51", "style {}", textEvent("x"), "begin 8", "style {}", "end 8",
+                                        textEvent(before), "begin 8", "style {}", "end 8"}),
+              paragraphs[0]);
+    EXPECT_EQ((std::vector<std::string>{"begin 51", "style {}", textEvent("tail")}), paragraphs[1]);
+}
+
+TEST_F(BookReaderTest, RunsOpenAtTheEndOfALongParagraphContinueInTheNext)
+{
+    TextStyle spaced;
+    spaced.unitStyles[TextStyle::MARGIN_TOP] = TextStyle::Unit(1.0, TextStyle::EM_100);
+    spaced.unitStyles[TextStyle::TEXT_INDENT] = TextStyle::Unit(2.0, TextStyle::EM_100);
+    TextStyle bold;
+    bold.fontWeight = 2;
+    make();
+    ASSERT_TRUE(reader->setBlockIndex(0));
+    paragraph(Paragraph, &spaced);
+    BookReader& r = *reader;
+    // A link run holding a bold run, as the link and bold actions write them.
+    r.startTextType(53);
+    for (const auto& [key, value] : {std::pair<unsigned, unsigned>{1, 0}, {2, 7}, {3, 15}}) {
+        r.addHasAttribute(true);
+        r.addAttribute(key, value);
+    }
+    r.addHasAttribute(false);
+    r.addStyle(&plain, true);
+    r.startTextType(12);
+    r.addStyle(&bold, true);
+    r.addData(std::string(120000, 'a'));
+    r.addDataToPageService();
+    r.flushTextBuffer();
+    r.endTextType(12);
+    r.addData("after");
+    endParagraph();
+    ASSERT_TRUE(r.flush());
+
+    const std::vector<std::vector<std::string>> paragraphs = paragraphsOf(decoded(0));
+    ASSERT_EQ(2u, paragraphs.size());
+    ASSERT_EQ(8u, paragraphs[0].size());
+    const std::string firstStyle = paragraphs[0][1];
+    EXPECT_NE(std::string::npos, firstStyle.find("107=")) << firstStyle;
+    // The continuation keeps the indent, not the gap above.
+    std::string continued = firstStyle;
+    continued.erase(continued.find("107="), continued.find(' ', continued.find("107=")) + 1 - continued.find("107="));
+    const std::size_t firstPart = BookReader::LongParagraphHardElements - 6;
+    EXPECT_EQ((std::vector<std::string>{"begin 51", continued, "begin 53", "attrs {1=0 2=7 3=15}", "style {}",
+                                        "begin 12", "style {1=2}", textEvent(std::string(120000 - firstPart, 'a')),
+                                        "end 12", textEvent("after")}),
+              paragraphs[1]);
+}
+
+TEST_F(BookReaderTest, RunsLeftOpenByTheThousandStillLeaveRoomForTheText)
+{
+    BookReader& r = inParagraph();
+    for (int k = 0; k < 1000; ++k) {
+        r.startTextType(12);
+        r.addStyle(&plain, true);
+    }
+    const std::string text(250000, 'a');
+    r.addData(text);
+    endParagraph();
+    ASSERT_TRUE(r.flush());
+
+    const std::string block = BlockDataDecoder::readBlock(dataFileName, model->getBlockAddressTable()->at(0),
+                                                          model->getBlockDataLengthTable()->at(0));
+    const auto counts = BlockDataDecoder::elementCounts(block, model->getAddressTable()->at(0),
+                                                        [](unsigned int) { return true; });
+    ASSERT_GE(counts.size(), 3u);
+    for (const auto& [paragraph, elements] : counts) {
+        EXPECT_LE(elements, 99999) << paragraph;
+    }
+    std::size_t letters = 0;
+    for (const std::string& event : decoded(0)) {
+        letters += event.rfind("text \"", 0) == 0 ? event.size() - 7 : 0;
+    }
+    EXPECT_EQ(text.size(), letters);
 }
 
 // ---- paragraphs outside the markup ----

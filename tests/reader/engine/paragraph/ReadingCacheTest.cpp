@@ -40,9 +40,9 @@ protected:
 
 TEST_F(ReadingCacheTest, TheLastPageOfAHugeParagraphMakesOnlyItsOwnCharacters)
 {
-    // As long as a position can count into (its element index stays below
-    // 100000): longer paragraphs end their pages at that element.
-    const int characters = 99000;
+    // As long as the core keeps a paragraph whole (it continues longer ones
+    // in new paragraphs, see BookReader).
+    const int characters = 95000;
     LaidOutBook& book = longParagraph(characters);
     ASSERT_TRUE(book.parsed()) << book.information;
     ASSERT_GT(book.pages.size(), 100u);
@@ -67,10 +67,10 @@ TEST_F(ReadingCacheTest, TheLastPageOfAHugeParagraphMakesOnlyItsOwnCharacters)
     EXPECT_EQ(sideText(book.left()), text.substr(text.size() - 3 * shown));
 }
 
-TEST_F(ReadingCacheTest, APageWhoseEndNoPositionNamesStopsAFewPagesDown)
+TEST_F(ReadingCacheTest, TheLastPageOfAParagraphTooLongForPositionsCostsAPage)
 {
-    // Page starts past element 99999 stand at it: the page before the book's
-    // end would run on over the paragraph's last 50000 characters.
+    // Longer than a position can count into: the core has continued it in new
+    // paragraphs, and the book's last page is made from its own start.
     LaidOutBook& book = longParagraph(150000);
     ASSERT_TRUE(book.parsed()) << book.information;
     const std::uint64_t before = book.builder->cacheUse()->wordsMade;

@@ -19,14 +19,14 @@ inline std::string longParagraphText(int characters)
     return text;
 }
 
-// An EPUB whose single chapter is one paragraph of that many characters,
+// An EPUB whose single chapter is this one paragraph's markup (inside <p>),
 // written to path; returns the path.
-inline std::string longParagraphEpub(const std::string& path, int characters)
+inline std::string oneParagraphEpub(const std::string& path, const std::string& markup)
 {
     return ZipFixture::epub("OEBPS/content.opf")
         .deflated("OEBPS/Text/c0.xhtml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                          "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>p</title></head>\n"
-                                         "<body><p>" + longParagraphText(characters) + "</p></body></html>\n")
+                                         "<body><p>" + markup + "</p></body></html>\n")
         .deflated("OEBPS/content.opf",
                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                   "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"2.0\">\n"
@@ -35,4 +35,10 @@ inline std::string longParagraphEpub(const std::string& path, int characters)
                   "media-type=\"application/xhtml+xml\"/>\n</manifest>\n<spine>\n<itemref idref=\"c0\"/>\n"
                   "</spine>\n</package>\n")
         .writeTo(path);
+}
+
+// An EPUB whose single chapter is one paragraph of that many characters.
+inline std::string longParagraphEpub(const std::string& path, int characters)
+{
+    return oneParagraphEpub(path, longParagraphText(characters));
 }
