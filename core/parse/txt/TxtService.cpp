@@ -571,40 +571,14 @@ void TxtService::appendText(std::string_view line, bool markup)
 
 void TxtService::addParagraphLine(std::string_view line, bool markup)
 {
-    std::string_view rest = line;
-    do {
-        const std::size_t length = paragraphPieceLength(rest);
-        writer.append("<p>");
-        appendText(rest.substr(0, length), markup);
-        writer.append("</p>\n");
-        rest.remove_prefix(length);
-    } while (!rest.empty());
+    writer.append("<p>");
+    appendText(line, markup);
+    writer.append("</p>\n");
     if (debug) {
         std::string shown = "writeFile content <p>";
         TxtChapterWriter::appendEscaped(shown, line);
         logger->print(WriteTag, shown + "</p>");
     }
-}
-
-std::size_t TxtService::paragraphPieceLength(std::string_view line)
-{
-    if (line.size() <= MaxParagraphBytes) {
-        return line.size();
-    }
-    // Cut after a space or a sentence end near the limit when there is one,
-    // else at the last character boundary before it (the text is UTF-8).
-    std::size_t cut = MaxParagraphBytes;
-    while ((static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) {
-        --cut;
-    }
-    const std::string_view window = line.substr(cut - MaxParagraphBytes / 8, MaxParagraphBytes / 8);
-    for (const std::string_view end : {"\xE3\x80\x82", "\xEF\xBC\x81", "\xEF\xBC\x9F", ". ", "! ", "? ", " "}) {
-        const std::size_t found = window.rfind(end);
-        if (found != std::string_view::npos) {
-            return cut - window.size() + found + end.size();
-        }
-    }
-    return cut;
 }
 
 bool TxtService::closeChapter(const std::string& title, int& number)

@@ -41,11 +41,6 @@ public:
     // The chapter files a conversion keeps in memory for the parse that
     // follows it, in bytes at most; that parse reads the others back.
     static constexpr std::size_t MaxKeptChapterBytes = 8u << 20;
-    // Longest "<p>" a line becomes, in bytes; a longer line (a book without
-    // line ends) is cut into several. A reading position names at most
-    // 99,999 characters of a paragraph, so one much longer could not be
-    // read to its end.
-    static constexpr std::size_t MaxParagraphBytes = 64u << 10;
 
     // The book, client and information text stay the caller's; information may be null.
     TxtService(Book* book, const std::string& xhtmlTemplateFilePath, ClientService* client,
@@ -113,11 +108,8 @@ private:
     // template, every later one a "<p>" line. Markup tells whether the line
     // holds characters to escape. False when the file cannot be created.
     bool addChapterLine(std::string_view line, bool markup, int number);
-    // Appends the line to writer as a "<p>" line, or several for a line
-    // longer than MaxParagraphBytes.
+    // Appends the line to writer as a "<p>" line.
     void addParagraphLine(std::string_view line, bool markup);
-    // Bytes of line's first paragraph: all of it up to MaxParagraphBytes.
-    static std::size_t paragraphPieceLength(std::string_view line);
     // Appends the line's text to writer, escaped when it holds markup.
     void appendText(std::string_view line, bool markup);
     // Ends the file of the chapter being converted, chapter `number`, when it
