@@ -37,8 +37,6 @@ ReaderWidget* ReaderDialogBuilder::open(Book* book, std::unique_ptr<ConfigCoreSe
     auto* contentLayout = new QGridLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     auto* splitter = new Splitter(Qt::Horizontal, content);
-    // Set before the reading area is measured on the first resize.
-    splitter->setHandleWidth(2);
     contentLayout->addWidget(splitter);
     auto* leftFrame = new ReaderCommonFrame(splitter);
     leftFrame->setMinimumWidth(300);

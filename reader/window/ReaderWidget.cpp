@@ -132,6 +132,7 @@ void ReaderWidget::openBook()
     if (!style || !book) {
         return;
     }
+    updateTheme();
     isContentReady = false;
     isNeedUpdateContent = false;
 
@@ -179,9 +180,6 @@ void ReaderWidget::openBook()
     isFirstShow = true;
     openedPosition = qMax(0LL, start);
     startParse(true, start);
-    // Themed while the first part parses: neither the parse nor the page job
-    // reads the theme, and the first frame is painted after this returns.
-    updateTheme();
     loadTypeFace();
 }
 

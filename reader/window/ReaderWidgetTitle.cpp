@@ -270,6 +270,7 @@ void ReaderWidget::updateTheme()
     if (title.help) title.help->setStyleSheet(sheets.titleButton);
     if (title.fullScreen) title.fullScreen->setStyleSheet(sheets.titleButton);
 
+    splitter->setHandleWidth(2);
     leftFrame->setStyleSheet(" QWidget { border-radius: 0px; background-color: " + s.listBackgroundColor + "; }");
     for (const IconButton& toggle : {title.dir, title.note, title.bookMark}) {
         styleIcon(toggle, QString());
