@@ -325,6 +325,10 @@ void ReaderWidget::finishAll(bool catalogBuilt)
     if (catalogBuilt) {
         emit makeCatalogList();
     }
+    isWholeBookParsed = true;
+    if (isRelayoutPending.exchange(false)) {
+        QMetaObject::invokeMethod(this, &ReaderWidget::startChangeConfig, Qt::QueuedConnection);
+    }
 }
 
 void ReaderWidget::updateReaderContent()

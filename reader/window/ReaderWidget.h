@@ -286,6 +286,11 @@ private:
     bool isFirstShow = false;
     // Set on a parse thread, read there only.
     std::atomic<bool> isParagraphBuilderCreated{false};
+    // Set when the first open's parse has run to its end (on a parse thread).
+    // Until then a re-layout waits for it: only a first open writes the
+    // book's data and builds the catalog, so it is never cut short.
+    std::atomic<bool> isWholeBookParsed{false};
+    std::atomic<bool> isRelayoutPending{false};
     bool isDoubleClicked = false;
     long long currentPosition = -1;
     // Where the first parse started.

@@ -245,6 +245,14 @@ void ReaderWidget::startChangeConfig()
     if (!readerService) {
         return;
     }
+    if (!isWholeBookParsed) {
+        // finishAll runs the re-layout once the first open ends, unless that
+        // happened before the mark was set: then it runs here.
+        isRelayoutPending = true;
+        if (!isWholeBookParsed || !isRelayoutPending.exchange(false)) {
+            return;
+        }
+    }
     readerService->cancelOpenBook();
     recordCurrentPosition();
     startParse(false, currentPosition);

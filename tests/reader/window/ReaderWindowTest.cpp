@@ -5,6 +5,8 @@
 #include "core/foundation/model/Catalog.h"
 #include "reader/engine/api/StressService.h"
 #include "reader/engine/parse/ParseFinishData.h"
+#include "reader/window/CatalogUIService.h"
+#include "reader/window/CatalogWidget.h"
 #include "reader/window/ReaderParseThread.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/ZipFixture.h"
@@ -108,6 +110,27 @@ TEST_F(ReaderWindowTest, AnEpubOpensOnTheFirstResizeTurnsToItsLastPageAndClosesI
     window.dialog->close();
     EXPECT_EQ(window.hub.names(), (QStringList{"saveReaderPosition", "removeCurrentOpenedReader"}));
     EXPECT_EQ(window.hub.calls[0].arguments, (QVariantList{last, 101LL}));
+}
+
+// A resize or a text size that arrives while the first open still parses
+// waits for it: the first open builds the catalog, then the re-layout runs.
+TEST_F(ReaderWindowTest, ARelayoutDuringTheFirstOpenFollowsItAndTheCatalogIsBuilt)
+{
+    const std::string path = corpusEpub();
+    if (path.empty()) GTEST_SKIP() << "corpus missing";
+    OpenedWindow window(path, "105");
+    int catalogs = 0;
+    int parses = 0;
+    QObject::connect(window.reader, &ReaderWidget::makeCatalogList, window.reader, [&] { ++catalogs; });
+    ASSERT_FALSE(window.reader->getReaderService()->isParseReturned());
+    window.reader->startChangeConfig();
+    ASSERT_TRUE(window.waitFor([&] { return catalogs > 0; }));
+    QObject::connect(window.reader, &ReaderWidget::pageReady, window.reader, [&] { ++parses; });
+    // The re-layout that followed shows its page too.
+    ASSERT_TRUE(window.waitFor([&] { return parses > 0; }));
+    ASSERT_TRUE(window.waitForWholeBook());
+    EXPECT_EQ(catalogs, 1);
+    EXPECT_GT(window.reader->catalogPanel()->tree()->topLevelItemCount(), 0);
 }
 
 TEST_F(ReaderWindowTest, TheStartComesFromTheHubElseFromTheReadHistory)
