@@ -48,6 +48,8 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <utility>
+
 ReaderWidget::ReaderWidget(QWidget* content, Splitter* splitter, Dialog* dialog, ReaderCommonFrame* leftFrame,
                            QWidget* title, int margin, QString fontName,
                            std::unique_ptr<ConfigCoreService> config, MainWindowHandler* hub)
@@ -325,9 +327,16 @@ void ReaderWidget::finishAll(bool catalogBuilt)
     if (catalogBuilt) {
         emit makeCatalogList();
     }
-    isWholeBookParsed = true;
-    if (isRelayoutPending.exchange(false)) {
-        QMetaObject::invokeMethod(this, &ReaderWidget::startChangeConfig, Qt::QueuedConnection);
+    if (!isWholeBookParsed.exchange(true)) {
+        // A re-layout asked for meanwhile follows the first open now.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (std::exchange(isRelayoutPending, false)) {
+                    startChangeConfig();
+                }
+            },
+            Qt::QueuedConnection);
     }
 }
 

@@ -290,7 +290,8 @@ private:
     // Until then a re-layout waits for it: only a first open writes the
     // book's data and builds the catalog, so it is never cut short.
     std::atomic<bool> isWholeBookParsed{false};
-    std::atomic<bool> isRelayoutPending{false};
+    // UI thread only.
+    bool isRelayoutPending = false;
     bool isDoubleClicked = false;
     long long currentPosition = -1;
     // Where the first parse started.

@@ -246,12 +246,9 @@ void ReaderWidget::startChangeConfig()
         return;
     }
     if (!isWholeBookParsed) {
-        // finishAll runs the re-layout once the first open ends, unless that
-        // happened before the mark was set: then it runs here.
+        // Run by finishAll's queued call once the first open ends.
         isRelayoutPending = true;
-        if (!isWholeBookParsed || !isRelayoutPending.exchange(false)) {
-            return;
-        }
+        return;
     }
     readerService->cancelOpenBook();
     recordCurrentPosition();
