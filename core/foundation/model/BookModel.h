@@ -151,11 +151,15 @@ public:
     std::map<int, std::map<int, ReaderImageSizeHY>>* getBlockIndexImageOriSizeMap() { return &blockIndexImageOriSizeMap; }
     // block -> (image number -> displayed size)
     std::map<int, std::map<int, ReaderImageSizeHY>>* getBlockIndexImageThumbnailSizeMap() { return &blockIndexImageThumbnailSizeMap; }
-    // style-sheet path -> selector map; the styles belong to the release list
+    // Style sheets are parsed when a content file first links them, by
+    // whichever parse thread gets there first: the three tables below are
+    // used under this lock while a parse runs.
+    std::mutex& getStyleLock() { return styleLock; }
+    // style-sheet path -> selector map (empty for a sheet that cannot be
+    // used, so it is tried once); the styles belong to the release list
     std::map<std::string, SelectorMap>* getStyleFileCache() { return &styleFileCache; }
-    // The book's style sheets as its package lists them: the first parse
-    // run that needs styles parses them into the style file cache, whichever
-    // run read the package.
+    // The book's style sheets as its package lists them, whichever run read
+    // the package: only these are parsed.
     std::vector<std::string>* getStyleSheetPaths() { return &styleSheetPaths; }
     // the styles made from the book's style sheets, one list per sheet; owned here
     std::vector<std::vector<std::unique_ptr<TextStyle>>>* getStyleFileVectorForRelease() { return &styleFileVectorForRelease; }
@@ -171,6 +175,7 @@ private:
     std::atomic<bool> over{false};
     std::atomic<int> totalPageCount{0};
     std::mutex tableLock;
+    std::mutex styleLock;
 
     std::vector<std::string> htmlFileNames;
     Catalog catalogRoot;

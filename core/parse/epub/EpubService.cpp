@@ -79,8 +79,6 @@ int EpubService::readModel(long long position, bool firstOpen)
     if (!opfService) {
         opfService = std::make_unique<OPFService>(BookModel::getBookModel(book));
     }
-    // The style sheets wait for prepareStyles: an open that loads a saved
-    // layout parses no block and needs none.
     int code = opfService->loadHtml(packageFile.path());
     std::string packageProblem = opfService->getReadProblem();
     // A package that yields no readable content file leaves nothing to show:
@@ -163,13 +161,6 @@ void EpubService::clear()
     opfService.reset();
     ZipEntryCache::deleteZipEntryCache(book->path);
     BookModel::clearBookModel(book);
-}
-
-void EpubService::prepareStyles(BookModel*)
-{
-    if (opfService) {
-        opfService->loadCss();
-    }
 }
 
 void EpubService::makeCataogs(BookModel* model)

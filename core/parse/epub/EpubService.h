@@ -47,7 +47,6 @@ public:
     // The table of contents from the package that readModel read.
     void makeCataogs(BookModel* model) override;
     void readCatalogs() override;
-    void prepareStyles(BookModel* model) override;
 
     // The book's package file, or FileService::NO_FILE with the cause in
     // information (when not null).

@@ -12,7 +12,6 @@
 #include "core/parse/epub/NCXReader.h"
 #include "core/parse/host/ParseResult.h"
 #include "core/parse/image/PathService.h"
-#include "core/parse/style/CSSService.h"
 
 #include <algorithm>
 #include <cstring>
@@ -43,15 +42,6 @@ OPFService::OPFService(BookModel* model)
       htmlFileNames(model->getHtmlFileNames())
 {
     watchCancel(model->overFlag());
-}
-
-int OPFService::loadHtmlAndCss(const std::string& packagePath)
-{
-    const int code = loadHtml(packagePath);
-    if (code == ParseResult::Success) {
-        handleCss();
-    }
-    return code;
 }
 
 int OPFService::loadHtml(const std::string& packagePath)
@@ -91,6 +81,7 @@ int OPFService::parseOPF(const FileService& packageFile)
         addReadProblem("spine entries naming no file of the book, left empty : " + std::to_string(missingSpineEntries));
     }
     logger->print(Tag, "content files : ", static_cast<int>(htmlFileNames->size()));
+    std::lock_guard<std::mutex> lock(model->getStyleLock());
     std::vector<std::string>& styleSheets = *model->getStyleSheetPaths();
     styleSheets.clear();
     for (const std::string& entry : styleSheetEntries) {
@@ -262,20 +253,6 @@ void OPFService::locatePackage(const std::string& packagePath)
     } else {
         archiveRoot = packagePath.substr(0, rootLength);
         entries = ZipEntryCache::getZipEntryCache(packagePath.substr(0, delimiter));
-    }
-}
-
-void OPFService::handleCss()
-{
-    // A book's style sheets are parsed once per model.
-    std::map<std::string, BookModel::SelectorMap>* styleFileCache = model->getStyleFileCache();
-    if (!styleFileCache->empty()) {
-        return;
-    }
-    // From the model: a run that keeps the model's package does not read it again.
-    for (StyleSheetParser::StyleList& styles :
-         CSSService().parseALLCssFile(*model->getStyleSheetPaths(), *styleFileCache)) {
-        model->getStyleFileVectorForRelease()->push_back(std::move(styles));
     }
 }
 

@@ -32,13 +32,9 @@ public:
     explicit OPFService(BookModel* model);
 
     // Reads the package unless the model already lists content files (a model
-    // kept in memory), then the style sheets. 0, or 401 when the package
-    // cannot be read.
-    int loadHtmlAndCss(const std::string& packagePath);
-    // The two steps apart: an open that loads a saved layout parses no block
-    // and needs no styles; the next run that parses one loads them.
+    // kept in memory). 0, or 401 when the package cannot be read. The style
+    // sheets it lists are parsed as content files link them.
     int loadHtml(const std::string& packagePath);
-    void loadCss() { handleCss(); }
     // One pass over the package document: 0, or 401 when it cannot be opened
     // or its head is not UTF-8. An XML error keeps what was read before it.
     int parseOPF(const FileService& packageFile);
@@ -96,7 +92,6 @@ private:
 
     void locatePackage(const std::string& packagePath);
     void addReadProblem(const std::string& text);
-    void handleCss();
     // The entry path of a decoded reference relative to folder; "" when refused.
     std::string resolve(const std::string& folder, const std::string& reference) const;
     // The entry path of the element's "href"; "" when it has none or it is refused.

@@ -16,7 +16,6 @@ public:
     // run may call it on another thread while its passes run; makeCataogs
     // then only installs it.
     virtual void readCatalogs() {}
-    virtual void prepareStyles(BookModel*) {}
     // The bytes of the block's content file when the handler holds them
     // already (a chapter it has just written), else null: the file is read.
     // Called from every parse thread while a run lasts.

@@ -190,7 +190,6 @@ public:
         return bookModel->getHyperlinkIdAddressMap();
     }
     std::map<int, std::unique_ptr<TextStyle>>* getPageStyleMap() const { return bookModel->getPageStyleMap(); }
-    std::map<std::string, BookModel::SelectorMap>* getStyleFileCache() const { return bookModel->getStyleFileCache(); }
 
     // ---- forwarded to the paginator ----
 

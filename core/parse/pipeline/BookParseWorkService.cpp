@@ -310,9 +310,6 @@ int BookParseWorkService::startParse(int startBlock)
         dropLayout(startBlock);
     }
     if (!layoutLoaded) {
-        if (handler) {
-            handler->prepareStyles(model);
-        }
         const int code = startBlock != 0 ? startThread(startBlock)
                          : segmented()   ? startSegments()
                                          : beginForwardAll();
@@ -1245,8 +1242,7 @@ bool BookParseWorkService::reportFromLayout(int startBlock)
         return true;
     }
     // After the first page, a pool thread reads the table of contents
-    // while this one fills the tables. The styles wait for the next run
-    // that parses a block: this one parses none.
+    // while this one fills the tables.
     ParseThreadPool::Group aside;
     // Waited for as this function ends, also when filling the tables throws.
     struct WaitAside {

@@ -53,24 +53,6 @@ std::unique_ptr<StyleSheetParser::StyleList> CSSService::parseFile(const std::st
     return styles;
 }
 
-std::vector<StyleSheetParser::StyleList> CSSService::parseALLCssFile(
-    const std::vector<std::string>& paths, std::map<std::string, StyleSheetParser::StyleMap>& maps) const
-{
-    std::vector<StyleSheetParser::StyleList> lists;
-    for (const std::string& path : paths) {
-        if (maps.count(path) != 0) {
-            continue;
-        }
-        StyleSheetParser::StyleMap selectors;
-        std::unique_ptr<StyleSheetParser::StyleList> styles = parseFile(path, selectors);
-        if (styles) {
-            lists.push_back(std::move(*styles));
-            maps.emplace(path, std::move(selectors));
-        }
-    }
-    return lists;
-}
-
 std::unique_ptr<StyleSheetParser::StyleList> CSSService::parseString(const std::string& css,
                                                                      const std::string& directory,
                                                                      StyleSheetParser::StyleMap& map) const

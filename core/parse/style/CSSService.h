@@ -2,10 +2,8 @@
 
 #include "core/foundation/css/StyleSheetParser.h"
 
-#include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 // Parses one style sheet of a book (a CSS file, or the text of a <style>
 // element) into a selector map and turns the background images of the new
@@ -17,12 +15,6 @@ public:
     // when the sheet cannot be opened or read, leaving map unchanged.
     std::unique_ptr<StyleSheetParser::StyleList> parseFile(const std::string& path,
                                                            StyleSheetParser::StyleMap& map) const;
-    // Each sheet of paths in order, parsed into a new selector map entered in
-    // maps under its path (an entry already there stays, and the sheet is not
-    // read again); the styles of the sheets read, in the same order. A sheet
-    // that cannot be read gets no entry.
-    std::vector<StyleSheetParser::StyleList> parseALLCssFile(const std::vector<std::string>& paths,
-                                                             std::map<std::string, StyleSheetParser::StyleMap>& maps) const;
     // CSS text in memory whose images are relative to directory (a folder as
     // PathService takes it). Null for empty text.
     std::unique_ptr<StyleSheetParser::StyleList> parseString(const std::string& css, const std::string& directory,

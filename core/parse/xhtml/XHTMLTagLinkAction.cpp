@@ -1,6 +1,7 @@
 #include "core/parse/xhtml/XHTMLTagLinkAction.h"
 
 #include "core/parse/page/BookReader.h"
+#include "core/parse/style/BookStyleSheets.h"
 #include "core/parse/style/CSSService.h"
 #include "core/parse/xhtml/XHTMLParser.h"
 
@@ -10,10 +11,8 @@ void XHTMLTagLinkAction::doAtStart(XHTMLParser& parser, const char** attributes)
     if (path.empty()) {
         return;
     }
-    std::map<std::string, BookModel::SelectorMap>* cache = parser.getReader().getStyleFileCache();
-    const auto sheet = cache->find(path);
-    if (sheet != cache->end()) {
-        parser.addLinkedStyleMap(&sheet->second);
+    if (const BookModel::SelectorMap* sheet = BookStyleSheets::find(*parser.getReader().getBookModel(), path)) {
+        parser.addLinkedStyleMap(sheet);
     }
 }
 

@@ -32,7 +32,11 @@ ZipFixture sampleBook()
     return ZipFixture::epub("OEBPS/content.opf")
         .deflated("OEBPS/content.opf", Package)
         .deflated("OEBPS/Text/c1.xhtml", epub::chapter("one"))
-        .deflated("OEBPS/Text/c2.xhtml", epub::chapter("two"))
+        .deflated("OEBPS/Text/c2.xhtml",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                  "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head>"
+                  "<link rel=\"stylesheet\" type=\"text/css\" href=\"../Styles/s.css\"/></head>"
+                  "<body><p>two</p></body></html>\n")
         .stored("OEBPS/Images/c.jpg", "\xff\xd8\xff\xe0")
         .deflated("OEBPS/Styles/s.css", "p { margin: 0 }")
         .deflated("OEBPS/toc.ncx", epub::ncx(epub::navPoint("Two", "Text/c2.xhtml", "2") +

@@ -40,7 +40,7 @@ ZipFixture tocBook(const std::string& ncxHref, const std::string& ncxDocument)
 std::vector<Catalog*> buildCatalog(EpubBook& epubBook)
 {
     OPFService service(epubBook.model());
-    EXPECT_EQ(service.loadHtmlAndCss(epubBook.book.path + ":" + PackageEntry), 0);
+    EXPECT_EQ(service.loadHtml(epubBook.book.path + ":" + PackageEntry), 0);
     service.makeCatalogs(epubBook.model()->getCatalogRoot());
     return *epubBook.model()->getCatalogList();
 }
@@ -134,7 +134,7 @@ TEST(NCXCatalogTest, LinksResolveAgainstTheNcxFilesOwnFolder)
         TestFSManager manager(delimiter);
         EpubBook epubBook(tocBook("nav/toc.ncx", epub::ncx(navMap)));
         OPFService service(epubBook.model());
-        ASSERT_EQ(service.loadHtmlAndCss(manager.entryPath(epubBook.book.path, PackageEntry)), 0);
+        ASSERT_EQ(service.loadHtml(manager.entryPath(epubBook.book.path, PackageEntry)), 0);
         service.makeCatalogs(epubBook.model()->getCatalogRoot());
 
         std::vector<std::string> links;
@@ -159,7 +159,7 @@ TEST(NCXCatalogTest, ARebuildReplacesTheCatalog)
     EpubBook epubBook(tocBook("toc.ncx", epub::ncx(navOpen("a", "Text/c1.xhtml") + navPoint("b", "Text/c2.xhtml") +
                                                    "</navPoint>\n")));
     OPFService service(epubBook.model());
-    ASSERT_EQ(service.loadHtmlAndCss(epubBook.book.path + ":" + PackageEntry), 0);
+    ASSERT_EQ(service.loadHtml(epubBook.book.path + ":" + PackageEntry), 0);
     Catalog* root = epubBook.model()->getCatalogRoot();
     service.makeCatalogs(root);
     service.makeCatalogs(root);

@@ -1,4 +1,3 @@
-#include "core/foundation/css/TextStyle.h"
 #include "core/parse/epub/OPFService.h"
 #include "tests/core/parse/epub/EpubFixture.h"
 #include "tests/support/CapturingLogger.h"
@@ -25,14 +24,6 @@ ZipFixture bookWith(const std::string& packageDocument)
         .deflated("Extra/up.xhtml", epub::chapter("up"));
 }
 
-std::vector<std::string> keysOf(const std::map<std::string, BookModel::SelectorMap>& cache)
-{
-    std::vector<std::string> keys;
-    for (const auto& entry : cache) {
-        keys.push_back(entry.first);
-    }
-    return keys;
-}
 
 } // namespace
 
@@ -49,7 +40,7 @@ TEST(OPFServiceTest, TheSpineBecomesTheContentFilesAsEntryPaths)
     EpubBook epubBook(bookWith(epub::package(manifest, spine)));
     OPFService service(epubBook.model());
 
-    ASSERT_EQ(service.loadHtmlAndCss(epubBook.book.path + ":" + PackageEntry), 0);
+    ASSERT_EQ(service.loadHtml(epubBook.book.path + ":" + PackageEntry), 0);
 
     // Entries naming no file keep their place (their blocks stay empty).
     const std::vector<std::string> expected = {"OEBPS/Text/c1.xhtml",      "OEBPS/Text/with space.xhtml",
@@ -73,7 +64,7 @@ TEST(OPFServiceTest, ReferencesThatCouldLeaveTheArchiveAreRefused)
     EpubBook epubBook(bookWith(epub::package(manifest, spine)));
     OPFService service(epubBook.model());
 
-    ASSERT_EQ(service.loadHtmlAndCss(epubBook.book.path + ":" + PackageEntry), 0);
+    ASSERT_EQ(service.loadHtml(epubBook.book.path + ":" + PackageEntry), 0);
 
     // ".." stops at the archive's root.
     const std::vector<std::string> expected = {"Extra/up.xhtml", "OEBPS/Text/c1.xhtml"};
@@ -99,13 +90,13 @@ TEST(OPFServiceTest, PackageTagsMayCarryThePackagePrefix)
 
     EpubBook withPrefix(bookWith(prefixed));
     OPFService first(withPrefix.model());
-    ASSERT_EQ(first.loadHtmlAndCss(withPrefix.book.path + ":" + PackageEntry), 0);
+    ASSERT_EQ(first.loadHtml(withPrefix.book.path + ":" + PackageEntry), 0);
     EXPECT_EQ(*withPrefix.model()->getHtmlFileNames(), std::vector<std::string>{"OEBPS/Text/c1.xhtml"});
     EXPECT_EQ(first.getNcxHref(), "OEBPS/toc.ncx");
 
     EpubBook withOther(bookWith(otherNamespace));
     OPFService second(withOther.model());
-    ASSERT_EQ(second.loadHtmlAndCss(withOther.book.path + ":" + PackageEntry), 0);
+    ASSERT_EQ(second.loadHtml(withOther.book.path + ":" + PackageEntry), 0);
     EXPECT_TRUE(withOther.model()->getHtmlFileNames()->empty());
 }
 
@@ -118,7 +109,7 @@ TEST(OPFServiceTest, ASpineBeforeTheManifestYieldsNothing)
         "</manifest>\n</package>\n";
     EpubBook epubBook(bookWith(document));
     OPFService service(epubBook.model());
-    ASSERT_EQ(service.loadHtmlAndCss(epubBook.book.path + ":" + PackageEntry), 0);
+    ASSERT_EQ(service.loadHtml(epubBook.book.path + ":" + PackageEntry), 0);
     EXPECT_TRUE(epubBook.model()->getHtmlFileNames()->empty());
     EXPECT_EQ(service.getNcxHref(), "");
 }
@@ -137,7 +128,7 @@ TEST(OPFServiceTest, GuideAndTour)
         "<tour><site title=\"Start\" href=\"Text/c1.xhtml\"/><site href=\"Text/c1.xhtml\"/></tour>\n";
     EpubBook epubBook(bookWith(epub::package(manifest, itemref("c1"), "", guideAndTour)));
     OPFService service(epubBook.model());
-    ASSERT_EQ(service.loadHtmlAndCss(epubBook.book.path + ":" + PackageEntry), 0);
+    ASSERT_EQ(service.loadHtml(epubBook.book.path + ":" + PackageEntry), 0);
 
     const std::vector<OPFService::Reference> guide = {{"Contents", "OEBPS/Text/c1.xhtml#toc"},
                                                       {"Cover", "OEBPS/Images/c v.jpg"}};
@@ -160,55 +151,32 @@ TEST(OPFServiceTest, ACoverReferenceToAPageIsNoSingleImage)
                                      item("page", "Text/cover.xhtml");
         EpubBook epubBook(bookWith(epub::package(manifest, itemref("c1"), "", "<guide>" + reference + "</guide>")));
         OPFService service(epubBook.model());
-        ASSERT_EQ(service.loadHtmlAndCss(epubBook.book.path + ":" + PackageEntry), 0);
+        ASSERT_EQ(service.loadHtml(epubBook.book.path + ":" + PackageEntry), 0);
         EXPECT_EQ(service.coverIsSingleImage(), singleImage);
     }
 }
 
-TEST(OPFServiceTest, StyleSheetsOfMediaTypeTextCssAreParsedOncePerModel)
+TEST(OPFServiceTest, StyleSheetsOfMediaTypeTextCssAreListedForTheModel)
 {
     const std::string manifest = item("c1", "Text/c1.xhtml") + item("a", "Styles/a.css", "text/css") +
-                                 item("b", "Styles/b.css", "text/CSS") + item("gone", "Styles/gone.css", "text/css") +
-                                 item("a-again", "Styles/../Styles/a.css", "text/css");
+                                 item("b", "Styles/b.css", "text/CSS") + item("gone", "Styles/gone.css", "text/css");
     EpubBook epubBook(bookWith(epub::package(manifest, itemref("c1")))
-                          .deflated("OEBPS/Styles/a.css", "p { text-indent: 2em }\nh1, h2 { color: red }")
+                          .deflated("OEBPS/Styles/a.css", "p { text-indent: 2em }")
                           .deflated("OEBPS/Styles/b.css", "p { color: blue }"));
     BookModel* model = epubBook.model();
     OPFService service(model);
-    ASSERT_EQ(service.loadHtmlAndCss(epubBook.book.path + ":" + PackageEntry), 0);
-
-    const std::string sheet = epubBook.book.path + ":OEBPS/Styles/a.css";
-    EXPECT_EQ(keysOf(*model->getStyleFileCache()), std::vector<std::string>{sheet});
-    const BookModel::SelectorMap& selectors = model->getStyleFileCache()->at(sheet);
-    EXPECT_EQ(selectors.count("p"), 1u);
-    EXPECT_EQ(selectors.count("h2"), 1u);
-    ASSERT_EQ(model->getStyleFileVectorForRelease()->size(), 1u);
-
-    // A later parse of the same model in memory reads neither the package
-    // (this path names none) nor the style sheets again.
-    const BookModel::SelectorMap* before = &selectors;
-    OPFService again(model);
-    EXPECT_EQ(again.loadHtmlAndCss(epubBook.book.path + ":OEBPS/none.opf"), 0);
-    EXPECT_EQ(model->getHtmlFileNames()->size(), 1u);
-    EXPECT_EQ(&model->getStyleFileCache()->at(sheet), before);
-    EXPECT_EQ(model->getStyleFileVectorForRelease()->size(), 1u);
-}
-
-// An open that loads a saved layout reads the package and parses no style
-// sheet; the next run, with a service of its own, parses them from the model.
-TEST(OPFServiceTest, StyleSheetsOfAPackageReadInAnEarlierRunAreParsedWhenFirstNeeded)
-{
-    EpubBook epubBook(bookWith(epub::package(item("c1", "Text/c1.xhtml") + item("a", "Styles/a.css", "text/css"),
-                                             itemref("c1")))
-                          .deflated("OEBPS/Styles/a.css", "p { text-indent: 2em }"));
-    BookModel* model = epubBook.model();
-    OPFService first(model);
-    ASSERT_EQ(first.loadHtml(epubBook.book.path + ":" + PackageEntry), 0);
+    ASSERT_EQ(service.loadHtml(epubBook.book.path + ":" + PackageEntry), 0);
+    const std::string root = epubBook.book.path + ":OEBPS/Styles/";
+    EXPECT_EQ(*model->getStyleSheetPaths(), std::vector<std::string>{root + "a.css"});
+    // Parsed when a content file links them, not with the package.
     EXPECT_TRUE(model->getStyleFileCache()->empty());
 
-    OPFService later(model);
-    ASSERT_EQ(later.loadHtmlAndCss(epubBook.book.path + ":OEBPS/none.opf"), 0);
-    EXPECT_EQ(keysOf(*model->getStyleFileCache()), std::vector<std::string>{epubBook.book.path + ":OEBPS/Styles/a.css"});
+    // A later run of the same model in memory does not read the package
+    // again (this path names none) and keeps the list.
+    OPFService again(model);
+    EXPECT_EQ(again.loadHtml(epubBook.book.path + ":OEBPS/none.opf"), 0);
+    EXPECT_EQ(model->getHtmlFileNames()->size(), 1u);
+    EXPECT_EQ(model->getStyleSheetPaths()->size(), 1u);
 }
 
 TEST(OPFServiceTest, CleanNamesAreTheEntryPathAfterTheLastDelimiter)

@@ -216,10 +216,8 @@ TEST(BookParseWorkLayoutTest, ASecondOpenLoadsTheLayoutAndTellsTheHostWhatAParse
                 }
             }
         };
-        const int styleCalls = book->handler.styleCalls;
         capture.log().clear();
         ASSERT_EQ(book->run(start, true), ParseResult::Success) << name << ": " << book->information;
-        EXPECT_EQ(book->handler.styleCalls, styleCalls) << name << ": no block is parsed, no style is needed";
         EXPECT_EQ(firstDifference(reference, seen(*book)), "") << name;
         // The page was reported once the blocks from the start block to the
         // page's were filled in, the rest came after.

@@ -120,7 +120,6 @@ inline int refuseThreads(pthread_t*, const pthread_attr_t*, void* (*)(void*), vo
 class RecordingWorkHandler final : public BookParseWorkHandler {
 public:
     void makeCataogs(BookModel*) override { ++calls; }
-    void prepareStyles(BookModel*) override { ++styleCalls; }
     void readCatalogs() override
     {
         ++readCalls;
@@ -129,7 +128,6 @@ public:
         }
     }
     int calls = 0;
-    int styleCalls = 0;
     std::atomic<int> readCalls{0};
     bool readFailure = false;
 };

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -106,24 +105,6 @@ TEST_P(CSSServiceTest, StyleTextResolvesAgainstTheGivenFolder)
     ASSERT_NE(nullptr, styles);
     EXPECT_EQ(entry("OEBPS/Images/s.png"), map.at("div")->backgroundImage);
     EXPECT_EQ(nullptr, service.parseString("", entry("OEBPS/Text/"), map));
-}
-
-TEST_P(CSSServiceTest, ParsesEverySheetOnceIntoItsOwnMap)
-{
-    std::map<std::string, StyleSheetParser::StyleMap> maps;
-    StyleSheetParser::StyleMap kept;
-    maps.emplace(entry("root.css"), kept);
-    const std::vector<StyleSheetParser::StyleList> lists = service.parseALLCssFile(
-        {entry("OEBPS/Styles/a.css"), entry("missing.css"), entry("root.css"), entry("OEBPS/Styles/a.css")}, maps);
-    // a.css once; the missing sheet gets no entry; root.css keeps its map.
-    ASSERT_EQ(lists.size(), 1u);
-    EXPECT_EQ(lists[0].size(), 4u);
-    ASSERT_EQ(maps.size(), 2u);
-    EXPECT_TRUE(maps[entry("root.css")].empty());
-    const StyleSheetParser::StyleMap& a = maps[entry("OEBPS/Styles/a.css")];
-    ASSERT_EQ(a.count("body"), 1u);
-    EXPECT_EQ(a.at("body")->backgroundImage, entry("OEBPS/Images/bg.png"));
-    EXPECT_EQ(a.at("h1"), a.at("h2"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Delimiters, CSSServiceTest, ::testing::Values(':', '?'),
