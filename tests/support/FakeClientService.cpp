@@ -28,6 +28,9 @@ FakeClientService::FakeClientService(const Book& book, const std::string& cacheF
 void FakeClientService::finishPart(PageIndexHandle* handle)
 {
     std::unique_ptr<PageIndexHandle> owned(handle);
+    if (partHook) {
+        partHook();
+    }
     std::lock_guard<std::mutex> lock(mutex);
     partCalls.push_back({std::this_thread::get_id(), owned ? *owned : PageIndexHandle(), std::chrono::steady_clock::now()});
 }

@@ -6,6 +6,7 @@
 #include "tests/support/FakeLocalService.h"
 
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -47,6 +48,8 @@ public:
 
     // The reading area handed to parses; adjust before parsing.
     ReadAreaConfig& area() { return readArea; }
+    // Called on the parse thread as each finishPart arrives.
+    void onFinishPart(std::function<void()> hook) { partHook = std::move(hook); }
     // JPEG sizes for the local services made afterwards.
     void setJpegSize(const std::string& entry, int width, int height) { jpegSizes[entry] = {width, height}; }
 
@@ -64,6 +67,7 @@ private:
     std::string name;
     ReadAreaConfig readArea;
     FakeLocalService::JpegSizes jpegSizes;
+    std::function<void()> partHook;
 
     mutable std::mutex mutex;
     std::vector<PartCall> partCalls;

@@ -6,12 +6,13 @@
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/BookModel.h"
 #include "core/parse/host/LocalService.h"
+#include "core/parse/cache/CacheReader.h"
+#include "core/parse/cache/CacheWriter.h"
 #include "core/parse/host/ReadAreaConfig.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -32,139 +33,6 @@ constexpr std::size_t WritePiece = 16 * 1024;
 
 // Characters whose widths tell one reading font from another.
 const char* const ProbeCharacters[] = {"a", "m", "W", "i", "0", ".", " ", "\xD0\x96"};
-
-// Appends little-endian numbers and length-prefixed texts.
-class Writer {
-public:
-    void u32(std::uint32_t value)
-    {
-        const char little[4] = {static_cast<char>(value & 0xff), static_cast<char>(value >> 8 & 0xff),
-                                static_cast<char>(value >> 16 & 0xff), static_cast<char>(value >> 24 & 0xff)};
-        bytes.append(little, sizeof little);
-    }
-    void i32(int value) { u32(static_cast<std::uint32_t>(value)); }
-    void i64(long long value)
-    {
-        const auto bits = static_cast<std::uint64_t>(value);
-        u32(static_cast<std::uint32_t>(bits));
-        u32(static_cast<std::uint32_t>(bits >> 32));
-    }
-    void f64(double value)
-    {
-        std::uint64_t bits = 0;
-        std::memcpy(&bits, &value, sizeof bits);
-        i64(static_cast<long long>(bits));
-    }
-    void f32(float value)
-    {
-        std::uint32_t bits = 0;
-        std::memcpy(&bits, &value, sizeof bits);
-        u32(bits);
-    }
-    void text(const std::string& value)
-    {
-        u32(static_cast<std::uint32_t>(value.size()));
-        bytes += value;
-    }
-    void count(std::size_t value) { u32(static_cast<std::uint32_t>(value)); }
-
-    std::string bytes;
-};
-
-// Reads what Writer wrote; any read past the end, or a count that the bytes
-// left cannot hold, fails every later read.
-class Reader {
-public:
-    Reader(const char* data, std::size_t size) : data(data), size(size) {}
-
-    bool u32(std::uint32_t& value)
-    {
-        if (!take(4)) {
-            return false;
-        }
-        value = 0;
-        for (int i = 3; i >= 0; --i) {
-            value = value << 8 | static_cast<unsigned char>(data[position - 4 + static_cast<std::size_t>(i)]);
-        }
-        return true;
-    }
-    bool i32(int& value)
-    {
-        std::uint32_t bits = 0;
-        if (!u32(bits)) {
-            return false;
-        }
-        value = static_cast<int>(bits);
-        return true;
-    }
-    bool i64(long long& value)
-    {
-        std::uint32_t low = 0;
-        std::uint32_t high = 0;
-        if (!u32(low) || !u32(high)) {
-            return false;
-        }
-        value = static_cast<long long>(static_cast<std::uint64_t>(high) << 32 | low);
-        return true;
-    }
-    bool f64(double& value)
-    {
-        long long bits = 0;
-        if (!i64(bits)) {
-            return false;
-        }
-        std::memcpy(&value, &bits, sizeof value);
-        return true;
-    }
-    bool text(std::string& value)
-    {
-        std::uint32_t length = 0;
-        if (!u32(length) || !take(length)) {
-            return false;
-        }
-        value.assign(data + position - length, length);
-        return true;
-    }
-    // A count of records of at least recordSize bytes each.
-    bool count(std::uint32_t& value, std::size_t recordSize)
-    {
-        if (!u32(value)) {
-            return false;
-        }
-        if (value > (size - position) / recordSize) {
-            ok = false;
-        }
-        return ok;
-    }
-    bool atEnd() const { return ok && position == size; }
-
-private:
-    bool take(std::size_t length)
-    {
-        if (!ok || length > size - position) {
-            ok = false;
-            return false;
-        }
-        position += length;
-        return true;
-    }
-
-    const char* data;
-    std::size_t size;
-    std::size_t position = 0;
-    bool ok = true;
-};
-
-std::uint32_t checksum(const char* data, std::size_t size, uLong crc = crc32(0L, Z_NULL, 0))
-{
-    while (size > 0) {
-        const uInt piece = size > 0x40000000u ? 0x40000000u : static_cast<uInt>(size);
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(data), piece);
-        data += piece;
-        size -= piece;
-    }
-    return static_cast<std::uint32_t>(crc);
-}
 
 // The temporary file a save writes, closed when it goes.
 class LayoutFile {
@@ -202,21 +70,7 @@ std::uint32_t uint32At(const char* bytes)
     return value;
 }
 
-// Size, time and identity of a file: another write makes another stamp.
-bool writeStamp(Writer& key, const std::string& path)
-{
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0) {
-        return false;
-    }
-    key.i64(static_cast<long long>(info.st_size));
-    key.i64(static_cast<long long>(info.st_mtim.tv_sec));
-    key.i64(static_cast<long long>(info.st_mtim.tv_nsec));
-    key.i64(static_cast<long long>(info.st_ino));
-    return true;
-}
-
-void writeStyle(Writer& out, const TextStyle& style)
+void writeStyle(CacheWriter& out, const TextStyle& style)
 {
     out.count(style.unitStyles.size());
     for (const auto& [key, unit] : style.unitStyles) {
@@ -240,7 +94,7 @@ void writeStyle(Writer& out, const TextStyle& style)
 // Each reader below checks what it reads. Keys of a map come in ascending
 // order, as the writer iterates the map.
 
-bool readStyle(Reader& in, TextStyle& style)
+bool readStyle(CacheReader& in, TextStyle& style)
 {
     std::uint32_t units = 0;
     if (!in.count(units, 16)) {
@@ -278,7 +132,7 @@ bool readStyle(Reader& in, TextStyle& style)
     return true;
 }
 
-void writeSizes(Writer& out, const std::map<int, ReaderImageSizeHY>& sizes)
+void writeSizes(CacheWriter& out, const std::map<int, ReaderImageSizeHY>& sizes)
 {
     out.count(sizes.size());
     for (const auto& [image, size] : sizes) {
@@ -288,7 +142,7 @@ void writeSizes(Writer& out, const std::map<int, ReaderImageSizeHY>& sizes)
     }
 }
 
-bool readSizes(Reader& in, std::map<int, ReaderImageSizeHY>& sizes)
+bool readSizes(CacheReader& in, std::map<int, ReaderImageSizeHY>& sizes)
 {
     std::uint32_t count = 0;
     if (!in.count(count, 12)) {
@@ -307,7 +161,7 @@ bool readSizes(Reader& in, std::map<int, ReaderImageSizeHY>& sizes)
     return true;
 }
 
-void writeTexts(Writer& out, const std::map<int, std::string>& texts)
+void writeTexts(CacheWriter& out, const std::map<int, std::string>& texts)
 {
     out.count(texts.size());
     for (const auto& [number, text] : texts) {
@@ -316,7 +170,7 @@ void writeTexts(Writer& out, const std::map<int, std::string>& texts)
     }
 }
 
-bool readTexts(Reader& in, std::map<int, std::string>& texts)
+bool readTexts(CacheReader& in, std::map<int, std::string>& texts)
 {
     std::uint32_t count = 0;
     if (!in.count(count, 8)) {
@@ -348,7 +202,7 @@ struct StagedBlock {
 };
 
 // Reads and checks one block's part.
-bool readBlock(Reader& in, int block, StagedBlock& staged)
+bool readBlock(CacheReader& in, int block, StagedBlock& staged)
 {
     std::uint32_t pages = 0;
     if (!in.count(pages, 16)) {
@@ -458,7 +312,7 @@ void recordForwardBlocks(BookModel& model, int first, int last,
 
 // Appends the block's layout to body; false when the block has no pages or
 // style. The caller holds the table lock.
-bool writeBlock(Writer& body, BookModel* model, int block, const BookLayoutCacheService::BlockRecords& own)
+bool writeBlock(CacheWriter& body, BookModel* model, int block, const BookLayoutCacheService::BlockRecords& own)
 {
     const auto pages = model->getBlockPageIndexMap()->find(block);
     const auto style = model->getPageStyleMap()->find(block);
@@ -517,7 +371,7 @@ std::string BookLayoutCacheService::makeKey(const Book& book, BookModel& model, 
     if (fontProbe == nullptr) {
         return std::string();
     }
-    Writer key;
+    CacheWriter key;
     key.i32(BookModel::Version);
     for (int value : {area.width, area.height, area.readWidth, area.readHeight, area.fontSize, area.hostField7,
                       area.lineSpace, area.sideMargin, area.hostField10, area.wordSpace}) {
@@ -530,12 +384,12 @@ std::string BookLayoutCacheService::makeKey(const Book& book, BookModel& model, 
     }
     key.text(book.path);
     key.i32(book.bookType);
-    if (!writeStamp(key, book.path)) {
+    if (!key.stamp(book.path)) {
         key.i64(-1);
     }
     // Block data addresses and paragraphs come from this file: a new one may
     // number elements differently.
-    if (!writeStamp(key, cacheFilePath)) {
+    if (!key.stamp(cacheFilePath)) {
         return std::string();
     }
     key.text(chapterPrefix);
@@ -609,7 +463,7 @@ bool BookLayoutCacheService::check(const std::string& key)
     }
     std::string head(static_cast<std::size_t>(headLength), '\0');
     if (FileUtil::readAt(file, &head[0], head.size(), HeaderSize) != head.size() ||
-        checksum(head.data(), head.size()) != uint32At(header + 16)) {
+        CacheWriter::checksum(head.data(), head.size()) != uint32At(header + 16)) {
         return fail("layout damaged");
     }
     if (keyLength != key.size() || std::memcmp(head.data(), key.data(), key.size()) != 0) {
@@ -639,7 +493,7 @@ bool BookLayoutCacheService::check(const std::string& key)
 
 void BookLayoutCacheService::encodeBlock(BookModel& model, int block, BlockRecords& records)
 {
-    Writer part;
+    CacheWriter part;
     records.layout.clear();
     if (writeBlock(part, &model, block, records)) {
         records.layout = std::move(part.bytes);
@@ -660,9 +514,9 @@ bool BookLayoutCacheService::fill(int first, int last, std::vector<BlockRecords>
     for (int block = first; block <= last; ++block) {
         const auto index = static_cast<std::size_t>(block);
         part.resize(static_cast<std::size_t>(partStarts[index + 1] - partStarts[index]));
-        Reader in(part.data(), part.size());
+        CacheReader in(part.data(), part.size());
         if (FileUtil::readAt(file, &part[0], part.size(), partStarts[index]) != part.size() ||
-            checksum(part.data(), part.size()) != partChecksums[index] ||
+            CacheWriter::checksum(part.data(), part.size()) != partChecksums[index] ||
             !readBlock(in, block, staged[static_cast<std::size_t>(block - first)])) {
             log("layout damaged in block " + std::to_string(block));
             return false;
@@ -740,14 +594,14 @@ bool BookLayoutCacheService::save(const std::string& key, const std::vector<Bloc
     // index, which are written last with the header, once every part's
     // length and checksum is known: a fresh page of memory costs more than a
     // write.
-    Writer head;
+    CacheWriter head;
     head.bytes.reserve(key.size() + IndexEntrySize * static_cast<std::size_t>(blockCount));
     head.bytes.assign(key);
     const std::uint64_t bodyStart = HeaderSize + key.size() + IndexEntrySize * static_cast<std::uint64_t>(blockCount);
     std::uint64_t written = 0;
     std::string buffer;
     buffer.reserve(2 * WritePiece);
-    Writer made;
+    CacheWriter made;
     for (int block = 0; block < blockCount; ++block) {
         const BlockRecords& own = records[static_cast<std::size_t>(block)];
         const std::string* part = &own.layout;
@@ -760,7 +614,7 @@ bool BookLayoutCacheService::save(const std::string& key, const std::vector<Bloc
             part = &made.bytes;
         }
         head.count(part->size());
-        head.u32(checksum(part->data(), part->size()));
+        head.u32(CacheWriter::checksum(part->data(), part->size()));
         if (bodyStart + written + buffer.size() + part->size() > MaxFileSize) {
             remove();
             return fail("too large");
@@ -774,12 +628,12 @@ bool BookLayoutCacheService::save(const std::string& key, const std::vector<Bloc
             buffer.clear();
         }
     }
-    Writer header;
+    CacheWriter header;
     header.bytes.append(Magic, sizeof Magic);
     header.u32(FormatVersion);
     header.count(key.size());
     header.count(static_cast<std::size_t>(blockCount));
-    header.u32(checksum(head.bytes.data(), head.bytes.size()));
+    header.u32(CacheWriter::checksum(head.bytes.data(), head.bytes.size()));
     if (!out.write(buffer, bodyStart + written) || !out.write(header.bytes + head.bytes, 0) || !out.close() ||
         std::rename(temporary.c_str(), path.c_str()) != 0) {
         return fail(std::strerror(errno));

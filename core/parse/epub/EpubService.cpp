@@ -8,6 +8,7 @@
 #include "core/foundation/text/StringService.h"
 #include "core/foundation/zip/ZipArchiveFile.h"
 #include "core/foundation/zip/ZipEntryCache.h"
+#include "core/parse/cache/PackageSummaryCache.h"
 #include "core/parse/epub/ContainerFileReader.h"
 #include "core/parse/epub/OPFService.h"
 #include "core/parse/host/ClientService.h"
@@ -47,9 +48,8 @@ bool EpubService::init()
         logger->print(Tag, "book is null !!");
         return false;
     }
-    // Always yields a table: an empty one for a file that is no readable zip
-    // archive, which then fails the package search.
-    ZipEntryCache::getZipEntryCache(book->path);
+    // The entry table is read when first needed: an open that finds a
+    // summary of the package reads it only after the first page.
     return true;
 }
 
@@ -67,24 +67,71 @@ int EpubService::readModel(long long position, bool firstOpen)
         return ParseResult::InitError;
     }
     logger->print(Tag, "readModel path : " + book->path);
-    // Every entry read during this open (package, style sheets, chapters,
-    // images, on both parse threads) goes through one opened archive file.
-    const std::shared_ptr<ZipArchiveFile> archive = ZipEntryCache::getZipEntryCache(book->path)->archiveFile();
+    BookModel* model = BookModel::getBookModel(book);
+    if (!opfService) {
+        opfService = std::make_unique<OPFService>(model);
+    }
+    // A first open of a book whose model is new takes the package summary an
+    // earlier open saved, when it is of this very book file.
+    const std::string cachePath = client ? client->getBookParseResultCachePath() : std::string();
+    const bool packageKnown = !model->getHtmlFileNames()->empty();
+    PackageSummary summary;
+    summarized = firstOpen && !packageKnown && !cachePath.empty() &&
+                 PackageSummaryCache(cachePath).load(book->path, summary);
+    // Otherwise every entry read during this open (package, style sheets,
+    // chapters, images, on both parse threads) goes through one opened archive file.
+    std::shared_ptr<ZipArchiveFile> archive;
+    std::string packageProblem;
+    if (summarized) {
+        logger->print(Tag, "package from the summary of an earlier open : " + summary.packagePath);
+        opfService->adopt(summary);
+        packageProblem = summary.readProblem;
+        summarizedSizes = std::move(summary.blockSizes);
+    } else {
+        archive = ZipEntryCache::getZipEntryCache(book->path)->archiveFile();
+        const int code = readPackage(summary.packagePath, packageProblem);
+        if (code != ParseResult::Success) {
+            return code;
+        }
+    }
+    BookParseWorkService work(book, firstOpen, position, client, platformType, information, debug);
+    const int code = work.readBook(opfService->getChapterPrefix(), this);
+    // Saved only from a package read whole in this run: a model kept in
+    // memory has no problem text of its own.
+    if (code == ParseResult::Success && firstOpen && !summarized && !packageKnown && !cachePath.empty()) {
+        summary.ncxHref = opfService->getNcxHref();
+        summary.readProblem = packageProblem;
+        summary.htmlFileNames = *model->getHtmlFileNames();
+        {
+            std::lock_guard<std::mutex> lock(model->getStyleLock());
+            summary.styleSheetPaths = *model->getStyleSheetPaths();
+        }
+        summary.blockSizes = work.getBlockSizes();
+        if (!PackageSummaryCache(cachePath).save(book->path, summary)) {
+            logger->print(Tag, "package summary not saved");
+        }
+    }
+    // The run's own cause first; what the package lost follows as a note.
+    if (information && !packageProblem.empty()) {
+        *information = information->empty() ? packageProblem : *information + "\n" + packageProblem;
+    }
+    return code;
+}
 
+int EpubService::readPackage(std::string& packagePath, std::string& packageProblem)
+{
     const FileService packageFile = opfFile(FileService(book->path), information);
     if (packageFile.path() == FileService::NO_FILE.path()) {
         return ParseResult::NoPackage;
     }
-    logger->print(Tag, "opf : " + packageFile.path());
-    if (!opfService) {
-        opfService = std::make_unique<OPFService>(BookModel::getBookModel(book));
-    }
-    int code = opfService->loadHtml(packageFile.path());
-    std::string packageProblem = opfService->getReadProblem();
+    packagePath = packageFile.path();
+    logger->print(Tag, "opf : " + packagePath);
+    int code = opfService->loadHtml(packagePath);
+    packageProblem = opfService->getReadProblem();
     // A package that yields no readable content file leaves nothing to show:
     // no parsed book, and a host that waits for the first page would wait for ever.
     if (code == ParseResult::Success && !opfService->namesAnyBookEntry()) {
-        const std::string text = "no content file to read in the opf : " + packageFile.path();
+        const std::string text = "no content file to read in the opf : " + packagePath;
         logger->print(Tag, text);
         packageProblem += packageProblem.empty() ? text : "\n" + text;
         code = ParseResult::PackageUnreadable;
@@ -96,13 +143,12 @@ int EpubService::readModel(long long position, bool firstOpen)
         return code;
     }
     logger->print(Tag, "package loaded, chapter prefix : " + opfService->getChapterPrefix());
-    BookParseWorkService work(book, firstOpen, position, client, platformType, information, debug);
-    code = work.readBook(opfService->getChapterPrefix(), this);
-    // The run's own cause first; what the package lost follows as a note.
-    if (information && !packageProblem.empty()) {
-        *information = information->empty() ? packageProblem : *information + "\n" + packageProblem;
-    }
     return code;
+}
+
+const std::vector<std::uint64_t>* EpubService::knownBlockSizes() const
+{
+    return summarized ? &summarizedSizes : nullptr;
 }
 
 void EpubService::cancelReadModel()

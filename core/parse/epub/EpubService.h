@@ -4,8 +4,10 @@
 #include "core/parse/host/AbstractBookStructHandler.h"
 #include "core/parse/host/BookParseWorkHandler.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class AppLogger;
 class BookModel;
@@ -29,13 +31,16 @@ public:
     EpubService(const EpubService&) = delete;
     EpubService& operator=(const EpubService&) = delete;
 
-    // Builds the book archive's entry table; it stays registered until clear.
-    // False only without a book.
+    // False only without a book. The book archive's entry table is read when
+    // first needed and stays registered until clear.
     bool init() override;
     // 400 when no package is found, 401 when it cannot be read or names no
     // content file of the book (the cause in the information text), else the
     // pipeline's result; what the package lost (an XML error, spine entries
-    // naming no file) then leads the information text.
+    // naming no file) then leads the information text. A first open whose
+    // model is new takes the package summary a successful open of the same
+    // book file saved beside the parse cache instead of reading the package
+    // (PackageSummaryCache), and saves one after reading it.
     int readModel(long long position, bool firstOpen) override;
     // Sets the model's cancel flag; every loop of a running parse stops on it.
     void cancelReadModel() override;
@@ -47,6 +52,7 @@ public:
     // The table of contents from the package that readModel read.
     void makeCataogs(BookModel* model) override;
     void readCatalogs() override;
+    const std::vector<std::uint64_t>* knownBlockSizes() const override;
 
     // The book's package file, or FileService::NO_FILE with the cause in
     // information (when not null).
@@ -62,6 +68,8 @@ private:
     // Lets the reader stop at a cancel of the book's registered model (none is
     // made for it); the model returned keeps the flag alive during the read.
     std::shared_ptr<BookModel> watchCancel(XMLParser& reader) const;
+    // Finds and reads the package; its path and what it lost into the arguments.
+    int readPackage(std::string& packagePath, std::string& packageProblem);
     bool debug;
     AppLogger* logger;
     std::string* information;
@@ -71,4 +79,7 @@ private:
     ClientService* client;
     // Handed on to the pipeline run.
     PlatformType platformType;
+    // Set while readModel runs from a package summary, with its content file sizes.
+    bool summarized = false;
+    std::vector<std::uint64_t> summarizedSizes;
 };

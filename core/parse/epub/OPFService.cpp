@@ -145,6 +145,7 @@ void OPFService::readCatalogs()
         logger->print(Tag, "None ncx file !!");
         return;
     }
+    openEntries();
     const std::string ncxPath = archiveRoot + ncxHref;
     NCXReader reader;
     reader.watchCancel(model->overFlag());
@@ -243,17 +244,38 @@ void OPFService::endElementHandler(const char* tag)
 
 void OPFService::locatePackage(const std::string& packagePath)
 {
+    placePackage(packagePath);
+    openEntries();
+}
+
+void OPFService::placePackage(const std::string& packagePath)
+{
     const int delimiter = FSManager::Instance()->findArchiveFileNameDelimiter(packagePath);
     const std::size_t rootLength = delimiter < 0 ? 0 : static_cast<std::size_t>(delimiter) + 1;
     const std::size_t slash = packagePath.rfind('/');
     opfDirectoryPrefix = packagePath.substr(0, slash != std::string::npos && slash >= rootLength ? slash + 1 : rootLength);
-    if (delimiter < 0) {
-        archiveRoot = opfDirectoryPrefix;
-        entries.reset();
-    } else {
-        archiveRoot = packagePath.substr(0, rootLength);
-        entries = ZipEntryCache::getZipEntryCache(packagePath.substr(0, delimiter));
+    archiveRoot = delimiter < 0 ? opfDirectoryPrefix : packagePath.substr(0, rootLength);
+    archivePath = delimiter < 0 ? std::string() : packagePath.substr(0, static_cast<std::size_t>(delimiter));
+    entries.reset();
+}
+
+void OPFService::openEntries()
+{
+    if (!archivePath.empty() && !entries) {
+        entries = ZipEntryCache::getZipEntryCache(archivePath);
     }
+}
+
+void OPFService::adopt(const PackageSummary& summary)
+{
+    placePackage(summary.packagePath);
+    *htmlFileNames = summary.htmlFileNames;
+    {
+        std::lock_guard<std::mutex> lock(model->getStyleLock());
+        *model->getStyleSheetPaths() = summary.styleSheetPaths;
+    }
+    ncxHref = summary.ncxHref;
+    readProblem = summary.readProblem;
 }
 
 std::string OPFService::resolve(const std::string& folder, const std::string& reference) const

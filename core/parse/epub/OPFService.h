@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/parse/cache/PackageSummary.h"
 #include "core/parse/meta/OPFReader.h"
 
 #include <unordered_map>
@@ -35,6 +36,11 @@ public:
     // kept in memory). 0, or 401 when the package cannot be read. The style
     // sheets it lists are parsed as content files link them.
     int loadHtml(const std::string& packagePath);
+    // Takes what an earlier open read of the package at summary.packagePath
+    // (PackageSummaryCache) in place of reading it: the model's content files
+    // and style sheets, the package's folder and the table of contents entry.
+    // The book's entry table is not read until the table of contents is.
+    void adopt(const PackageSummary& summary);
     // One pass over the package document: 0, or 401 when it cannot be opened
     // or its head is not UTF-8. An XML error keeps what was read before it.
     int parseOPF(const FileService& packageFile);
@@ -90,7 +96,11 @@ private:
     };
     static const Section sections[];
 
+    // The package's folder, archive root and entry table.
     void locatePackage(const std::string& packagePath);
+    // The same without the entry table, which openEntries reads.
+    void placePackage(const std::string& packagePath);
+    void openEntries();
     void addReadProblem(const std::string& text);
     // The entry path of a decoded reference relative to folder; "" when refused.
     std::string resolve(const std::string& folder, const std::string& reference) const;
@@ -110,6 +120,8 @@ private:
     AppLogger* logger;
     BookModel* model;
     std::string archiveRoot;
+    // The zip archive holding the package; empty for a package on disk.
+    std::string archivePath;
     std::string opfDirectoryPrefix;
     // The model's content-file list, filled in place.
     std::vector<std::string>* htmlFileNames;

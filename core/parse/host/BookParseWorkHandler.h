@@ -1,12 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class BookModel;
 
 // The book handler's part in the parse pipeline: building the table of
-// contents, and loading what styling needs before a run parses its blocks (a
-// run that loads a saved layout parses none and does not call it).
+// contents and giving what it already knows of the content files.
 class BookParseWorkHandler {
 public:
     virtual ~BookParseWorkHandler() = default;
@@ -20,4 +21,7 @@ public:
     // already (a chapter it has just written), else null: the file is read.
     // Called from every parse thread while a run lasts.
     virtual const std::string* blockDocument(int /*block*/) const { return nullptr; }
+    // The size of each content file when the handler knows them without
+    // reading the book, else null: the run finds them itself.
+    virtual const std::vector<std::uint64_t>* knownBlockSizes() const { return nullptr; }
 };

@@ -158,12 +158,17 @@ bool BookParseWorkService::withinBudget()
 {
     budget = std::max(BudgetFloor, BudgetPerBookByte * FileService(book->path).size());
     spent = 0;
-    // Sizes of the book's entries from the archive's entry table (checked
-    // against what deflate can give), of other files from the file system;
-    // the passes count what they really parse as well.
+    // Sizes as the handler knows them from an earlier open, else of the
+    // book's entries from the archive's entry table (checked against what
+    // deflate can give) and of other files from the file system; the passes
+    // count what they really parse as well.
+    const std::vector<std::uint64_t>* known = handler != nullptr ? handler->knownBlockSizes() : nullptr;
+    if (known != nullptr && known->size() != static_cast<std::size_t>(model->getBlockCount())) {
+        known = nullptr;
+    }
     std::shared_ptr<const ZipEntryCache> table;
     std::string entryStart;
-    if (book->bookType == Book::EpubType) {
+    if (book->bookType == Book::EpubType && known == nullptr) {
         table = ZipEntryCache::getZipEntryCache(book->path);
         entryStart = book->path + FSManager::Instance()->fileNameDelimiter();
     }
@@ -177,6 +182,8 @@ bool BookParseWorkService::withinBudget()
             handler != nullptr ? handler->blockDocument(static_cast<int>(blockSizes.size())) : nullptr;
         if (document != nullptr) {
             size = document->size();
+        } else if (known != nullptr) {
+            size = (*known)[blockSizes.size()];
         } else if (table && path.compare(0, entryStart.size(), entryStart) == 0) {
             const ZipHeader* header = table->getZipEntryHeader(path.substr(entryStart.size()));
             size = header != nullptr ? header->uncompressedSize : 0;

@@ -182,6 +182,8 @@ public:
     // failed, the cause in the information text), 450 (a thread could not be
     // started) or 1000 (cancelled through the model's cancel flag).
     int readBook(const std::string& chapterPrefix, BookParseWorkHandler* handler);
+    // After readBook: the size of each content file as the run counted it.
+    const std::vector<std::uint64_t>& getBlockSizes() const { return blockSizes; }
 
     // Not part of a run: appends the backward pass's image list and image
     // position list to the forward pass's.

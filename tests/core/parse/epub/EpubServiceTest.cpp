@@ -1,4 +1,5 @@
 #include "core/foundation/model/Catalog.h"
+#include "core/foundation/zip/ZipEntryCache.h"
 #include "core/parse/entry/BookStructService.h"
 #include "core/parse/epub/EpubService.h"
 #include "core/parse/epub/OPFService.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 using epub::item;
 using epub::itemref;
@@ -97,6 +100,64 @@ TEST(EpubServiceTest, ASecondParseOfAModelInMemoryReadsNoPackage)
     EXPECT_EQ(epubBook.model()->getHtmlFileNames()->size(), 2u);
     EXPECT_EQ(epubBook.model()->getStyleFileVectorForRelease()->size(), 1u);
     EXPECT_EQ(epubBook.model()->getCatalogList()->size(), 2u);
+}
+
+// A first open saves what it read of the package; the next open of the
+// same book file, with a new model, takes it and reads the book's archive
+// only after its first page is reported (the table of contents, images).
+TEST(EpubServiceTest, ASecondOpenTakesThePackageSummaryAndReadsTheArchiveAfterItsFirstPage)
+{
+    EpubBook epubBook(sampleBook());
+    std::vector<std::string> sheets;
+    {
+        EpubService first(&epubBook.book, epubBook.client.get(), Mac, nullptr, false);
+        ASSERT_TRUE(first.init());
+        ASSERT_EQ(first.readModel(0, true), ParseResult::Success);
+        sheets = *epubBook.model()->getStyleSheetPaths();
+        first.clear();
+    }
+    ASSERT_EQ(ZipEntryCache::findZipEntryCache(epubBook.book.path), nullptr);
+
+    const std::size_t partsBefore = epubBook.client->finishPartCalls().size();
+    bool tableAtFirstPage = true;
+    epubBook.client->onFinishPart(
+        [&] { tableAtFirstPage = ZipEntryCache::findZipEntryCache(epubBook.book.path) != nullptr; });
+    ScopedCapturingLogger capture;
+    EpubService second(&epubBook.book, epubBook.client.get(), Mac, nullptr, false);
+    ASSERT_TRUE(second.init());
+    ASSERT_EQ(second.readModel(0, true), ParseResult::Success);
+    ASSERT_EQ(epubBook.client->finishPartCalls().size(), partsBefore + 1);
+    EXPECT_FALSE(tableAtFirstPage);
+    EXPECT_EQ(capture.log().count("content files : "), 0u) << "the package was read again";
+
+    BookModel* model = epubBook.model();
+    EXPECT_EQ(*model->getHtmlFileNames(), (std::vector<std::string>{"OEBPS/Text/c1.xhtml", "OEBPS/Text/c2.xhtml"}));
+    EXPECT_EQ(*model->getStyleSheetPaths(), sheets);
+    second.makeCataogs(model);
+    ASSERT_EQ(model->getCatalogList()->size(), 2u);
+    EXPECT_EQ(model->getCatalogList()->at(0)->title, "One");
+}
+
+// A book file written again since is read again, and its new package counts.
+TEST(EpubServiceTest, ABookFileWrittenAgainHasItsPackageReadAgain)
+{
+    EpubBook epubBook(sampleBook());
+    {
+        EpubService first(&epubBook.book, epubBook.client.get(), Mac, nullptr, false);
+        ASSERT_TRUE(first.init());
+        ASSERT_EQ(first.readModel(0, true), ParseResult::Success);
+        first.clear();
+    }
+    const std::string onePackage = epub::package(item("c2", "Text/c2.xhtml"), itemref("c2"));
+    ZipFixture::epub("OEBPS/content.opf")
+        .deflated("OEBPS/content.opf", onePackage)
+        .deflated("OEBPS/Text/c2.xhtml", epub::chapter("only chapter"))
+        .writeTo(epubBook.book.path);
+
+    EpubService second(&epubBook.book, epubBook.client.get(), Mac, nullptr, false);
+    ASSERT_TRUE(second.init());
+    ASSERT_EQ(second.readModel(0, true), ParseResult::Success);
+    EXPECT_EQ(*epubBook.model()->getHtmlFileNames(), std::vector<std::string>{"OEBPS/Text/c2.xhtml"});
 }
 
 TEST(EpubServiceTest, CancelSetsTheFlagOfARegisteredModelOnly)
