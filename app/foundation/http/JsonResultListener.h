@@ -6,7 +6,8 @@ class AbstractBusinessResultListener;
 
 // Judges an API-server reply by its envelope ("statusCode" 900 is success) and
 // reads code and message back out of a transport error text. Owns the business
-// listener it wraps.
+// listener it wraps; one that is a QObject is deleted later on its own thread,
+// which therefore needs an event loop.
 class JsonResultListener : public ResultListener {
 public:
     explicit JsonResultListener(AbstractBusinessResultListener* listener) : listener(listener) {}
