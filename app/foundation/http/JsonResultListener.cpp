@@ -5,19 +5,9 @@
 #include "app/foundation/http/JsonService.h"
 
 #include <QDebug>
-#include <QObject>
 
 namespace {
 const char kDataFormatError[] = "data format error !!";
-}
-
-JsonResultListener::~JsonResultListener() {
-    // A listener that is also a QObject (a job) has just emitted queued signals
-    // whose receivers may still use it: it goes on its own thread, after them.
-    if (auto* object = dynamic_cast<QObject*>(listener))
-        object->deleteLater();
-    else
-        delete listener;
 }
 
 void JsonResultListener::onSuccess(QByteArray body) {
