@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QThreadPool>
@@ -115,6 +116,7 @@ int main(int argc, char** argv) {
     StallMeter stalls;
     auto* job = new FileAddService(signedIn.userId, signedIn.userToken,
                                    int(server.defaultCategory(bench.seeded.uid)), &entities, nullptr, false);
+    QPointer<FileAddService> alive(job);
     QObject::connect(job, &FileAddService::addBookFinish, &app, [&](QList<FileEntity*>* list, QObject*, QString text) {
         added = list->size();
         message = text;
@@ -131,6 +133,8 @@ int main(int argc, char** argv) {
     while (!finished) app.processEvents(QEventLoop::WaitForMoreEvents);
     const double seconds = double(total.nsecsElapsed()) / 1e9;
     stalls.stop();
+    // The job goes after its reply, on this thread.
+    waitFor([&] { return alive.isNull(); });
     qDeleteAll(entities);
 
     const int wanted = epubs + txts;

@@ -24,6 +24,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
         QElapsedTimer total;
         StallMeter stalls;
         auto* job = new BookSyncService(&settings);
+        QPointer<BookSyncService> alive(job);
         QObject::connect(job, &BookSyncService::syncBookFinish, &app, [&] { finished = true; });
         QObject::connect(job, &BookSyncService::syncBookFail, &app, [&](QString message) {
             std::fprintf(stderr, "sync failed: %s\n", qPrintable(message));
@@ -109,6 +111,8 @@ int main(int argc, char** argv) {
         while (!finished && !failed) app.processEvents(QEventLoop::WaitForMoreEvents);
         const qint64 totalNs = total.nsecsElapsed();
         stalls.stop();
+        // The job goes after its reply, on this thread.
+        waitFor([&] { return alive.isNull(); });
         if (failed || FileUIService::FileEBookList->size() != books) {
             std::fprintf(stderr, "the shelf holds %d of %d books\n", int(FileUIService::FileEBookList->size()), books);
             return 1;

@@ -17,7 +17,10 @@ CategoryDeleteService::CategoryDeleteService(int categoryId)
 }
 
 void CategoryDeleteService::run() {
-    if (category == nullptr) return;
+    if (category == nullptr) {
+        deleteLater();  // no request owns it
+        return;
+    }
     // A copy carries the token: the cached category belongs to the UI thread.
     Category request;
     request.userToken = token;

@@ -20,7 +20,7 @@ QString FileExistService::makeCloudFileName(const FileEntity* entity) {
 void FileExistService::run() {
     if (cloudFileName.isEmpty()) {
         emit error(entity, QStringLiteral("文件名无效"));
-        delete this;  // no request owns it
+        deleteLater();  // no request owns it; the signal may still be on its way
         return;
     }
     FileEntityService().checkFileExist(token, cloudFileName, this);

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/foundation/http/ListenerOwner.h"
 #include "app/foundation/http/ResultListener.h"
-#include "reader/window/ListenerOwner.h"
 
 #include <QString>
 

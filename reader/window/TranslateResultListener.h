@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/foundation/http/ListenerOwner.h"
 #include "app/foundation/http/ResultListener.h"
-#include "reader/window/ListenerOwner.h"
 
 // Hands the translation service's transport outcome to its TranslateService,
 // which it owns: destroying the listener after the report frees the service

@@ -10,10 +10,6 @@ namespace {
 const char kDataFormatError[] = "data format error !!";
 }
 
-JsonResultListener::~JsonResultListener() {
-    delete listener;
-}
-
 void JsonResultListener::onSuccess(QByteArray body) {
     if (!listener) return;
     JsonService json;

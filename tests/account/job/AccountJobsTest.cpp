@@ -42,10 +42,7 @@ TEST_F(AccountJobs, AnEmptyTemporaryTokenSendsNoSms) {
     EXPECT_EQ(seen, QStringList{QStringLiteral("fail:出现问题，与客服联系 !!")});
     EXPECT_EQ(requestCount(), 1u);
     // Freed with the job, on its own thread.
-    EXPECT_TRUE(waitFor([&] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return sms.isNull();
-    }));
+    EXPECT_TRUE(waitFor([&] { return sms.isNull(); }));
 }
 
 TEST_F(AccountJobs, TheSmsGoesUnderTheTemporaryTokenAndItsFailureIsShown) {

@@ -10,6 +10,8 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QPointer>
+#include <QThread>
 
 class BookJobsTest : public JobFixture {
 protected:
@@ -287,5 +289,33 @@ TEST_F(BookJobsTest, MoveReportsTheFormerCategory) {
         EXPECT_EQ(message, fails ? QStringLiteral("移动失败") : QString());
         // The local move stays either way.
         EXPECT_EQ(entity->categoryId, target);
+    }
+}
+
+// A job emits its signals from the request's thread; their receivers on the UI
+// thread may still use it, so it is deleted after them, on its own thread.
+TEST_F(BookJobsTest, AJobOutlivesTheSignalsItSentAndGoesOnItsOwnThread) {
+    FileEntity* entity = serverBook("kept", false);
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails);
+        server->clearFaults();
+        if (fails) server->scriptFault("/api/book/v1/edit", standin::Fault::status(300, "名字不对"));
+        else reply("/api/book/v1/edit", R"({"bookName":"kept","updateDate":7})");
+        auto* job = new BookEditService(token, entity, settings.get());
+        QPointer<BookEditService> guard(job);
+        bool reported = false;
+        bool aliveInSlot = false;
+        const auto report = [&] {
+            reported = true;
+            aliveInSlot = !guard.isNull();
+        };
+        QObject::connect(job, &BookEditService::finish, &receiver, report);
+        QObject::connect(job, &BookEditService::fail, &receiver, report);
+        QThread* deletedOn = nullptr;
+        QObject::connect(job, &QObject::destroyed, [&] { deletedOn = QThread::currentThread(); });
+        runUntil(job, [&] { return reported; });
+        EXPECT_TRUE(aliveInSlot);
+        ASSERT_TRUE(waitFor([&] { return guard.isNull(); }));
+        EXPECT_EQ(deletedOn, QThread::currentThread());
     }
 }

@@ -5,6 +5,7 @@
 #include "library/request/CategoryService.h"
 #include "tests/library/job/JobFixture.h"
 
+#include <QPointer>
 #include <QVariant>
 
 namespace {
@@ -223,13 +224,13 @@ TEST_F(CategoryJobsTest, DeleteRemovesTheCategoryOrKeepsIt) {
     const int id = static_cast<int>(server->createCategory(user.uid, "要删"));
     Category* cached = cacheCategory(id, -1, QStringLiteral("要删"));
 
-    // An id that is not cached sends nothing and reports nothing.
+    // An id that is not cached sends nothing, reports nothing and goes.
     const std::size_t before = server->requestLog().size();
-    auto* unknown = new CategoryDeleteService(id + 1000);
+    QPointer<CategoryDeleteService> unknown = new CategoryDeleteService(id + 1000);
     pool.start(unknown);
     pool.waitForDone();
     EXPECT_EQ(server->requestLog().size(), before);
-    delete unknown;
+    EXPECT_TRUE(waitFor([&] { return unknown.isNull(); }));
 
     for (const bool fails : {true, false}) {
         SCOPED_TRACE(fails);

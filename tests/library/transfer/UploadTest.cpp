@@ -1,12 +1,14 @@
 #include "account/user/UserService.h"
 #include "app/foundation/record/User.h"
 #include "library/request/FileEntityService.h"
+#include "library/transfer/FileExistService.h"
 #include "library/transfer/FileStorageService.h"
 #include "library/transfer/FileUpLoadService.h"
 #include "platform/cloudkit/CloudKit.h"
 #include "platform/cloudkit/CloudKitTesting.h"
 #include "tests/library/import/ImportFixture.h"
 
+#include <QPointer>
 #include <QThreadPool>
 
 class UploadTest : public ImportFixture {
@@ -153,6 +155,28 @@ TEST_F(UploadTest, ReplyWithoutDataInTheExistenceOrConfirmStepFailsTheItem) {
         EXPECT_EQ(outcome.failure, QStringLiteral("data format error !!"));
         EXPECT_EQ(paths(), c.sent);
     }
+}
+
+// A book whose library name is not the library's own form sends nothing; the
+// check still outlives its report and then goes on its own thread.
+TEST_F(UploadTest, InvalidFileNameFailsWithoutARequest) {
+    FileEntity* entity = shelfBook("badly named");
+    entity->bookPath = QStringLiteral("reader/bp//notes.epub");
+    server->clearRequestLog();
+    QPointer<FileExistService> check = new FileExistService(token, entity);
+    QObject receiver;
+    QString failure;
+    bool aliveInSlot = false;
+    QObject::connect(check, &FileExistService::error, &receiver, [&](FileEntity*, QString text) {
+        failure = text;
+        aliveInSlot = !check.isNull();
+    }, Qt::QueuedConnection);
+    QThreadPool::globalInstance()->start(check);
+    ASSERT_TRUE(waitFor([&] { return !failure.isEmpty(); }));
+    EXPECT_EQ(failure, QStringLiteral("文件名无效"));
+    EXPECT_TRUE(aliveInSlot);
+    EXPECT_TRUE(waitFor([&] { return check.isNull(); }));
+    EXPECT_TRUE(paths().empty());
 }
 
 TEST_F(UploadTest, KitFailureEndsWithoutConfirm) {

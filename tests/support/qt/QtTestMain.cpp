@@ -13,7 +13,9 @@ using TestApplication = QGuiApplication;
 #endif
 #include "app/foundation/util/ProcessState.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -36,9 +38,14 @@ extern "C" const char* __lsan_default_suppressions() {
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 
 namespace {
-// Every case starts from the starting values of the process-wide state.
+// Every case starts from the starting values of the process-wide state, and
+// leaves no object behind that was only waiting for deleteLater (a job whose
+// case ended right after its last signal).
 class ProcessStateReset : public ::testing::EmptyTestEventListener {
-    void OnTestEnd(const ::testing::TestInfo&) override { ProcessState::resetAll(); }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ProcessState::resetAll();
+    }
 };
 }  // namespace
 

@@ -8,9 +8,11 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QPointer>
 #include <QThread>
 #include <QString>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -102,15 +104,17 @@ private:
     std::shared_ptr<Outcome> outcome;
 };
 
-// Waits until the condition holds, running this thread's events meanwhile
-// (finished download threads are deleted by the application's event loop).
-// The bound is only a watchdog against hangs.
+// Waits until the condition holds, running an event loop on this thread
+// meanwhile, so that events arrive in order and deferred deletes run as in the
+// application (finished download threads, jobs after their reply). The bound
+// is only a watchdog against hangs.
 inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 60000) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        QEventLoop loop;
+        QTimer::singleShot(2, &loop, &QEventLoop::quit);
+        loop.exec();
     }
     return true;
 }
