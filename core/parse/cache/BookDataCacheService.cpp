@@ -206,7 +206,8 @@ bool BookDataCacheService::loadCheckedFile()
     readBlockIndex();
     readBlockIndexFile();
     readImage();
-    paragraphsLoaded.assign(static_cast<std::size_t>(model->getBlockCount()), false);
+    // The blocks the paragraph table was checked for.
+    paragraphsLoaded.assign(paragraphRuns.size() - 1, false);
     return true;
 }
 
@@ -257,14 +258,15 @@ bool BookDataCacheService::readSections()
     // The paragraph table, most of a large book's file, stays on disk: it is
     // checked through a small buffer and each block's records are read when
     // the block is filled in.
-    const auto readRange = [this](std::vector<char>& bytes, std::uint64_t from, std::uint64_t to) {
-        bytes.resize(static_cast<std::size_t>(to - from));
-        return FileUtil::readAt(input, bytes.data(), bytes.size(), from) == bytes.size();
+    const auto append = [this](std::vector<char>& bytes, std::uint64_t from, std::uint64_t to) {
+        const std::size_t at = bytes.size();
+        bytes.resize(at + static_cast<std::size_t>(to - from));
+        return FileUtil::readAt(input, bytes.data() + at, bytes.size() - at, from) == bytes.size() - at;
     };
     if (fileSize < HeaderSize) {
-        return readRange(fileBytes, 0, fileSize);
+        return append(fileBytes, 0, fileSize);
     }
-    if (!readRange(fileBytes, 0, HeaderSize)) {
+    if (!append(fileBytes, 0, HeaderSize)) {
         return false;
     }
     // Offsets out of order are damage findDamage reports; only the header is kept then.
@@ -273,12 +275,9 @@ bool BookDataCacheService::readSections()
     if (paragraphs < HeaderSize || images < paragraphs || images > fileSize) {
         return true;
     }
-    std::vector<char> head;
-    if (!readRange(head, 0, paragraphs) || !readRange(imageBytes, images, fileSize)) {
-        return false;
-    }
-    fileBytes = std::move(head);
-    return true;
+    // The tables go behind the header they were bounded by, not a header
+    // read again: the file may change meanwhile.
+    return append(fileBytes, HeaderSize, paragraphs) && append(imageBytes, images, fileSize);
 }
 
 int BookDataCacheService::findDataFile(const char* name, std::size_t length) const
@@ -497,25 +496,35 @@ void BookDataCacheService::readParagraphs(int first, int last)
     const std::uint64_t to = paragraphRuns[static_cast<std::size_t>(last) + 1];
     std::vector<char> records(static_cast<std::size_t>((to - from) * ParagraphRecordSize));
     const std::uint64_t table = readHeadCache(ParagraphTableOffset);
-    if (FileUtil::readAt(input, records.data(), records.size(), table + from * ParagraphRecordSize) != records.size()) {
+    const bool read =
+        FileUtil::readAt(input, records.data(), records.size(), table + from * ParagraphRecordSize) == records.size();
+    if (!read) {
         log("paragraphs of blocks " + std::to_string(first) + " to " + std::to_string(last) + " not read");
-        return;
     }
-    // Checked again as they are used: the file was checked when it was opened.
+    // The file was checked when it was opened, but may have changed since:
+    // a block whose records no longer hold gets none of them.
     for (int block = first; block <= last; ++block) {
-        const auto base = static_cast<std::uint64_t>(block) * ParagraphKeyBase;
-        const long long blockLength = int32At(fileBytes, HeaderSize + static_cast<std::uint64_t>(block) * BlockRecordSize + 4);
         ParagraphAddresses& paragraphs = (*model->getAddressTable())[block];
-        for (std::uint64_t index = paragraphRuns[static_cast<std::size_t>(block)];
-             index < paragraphRuns[static_cast<std::size_t>(block) + 1]; ++index) {
-            const std::uint64_t offset = (index - from) * ParagraphRecordSize;
+        if (!read) {
+            continue;
+        }
+        const auto base = static_cast<std::uint64_t>(block) * ParagraphKeyBase;
+        const long long blockLength =
+            int32At(fileBytes, HeaderSize + static_cast<std::uint64_t>(block) * BlockRecordSize + 4);
+        const std::uint64_t begin = (paragraphRuns[static_cast<std::size_t>(block)] - from) * ParagraphRecordSize;
+        const std::uint64_t end = (paragraphRuns[static_cast<std::size_t>(block) + 1] - from) * ParagraphRecordSize;
+        bool sound = true;
+        for (std::uint64_t offset = begin; sound && offset < end; offset += ParagraphRecordSize) {
             const std::uint64_t key = uint32At(records, offset);
             const long long address = int32At(records, offset + 4);
-            if (key < base || key >= base + ParagraphKeyBase || address < 0 || address > blockLength) {
-                log("cache file changed since it was checked, in block " + std::to_string(block));
-                return;
-            }
-            paragraphs.append(key - base, address);
+            sound = key >= base && key < base + ParagraphKeyBase && address >= 0 && address <= blockLength;
+        }
+        if (!sound) {
+            log("cache file changed since it was checked, in block " + std::to_string(block));
+            continue;
+        }
+        for (std::uint64_t offset = begin; offset < end; offset += ParagraphRecordSize) {
+            paragraphs.append(uint32At(records, offset) - base, int32At(records, offset + 4));
         }
     }
 }
