@@ -425,14 +425,14 @@ TEST_F(BookDataCacheServiceTest, DamageAnywhereInALongParagraphTableIsNoCache)
     struct Case {
         const char* what;
         std::uint32_t record;
-        std::uint32_t key;  // 0: kept
+        std::uint32_t key;
         std::uint32_t address;
         const char* damage;
     };
     const std::vector<Case> cases = {
         {"paragraph repeated where the second read starts", 8192, 208188, 8189, "paragraphs out of order"},
         {"paragraph of block 6 in the last record", 9007, 600000, 4, "paragraph of a block the book does not have"},
-        {"paragraph past its block in the second read", 9002, 0, LongBlockLength + 1, "paragraph outside its block"},
+        {"paragraph past its block in the second read", 9002, 208999, LongBlockLength + 1, "paragraph outside its block"},
     };
     saveLongCache();
     const std::string good = TempDir::read(cachePath());
@@ -441,9 +441,7 @@ TEST_F(BookDataCacheServiceTest, DamageAnywhereInALongParagraphTableIsNoCache)
         SCOPED_TRACE(c.what);
         std::string bytes = good;
         const std::size_t record = longRecordOffset(c.record);
-        if (c.key != 0) {
-            put32(bytes, record, c.key);
-        }
+        put32(bytes, record, c.key);
         put32(bytes, record + 4, c.address);
         dir.write("novel.p", bytes);
         capture.log().clear();
