@@ -48,8 +48,10 @@ constexpr long long ImageKeyBase = 1000;
 constexpr long long MaxImageKey = 0xffff;
 constexpr int MaxImageSide = 0xffff;
 
-// Far beyond any real book's cache; a larger file is not read into memory.
+// Far beyond any real book's cache; a larger file is not read.
 constexpr std::uint64_t MaxCacheFileSize = 64ULL * 1024 * 1024;
+// Paragraph records checked per read.
+constexpr std::uint64_t ParagraphChunkRecords = 8192;
 
 const char* const ClassTag = "BookDataCacheService";
 const std::string Dashes(40, '-');
@@ -108,6 +110,7 @@ BookDataCacheService::~BookDataCacheService()
     if (file >= 0) {
         ::close(file);
     }
+    releaseFile();
 }
 
 std::string BookDataCacheService::getStrCacheType(CacheType type)
@@ -130,15 +133,15 @@ long long BookDataCacheService::cacheInfo()
         return CacheMemory;
     }
     try {
-        if (!readWholeFile()) {
+        if (!openFile()) {
             return CacheNone;
         }
     } catch (const std::exception& error) {
         log(std::string("Cache file is null , reason : ") + error.what());
         return CacheNone;
     }
-    if (fileBytes.size() < HeaderSize || readHeadCache(TypeOffset) != CompleteCacheType) {
-        log(fileBytes.size() < HeaderSize ? "cache file size < 40" : "cache file None");
+    if (fileSize < HeaderSize || readHeadCache(TypeOffset) != CompleteCacheType) {
+        log(fileSize < HeaderSize ? "cache file size < 40" : "cache file None");
         releaseFile();
         return CacheNone;
     }
@@ -149,7 +152,7 @@ long long BookDataCacheService::cacheInfo()
         releaseFile();
         return CacheNone;
     }
-    // A current file stays loaded, checked, for loadCache, which the caller makes next.
+    // A current file stays open, checked, for loadCache, which the caller makes next.
     if (!current) {
         releaseFile();
     }
@@ -180,7 +183,7 @@ bool BookDataCacheService::loadTables()
             }
             log("Cache file exist !!");
         }
-        loaded = (!fileBytes.empty() || readWholeFile(false)) && loadCheckedFile();
+        loaded = (!fileBytes.empty() || openFile(false)) && loadCheckedFile();
     } catch (const std::exception& error) {
         log(std::string("cache not loaded : ") + error.what());
     }
@@ -192,7 +195,7 @@ bool BookDataCacheService::loadTables()
 
 bool BookDataCacheService::loadCheckedFile()
 {
-    if (fileBytes.size() < HeaderSize) {
+    if (fileSize < HeaderSize) {
         log("cache file size < 40");
         return false;
     }
@@ -202,8 +205,9 @@ bool BookDataCacheService::loadCheckedFile()
     }
     readBlockIndex();
     readBlockIndexFile();
-    readImage(static_cast<int>(fileBytes.size()));
-    paragraphsLoaded.assign(static_cast<std::size_t>(model->getBlockCount()), false);
+    readImage();
+    // The blocks the paragraph table was checked for.
+    paragraphsLoaded.assign(paragraphRuns.size() - 1, false);
     return true;
 }
 
@@ -211,14 +215,21 @@ void BookDataCacheService::releaseFile()
 {
     bytesChecked = false;
     paragraphsLoaded.clear();
+    paragraphRuns.clear();
+    fileSize = 0;
     std::vector<char>().swap(fileBytes);
+    std::vector<char>().swap(imageBytes);
+    if (input >= 0) {
+        ::close(input);
+        input = -1;
+    }
 }
 
-bool BookDataCacheService::readWholeFile(bool tellPresence)
+bool BookDataCacheService::openFile(bool tellPresence)
 {
     releaseFile();
-    const int in = ::open(cacheFilePath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
+    input = ::open(cacheFilePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (input < 0) {
         const int error = errno;
         log(error == ENOENT ? "Cache file no exist !!" : "Cache file is null , reason : " + errorText(error));
         return false;
@@ -226,22 +237,47 @@ bool BookDataCacheService::readWholeFile(bool tellPresence)
     if (tellPresence) {
         log("Cache file exist !!");
     }
-    bool read = false;
     struct stat info;
-    if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(input, &info) != 0 || !S_ISREG(info.st_mode)) {
         log("Cache file is null , reason : not a regular file");
     } else if (static_cast<std::uint64_t>(info.st_size) > MaxCacheFileSize) {
         log("cache file damaged : too large");
     } else {
-        fileBytes.resize(static_cast<std::size_t>(info.st_size));
-        read = FileUtil::readAll(in, fileBytes.data(), fileBytes.size()) == fileBytes.size();
-        if (!read) {
-            log("Cache file is null , reason : short read");
-            releaseFile();
+        fileSize = static_cast<std::uint64_t>(info.st_size);
+        if (readSections()) {
+            return true;
         }
+        log("Cache file is null , reason : short read");
     }
-    ::close(in);
-    return read;
+    releaseFile();
+    return false;
+}
+
+bool BookDataCacheService::readSections()
+{
+    // The paragraph table, most of a large book's file, stays on disk: it is
+    // checked through a small buffer and each block's records are read when
+    // the block is filled in.
+    const auto append = [this](std::vector<char>& bytes, std::uint64_t from, std::uint64_t to) {
+        const std::size_t at = bytes.size();
+        bytes.resize(at + static_cast<std::size_t>(to - from));
+        return FileUtil::readAt(input, bytes.data() + at, bytes.size() - at, from) == bytes.size() - at;
+    };
+    if (fileSize < HeaderSize) {
+        return append(fileBytes, 0, fileSize);
+    }
+    if (!append(fileBytes, 0, HeaderSize)) {
+        return false;
+    }
+    // Offsets out of order are damage findDamage reports; only the header is kept then.
+    const std::uint64_t paragraphs = readHeadCache(ParagraphTableOffset);
+    const std::uint64_t images = readHeadCache(ImageTableOffset);
+    if (paragraphs < HeaderSize || images < paragraphs || images > fileSize) {
+        return true;
+    }
+    // The tables go behind the header they were bounded by, not a header
+    // read again: the file may change meanwhile.
+    return append(fileBytes, HeaderSize, paragraphs) && append(imageBytes, images, fileSize);
 }
 
 int BookDataCacheService::findDataFile(const char* name, std::size_t length) const
@@ -261,9 +297,9 @@ int BookDataCacheService::findDataFile(const char* name, std::size_t length) con
     return -1;
 }
 
-const char* BookDataCacheService::findDamage() const
+const char* BookDataCacheService::findDamage()
 {
-    const std::uint64_t size = fileBytes.size();
+    const std::uint64_t size = fileSize;
     if (size < HeaderSize) {
         return "shorter than its header";
     }
@@ -299,8 +335,8 @@ const char* BookDataCacheService::findDamage() const
     if (const char* damage = checkParagraphs(static_cast<std::uint32_t>(blockCount))) {
         return damage;
     }
-    for (std::uint64_t offset = images; offset < size; offset += ImageRecordSize) {
-        if (uint16At(fileBytes, offset) / ImageKeyBase >= blockCount) {
+    for (std::uint64_t offset = 0; offset < imageBytes.size(); offset += ImageRecordSize) {
+        if (uint16At(imageBytes, offset) / ImageKeyBase >= blockCount) {
             return "image of a block the book does not have";
         }
     }
@@ -359,24 +395,39 @@ const char* BookDataCacheService::checkDataFiles(std::uint32_t blockCount) const
 
 // Every paragraph belongs to a block of the book and starts inside it, and
 // the records come in the order they are written: by block, then paragraph.
-const char* BookDataCacheService::checkParagraphs(std::uint32_t blockCount) const
+const char* BookDataCacheService::checkParagraphs(std::uint32_t blockCount)
 {
     const std::uint64_t start = readHeadCache(ParagraphTableOffset);
-    const std::uint64_t end = readHeadCache(ImageTableOffset);
+    const std::uint64_t count = (readHeadCache(ImageTableOffset) - start) / ParagraphRecordSize;
+    // Records come in order of their keys: each block's are one run, which
+    // starts where the first record of a later block is met.
+    paragraphRuns.assign(static_cast<std::size_t>(blockCount) + 1, count);
+    std::uint64_t nextBlock = 0;
     std::uint64_t previousKey = 0;
-    for (std::uint64_t offset = start; offset < end; offset += ParagraphRecordSize) {
-        const std::uint64_t key = uint32At(fileBytes, offset);
-        if (offset > start && key <= previousKey) {
-            return "paragraphs out of order";
+    std::vector<char> chunk;
+    for (std::uint64_t index = 0; index < count;) {
+        const std::uint64_t records = std::min<std::uint64_t>(count - index, ParagraphChunkRecords);
+        chunk.resize(static_cast<std::size_t>(records * ParagraphRecordSize));
+        if (FileUtil::readAt(input, chunk.data(), chunk.size(), start + index * ParagraphRecordSize) != chunk.size()) {
+            return "paragraph table not read";
         }
-        previousKey = key;
-        const std::uint64_t block = key / ParagraphKeyBase;
-        if (block >= blockCount) {
-            return "paragraph of a block the book does not have";
-        }
-        const long long blockLength = int32At(fileBytes, HeaderSize + block * BlockRecordSize + 4);
-        if (uint32At(fileBytes, offset + 4) > static_cast<std::uint64_t>(blockLength)) {
-            return "paragraph outside its block";
+        for (std::uint64_t offset = 0; offset < chunk.size(); offset += ParagraphRecordSize, ++index) {
+            const std::uint64_t key = uint32At(chunk, offset);
+            if (index > 0 && key <= previousKey) {
+                return "paragraphs out of order";
+            }
+            previousKey = key;
+            const std::uint64_t block = key / ParagraphKeyBase;
+            if (block >= blockCount) {
+                return "paragraph of a block the book does not have";
+            }
+            const long long blockLength = int32At(fileBytes, HeaderSize + block * BlockRecordSize + 4);
+            if (uint32At(chunk, offset + 4) > static_cast<std::uint64_t>(blockLength)) {
+                return "paragraph outside its block";
+            }
+            for (; nextBlock <= block; ++nextBlock) {
+                paragraphRuns[static_cast<std::size_t>(nextBlock)] = index;
+            }
         }
     }
     return nullptr;
@@ -425,53 +476,67 @@ void BookDataCacheService::loadParagraphs(int first, int last)
 {
     last = std::min(last, static_cast<int>(paragraphsLoaded.size()) - 1);
     std::lock_guard<std::mutex> lock(model->getTableLock());
-    for (int block = std::max(first, 0); block <= last; ++block) {
-        if (!paragraphsLoaded[static_cast<std::size_t>(block)]) {
+    // Each run of blocks not loaded yet in one read.
+    for (int block = std::max(first, 0); block <= last;) {
+        if (paragraphsLoaded[static_cast<std::size_t>(block)]) {
+            ++block;
+            continue;
+        }
+        const int runFirst = block;
+        for (; block <= last && !paragraphsLoaded[static_cast<std::size_t>(block)]; ++block) {
             paragraphsLoaded[static_cast<std::size_t>(block)] = true;
-            readParagraphs(block);
         }
+        readParagraphs(runFirst, block - 1);
     }
 }
 
-void BookDataCacheService::readParagraphs(int block)
+void BookDataCacheService::readParagraphs(int first, int last)
 {
-    // Checked to come in order of their keys: the block's records are one
-    // run, found by halving, and each goes at the end of its table.
-    const std::uint64_t first = readHeadCache(ParagraphTableOffset);
-    const std::uint64_t count = (readHeadCache(ImageTableOffset) - first) / ParagraphRecordSize;
-    const auto recordAt = [&](std::uint64_t index) { return first + index * ParagraphRecordSize; };
-    const auto firstFrom = [&](std::uint64_t key) {
-        std::uint64_t low = 0;
-        std::uint64_t high = count;
-        while (low < high) {
-            const std::uint64_t middle = low + (high - low) / 2;
-            if (uint32At(fileBytes, recordAt(middle)) < key) {
-                low = middle + 1;
-            } else {
-                high = middle;
-            }
+    const std::uint64_t from = paragraphRuns[static_cast<std::size_t>(first)];
+    const std::uint64_t to = paragraphRuns[static_cast<std::size_t>(last) + 1];
+    std::vector<char> records(static_cast<std::size_t>((to - from) * ParagraphRecordSize));
+    const std::uint64_t table = readHeadCache(ParagraphTableOffset);
+    const bool read =
+        FileUtil::readAt(input, records.data(), records.size(), table + from * ParagraphRecordSize) == records.size();
+    if (!read) {
+        log("paragraphs of blocks " + std::to_string(first) + " to " + std::to_string(last) + " not read");
+    }
+    // The file was checked when it was opened, but may have changed since:
+    // a block whose records no longer hold gets none of them.
+    for (int block = first; block <= last; ++block) {
+        ParagraphAddresses& paragraphs = (*model->getAddressTable())[block];
+        if (!read) {
+            continue;
         }
-        return low;
-    };
-    const auto base = static_cast<std::uint64_t>(block) * ParagraphKeyBase;
-    const std::uint64_t end = firstFrom(base + ParagraphKeyBase);
-    ParagraphAddresses& paragraphs = (*model->getAddressTable())[block];
-    for (std::uint64_t index = firstFrom(base); index < end; ++index) {
-        const std::uint64_t offset = recordAt(index);
-        paragraphs.append(uint32At(fileBytes, offset) - base, int32At(fileBytes, offset + 4));
+        const auto base = static_cast<std::uint64_t>(block) * ParagraphKeyBase;
+        const long long blockLength =
+            int32At(fileBytes, HeaderSize + static_cast<std::uint64_t>(block) * BlockRecordSize + 4);
+        const std::uint64_t begin = (paragraphRuns[static_cast<std::size_t>(block)] - from) * ParagraphRecordSize;
+        const std::uint64_t end = (paragraphRuns[static_cast<std::size_t>(block) + 1] - from) * ParagraphRecordSize;
+        bool sound = true;
+        for (std::uint64_t offset = begin; sound && offset < end; offset += ParagraphRecordSize) {
+            const std::uint64_t key = uint32At(records, offset);
+            const long long address = int32At(records, offset + 4);
+            sound = key >= base && key < base + ParagraphKeyBase && address >= 0 && address <= blockLength;
+        }
+        if (!sound) {
+            log("cache file changed since it was checked, in block " + std::to_string(block));
+            continue;
+        }
+        for (std::uint64_t offset = begin; offset < end; offset += ParagraphRecordSize) {
+            paragraphs.append(uint32At(records, offset) - base, int32At(records, offset + 4));
+        }
     }
 }
 
-void BookDataCacheService::readImage(int end)
+void BookDataCacheService::readImage()
 {
     std::map<int, std::map<int, ReaderImageSizeHY>>* sizes = model->getBlockIndexImageOriSizeMap();
-    const std::uint64_t last = std::min<std::uint64_t>(static_cast<std::uint64_t>(end), fileBytes.size());
-    for (std::uint64_t offset = readHeadCache(ImageTableOffset); offset + ImageRecordSize <= last;
-         offset += ImageRecordSize) {
-        const unsigned int key = uint16At(fileBytes, offset);
+    for (std::uint64_t offset = 0; offset + ImageRecordSize <= imageBytes.size(); offset += ImageRecordSize) {
+        const unsigned int key = uint16At(imageBytes, offset);
         (*sizes)[static_cast<int>(key / ImageKeyBase)].emplace(
-            static_cast<int>(key % ImageKeyBase), ReaderImageSizeHY(static_cast<int>(uint16At(fileBytes, offset + 2)),
-                                                                    static_cast<int>(uint16At(fileBytes, offset + 4))));
+            static_cast<int>(key % ImageKeyBase), ReaderImageSizeHY(static_cast<int>(uint16At(imageBytes, offset + 2)),
+                                                                    static_cast<int>(uint16At(imageBytes, offset + 4))));
     }
 }
 

@@ -65,8 +65,8 @@ public:
     // as without a cache, removing the stale files and writing block data.
     bool loadCache();
     // As loadCache, but the paragraph tables wait for loadParagraphs: an
-    // open fills in first what the reader's page needs. The file stays in
-    // memory until the object goes.
+    // open fills in first what the reader's page needs. The file stays open
+    // until the object goes.
     bool loadTables();
     // After loadTables: fills the paragraph tables of the blocks first to
     // last from the file, each once, under the model's table lock.
@@ -93,21 +93,25 @@ public:
 private:
     // Index into dataFilePaths of the file a stored name refers to, or -1.
     int findDataFile(const char* name, std::size_t length) const;
-    // tellPresence: logs that the file exists once it is open.
-    bool readWholeFile(bool tellPresence = true);
+    // Opens the file and reads all but its paragraph table. tellPresence:
+    // logs that the file exists once it is open.
+    bool openFile(bool tellPresence = true);
+    bool readSections();
     void releaseFile();
-    // Null when the loaded bytes form a complete cache of this book, else why not.
-    const char* findDamage() const;
+    // Null when the file forms a complete cache of this book, else why not.
+    const char* findDamage();
     const char* checkDataFiles(std::uint32_t blockCount) const;
-    const char* checkParagraphs(std::uint32_t blockCount) const;
+    // Also finds where each block's records start.
+    const char* checkParagraphs(std::uint32_t blockCount);
     bool loadCheckedFile();
 
     std::uint32_t readHeadCache(int offset) const;
     void readBlockIndex();
     void readBlockIndexFile();
-    // The block's records of the paragraph table into its table in the model.
-    void readParagraphs(int block);
-    void readImage(int end);
+    // The records of the paragraph table of blocks first to last into their
+    // tables in the model.
+    void readParagraphs(int first, int last);
+    void readImage();
 
     // The records of one block's paragraphs into records; the reason when they cannot be stored.
     static std::string encodeParagraphs(int block, const ParagraphAddresses& paragraphs,
@@ -152,8 +156,16 @@ private:
     std::uint32_t fillCount = 0;
     std::uint64_t writtenBytes = 0;
 
+    // The cache file while loading, its size, and its bytes up to the
+    // paragraph table (its header, block and data-file tables) and of its
+    // image table.
+    int input = -1;
+    std::uint64_t fileSize = 0;
     std::vector<char> fileBytes;
-    // Set while fileBytes hold a file that cacheInfo found complete and sound.
+    std::vector<char> imageBytes;
+    // Per block, the index of its first paragraph record; then the count.
+    std::vector<std::uint64_t> paragraphRuns;
+    // Set while the open file is one that cacheInfo found complete and sound.
     bool bytesChecked = false;
     // After loadTables: per block, whether its paragraphs are in the model.
     std::vector<bool> paragraphsLoaded;

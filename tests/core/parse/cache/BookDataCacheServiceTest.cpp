@@ -14,7 +14,9 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -171,6 +173,57 @@ protected:
         return TempDir::read(cachePath());
     }
 
+    // Six blocks in "a_" whose paragraph table is read through more than one
+    // buffer: block 2's records run past the first 8192; blocks 1, 3 and 5
+    // have no paragraphs. Paragraph p of a block starts at p.
+    static constexpr int LongBlocks = 6;
+    static constexpr std::uint32_t LongBlockLength = 10000;
+    BookModel* longModel()
+    {
+        freshModel(LongBlocks);
+        BookModel* m = initData(true);
+        for (int block = 0; block < LongBlocks; ++block) {
+            (*m->getBlockAddressTable())[block] = block * LongBlockLength;
+            (*m->getBlockDataLengthTable())[block] = LongBlockLength;
+        }
+        for (const auto& [block, count] : std::map<int, int>{{0, 3}, {2, 9000}, {4, 5}}) {
+            for (int paragraph = 0; paragraph < count; ++paragraph) {
+                (*m->getAddressTable())[block].append(paragraph, paragraph);
+            }
+        }
+        return m;
+    }
+
+    // Saves longModel with a complete data file; returns its paragraph tables.
+    std::map<int, ParagraphAddresses> saveLongCache()
+    {
+        const auto paragraphs = *longModel()->getAddressTable();
+        EXPECT_TRUE(service()->saveToCache());
+        writeDataFiles(LongBlocks * LongBlockLength, 0);
+        return paragraphs;
+    }
+
+    // Where the long cache's paragraph record of that index lies: blocks 0,
+    // 2 and 4 start at records 0, 3 and 9003.
+    std::size_t longRecordOffset(std::uint32_t index)
+    {
+        const std::string bytes = TempDir::read(cachePath());
+        std::size_t table = 0;
+        for (int byte = 3; byte >= 0; --byte) {
+            table = table << 8 | static_cast<unsigned char>(bytes.at(12 + static_cast<std::size_t>(byte)));
+        }
+        return table + index * 8u;
+    }
+
+    // Overwrites bytes of the cache file in place: an open reader sees them.
+    void overwrite(std::size_t offset, const std::string& bytes)
+    {
+        std::fstream file(cachePath(), std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(offset));
+        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        ASSERT_TRUE(file.good());
+    }
+
     // The cache on disk counts as none for a book of that many blocks and loads nothing.
     void expectNoCache(int blocks)
     {
@@ -318,6 +371,135 @@ TEST_F(BookDataCacheServiceTest, TablesLoadFirstAndEachBlocksParagraphsWhenAsked
     cache->loadParagraphs(0, 2);
     cache->loadParagraphs(2, 2);
     EXPECT_EQ(*m->getAddressTable(), paragraphs);
+}
+
+TEST_F(BookDataCacheServiceTest, ParagraphsLoadedBlockByBlockEqualAFullLoad)
+{
+    const auto saved = saveLongCache();
+    freshModel(LongBlocks);
+    ASSERT_TRUE(service()->loadCache());
+    ASSERT_EQ(*model()->getAddressTable(), saved);
+
+    // The reader's block first, then the others in any order, some twice,
+    // some ranges reaching past the book's blocks.
+    const std::vector<std::vector<std::pair<int, int>>> orders = {
+        {{0, 5}},
+        {{2, 2}, {0, 5}},
+        {{5, 5}, {4, 4}, {3, 3}, {2, 2}, {1, 1}, {0, 0}},
+        {{3, 4}, {-2, 1}, {2, 9}},
+        {{1, 1}, {3, 3}, {5, 5}, {0, 5}, {0, 5}},
+    };
+    for (std::size_t i = 0; i < orders.size(); ++i) {
+        SCOPED_TRACE(i);
+        freshModel(LongBlocks);
+        auto cache = service();
+        ASSERT_EQ(BookDataCacheService::getState(cache->cacheInfo()), BookDataCacheService::CacheFile);
+        ASSERT_TRUE(cache->loadTables());
+        for (const auto& [first, last] : orders[i]) {
+            cache->loadParagraphs(first, last);
+        }
+        EXPECT_EQ(*model()->getAddressTable(), saved);
+    }
+}
+
+TEST_F(BookDataCacheServiceTest, BookWithoutParagraphsLoadsEmptyTables)
+{
+    freshModel(3);
+    initData(true);
+    ASSERT_TRUE(service()->saveToCache());
+
+    freshModel(3);
+    auto cache = service();
+    ASSERT_EQ(BookDataCacheService::getState(cache->cacheInfo()), BookDataCacheService::CacheFile);
+    ASSERT_TRUE(cache->loadTables());
+    cache->loadParagraphs(1, 1);
+    cache->loadParagraphs(0, 2);
+    ASSERT_EQ(model()->getAddressTable()->size(), 3u);
+    for (const auto& [block, paragraphs] : *model()->getAddressTable()) {
+        EXPECT_TRUE(paragraphs.empty()) << block;
+    }
+}
+
+TEST_F(BookDataCacheServiceTest, DamageAnywhereInALongParagraphTableIsNoCache)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t record;
+        std::uint32_t key;
+        std::uint32_t address;
+        const char* damage;
+    };
+    const std::vector<Case> cases = {
+        {"paragraph repeated where the second read starts", 8192, 208188, 8189, "paragraphs out of order"},
+        {"paragraph of block 6 in the last record", 9007, 600000, 4, "paragraph of a block the book does not have"},
+        {"paragraph past its block in the second read", 9002, 208999, LongBlockLength + 1, "paragraph outside its block"},
+    };
+    saveLongCache();
+    const std::string good = TempDir::read(cachePath());
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = good;
+        const std::size_t record = longRecordOffset(c.record);
+        put32(bytes, record, c.key);
+        put32(bytes, record + 4, c.address);
+        dir.write("novel.p", bytes);
+        capture.log().clear();
+        expectNoCache(LongBlocks);
+        EXPECT_EQ(capture.log().count(std::string("cache file damaged : ") + c.damage), 2u);
+    }
+}
+
+// The paragraph table stays on disk after the check; records that no longer
+// hold when a block is filled in leave that block without paragraphs.
+TEST_F(BookDataCacheServiceTest, ParagraphTableChangedAfterTheCheckLoadsNothingWrong)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t record;
+        std::uint32_t key;
+        std::uint32_t address;
+        int block;  // whose paragraphs no longer hold
+    };
+    const std::vector<Case> cases = {
+        {"key of another block", 9003, 200000, 0, 4},
+        {"address past the block", 9002, 208999, LongBlockLength + 1, 2},
+        {"address from 2 GiB", 0, 0, 0x80000000, 0},
+    };
+    const auto saved = saveLongCache();
+    const std::string good = TempDir::read(cachePath());
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("novel.p", good);
+        freshModel(LongBlocks);
+        auto cache = service();
+        ASSERT_EQ(BookDataCacheService::getState(cache->cacheInfo()), BookDataCacheService::CacheFile);
+        ASSERT_TRUE(cache->loadTables());
+        overwrite(longRecordOffset(c.record), Bytes().u32(c.key).u32(c.address).data);
+        capture.log().clear();
+        cache->loadParagraphs(0, LongBlocks - 1);
+
+        auto expected = saved;
+        expected[c.block].clear();
+        EXPECT_EQ(*model()->getAddressTable(), expected);
+        EXPECT_EQ(capture.log().count("cache file changed since it was checked, in block " + std::to_string(c.block)),
+                  1u);
+    }
+
+    // Cut short: the blocks still to load get nothing, those loaded stay.
+    dir.write("novel.p", good);
+    freshModel(LongBlocks);
+    auto cache = service();
+    ASSERT_TRUE(cache->loadTables());
+    cache->loadParagraphs(0, 0);
+    fs::resize_file(cachePath(), longRecordOffset(5000));
+    cache->loadParagraphs(0, LongBlocks - 1);
+    EXPECT_EQ(model()->getAddressTable()->at(0), saved.at(0));
+    for (int block = 1; block < LongBlocks; ++block) {
+        EXPECT_TRUE(model()->getAddressTable()->at(block).empty()) << block;
+    }
+    EXPECT_EQ(capture.log().count("paragraphs of blocks 1 to 5 not read"), 1u);
 }
 
 TEST_F(BookDataCacheServiceTest, LoadKeepsEntriesAlreadyInTheModel)
