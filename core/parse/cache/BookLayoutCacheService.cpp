@@ -61,15 +61,6 @@ private:
     int fd;
 };
 
-std::uint32_t uint32At(const char* bytes)
-{
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) {
-        value = value << 8 | static_cast<unsigned char>(bytes[i]);
-    }
-    return value;
-}
-
 void writeStyle(CacheWriter& out, const TextStyle& style)
 {
     out.count(style.unitStyles.size());
@@ -452,18 +443,18 @@ bool BookLayoutCacheService::check(const std::string& key)
     const auto size = static_cast<std::uint64_t>(info.st_size);
     char header[HeaderSize];
     if (size < HeaderSize || FileUtil::readAt(file, header, HeaderSize, 0) != HeaderSize ||
-        std::memcmp(header, Magic, sizeof Magic) != 0 || uint32At(header + 4) != FormatVersion) {
+        std::memcmp(header, Magic, sizeof Magic) != 0 || CacheReader::u32At(header + 4) != FormatVersion) {
         return fail("layout of another format");
     }
-    const std::uint64_t keyLength = uint32At(header + 8);
-    const std::uint64_t blockCount = uint32At(header + 12);
+    const std::uint64_t keyLength = CacheReader::u32At(header + 8);
+    const std::uint64_t blockCount = CacheReader::u32At(header + 12);
     const std::uint64_t headLength = keyLength + IndexEntrySize * blockCount;
     if (HeaderSize + headLength > size) {
         return fail("layout damaged");
     }
     std::string head(static_cast<std::size_t>(headLength), '\0');
     if (FileUtil::readAt(file, &head[0], head.size(), HeaderSize) != head.size() ||
-        CacheWriter::checksum(head.data(), head.size()) != uint32At(header + 16)) {
+        CacheWriter::checksum(head.data(), head.size()) != CacheReader::u32At(header + 16)) {
         return fail("layout damaged");
     }
     if (keyLength != key.size() || std::memcmp(head.data(), key.data(), key.size()) != 0) {
@@ -480,8 +471,8 @@ bool BookLayoutCacheService::check(const std::string& key)
     partChecksums.reserve(static_cast<std::size_t>(blockCount));
     for (const char* entry = head.data() + keyLength; entry < head.data() + head.size(); entry += IndexEntrySize) {
         partStarts.push_back(start);
-        partChecksums.push_back(uint32At(entry + 4));
-        start += uint32At(entry);
+        partChecksums.push_back(CacheReader::u32At(entry + 4));
+        start += CacheReader::u32At(entry);
     }
     partStarts.push_back(start);
     if (start != size) {

@@ -1,5 +1,7 @@
 #include "core/parse/cache/CacheReader.h"
 
+#include "core/parse/image/ByteService.h"
+
 #include <cstring>
 
 bool CacheReader::u32(std::uint32_t& value)
@@ -7,10 +9,7 @@ bool CacheReader::u32(std::uint32_t& value)
     if (!take(4)) {
         return false;
     }
-    value = 0;
-    for (int i = 3; i >= 0; --i) {
-        value = value << 8 | static_cast<unsigned char>(data[position - 4 + static_cast<std::size_t>(i)]);
-    }
+    value = u32At(data + position - 4);
     return true;
 }
 
@@ -74,4 +73,9 @@ bool CacheReader::take(std::size_t length)
     }
     position += length;
     return true;
+}
+
+std::uint32_t CacheReader::u32At(const char* bytes)
+{
+    return static_cast<std::uint32_t>(ByteService::readInt32LittleEndian(bytes));
 }

@@ -19,6 +19,9 @@ public:
     bool count(std::uint32_t& value, std::size_t recordSize);
     bool atEnd() const { return ok && position == size; }
 
+    // The little-endian number in the four bytes at bytes.
+    static std::uint32_t u32At(const char* bytes);
+
 private:
     bool take(std::size_t length);
 

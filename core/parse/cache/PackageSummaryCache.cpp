@@ -55,14 +55,6 @@ void writeTexts(CacheWriter& out, const std::vector<std::string>& texts)
     }
 }
 
-std::uint32_t uint32At(const char* bytes)
-{
-    CacheReader in(bytes, 4);
-    std::uint32_t value = 0;
-    in.u32(value);
-    return value;
-}
-
 } // namespace
 
 PackageSummaryCache::PackageSummaryCache(const std::string& cacheFilePath) : path(cacheFilePath + Extension) {}
@@ -88,8 +80,8 @@ bool PackageSummaryCache::load(const std::string& bookPath, PackageSummary& summ
     }
     ::close(in);
     if (bytes.size() < HeaderSize || std::memcmp(bytes.data(), Magic, sizeof Magic) != 0 ||
-        uint32At(bytes.data() + 4) != FormatVersion ||
-        uint32At(bytes.data() + 8) != CacheWriter::checksum(bytes.data() + HeaderSize, bytes.size() - HeaderSize)) {
+        CacheReader::u32At(bytes.data() + 4) != FormatVersion ||
+        CacheReader::u32At(bytes.data() + 8) != CacheWriter::checksum(bytes.data() + HeaderSize, bytes.size() - HeaderSize)) {
         return false;
     }
     const char* body = bytes.data() + HeaderSize;

@@ -177,14 +177,14 @@ bool BookParseWorkService::withinBudget()
     blockSizes.reserve(static_cast<std::size_t>(model->getBlockCount()));
     for (const std::string& name : *model->getHtmlFileNames()) {
         std::uint64_t size = 0;
-        const std::string path = chapterPrefix + name;
         const std::string* document =
             handler != nullptr ? handler->blockDocument(static_cast<int>(blockSizes.size())) : nullptr;
         if (document != nullptr) {
             size = document->size();
         } else if (known != nullptr) {
             size = (*known)[blockSizes.size()];
-        } else if (table && path.compare(0, entryStart.size(), entryStart) == 0) {
+        } else if (const std::string path = chapterPrefix + name;
+                   table && path.compare(0, entryStart.size(), entryStart) == 0) {
             const ZipHeader* header = table->getZipEntryHeader(path.substr(entryStart.size()));
             size = header != nullptr ? header->uncompressedSize : 0;
         } else {
