@@ -103,13 +103,16 @@ public:
         return true;
     }
     bool waitForPage() { return waitFor([this] { return reader->contentReady(); }); }
-    // Also the rest of the book parsed, so every page can be reached.
+    // Also the rest of the book parsed, so every page can be reached, and what
+    // the parse posted before it returned (the catalog) delivered.
     bool waitForWholeBook()
     {
-        return waitForPage() && waitFor([this] {
-                   return reader->getReaderService()->isParseReturned() &&
-                          reader->getAbstractReadService()->getParseFinish();
-               });
+        const bool parsed = waitForPage() && waitFor([this] {
+                                return reader->getReaderService()->isParseReturned() &&
+                                       reader->getAbstractReadService()->getParseFinish();
+                            });
+        QCoreApplication::sendPostedEvents();
+        return parsed;
     }
 
     // The packed start of the shown page; -1 when none.
