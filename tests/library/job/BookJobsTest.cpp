@@ -10,6 +10,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QThread>
 
@@ -204,8 +205,10 @@ TEST_F(BookJobsTest, ServerDeleteTakesTheFiguresAndKeepsSharedFiles) {
     guestCopy->bookPath = entity->bookPath;
     BookDatabase().saveBookByUserId(guestCopy.get(), QStringLiteral("-1"));
     FileEntity* outside = serverBook("outside", false);
-    outside->bookPath = QStringLiteral("../../victim.epub");
-    QFile victim(library.path() + QStringLiteral("/../victim.epub"));
+    // Named after the library folder: test programs running side by side share its parent.
+    const QString victimName = QFileInfo(library.path()).fileName() + QStringLiteral("-victim.epub");
+    outside->bookPath = QStringLiteral("../../") + victimName;
+    QFile victim(library.path() + QStringLiteral("/../") + victimName);
     ASSERT_TRUE(victim.open(QIODevice::WriteOnly));
     victim.close();
 
