@@ -410,6 +410,8 @@ struct Figures {
     OpenSteps firstOpenSteps;
     OpenSteps secondOpenSteps;
     OpenSteps relayoutSteps;
+    OpenSteps firstMiddleSteps;
+    OpenSteps secondMiddleSteps;
     double secondOpen = 0;
     double firstOpenMiddle = 0;
     double secondOpenMiddle = 0;
@@ -487,6 +489,7 @@ Figures measureBook(const std::string& path)
     for (int open = 0; open < 2; ++open) {
         OpenedBook opened(path, middleCache.path(), PageIndexService::SinglePage, TextSize, theme);
         (open == 0 ? f.firstOpenMiddle : f.secondOpenMiddle) = opened.openToFirstPaint(middle, true);
+        (open == 0 ? f.firstMiddleSteps : f.secondMiddleSteps) = opened.steps;
         opened.waitForParse();
     }
     for (int open = 0; open < 2; ++open) {
@@ -642,7 +645,9 @@ int benchmark(int argc, char** argv, const std::vector<std::string>& books, int 
         line("open to first painted page, second open, block 0", secondOpen, "ms", secondOpen <= 100);
         steps("second open", &Figures::secondOpenSteps);
         line("open to first painted page, first open, middle block", firstMiddle, "ms", firstMiddle <= 100);
+        steps("first open", &Figures::firstMiddleSteps);
         line("open to first painted page, second open, middle block", secondMiddle, "ms", secondMiddle <= 100);
+        steps("second open", &Figures::secondMiddleSteps);
         line("open to first painted page, first open, middle page", firstMiddlePage, "ms", firstMiddlePage <= 100);
         line("open to first painted page, second open, middle page", secondMiddlePage, "ms",
              secondMiddlePage <= 100);
