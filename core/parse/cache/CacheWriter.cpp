@@ -1,5 +1,7 @@
 #include "core/parse/cache/CacheWriter.h"
 
+#include "core/parse/image/ByteService.h"
+
 #include <sys/stat.h>
 #include <zlib.h>
 
@@ -7,8 +9,8 @@
 
 void CacheWriter::u32(std::uint32_t value)
 {
-    const char little[4] = {static_cast<char>(value & 0xff), static_cast<char>(value >> 8 & 0xff),
-                            static_cast<char>(value >> 16 & 0xff), static_cast<char>(value >> 24 & 0xff)};
+    char little[4];
+    ByteService::writeInt32LittleEndian(little, value);
     bytes.append(little, sizeof little);
 }
 
