@@ -16,7 +16,7 @@ protected:
     void SetUp() override {
         ImportFixture::SetUp();
         Qiniu_Global_Init(-1);
-        useCloudStandIn(QString::fromStdString(standin::StandInServer::Options().kitSecretKey));
+        useCloudStandIn();
         UserService::USER->userId = QString::number(user.uid);
         UserService::USER->userToken = token;
     }

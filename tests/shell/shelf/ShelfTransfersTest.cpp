@@ -14,7 +14,7 @@ protected:
         ShelfFixture::SetUp();
         Qiniu_Global_Init(-1);
         CloudKit_SetBlockSize(1024);
-        useCloudStandIn(QString::fromStdString(standin::StandInServer::Options().kitSecretKey));
+        useCloudStandIn();
         hub.user.usedSize = 1;
         hub.user.totalSize = 1024 * 1024 * 1024;
         hub.currentCategoryId = 2;
@@ -115,7 +115,7 @@ TEST_F(ShelfTransfersTest, MindMapIsUploadedWithoutTheExistenceCheck) {
 TEST_F(ShelfTransfersTest, DownloadShowsWaitingThenProgressThenRedraws) {
     const QByteArray bytes = epub("Remote");
     const QString name = md5(bytes) + ".epub";
-    server->storeObject(name.toStdString(), bytes.toStdString());
+    storeHeldObject(name, bytes);
     FileEntity* item = cached(41, "Remote", 5, 2, 0, 1);
     item->bookPath = "reader/bp//" + name;
     FileEntityService::saveBook(item);

@@ -58,7 +58,7 @@ protected:
         options.clock = [this] { return now.load(); };
         server = std::make_unique<standin::StandInServer>(options);
         server->start();
-        mac = {options.kitAccessKey.c_str(), options.kitSecretKey.c_str()};
+        mac = {server->kitKeys().accessKey.c_str(), server->kitKeys().secretKey.c_str()};
         CloudKit_SetBlockSize(BlockSize);
     }
     void TearDown() override {
@@ -75,7 +75,7 @@ protected:
 
     std::string token(const char* scope = nullptr, Qiniu_Mac* keys = nullptr) {
         Qiniu_RS_PutPolicy policy{};
-        const std::string bucket = options.bucket;
+        const std::string bucket = server->kitKeys().bucket;
         policy.scope = scope ? scope : bucket.c_str();
         char* text = Qiniu_RS_PutPolicy_Token(&policy, keys ? keys : &mac);
         std::string result = text ? text : "";
@@ -112,7 +112,8 @@ protected:
     }
 
     static constexpr int BlockSize = 1024 * 1024;
-    const std::string key = "00112233445566778899aabbccddeeff.epub";
+    // A map's name: its content is not promised by the name, so any bytes go under it.
+    const std::string key = "7_1700000000000.mindz";
     TempDir dir;
     std::atomic<std::int64_t> now{0};
     standin::StandInServer::Options options;
@@ -176,8 +177,8 @@ TEST_F(CloudKitTest, MissingFilesBadHostsAndBadTokensAreRefused) {
     upHost.clear();
     EXPECT_EQ(requestsTo("/"), 0u);
 
-    Qiniu_Mac wrong{options.kitAccessKey.c_str(), "not-the-secret-key-of-this-bucket-at-all"};
-    const std::string otherKey = options.bucket + ":ffeeddccbbaa99887766554433221100.epub";
+    Qiniu_Mac wrong{server->kitKeys().accessKey.c_str(), "not-the-secret-key-of-this-bucket-at-all"};
+    const std::string otherKey = server->kitKeys().bucket + ":ffeeddccbbaa99887766554433221100.epub";
     const std::string otherBucket = "someone-else";
     const struct {
         const char* what;

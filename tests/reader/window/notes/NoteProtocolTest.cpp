@@ -109,9 +109,7 @@ protected:
     {
         Outcome outcome;
         QObject receiver;
-        auto* job = new StressLoadService(since, kBookId, SDKParaInfo(uid(), ReaderNetworkSettings::noteAppId(),
-                                                                      ReaderNetworkSettings::noteAppKey()),
-                                          store(window));
+        auto* job = new StressLoadService(since, kBookId, parameters(), store(window));
         QObject::connect(job, &StressLoadService::success, &receiver, [&outcome](long long newest) {
             outcome = {true, true, newest, QString()};
         });
@@ -126,9 +124,7 @@ protected:
     {
         Outcome outcome;
         QObject receiver;
-        auto* job = new StressBatchSaveService(kBookId, SDKParaInfo(uid(), ReaderNetworkSettings::noteAppId(),
-                                                                    ReaderNetworkSettings::noteAppKey()),
-                                               store(window), false);
+        auto* job = new StressBatchSaveService(kBookId, parameters(), store(window), false);
         QObject::connect(job, &StressBatchSaveService::success, &receiver,
                          [&outcome] { outcome = {true, true, 0, QString()}; });
         QObject::connect(job, &StressBatchSaveService::fail, &receiver,
