@@ -92,6 +92,13 @@ TEST(NoteRequests, CommonParametersAndTheirFormOrder)
     EXPECT_TRUE(body.startsWith(QStringLiteral("appID=id%20%26%20key&appKey=k%3D%C3%A9&bookId=42&")));
     EXPECT_TRUE(body.endsWith(QLatin1Char('&')));
     EXPECT_TRUE(body.contains(QStringLiteral("&platform=5&sdkVersion=1.0.0&")));
+
+    // A signed-in reader's requests also carry the sign-in token, so the
+    // server answers for that reader alone; the guest has none to send.
+    const QMap<QString, QString> signedIn = AbstractReaderService::makeCommonParam(
+        SDKParaInfo(QStringLiteral("7"), QStringLiteral("id"), QStringLiteral("key"), QStringLiteral("t-7")));
+    EXPECT_EQ(13, signedIn.size());
+    EXPECT_EQ(QStringLiteral("t-7"), signedIn.value(QStringLiteral("token")));
 }
 
 // A job's outcome as its receiver sees it.

@@ -215,6 +215,7 @@ protected:
         httplib::Params form{{"appID", ReaderNetworkSettings::DefaultNoteAppId},
                              {"appKey", ReaderNetworkSettings::DefaultNoteAppKey},
                              {"userId", uid().toStdString()},
+                             {"token", user.token},
                              {"bookId", kBookId},
                              {"lastUpdateTimes", "0"}};
         const auto reply = client.Post((prefix + "/reader/bookmark/fetch_new.shtml").c_str(), form);
