@@ -49,6 +49,7 @@ TEST(SecretRoute, EveryTransportKeepsASecretOffPlainHttpElsewhere) {
     const struct {
         const char* what;
         std::function<void(std::unique_ptr<ResultListener>)> send;
+        bool ownThread = false;
     } secrets[] = {
         {"a token header", [&](auto l) { layer.send(request({{"token", "t-1"}}, false), std::move(l)); }},
         {"a token header in another case", [&](auto l) { layer.send(request({{"TOKEN", "t-1"}}, false), std::move(l)); }},
@@ -57,7 +58,7 @@ TEST(SecretRoute, EveryTransportKeepsASecretOffPlainHttpElsewhere) {
              HttpRequest get = BusinessService::downloadRequest(away);
              get.headers.insert(QStringLiteral("token"), QStringLiteral("t-1"));
              layer.download(std::move(get), folder.filePath("book.epub"), std::move(l));
-         }},
+         }, true},
         {"an upload with a token field", [&](auto l) {
              layer.upload(away, {{"token", "t-1"}}, {}, std::move(l));
          }},
@@ -69,6 +70,8 @@ TEST(SecretRoute, EveryTransportKeepsASecretOffPlainHttpElsewhere) {
         ASSERT_TRUE(waitFor([&] { return outcome->isDestroyed(); }));
         EXPECT_EQ(outcome->failures, 1);
         EXPECT_EQ(QString::fromUtf8(outcome->error), refused);
+        // A download's thread of its own goes after its report.
+        if (c.ownThread) EXPECT_TRUE(waitFor([&] { return outcome->reportQThread.isNull(); }));
     }
     EXPECT_EQ(trap.requests(), 0) << "nothing left for the other host";
     EXPECT_FALSE(QFile::exists(folder.filePath("book.epub")));
