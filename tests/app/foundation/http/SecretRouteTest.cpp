@@ -71,7 +71,9 @@ TEST(SecretRoute, EveryTransportKeepsASecretOffPlainHttpElsewhere) {
         EXPECT_EQ(outcome->failures, 1);
         EXPECT_EQ(QString::fromUtf8(outcome->error), refused);
         // A download's thread of its own goes after its report.
-        if (c.ownThread) EXPECT_TRUE(waitFor([&] { return outcome->reportQThread.isNull(); }));
+        if (c.ownThread) {
+            EXPECT_TRUE(waitFor([&] { return outcome->reportQThread.isNull(); }));
+        }
     }
     EXPECT_EQ(trap.requests(), 0) << "nothing left for the other host";
     EXPECT_FALSE(QFile::exists(folder.filePath("book.epub")));
