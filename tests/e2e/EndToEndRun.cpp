@@ -467,8 +467,8 @@ bool EndToEndRun::uploadFromTheTile(int bookId) {
     if (!check(tile && book && tile->upLoadButton()->isVisible(), QStringLiteral("the upload button of book %1").arg(bookId)))
         return false;
     click(tile->upLoadButton());
-    return check(waitFor([&] { return book->isUpLoad == 1 && book->transferStatus == 0; }),
-                 QStringLiteral("book %1 is uploaded (state %2)").arg(bookId).arg(book->transferStatus));
+    const bool uploaded = waitFor([&] { return book->isUpLoad == 1 && book->transferStatus == 0; });
+    return check(uploaded, QStringLiteral("book %1 is uploaded (transfer state %2)").arg(bookId).arg(book->transferStatus));
 }
 
 // A book that is only in the cloud downloads when its tile is clicked.
