@@ -92,7 +92,7 @@ bool waitFor(const std::function<bool()>& condition)
 // One reading dialog of the book, built as the shelf builds it.
 struct Window {
     Window(const std::string& path, const QString& cacheFolder, const QString& templatePath, int bookId,
-           PageIndexService::PageNum mode, const QString& userId = QStringLiteral("7"))
+           PageIndexService::PageNum mode, const QString& userId = QStringLiteral("7"), const QString& token = {})
     {
         hub.login = true;
         hub.xhtmlTemplateFile = templatePath;
@@ -105,7 +105,7 @@ struct Window {
         config->setReaderWindowSize(mode == PageIndexService::DoublePage ? QSize(1600, 900) : QSize(1000, 900));
         reader = ReaderDialogBuilder::open(book, std::move(config), &hub, &hub.user,
                                            new SDKParaInfo(userId, ReaderNetworkSettings::noteAppId(),
-                                                           ReaderNetworkSettings::noteAppKey()),
+                                                           ReaderNetworkSettings::noteAppKey(), token),
                                            cacheFolder, QStringLiteral("WenQuanYi Micro Hei"));
         dialog = reader->window();
         QObject::connect(reader, &ReaderWidget::pageReady, [this] { ++pagesReady; });
@@ -244,7 +244,7 @@ bool benchBook(const std::string& path, const QString& home, const QString& temp
 
 // Puts the marks on the note server as another device would have pushed them:
 // count marks over the first paragraphs of block 0, four to a paragraph.
-bool seedMarks(standin::StandInServer& server, const QString& userId, int bookId, int count)
+bool seedMarks(standin::StandInServer& server, const standin::SeededUser& user, int bookId, int count)
 {
     std::vector<std::unique_ptr<Stress>> marks;
     for (int i = 0; i < count; ++i) {
@@ -261,7 +261,8 @@ bool seedMarks(standin::StandInServer& server, const QString& userId, int bookId
     httplib::Client client("127.0.0.1", server.port());
     const httplib::Params form{{"appID", ReaderNetworkSettings::noteAppId().toStdString()},
                                {"appKey", ReaderNetworkSettings::noteAppKey().toStdString()},
-                               {"userId", userId.toStdString()},
+                               {"userId", std::to_string(user.uid)},
+                               {"token", user.token},
                                {"bookId", std::to_string(bookId)},
                                {"marks", StressJsonHeler::makeStressBatchJson(marks).toStdString()}};
     const auto reply = client.Post((prefix + "/reader/bookmark/pushMark_new.shtml").c_str(), form);
@@ -284,7 +285,7 @@ bool benchMarks(int count, const QString& home, const QString& templ)
     settings.setStringValueByName(ReaderNetworkSettings::NoteBaseUrlKey, QString::fromStdString(server.noteBase()));
     ReaderNetworkSettings::reload();
     const int bookId = 900;
-    if (!seedMarks(server, userId, bookId, count)) {
+    if (!seedMarks(server, user, bookId, count)) {
         std::printf("the stand-in refused the marks\n");
         return false;
     }
@@ -311,7 +312,7 @@ bool benchMarks(int count, const QString& home, const QString& templ)
     // The dialog is built and shown, and the book opened, on the UI thread;
     // the fetch starts as the book opens. The UI thread is watched from then on.
     Window window(file.fileName().toStdString(), home + "/cache-marks", templ, bookId, PageIndexService::SinglePage,
-                  userId);
+                  userId, QString::fromStdString(user.token));
     const double built = ms(clock);
     sinceTick.start();
     tick.start(10);

@@ -9,6 +9,7 @@
 #include "library/transfer/BookDownLoadService.h"
 #include "library/transfer/FileStorageService.h"
 #include "library/transfer/FileUpLoadService.h"
+#include "mindmap/window/MindWidget.h"
 #include "shell/ShelfGrid.h"
 #include "shell/ShelfTile.h"
 
@@ -95,7 +96,8 @@ void FileShelfUIService::uploadFileSuccess(FileEntity* book) {
 void FileShelfUIService::upLoadFail(FileEntity* book, QString message) {
     book->transferStatus = 4;
     if (ShelfTile* tile = shelfGrid->tileOf(book)) tile->showTransferFailed();
-    hub->showMessage(message);
+    const bool map = book->bookType == static_cast<int>(FileType::MindMap);
+    hub->showMessage(map ? MindWidget::uploadFailureMessage(message) : message);
 }
 
 void FileShelfUIService::downLoad(FileEntity* book) {

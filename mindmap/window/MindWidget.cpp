@@ -348,6 +348,10 @@ void MindWidget::saveFail(QString message) {
     showSaveFailure();
 }
 
+QString MindWidget::uploadFailureMessage(const QString& reason) {
+    return QStringLiteral("思维导图已保存在本机，上传到云端失败: ") + reason;
+}
+
 void MindWidget::showSaveFailure() { hub->showMessage(QStringLiteral("保存失败，思维导图文件无法写入!!")); }
 
 void MindWidget::registerSave(bool closing) {

@@ -47,6 +47,11 @@ public:
     static constexpr int TitleHeight = 50;
     static constexpr int CanvasSize = 5000;
 
+    // What the shelf tells when a saved map's upload fails: the map is saved on
+    // this machine, only its cloud copy is behind (a bare "云存储未配置" after
+    // "保存成功" would read as a failed save).
+    static QString uploadFailureMessage(const QString& reason);
+
     // The widget's parent is the dialog; it lives inside the frame.
     MindWidget(Dialog* dialog, QVBoxLayout* layout, QFrame* frame, const QString& fontName, QThreadPool* pool,
                MainWindowHandler* hub, OpenedWindowRegistry* registry);

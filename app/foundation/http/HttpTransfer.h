@@ -35,8 +35,10 @@ public:
     // peer for an unencoded body (so Qt inflates nothing by itself). Returns
     // the failure text when the request must not be sent: an address other
     // than http(s) (Qt would read file: and other schemes from this machine),
-    // or a header that fails HeaderField.
-    static QString prepare(const QString& url, const QMap<QString, QString>& headers, QNetworkRequest* request);
+    // a header that fails HeaderField, or a secret (a "token" header, or one
+    // the caller says the body carries) bound where SecretRoute forbids.
+    static QString prepare(const QString& url, const QMap<QString, QString>& headers, QNetworkRequest* request,
+                           bool carriesSecret = false);
 
     // With a null target the body is kept in memory (body()); otherwise every
     // chunk is written to the open target as it arrives.

@@ -25,7 +25,8 @@ struct TransferLimits {
 
     // An API or note-server call: a reply of a few MiB, a deadline in seconds.
     static TransferLimits api();
-    // A file upload: the reply of an API call, the deadline of a download.
+    // A file upload: the reply of an API call, the deadline of a download,
+    // framing required.
     static TransferLimits upload();
     // A file download: capped at the expected size when given, otherwise at
     // the download setting; a deadline in minutes; framing required.

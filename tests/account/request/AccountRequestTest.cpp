@@ -78,7 +78,7 @@ TEST_F(AccountRequests, EveryBuilderSendsItsPathHeadersAndExactBody) {
          [&](auto* l) { UserService().report(token, l); }},
         {"invitation code", "/api/user/getInviCode", [&] { return token; }, {},
          [&](auto* l) { UserService().getUserInvtCode(user.get(), l); }},
-        {"feedback of a user", "/api/feedback/v1/add", {},
+        {"feedback of a user", "/api/feedback/v1/add", [&] { return token; },
          [&] {
              return QStringLiteral(R"({"phone":"me@example.org","problemDesc":"翻页太慢了 <b>&</b>",)"
                                    R"("uid":"%1","userName":"读者甲"})").arg(uid);

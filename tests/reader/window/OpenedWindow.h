@@ -29,6 +29,8 @@
 // How a test window is opened.
 struct WindowOptions {
     QString userId = QStringLiteral("7");
+    // The user's sign-in token, which the note requests carry.
+    QString userToken;
     QString style = QStringLiteral("4");
     PageIndexService::PageNum pageNum = PageIndexService::SinglePage;
     QSize size{1000, 800};
@@ -77,7 +79,7 @@ public:
         config->setLeftPanelStauts(options.leftPanelOpen);
         reader = ReaderDialogBuilder::open(book, std::move(config), &hub, &hub.user,
                                            new SDKParaInfo(options.userId, ReaderNetworkSettings::noteAppId(),
-                                                           ReaderNetworkSettings::noteAppKey()),
+                                                           ReaderNetworkSettings::noteAppKey(), options.userToken),
                                            QString::fromStdString(folder.file("cache")), QStringLiteral("WenQuanYi Micro Hei"),
                                            options.fonts);
         dialog = static_cast<Dialog*>(reader->window());

@@ -14,7 +14,7 @@ protected:
         ShelfFixture::SetUp();
         Qiniu_Global_Init(-1);
         CloudKit_SetBlockSize(1024);
-        useCloudStandIn(QString::fromStdString(standin::StandInServer::Options().kitSecretKey));
+        useCloudStandIn();
         hub.user.usedSize = 1;
         hub.user.totalSize = 1024 * 1024 * 1024;
         hub.currentCategoryId = 2;
@@ -86,6 +86,20 @@ TEST_F(ShelfTransfersTest, FailedUploadKeepsItsTextAndOffersTheButtonAgain) {
     EXPECT_FALSE(tile(item->bookId)->upLoadButton()->isHidden());
 }
 
+// A saved map whose upload fails: the message says the map is saved, and
+// that only its upload failed, with the reason.
+TEST_F(ShelfTransfersTest, AMapsFailedUploadSaysTheMapIsSaved) {
+    useCloudStandIn("WrongSecretKey000000000000000000000000000");
+    FileEntity* map = localBook("{\"nd\":1}", QString::number(user.uid) + "_1700000000000.mindz", 4);
+    shelf->uploadFile(map);
+    ASSERT_TRUE(waitFor([&] { return map->transferStatus == 4; }));
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().first().startsWith(QStringLiteral("思维导图已保存在本机，上传到云端失败: ")))
+        << messages().first().toStdString();
+    EXPECT_GT(messages().first().size(), QStringLiteral("思维导图已保存在本机，上传到云端失败: ").size())
+        << "with the reason";
+}
+
 TEST_F(ShelfTransfersTest, UploadNeedsASignedInUserAndTheStorageFigures) {
     FileEntity* item = localBook("figures");
     shelf->showUserFileShelf(2);
@@ -115,7 +129,7 @@ TEST_F(ShelfTransfersTest, MindMapIsUploadedWithoutTheExistenceCheck) {
 TEST_F(ShelfTransfersTest, DownloadShowsWaitingThenProgressThenRedraws) {
     const QByteArray bytes = epub("Remote");
     const QString name = md5(bytes) + ".epub";
-    server->storeObject(name.toStdString(), bytes.toStdString());
+    storeHeldObject(name, bytes);
     FileEntity* item = cached(41, "Remote", 5, 2, 0, 1);
     item->bookPath = "reader/bp//" + name;
     FileEntityService::saveBook(item);
