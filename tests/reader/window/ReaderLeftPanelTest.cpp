@@ -10,6 +10,7 @@
 #include "reader/window/SeachPanelService.h"
 #include "reader/window/TypeFacePanelService.h"
 #include "reader/window/UserFontFiles.h"
+#include "reader/window/WordSettingUIService.h"
 #include "app/foundation/record/FileEntity.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/qt/SyntheticInput.h"
@@ -143,8 +144,8 @@ TEST_F(LeftPanelTest, TheWindowBindsItsTwentyTwoShortcuts)
 }
 
 // The arrow keys turn pages again once the search field is left: after a
-// press on the page, after the search panel's close button and after a theme
-// switch, which also empties the field and gives it the new theme's colours.
+// press on the page, after the search panel's close button, when a page is
+// ready and after a theme switch, which also empties the field and gives it the new theme's colours.
 // The keys typed after the first click into the field reach the field.
 TEST_F(LeftPanelTest, TheArrowKeysTurnPagesOnceTheSearchFieldIsLeft)
 {
@@ -182,6 +183,12 @@ TEST_F(LeftPanelTest, TheArrowKeysTurnPagesOnceTheSearchFieldIsLeft)
              search->showSearchResult();
              input->setFocus(Qt::MouseFocusReason);
              search->panel()->findChild<QPushButton*>(QStringLiteral("close"))->click();
+         }},
+        {"a page ready",
+         [&] {
+             const int ready = window.pagesReady;
+             reader->wordSettingPanel()->textSize(QStringLiteral("add"));
+             ASSERT_TRUE(window.waitForRelayout(ready));
          }},
         {"a theme switch",
          [&] {
