@@ -360,8 +360,9 @@ TEST_F(ReaderWindowTest, ACloseDuringTheFirstPartWaitsThenHandsOverThePosition)
     ASSERT_TRUE(window.waitFor([&] { return window.reader->getReaderService() != nullptr; }));
     ASSERT_FALSE(window.reader->getReaderService()->isParseReturned()) << "closed while the first open parses";
     window.dialog->close();
-    // The close returned only after the parse had: its model is gone, no part of it runs on.
+    // The close returned only after the parse had, and then freed the book's model.
     EXPECT_TRUE(window.reader->getReaderService()->isParseReturned());
+    EXPECT_EQ(BookModel::findBookModel(window.reader->getBook()), nullptr);
     EXPECT_FALSE(window.reader->getAbstractReadService()->getParseFinish()) << "cancelled, not run to its end";
     const QStringList names = window.hub.names();
     const int save = names.indexOf("saveReaderPosition");
