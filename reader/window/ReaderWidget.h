@@ -247,6 +247,14 @@ private:
     void updateReadAreaSize(PageIndexService::PageNum pageNum);
     void areaUpdate();
     void startParse(bool firstOpen, long long position);
+    // A parse job has returned; after the first open's, what waited for the
+    // whole book (a re-layout, a search) goes on.
+    void parseReturned(bool firstOpen);
+    // Hides the registered pop-ups, the note dialog saving its note by its rules.
+    void closePopups();
+    // Gives the keyboard focus back to the page when the search field has it;
+    // empty: the field's text goes too.
+    void takeFocusFromSearch(bool empty);
     QString selectionColor();
     void showIcon(QLabel* label, const QString& path);
     bool isGuest();
@@ -286,12 +294,13 @@ private:
     bool isFirstShow = false;
     // Set on a parse thread, read there only.
     std::atomic<bool> isParagraphBuilderCreated{false};
-    // Set when the first open's parse has run to its end (on a parse thread).
+    // Set when the first open's parse job has returned, whatever its result.
     // Until then a re-layout waits for it: only a first open writes the
-    // book's data and builds the catalog, so it is never cut short.
-    std::atomic<bool> isWholeBookParsed{false};
-    // UI thread only.
+    // book's data and builds the catalog, so nothing may cut it short.
+    bool isFirstOpenReturned = false;
     bool isRelayoutPending = false;
+    // The close has begun: no re-layout starts any more.
+    bool isClosing = false;
     bool isDoubleClicked = false;
     long long currentPosition = -1;
     // Where the first parse started.

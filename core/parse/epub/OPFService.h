@@ -108,7 +108,8 @@ private:
     std::string hrefEntry(const char** attributes) const;
     bool isBookEntry(const std::string& entry) const;
     // A catalog link: the address of the file a decoded NCX src names, with
-    // its fragment; "" when the src names no file of the book.
+    // its fragment; "" when the src is refused. A src naming no file of the
+    // book stands for the first content file whose path ends with it.
     std::string catalogLink(const std::string& ncxFolder, const std::string& src) const;
 
     void startSpine(const char** attributes);
