@@ -23,6 +23,7 @@ protected:
     {
         OpenedWindow::Options options;
         options.userId = uid();
+        options.userToken = userToken();
         auto window = std::make_unique<OpenedWindow>(book, bookId, options);
         EXPECT_TRUE(window->waitForWholeBook());
         return window;
