@@ -20,6 +20,17 @@
 
 namespace {
 
+// UTF-16 without a byte-order mark (Qt's codecs write one).
+QByteArray utf16(const QString& text, bool bigEndian) {
+    QByteArray bytes;
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8);
+        const char low = char(c.unicode() & 0xFF);
+        bytes.append(bigEndian ? high : low).append(bigEndian ? low : high);
+    }
+    return bytes;
+}
+
 struct CodeCase {
     const char* name;
     QByteArray bytes;
@@ -39,6 +50,11 @@ TEST(TxtEncodingTest, GuessesOverTheWholeSample) {
         {"lone continuation byte", "a\x80" "b", "ANSI"},
         {"four-byte character", "smile \xf0\x9f\x98\x80", "UTF-8"},
         {"GBK", QTextCodec::codecForName("GBK")->fromUnicode(QStringLiteral("静夜思")), "ANSI"},
+        {"one bad byte among characters", QStringLiteral("静夜思床前明月光疑是地上霜").toUtf8() + "\xff", "UTF-8"},
+        {"overlong forms only", "a\xc0\xaf" "b\xe0\x80\xaf", "ANSI"},
+        {"UTF-16 little-endian without mark", utf16(QStringLiteral("ab 静夜思\n"), false), "UTF16"},
+        {"UTF-16 big-endian without mark", utf16(QStringLiteral("ab 静夜思\n"), true), "UTF16BE"},
+        {"one stray NUL", QByteArray("plain\0text", 10), "UTF-8"},
     };
     QTemporaryDir folder;
     for (const CodeCase& c : cases) {
@@ -85,6 +101,54 @@ TEST_F(ImportTest, TxtBooksBecomeUtf8) {
     const QByteArray converted = read(to);
     EXPECT_TRUE(TxtEncoding::isUtf8(converted.constData(), converted.size(), false));
     EXPECT_TRUE(QString::fromUtf8(converted).contains(QStringLiteral("床前明月光")));
+}
+
+// Every TXT book reaches the library as well-formed UTF-8 that reads as it
+// was written: a few bad bytes in a UTF-8 book are replaced, not taken for
+// another encoding, and forms UTF-8 forbids never pass.
+TEST_F(ImportTest, TxtEncodingsGiveTheirFirstLine) {
+    const QString poem = QStringLiteral("床前明月光\n疑是地上霜\n举头望明月\n低头思故乡\n");
+    const QByteArray utf8 = poem.toUtf8();
+    const QByteArray le = utf16(poem, false);
+    const QByteArray be = utf16(poem, true);
+    // A bad byte in the second line, and a book cut inside its last character.
+    QByteArray badByte = utf8;
+    badByte.insert(utf8.indexOf('\n') + 4, '\xff');
+    const QByteArray cut = utf8 + QStringLiteral("完").toUtf8().left(2);
+    // Overlong "/", a surrogate, a value above U+10FFFF and a lead byte that
+    // starts nothing, in a book of a few hundred characters.
+    const QByteArray forbidden =
+        utf8.repeated(8) + "\xc0\xaf \xe0\x80\xaf \xed\xa0\x80 \xf4\x90\x80\x80 \xf8\n";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool replaced;  // the output holds U+FFFD
+    } cases[] = {
+        {"UTF-8", utf8, false},
+        {"UTF-8 with its mark", "\xef\xbb\xbf" + utf8, false},
+        {"GBK", QTextCodec::codecForName("GBK")->fromUnicode(poem), false},
+        {"UTF-16LE with mark", "\xff\xfe" + le, false},
+        {"UTF-16BE with mark", "\xfe\xff" + be, false},
+        {"UTF-16LE without mark", le, false},
+        {"UTF-16BE without mark", be, false},
+        {"UTF-8 with one bad byte", badByte, true},
+        {"UTF-8 cut in its last character", cut, true},
+        {"UTF-8 with forbidden forms", forbidden, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString to = libraryFile(QStringLiteral("reader/bp//%1.txt").arg(md5(c.bytes)));
+        ASSERT_TRUE(FileAddService::copyTxtFile(to, source("book.txt", c.bytes)));
+        const QByteArray out = read(to);
+        QString firstLine = QString::fromUtf8(out.left(out.indexOf('\n')));
+        if (firstLine.startsWith(QChar(0xFEFF))) firstLine.remove(0, 1);
+        EXPECT_EQ(firstLine, QStringLiteral("床前明月光"));
+        // Qt's decoder turns every ill-formed part into U+FFFD (and drops a
+        // mark): well-formed text comes back as it was.
+        EXPECT_EQ(QString::fromUtf8(out).toUtf8(), out.startsWith("\xef\xbb\xbf") ? out.mid(3) : out);
+        EXPECT_EQ(QString::fromUtf8(out).contains(QChar(0xFFFD)), c.replaced);
+        EXPECT_TRUE(QString::fromUtf8(out).contains(QStringLiteral("低头思故乡")));
+    }
 }
 
 TEST_F(ImportTest, ConvertedTxtBooksOpenInTheCore) {
