@@ -11,6 +11,7 @@
 #include "library/db/BookTaskDatabase.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 #include <memory>
@@ -122,9 +123,14 @@ void FileUIService::clearByCategoryId(int categoryId) {
     group->clear();
 }
 
-bool FileUIService::deleteFile(FileEntity* entity) {
+bool FileUIService::deleteFile(const FileEntity* entity) {
     const QString path = libraryFilePath(entity);
-    return !path.isEmpty() && QFile::remove(path);
+    if (path.isEmpty()) return false;
+    const QStringList others =
+        BookDatabase().otherBookPathsContaining(QFileInfo(path).fileName(), entity->userId, entity->bookId);
+    for (const QString& other : others)
+        if (LibraryPathGuard::bookFilePath(other) == path) return false;
+    return QFile::remove(path);
 }
 
 QString FileUIService::libraryFilePath(const FileEntity* entity) {

@@ -65,9 +65,11 @@ public:
     static void clearFileFromCache(FileEntity* entity);
     // Frees every item of the category's group and empties the group (which stays).
     static void clearByCategoryId(int categoryId);
-    // Removes the item's book file, found only through libraryFilePath; false
-    // when the path is refused or the file is missing or stays.
-    static bool deleteFile(FileEntity* entity);
+    // Removes the item's book file, found only through libraryFilePath, unless
+    // a row other than the item's own (userId, bookId) names the same file:
+    // another user's, the guest's or another item's copy. False when the path
+    // is refused, the file is shared or missing, or it stays.
+    static bool deleteFile(const FileEntity* entity);
     // The item's book file in the library's book-file folder, canonical, or
     // empty when its bookPath does not name a library file or leads out of the
     // library folder (LibraryPathGuard). Deletes, copies, uploads and opens use it.
