@@ -203,3 +203,35 @@ TEST_F(SyncChainTest, BookSyncFailureStopsTheChain) {
     EXPECT_EQ(indexOf(dataPaths(), kRecent), -1);
     EXPECT_TRUE(hub->isLogin());
 }
+
+// The hub with the application's shelf, which draws real tiles from the lists.
+class SyncChainShelfTest : public SyncChainTest {
+protected:
+    SyncChainShelfTest() { realShelf = true; }
+};
+
+// The book read last was deleted on another device. The book sync takes it off
+// the shelf and out of the recent list before it frees it, and the server's
+// recent list leaves it out: the recent shelf, shown from the start, is drawn
+// again from an empty list.
+TEST_F(SyncChainShelfTest, ABookDeletedElsewhereLeavesTheRecentList) {
+    const QString uid = QString::number(seeded.uid);
+    storeBook(uid, 21, 1, 100);
+    UserConfigService* stored = services->appService()->getUserConfigService();
+    stored->init(uid);
+    stored->saveRecentRead(QStringLiteral("21"));
+    server->scriptFault(kBookSync, standin::Fault::body(
+        R"({"statusCode":900,"msg":"成功","data":[{"bookId":21,"categoryId":1,"isDel":true,"updateDate":200}]})"));
+    storeSignedInUser();
+
+    reloadUserData();
+    EXPECT_TRUE(log.contains(QStringLiteral("left.setRecentReadSelected(true)")));
+    waitForChainEnd();
+    settle();
+    EXPECT_EQ(FileUIService::FileEBookMap->value(21), nullptr);
+    // Under ASan, reading an entry the sync freed stops the test here.
+    for (const FileEntity* book : *hub->getRecentBookList()) EXPECT_NE(book->bookId, 21);
+    EXPECT_TRUE(hub->getRecentBookList()->isEmpty());
+    hub->showUserRecentBookShelf();
+    EXPECT_TRUE(hub->getRecentBookList()->isEmpty());
+}
