@@ -1,3 +1,4 @@
+#include "account/config/UserConfigService.h"
 #include "account/user/UserService.h"
 #include "core/foundation/model/Book.h"
 #include "core/parse/host/ParseResult.h"
@@ -245,23 +246,32 @@ struct ImportOutcome {
     QList<FileEntity*> added;
 };
 
+// Imports as the shelf starts them, with the user's settings, whose book-sync
+// mark stands at kMark.
 class SignedInImportTest : public ImportFixture {
 protected:
+    static constexpr long long kMark = 12345;
+
     void SetUp() override {
         ImportFixture::SetUp();
         UserService::USER->userId = QString::number(user.uid);
         UserService::USER->userToken = token;
         categoryId = int(server->defaultCategory(user.uid));
+        settings = std::make_unique<UserConfigService>();
+        settings->init(UserService::USER->userId);
+        settings->saveBookLastTimesByUserId(kMark);
     }
     void TearDown() override {
+        settings.reset();
         UserService::USER->userId = User::NoneLoginUserId;
         UserService::USER->userToken.clear();
         ImportFixture::TearDown();
     }
-    ImportOutcome import(QList<FileEntity*>* entities) {
+    ImportOutcome import(QList<FileEntity*>* entities, bool registerOnly = false) {
         ImportOutcome outcome;
         QObject receiver;  // the test's thread receives, as the shelf does
-        auto* job = new FileAddService(UserService::USER->userId, token, categoryId, entities, nullptr, false);
+        auto* job = new FileAddService(UserService::USER->userId, token, categoryId, entities, settings.get(),
+                                       registerOnly);
         QObject::connect(job, &FileAddService::addBookFinish, &receiver, [&](QList<FileEntity*>* list, QObject*, QString text) {
             outcome.finished = true;
             outcome.added = *list;
@@ -276,7 +286,32 @@ protected:
         EXPECT_TRUE(waitFor([&] { return outcome.finished || outcome.failed; }));
         return outcome;
     }
+    // What an import killed after the server's answer leaves: the file in the
+    // library, its MD5 noted as sent and the server's row; returns its id.
+    int killedImport(const QByteArray& bytes) {
+        FileEntity sent;
+        sent.bookPath = source("killed.txt", bytes);
+        EXPECT_EQ(FileAddService::importFile(&sent), FileAddService::ImportResult::Imported);
+        settings->addSentImports({sent.md5FileName});
+        standin::BookSeed seed;
+        seed.bookName = "killed";
+        seed.fileType = 6;
+        seed.bookPath = sent.bookPath.toStdString();
+        seed.md5FileName = sent.md5FileName.toStdString();
+        const int id = int(server->createBook(user.uid, seed));
+        server->clearRequestLog();
+        return id;
+    }
+    // The batch requests since the last clearing that registered this MD5.
+    int registrationsOf(const QString& md5) const {
+        int count = 0;
+        for (const auto& request : server->requestLog())
+            if (request.path == "/api/book/v1/add/batch")
+                count += QString::fromStdString(request.body).count("\"md5FileName\":\"" + md5 + "\"");
+        return count;
+    }
     int categoryId = 0;
+    std::unique_ptr<UserConfigService> settings;
 };
 
 TEST_F(SignedInImportTest, OneBatchForAMixedList) {
@@ -327,6 +362,93 @@ TEST_F(SignedInImportTest, OneBatchForAMixedList) {
     EXPECT_EQ(FileUIService::FileMD5Map->value(md5(good)), outcome.added.first());
     EXPECT_EQ(rows(UserService::USER->userId).size(), 4);
     qDeleteAll(rows(UserService::USER->userId));
+    // Only the book sync moves its mark, to what it has received.
+    EXPECT_EQ(settings->getBookLastTimesByUserId(), kMark);
+    EXPECT_TRUE(settings->getSentImports().isEmpty());
+}
+
+// The guest's books handed to the user who signs in are registered as they
+// are; the mark stays too.
+TEST_F(SignedInImportTest, RegisterOnlyLeavesTheMark) {
+    Owned<FileEntity> handed;
+    auto* guestBook = new FileEntity();
+    guestBook->bookName = "Guest's";
+    guestBook->bookType = 6;
+    guestBook->bookPath = "reader/bp//" + md5("guest") + ".txt";
+    guestBook->md5FileName = md5("guest");
+    handed.items << guestBook;
+    ASSERT_TRUE(import(&handed.items, true).finished);
+    EXPECT_EQ(rows(UserService::USER->userId).size(), 1);
+    qDeleteAll(rows(UserService::USER->userId));
+    EXPECT_EQ(settings->getBookLastTimesByUserId(), kMark);
+}
+
+// A copy the import made goes again when the server refuses the import (or
+// it cannot be reached); after a lost answer the server may hold the book,
+// so the copy stays. A file another row names stays whatever happens.
+TEST_F(SignedInImportTest, ARefusedImportTakesItsCopiesAway) {
+    const QByteArray shared = "a book the user has already";
+    FileEntity owned;
+    owned.userId = UserService::USER->userId;
+    owned.bookId = 3;
+    owned.bookPath = "reader/bp//" + md5(shared) + ".txt";
+    ASSERT_TRUE(BookDatabase().saveBookByUserId(&owned, owned.userId));
+    QFile existing(libraryFile(owned.bookPath));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write(shared);
+    existing.close();
+
+    struct Case {
+        const char* name;
+        standin::Fault fault;
+        bool copyKept;
+    } cases[] = {
+        {"refused", standin::Fault::status(500, "服务器忙", 1), false},
+        {"answer lost", standin::Fault::drop(1), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray fresh = QByteArray("a new book, ") + c.name;
+        server->scriptFault("/api/book/v1/add/batch", c.fault);
+        Owned<FileEntity> entities;
+        FileUIService::makeBooks({source("fresh.txt", fresh), source("shared.txt", shared)}, &entities.items,
+                                 UserService::USER->userId);
+        EXPECT_TRUE(import(&entities.items).failed);
+        EXPECT_EQ(QFile::exists(libraryFile("reader/bp//" + md5(fresh) + ".txt")), c.copyKept);
+        EXPECT_TRUE(QFile::exists(libraryFile(owned.bookPath)));
+    }
+}
+
+// An import ended between the server's answer and the local write (the
+// program killed) left its files registered on the server only. Importing
+// them again takes the server's rows instead of registering them twice.
+TEST_F(SignedInImportTest, AnImportEndedBeforeItsLocalWriteIsNotRegisteredAgain) {
+    const QByteArray first = "first book\n";
+    const QByteArray second = "second book\n";
+    const int registered = killedImport(first);
+    Owned<FileEntity> again;
+    FileUIService::makeBooks({source("first.txt", first), source("second.txt", second)}, &again.items,
+                             UserService::USER->userId);
+    const ImportOutcome outcome = import(&again.items);
+    ASSERT_TRUE(outcome.finished) << outcome.message.toStdString();
+    EXPECT_EQ(registrationsOf(md5(first)), 0);
+    EXPECT_EQ(registrationsOf(md5(second)), 1);
+    ASSERT_EQ(outcome.added.size(), 2);
+    ASSERT_TRUE(waitFor([] { return FileUIService::FileEBookList->size() == 2; }));
+    EXPECT_EQ(FileUIService::FileMD5Map->value(md5(first))->bookId, registered);
+    EXPECT_EQ(Owned<FileEntity>{rows(UserService::USER->userId)}.items.size(), 2);
+    EXPECT_TRUE(settings->getSentImports().isEmpty());
+    EXPECT_EQ(settings->getBookLastTimesByUserId(), kMark);
+
+    // An import whose every file is on the server already sends no batch.
+    const QByteArray third = "third book\n";
+    killedImport(third);
+    Owned<FileEntity> last;
+    FileUIService::makeBooks({source("third.txt", third)}, &last.items, UserService::USER->userId);
+    ASSERT_TRUE(import(&last.items).finished);
+    EXPECT_EQ(registrationsOf(md5(third)), 0);
+    ASSERT_TRUE(waitFor([] { return FileUIService::FileEBookList->size() == 3; }));
+    EXPECT_TRUE(settings->getSentImports().isEmpty());
 }
 
 TEST_F(SignedInImportTest, NothingToSendFails) {
