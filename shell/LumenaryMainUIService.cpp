@@ -198,7 +198,13 @@ void LumenaryMainUIService::saveReaderPosition(long long position, long long boo
 }
 
 void LumenaryMainUIService::setReaderWindows(long long) {}
-void LumenaryMainUIService::removeCurrentOpenedReader(long long bookId) { shelf->removeCurrentOpenedReader(bookId); }
+void LumenaryMainUIService::removeCurrentOpenedReader(long long bookId) {
+    shelf->removeCurrentOpenedReader(bookId);
+    if (signOutPending && !shelf->existOpenedFile()) {
+        signOutPending = false;
+        initUserData();
+    }
+}
 
 void LumenaryMainUIService::saveCurrentOpenedReader(long long bookId, QDialog* dialog) {
     shelf->saveCurrentOpenedReader(bookId, dialog);
@@ -349,7 +355,12 @@ void LumenaryMainUIService::synDataFail(int code, QString message) {
         // User info and categories ask at once: the second 905 finds the user signed out.
         if (settings->getUserExitStatus()) return;
         settings->saveUserExitStatus(true);
-        initUserData();
+        // The open reading and map windows work on the user's books, which the
+        // guest's shelf frees: it waits until the last of them has closed.
+        if (shelf->existOpenedFile())
+            signOutPending = true;
+        else
+            initUserData();
     }
     showMessage(message);
 }

@@ -149,6 +149,9 @@ private:
     QGridLayout* innerLayout = nullptr;
 
     bool syncing = false;
+    // The server signed the user out while windows were open: the guest's
+    // shelf follows when the last of them closes.
+    bool signOutPending = false;
     // Set when a signed-in user's data loaded: the guest's books move to the
     // user once the book sync has merged the server's list.
     bool guestHandOverPending = false;
