@@ -285,11 +285,18 @@ void LumenaryMainUIService::initUserDataFinish() {
         shelf->showDefaultCategoryBooks();
     }
     guestHandOverPending = true;
-    syncData();
+    startSync(false);
     shelf->clearFileSeachLineEditFocus();
 }
 
-void LumenaryMainUIService::syncData() {
+// Asked for by the user: the chain shows the loading indicator until it ends.
+void LumenaryMainUIService::syncData() { startSync(true); }
+
+void LumenaryMainUIService::startSync(bool showLoading) {
+    if (showLoading && !syncLoading) {
+        syncLoading = true;
+        startLoading();
+    }
     // Two chains at once would merge the same replies twice.
     if (syncing) return;
     syncing = true;
@@ -299,6 +306,9 @@ void LumenaryMainUIService::syncData() {
 
 void LumenaryMainUIService::endSync() {
     syncing = false;
+    // Only the indicator the chain started: another one belongs to its own job.
+    if (!syncLoading) return;
+    syncLoading = false;
     stopLoading();
 }
 

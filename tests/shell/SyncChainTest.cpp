@@ -72,7 +72,6 @@ TEST_F(SyncChainTest, SignedInUserSyncsInChainOrder) {
     server->createBook(seeded.uid, seed);
     storeSignedInUser();
 
-    hub->startLoading();
     reloadUserData();
     waitForChainEnd();
     EXPECT_TRUE(hub->isLogin());
@@ -99,6 +98,28 @@ TEST_F(SyncChainTest, SignedInUserSyncsInChainOrder) {
     }
     EXPECT_TRUE(log.contains("left.updateUserStoreInfo"));
     EXPECT_TRUE(log.contains("left.updateUserMember"));
+}
+
+// A sync the user asks for shows the loading indicator until the chain ends;
+// the chain stops no indicator it did not start (an import's, say).
+TEST_F(SyncChainTest, TheChainStopsOnlyTheIndicatorItStarted) {
+    storeSignedInUser();
+    hub->startLoading();
+    reloadUserData();
+    waitForChainEnd();
+    EXPECT_EQ(hub->commonUI()->loadingCount(), 1);
+
+    hub->syncData();
+    hub->syncData();
+    EXPECT_EQ(hub->commonUI()->loadingCount(), 2);
+    waitForChainEnd();
+    EXPECT_EQ(hub->commonUI()->loadingCount(), 1);
+
+    server->scriptFault(kBookSync, standin::Fault::status(500, "服务器忙", 1));
+    hub->syncData();
+    waitForChainEnd();
+    EXPECT_EQ(hub->commonUI()->loadingCount(), 1);
+    hub->stopLoading();
 }
 
 TEST_F(SyncChainTest, ASyncAskedForWhileOneRunsIsIgnored) {
