@@ -26,27 +26,36 @@ void FileShelfUIService::modifyFileName() { hub->showMessage(QStringLiteral(" �
 
 void FileShelfUIService::modifyBookCategory() { hub->showMessage(QStringLiteral("拖动电子书到分类上，即可 !!")); }
 
-void FileShelfUIService::updateFile(FileEntity* book) {
+void FileShelfUIService::updateFile(FileEntity* book) { renameOnServer(book, true); }
+
+void FileShelfUIService::updateFileAndShelf(FileEntity* book) {
+    showUserFileShelf();
+    // A map window renames its map without the main window's indicator.
+    renameOnServer(book, false);
+}
+
+void FileShelfUIService::renameOnServer(FileEntity* book, bool underLoading) {
     if (!book) return;
     const QString previous = fileNameEidt ? fileNameEidt->previousName(book) : QString();
     auto* job = new BookEditService(hub->getUser()->userToken, book, appService->getUserConfigService());
     job->setAutoDelete(false);
-    connect(job, &BookEditService::finish, this, &FileShelfUIService::updateFileFinish);
+    connect(job, &BookEditService::finish, this, [this, underLoading] {
+        if (underLoading) updateFileFinish();
+    });
     // A refused rename gives the item and its tile their name back.
     QPointer<FileEntity> renamed(book);
-    connect(job, &BookEditService::fail, this, [this, renamed, previous](QString message) {
+    connect(job, &BookEditService::fail, this, [this, renamed, previous, underLoading](QString message) {
         if (renamed && !previous.isNull()) {
             renamed->bookName = previous;
             if (ShelfTile* tile = shelfGrid->tileOf(renamed.data())) tile->bind(renamed.data());
         }
-        updateFileFail(message);
+        if (underLoading)
+            updateFileFail(message);
+        else
+            hub->showMessage(message);
     });
     pool->start(job);
-}
-
-void FileShelfUIService::updateFileAndShelf(FileEntity* book) {
-    showUserFileShelf();
-    updateFile(book);
+    if (underLoading) hub->startLoading();
 }
 
 void FileShelfUIService::updateFileFinish() { hub->stopLoading(); }

@@ -190,6 +190,9 @@ private:
     void bookShelfResize(const QSize& size);
     FileAddService* makeImport(int categoryId, QList<FileEntity*>* entities, bool registerOnly);
     void importBooks(QList<FileEntity*>* entities, int categoryId, const ImportInput& input);
+    // Sends the item's new name; with underLoading the loading indicator
+    // shows until the server answers.
+    void renameOnServer(FileEntity* book, bool underLoading);
     // Starts an import job on the pool; its item list is freed when it reports.
     void startImport(FileAddService* job, const ImportInput& input);
     // Frees the job's item list; true when the job ran under the loading animation.

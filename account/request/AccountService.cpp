@@ -1,6 +1,7 @@
 #include "account/request/AccountService.h"
 
 #include "app/foundation/http/AbstractBusinessResultListener.h"
+#include "app/foundation/http/ListenerOwner.h"
 
 #include <QDebug>
 #include <QHostAddress>
@@ -45,10 +46,13 @@ void AccountService::send(const QString& path, Fields* headers, Fields* param,
                 + " not sent: the API address is neither https nor this machine";
         delete headers;
         delete param;
-        // Reported on a request thread, as a transfer failure would be.
+        // Reported on a request thread, as a transfer failure would be, and
+        // freed as the request layer frees a listener: a job that is a QObject
+        // goes on its own thread, where its signals' receivers are.
         BusinessService::POOL->start([listener] {
-            if (listener) listener->onFail(NotSentCode, notSentMessage());
-            delete listener;
+            if (!listener) return;
+            listener->onFail(NotSentCode, notSentMessage());
+            ListenerDeleter()(listener);
         });
         return;
     }

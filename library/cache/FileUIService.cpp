@@ -11,6 +11,7 @@
 #include "library/db/BookTaskDatabase.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 #include <memory>
@@ -26,6 +27,7 @@ QQueue<BookTask*>* FileUIService::BookUploadTaskQueue = new QQueue<BookTask*>();
 QQueue<BookTask*>* FileUIService::BookDownloadTaskQueue = new QQueue<BookTask*>();
 QMap<int, BookTask*>* FileUIService::UpLoadTaskMap = new QMap<int, BookTask*>();
 QMap<int, BookTask*>* FileUIService::DownLoadTaskMap = new QMap<int, BookTask*>();
+QList<QList<FileEntity*>*> FileUIService::itemLists;
 
 namespace {
 template <typename Map, typename Value>
@@ -42,6 +44,20 @@ void removeValue(Map* map, const typename Map::key_type& key, Value value) {
 QString FileUIService::bareMd5(const QString& md5FileName) {
     const int dot = md5FileName.lastIndexOf(QLatin1Char('.'));
     return dot >= 1 ? md5FileName.left(dot) : md5FileName;
+}
+
+void FileUIService::registerItemList(QList<FileEntity*>* list) {
+    if (!itemLists.contains(list)) itemLists.append(list);
+}
+
+void FileUIService::unregisterItemList(QList<FileEntity*>* list) { itemLists.removeAll(list); }
+
+void FileUIService::forget(FileEntity* entity) {
+    removeValue(FileEBookMap, entity->bookId, entity);
+    FileEBookList->removeAll(entity);
+    SeachResultBookList->removeAll(entity);
+    if (!entity->md5FileName.isEmpty()) removeValue(FileMD5Map, entity->md5FileName, entity);
+    for (QList<FileEntity*>* list : qAsConst(itemLists)) list->removeAll(entity);
 }
 
 void FileUIService::clear() {
@@ -70,6 +86,7 @@ void FileUIService::clearUserBooks() {
     FileEBookMap->clear();
     FileMD5Map->clear();
     SeachResultBookList->clear();
+    for (QList<FileEntity*>* list : qAsConst(itemLists)) list->clear();
 }
 
 void FileUIService::addToCache(FileEntity* entity, bool atFront) {
@@ -94,10 +111,7 @@ void FileUIService::addToCache(FileEntity* entity, bool atFront) {
 
 void FileUIService::clearFileFromCache(FileEntity* entity) {
     if (!UiThread::check("FileUIService::clearFileFromCache")) return;
-    removeValue(FileEBookMap, entity->bookId, entity);
-    FileEBookList->removeOne(entity);
-    SeachResultBookList->removeAll(entity);
-    if (!entity->md5FileName.isEmpty()) removeValue(FileMD5Map, entity->md5FileName, entity);
+    forget(entity);
     // The item's category may have changed since it was grouped.
     QList<FileEntity*>* group = FileEBookCategoryGroupMap->value(entity->categoryId);
     if (group != nullptr && group->removeOne(entity)) return;
@@ -110,21 +124,21 @@ void FileUIService::clearByCategoryId(int categoryId) {
     QList<FileEntity*>* group = FileEBookCategoryGroupMap->value(categoryId);
     if (group == nullptr) return;
     for (FileEntity* entity : qAsConst(*group)) {
-        if (entity->bookId != PlaceholderBookId) {
-            // Freed here, so no other container may keep it.
-            removeValue(FileEBookMap, entity->bookId, entity);
-            FileEBookList->removeAll(entity);
-            SeachResultBookList->removeAll(entity);
-            if (!entity->md5FileName.isEmpty()) removeValue(FileMD5Map, entity->md5FileName, entity);
-        }
+        // Freed here, so no other container may keep it.
+        if (entity->bookId != PlaceholderBookId) forget(entity);
         delete entity;
     }
     group->clear();
 }
 
-bool FileUIService::deleteFile(FileEntity* entity) {
+bool FileUIService::deleteFile(const FileEntity* entity) {
     const QString path = libraryFilePath(entity);
-    return !path.isEmpty() && QFile::remove(path);
+    if (path.isEmpty()) return false;
+    const QStringList others =
+        BookDatabase().otherBookPathsContaining(QFileInfo(path).fileName(), entity->userId, entity->bookId);
+    for (const QString& other : others)
+        if (LibraryPathGuard::bookFilePath(other) == path) return false;
+    return QFile::remove(path);
 }
 
 QString FileUIService::libraryFilePath(const FileEntity* entity) {

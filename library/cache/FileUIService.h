@@ -49,11 +49,19 @@ public:
     // not the first character; the whole text otherwise.
     static QString bareMd5(const QString& md5FileName);
 
+    // Lists outside the caches that name the signed-in user's items (the
+    // recent reads): an item the caches give up leaves them too, before it
+    // can be freed, and clearUserBooks empties them. The list must be
+    // unregistered before it goes.
+    static void registerItemList(QList<FileEntity*>* list);
+    static void unregisterItemList(QList<FileEntity*>* list);
+
     // clearUserBooks, and frees the guest placeholder and empties the guest
     // containers; the guest items are left to their owner.
     static void clear();
     // Frees every item, placeholder and group list of the signed-in user and
-    // empties the list, the maps, the groups and the search result.
+    // empties the list, the maps, the groups, the search result and the
+    // registered lists.
     static void clearUserBooks();
     // Puts a new item into the list, the id map, the MD5 map (cutting its
     // md5FileName to the bare MD5) and its category's group, creating the
@@ -61,13 +69,16 @@ public:
     // first in the list and the group (ahead of the placeholder), else last
     // (before the placeholder when the group has one). The caches own it then.
     static void addToCache(FileEntity* entity, bool atFront);
-    // Takes the item out of every container; it is not freed.
+    // Takes the item out of every container and registered list; it is not freed.
     static void clearFileFromCache(FileEntity* entity);
-    // Frees every item of the category's group and empties the group (which stays).
+    // Frees every item of the category's group (taking it out of every other
+    // container and registered list) and empties the group (which stays).
     static void clearByCategoryId(int categoryId);
-    // Removes the item's book file, found only through libraryFilePath; false
-    // when the path is refused or the file is missing or stays.
-    static bool deleteFile(FileEntity* entity);
+    // Removes the item's book file, found only through libraryFilePath, unless
+    // a row other than the item's own (userId, bookId) names the same file:
+    // another user's, the guest's or another item's copy. False when the path
+    // is refused, the file is shared or missing, or it stays.
+    static bool deleteFile(const FileEntity* entity);
     // The item's book file in the library's book-file folder, canonical, or
     // empty when its bookPath does not name a library file or leads out of the
     // library folder (LibraryPathGuard). Deletes, copies, uploads and opens use it.
@@ -101,4 +112,11 @@ public:
     static void addBookTask(BookTask* task);
     static void deleteBookTask(BookTask* task);
     static void updateBookTask(BookTask* task);
+
+private:
+    // Takes the item out of the id map, the list of all items, the search
+    // result, the MD5 map and the registered lists; not out of its group.
+    static void forget(FileEntity* entity);
+
+    static QList<QList<FileEntity*>*> itemLists;
 };

@@ -325,6 +325,8 @@ void MindWidget::parseFinish() {
 // --- Saving -------------------------------------------------------------------
 
 void MindWidget::startSave() {
+    // The text typed into a node is part of what is saved.
+    if (views) views->finishEditNode();
     if (isGuest()) {
         hub->showBookShelf();
         hub->showLoginDialog();
@@ -339,13 +341,15 @@ void MindWidget::startSave() {
 void MindWidget::saveFinish() {
     savedChanges = qMax(savedChanges, savesInFlight.takeFirst());
     hint->showHint(QStringLiteral("保存成功"), 2000);
-    registerSave(false);
+    registerSave(closingAfterSaves);
+    if (closingAfterSaves && savesInFlight.isEmpty()) leave();
 }
 
 void MindWidget::saveFail(QString message) {
     savesInFlight.takeFirst();
     qWarning() << "mind map not saved:" << message;
     showSaveFailure();
+    if (closingAfterSaves && savesInFlight.isEmpty()) leave();
 }
 
 QString MindWidget::uploadFailureMessage(const QString& reason) {
@@ -380,6 +384,8 @@ void MindWidget::registerSave(bool closing) {
 }
 
 void MindWidget::addMindFinish(FileEntity* added) {
+    // The add has ended: the next save goes ahead.
+    pendingAdd.clear();
     if (!added) {
         // The shelf did not take the map: it stays new, and its next save adds it again.
         entity->setParent(nullptr);
@@ -398,6 +404,8 @@ void MindWidget::addMindFinish(FileEntity* added) {
 // --- Closing ------------------------------------------------------------------
 
 void MindWidget::windowsClose(QCloseEvent* event) {
+    // The text typed into a node counts as a change, and a save keeps it.
+    if (views) views->finishEditNode();
     if (isGuest() || !needsSave()) {
         closeGoesAhead(event);
         return;
@@ -413,7 +421,9 @@ void MindWidget::windowsClose(QCloseEvent* event) {
             return;
         }
         registerSave(true);
-        closeGoesAhead(event);
+        // This write is the newest: a save still running only follows it.
+        event->accept();
+        leave();
     } else if (answer == QMessageBox::No) {
         if (status == FileOperationStatus::NewFile) {
             hub->removeRecentRead(entity);
@@ -427,7 +437,19 @@ void MindWidget::windowsClose(QCloseEvent* event) {
 
 void MindWidget::closeGoesAhead(QCloseEvent* event) {
     event->accept();
-    hub->removeCurrentOpenedReader(entity->bookId);
+    // A save made before the close still tells the shelf and uploads; the
+    // window goes once it has reported.
+    if (!savesInFlight.isEmpty()) {
+        closingAfterSaves = true;
+        return;
+    }
+    leave();
+}
+
+void MindWidget::leave() { hub->removeCurrentOpenedReader(entity->bookId); }
+
+bool MindWidget::needsSave() const {
+    return changes != savedChanges || (views && views->getEditingNode());
 }
 
 // --- MindUIInterface ------------------------------------------------------------

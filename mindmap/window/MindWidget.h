@@ -77,8 +77,9 @@ public:
     void setNeedSave() override;
     void setNeedSaveMindRootName() override;
 
-    // For the tests and the benchmark.
-    bool needsSave() const { return changes != savedChanges; }
+    // For the tests and the benchmark. Text typed into a node that is still
+    // being edited counts as a change.
+    bool needsSave() const;
     bool rootNameChanged() const { return rootNameNeedsSave; }
     FileOperationStatus getStatus() const { return status; }
     QString getTheme() const { return themeKey; }
@@ -152,6 +153,8 @@ private:
     void registerSave(bool closing);
     void showSaveFailure();
     void closeGoesAhead(QCloseEvent* event);
+    // The window leaves the shelf's list of open windows, which deletes it.
+    void leave();
 
     QString themeKey = QStringLiteral("4");
     MainWindowHandler* hub;
@@ -176,6 +179,8 @@ private:
     bool rootNameNeedsSave = false;
     // While the shelf adds the new map, the map's later saves wait for it.
     QPointer<MindAddReceiver> pendingAdd;
+    // The window was closed while background saves ran: it goes when they have reported.
+    bool closingAfterSaves = false;
 
     std::unique_ptr<MindNodeService> tree;
     std::unique_ptr<MindNodeUIService> views;

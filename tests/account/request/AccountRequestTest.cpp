@@ -1,3 +1,4 @@
+#include "account/job/UserInfoService.h"
 #include "account/request/MobileMessageService.h"
 #include "account/request/TokenService.h"
 #include "account/user/UserService.h"
@@ -6,7 +7,9 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QThread>
 
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -179,6 +182,23 @@ TEST_F(AccountRequests, ToAnInsecureAddressNothingWithASecretIsSent) {
         EXPECT_EQ(outcome->code, AccountService::NotSentCode);
         EXPECT_EQ(outcome->message, AccountService::notSentMessage());
     }
+}
+
+// A job refused before sending is freed as the request layer frees any
+// other: on its own thread, where its signals' receivers are, not on the
+// request thread that reported the refusal.
+TEST_F(AccountRequests, ARefusedJobIsFreedOnItsOwnThread) {
+    useApi(QStringLiteral("http://192.0.2.7:9"), 1);
+    auto* job = new UserInfoService(QStringLiteral("tok"));
+    std::atomic<QThread*> freedOn{nullptr};
+    QObject::connect(job, &QObject::destroyed, [&freedOn] { freedOn = QThread::currentThread(); });
+    int failure = 0;
+    QObject receiver;
+    QObject::connect(job, &UserInfoService::fail, &receiver, [&failure](int code, QString) { failure = code; });
+    job->run();
+    ASSERT_TRUE(waitFor([&] { return freedOn.load() != nullptr; }));
+    EXPECT_EQ(freedOn.load(), QThread::currentThread());
+    EXPECT_EQ(failure, AccountService::NotSentCode);
 }
 
 }  // namespace

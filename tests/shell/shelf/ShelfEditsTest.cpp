@@ -138,3 +138,22 @@ TEST_F(ShelfEditsTest, CopyPutsTheLibraryFileOnTheClipboard) {
     const QMimeData* after = QGuiApplication::clipboard()->mimeData();
     EXPECT_TRUE(!after || after->urls().isEmpty());
 }
+
+// A map window's rename (updateFileAndShelf) goes without the main window's
+// loading indicator, and its answer, accepted or refused, stops none.
+TEST_F(ShelfEditsTest, AMapRenameStopsNoIndicatorItDidNotStart) {
+    FileEntity* item = serverBook("Map", "a map", 4, QString::number(user.uid) + "_1.mindz");
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "accepted");
+        hub.calls.clear();
+        if (refused) server->scriptFault("/api/book/v1/edit", standin::Fault::status(300, "不能改名", 1));
+        item->bookName = refused ? "Refused" : "Renamed";
+        shelf->updateFileAndShelf(item);
+        pool.waitForDone();
+        QThreadPool::globalInstance()->waitForDone();
+        ASSERT_TRUE(waitFor([&] { return !refused || !messages().isEmpty(); }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(hub.callsOf("startLoading").isEmpty());
+        EXPECT_TRUE(hub.callsOf("stopLoading").isEmpty());
+    }
+}

@@ -1,0 +1,154 @@
+#include "account/ui/UserMainUIService.h"
+#include "app/foundation/config/AppConfigService.h"
+#include "app/foundation/config/AppPaths.h"
+#include "mindmap/file/MindNodeFileService.h"
+#include "mindmap/model/MindNode.h"
+#include "mindmap/window/MindWidget.h"
+#include "shell/FileShelfUIService.h"
+#include "tests/shell/HubFixture.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QPointer>
+
+// The hub with the application's shelf, for a signed-in user whose shelf
+// holds a mind map; the map's window is open when the user is signed out.
+class SignOutWithOpenWindowsTest : public HubTest {
+protected:
+    static constexpr int kMap = 31;
+
+    SignOutWithOpenWindowsTest() { realShelf = true; }
+
+    void SetUp() override {
+        HubTest::SetUp();
+        // The library folder in the case's HOME.
+        AppPaths::setBasePath(QString::fromStdString(home.path()) + QStringLiteral("/library/"));
+        AppPaths::setFilePath(QStringLiteral("reader/bp/"));
+        ASSERT_TRUE(QDir(AppPaths::basePath()).mkpath(QStringLiteral("reader/bp")));
+        uid = QString::number(seeded.uid);
+        const QString mapPath = QStringLiteral("reader/bp//%1_1700000000000.mindz").arg(uid);
+        MindNode root(-1);
+        root.id = 1;
+        root.text = QStringLiteral("Plan");
+        root.orientation = MindNode::Root;
+        root.rect = QRect(400, 300, 130, 50);
+        ASSERT_TRUE(MindNodeFileService(AppConfigService::getBasePath() + QLatin1Char('/') + mapPath, &root)
+                        .saveToFile());
+        FileEntity row;
+        row.userId = uid;
+        row.bookId = kMap;
+        row.categoryId = 1;
+        row.bookName = QStringLiteral("Plan");
+        row.bookType = 4;
+        row.bookPath = mapPath;
+        row.isDownLoad = 1;
+        ASSERT_TRUE(FileEntityService::saveBook(&row));
+        storeSignedInUser();
+        reloadUserData();
+        ASSERT_TRUE(waitFor([&] { return !hub->syncRunning(); }));
+        settle();
+        presenter.shown.clear();
+    }
+
+    void TearDown() override {
+        HubTest::TearDown();
+        AppPaths::setBasePath(previousBase);
+        AppPaths::setFilePath(previousFiles);
+    }
+
+    FileShelfUIService* shelfService() const { return static_cast<FileShelfUIService*>(hub->shelfPanel()); }
+
+    // Opens the map from the shelf, as a click on its tile does.
+    MindWidget* openMap() {
+        FileEntity* item = FileUIService::FileEBookMap->value(kMap);
+        if (!item) return nullptr;
+        shelfService()->runReader(item);
+        QDialog* dialog = shelfService()->openedReader(kMap);
+        return dialog ? dialog->findChild<MindWidget*>() : nullptr;
+    }
+
+    // Saves with the save button and waits until the save has reported and
+    // the upload it asks for has ended (here without cloud settings: failed).
+    void save(MindWidget* window) {
+        window->startSave();
+        services->appService()->getQThreadPool()->waitForDone();
+        settle();
+        const FileEntity* map = window->getFileEntity();
+        ASSERT_TRUE(waitFor([map] { return map->transferStatus == 0 || map->transferStatus == 4; }));
+        settle();
+    }
+
+    // The map's row as stored for its user.
+    QString storedName() {
+        QList<QObject*> loaded;
+        BookDatabase().loadByUserId(uid, &loaded);
+        QString name;
+        for (QObject* row : loaded)
+            if (static_cast<FileEntity*>(row)->bookId == kMap) name = static_cast<FileEntity*>(row)->bookName;
+        qDeleteAll(loaded);
+        return name;
+    }
+
+    QString uid;
+    const QString previousBase = AppPaths::basePath();
+    const QString previousFiles = AppPaths::filePath();
+};
+
+// The server signs the user out (905) while the map is open: the user's shelf,
+// and the map's entry in it, stay until the window has closed, so its saves and
+// its close work on what they hold; then the guest's shelf follows.
+TEST_F(SignOutWithOpenWindowsTest, TheServersSignOutWaitsForTheOpenWindows) {
+    MindWidget* window = openMap();
+    ASSERT_NE(window, nullptr);
+    QPointer<QWidget> dialog = window->window();
+    server->scriptFault("/api/category/v1/sync", standin::Fault::status(905, "登录已过期"));
+    hub->syncData();
+    ASSERT_TRUE(waitFor([&] { return !presenter.shown.isEmpty(); }));
+    settle();
+    EXPECT_TRUE(presenter.shown.last().text.contains(QStringLiteral("登录已过期")));
+    EXPECT_FALSE(hub->isLogin());
+    EXPECT_FALSE(log.contains(QStringLiteral("title.toUnLogin")));
+    // Under ASan, reading an entity the reload freed stops the test here.
+    EXPECT_EQ(window->getFileEntity()->bookId, kMap);
+
+    // The window renames and saves its map through the entity it holds.
+    window->setTitleName(QStringLiteral("Plan B"));
+    save(window);
+    EXPECT_EQ(FileUIService::FileEBookMap->value(kMap), window->getFileEntity());
+    EXPECT_EQ(storedName(), QStringLiteral("Plan B"));
+
+    EXPECT_TRUE(dialog->close());
+    ASSERT_TRUE(waitFor([&] { return log.contains(QStringLiteral("title.toUnLogin")); }));
+    settle();
+    EXPECT_FALSE(dialog);
+    EXPECT_TRUE(FileUIService::FileEBookMap->isEmpty());
+    EXPECT_EQ(hub->getUser()->userId, User::NoneLoginUserId);
+}
+
+// Switching account is refused while the map is open, as quitting is; once it
+// has closed, the switch signs the user out.
+TEST_F(SignOutWithOpenWindowsTest, SwitchingAccountWaitsForTheOpenWindows) {
+    MindWidget* window = openMap();
+    ASSERT_NE(window, nullptr);
+    QPointer<QWidget> dialog = window->window();
+    hub->accountService()->switchUser();
+    // Under ASan, reading an entity the sign-out freed stops the test here.
+    EXPECT_EQ(window->getFileEntity()->bookId, kMap);
+    EXPECT_TRUE(hub->isLogin());
+    EXPECT_EQ(hub->getUser()->userId, uid);
+    EXPECT_TRUE(!presenter.shown.isEmpty() && presenter.shown.last().text.contains(QStringLiteral("请先关闭")));
+
+    window->setTitleName(QStringLiteral("Plan C"));
+    save(window);
+    EXPECT_EQ(FileUIService::FileEBookMap->value(kMap), window->getFileEntity());
+    EXPECT_EQ(storedName(), QStringLiteral("Plan C"));
+    EXPECT_TRUE(dialog->close());
+    settle();
+    EXPECT_FALSE(dialog);
+
+    hub->accountService()->switchUser();
+    ASSERT_TRUE(waitFor([&] { return log.contains(QStringLiteral("title.toUnLogin")); }));
+    settle();
+    EXPECT_FALSE(hub->isLogin());
+    EXPECT_TRUE(FileUIService::FileEBookMap->isEmpty());
+}
