@@ -61,6 +61,10 @@ public:
     // fonts, when given, lists the user's font files and outlives the window.
     void openBook(Book* book, QString cacheFolder, User* user, SDKParaInfo* parameters,
                   UserFontFiles* fonts = nullptr);
+    // Opens the stored book in the widget's present size; once. The shelf's
+    // builder calls it before the window is shown, so the parse runs while
+    // the window system makes and maps the window; otherwise the first resize
+    // does.
     void openBook();
     void handleBookParseWork();
     void updateWindowTitle();
