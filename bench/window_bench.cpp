@@ -5,13 +5,17 @@
 //     single pages and spreads;
 //   - a theme switch (settings change, theme pass, painted frame);
 //   - a text-size change to the first painted page of the new layout;
-//   - a close while the parse runs.
+//   - a close while the parse runs;
+//   - the resident memory a window with the book open adds, after its turns.
+// Offscreen runs are followed by the opens in a real X window: the program
+// runs itself again under xvfb-run (when installed) with the xcb platform.
 // With --marks N, instead: a signed-in reader opens a book whose N marks wait
 // on the note server (the stand-in, in-process on 127.0.0.1); the time from
 // the open until all are merged and the page is painted, and the UI thread's
 // longest busy stretch meanwhile (the worst lateness of a 10 ms timer).
 //
 //   window_bench [--shots DIR] BOOK.epub|BOOK.txt ...   (a "-gbk.txt" book is re-encoded to UTF-8 first)
+//   window_bench --opens-only BOOK...   only the opens to the first painted frame
 //   window_bench --marks N
 //
 //   window_bench --search TEXT [--grow MB] BOOK   the in-book search: first hit row shown, the whole
@@ -62,6 +66,8 @@
 #include <QMutexLocker>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <httplib.h>
@@ -172,17 +178,27 @@ void turns(Window& window, const char* mode, bool& ok)
     ok &= percentile(times, 0.99) <= 16;
 }
 
-bool benchBook(const std::string& path, const QString& home, const QString& templ, const QString& shots, int& id)
+long long residentBytes();
+
+bool benchBook(const std::string& path, const QString& home, const QString& templ, const QString& shots, int& id,
+               bool opensOnly)
 {
     const QString name = QFileInfo(QString::fromStdString(path)).completeBaseName();
-    std::printf("%s\n", name.toUtf8().constData());
+    std::printf("%s%s\n", name.toUtf8().constData(),
+                QGuiApplication::platformName() == QLatin1String("xcb") ? " (a real X window)" : "");
     bool ok = true;
     const QString cache = home + "/cache-" + QString::number(id);
+    const long long before = residentBytes();
     const double first = openToFirstFrame(path, cache, templ, id);
     const double second = openToFirstFrame(path, cache, templ, id);
     report("open to first painted frame, first open", first, 100);
     report("open to first painted frame, second open", second, 100);
     ok &= first >= 0 && first <= 100 && second >= 0 && second <= 100;
+    if (opensOnly) {
+        ++id;
+        return ok;
+    }
+    long long windowBytes = 0;
 
     for (PageIndexService::PageNum mode : {PageIndexService::SinglePage, PageIndexService::DoublePage}) {
         const bool spread = mode == PageIndexService::DoublePage;
@@ -194,6 +210,9 @@ bool benchBook(const std::string& path, const QString& home, const QString& temp
         // The earlier windows left a read history: turn from the beginning.
         window.reader->toFirstPage();
         turns(window, spread ? "double" : "single", ok);
+        // What this process holds with the window open, beyond what it held
+        // before its first window (freed memory the allocator keeps counts too).
+        windowBytes = std::max(windowBytes, residentBytes() - before);
 
         double worstTheme = 0;
         for (int theme = 1; theme <= 5; ++theme) {
@@ -227,6 +246,9 @@ bool benchBook(const std::string& path, const QString& home, const QString& temp
         }
     }
 
+    std::printf("  %-44s %8.1f MiB (bar   100 MiB) %s\n", "memory of a window with the book, after turns",
+                windowBytes / 1048576.0, windowBytes <= 100LL << 20 ? "ok" : "OVER");
+    ok &= windowBytes <= 100LL << 20;
     {
         // A fresh cache: the parse runs for a while after the first page.
         Window window(path, home + "/cache-close-" + QString::number(id), templ, id, PageIndexService::SinglePage);
@@ -452,6 +474,7 @@ int main(int argc, char** argv)
     int marks = 0;
     QString seach;
     int grow = 0;
+    bool opensOnly = false;
     std::vector<std::string> books;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -463,6 +486,8 @@ int main(int argc, char** argv)
             seach = QString::fromLocal8Bit(argv[++i]);
         } else if (arg == "--grow" && i + 1 < argc) {
             grow = std::atoi(argv[++i]);
+        } else if (arg == "--opens-only") {
+            opensOnly = true;
         } else if (arg.rfind("--", 0) == 0) {
             std::fprintf(stderr, "usage: %s [--shots DIR] BOOK ... | --search TEXT [--grow MB] BOOK | --marks N\n",
                          argv[0]);
@@ -496,6 +521,12 @@ int main(int argc, char** argv)
     QImage(QStringLiteral(":/apppic/apppic/addLocalBook.png"));
     QImage(QStringLiteral(":/apppic/apppic/QR.jpg"));
     QFontDatabase().families();
+    // The shelf's main window is on screen when a book opens: the window
+    // system's one-time work for the process's first window is done.
+    QWidget mainWindow;
+    mainWindow.resize(1200, 800);
+    mainWindow.show();
+    waitFor([&] { return mainWindow.isVisible(); });
 
     if (marks > 0) {
         const bool ok = benchMarks(marks, home.path(), templ);
@@ -517,8 +548,23 @@ int main(int argc, char** argv)
             ok &= benchSearch(grown(path, grow, converted), seach, home.path(), templ);
             continue;
         }
-        ok &= benchBook(path, home.path(), templ, shots, id);
+        ok &= benchBook(path, home.path(), templ, shots, id, opensOnly);
     }
-    std::printf("%s\n", ok ? "all within the bars" : "some figures over their bars");
+    // The same opens in a real X window, under Xvfb.
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (seach.isEmpty() && QGuiApplication::platformName() != QLatin1String("xcb") && !xvfb.isEmpty()) {
+        QStringList arguments{QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1920x1080x24"),
+                              QCoreApplication::applicationFilePath(), QStringLiteral("--opens-only")};
+        for (const std::string& book : books) arguments << QString::fromStdString(book);
+        QProcess x;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        x.setProcessEnvironment(environment);
+        x.setProcessChannelMode(QProcess::ForwardedChannels);
+        std::fflush(stdout);
+        x.start(xvfb, arguments);
+        ok &= x.waitForFinished(600000) && x.exitStatus() == QProcess::NormalExit && x.exitCode() == 0;
+    }
+    if (!opensOnly) std::printf("%s\n", ok ? "all within the bars" : "some figures over their bars");
     return ok ? 0 : 1;
 }
