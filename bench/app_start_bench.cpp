@@ -47,6 +47,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -56,83 +57,31 @@ constexpr double kWindowBarMs = 1000;
 constexpr double kShelfBarMs = 2000;
 constexpr double kPageBarMs = 250;
 
-// Prints "window T" at the main window's first paint and "shelf T" once the
-// signed-in shelf with every book is painted (T: milliseconds since the epoch).
+void stamp(const char* what) {
+    std::printf("%s %lld\n", what, QDateTime::currentMSecsSinceEpoch());
+    std::fflush(stdout);
+}
+
+// Prints "window T" at the main window's first paint (T: milliseconds since
+// the epoch), and runs the step on a short timer until it says the start it
+// times is over.
 class Probe : public QObject {
 public:
-    explicit Probe(MainWindow* window) : window(window) {
-        window->installEventFilter(this);
-        auto* poll = new QTimer(this);
-        poll->setInterval(2);
-        connect(poll, &QTimer::timeout, this, [this, poll] {
-            auto* hub = static_cast<LumenaryMainUIService*>(this->window->hub());
-            if (!painted || !hub->isLogin() || !hub->introductionPanel()->isHidden()
-                || FileUIService::FileEBookMap->size() < kBooks)
-                return;
-            poll->stop();
-            this->window->repaint();
-            std::printf("shelf %lld\n", QDateTime::currentMSecsSinceEpoch());
-            std::fflush(stdout);
-            this->window->close();
-        });
-        poll->start();
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == window && event->type() == QEvent::Paint && !painted) {
-            painted = true;
-            std::printf("window %lld\n", QDateTime::currentMSecsSinceEpoch());
-            std::fflush(stdout);
-        }
-        return false;
-    }
+    using Step = std::function<bool(MainWindow* window, bool painted)>;
 
-private:
-    MainWindow* window;
-    bool painted = false;
-};
-
-// The book's id on the guest shelf the home is prepared with.
-constexpr int kGuestBookId = -1;
-
-// Opens the guest's book from its tile as soon as the shelf shows it, and
-// prints "window T" at the main window's first paint and "page T" once the
-// reading window has painted the book's first page.
-class BookProbe : public QObject {
-public:
-    explicit BookProbe(MainWindow* window) : window(window) {
+    Probe(MainWindow* window, Step step) : window(window) {
         window->installEventFilter(this);
         auto* poll = new QTimer(this);
         poll->setInterval(1);
-        connect(poll, &QTimer::timeout, this, [this, poll] {
-            auto* hub = static_cast<LumenaryMainUIService*>(this->window->hub());
-            auto* shelf = dynamic_cast<FileShelfUIService*>(hub->shelfPanel());
-            if (!shelf) return;
-            if (!clicked) {
-                ShelfTile* tile = shelf->tileOf(kGuestBookId);
-                if (!tile || !tile->isVisible()) return;
-                clicked = true;
-                std::printf("click %lld\n", QDateTime::currentMSecsSinceEpoch());
-                tile->button()->click();
-                return;
-            }
-            QDialog* dialog = shelf->openedReader(kGuestBookId);
-            ReaderWidget* reader = dialog ? dialog->findChild<ReaderWidget*>() : nullptr;
-            if (!reader || !reader->contentReady()) return;
-            poll->stop();
-            // The page's first paint, as the window's update would make it.
-            reader->repaint();
-            std::printf("page %lld\n", QDateTime::currentMSecsSinceEpoch());
-            std::fflush(stdout);
-            dialog->close();
-            this->window->close();
+        connect(poll, &QTimer::timeout, this, [this, poll, step] {
+            if (step(this->window, painted)) poll->stop();
         });
         poll->start();
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == window && event->type() == QEvent::Paint && !painted) {
             painted = true;
-            std::printf("window %lld\n", QDateTime::currentMSecsSinceEpoch());
-            std::fflush(stdout);
+            stamp("window");
         }
         return false;
     }
@@ -140,24 +89,61 @@ public:
 private:
     MainWindow* window;
     bool painted = false;
-    bool clicked = false;
 };
 
-int bookChild(int argc, char** argv) {
-    QApplication app(argc, argv);
-    BookProbe* probe = nullptr;
-    const int code = ApplicationRun::run(app, [&probe](MainWindow& window) { probe = new BookProbe(&window); });
+int runProbed(QApplication& app, const Probe::Step& step) {
+    Probe* probe = nullptr;
+    const int code = ApplicationRun::run(app, [&probe, &step](MainWindow& window) { probe = new Probe(&window, step); });
     delete probe;
     return code;
 }
 
+// "shelf T" once the signed-in shelf with every book is painted.
 int child(int argc, char** argv, const QString& server) {
     QApplication app(argc, argv);
     if (!ServerAddresses::pointAllAt(server)) return 2;
-    Probe* probe = nullptr;
-    const int code = ApplicationRun::run(app, [&probe](MainWindow& window) { probe = new Probe(&window); });
-    delete probe;
-    return code;
+    return runProbed(app, [](MainWindow* window, bool painted) {
+        auto* hub = static_cast<LumenaryMainUIService*>(window->hub());
+        if (!painted || !hub->isLogin() || !hub->introductionPanel()->isHidden() ||
+            FileUIService::FileEBookMap->size() < kBooks)
+            return false;
+        window->repaint();
+        stamp("shelf");
+        window->close();
+        return true;
+    });
+}
+
+// The book's id on the guest shelf the home is prepared with.
+constexpr int kGuestBookId = -1;
+
+// Opens the guest's book from its tile as soon as the shelf shows it ("click
+// T"); "page T" once the reading window has painted the book's first page.
+int bookChild(int argc, char** argv) {
+    QApplication app(argc, argv);
+    bool clicked = false;
+    return runProbed(app, [clicked](MainWindow* window, bool) mutable {
+        auto* hub = static_cast<LumenaryMainUIService*>(window->hub());
+        auto* shelf = dynamic_cast<FileShelfUIService*>(hub->shelfPanel());
+        if (!shelf) return false;
+        if (!clicked) {
+            ShelfTile* tile = shelf->tileOf(kGuestBookId);
+            if (!tile || !tile->isVisible()) return false;
+            clicked = true;
+            stamp("click");
+            tile->button()->click();
+            return false;
+        }
+        QDialog* dialog = shelf->openedReader(kGuestBookId);
+        ReaderWidget* reader = dialog ? dialog->findChild<ReaderWidget*>() : nullptr;
+        if (!reader || !reader->contentReady()) return false;
+        // The page's first paint, as the window's update would make it.
+        reader->repaint();
+        stamp("page");
+        dialog->close();
+        window->close();
+        return true;
+    });
 }
 
 struct Times {
