@@ -1,7 +1,7 @@
 // Opens books in the real reading window, as the shelf builds it (on a
 // recording hub), and prints against the bars:
 //   - open to the first painted frame, first open (empty parse cache) and second;
-//   - a right-edge tap turn to the painted frame, median and 99th percentile,
+//   - a right-edge tap turn to the painted frame, median, 99th percentile and slowest,
 //     single pages and spreads;
 //   - a theme switch (settings change, theme pass, painted frame);
 //   - a text-size change to the first painted page of the new layout;
@@ -176,6 +176,10 @@ void turns(Window& window, const char* mode, bool& ok)
     std::snprintf(label, sizeof label, "turn to painted frame, %s, p99 (%zu turns)", mode, times.size());
     report(label, percentile(times, 0.99), 16);
     ok &= percentile(times, 0.99) <= 16;
+    const double slowest = times.empty() ? 0 : *std::max_element(times.begin(), times.end());
+    std::snprintf(label, sizeof label, "turn to painted frame, %s, slowest", mode);
+    report(label, slowest, 33);
+    ok &= slowest <= 33;
 }
 
 long long residentBytes();
