@@ -156,7 +156,7 @@ struct OpenSteps {
     double prepare = 0;
     double paint = 0;
     // To the page painted again with every picture, once they are made (the
-    // first paint leaves out those not made yet).
+    // first paint leaves out those not made yet); 0 when it left out none.
     double withPictures = 0;
 };
 
@@ -255,7 +255,7 @@ public:
         };
         const int without = picturesPaintedWithout();
         paintAgainOncePicturesAreMade();
-        const double complete = picturesPaintedWithout() > without ? msSince(begin) : ms(begin, painted);
+        const double complete = picturesPaintedWithout() > without ? msSince(begin) : 0;
         steps = {ms(begin, partAt), ms(partAt, jobStartAt), ms(jobStartAt, preparedAt), ms(preparedAt, painted),
                  complete};
         return ms(begin, painted);
@@ -696,7 +696,7 @@ int benchmark(int argc, char** argv, const std::vector<std::string>& books, int 
             const double complete = med([&](const Figures& f) { return (f.*member).withPictures; });
             std::printf("    %s: to finishPart %.1f, work pool wait %.1f, prepare %.1f, paint %.1f ms", label, toPart,
                         queued, prepare, painting);
-            if (complete > toPart + queued + prepare + painting + 0.05) {
+            if (complete > 0) {
                 std::printf("; with its pictures painted again at %.1f ms", complete);
             }
             std::printf("\n");
