@@ -25,6 +25,7 @@ void AbstractReadPaintService::paint(PaintService* painter, PageIndexService::Pa
         return;
     }
     pagePaintService->getStressPainter()->beginPaint();
+    pagePaintService->getPictureStore()->beginPaint();
     Page* page = getPage();
     PageIndexHandle* right = pageIndexService->getPageIndexRight();
     if (!userSelectedCatalog) {

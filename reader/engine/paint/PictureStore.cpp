@@ -19,6 +19,12 @@ std::size_t PictureStore::cost(const QImage& picture)
     return PerEntry + static_cast<std::size_t>(picture.sizeInBytes());
 }
 
+void PictureStore::beginPaint()
+{
+    QMutexLocker locker(&mutex);
+    ++paint;
+}
+
 bool PictureStore::find(const Key& key, QImage* picture)
 {
     QMutexLocker locker(&mutex);
@@ -27,6 +33,7 @@ bool PictureStore::find(const Key& key, QImage* picture)
         return false;
     }
     found->second.used = ++clock;
+    found->second.paint = paint;
     *picture = found->second.picture;
     return true;
 }
@@ -107,21 +114,31 @@ void PictureStore::put(const Key& key, QImage picture)
     entry.picture = std::move(picture);
     entry.used = ++clock;
     used += cost(entry.picture);
-    evictLocked();
-    if (waited.erase(key) > 0 && listener) {
+    const bool awaited = waited.erase(key) > 0;
+    if (awaited) {
+        // The repaint it is made for draws it.
+        entry.paint = paint;
+    }
+    evictLocked(key);
+    if (awaited && listener) {
         listener();
     }
 }
 
-void PictureStore::evictLocked()
+void PictureStore::evictLocked(const Key& made)
 {
-    // The picture just made stays, however large.
-    while (used > budget && entries.size() > 1) {
-        auto oldest = entries.begin();
+    // The picture just made stays, however large, and so do those of the
+    // latest paint.
+    while (used > budget) {
+        auto oldest = entries.end();
         for (auto it = entries.begin(); it != entries.end(); ++it) {
-            if (it->second.used < oldest->second.used) {
+            const bool kept = it->second.paint == paint || (!(it->first < made) && !(made < it->first));
+            if (!kept && (oldest == entries.end() || it->second.used < oldest->second.used)) {
                 oldest = it;
             }
+        }
+        if (oldest == entries.end()) {
+            return;
         }
         used -= cost(oldest->second.picture);
         entries.erase(oldest);

@@ -20,8 +20,10 @@
 // are. The painter never decodes: a picture not made yet is asked for and the
 // page painted without it; once made, the store tells its listener so that
 // the page is painted again. Kept by name, size and greyness within a budget
-// of bytes; past it the least recently drawn or made go first. Locked:
-// shared by the painter and the decoder, which may outlive the painter.
+// of bytes; past it the least recently drawn or made go first, but never a
+// picture of the latest paint (else a page whose pictures outgrow the budget
+// would ask for them again on every repaint). Locked: shared by the painter
+// and the decoder, which may outlive the painter.
 class PictureStore {
 public:
     struct Key {
@@ -48,6 +50,8 @@ public:
 
     explicit PictureStore(std::size_t budgetBytes = DefaultBudgetBytes);
 
+    // A paint begins: the pictures it finds or waits for stay until the next.
+    void beginPaint();
     // The picture kept under the key, now the most recently drawn; false when
     // none is kept. A kept null image is an entry that could not be read.
     bool find(const Key& key, QImage* picture);
@@ -81,16 +85,18 @@ private:
     struct Entry {
         QImage picture;
         std::uint64_t used = 0;
+        std::uint64_t paint = 0;  // the last paint that drew it
     };
 
     static std::size_t cost(const QImage& picture);
-    void evictLocked();
+    void evictLocked(const Key& made);
 
     mutable QMutex mutex;
     QWaitCondition made;
     std::size_t budget;
     std::size_t used = 0;
     std::uint64_t clock = 0;
+    std::uint64_t paint = 1;
     std::map<Key, Entry> entries;
     std::deque<Request> queue;
     std::set<Key> asked;  // queued or being made

@@ -35,13 +35,46 @@ TEST(PictureStoreTest, KeepsTheMostRecentlyUsedPicturesWithinItsBytes)
     EXPECT_LE(store.bytesKept(), 1400u);
 
     // One picture beyond the budget stays alone; an unreadable one counts too.
+    store.beginPaint();
     store.put(request("big", QSize(100, 100)).key, filled(100, 100));
     EXPECT_EQ(store.count(), 1u);
     EXPECT_TRUE(store.find(request("big", QSize(100, 100)).key, &found));
+    store.beginPaint();
     store.put(request("broken").key, QImage());
     EXPECT_TRUE(store.find(request("broken").key, &found));
     EXPECT_TRUE(found.isNull());
     EXPECT_EQ(store.bytesKept(), 256u);
+}
+
+TEST(PictureStoreTest, ThePicturesOfTheLatestPaintStayPastTheBudget)
+{
+    // Room for one picture: a page of two keeps both until the next paint,
+    // so its repaint does not ask for them again.
+    PictureStore store(700);
+    PictureStore::Request next;
+    store.beginPaint();
+    QImage found;
+    for (const char* name : {"left", "right"}) {
+        EXPECT_FALSE(store.find(request(name).key, &found));
+        store.ask(request(name), true, true);
+    }
+    while (store.next(&next)) {
+        store.put(next.key, filled(10, 10));
+    }
+    store.beginPaint();
+    EXPECT_TRUE(store.find(request("left").key, &found));
+    EXPECT_TRUE(store.find(request("right").key, &found));
+    EXPECT_FALSE(store.ask(request("left"), true, true));
+    // A picture made meanwhile stays too, until something else is made.
+    store.put(request("ahead").key, filled(10, 10));
+    EXPECT_EQ(store.count(), 3u);
+    // The next paint shows left only: the rest may go.
+    store.beginPaint();
+    EXPECT_TRUE(store.find(request("left").key, &found));
+    store.put(request("other").key, filled(10, 10));
+    EXPECT_EQ(store.count(), 2u);
+    EXPECT_TRUE(store.find(request("left").key, &found));
+    EXPECT_TRUE(store.find(request("other").key, &found));
 }
 
 TEST(PictureStoreTest, MakesUrgentRequestsFirstAndAsksOnceForEachPicture)
