@@ -68,6 +68,9 @@
 #include <QTemporaryDir>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThreadPool>
+
+#include <ctime>
 #include <QTimer>
 
 #include <httplib.h>
@@ -81,6 +84,9 @@
 namespace {
 
 using Clock = QElapsedTimer;
+
+// The font the shelf hands the reading window (the application's).
+const QString ReadingFont = QStringLiteral("WenQuanYi Micro Hei");
 
 double ms(const Clock& clock) { return clock.nsecsElapsed() / 1e6; }
 
@@ -112,7 +118,7 @@ struct Window {
         reader = ReaderDialogBuilder::open(book, std::move(config), &hub, &hub.user,
                                            new SDKParaInfo(userId, ReaderNetworkSettings::noteAppId(),
                                                            ReaderNetworkSettings::noteAppKey()),
-                                           cacheFolder, QStringLiteral("WenQuanYi Micro Hei"));
+                                           cacheFolder, ReadingFont);
         dialog = reader->window();
         QObject::connect(reader, &ReaderWidget::pageReady, [this] { ++pagesReady; });
     }
@@ -142,14 +148,29 @@ void report(const char* what, double value, double bar)
     std::printf("  %-44s %8.2f ms  (bar %5.0f ms) %s\n", what, value, bar, value <= bar ? "ok" : "OVER");
 }
 
-double openToFirstFrame(const std::string& path, const QString& cache, const QString& templ, int id)
+// This thread's processor time in milliseconds: on a busy machine the wall
+// time of the UI thread also holds its waits for a core.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+struct Open {
+    double wall = -1;
+    double uiCpu = 0;
+};
+
+Open openToFirstFrame(const std::string& path, const QString& cache, const QString& templ, int id)
 {
     Clock clock;
     clock.start();
+    const double cpu = threadCpuMs();
     Window window(path, cache, templ, id, PageIndexService::SinglePage);
-    if (!waitFor([&] { return window.pagesReady > 0; })) return -1;
+    if (!waitFor([&] { return window.pagesReady > 0; })) return {};
     window.paint();
-    return ms(clock);
+    return {ms(clock), threadCpuMs() - cpu};
 }
 
 // Turns by right-edge taps, each followed by its painted frame.
@@ -193,11 +214,13 @@ bool benchBook(const std::string& path, const QString& home, const QString& temp
     bool ok = true;
     const QString cache = home + "/cache-" + QString::number(id);
     const long long before = residentBytes();
-    const double first = openToFirstFrame(path, cache, templ, id);
-    const double second = openToFirstFrame(path, cache, templ, id);
-    report("open to first painted frame, first open", first, 100);
-    report("open to first painted frame, second open", second, 100);
-    ok &= first >= 0 && first <= 100 && second >= 0 && second <= 100;
+    const Open first = openToFirstFrame(path, cache, templ, id);
+    const Open second = openToFirstFrame(path, cache, templ, id);
+    report("open to first painted frame, first open", first.wall, 100);
+    std::printf("    of which the UI thread's processor time %.2f ms\n", first.uiCpu);
+    report("open to first painted frame, second open", second.wall, 100);
+    std::printf("    of which the UI thread's processor time %.2f ms\n", second.uiCpu);
+    ok &= first.wall >= 0 && first.wall <= 100 && second.wall >= 0 && second.wall <= 100;
     if (opensOnly) {
         ++id;
         return ok;
@@ -531,6 +554,10 @@ int main(int argc, char** argv)
     mainWindow.resize(1200, 800);
     mainWindow.show();
     waitFor([&] { return mainWindow.isVisible(); });
+    // And the application's start-up warm-up has run.
+    ReaderInitService::warmUp(ReadingFont);
+    ReaderInitService::warmUpDrawing(ReadingFont);
+    QThreadPool::globalInstance()->waitForDone();
 
     if (marks > 0) {
         const bool ok = benchMarks(marks, home.path(), templ);
