@@ -81,6 +81,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -92,6 +93,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point from) { return std::chrono::duration<double, std::milli>(Clock::now() - from).count(); }
+
+// This thread's processor time in milliseconds, which other programs on a
+// busy machine do not inflate.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
 
 constexpr int AreaWidth = 1000;  // one page; a spread is two
 constexpr int AreaHeight = 800;
@@ -355,6 +365,9 @@ struct Turns {
     double median = 0;
     double p99 = 0;
     double max = 0;
+    // The same in this thread's processor time.
+    double cpuP99 = 0;
+    double cpuMax = 0;
     // The slowest turn: the page it showed and its two parts.
     PageIndexHandle slowest;
     double slowestPrepare = 0;
@@ -398,6 +411,7 @@ Turns turnThrough(OpenedBook& opened)
     opened.paint();
     const int leftOutBefore = opened.picturesPaintedWithout();
     std::vector<double> times;
+    std::vector<double> cpu;
     std::vector<double> prepares;
     std::vector<double> paints;
     for (;;) {
@@ -411,6 +425,7 @@ Turns turnThrough(OpenedBook& opened)
             ++turns.pages;
         }
         const Clock::time_point begin = Clock::now();
+        const double cpuBegin = threadCpuMs();
         facade.nextPage();
         const PageIndexHandle now = *index->getPageIndexLeft();
         if (now.blockIndex == left.blockIndex && now.pageIndex == left.pageIndex) {
@@ -419,6 +434,7 @@ Turns turnThrough(OpenedBook& opened)
         const Clock::time_point turned = Clock::now();
         opened.paint();
         times.push_back(msSince(begin));
+        cpu.push_back(threadCpuMs() - cpuBegin);
         prepares.push_back(std::chrono::duration<double, std::milli>(turned - begin).count());
         paints.push_back(msSince(turned));
         if (times.back() > turns.max) {
@@ -440,6 +456,8 @@ Turns turnThrough(OpenedBook& opened)
     turns.prepareMedian = percentile(prepares, 0.5);
     turns.paintMedian = percentile(paints, 0.5);
     turns.p99 = percentile(times, 0.99);
+    turns.cpuP99 = percentile(cpu, 0.99);
+    turns.cpuMax = cpu.empty() ? 0 : *std::max_element(cpu.begin(), cpu.end());
     return turns;
 }
 
@@ -721,6 +739,9 @@ int benchmark(int argc, char** argv, const std::vector<std::string>& books, int 
         std::printf("    last run's slowest: to page (%d,%d), nextPage %.1f, paint %.1f ms\n",
                     last.single.slowest.blockIndex, last.single.slowest.pageIndex, last.single.slowestPrepare,
                     last.single.slowestPaint);
+        std::printf("    in the thread's processor time: 99th percentile %.1f, slowest %.1f ms\n",
+                    med([](const Figures& f) { return f.single.cpuP99; }),
+                    med([](const Figures& f) { return f.single.cpuMax; }));
         std::printf("    pictures a turn's paint left out, painted once made: %d (%d repaints)\n",
                     last.single.picturesLeftOut, last.single.repaints);
         line("page turn 2000 x 800 spread, median", spreadMedian, "ms", spreadMedian < 4);
@@ -732,6 +753,9 @@ int benchmark(int argc, char** argv, const std::vector<std::string>& books, int 
         std::printf("    last run's slowest: to page (%d,%d), nextPage %.1f, paint %.1f ms\n",
                     last.spread.slowest.blockIndex, last.spread.slowest.pageIndex, last.spread.slowestPrepare,
                     last.spread.slowestPaint);
+        std::printf("    in the thread's processor time: 99th percentile %.1f, slowest %.1f ms\n",
+                    med([](const Figures& f) { return f.spread.cpuP99; }),
+                    med([](const Figures& f) { return f.spread.cpuMax; }));
         std::printf("    pictures a turn's paint left out, painted once made: %d (%d repaints)\n",
                     last.spread.picturesLeftOut, last.spread.repaints);
         char label[80];
