@@ -37,6 +37,7 @@
 #include "reader/engine/api/SDKParaInfo.h"
 #include "reader/engine/config/ConfigCoreService.h"
 #include "reader/engine/element/TextWordElement.h"
+#include "reader/engine/facade/AbstractReadPaintService.h"
 #include "reader/engine/layout/ElementArea.h"
 #include "reader/engine/layout/Page.h"
 #include "reader/engine/layout/TableRow.h"
@@ -80,6 +81,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -91,6 +93,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point from) { return std::chrono::duration<double, std::milli>(Clock::now() - from).count(); }
+
+// This thread's processor time in milliseconds, which other programs on a
+// busy machine do not inflate.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
 
 constexpr int AreaWidth = 1000;  // one page; a spread is two
 constexpr int AreaHeight = 800;
@@ -111,6 +122,8 @@ class BenchWindow : public ParseReportReadArea {
 public:
     std::function<void()> onFinishAll;
     PageStyle* style = nullptr;
+    // Repaints asked for since the last paint: pictures made after it.
+    int repaintsAsked = 0;
 
     void finishAll(bool catalogBuilt) override
     {
@@ -118,6 +131,7 @@ public:
         if (onFinishAll) onFinishAll();
     }
     PageStyle* getCurrentPageStyle() override { return style; }
+    void repaint() override { ++repaintsAsked; }
 };
 
 // A one-shot event another thread sets.
@@ -151,6 +165,9 @@ struct OpenSteps {
     double queued = 0;
     double prepare = 0;
     double paint = 0;
+    // To the page painted again with every picture, once they are made (the
+    // first paint leaves out those not made yet); 0 when it left out none.
+    double withPictures = 0;
 };
 
 // One book opened in a reading window of one page of 1000 x 800 (or a spread
@@ -246,7 +263,11 @@ public:
         auto ms = [](Clock::time_point from, Clock::time_point to) {
             return std::chrono::duration<double, std::milli>(to - from).count();
         };
-        steps = {ms(begin, partAt), ms(partAt, jobStartAt), ms(jobStartAt, preparedAt), ms(preparedAt, painted)};
+        const int without = picturesPaintedWithout();
+        paintAgainOncePicturesAreMade();
+        const double complete = picturesPaintedWithout() > without ? msSince(begin) : 0;
+        steps = {ms(begin, partAt), ms(partAt, jobStartAt), ms(jobStartAt, preparedAt), ms(preparedAt, painted),
+                 complete};
         return ms(begin, painted);
     }
 
@@ -283,6 +304,23 @@ public:
         QMutexLocker locker(reader->getMutex());
         facade->handleNextPageIndex(&page);
         facade->preparePage();
+    }
+
+    int picturesPaintedWithout()
+    {
+        return static_cast<AbstractReadPaintService*>(facade)->getPagePaintService()->getPicturesPaintedWithout();
+    }
+
+    // As the window does when the pictures a paint left out are made: waits
+    // for them, and paints again when the engine asks.
+    void paintAgainOncePicturesAreMade()
+    {
+        static_cast<AbstractReadPaintService*>(facade)->getPagePaintService()->waitForPictures();
+        QCoreApplication::sendPostedEvents();
+        if (window.repaintsAsked > 0) {
+            window.repaintsAsked = 0;
+            paint();
+        }
     }
 
     // Paints the shown page or spread into the window's image, as the window's
@@ -327,6 +365,9 @@ struct Turns {
     double median = 0;
     double p99 = 0;
     double max = 0;
+    // The same in this thread's processor time.
+    double cpuP99 = 0;
+    double cpuMax = 0;
     // The slowest turn: the page it showed and its two parts.
     PageIndexHandle slowest;
     double slowestPrepare = 0;
@@ -334,6 +375,10 @@ struct Turns {
     int pages = 0;
     int broken = 0;
     char firstBroken[240] = {0};
+    // Pictures a turn's paint left out (the decoder had not made them yet),
+    // painted once made.
+    int picturesLeftOut = 0;
+    int repaints = 0;
 };
 
 // Checks a shown side against the contract.
@@ -364,7 +409,9 @@ Turns turnThrough(OpenedBook& opened)
     const bool spread = opened.settings.getPageNum() == PageIndexService::DoublePage;
     opened.showPage(PageIndexHandle(0, 0));
     opened.paint();
+    const int leftOutBefore = opened.picturesPaintedWithout();
     std::vector<double> times;
+    std::vector<double> cpu;
     std::vector<double> prepares;
     std::vector<double> paints;
     for (;;) {
@@ -378,6 +425,7 @@ Turns turnThrough(OpenedBook& opened)
             ++turns.pages;
         }
         const Clock::time_point begin = Clock::now();
+        const double cpuBegin = threadCpuMs();
         facade.nextPage();
         const PageIndexHandle now = *index->getPageIndexLeft();
         if (now.blockIndex == left.blockIndex && now.pageIndex == left.pageIndex) {
@@ -386,6 +434,7 @@ Turns turnThrough(OpenedBook& opened)
         const Clock::time_point turned = Clock::now();
         opened.paint();
         times.push_back(msSince(begin));
+        cpu.push_back(threadCpuMs() - cpuBegin);
         prepares.push_back(std::chrono::duration<double, std::milli>(turned - begin).count());
         paints.push_back(msSince(turned));
         if (times.back() > turns.max) {
@@ -394,11 +443,21 @@ Turns turnThrough(OpenedBook& opened)
             turns.slowestPrepare = prepares.back();
             turns.slowestPaint = paints.back();
         }
+        // The window's event loop between two turns: a picture made since is painted.
+        QCoreApplication::sendPostedEvents();
+        if (opened.window.repaintsAsked > 0) {
+            opened.window.repaintsAsked = 0;
+            ++turns.repaints;
+            opened.paint();
+        }
     }
+    turns.picturesLeftOut = opened.picturesPaintedWithout() - leftOutBefore;
     turns.median = percentile(times, 0.5);
     turns.prepareMedian = percentile(prepares, 0.5);
     turns.paintMedian = percentile(paints, 0.5);
     turns.p99 = percentile(times, 0.99);
+    turns.cpuP99 = percentile(cpu, 0.99);
+    turns.cpuMax = cpu.empty() ? 0 : *std::max_element(cpu.begin(), cpu.end());
     return turns;
 }
 
@@ -410,6 +469,7 @@ struct Figures {
     OpenSteps firstOpenSteps;
     OpenSteps secondOpenSteps;
     OpenSteps relayoutSteps;
+    OpenSteps relayoutLargestSteps;
     OpenSteps firstMiddleSteps;
     OpenSteps secondMiddleSteps;
     double secondOpen = 0;
@@ -422,6 +482,8 @@ struct Figures {
     Turns spread;
     double relayoutFirst = 0;
     double relayoutAll = 0;
+    // The same back to the first size, on the middle page of the largest content file.
+    double relayoutLargest = 0;
     long peakAfterPagesKiB = 0;
     long peakKiB = 0;
 };
@@ -484,6 +546,17 @@ Figures measureBook(const std::string& path)
         f.relayoutFirst = opened.changeTextSize(ChangedTextSize);
         f.relayoutSteps = opened.steps;
         f.relayoutAll = opened.waitForParse();
+        opened.workPool.waitForDone();
+
+        // And back, inside the largest content file: the work must follow the
+        // page, not the length of the file.
+        const std::unique_ptr<PageIndexHandle> inLargest =
+            opened.facade->getParseFinishData()->getPageIndexByPosition(middlePage);
+        opened.showPage(isNone(*inLargest) ? PageIndexHandle(0, 0) : *inLargest);
+        opened.paint();
+        f.relayoutLargest = opened.changeTextSize(TextSize);
+        f.relayoutLargestSteps = opened.steps;
+        opened.waitForParse();
     }
     const qint64 middle = Position::makeStaticNumber(f.blocks / 2, 0, 0);
     for (int open = 0; open < 2; ++open) {
@@ -622,6 +695,7 @@ int benchmark(int argc, char** argv, const std::vector<std::string>& books, int 
         const double spreadMax = med([](const Figures& f) { return f.spread.max; });
         const double relayoutFirst = med([](const Figures& f) { return f.relayoutFirst; });
         const double relayoutAll = med([](const Figures& f) { return f.relayoutAll; });
+        const double relayoutLargest = med([](const Figures& f) { return f.relayoutLargest; });
         const double peak = med([](const Figures& f) { return f.peakAfterPagesKiB / 1024.0; });
         const double peakEnd = med([](const Figures& f) { return f.peakKiB / 1024.0; });
         const double tool = median(mutool);
@@ -637,8 +711,13 @@ int benchmark(int argc, char** argv, const std::vector<std::string>& books, int 
             const double queued = med([&](const Figures& f) { return (f.*member).queued; });
             const double prepare = med([&](const Figures& f) { return (f.*member).prepare; });
             const double painting = med([&](const Figures& f) { return (f.*member).paint; });
-            std::printf("    %s: to finishPart %.1f, work pool wait %.1f, prepare %.1f, paint %.1f ms\n", label, toPart,
+            const double complete = med([&](const Figures& f) { return (f.*member).withPictures; });
+            std::printf("    %s: to finishPart %.1f, work pool wait %.1f, prepare %.1f, paint %.1f ms", label, toPart,
                         queued, prepare, painting);
+            if (complete > 0) {
+                std::printf("; with its pictures painted again at %.1f ms", complete);
+            }
+            std::printf("\n");
         };
         line("open to first painted page, first open, block 0", firstOpen, "ms", firstOpen <= 100);
         steps("first open", &Figures::firstOpenSteps);
@@ -656,26 +735,39 @@ int benchmark(int argc, char** argv, const std::vector<std::string>& books, int 
                     med([](const Figures& f) { return f.single.prepareMedian; }),
                     med([](const Figures& f) { return f.single.paintMedian; }));
         line("page turn 1000 x 800, 99th percentile", singleP99, "ms", singleP99 < 16);
-        std::printf("  %-52s %9.1f ms\n", "page turn 1000 x 800, slowest", singleMax);
+        line("page turn 1000 x 800, slowest", singleMax, "ms", singleMax <= 33);
         std::printf("    last run's slowest: to page (%d,%d), nextPage %.1f, paint %.1f ms\n",
                     last.single.slowest.blockIndex, last.single.slowest.pageIndex, last.single.slowestPrepare,
                     last.single.slowestPaint);
+        std::printf("    in the thread's processor time: 99th percentile %.1f, slowest %.1f ms\n",
+                    med([](const Figures& f) { return f.single.cpuP99; }),
+                    med([](const Figures& f) { return f.single.cpuMax; }));
+        std::printf("    pictures a turn's paint left out, painted once made: %d (%d repaints)\n",
+                    last.single.picturesLeftOut, last.single.repaints);
         line("page turn 2000 x 800 spread, median", spreadMedian, "ms", spreadMedian < 4);
         std::printf("    of which nextPage %.1f, paint %.1f ms (medians)\n",
                     med([](const Figures& f) { return f.spread.prepareMedian; }),
                     med([](const Figures& f) { return f.spread.paintMedian; }));
         line("page turn 2000 x 800 spread, 99th percentile", spreadP99, "ms", spreadP99 < 16);
-        std::printf("  %-52s %9.1f ms\n", "page turn 2000 x 800 spread, slowest", spreadMax);
+        line("page turn 2000 x 800 spread, slowest", spreadMax, "ms", spreadMax <= 33);
         std::printf("    last run's slowest: to page (%d,%d), nextPage %.1f, paint %.1f ms\n",
                     last.spread.slowest.blockIndex, last.spread.slowest.pageIndex, last.spread.slowestPrepare,
                     last.spread.slowestPaint);
+        std::printf("    in the thread's processor time: 99th percentile %.1f, slowest %.1f ms\n",
+                    med([](const Figures& f) { return f.spread.cpuP99; }),
+                    med([](const Figures& f) { return f.spread.cpuMax; }));
+        std::printf("    pictures a turn's paint left out, painted once made: %d (%d repaints)\n",
+                    last.spread.picturesLeftOut, last.spread.repaints);
         char label[80];
         std::snprintf(label, sizeof label, "text size %d -> %d to first painted page", TextSize, ChangedTextSize);
-        line(label, relayoutFirst, "ms", relayoutFirst <= 100);
+        line(label, relayoutFirst, "ms", relayoutFirst <= 50);
         steps("text size change", &Figures::relayoutSteps);
         std::snprintf(label, sizeof label, "text size %d -> %d to whole book paginated", TextSize, ChangedTextSize);
         std::printf("  %-52s %9.1f ms\n", label, relayoutAll);
-        line("peak resident memory after every page shown", peak, "MiB", peak < 256);
+        std::snprintf(label, sizeof label, "text size %d -> %d inside the largest file, to page", ChangedTextSize, TextSize);
+        line(label, relayoutLargest, "ms", relayoutLargest <= 50);
+        steps("text size change", &Figures::relayoutLargestSteps);
+        line("peak resident memory after every page shown", peak, "MiB", peak <= 160);
         std::printf("  %-52s %9.1f MiB\n", "peak resident memory at the end of the run", peakEnd);
         const int broken = last.single.broken + last.spread.broken;
         line("page sides below the bottom, missing or overrunning", broken, "", broken == 0);

@@ -17,6 +17,7 @@
 #include <QSplashScreen>
 #include <QStringList>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -63,6 +64,12 @@ int ApplicationRun::run(QApplication& app, const std::function<void(MainWindow&)
         MainWindow window;
         window.show();
         splash->finish(&window);
+        // The first book's once-per-process work is done before a book is
+        // opened: off the UI thread now, and the reading size's glyphs on the
+        // UI thread's own cache once it has shown the window.
+        const QString readingFont = window.appService()->getFontName();
+        ReaderInitService::warmUp(readingFont);
+        QTimer::singleShot(0, &window, [readingFont] { ReaderInitService::warmUpDrawing(readingFont); });
         if (started) started(window);
         code = app.exec();
 

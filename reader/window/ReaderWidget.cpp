@@ -137,10 +137,17 @@ void ReaderWidget::openBook(Book* book, QString cacheFolder, User* user, SDKPara
 void ReaderWidget::openBook()
 {
     PageStyle* style = getCurrentPageStyle();
-    if (!style || !book) {
+    if (isBookOpened || !style || !book) {
         return;
     }
+    isBookOpened = true;
     updateTheme();
+    if (!isVisible()) {
+        // Opened before the window is shown: the theme's splitter handle
+        // changes this widget's share, which a hidden splitter hands out only
+        // when asked.
+        splitter->refresh();
+    }
     isContentReady = false;
     isNeedUpdateContent = false;
 

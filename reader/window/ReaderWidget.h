@@ -47,8 +47,9 @@ class WordSettingUIService;
 // The content of one reading dialog: the area on which the pages of one open
 // book are painted, the engine's callbacks, and the owner of the book's
 // reading objects, its two one-thread pools and its reading settings. The book
-// opens on the first resize; closing the dialog ends the parse, hands the
-// reading position to the hub and removes the window, which deletes it.
+// opens before the dialog is shown (else on the first resize); closing the
+// dialog ends the parse, hands the reading position to the hub and removes
+// the window, which deletes it.
 class ReaderWidget : public QWidget, public ReadAreaInterface, public ReaderHandler {
     Q_OBJECT
 public:
@@ -57,10 +58,14 @@ public:
                  int margin, QString fontName, std::unique_ptr<ConfigCoreService> config, MainWindowHandler* hub);
     ~ReaderWidget() override;
 
-    // Keeps what the first resize opens; book and parameters pass to the window.
+    // Keeps the book to open; book and parameters pass to the window.
     // fonts, when given, lists the user's font files and outlives the window.
     void openBook(Book* book, QString cacheFolder, User* user, SDKParaInfo* parameters,
                   UserFontFiles* fonts = nullptr);
+    // Opens the stored book in the widget's present size; once. The shelf's
+    // builder calls it before the window is shown, so the parse runs while
+    // the window system makes and maps the window; otherwise the first resize
+    // does.
     void openBook();
     void handleBookParseWork();
     void updateWindowTitle();

@@ -318,6 +318,7 @@ void ReaderWidget::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (!isBookOpened) {
         openBook();
+        // Without a theme the book stays closed: the first resize was its chance.
         isBookOpened = true;
         return;
     }

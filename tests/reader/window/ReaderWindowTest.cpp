@@ -297,6 +297,42 @@ TEST_F(ReaderWindowTest, ATopMarginRightClickTogglesABookmarkForAUserOnly)
     }
 }
 
+// Notes, when the window system makes the reading dialog's window, whether
+// its book was opened by then.
+class NativeWindowWatch : public QObject {
+public:
+    bool made = false;
+    bool openedBefore = false;
+
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (event->type() == QEvent::WinIdChange && !made && widget && widget->isWindow()) {
+            if (auto* reader = widget->findChild<ReaderWidget*>()) {
+                made = true;
+                openedBefore = reader->getReaderService() != nullptr;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(ReaderWindowTest, TheBookOpensBeforeTheWindowSystemMakesTheWindowAndAtTheSizeItShows)
+{
+    const std::string path = corpusEpub();
+    if (path.empty()) GTEST_SKIP() << "corpus missing";
+    NativeWindowWatch watch;
+    QCoreApplication::instance()->installEventFilter(&watch);
+    OpenedWindow window(path, "120");
+    QCoreApplication::instance()->removeEventFilter(&watch);
+    EXPECT_TRUE(watch.made);
+    EXPECT_TRUE(watch.openedBefore) << "the parse runs while the window is made and mapped";
+    ASSERT_TRUE(window.waitForWholeBook());
+    const ReadAreaConfig area = window.reader->getCurrentReadAreaConfig();
+    EXPECT_EQ(QSize(area.width, area.height), window.reader->size());
+    EXPECT_EQ(window.reader->rememberedPosition(), -1) << "no re-layout followed the open";
+}
+
 TEST_F(ReaderWindowTest, ResizesOfTenPixelsReLayOutFromTheSamePosition)
 {
     const std::string path = corpusEpub();

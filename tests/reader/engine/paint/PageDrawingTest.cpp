@@ -320,9 +320,9 @@ TEST_F(PageDrawingTest, TableCellsDrawTheirBackgroundOnceForASpanningCell)
     EXPECT_EQ(drawn.pixelColor(210, 110), QColor(Qt::cyan));
 }
 
-TEST_F(PageDrawingTest, PicturesAreReadOncePerSizeAndThemeAndGreyInEInk)
+TEST_F(PageDrawingTest, PicturesAreMadeOncePerSizeAndThemeAndGreyInEInk)
 {
-    QPixmap red(8, 8);
+    QImage red(8, 8, QImage::Format_RGB32);
     red.fill(Qt::red);
     painter->picture = red;
     TextLine* line = PageFixture::addImageLine(page, 0, 0, 2, "images/a.png");
@@ -330,32 +330,39 @@ TEST_F(PageDrawingTest, PicturesAreReadOncePerSizeAndThemeAndGreyInEInk)
     area->width = 40;
     area->height = 20;
     const QPoint inside(area->xStart + 20, area->yStart + 10);
+    // The first paint asks for the picture; once made it is drawn.
+    auto drawMade = [&] {
+        draw([&](PaintService* p) { painter->drawTextLine(&page, line, 1, p); });
+        painter->waitForPictures();
+        return draw([&](PaintService* p) { painter->drawTextLine(&page, line, 1, p); });
+    };
 
     QImage drawn;
     for (int paint = 0; paint < 3; ++paint) {
-        drawn = draw([&](PaintService* p) { painter->drawTextLine(&page, line, 1, p); });
+        drawn = drawMade();
     }
     EXPECT_EQ(painter->reads, 1);
     EXPECT_EQ(drawn.pixelColor(inside), QColor(Qt::red));
+    EXPECT_EQ(painter->getPictureStore()->count(), 1u);
 
     theme.isEInk = true;
     for (int paint = 0; paint < 2; ++paint) {
-        drawn = draw([&](PaintService* p) { painter->drawTextLine(&page, line, 1, p); });
+        drawn = drawMade();
     }
     EXPECT_EQ(painter->reads, 2);
     const QColor grey = drawn.pixelColor(inside);
     EXPECT_TRUE(grey.red() == grey.green() && grey.green() == grey.blue() && grey != QColor(Qt::white))
         << grey.name().toStdString();
 
-    area->width = 60;  // a new size is scaled from the entry again
-    draw([&](PaintService* p) { painter->drawTextLine(&page, line, 1, p); });
+    area->width = 60;  // a new size is made from the entry again
+    drawMade();
     EXPECT_EQ(painter->reads, 3);
 
     // An entry that cannot be read draws nothing and is not read on every paint.
-    painter->picture = QPixmap();
+    painter->picture = QImage();
     area->width = 80;
     for (int paint = 0; paint < 2; ++paint) {
-        drawn = draw([&](PaintService* p) { painter->drawTextLine(&page, line, 1, p); });
+        drawn = drawMade();
     }
     EXPECT_EQ(painter->reads, 4);
     EXPECT_EQ(drawn.pixelColor(inside), QColor(Qt::white));
