@@ -473,6 +473,18 @@ QString shownText(OpenedWindow& window)
     return withoutSpaces(text);
 }
 
+// The page holds the heading, or its last line begins it (a long heading may
+// go on over the page's end): at least a few letters of it, not a letter that
+// the text before the heading happens to share.
+bool beginsHeading(const QString& page, const QString& heading)
+{
+    if (page.contains(heading)) return true;
+    for (int length = heading.size() - 1; length >= qMin(6, heading.size()); --length) {
+        if (page.endsWith(heading.left(length))) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 // After a text-size change every entry of the catalog, clicked in the tree,
@@ -519,8 +531,8 @@ TEST_F(ReaderWindowTest, AfterATextSizeChangeEveryCatalogEntryLandsOnItsTarget)
                 EXPECT_EQ(window.shownStart(), Position(block, 0, 0).getCurrentNumber()) << entry->link;
             } else {
                 EXPECT_EQ(shown.getBlockIndex(), block) << entry->link;
-                EXPECT_TRUE(shownText(window).contains(withoutSpaces(QString::fromStdString(entry->title))))
-                    << entry->link << " " << entry->title;
+                EXPECT_TRUE(beginsHeading(shownText(window), withoutSpaces(QString::fromStdString(entry->title))))
+                    << entry->link << " " << entry->title << " / page ends: " << shownText(window).right(60).toStdString();
             }
         }
         EXPECT_EQ(clicked, static_cast<int>(entries.size()));
