@@ -56,14 +56,22 @@ void TextPageService::handleWordSpace(TextLine* line)
         const int s = getAttributeValue(&line->style->fontSize, area.fontSize);
         right = getAttributeValue(&line->style->paddingRight, s) + getAttributeValue(&line->style->marginRight, s);
     }
-    const int slack = area.readWidth - right - line->areas.back()->xEnd;
+    int slack = area.readWidth - right - line->areas.back()->xEnd;
     int spaces = 0;
     for (const char c : line->getText()) {
         spaces += c == ' ' ? 1 : 0;
     }
     const int k = line->wideCount;
+    // Overhanging characters are never made room for by narrowing spaces
+    // below the font's own: only the word space after wide characters gives
+    // way, at most all of it.
+    const bool narrowing = slack < 0;
+    if (narrowing) {
+        spaces = 0;
+        slack = std::max(slack, -area.wordSpace * std::max(0, k - 1));
+    }
     const int gaps = spaces + k - (k > 0 ? 1 : 0);
-    if (gaps <= 0) {
+    if (gaps <= 0 || slack == 0) {
         return;
     }
     const int per = slack / gaps;
@@ -74,7 +82,7 @@ void TextPageService::handleWordSpace(TextLine* line)
     for (ElementArea* a : line->areas) {
         const bool isSpace = a->element != nullptr && a->element->elementType() == TextElement::Word &&
                              static_cast<TextWordElement*>(a->element)->text == " ";
-        if (isSpace && !a->wide) {
+        if (isSpace && !a->wide && !narrowing) {
             given = std::min(given + 1, r);
             ++passed;
         }
