@@ -754,13 +754,15 @@ int pictures(int argc, char** argv, const std::string& given, const std::vector<
 struct TextTally {
     int pages = 0, splitWords = 0, badHyphens = 0, headStarts = 0, endsEarly = 0, touching = 0;
     // The first offender of each kind, to show where a figure comes from.
-    std::string firstHead, firstEarly, firstHyphen, firstTouching;
+    std::string firstHead, firstEarly, firstHyphen, firstTouching, firstSplit;
     std::map<QString, double> least;
+    std::map<QString, std::string> leastWhere;  // the word, its colour and what it is drawn on
 
     void add(const PageContract::Side& kept)
     {
         ++pages;
         const std::string where = "page " + std::to_string(pages) + ": ";
+        if (kept.splitWords > 0 && splitWords == 0) firstSplit = where + kept.firstSplit;
         splitWords += kept.splitWords;
         if (kept.headStarts > 0 && headStarts == 0) firstHead = where + kept.firstHeadLine;
         headStarts += kept.headStarts;
@@ -809,7 +811,15 @@ TextTally readBook(OpenedBook& opened, bool spread, bool contrast)
                         return;
                     }
                     const QColor background = painter.backgroundOf(a, block);
-                    lowest = std::min(lowest, ReadableColours::contrast(painter.wordColour(a, background), background));
+                    const QColor colour = painter.wordColour(a, background);
+                    const double ratio = ReadableColours::contrast(colour, background);
+                    if (ratio < lowest) {
+                        lowest = ratio;
+                        tally.leastWhere[theme.key()] = "page " + std::to_string(tally.pages) + ": \"" +
+                                                         static_cast<TextWordElement*>(a->element)->text + "\" " +
+                                                         colour.name().toStdString() + " on " +
+                                                         background.name().toStdString();
+                    }
                 };
                 for (TextLine* line : side->lines) {
                     const QColor* block = line->style == nullptr ? nullptr : line->style->getBackgroundColor();
@@ -859,8 +869,8 @@ int textFigures(int argc, char** argv, const std::vector<std::string>& books)
             allPass = allPass && value == 0;
         };
         std::printf("%s: %d pages\n", given.c_str(), single.pages);
-        figure("lines ending inside a word without a hyphen, single:", single.splitWords, std::string());
-        figure("lines ending inside a word without a hyphen, spreads:", spread.splitWords, std::string());
+        figure("lines ending inside a word without a hyphen, single:", single.splitWords, single.firstSplit);
+        figure("lines ending inside a word without a hyphen, spreads:", spread.splitWords, spread.firstSplit);
         figure("lines ending in a hyphen at a non-dictionary point, single:", single.badHyphens, single.firstHyphen);
         figure("lines ending in a hyphen at a non-dictionary point, spreads:", spread.badHyphens, spread.firstHyphen);
         figure("lines starting with a head-list mark, single:", single.headStarts, single.firstHead);
@@ -872,6 +882,7 @@ int textFigures(int argc, char** argv, const std::vector<std::string>& books)
         for (const auto& [theme, lowest] : single.least) {
             std::printf("  least text contrast, theme %s: %50.2f:1 (bar 3:1) %s\n", qPrintable(theme), lowest,
                         verdict(lowest >= ReadableColours::TextContrast));
+            if (lowest < ReadableColours::TextContrast) std::printf("    %s\n", single.leastWhere[theme].c_str());
             allPass = allPass && lowest >= ReadableColours::TextContrast;
         }
     }

@@ -55,6 +55,7 @@ public:
         bool cutShort = false;    // the last line stops early, with room for its next character
         std::string lastLine;     // the text of the last line
         int splitWords = 0;       // lines that end inside a word without a hyphen
+        std::string firstSplit;
         int headStarts = 0;       // lines that go on a paragraph and begin with a mark of the head list
         std::string firstHeadLine;
         int badHyphens = 0;       // lines ending in a hyphen at a point the word's dictionary does not allow
@@ -161,7 +162,9 @@ private:
                 }
                 const LineEdge first = edge(cellLine.front());
                 if (before.paragraph >= 0 && charactersBetween(row->paragraph, before.element, first.element)) {
-                    result.splitWords += splitsWord(before, first) ? 1 : 0;
+                    if (splitsWord(before, first) && result.splitWords++ == 0) {
+                        result.firstSplit = "a table cell: " + before.text + "|" + first.text;
+                    }
                     if (startsWithHead(before, first) && result.headStarts++ == 0) {
                         std::string text;
                         for (const ElementArea* a : cellLine) text += edge(a).text;
@@ -199,7 +202,9 @@ private:
             const LineEdge first = edge(line->areas.front());
             // A line of five characters or fewer (a text size of many em) ends
             // where its room ends: the line-end rules begin past five.
-            result.splitWords += previousAreas > 5 && splitsWord(result.last, first) ? 1 : 0;
+            if (previousAreas > 5 && splitsWord(result.last, first) && result.splitWords++ == 0) {
+                result.firstSplit = result.last.text + "|" + line->getText();
+            }
             previousAreas = static_cast<int>(line->areas.size());
             if (startsWithHead(result.last, first) && result.headStarts++ == 0) {
                 result.firstHeadLine = line->getText();
@@ -268,7 +273,12 @@ private:
                 continue;
             }
             if (result.touching++ == 0) {
-                result.firstTouching = line->getText();
+                const auto* before = dynamic_cast<const TextWordElement*>(areas[k - 1]->element);
+                const auto* after = dynamic_cast<const TextWordElement*>(areas[k + 1]->element);
+                result.firstTouching = line->getText() + " (between \"" + (before ? before->text : "") + "\" and \"" +
+                                       (after ? after->text : "") + "\": " +
+                                       std::to_string(areas[k + 1]->xStart - areas[k - 1]->xEnd) + " of " +
+                                       std::to_string(areas[k]->xEnd - areas[k]->xStart) + " px)";
             }
             return;
         }
