@@ -857,7 +857,15 @@ bool PageService::nextRowHeadHandler(std::string_view text, int& position, std::
         overhang += engineWidth(text.substr(static_cast<std::size_t>(next), static_cast<std::size_t>(length)));
         if (overhang > paragraphFontSize) {
             if (onRow(4) && slot(4).element > rowBegin.element && !checkRowHeadChar(slotText(4))) {
-                moveToNextRow(position, 2);
+                const bool inWord = !slot(4).earlier && onRow(3) && slot(3).element + 1 == slot(4).element &&
+                                    UnicodeUtil::isWordLetter(std::string(slotText(3))) &&
+                                    UnicodeUtil::isWordLetter(std::string(slotText(4)));
+                if (inWord) {
+                    // That letter ends a word: the word breaks as the engine breaks it.
+                    breakWord(text, position, 4);
+                } else {
+                    moveToNextRow(position, 2);
+                }
                 return true;
             }
             return false;
@@ -956,11 +964,13 @@ bool PageService::englishTailHandler(std::string_view text, int& position)
     return true;
 }
 
-void PageService::breakWord(std::string_view text, int& position)
+void PageService::breakWord(std::string_view text, int& position, int cSlot)
 {
     const int n = static_cast<int>(text.size());
-    const int cStart = slot(5).position;
-    const int cElement = slot(5).element;
+    const int cStart = slot(cSlot).position;
+    const int cElement = slot(cSlot).element;
+    // The characters of the window after c go down with it.
+    const int after = WindowSize - 1 - cSlot;
     // The word's letters with their byte offsets in this text (-1 for those
     // of the text before).
     std::vector<std::string> letters;
@@ -1002,7 +1012,7 @@ void PageService::breakWord(std::string_view text, int& position)
         static_cast<int>(letters.size()) - fits > Hyphenation::MaxWordSide) {
         // The letter before lies in a text the engine sees apart from this
         // one, or the word is too long for a dictionary: the plain rule.
-        moveToNextRow(position, 2);
+        moveToNextRow(position, 2 + after);
         return;
     }
     const int firstElement = cElement - fits;
@@ -1016,7 +1026,7 @@ void PageService::breakWord(std::string_view text, int& position)
         elementIndex = firstElement + b;
     } else {
         // The break falls in the text before: the window moves what it holds.
-        moveToNextRow(position, std::min(fits - b + 1, WindowSize));
+        moveToNextRow(position, std::min(fits - b + 1 + after, WindowSize));
     }
 }
 
@@ -1034,7 +1044,8 @@ int PageService::squeezedAfter(int overhang, std::string_view s1, std::string_vi
     } else if (isSpace(s1)) {
         keep = 1;
         skip = true;
-    } else if (wordType(static_cast<unsigned char>(s1[0])) == ThreeByte) {
+    } else if (wordType(static_cast<unsigned char>(s1[0])) == ThreeByte && !checkRowHeadChar(s1)) {
+        // Wide text after the word begins the next row; a closing mark may not.
         keep = 1;
     }
     for (int k = 1; k < keep; ++k) {

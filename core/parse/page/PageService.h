@@ -274,7 +274,9 @@ private:
     // The row ends inside a word at the character that overflowed (the
     // window's newest, `position` just after it): the row breaks where the
     // word's dictionary allows, as the engine breaks its line.
-    void breakWord(std::string_view text, int& position);
+    // cSlot is the window slot of the letter that goes down first (5 for the
+    // overflowing character itself); the characters after it go down too.
+    void breakWord(std::string_view text, int& position, int cSlot = 5);
     // For a text that follows the text a row break kept the last character
     // of, with no element between: the engine sees one run, so this text's
     // first characters settle the break. Answers the bytes of this text that

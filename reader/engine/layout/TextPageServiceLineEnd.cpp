@@ -65,7 +65,7 @@ bool TextPageService::isTail(const std::string* text) const
     return config != nullptr && inList(text, config->getTailCharList());
 }
 
-bool TextPageService::nextRowHeadHandler(int i, TextLine* line, TextParagraphService* p, TextPage*)
+bool TextPageService::nextRowHeadHandler(int i, TextLine* line, TextParagraphService* p, TextPage* page)
 {
     TextWordElement* c = wordAt(p, i);
     if (c == nullptr || !isHead(&c->text) || line->areas.empty()) {
@@ -90,8 +90,16 @@ bool TextPageService::nextRowHeadHandler(int i, TextLine* line, TextParagraphSer
             remove(line->areas.back(), &line->areas);
         }
         if (line->areas.size() > 1 && wordOf(last) != nullptr && !isHead(&wordOf(last)->text)) {
-            line->nextElement = indexOf(last);
+            const int down = indexOf(last);
+            const bool inWord = UnicodeUtil::isWordLetter(wordOf(last)->text) && wordAt(p, down - 1) != nullptr &&
+                                UnicodeUtil::isWordLetter(wordAt(p, down - 1)->text);
+            line->nextElement = down;
             remove(last, &line->areas);
+            if (inWord && indexOf(line->areas.back()) == down - 1) {
+                // The letter ends a word: the word breaks where its dictionary
+                // allows, or goes down whole, rather than lose its last letter.
+                breakWord(down, line, p, page);
+            }
             return true;
         }
         return false;
@@ -220,7 +228,8 @@ bool TextPageService::englishTailHandler(std::string text, int x, int i, TextLin
     } else if (next->text == " ") {
         keep = 1;
         skip = 1;
-    } else if (next->text.size() >= 3) {
+    } else if (next->text.size() >= 3 && !isHead(&next->text)) {
+        // Wide text after the word begins the next line; a closing mark may not.
         keep = 1;
     }
     if (keep > 0 && squeeze(keep)) {

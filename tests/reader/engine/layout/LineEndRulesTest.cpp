@@ -25,7 +25,8 @@ TEST_F(LineEndRulesTest, TheLineEndsWhereTheRulesSay)
         // Two wide marks would overhang more than one cell: the last character goes down with them.
         {"pulled comma and quote", 180, "一二三四五六七八九十，”甲", "一二三四五六七八九", "十，”"},
         // So do three marks that reach further, rather than leave one to begin the next line.
-        {"three marks past one cell", 180, "abcdefghijklmnopqrst...uv", "abcdefghijklmnopqrs", "t...u"},
+        // The letter that goes down with them ends a word, which breaks with a hyphen.
+        {"three marks past one cell", 180, "abcdefghijklmnopqrst...uv", "abcdefghijklmnopqr-", "st...u"},
         {"pushed brackets", 180, "一二三四五六七八（《九》", "一二三四五六七八", "（《九"},
         {"five areas keep brackets", 90, "一二三（《九》", "一二三（《", "九"},
         {"hyphen", 180, "abcdefghijklmno example text", "abcdefghijklmno exa-", "mple"},

@@ -64,6 +64,8 @@ struct Reading {
     int touching = 0;
     std::string firstBadHyphen;
     std::string firstTouching;
+    std::string firstHead;
+    std::string firstSplit;
     std::string all;  // every line's text, one per row
 };
 
@@ -82,7 +84,9 @@ Reading readThrough(LaidOutBook& book)
             const PageContract::Side side = contract.check(shown, book.pages[index], before);
             before = side.last;
             r.broken += side.broken ? 1 : 0;
+            if (side.splitWords > 0 && r.splitWords == 0) r.firstSplit = side.firstSplit;
             r.splitWords += side.splitWords;
+            if (side.headStarts > 0 && r.headStarts == 0) r.firstHead = side.firstHeadLine;
             r.headStarts += side.headStarts;
             r.cutShort += side.cutShort ? 1 : 0;
             if (side.badHyphens > 0 && r.badHyphens == 0) r.firstBadHyphen = side.firstBadHyphen;
@@ -306,6 +310,49 @@ TEST(ReaderPagesTest, TheCoreBreaksRowsWhereTheEngineBreaksLines)
             EXPECT_EQ(r.headStarts, 0) << c.why << ", size " << size;
             EXPECT_EQ(r.cutShort, 0) << c.why << ", size " << size;
             EXPECT_EQ(r.splitWords, 0) << c.why << ", size " << size;
+        }
+    }
+}
+
+TEST(ReaderPagesTest, ChineseAndJapaneseWithLatinWordsTablesAndHeadingsKeepTheLineRules)
+{
+    // Shapes of Chinese and Japanese books with embedded Latin words, met at
+    // every place of a row and at a page's end, single pages and spreads.
+    const struct {
+        const char* why;
+        std::string before;
+        std::string text;
+    } cases[] = {
+        {"a 、 after a Latin word at the line's end", "中文",
+         "红帽公司 Red Hat、作为 IBM 子公司的一部分，提供 Linux 发行版、OpenShift 与 Ansible。"},
+        {"a Latin word in quotes between Chinese marks", "日本語",
+         "「Debian」、「Ubuntu」と「Fedora」は、Linux ディストリビューションです。"},
+        {"a numbered heading at a page's end", "中文",
+         "</p><h2>5.4. 通用设置</h2><p>通用设置的说明文字，包括 Latin words 和中文。"},
+        {"a table cell's last line", "中文",
+         "</p><table><tr><td>安装 Red Hat Enterprise Linux、配置 networking 之后，重启系统。</td>"
+         "<td>通用设置 general settings、高级设置</td></tr></table><p>表格之后的文字。"},
+        {"a picture between Chinese lines", "中文",
+         "</p><p>图片<img src=\"none.png\" alt=\"图\"/>之后的文字 Linux、Ansible。"},
+    };
+    TempDir folder;
+    MessageCapture capture;
+    for (const auto& c : cases) {
+        for (const auto mode : {PageIndexService::SinglePage, PageIndexService::DoublePage}) {
+            for (int size : {18, 26}) {
+                LaidOutBook book(oneChapterEpub(folder, atEveryPlace(c.before, c.text), "zh-CN"), size, mode,
+                                 QSize(mode == PageIndexService::DoublePage ? 2000 : 1000, 800));
+                ASSERT_TRUE(book.parsed()) << book.information;
+                const Reading r = readThrough(book);
+                const std::string where = std::string(c.why) + ", size " + std::to_string(size) + ", mode " +
+                                          std::to_string(mode);
+                EXPECT_EQ(r.broken, 0) << where;
+                EXPECT_EQ(r.headStarts, 0) << where << ": " << r.firstHead;
+                EXPECT_EQ(r.cutShort, 0) << where;
+                EXPECT_EQ(r.splitWords, 0) << where << ": " << r.firstSplit;
+                EXPECT_EQ(r.badHyphens, 0) << where << ": " << r.firstBadHyphen;
+                EXPECT_EQ(r.touching, 0) << where << ": " << r.firstTouching;
+            }
         }
     }
 }
