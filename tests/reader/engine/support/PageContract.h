@@ -134,11 +134,22 @@ public:
     }
     // Whether the line starting with start goes on the paragraph of the line
     // ending with end, beginning with a character that may not begin a line.
-    bool startsWithHead(const LineEdge& end, const LineEdge& start) const
+    // A mark after a space the break passed over begins a word of its own
+    // (".deb", "...") and closes nothing.
+    bool startsWithHead(const LineEdge& end, const LineEdge& start, TextParagraphService* p) const
     {
         const std::vector<std::string>& head = facade.getConfigCoreService()->getHeadCharList();
-        return end.paragraph >= 0 && end.paragraph == start.paragraph &&
-               std::find(head.begin(), head.end(), start.text) != head.end();
+        if (end.paragraph < 0 || end.paragraph != start.paragraph ||
+            std::find(head.begin(), head.end(), start.text) == head.end()) {
+            return false;
+        }
+        for (int k = end.element + 1; p != nullptr && k < start.element; ++k) {
+            const auto* between = dynamic_cast<const TextWordElement*>(p->getElement(k));
+            if (between != nullptr && between->text == " ") {
+                return false;
+            }
+        }
+        return true;
     }
 
 private:
@@ -165,7 +176,7 @@ private:
                     if (splitsWord(before, first) && result.splitWords++ == 0) {
                         result.firstSplit = "a table cell: " + before.text + "|" + first.text;
                     }
-                    if (startsWithHead(before, first) && result.headStarts++ == 0) {
+                    if (startsWithHead(before, first, row->paragraph) && result.headStarts++ == 0) {
                         std::string text;
                         for (const ElementArea* a : cellLine) text += edge(a).text;
                         result.firstHeadLine = text;
@@ -206,7 +217,7 @@ private:
                 result.firstSplit = result.last.text + "|" + line->getText();
             }
             previousAreas = static_cast<int>(line->areas.size());
-            if (startsWithHead(result.last, first) && result.headStarts++ == 0) {
+            if (startsWithHead(result.last, first, line->paragraph) && result.headStarts++ == 0) {
                 result.firstHeadLine = line->getText();
             }
             // After the book's own line break the next line begins anew:
