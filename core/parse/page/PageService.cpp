@@ -964,6 +964,16 @@ bool PageService::englishTailHandler(std::string_view text, int& position)
     return true;
 }
 
+int PageService::letterBefore(std::string_view text, int end, std::string& letter)
+{
+    int lead = end - 1;
+    while (lead > 0 && UnicodeUtil::isContinuation(static_cast<unsigned char>(text[static_cast<std::size_t>(lead)]))) {
+        --lead;
+    }
+    letter.assign(text.substr(static_cast<std::size_t>(lead), static_cast<std::size_t>(end - lead)));
+    return UnicodeUtil::isWordLetter(letter) ? lead : -1;
+}
+
 void PageService::breakWord(std::string_view text, int& position, int cSlot)
 {
     const int n = static_cast<int>(text.size());
@@ -976,16 +986,13 @@ void PageService::breakWord(std::string_view text, int& position, int cSlot)
     std::vector<std::string> letters;
     std::vector<int> offsets;
     int k = cStart;
+    std::string letter;
     while (k > 0 && static_cast<int>(letters.size()) <= Hyphenation::MaxWordSide) {
-        int lead = k - 1;
-        while (lead > 0 && UnicodeUtil::isContinuation(static_cast<unsigned char>(text[static_cast<std::size_t>(lead)]))) {
-            --lead;
-        }
-        std::string letter(text.substr(static_cast<std::size_t>(lead), static_cast<std::size_t>(k - lead)));
-        if (!UnicodeUtil::isWordLetter(letter)) {
+        const int lead = letterBefore(text, k, letter);
+        if (lead < 0) {
             break;
         }
-        letters.push_back(std::move(letter));
+        letters.push_back(letter);
         offsets.push_back(lead);
         k = lead;
     }
@@ -1000,13 +1007,13 @@ void PageService::breakWord(std::string_view text, int& position, int cSlot)
     std::reverse(offsets.begin(), offsets.end());
     const int fits = static_cast<int>(letters.size());
     for (int at = cStart; at < n && static_cast<int>(letters.size()) - fits <= Hyphenation::MaxWordSide;) {
-        std::string letter(getStringFromData(text, at));
+        letter.assign(getStringFromData(text, at));
         if (!UnicodeUtil::isWordLetter(letter)) {
             break;
         }
         offsets.push_back(at);
         at += static_cast<int>(letter.size());
-        letters.push_back(std::move(letter));
+        letters.push_back(letter);
     }
     if (fits == 0 || fits > Hyphenation::MaxWordSide ||
         static_cast<int>(letters.size()) - fits > Hyphenation::MaxWordSide) {
@@ -1204,16 +1211,13 @@ void PageService::keepWindow()
     std::vector<std::string> before;
     before.swap(tailLetters);
     int end = static_cast<int>(currentText.size());
+    std::string letter;
     while (end > 0 && tailLetters.size() < MaxTailLetters) {
-        int lead = end - 1;
-        while (lead > 0 && UnicodeUtil::isContinuation(static_cast<unsigned char>(currentText[static_cast<std::size_t>(lead)]))) {
-            --lead;
-        }
-        std::string letter(currentText.substr(static_cast<std::size_t>(lead), static_cast<std::size_t>(end - lead)));
-        if (!UnicodeUtil::isWordLetter(letter)) {
+        const int lead = letterBefore(currentText, end, letter);
+        if (lead < 0) {
             break;
         }
-        tailLetters.insert(tailLetters.begin(), std::move(letter));
+        tailLetters.insert(tailLetters.begin(), letter);
         end = lead;
     }
     if (end == 0 && tailValid) {

@@ -277,6 +277,8 @@ private:
     // cSlot is the window slot of the letter that goes down first (5 for the
     // overflowing character itself); the characters after it go down too.
     void breakWord(std::string_view text, int& position, int cSlot = 5);
+    // The character that ends text[0, end) into letter: its start, or -1 when it is no letter.
+    static int letterBefore(std::string_view text, int end, std::string& letter);
     // For a text that follows the text a row break kept the last character
     // of, with no element between: the engine sees one run, so this text's
     // first characters settle the break. Answers the bytes of this text that

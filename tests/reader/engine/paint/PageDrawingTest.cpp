@@ -49,6 +49,17 @@ constexpr int TopBorderStyleKey = 8;
 
 class PageDrawingTest : public PaintFixture {
 protected:
+    // A line of the word "a" whose area stands at x 100 to 109 on baseline 25.
+    ElementArea* wordArea(TextLine*& line)
+    {
+        line = PageFixture::addLine(page, 0, 0, 2, "a");
+        ElementArea* area = line->areas.front();
+        area->xStart = 100;
+        area->xEnd = 109;
+        area->baseline = 25;
+        return area;
+    }
+
     static QImage draw(const std::function<void(PaintService*)>& steps)
     {
         return PaintCanvas::paint(QSize(480, 430), steps);
@@ -194,11 +205,8 @@ TEST_F(PageDrawingTest, TheNightThemeTakesItsOwnColoursWhereTheBooksFadeIntoItsP
     theme.backgroundColor = "#524540";
     theme.textColor = "#d5c2ba";
     theme.linkColor = "#8fc3f5";
-    TextLine* line = PageFixture::addLine(page, 0, 0, 2, "a");
-    ElementArea* area = line->areas.front();
-    area->xStart = 100;
-    area->xEnd = 109;
-    area->baseline = 25;
+    TextLine* line = nullptr;
+    ElementArea* area = wordArea(line);
     auto* word = static_cast<TextWordElement*>(area->element);
     TextHyperlink anchor(15, 1, 2);
     struct Case {
@@ -249,10 +257,8 @@ TEST_F(PageDrawingTest, TheNightThemeTakesItsOwnColoursWhereTheBooksFadeIntoItsP
 
 TEST_F(PageDrawingTest, OnTheLightPagesABooksColourThatFadesIntoWhatItIsDrawnOnGivesWay)
 {
-    TextLine* line = PageFixture::addLine(page, 0, 0, 2, "a");
-    ElementArea* area = line->areas.front();
-    area->xStart = 100;
-    area->xEnd = 109;
+    TextLine* line = nullptr;
+    ElementArea* area = wordArea(line);
     auto* word = static_cast<TextWordElement*>(area->element);
     TextHyperlink anchor(15, 1, 2);
     // The cream, white and green pages, each with its text and link colour.
