@@ -55,7 +55,8 @@ QColor ReadableColours::text(const QColor* book, bool link, const QColor& backgr
         // A light page keeps the book's colours, unless one fades into what
         // it is drawn on (a link colour on a coloured bar, a pale heading).
         const QColor wanted = book != nullptr ? *book : link ? linkColour : plain;
-        if (contrast(wanted, background) >= TextContrast) {
+        // A theme that names no page colour leaves nothing to measure against.
+        if (!background.isValid() || contrast(wanted, background) >= TextContrast) {
             return wanted;
         }
         if (link && contrast(linkColour, background) >= TextContrast) {
