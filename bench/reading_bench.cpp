@@ -17,10 +17,12 @@
 //   reading_bench --text BOOK...
 //   reading_bench --pages 1,5,9 [--theme 1..5] [--double] [--size N] [--out DIR] BOOK
 //
-// The --text form reads every single page of each book as text instead:
-// lines ending inside a word without a hyphen, lines starting with a mark of
-// the head list, pages whose last line ends early (bars 0), and the least
-// contrast of a word with its background in each theme (bar 3:1).
+// The --text form reads every page of each book as text instead, single pages
+// of 1000 x 800 and spreads of 2000 x 800: lines ending inside a word without
+// a hyphen, lines ending in a hyphen where the word's dictionary allows none,
+// lines starting with a mark of the head list, pages whose last line ends
+// early, lines whose words touch (bars 0), and the least contrast of a word
+// with its background in each theme (bar 3:1).
 // The second form writes the chosen pages as PNG files. Each book (and each
 // repeat) runs in a process of its own, so its peak memory is its own.
 #include "app/foundation/config/AppPaths.h"
@@ -835,63 +837,81 @@ int pictures(int argc, char** argv, const std::string& given, const std::vector<
     return failed == 0 ? 0 : 1;
 }
 
-// The text as a reader sees it, over every single page of each book: lines
-// that end inside a word without a hyphen, lines that go on a paragraph with
-// a mark of the head list, pages whose last line ends early, and the least
-// contrast of a word with what it is drawn on, per theme.
-int textFigures(int argc, char** argv, const std::vector<std::string>& books)
+// The text as a reader sees it, over every page of each book: lines that end
+// inside a word without a hyphen, lines that end in a hyphen where the word's
+// dictionary allows none, lines that go on a paragraph with a mark of the head
+// list, pages whose last line ends early, lines whose words touch (single
+// pages and spreads), and the least contrast of a word with what it is drawn
+// on, per theme.
+struct TextTally {
+    int pages = 0, splitWords = 0, badHyphens = 0, headStarts = 0, endsEarly = 0, touching = 0;
+    // The first offender of each kind, to show where a figure comes from.
+    std::string firstHead, firstEarly, firstHyphen, firstTouching, firstSplit;
+    std::map<QString, double> least;
+    std::map<QString, std::string> leastWhere;  // the word, its colour and what it is drawn on
+
+    void add(const PageContract::Side& kept)
+    {
+        ++pages;
+        const std::string where = "page " + std::to_string(pages) + ": ";
+        if (kept.splitWords > 0 && splitWords == 0) firstSplit = where + kept.firstSplit;
+        splitWords += kept.splitWords;
+        if (kept.headStarts > 0 && headStarts == 0) firstHead = where + kept.firstHeadLine;
+        headStarts += kept.headStarts;
+        if (kept.cutShort && endsEarly == 0) firstEarly = where + kept.lastLine;
+        endsEarly += kept.cutShort ? 1 : 0;
+        if (kept.badHyphens > 0 && badHyphens == 0) firstHyphen = where + kept.firstBadHyphen;
+        badHyphens += kept.badHyphens;
+        if (kept.touching > 0 && touching == 0) firstTouching = where + kept.firstTouching;
+        touching += kept.touching;
+    }
+};
+
+// Every page (or spread) of the book in the mode, checked side by side.
+TextTally readBook(OpenedBook& opened, bool spread, bool contrast)
 {
-    Application application(argc, argv);
-    bool allPass = true;
-    for (const std::string& given : books) {
-        TempDir folder;
-        const std::string path = utf8Book(given, folder);
-        QTemporaryDir cache;
-        OpenedBook opened(path, cache.path(), PageIndexService::SinglePage, TextSize, QStringLiteral("4"));
-        opened.openToFirstPaint(0, true);
-        opened.waitForParse();
-        if (opened.result != ParseResult::Success) {
-            allPass = false;
-            continue;
+    TextTally tally;
+    AbstractReadService& facade = *opened.facade;
+    TextPageService layout(&facade, false);
+    PageContract contract(facade, opened.settings.getCurrentReadAreaConfig(), layout);
+    PagePaintService painter(opened.bookOf, &facade, false);
+    const auto* themes = ThemeService::getPageStyleMap();
+    PageStyle* shownTheme = opened.window.style;
+    PageContract::LineEdge before;
+    PageIndexHandle h(0, 0);
+    bool more = true;
+    while (more) {
+        opened.showPage(h);
+        QMutexLocker locker(opened.reader->getMutex());
+        std::vector<std::pair<TextPage*, PageIndexHandle>> sides{{facade.getPage()->leftPage.get(), h}};
+        more = facade.getParseFinishData()->getNextPage(&h);
+        if (spread && more) {
+            sides.emplace_back(facade.getPage()->rightPage.get(), h);
+            more = facade.getParseFinishData()->getNextPage(&h);
         }
-        AbstractReadService& facade = *opened.facade;
-        TextPageService layout(&facade, false);
-        PageContract contract(facade, opened.settings.getCurrentReadAreaConfig(), layout);
-        PagePaintService painter(opened.bookOf, &facade, false);
-        const auto* themes = ThemeService::getPageStyleMap();
-        PageStyle* shownTheme = opened.window.style;
-        std::map<QString, double> least;
-        int pages = 0, splitWords = 0, headStarts = 0, endsEarly = 0;
-        // The first offender of each kind, to show where a figure comes from.
-        std::string firstHead, firstEarly;
-        PageContract::LineEdge before;
-        PageIndexHandle h(0, 0);
-        do {
-            opened.showPage(h);
-            QMutexLocker locker(opened.reader->getMutex());
-            TextPage* side = facade.getPage()->leftPage.get();
-            const PageContract::Side kept = contract.check(side, h, before);
+        for (const auto& [side, page] : sides) {
+            const PageContract::Side kept = contract.check(side, page, before);
             before = kept.last;
-            ++pages;
-            splitWords += kept.splitWords;
-            if (kept.headStarts > 0 && headStarts == 0) {
-                firstHead = "page " + std::to_string(pages) + ": " + kept.firstHeadLine;
-            }
-            headStarts += kept.headStarts;
-            if (kept.cutShort && endsEarly == 0) {
-                firstEarly = "page " + std::to_string(pages) + ": " + kept.lastLine;
-            }
-            endsEarly += kept.cutShort ? 1 : 0;
+            tally.add(kept);
+            if (!contrast) continue;
             for (auto theme = themes->begin(); theme != themes->end(); ++theme) {
                 opened.window.style = theme.value();
-                double& lowest = least.emplace(theme.key(), 21.0).first->second;
+                double& lowest = tally.least.emplace(theme.key(), 21.0).first->second;
                 auto seen = [&](ElementArea* a, const QColor* block) {
                     if (a->element == nullptr || a->element->elementType() != TextElement::Word ||
                         static_cast<TextWordElement*>(a->element)->text == " ") {
                         return;
                     }
                     const QColor background = painter.backgroundOf(a, block);
-                    lowest = std::min(lowest, ReadableColours::contrast(painter.wordColour(a, background), background));
+                    const QColor colour = painter.wordColour(a, background);
+                    const double ratio = ReadableColours::contrast(colour, background);
+                    if (ratio < lowest) {
+                        lowest = ratio;
+                        tally.leastWhere[theme.key()] = "page " + std::to_string(tally.pages) + ": \"" +
+                                                         static_cast<TextWordElement*>(a->element)->text + "\" " +
+                                                         colour.name().toStdString() + " on " +
+                                                         background.name().toStdString();
+                    }
                 };
                 for (TextLine* line : side->lines) {
                     const QColor* block = line->style == nullptr ? nullptr : line->style->getBackgroundColor();
@@ -905,21 +925,58 @@ int textFigures(int argc, char** argv, const std::vector<std::string>& books)
                 }
             }
             opened.window.style = shownTheme;
-        } while (facade.getParseFinishData()->getNextPage(&h));
-        const bool pass = splitWords == 0 && headStarts == 0 && endsEarly == 0;
-        std::printf("%s: %d pages\n", given.c_str(), pages);
-        std::printf("  lines ending inside a word without a hyphen: %d (bar 0) %s\n", splitWords, verdict(splitWords == 0));
-        std::printf("  lines starting with a head-list mark:        %d (bar 0) %s\n", headStarts, verdict(headStarts == 0));
-        if (headStarts > 0) std::printf("    first on %s\n", firstHead.c_str());
-        std::printf("  pages whose last line ends early:            %d (bar 0) %s\n", endsEarly, verdict(endsEarly == 0));
-        if (endsEarly > 0) std::printf("    first on %s\n", firstEarly.c_str());
-        bool readable = true;
-        for (const auto& [theme, lowest] : least) {
-            std::printf("  least text contrast, theme %s:               %.2f:1 (bar 3:1) %s\n", qPrintable(theme), lowest,
-                        verdict(lowest >= ReadableColours::TextContrast));
-            readable = readable && lowest >= ReadableColours::TextContrast;
         }
-        allPass = allPass && pass && readable;
+    }
+    return tally;
+}
+
+int textFigures(int argc, char** argv, const std::vector<std::string>& books)
+{
+    Application application(argc, argv);
+    bool allPass = true;
+    for (const std::string& given : books) {
+        TempDir folder;
+        const std::string path = utf8Book(given, folder);
+        TextTally single, spread;
+        bool opened = true;
+        for (const bool twoPages : {false, true}) {
+            QTemporaryDir cache;
+            OpenedBook book(path, cache.path(), twoPages ? PageIndexService::DoublePage : PageIndexService::SinglePage,
+                            TextSize, QStringLiteral("4"));
+            book.openToFirstPaint(0, true);
+            book.waitForParse();
+            if (book.result != ParseResult::Success) {
+                opened = false;
+                break;
+            }
+            (twoPages ? spread : single) = readBook(book, twoPages, !twoPages);
+        }
+        if (!opened) {
+            allPass = false;
+            continue;
+        }
+        auto figure = [&](const char* label, int value, const std::string& first) {
+            std::printf("  %-62s %5d (bar 0) %s\n", label, value, verdict(value == 0));
+            if (value > 0) std::printf("    first on %s\n", first.c_str());
+            allPass = allPass && value == 0;
+        };
+        std::printf("%s: %d pages\n", given.c_str(), single.pages);
+        figure("lines ending inside a word without a hyphen, single:", single.splitWords, single.firstSplit);
+        figure("lines ending inside a word without a hyphen, spreads:", spread.splitWords, spread.firstSplit);
+        figure("lines ending in a hyphen at a non-dictionary point, single:", single.badHyphens, single.firstHyphen);
+        figure("lines ending in a hyphen at a non-dictionary point, spreads:", spread.badHyphens, spread.firstHyphen);
+        figure("lines starting with a head-list mark, single:", single.headStarts, single.firstHead);
+        figure("lines starting with a head-list mark, spreads:", spread.headStarts, spread.firstHead);
+        figure("pages whose last line ends early, single:", single.endsEarly, single.firstEarly);
+        figure("pages whose last line ends early, spreads:", spread.endsEarly, spread.firstEarly);
+        figure("lines whose words touch, 1000 x 800 single:", single.touching, single.firstTouching);
+        figure("lines whose words touch, 2000 x 800 spreads:", spread.touching, spread.firstTouching);
+        for (const auto& [theme, lowest] : single.least) {
+            std::printf("  least text contrast, theme %s: %50.2f:1 (bar 3:1) %s\n", qPrintable(theme), lowest,
+                        verdict(lowest >= ReadableColours::TextContrast));
+            if (lowest < ReadableColours::TextContrast) std::printf("    %s\n", single.leastWhere[theme].c_str());
+            allPass = allPass && lowest >= ReadableColours::TextContrast;
+        }
     }
     return allPass ? 0 : 1;
 }

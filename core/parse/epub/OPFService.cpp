@@ -226,6 +226,9 @@ void OPFService::startElementHandler(const char* tag, const char** attributes)
             readState = ReadGuide;
         } else if (testOPFTag("tour", name)) {
             readState = ReadTour;
+        } else if (testDCTag("language", name) && model->getLanguage().empty()) {
+            readingLanguage = true;
+            languageText.clear();
         }
         return;
     }
@@ -235,8 +238,20 @@ void OPFService::startElementHandler(const char* tag, const char** attributes)
     }
 }
 
+void OPFService::characterDataHandler(const char* text, std::size_t length)
+{
+    if (readingLanguage && languageText.size() < 64) {
+        languageText.append(text, length);
+    }
+}
+
 void OPFService::endElementHandler(const char* tag)
 {
+    if (readingLanguage) {
+        readingLanguage = false;
+        UnicodeUtil::utf8Trim(languageText);
+        model->setLanguage(languageText);
+    }
     if (readState != ReadNothing && testOPFTag(sections[readState].name, UnicodeUtil::toLower(tag))) {
         readState = ReadNothing;
     }
@@ -276,6 +291,7 @@ void OPFService::adopt(const PackageSummary& summary)
     }
     ncxHref = summary.ncxHref;
     readProblem = summary.readProblem;
+    model->setLanguage(summary.language);
 }
 
 std::string OPFService::resolve(const std::string& folder, const std::string& reference) const

@@ -79,6 +79,7 @@ public:
 
     void startElementHandler(const char* tag, const char** attributes) override;
     void endElementHandler(const char* tag) override;
+    void characterDataHandler(const char* text, std::size_t length) override;
 
 private:
     enum ReadState {
@@ -127,6 +128,9 @@ private:
     // The model's content-file list, filled in place.
     std::vector<std::string>* htmlFileNames;
     ReadState readState = ReadNothing;
+    // Inside the package's first dc:language, whose text is collected here.
+    bool readingLanguage = false;
+    std::string languageText;
     // manifest id -> entry path; the first item of an id wins
     std::unordered_map<std::string, std::string> idMap;
     // entry path -> media type as written; the first item of a path wins

@@ -66,7 +66,7 @@ TEST_F(ShelfTransfersTest, UploadShowsWaitingThenProgressThenDone) {
     EXPECT_TRUE(server->objectBytes((md5(QByteArray(5 * 1024, 'u')) + ".epub").toStdString()).has_value());
 }
 
-TEST_F(ShelfTransfersTest, FailedUploadKeepsItsTextAndOffersTheButtonAgain) {
+TEST_F(ShelfTransfersTest, FailedUploadShowsItsTextAloneAndIsRedrawnAsNotUploaded) {
     useCloudStandIn("WrongSecretKey000000000000000000000000000");
     FileEntity* item = localBook("refused");
     shelf->showUserFileShelf(2);
@@ -75,15 +75,18 @@ TEST_F(ShelfTransfersTest, FailedUploadKeepsItsTextAndOffersTheButtonAgain) {
     ShelfTile* shown = tile(item->bookId);
     EXPECT_EQ(shown->statusLabel()->text(), QStringLiteral("上传失败"));
     EXPECT_FALSE(shown->statusLabel()->isHidden());
-    EXPECT_FALSE(shown->upLoadButton()->isHidden());
-    // The text stands over the button, not on it.
-    EXPECT_LE(shown->statusLabel()->geometry().bottom(), shown->upLoadButton()->geometry().top());
+    // The text takes the button's place; no button is drawn under or beside it.
+    EXPECT_TRUE(shown->upLoadButton()->isHidden());
+    EXPECT_EQ(shown->statusLabel()->geometry(), shown->upLoadButton()->geometry());
     EXPECT_TRUE(shown->progressBar()->isHidden());
     ASSERT_EQ(messages().size(), 1);
     EXPECT_FALSE(messages().first().isEmpty());
-    // A redraw keeps the retry.
+    // A redraw shows the item as not uploaded, with no upload button.
     shelf->showUserFileShelf(2);
-    EXPECT_FALSE(tile(item->bookId)->upLoadButton()->isHidden());
+    EXPECT_EQ(item->transferStatus, 1);
+    EXPECT_EQ(tile(item->bookId)->statusLabel()->text(), QStringLiteral("未上传"));
+    EXPECT_FALSE(tile(item->bookId)->statusLabel()->isHidden());
+    EXPECT_TRUE(tile(item->bookId)->upLoadButton()->isHidden());
 }
 
 // A saved map whose upload fails: the message says the map is saved, and

@@ -69,6 +69,7 @@ protected:
         store = std::make_unique<StressServiceImpl>(&book, &facade.user, &facade);
         theme.id = "4";
         theme.textColor = "#101010";
+        theme.backgroundColor = "#ffffff";
         theme.linkColor = "#0000ee";
         theme.markedTextColor = "#ee0000";
         window.pageStyle = &theme;
