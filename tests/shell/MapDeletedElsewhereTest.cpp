@@ -48,8 +48,10 @@ TEST_F(MapDeletedElsewhereTest, ItsSaveKeepsTheFileAndAddsTheMapAgain) {
     syncTheDelete();
     presenter.shown.clear();
 
-    // Under ASan, a save through the entity the sync freed stops the test here.
     window->startSave();
+    services->appService()->getQThreadPool()->waitForDone();
+    // Under ASan, the save's report through the entity the sync freed stops the test here.
+    QCoreApplication::processEvents();
     ASSERT_TRUE(waitFor([&] {
         const FileEntity* map = window->getFileEntity();
         return map->bookId >= 0 && map->bookId != kMap && (map->transferStatus == 0 || map->transferStatus == 4);
