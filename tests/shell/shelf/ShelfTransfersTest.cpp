@@ -37,6 +37,17 @@ protected:
         for (const auto& request : server->requestLog()) paths.push_back(request.path);
         return paths;
     }
+    // Book 41 in category 2, in cloud storage and not on this machine, with
+    // its row; returns the stored object's name.
+    QString remoteBook() {
+        const QByteArray bytes = epub("Remote");
+        const QString name = md5(bytes) + ".epub";
+        storeHeldObject(name, bytes);
+        FileEntity* item = cached(41, "Remote", 5, 2, 0, 1);
+        item->bookPath = "reader/bp//" + name;
+        FileEntityService::saveBook(item);
+        return name;
+    }
     // The item is deleted on another device while its transfer, started by
     // `start`, waits for the server's answer at `waitingPath`: the book sync
     // takes it off the shelf, yet the transfer keeps it. The server then goes,
@@ -158,12 +169,8 @@ TEST_F(ShelfTransfersTest, MindMapIsUploadedWithoutTheExistenceCheck) {
 }
 
 TEST_F(ShelfTransfersTest, DownloadShowsWaitingThenProgressThenRedraws) {
-    const QByteArray bytes = epub("Remote");
-    const QString name = md5(bytes) + ".epub";
-    storeHeldObject(name, bytes);
-    FileEntity* item = cached(41, "Remote", 5, 2, 0, 1);
-    item->bookPath = "reader/bp//" + name;
-    FileEntityService::saveBook(item);
+    const QString name = remoteBook();
+    FileEntity* item = FileUIService::FileEBookMap->value(41);
     shelf->showUserFileShelf(2);
     ShelfTile* shown = tile(41);
     ASSERT_FALSE(shown->downLoadButton()->isHidden());
@@ -235,12 +242,8 @@ TEST_F(ShelfTransfersTest, ProgressTable) {
 }
 
 TEST_F(ShelfTransfersTest, ADownloadKeepsItsBookThroughTheSyncThatDeletesIt) {
-    const QByteArray bytes = epub("Remote");
-    const QString name = md5(bytes) + ".epub";
-    storeHeldObject(name, bytes);
-    FileEntity* item = cached(41, "Remote", 5, 2, 0, 1);
-    item->bookPath = "reader/bp//" + name;
-    FileEntityService::saveBook(item);
+    const QString name = remoteBook();
+    FileEntity* item = FileUIService::FileEBookMap->value(41);
     deletedElsewhereDuring(item, "/" + name.toStdString(), [&] { shelf->downLoad(item); });
 }
 
