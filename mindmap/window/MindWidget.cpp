@@ -381,7 +381,7 @@ void MindWidget::registerSave(bool closing) {
             // Told from the main window's loop, where no window of the map waits.
             MainWindowHandler* main = hub;
             QTimer::singleShot(0, main, [main] {
-                main->showMessage(QStringLiteral("这个思维导图已在其他设备上删除，保存后重新加入书架"));
+                main->showMessage(QStringLiteral("这个思维导图已从书架上删除，保存后重新加入书架"));
             });
         }
         return;

@@ -62,8 +62,8 @@ public:
     // window owns a NewFile entity until the shelf holds the map, and holds
     // the shelf's entity of a stored map (OpenedWindowRegistry::holdItem).
     // When the map leaves the shelf while the window is open (deleted on
-    // another device), the next save keeps the file and adds the map to the
-    // shelf again as a new one.
+    // another device, or here), the next save keeps the file, says so and
+    // adds the map to the shelf again as a new one.
     bool openMind(FileOperationStatus status, const QString& mapFile, FileEntity* entity);
 
     // The result of adding a new map to the shelf: the shelf's entity of the

@@ -67,7 +67,7 @@ TEST_F(MapDeletedElsewhereTest, ItsSaveKeepsTheFileAndAddsTheMapAgain) {
     EXPECT_EQ(shelfService()->openedReader(kMap), nullptr);
     QStringList told;
     for (const auto& shown : presenter.shown) told << shown.text;
-    EXPECT_TRUE(told.join('|').contains(QStringLiteral("这个思维导图已在其他设备上删除，保存后重新加入书架")))
+    EXPECT_TRUE(told.join('|').contains(QStringLiteral("这个思维导图已从书架上删除，保存后重新加入书架")))
         << told.join('|').toStdString();
 
     EXPECT_TRUE(dialog->close());

@@ -477,7 +477,7 @@ TEST_F(MindWindow, AMapTheShelfGaveUpIsAddedAgainByItsSave) {
     EXPECT_FALSE(hub.held.contains(stored.get()));
     QCoreApplication::processEvents();
     EXPECT_EQ(hub.callsOf("showMessage").value(0).arguments.value(0).toString(),
-              "这个思维导图已在其他设备上删除，保存后重新加入书架");
+              "这个思维导图已从书架上删除，保存后重新加入书架");
 
     FileEntity* shelfEntry = reportAdd(77);
     ASSERT_TRUE(dialog);
