@@ -28,6 +28,8 @@ QQueue<BookTask*>* FileUIService::BookDownloadTaskQueue = new QQueue<BookTask*>(
 QMap<int, BookTask*>* FileUIService::UpLoadTaskMap = new QMap<int, BookTask*>();
 QMap<int, BookTask*>* FileUIService::DownLoadTaskMap = new QMap<int, BookTask*>();
 QList<QList<FileEntity*>*> FileUIService::itemLists;
+QHash<FileEntity*, int> FileUIService::holds;
+QSet<FileEntity*> FileUIService::givenUp;
 
 namespace {
 template <typename Map, typename Value>
@@ -51,6 +53,32 @@ void FileUIService::registerItemList(QList<FileEntity*>* list) {
 }
 
 void FileUIService::unregisterItemList(QList<FileEntity*>* list) { itemLists.removeAll(list); }
+
+void FileUIService::hold(FileEntity* entity) {
+    if (!UiThread::check("FileUIService::hold")) return;
+    ++holds[entity];
+}
+
+void FileUIService::release(FileEntity* entity) {
+    if (!UiThread::check("FileUIService::release")) return;
+    const auto it = holds.find(entity);
+    if (it == holds.end()) return;
+    if (--it.value() > 0) return;
+    holds.erase(it);
+    if (givenUp.remove(entity)) delete entity;
+}
+
+void FileUIService::retire(FileEntity* entity) {
+    if (!UiThread::check("FileUIService::retire") || isCached(entity)) return;
+    if (holds.contains(entity))
+        givenUp.insert(entity);
+    else
+        delete entity;
+}
+
+bool FileUIService::isCached(const FileEntity* entity) {
+    return FileEBookMap->value(entity->bookId) == entity || GuestBookMap->value(entity->bookId) == entity;
+}
 
 void FileUIService::forget(FileEntity* entity) {
     removeValue(FileEBookMap, entity->bookId, entity);
@@ -80,13 +108,14 @@ void FileUIService::clearUserBooks() {
             if (entity->bookId == PlaceholderBookId) owned.insert(entity);
         delete group;
     }
-    qDeleteAll(owned);
     FileEBookCategoryGroupMap->clear();
     FileEBookList->clear();
     FileEBookMap->clear();
     FileMD5Map->clear();
     SeachResultBookList->clear();
     for (QList<FileEntity*>* list : qAsConst(itemLists)) list->clear();
+    // Out of every container: an item a transfer still holds goes when it ends.
+    for (FileEntity* entity : qAsConst(owned)) retire(entity);
 }
 
 void FileUIService::addToCache(FileEntity* entity, bool atFront) {
@@ -123,12 +152,13 @@ void FileUIService::clearByCategoryId(int categoryId) {
     if (!UiThread::check("FileUIService::clearByCategoryId")) return;
     QList<FileEntity*>* group = FileEBookCategoryGroupMap->value(categoryId);
     if (group == nullptr) return;
-    for (FileEntity* entity : qAsConst(*group)) {
-        // Freed here, so no other container may keep it.
-        if (entity->bookId != PlaceholderBookId) forget(entity);
-        delete entity;
-    }
+    const QList<FileEntity*> items = *group;
     group->clear();
+    for (FileEntity* entity : items) {
+        // Retired here, so no other container may keep it.
+        if (entity->bookId != PlaceholderBookId) forget(entity);
+        retire(entity);
+    }
 }
 
 bool FileUIService::deleteFile(const FileEntity* entity) {

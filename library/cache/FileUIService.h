@@ -2,9 +2,11 @@
 
 #include "library/cache/FileType.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QQueue>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -56,12 +58,26 @@ public:
     static void registerItemList(QList<FileEntity*>* list);
     static void unregisterItemList(QList<FileEntity*>* list);
 
+    // What keeps an item across the event loop outside the caches (an open
+    // map window, an upload, a download, a rename or a delete under way)
+    // holds it: the caches may give the item up meanwhile (deleted on another
+    // device, by a delete here, at a sign-out), but it is freed only once its
+    // last holder has released it. Every hold has its release.
+    static void hold(FileEntity* entity);
+    static void release(FileEntity* entity);
+    // Frees an item that is out of the caches, or leaves it to its last
+    // holder's release. An item still in the caches is not freed.
+    static void retire(FileEntity* entity);
+    // True while the item is the signed-in user's item of its id or the
+    // guest's: on the shelf.
+    static bool isCached(const FileEntity* entity);
+
     // clearUserBooks, and frees the guest placeholder and empties the guest
     // containers; the guest items are left to their owner.
     static void clear();
-    // Frees every item, placeholder and group list of the signed-in user and
-    // empties the list, the maps, the groups, the search result and the
-    // registered lists.
+    // Retires every item and placeholder and frees every group list of the
+    // signed-in user, and empties the list, the maps, the groups, the search
+    // result and the registered lists.
     static void clearUserBooks();
     // Puts a new item into the list, the id map, the MD5 map (cutting its
     // md5FileName to the bare MD5) and its category's group, creating the
@@ -71,8 +87,8 @@ public:
     static void addToCache(FileEntity* entity, bool atFront);
     // Takes the item out of every container and registered list; it is not freed.
     static void clearFileFromCache(FileEntity* entity);
-    // Frees every item of the category's group (taking it out of every other
-    // container and registered list) and empties the group (which stays).
+    // Retires every item of the category's group (taking it out of every
+    // other container and registered list) and empties the group (which stays).
     static void clearByCategoryId(int categoryId);
     // Removes the item's book file, found only through libraryFilePath, unless
     // a row other than the item's own (userId, bookId) names the same file:
@@ -119,4 +135,7 @@ private:
     static void forget(FileEntity* entity);
 
     static QList<QList<FileEntity*>*> itemLists;
+    // The holds of each held item, and the held items the caches gave up.
+    static QHash<FileEntity*, int> holds;
+    static QSet<FileEntity*> givenUp;
 };

@@ -28,8 +28,9 @@ public:
     // take the received fields; deleted ones leave every container and wait
     // for freeRetired.
     void applyToCaches();
-    // UI thread. Frees the books that applyToCaches took out; call it after
-    // the receivers of the finish signal have dropped them (tiles, recent list).
+    // UI thread. Frees the books that applyToCaches took out, each once the
+    // last holder (a map window, a transfer) has let it go; call it after the
+    // receivers of the finish signal have dropped them (tiles).
     void freeRetired();
 
     // What a known book takes of a received record of it.
