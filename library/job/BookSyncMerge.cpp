@@ -47,14 +47,12 @@ FileEntity* copyOf(const FileEntity* from) {
 
 }  // namespace
 
-BookSyncMerge::BookSyncMerge(const QJsonArray& data, const QString& userId) : userId(userId) {
-    for (const QJsonValue& element : data) {
-        FileEntity* record = readRecord(element.toObject(), userId);
-        newestTime = qMax(newestTime, record->times);
-        // The caches, on the UI thread, take the new ones over.
-        if (QCoreApplication::instance()) record->moveToThread(QCoreApplication::instance()->thread());
-        records.append(record);
-    }
+void BookSyncMerge::add(const QJsonObject& element) {
+    FileEntity* record = readRecord(element, userId);
+    newestTime = qMax(newestTime, record->times);
+    // The caches, on the UI thread, take the new ones over.
+    if (QCoreApplication::instance()) record->moveToThread(QCoreApplication::instance()->thread());
+    records.append(record);
 }
 
 BookSyncMerge::~BookSyncMerge() {
@@ -125,15 +123,14 @@ void BookSyncMerge::applyToCaches() {
             retired.append(known);
             continue;
         }
-        if (!record->md5FileName.isEmpty() && !FileUIService::FileMD5Map->contains(record->md5FileName))
-            FileUIService::FileMD5Map->insert(record->md5FileName, known != nullptr ? known : record);
         if (known == nullptr) {
-            FileUIService::addToCache(record, true);
-            // First in its category, last in the list of all items.
-            FileUIService::FileEBookList->move(0, FileUIService::FileEBookList->size() - 1);
+            // First in its category, last in the list of all items; its MD5 names it now.
+            FileUIService::addToCache(record, false, true);
             record = nullptr;
             continue;
         }
+        if (!record->md5FileName.isEmpty() && !FileUIService::FileMD5Map->contains(record->md5FileName))
+            FileUIService::FileMD5Map->insert(record->md5FileName, known);
         const int formerCategory = known->categoryId;
         mergeInto(known, record);
         if (formerCategory != known->categoryId) {

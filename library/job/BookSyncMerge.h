@@ -1,21 +1,24 @@
 #pragma once
 
-#include <QJsonArray>
 #include <QList>
 #include <QString>
 
 class FileEntity;
+class QJsonObject;
 
 // The book records of one sync reply and their merge: into the `book` table
 // (any thread, one transaction) and into the shelf caches (UI thread). Both
 // follow the same rules, so table and caches end alike.
 class BookSyncMerge {
 public:
-    // Reads every element of the reply's "data", in order, for the user.
-    BookSyncMerge(const QJsonArray& data, const QString& userId);
+    explicit BookSyncMerge(const QString& userId) : userId(userId) {}
     ~BookSyncMerge();
     BookSyncMerge(const BookSyncMerge&) = delete;
     BookSyncMerge& operator=(const BookSyncMerge&) = delete;
+
+    // Reads the next element of the reply's "data", in reply order. Any thread
+    // (the reply's), before the merge.
+    void add(const QJsonObject& record);
 
     int size() const { return records.size(); }
     // The largest "updateDate" received; 0 when none.

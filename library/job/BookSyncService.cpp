@@ -15,7 +15,10 @@
 #include <memory>
 
 BookSyncService::BookSyncService(UserConfigService* settings)
-    : settings(settings), token(UserService::USER->userToken), userId(UserService::USER->userId) {
+    : settings(settings),
+      token(UserService::USER->userToken),
+      userId(UserService::USER->userId),
+      merge(std::make_shared<BookSyncMerge>(userId)) {
     setAutoDelete(false);
 }
 
@@ -24,10 +27,16 @@ QString BookSyncService::parseErrorMessage() {
 }
 
 void BookSyncService::run() {
-    FileEntityService().syncBookFromServer(token, settings->getBookLastTimesByUserId(), 2, this);
+    FileEntityService().syncBookFromServer(token, settings->getBookLastTimesByUserId(), 2, this, this);
+}
+
+void BookSyncService::onListElement(const QJsonValue& element) {
+    merge->add(element.toObject());
 }
 
 void BookSyncService::onSuccess(QByteArray body) {
+    // The list's books came before, as the reply arrived; here "data" is what
+    // is left of it.
     const QJsonDocument document = QJsonDocument::fromJson(body);
     const QJsonValue data = document.object().value(QStringLiteral("data"));
     if (!data.isArray()) {
@@ -35,7 +44,6 @@ void BookSyncService::onSuccess(QByteArray body) {
         emit syncBookFail(parseErrorMessage());
         return;
     }
-    auto merge = std::make_shared<BookSyncMerge>(data.toArray(), userId);
     if (merge->size() == 0) {
         emit syncBookFinish();
         return;
@@ -47,6 +55,7 @@ void BookSyncService::onSuccess(QByteArray body) {
     }
     UserConfigService* store = settings;
     const QString owner = userId;
+    const std::shared_ptr<BookSyncMerge> merge = this->merge;
     UiHandOver::run([merge, store, owner] {
         // A user who signed out meanwhile keeps the table rows only.
         if (UserService::USER->userId != owner) return;
