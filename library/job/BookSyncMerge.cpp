@@ -8,6 +8,7 @@
 #include "library/db/BookDatabase.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QMap>
 
@@ -114,8 +115,13 @@ bool BookSyncMerge::writeTable() const {
     return committed;
 }
 
-void BookSyncMerge::applyToCaches() {
-    for (FileEntity*& record : records) {
+bool BookSyncMerge::applyToCaches(int budgetMs) {
+    QElapsedTimer slice;
+    slice.start();
+    for (; applied < records.size(); ++applied) {
+        // The clock is read now and then: a book takes a microsecond or two.
+        if (applied % 64 == 0 && slice.hasExpired(budgetMs)) return false;
+        FileEntity*& record = records[applied];
         FileEntity* known = FileUIService::FileEBookMap->value(record->bookId);
         if (record->isDel) {
             if (known == nullptr) continue;
@@ -142,4 +148,5 @@ void BookSyncMerge::applyToCaches() {
             group->prepend(known);
         }
     }
+    return true;
 }

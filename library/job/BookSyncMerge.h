@@ -29,8 +29,10 @@ public:
     bool writeTable() const;
     // UI thread. New books go to the caches, which then own them; known ones
     // take the received fields; deleted ones leave every container and wait
-    // for freeRetired.
-    void applyToCaches();
+    // for freeRetired. Stops once about budgetMs have passed, so that a large
+    // reply goes in over several turns of the event loop: false until every
+    // record is in.
+    bool applyToCaches(int budgetMs);
     // UI thread. Frees the books that applyToCaches took out; call it after
     // the receivers of the finish signal have dropped them (tiles, recent list).
     void freeRetired();
@@ -43,4 +45,6 @@ private:
     QList<FileEntity*> retired;
     QString userId;
     qint64 newestTime = 0;
+    // The records applyToCaches has merged so far.
+    int applied = 0;
 };

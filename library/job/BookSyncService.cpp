@@ -2,17 +2,38 @@
 
 #include "account/config/UserConfigService.h"
 #include "account/user/UserService.h"
-#include "account/util/UiHandOver.h"
 #include "app/foundation/record/User.h"
 #include "library/LibraryLog.h"
 #include "library/job/BookSyncMerge.h"
 #include "library/job/JobMessages.h"
 #include "library/request/FileEntityService.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 
 #include <memory>
+
+namespace {
+
+// How long the UI thread merges into the caches before it turns to its events.
+constexpr int SliceMs = 8;
+
+// The request layer frees the listener it is handed once the reply has been
+// reported; the job goes on merging into the caches afterwards, over several
+// turns of the UI thread's event loop, and frees itself after its last signal.
+class ReplyForwarder : public BusinessResultListener {
+public:
+    explicit ReplyForwarder(BookSyncService* job) : job(job) {}
+    void onSuccess(QByteArray body) override { job->onSuccess(body); }
+    void onFail(int code, QString message) override { job->onFail(code, message); }
+
+private:
+    BookSyncService* job;
+};
+
+}  // namespace
 
 BookSyncService::BookSyncService(UserConfigService* settings)
     : settings(settings),
@@ -27,7 +48,8 @@ QString BookSyncService::parseErrorMessage() {
 }
 
 void BookSyncService::run() {
-    FileEntityService().syncBookFromServer(token, settings->getBookLastTimesByUserId(), 2, this, this);
+    FileEntityService().syncBookFromServer(token, settings->getBookLastTimesByUserId(), 2, new ReplyForwarder(this),
+                                           this);
 }
 
 void BookSyncService::onListElement(const QJsonValue& element) {
@@ -41,32 +63,42 @@ void BookSyncService::onSuccess(QByteArray body) {
     const QJsonValue data = document.object().value(QStringLiteral("data"));
     if (!data.isArray()) {
         qCDebug(libraryLog) << "!jsonValue.isArray()";
-        emit syncBookFail(parseErrorMessage());
-        return;
+        return fail(parseErrorMessage());
     }
     if (merge->size() == 0) {
         emit syncBookFinish();
+        deleteLater();
         return;
     }
     qCDebug(libraryLog) << "BookSyncService: merging" << merge->size() << "books";
-    if (!merge->writeTable()) {
-        emit syncBookFail(JobMessages::localStoreFailed());
-        return;
-    }
-    UserConfigService* store = settings;
-    const QString owner = userId;
-    const std::shared_ptr<BookSyncMerge> merge = this->merge;
-    UiHandOver::run([merge, store, owner] {
-        // A user who signed out meanwhile keeps the table rows only.
-        if (UserService::USER->userId != owner) return;
-        merge->applyToCaches();
-        if (merge->newest() > 0) store->saveBookLastTimesByUserId(merge->newest());
-    });
-    emit syncBookFinish();
-    // Queued behind the signal's slots, which drop the deleted books first.
-    UiHandOver::run([merge] { merge->freeRetired(); });
+    if (!merge->writeTable()) return fail(JobMessages::localStoreFailed());
+    QMetaObject::invokeMethod(this, &BookSyncService::applySlice, Qt::QueuedConnection);
 }
 
 void BookSyncService::onFail(int, QString message) {
+    fail(message);
+}
+
+void BookSyncService::fail(const QString& message) {
     emit syncBookFail(message);
+    deleteLater();
+}
+
+void BookSyncService::applySlice() {
+    // A user who signed out meanwhile keeps the table rows only.
+    if (UserService::USER->userId == userId) {
+        if (!merge->applyToCaches(SliceMs)) {
+            // A timer, not a posted call: the loop turns to its timers and
+            // input before the next slice, not only to the posted events.
+            QTimer::singleShot(1, this, &BookSyncService::applySlice);
+            return;
+        }
+        if (merge->newest() > 0) settings->saveBookLastTimesByUserId(merge->newest());
+    }
+    emit syncBookFinish();
+    // Behind the signal's slots, queued ones included, which drop the deleted books first.
+    const std::shared_ptr<BookSyncMerge> done = merge;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [done] { done->freeRetired(); }, Qt::QueuedConnection);
+    deleteLater();
 }

@@ -16,9 +16,10 @@ class UserConfigService;
 // them: the reply's books are read one by one as it arrives (the whole library
 // at a first sync), then the table is written in one transaction on the
 // request thread, then the same records go into the shelf caches on the UI
-// thread, bookLastTimes moves to the newest change received and syncBookFinish
-// follows. A failure changes nothing. Start it with the pool's auto-deletion
-// off: the request deletes it.
+// thread, a few milliseconds at a time between its other events; then
+// bookLastTimes moves to the newest change received and syncBookFinish follows
+// on the UI thread. A failure changes nothing. Start it with the pool's
+// auto-deletion off: it frees itself after its signal.
 class BookSyncService : public QObject, public QRunnable, public BusinessResultListener, public JsonListReceiver {
     Q_OBJECT
 public:
@@ -38,9 +39,15 @@ signals:
     void syncBookFail(QString message);
 
 private:
+    void fail(const QString& message);
+    // UI thread: merges the next slice into the caches; after the last one,
+    // the mark and the finish signal.
+    void applySlice();
+
     UserConfigService* settings;
     QString token;
     QString userId;
-    // The books received so far; handed to the UI thread with the merge.
+    // The books received so far and their merge; shared with the frees that
+    // follow the job.
     std::shared_ptr<BookSyncMerge> merge;
 };
