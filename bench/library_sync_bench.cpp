@@ -5,7 +5,8 @@
 // arrives, the table merge in one transaction and the caches), the parse and
 // table merge of the same reply on their own (bar: committed within 1 s, 2 s
 // beyond 5,000 books), and the UI thread's longest busy stretch meanwhile, as
-// the worst lateness of a 10 ms timer (bar: 50 ms), with the reply's size.
+// the worst lateness of a 10 ms timer (bar: 50 ms) and its processor time in
+// all, with the reply's size.
 // Each figure is the median of RUNS runs (3 by default), each run into an
 // empty table and empty caches.
 //
@@ -35,11 +36,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace {
 
 double ms(qint64 ns) { return static_cast<double>(ns) / 1e6; }
+
+// The calling thread's own processor time, which other programs on the machine do not inflate.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 double median(std::vector<double> figures) {
     std::sort(figures.begin(), figures.end());
@@ -90,7 +99,7 @@ int main(int argc, char** argv) {
     settings.init(signedIn.userId);
 
     QThreadPool pool;
-    std::vector<double> totals, lateness, merges;
+    std::vector<double> totals, lateness, merges, uiCpu;
     QByteArray lastBody;
     for (int run = 0; run < runs; ++run) {
         emptyShelf(signedIn.userId);
@@ -107,10 +116,12 @@ int main(int argc, char** argv) {
             failed = true;
         });
         total.start();
+        const double cpuStart = threadCpuMs();
         stalls.start();
         pool.start(job);
         while (!finished && !failed) app.processEvents(QEventLoop::WaitForMoreEvents);
         const qint64 totalNs = total.nsecsElapsed();
+        const double cpu = threadCpuMs() - cpuStart;
         stalls.stop();
         // The job goes after its reply, on this thread.
         waitFor([&] { return alive.isNull(); });
@@ -120,6 +131,7 @@ int main(int argc, char** argv) {
         }
         totals.push_back(ms(totalNs));
         lateness.push_back(stalls.worstMs());
+        uiCpu.push_back(cpu);
     }
 
     // The parse and table merge of the same reply, as the request thread runs
@@ -176,5 +188,6 @@ int main(int argc, char** argv) {
     std::printf("  parse and table merge (one transaction)  %8.1f ms   bar %4.0f ms   %s\n", merge, mergeBar,
                 verdict(merge <= mergeBar));
     std::printf("  UI thread busy at most (10 ms timer)     %8.1f ms   bar   50 ms   %s\n", late, verdict(late <= 50));
+    std::printf("  UI thread's processor time in all        %8.1f ms\n", median(uiCpu));
     return 0;
 }
