@@ -5,11 +5,24 @@
 // the books come from the stand-in's book sync) and a later one (warm: from
 // the local table) are timed apart. The stand-in runs in this process on
 // 127.0.0.1. Offscreen unless QT_QPA_PLATFORM says otherwise.
+// With --book, instead: a guest whose shelf holds the book starts the
+// application and opens the book from its tile as soon as the tile is there;
+// from the process start to the reading window's painted page, for a book
+// never opened on the machine and for one opened before.
 //   app_start_bench [-r RUNS]
+//   app_start_bench --book BOOK.epub|BOOK.txt [-r RUNS]
 #include "account/user/UserService.h"
+#include "app/foundation/config/AppConfigService.h"
+#include "app/foundation/record/FileEntity.h"
+#include "app/foundation/widget/Button.h"
 #include "app/foundation/record/User.h"
 #include "hub/AppService.h"
+#include "library/cache/FileType.h"
 #include "library/cache/FileUIService.h"
+#include "library/db/BookDatabase.h"
+#include "reader/window/ReaderWidget.h"
+#include "shell/FileShelfUIService.h"
+#include "shell/ShelfTile.h"
 #include "shell/AppInitService.h"
 #include "shell/AppServiceBuilder.h"
 #include "shell/ApplicationRun.h"
@@ -19,7 +32,13 @@
 #include "standin/StandInServer.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -28,6 +47,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -35,33 +55,33 @@ namespace {
 constexpr int kBooks = 1000;
 constexpr double kWindowBarMs = 1000;
 constexpr double kShelfBarMs = 2000;
+constexpr double kPageBarMs = 250;
 
-// Prints "window T" at the main window's first paint and "shelf T" once the
-// signed-in shelf with every book is painted (T: milliseconds since the epoch).
+void stamp(const char* what) {
+    std::printf("%s %lld\n", what, QDateTime::currentMSecsSinceEpoch());
+    std::fflush(stdout);
+}
+
+// Prints "window T" at the main window's first paint (T: milliseconds since
+// the epoch), and runs the step on a short timer until it says the start it
+// times is over.
 class Probe : public QObject {
 public:
-    explicit Probe(MainWindow* window) : window(window) {
+    using Step = std::function<bool(MainWindow* window, bool painted)>;
+
+    Probe(MainWindow* window, Step step) : window(window) {
         window->installEventFilter(this);
         auto* poll = new QTimer(this);
-        poll->setInterval(2);
-        connect(poll, &QTimer::timeout, this, [this, poll] {
-            auto* hub = static_cast<LumenaryMainUIService*>(this->window->hub());
-            if (!painted || !hub->isLogin() || !hub->introductionPanel()->isHidden()
-                || FileUIService::FileEBookMap->size() < kBooks)
-                return;
-            poll->stop();
-            this->window->repaint();
-            std::printf("shelf %lld\n", QDateTime::currentMSecsSinceEpoch());
-            std::fflush(stdout);
-            this->window->close();
+        poll->setInterval(1);
+        connect(poll, &QTimer::timeout, this, [this, poll, step] {
+            if (step(this->window, painted)) poll->stop();
         });
         poll->start();
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == window && event->type() == QEvent::Paint && !painted) {
             painted = true;
-            std::printf("window %lld\n", QDateTime::currentMSecsSinceEpoch());
-            std::fflush(stdout);
+            stamp("window");
         }
         return false;
     }
@@ -71,28 +91,76 @@ private:
     bool painted = false;
 };
 
+int runProbed(QApplication& app, const Probe::Step& step) {
+    Probe* probe = nullptr;
+    const int code = ApplicationRun::run(app, [&probe, &step](MainWindow& window) { probe = new Probe(&window, step); });
+    delete probe;
+    return code;
+}
+
+// "shelf T" once the signed-in shelf with every book is painted.
 int child(int argc, char** argv, const QString& server) {
     QApplication app(argc, argv);
     if (!ServerAddresses::pointAllAt(server)) return 2;
-    Probe* probe = nullptr;
-    const int code = ApplicationRun::run(app, [&probe](MainWindow& window) { probe = new Probe(&window); });
-    delete probe;
-    return code;
+    return runProbed(app, [](MainWindow* window, bool painted) {
+        auto* hub = static_cast<LumenaryMainUIService*>(window->hub());
+        if (!painted || !hub->isLogin() || !hub->introductionPanel()->isHidden() ||
+            FileUIService::FileEBookMap->size() < kBooks)
+            return false;
+        window->repaint();
+        stamp("shelf");
+        window->close();
+        return true;
+    });
+}
+
+// The book's id on the guest shelf the home is prepared with.
+constexpr int kGuestBookId = -1;
+
+// Opens the guest's book from its tile as soon as the shelf shows it ("click
+// T"); "page T" once the reading window has painted the book's first page.
+int bookChild(int argc, char** argv) {
+    QApplication app(argc, argv);
+    bool clicked = false;
+    return runProbed(app, [clicked](MainWindow* window, bool) mutable {
+        auto* hub = static_cast<LumenaryMainUIService*>(window->hub());
+        auto* shelf = dynamic_cast<FileShelfUIService*>(hub->shelfPanel());
+        if (!shelf) return false;
+        if (!clicked) {
+            ShelfTile* tile = shelf->tileOf(kGuestBookId);
+            if (!tile || !tile->isVisible()) return false;
+            clicked = true;
+            stamp("click");
+            tile->button()->click();
+            return false;
+        }
+        QDialog* dialog = shelf->openedReader(kGuestBookId);
+        ReaderWidget* reader = dialog ? dialog->findChild<ReaderWidget*>() : nullptr;
+        if (!reader || !reader->contentReady()) return false;
+        // The page's first paint, as the window's update would make it.
+        reader->repaint();
+        stamp("page");
+        dialog->close();
+        window->close();
+        return true;
+    });
 }
 
 struct Times {
     double window = -1;
     double shelf = -1;
+    double page = -1;
+    double click = -1;
 };
 
-Times startOnce(const QString& program, const QString& home, const QString& server) {
+Times startOnce(const QString& program, const QString& home, const QStringList& arguments) {
     QProcess run;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HOME", home);
     if (!environment.contains("QT_QPA_PLATFORM")) environment.insert("QT_QPA_PLATFORM", "offscreen");
     run.setProcessEnvironment(environment);
     const qint64 started = QDateTime::currentMSecsSinceEpoch();
-    run.start(program, {"--child", server});
+    run.start(program, arguments);
     run.waitForFinished(120000);
     Times times;
     for (const QByteArray& line : run.readAllStandardOutput().split('\n')) {
@@ -101,8 +169,42 @@ Times startOnce(const QString& program, const QString& home, const QString& serv
         const double at = static_cast<double>(parts[1].toLongLong() - started);
         if (parts[0] == "window") times.window = at;
         if (parts[0] == "shelf") times.shelf = at;
+        if (parts[0] == "page") times.page = at;
+        if (parts[0] == "click") times.click = at;
     }
     return times;
+}
+
+// A HOME whose guest shelf holds the book, copied into the library as an
+// import names it (the content's MD5).
+bool prepareGuestHome(const QString& home, const QString& book) {
+    setenv("HOME", home.toLocal8Bit().constData(), 1);
+    AppServiceBuilder builder;
+    AppInitService(builder.appService()).initDataBase();
+    QFile source(book);
+    if (!source.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = source.readAll();
+    const QString name = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()) +
+                         QLatin1Char('.') + QFileInfo(book).suffix().toLower();
+    // The start-up job sets the library's folders up; the book goes where it puts them.
+    const QString library = QStringLiteral("reader/bp/");
+    const QString folder = AppConfigService::getOtherOSUserFileBasePath() + library;
+    QDir().mkpath(folder);
+    QFile copy(folder + name);
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size()) return false;
+    copy.close();
+    FileEntity entity;
+    entity.bookId = kGuestBookId;
+    entity.userId = User::NoneLoginUserId;
+    entity.categoryId = -1;
+    entity.bookName = QFileInfo(book).completeBaseName();
+    entity.bookPath = QStringLiteral("/") + library + name;
+    entity.bookType = static_cast<int>(QFileInfo(book).suffix().compare("txt", Qt::CaseInsensitive) == 0
+                                           ? FileType::Txt
+                                           : FileType::Epub);
+    entity.isDownLoad = 1;
+    entity.times = QDateTime::currentMSecsSinceEpoch();
+    return BookDatabase().saveBookByUserId(&entity, User::NoneLoginUserId);
 }
 
 // A HOME whose newest user is the signed-in one.
@@ -132,10 +234,38 @@ void report(const char* what, const std::vector<double>& values, double bar) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--child") == 0) return child(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (argc == 2 && std::strcmp(argv[1], "--book-child") == 0) return bookChild(argc, argv);
     int runs = 5;
-    if (argc == 3 && std::strcmp(argv[1], "-r") == 0) runs = std::max(1, std::atoi(argv[2]));
+    QString book;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "-r") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--book") == 0) book = QFileInfo(QString::fromLocal8Bit(argv[i + 1])).absoluteFilePath();
+    }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
+
+    if (!book.isEmpty()) {
+        std::vector<double> firstPage, laterPage, firstWindow, firstClick;
+        for (int i = 0; i < runs; ++i) {
+            QTemporaryDir home;
+            if (!prepareGuestHome(home.path(), book)) {
+                std::printf("%s cannot be put on the shelf\n", qPrintable(book));
+                return 1;
+            }
+            const Times first = startOnce(argv[0], home.path(), {"--book-child"});
+            const Times later = startOnce(argv[0], home.path(), {"--book-child"});
+            firstWindow.push_back(first.window);
+            firstClick.push_back(first.click);
+            firstPage.push_back(first.page);
+            laterPage.push_back(later.page);
+        }
+        std::printf("app_start_bench: %s, median of %d runs\n", qPrintable(QFileInfo(book).fileName()), runs);
+        std::printf("  process start to the main window's first paint %6.0f ms, to the click on the book's tile %6.0f ms\n",
+                    median(firstWindow), median(firstClick));
+        report("process start to the book's painted page", firstPage, kPageBarMs);
+        report("  the same, the book opened before", laterPage, kPageBarMs);
+        return 0;
+    }
 
     QTemporaryDir data;
     standin::StandInServer::Options options;
@@ -159,8 +289,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < runs; ++i) {
         QTemporaryDir home;
         prepareHome(home.path(), user);
-        const Times cold = startOnce(argv[0], home.path(), root);
-        const Times warm = startOnce(argv[0], home.path(), root);
+        const Times cold = startOnce(argv[0], home.path(), {"--child", root});
+        const Times warm = startOnce(argv[0], home.path(), {"--child", root});
         coldWindow.push_back(cold.window);
         coldShelf.push_back(cold.shelf);
         warmWindow.push_back(warm.window);

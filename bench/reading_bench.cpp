@@ -17,10 +17,12 @@
 //   reading_bench --text BOOK...
 //   reading_bench --pages 1,5,9 [--theme 1..5] [--double] [--size N] [--out DIR] BOOK
 //
-// The --text form reads every single page of each book as text instead:
-// lines ending inside a word without a hyphen, lines starting with a mark of
-// the head list, pages whose last line ends early (bars 0), and the least
-// contrast of a word with its background in each theme (bar 3:1).
+// The --text form reads every page of each book as text instead, single pages
+// of 1000 x 800 and spreads of 2000 x 800: lines ending inside a word without
+// a hyphen, lines ending in a hyphen where the word's dictionary allows none,
+// lines starting with a mark of the head list, pages whose last line ends
+// early, lines whose words touch (bars 0), and the least contrast of a word
+// with its background in each theme (bar 3:1).
 // The second form writes the chosen pages as PNG files. Each book (and each
 // repeat) runs in a process of its own, so its peak memory is its own.
 #include "app/foundation/config/AppPaths.h"
@@ -37,6 +39,7 @@
 #include "reader/engine/api/SDKParaInfo.h"
 #include "reader/engine/config/ConfigCoreService.h"
 #include "reader/engine/element/TextWordElement.h"
+#include "reader/engine/facade/AbstractReadPaintService.h"
 #include "reader/engine/layout/ElementArea.h"
 #include "reader/engine/layout/Page.h"
 #include "reader/engine/layout/TableRow.h"
@@ -80,6 +83,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -91,6 +95,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point from) { return std::chrono::duration<double, std::milli>(Clock::now() - from).count(); }
+
+// This thread's processor time in milliseconds, which other programs on a
+// busy machine do not inflate.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
 
 constexpr int AreaWidth = 1000;  // one page; a spread is two
 constexpr int AreaHeight = 800;
@@ -111,6 +124,8 @@ class BenchWindow : public ParseReportReadArea {
 public:
     std::function<void()> onFinishAll;
     PageStyle* style = nullptr;
+    // Repaints asked for since the last paint: pictures made after it.
+    int repaintsAsked = 0;
 
     void finishAll(bool catalogBuilt) override
     {
@@ -118,6 +133,7 @@ public:
         if (onFinishAll) onFinishAll();
     }
     PageStyle* getCurrentPageStyle() override { return style; }
+    void repaint() override { ++repaintsAsked; }
 };
 
 // A one-shot event another thread sets.
@@ -151,6 +167,9 @@ struct OpenSteps {
     double queued = 0;
     double prepare = 0;
     double paint = 0;
+    // To the page painted again with every picture, once they are made (the
+    // first paint leaves out those not made yet); 0 when it left out none.
+    double withPictures = 0;
 };
 
 // One book opened in a reading window of one page of 1000 x 800 (or a spread
@@ -246,7 +265,11 @@ public:
         auto ms = [](Clock::time_point from, Clock::time_point to) {
             return std::chrono::duration<double, std::milli>(to - from).count();
         };
-        steps = {ms(begin, partAt), ms(partAt, jobStartAt), ms(jobStartAt, preparedAt), ms(preparedAt, painted)};
+        const int without = picturesPaintedWithout();
+        paintAgainOncePicturesAreMade();
+        const double complete = picturesPaintedWithout() > without ? msSince(begin) : 0;
+        steps = {ms(begin, partAt), ms(partAt, jobStartAt), ms(jobStartAt, preparedAt), ms(preparedAt, painted),
+                 complete};
         return ms(begin, painted);
     }
 
@@ -283,6 +306,23 @@ public:
         QMutexLocker locker(reader->getMutex());
         facade->handleNextPageIndex(&page);
         facade->preparePage();
+    }
+
+    int picturesPaintedWithout()
+    {
+        return static_cast<AbstractReadPaintService*>(facade)->getPagePaintService()->getPicturesPaintedWithout();
+    }
+
+    // As the window does when the pictures a paint left out are made: waits
+    // for them, and paints again when the engine asks.
+    void paintAgainOncePicturesAreMade()
+    {
+        static_cast<AbstractReadPaintService*>(facade)->getPagePaintService()->waitForPictures();
+        QCoreApplication::sendPostedEvents();
+        if (window.repaintsAsked > 0) {
+            window.repaintsAsked = 0;
+            paint();
+        }
     }
 
     // Paints the shown page or spread into the window's image, as the window's
@@ -327,6 +367,9 @@ struct Turns {
     double median = 0;
     double p99 = 0;
     double max = 0;
+    // The same in this thread's processor time.
+    double cpuP99 = 0;
+    double cpuMax = 0;
     // The slowest turn: the page it showed and its two parts.
     PageIndexHandle slowest;
     double slowestPrepare = 0;
@@ -334,6 +377,10 @@ struct Turns {
     int pages = 0;
     int broken = 0;
     char firstBroken[240] = {0};
+    // Pictures a turn's paint left out (the decoder had not made them yet),
+    // painted once made.
+    int picturesLeftOut = 0;
+    int repaints = 0;
 };
 
 // Checks a shown side against the contract.
@@ -364,7 +411,9 @@ Turns turnThrough(OpenedBook& opened)
     const bool spread = opened.settings.getPageNum() == PageIndexService::DoublePage;
     opened.showPage(PageIndexHandle(0, 0));
     opened.paint();
+    const int leftOutBefore = opened.picturesPaintedWithout();
     std::vector<double> times;
+    std::vector<double> cpu;
     std::vector<double> prepares;
     std::vector<double> paints;
     for (;;) {
@@ -378,6 +427,7 @@ Turns turnThrough(OpenedBook& opened)
             ++turns.pages;
         }
         const Clock::time_point begin = Clock::now();
+        const double cpuBegin = threadCpuMs();
         facade.nextPage();
         const PageIndexHandle now = *index->getPageIndexLeft();
         if (now.blockIndex == left.blockIndex && now.pageIndex == left.pageIndex) {
@@ -386,6 +436,7 @@ Turns turnThrough(OpenedBook& opened)
         const Clock::time_point turned = Clock::now();
         opened.paint();
         times.push_back(msSince(begin));
+        cpu.push_back(threadCpuMs() - cpuBegin);
         prepares.push_back(std::chrono::duration<double, std::milli>(turned - begin).count());
         paints.push_back(msSince(turned));
         if (times.back() > turns.max) {
@@ -394,11 +445,21 @@ Turns turnThrough(OpenedBook& opened)
             turns.slowestPrepare = prepares.back();
             turns.slowestPaint = paints.back();
         }
+        // The window's event loop between two turns: a picture made since is painted.
+        QCoreApplication::sendPostedEvents();
+        if (opened.window.repaintsAsked > 0) {
+            opened.window.repaintsAsked = 0;
+            ++turns.repaints;
+            opened.paint();
+        }
     }
+    turns.picturesLeftOut = opened.picturesPaintedWithout() - leftOutBefore;
     turns.median = percentile(times, 0.5);
     turns.prepareMedian = percentile(prepares, 0.5);
     turns.paintMedian = percentile(paints, 0.5);
     turns.p99 = percentile(times, 0.99);
+    turns.cpuP99 = percentile(cpu, 0.99);
+    turns.cpuMax = cpu.empty() ? 0 : *std::max_element(cpu.begin(), cpu.end());
     return turns;
 }
 
@@ -410,6 +471,7 @@ struct Figures {
     OpenSteps firstOpenSteps;
     OpenSteps secondOpenSteps;
     OpenSteps relayoutSteps;
+    OpenSteps relayoutLargestSteps;
     OpenSteps firstMiddleSteps;
     OpenSteps secondMiddleSteps;
     double secondOpen = 0;
@@ -422,6 +484,8 @@ struct Figures {
     Turns spread;
     double relayoutFirst = 0;
     double relayoutAll = 0;
+    // The same back to the first size, on the middle page of the largest content file.
+    double relayoutLargest = 0;
     long peakAfterPagesKiB = 0;
     long peakKiB = 0;
 };
@@ -484,6 +548,17 @@ Figures measureBook(const std::string& path)
         f.relayoutFirst = opened.changeTextSize(ChangedTextSize);
         f.relayoutSteps = opened.steps;
         f.relayoutAll = opened.waitForParse();
+        opened.workPool.waitForDone();
+
+        // And back, inside the largest content file: the work must follow the
+        // page, not the length of the file.
+        const std::unique_ptr<PageIndexHandle> inLargest =
+            opened.facade->getParseFinishData()->getPageIndexByPosition(middlePage);
+        opened.showPage(isNone(*inLargest) ? PageIndexHandle(0, 0) : *inLargest);
+        opened.paint();
+        f.relayoutLargest = opened.changeTextSize(TextSize);
+        f.relayoutLargestSteps = opened.steps;
+        opened.waitForParse();
     }
     const qint64 middle = Position::makeStaticNumber(f.blocks / 2, 0, 0);
     for (int open = 0; open < 2; ++open) {
@@ -622,6 +697,7 @@ int benchmark(int argc, char** argv, const std::vector<std::string>& books, int 
         const double spreadMax = med([](const Figures& f) { return f.spread.max; });
         const double relayoutFirst = med([](const Figures& f) { return f.relayoutFirst; });
         const double relayoutAll = med([](const Figures& f) { return f.relayoutAll; });
+        const double relayoutLargest = med([](const Figures& f) { return f.relayoutLargest; });
         const double peak = med([](const Figures& f) { return f.peakAfterPagesKiB / 1024.0; });
         const double peakEnd = med([](const Figures& f) { return f.peakKiB / 1024.0; });
         const double tool = median(mutool);
@@ -637,8 +713,13 @@ int benchmark(int argc, char** argv, const std::vector<std::string>& books, int 
             const double queued = med([&](const Figures& f) { return (f.*member).queued; });
             const double prepare = med([&](const Figures& f) { return (f.*member).prepare; });
             const double painting = med([&](const Figures& f) { return (f.*member).paint; });
-            std::printf("    %s: to finishPart %.1f, work pool wait %.1f, prepare %.1f, paint %.1f ms\n", label, toPart,
+            const double complete = med([&](const Figures& f) { return (f.*member).withPictures; });
+            std::printf("    %s: to finishPart %.1f, work pool wait %.1f, prepare %.1f, paint %.1f ms", label, toPart,
                         queued, prepare, painting);
+            if (complete > 0) {
+                std::printf("; with its pictures painted again at %.1f ms", complete);
+            }
+            std::printf("\n");
         };
         line("open to first painted page, first open, block 0", firstOpen, "ms", firstOpen <= 100);
         steps("first open", &Figures::firstOpenSteps);
@@ -656,26 +737,39 @@ int benchmark(int argc, char** argv, const std::vector<std::string>& books, int 
                     med([](const Figures& f) { return f.single.prepareMedian; }),
                     med([](const Figures& f) { return f.single.paintMedian; }));
         line("page turn 1000 x 800, 99th percentile", singleP99, "ms", singleP99 < 16);
-        std::printf("  %-52s %9.1f ms\n", "page turn 1000 x 800, slowest", singleMax);
+        line("page turn 1000 x 800, slowest", singleMax, "ms", singleMax <= 33);
         std::printf("    last run's slowest: to page (%d,%d), nextPage %.1f, paint %.1f ms\n",
                     last.single.slowest.blockIndex, last.single.slowest.pageIndex, last.single.slowestPrepare,
                     last.single.slowestPaint);
+        std::printf("    in the thread's processor time: 99th percentile %.1f, slowest %.1f ms\n",
+                    med([](const Figures& f) { return f.single.cpuP99; }),
+                    med([](const Figures& f) { return f.single.cpuMax; }));
+        std::printf("    pictures a turn's paint left out, painted once made: %d (%d repaints)\n",
+                    last.single.picturesLeftOut, last.single.repaints);
         line("page turn 2000 x 800 spread, median", spreadMedian, "ms", spreadMedian < 4);
         std::printf("    of which nextPage %.1f, paint %.1f ms (medians)\n",
                     med([](const Figures& f) { return f.spread.prepareMedian; }),
                     med([](const Figures& f) { return f.spread.paintMedian; }));
         line("page turn 2000 x 800 spread, 99th percentile", spreadP99, "ms", spreadP99 < 16);
-        std::printf("  %-52s %9.1f ms\n", "page turn 2000 x 800 spread, slowest", spreadMax);
+        line("page turn 2000 x 800 spread, slowest", spreadMax, "ms", spreadMax <= 33);
         std::printf("    last run's slowest: to page (%d,%d), nextPage %.1f, paint %.1f ms\n",
                     last.spread.slowest.blockIndex, last.spread.slowest.pageIndex, last.spread.slowestPrepare,
                     last.spread.slowestPaint);
+        std::printf("    in the thread's processor time: 99th percentile %.1f, slowest %.1f ms\n",
+                    med([](const Figures& f) { return f.spread.cpuP99; }),
+                    med([](const Figures& f) { return f.spread.cpuMax; }));
+        std::printf("    pictures a turn's paint left out, painted once made: %d (%d repaints)\n",
+                    last.spread.picturesLeftOut, last.spread.repaints);
         char label[80];
         std::snprintf(label, sizeof label, "text size %d -> %d to first painted page", TextSize, ChangedTextSize);
-        line(label, relayoutFirst, "ms", relayoutFirst <= 100);
+        line(label, relayoutFirst, "ms", relayoutFirst <= 50);
         steps("text size change", &Figures::relayoutSteps);
         std::snprintf(label, sizeof label, "text size %d -> %d to whole book paginated", TextSize, ChangedTextSize);
         std::printf("  %-52s %9.1f ms\n", label, relayoutAll);
-        line("peak resident memory after every page shown", peak, "MiB", peak < 256);
+        std::snprintf(label, sizeof label, "text size %d -> %d inside the largest file, to page", ChangedTextSize, TextSize);
+        line(label, relayoutLargest, "ms", relayoutLargest <= 50);
+        steps("text size change", &Figures::relayoutLargestSteps);
+        line("peak resident memory after every page shown", peak, "MiB", peak <= 160);
         std::printf("  %-52s %9.1f MiB\n", "peak resident memory at the end of the run", peakEnd);
         const int broken = last.single.broken + last.spread.broken;
         line("page sides below the bottom, missing or overrunning", broken, "", broken == 0);
@@ -743,63 +837,81 @@ int pictures(int argc, char** argv, const std::string& given, const std::vector<
     return failed == 0 ? 0 : 1;
 }
 
-// The text as a reader sees it, over every single page of each book: lines
-// that end inside a word without a hyphen, lines that go on a paragraph with
-// a mark of the head list, pages whose last line ends early, and the least
-// contrast of a word with what it is drawn on, per theme.
-int textFigures(int argc, char** argv, const std::vector<std::string>& books)
+// The text as a reader sees it, over every page of each book: lines that end
+// inside a word without a hyphen, lines that end in a hyphen where the word's
+// dictionary allows none, lines that go on a paragraph with a mark of the head
+// list, pages whose last line ends early, lines whose words touch (single
+// pages and spreads), and the least contrast of a word with what it is drawn
+// on, per theme.
+struct TextTally {
+    int pages = 0, splitWords = 0, badHyphens = 0, headStarts = 0, endsEarly = 0, touching = 0;
+    // The first offender of each kind, to show where a figure comes from.
+    std::string firstHead, firstEarly, firstHyphen, firstTouching, firstSplit;
+    std::map<QString, double> least;
+    std::map<QString, std::string> leastWhere;  // the word, its colour and what it is drawn on
+
+    void add(const PageContract::Side& kept)
+    {
+        ++pages;
+        const std::string where = "page " + std::to_string(pages) + ": ";
+        if (kept.splitWords > 0 && splitWords == 0) firstSplit = where + kept.firstSplit;
+        splitWords += kept.splitWords;
+        if (kept.headStarts > 0 && headStarts == 0) firstHead = where + kept.firstHeadLine;
+        headStarts += kept.headStarts;
+        if (kept.cutShort && endsEarly == 0) firstEarly = where + kept.lastLine;
+        endsEarly += kept.cutShort ? 1 : 0;
+        if (kept.badHyphens > 0 && badHyphens == 0) firstHyphen = where + kept.firstBadHyphen;
+        badHyphens += kept.badHyphens;
+        if (kept.touching > 0 && touching == 0) firstTouching = where + kept.firstTouching;
+        touching += kept.touching;
+    }
+};
+
+// Every page (or spread) of the book in the mode, checked side by side.
+TextTally readBook(OpenedBook& opened, bool spread, bool contrast)
 {
-    Application application(argc, argv);
-    bool allPass = true;
-    for (const std::string& given : books) {
-        TempDir folder;
-        const std::string path = utf8Book(given, folder);
-        QTemporaryDir cache;
-        OpenedBook opened(path, cache.path(), PageIndexService::SinglePage, TextSize, QStringLiteral("4"));
-        opened.openToFirstPaint(0, true);
-        opened.waitForParse();
-        if (opened.result != ParseResult::Success) {
-            allPass = false;
-            continue;
+    TextTally tally;
+    AbstractReadService& facade = *opened.facade;
+    TextPageService layout(&facade, false);
+    PageContract contract(facade, opened.settings.getCurrentReadAreaConfig(), layout);
+    PagePaintService painter(opened.bookOf, &facade, false);
+    const auto* themes = ThemeService::getPageStyleMap();
+    PageStyle* shownTheme = opened.window.style;
+    PageContract::LineEdge before;
+    PageIndexHandle h(0, 0);
+    bool more = true;
+    while (more) {
+        opened.showPage(h);
+        QMutexLocker locker(opened.reader->getMutex());
+        std::vector<std::pair<TextPage*, PageIndexHandle>> sides{{facade.getPage()->leftPage.get(), h}};
+        more = facade.getParseFinishData()->getNextPage(&h);
+        if (spread && more) {
+            sides.emplace_back(facade.getPage()->rightPage.get(), h);
+            more = facade.getParseFinishData()->getNextPage(&h);
         }
-        AbstractReadService& facade = *opened.facade;
-        TextPageService layout(&facade, false);
-        PageContract contract(facade, opened.settings.getCurrentReadAreaConfig(), layout);
-        PagePaintService painter(opened.bookOf, &facade, false);
-        const auto* themes = ThemeService::getPageStyleMap();
-        PageStyle* shownTheme = opened.window.style;
-        std::map<QString, double> least;
-        int pages = 0, splitWords = 0, headStarts = 0, endsEarly = 0;
-        // The first offender of each kind, to show where a figure comes from.
-        std::string firstHead, firstEarly;
-        PageContract::LineEdge before;
-        PageIndexHandle h(0, 0);
-        do {
-            opened.showPage(h);
-            QMutexLocker locker(opened.reader->getMutex());
-            TextPage* side = facade.getPage()->leftPage.get();
-            const PageContract::Side kept = contract.check(side, h, before);
+        for (const auto& [side, page] : sides) {
+            const PageContract::Side kept = contract.check(side, page, before);
             before = kept.last;
-            ++pages;
-            splitWords += kept.splitWords;
-            if (kept.headStarts > 0 && headStarts == 0) {
-                firstHead = "page " + std::to_string(pages) + ": " + kept.firstHeadLine;
-            }
-            headStarts += kept.headStarts;
-            if (kept.cutShort && endsEarly == 0) {
-                firstEarly = "page " + std::to_string(pages) + ": " + kept.lastLine;
-            }
-            endsEarly += kept.cutShort ? 1 : 0;
+            tally.add(kept);
+            if (!contrast) continue;
             for (auto theme = themes->begin(); theme != themes->end(); ++theme) {
                 opened.window.style = theme.value();
-                double& lowest = least.emplace(theme.key(), 21.0).first->second;
+                double& lowest = tally.least.emplace(theme.key(), 21.0).first->second;
                 auto seen = [&](ElementArea* a, const QColor* block) {
                     if (a->element == nullptr || a->element->elementType() != TextElement::Word ||
                         static_cast<TextWordElement*>(a->element)->text == " ") {
                         return;
                     }
                     const QColor background = painter.backgroundOf(a, block);
-                    lowest = std::min(lowest, ReadableColours::contrast(painter.wordColour(a, background), background));
+                    const QColor colour = painter.wordColour(a, background);
+                    const double ratio = ReadableColours::contrast(colour, background);
+                    if (ratio < lowest) {
+                        lowest = ratio;
+                        tally.leastWhere[theme.key()] = "page " + std::to_string(tally.pages) + ": \"" +
+                                                         static_cast<TextWordElement*>(a->element)->text + "\" " +
+                                                         colour.name().toStdString() + " on " +
+                                                         background.name().toStdString();
+                    }
                 };
                 for (TextLine* line : side->lines) {
                     const QColor* block = line->style == nullptr ? nullptr : line->style->getBackgroundColor();
@@ -813,21 +925,58 @@ int textFigures(int argc, char** argv, const std::vector<std::string>& books)
                 }
             }
             opened.window.style = shownTheme;
-        } while (facade.getParseFinishData()->getNextPage(&h));
-        const bool pass = splitWords == 0 && headStarts == 0 && endsEarly == 0;
-        std::printf("%s: %d pages\n", given.c_str(), pages);
-        std::printf("  lines ending inside a word without a hyphen: %d (bar 0) %s\n", splitWords, verdict(splitWords == 0));
-        std::printf("  lines starting with a head-list mark:        %d (bar 0) %s\n", headStarts, verdict(headStarts == 0));
-        if (headStarts > 0) std::printf("    first on %s\n", firstHead.c_str());
-        std::printf("  pages whose last line ends early:            %d (bar 0) %s\n", endsEarly, verdict(endsEarly == 0));
-        if (endsEarly > 0) std::printf("    first on %s\n", firstEarly.c_str());
-        bool readable = true;
-        for (const auto& [theme, lowest] : least) {
-            std::printf("  least text contrast, theme %s:               %.2f:1 (bar 3:1) %s\n", qPrintable(theme), lowest,
-                        verdict(lowest >= ReadableColours::TextContrast));
-            readable = readable && lowest >= ReadableColours::TextContrast;
         }
-        allPass = allPass && pass && readable;
+    }
+    return tally;
+}
+
+int textFigures(int argc, char** argv, const std::vector<std::string>& books)
+{
+    Application application(argc, argv);
+    bool allPass = true;
+    for (const std::string& given : books) {
+        TempDir folder;
+        const std::string path = utf8Book(given, folder);
+        TextTally single, spread;
+        bool opened = true;
+        for (const bool twoPages : {false, true}) {
+            QTemporaryDir cache;
+            OpenedBook book(path, cache.path(), twoPages ? PageIndexService::DoublePage : PageIndexService::SinglePage,
+                            TextSize, QStringLiteral("4"));
+            book.openToFirstPaint(0, true);
+            book.waitForParse();
+            if (book.result != ParseResult::Success) {
+                opened = false;
+                break;
+            }
+            (twoPages ? spread : single) = readBook(book, twoPages, !twoPages);
+        }
+        if (!opened) {
+            allPass = false;
+            continue;
+        }
+        auto figure = [&](const char* label, int value, const std::string& first) {
+            std::printf("  %-62s %5d (bar 0) %s\n", label, value, verdict(value == 0));
+            if (value > 0) std::printf("    first on %s\n", first.c_str());
+            allPass = allPass && value == 0;
+        };
+        std::printf("%s: %d pages\n", given.c_str(), single.pages);
+        figure("lines ending inside a word without a hyphen, single:", single.splitWords, single.firstSplit);
+        figure("lines ending inside a word without a hyphen, spreads:", spread.splitWords, spread.firstSplit);
+        figure("lines ending in a hyphen at a non-dictionary point, single:", single.badHyphens, single.firstHyphen);
+        figure("lines ending in a hyphen at a non-dictionary point, spreads:", spread.badHyphens, spread.firstHyphen);
+        figure("lines starting with a head-list mark, single:", single.headStarts, single.firstHead);
+        figure("lines starting with a head-list mark, spreads:", spread.headStarts, spread.firstHead);
+        figure("pages whose last line ends early, single:", single.endsEarly, single.firstEarly);
+        figure("pages whose last line ends early, spreads:", spread.endsEarly, spread.firstEarly);
+        figure("lines whose words touch, 1000 x 800 single:", single.touching, single.firstTouching);
+        figure("lines whose words touch, 2000 x 800 spreads:", spread.touching, spread.firstTouching);
+        for (const auto& [theme, lowest] : single.least) {
+            std::printf("  least text contrast, theme %s: %50.2f:1 (bar 3:1) %s\n", qPrintable(theme), lowest,
+                        verdict(lowest >= ReadableColours::TextContrast));
+            if (lowest < ReadableColours::TextContrast) std::printf("    %s\n", single.leastWhere[theme].c_str());
+            allPass = allPass && lowest >= ReadableColours::TextContrast;
+        }
     }
     return allPass ? 0 : 1;
 }

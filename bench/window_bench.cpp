@@ -1,17 +1,21 @@
 // Opens books in the real reading window, as the shelf builds it (on a
 // recording hub), and prints against the bars:
 //   - open to the first painted frame, first open (empty parse cache) and second;
-//   - a right-edge tap turn to the painted frame, median and 99th percentile,
+//   - a right-edge tap turn to the painted frame, median, 99th percentile and slowest,
 //     single pages and spreads;
 //   - a theme switch (settings change, theme pass, painted frame);
 //   - a text-size change to the first painted page of the new layout;
-//   - a close while the parse runs.
+//   - a close while the parse runs;
+//   - the resident memory a window with the book open adds, after its turns.
+// Offscreen runs are followed by the opens in a real X window: the program
+// runs itself again under xvfb-run (when installed) with the xcb platform.
 // With --marks N, instead: a signed-in reader opens a book whose N marks wait
 // on the note server (the stand-in, in-process on 127.0.0.1); the time from
 // the open until all are merged and the page is painted, and the UI thread's
 // longest busy stretch meanwhile (the worst lateness of a 10 ms timer).
 //
 //   window_bench [--shots DIR] BOOK.epub|BOOK.txt ...   (a "-gbk.txt" book is re-encoded to UTF-8 first)
+//   window_bench --opens-only BOOK...   only the opens to the first painted frame
 //   window_bench --marks N
 //
 //   window_bench --search TEXT [--grow MB] BOOK   the in-book search: first hit row shown, the whole
@@ -62,6 +66,11 @@
 #include <QMutexLocker>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThreadPool>
+
+#include <ctime>
 #include <QTimer>
 
 #include <httplib.h>
@@ -75,6 +84,9 @@
 namespace {
 
 using Clock = QElapsedTimer;
+
+// The font the shelf hands the reading window (the application's).
+const QString ReadingFont = QStringLiteral("WenQuanYi Micro Hei");
 
 double ms(const Clock& clock) { return clock.nsecsElapsed() / 1e6; }
 
@@ -92,7 +104,7 @@ bool waitFor(const std::function<bool()>& condition)
 // One reading dialog of the book, built as the shelf builds it.
 struct Window {
     Window(const std::string& path, const QString& cacheFolder, const QString& templatePath, int bookId,
-           PageIndexService::PageNum mode, const QString& userId = QStringLiteral("7"))
+           PageIndexService::PageNum mode, const QString& userId = QStringLiteral("7"), const QString& token = {})
     {
         hub.login = true;
         hub.xhtmlTemplateFile = templatePath;
@@ -105,8 +117,8 @@ struct Window {
         config->setReaderWindowSize(mode == PageIndexService::DoublePage ? QSize(1600, 900) : QSize(1000, 900));
         reader = ReaderDialogBuilder::open(book, std::move(config), &hub, &hub.user,
                                            new SDKParaInfo(userId, ReaderNetworkSettings::noteAppId(),
-                                                           ReaderNetworkSettings::noteAppKey()),
-                                           cacheFolder, QStringLiteral("WenQuanYi Micro Hei"));
+                                                           ReaderNetworkSettings::noteAppKey(), token),
+                                           cacheFolder, ReadingFont);
         dialog = reader->window();
         QObject::connect(reader, &ReaderWidget::pageReady, [this] { ++pagesReady; });
     }
@@ -136,14 +148,29 @@ void report(const char* what, double value, double bar)
     std::printf("  %-44s %8.2f ms  (bar %5.0f ms) %s\n", what, value, bar, value <= bar ? "ok" : "OVER");
 }
 
-double openToFirstFrame(const std::string& path, const QString& cache, const QString& templ, int id)
+// This thread's processor time in milliseconds: on a busy machine the wall
+// time of the UI thread also holds its waits for a core.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+struct Open {
+    double wall = -1;
+    double uiCpu = 0;
+};
+
+Open openToFirstFrame(const std::string& path, const QString& cache, const QString& templ, int id)
 {
     Clock clock;
     clock.start();
+    const double cpu = threadCpuMs();
     Window window(path, cache, templ, id, PageIndexService::SinglePage);
-    if (!waitFor([&] { return window.pagesReady > 0; })) return -1;
+    if (!waitFor([&] { return window.pagesReady > 0; })) return {};
     window.paint();
-    return ms(clock);
+    return {ms(clock), threadCpuMs() - cpu};
 }
 
 // Turns by right-edge taps, each followed by its painted frame.
@@ -170,19 +197,35 @@ void turns(Window& window, const char* mode, bool& ok)
     std::snprintf(label, sizeof label, "turn to painted frame, %s, p99 (%zu turns)", mode, times.size());
     report(label, percentile(times, 0.99), 16);
     ok &= percentile(times, 0.99) <= 16;
+    const double slowest = times.empty() ? 0 : *std::max_element(times.begin(), times.end());
+    std::snprintf(label, sizeof label, "turn to painted frame, %s, slowest", mode);
+    report(label, slowest, 33);
+    ok &= slowest <= 33;
 }
 
-bool benchBook(const std::string& path, const QString& home, const QString& templ, const QString& shots, int& id)
+long long residentBytes();
+
+bool benchBook(const std::string& path, const QString& home, const QString& templ, const QString& shots, int& id,
+               bool opensOnly)
 {
     const QString name = QFileInfo(QString::fromStdString(path)).completeBaseName();
-    std::printf("%s\n", name.toUtf8().constData());
+    std::printf("%s%s\n", name.toUtf8().constData(),
+                QGuiApplication::platformName() == QLatin1String("xcb") ? " (a real X window)" : "");
     bool ok = true;
     const QString cache = home + "/cache-" + QString::number(id);
-    const double first = openToFirstFrame(path, cache, templ, id);
-    const double second = openToFirstFrame(path, cache, templ, id);
-    report("open to first painted frame, first open", first, 100);
-    report("open to first painted frame, second open", second, 100);
-    ok &= first >= 0 && first <= 100 && second >= 0 && second <= 100;
+    const long long before = residentBytes();
+    const Open first = openToFirstFrame(path, cache, templ, id);
+    const Open second = openToFirstFrame(path, cache, templ, id);
+    report("open to first painted frame, first open", first.wall, 100);
+    std::printf("    of which the UI thread's processor time %.2f ms\n", first.uiCpu);
+    report("open to first painted frame, second open", second.wall, 100);
+    std::printf("    of which the UI thread's processor time %.2f ms\n", second.uiCpu);
+    ok &= first.wall >= 0 && first.wall <= 100 && second.wall >= 0 && second.wall <= 100;
+    if (opensOnly) {
+        ++id;
+        return ok;
+    }
+    long long windowBytes = 0;
 
     for (PageIndexService::PageNum mode : {PageIndexService::SinglePage, PageIndexService::DoublePage}) {
         const bool spread = mode == PageIndexService::DoublePage;
@@ -194,6 +237,9 @@ bool benchBook(const std::string& path, const QString& home, const QString& temp
         // The earlier windows left a read history: turn from the beginning.
         window.reader->toFirstPage();
         turns(window, spread ? "double" : "single", ok);
+        // What this process holds with the window open, beyond what it held
+        // before its first window (freed memory the allocator keeps counts too).
+        windowBytes = std::max(windowBytes, residentBytes() - before);
 
         double worstTheme = 0;
         for (int theme = 1; theme <= 5; ++theme) {
@@ -227,6 +273,9 @@ bool benchBook(const std::string& path, const QString& home, const QString& temp
         }
     }
 
+    std::printf("  %-44s %8.1f MiB (bar   100 MiB) %s\n", "memory of a window with the book, after turns",
+                windowBytes / 1048576.0, windowBytes <= 100LL << 20 ? "ok" : "OVER");
+    ok &= windowBytes <= 100LL << 20;
     {
         // A fresh cache: the parse runs for a while after the first page.
         Window window(path, home + "/cache-close-" + QString::number(id), templ, id, PageIndexService::SinglePage);
@@ -244,7 +293,7 @@ bool benchBook(const std::string& path, const QString& home, const QString& temp
 
 // Puts the marks on the note server as another device would have pushed them:
 // count marks over the first paragraphs of block 0, four to a paragraph.
-bool seedMarks(standin::StandInServer& server, const QString& userId, int bookId, int count)
+bool seedMarks(standin::StandInServer& server, const standin::SeededUser& user, int bookId, int count)
 {
     std::vector<std::unique_ptr<Stress>> marks;
     for (int i = 0; i < count; ++i) {
@@ -261,7 +310,8 @@ bool seedMarks(standin::StandInServer& server, const QString& userId, int bookId
     httplib::Client client("127.0.0.1", server.port());
     const httplib::Params form{{"appID", ReaderNetworkSettings::noteAppId().toStdString()},
                                {"appKey", ReaderNetworkSettings::noteAppKey().toStdString()},
-                               {"userId", userId.toStdString()},
+                               {"userId", std::to_string(user.uid)},
+                               {"token", user.token},
                                {"bookId", std::to_string(bookId)},
                                {"marks", StressJsonHeler::makeStressBatchJson(marks).toStdString()}};
     const auto reply = client.Post((prefix + "/reader/bookmark/pushMark_new.shtml").c_str(), form);
@@ -284,7 +334,7 @@ bool benchMarks(int count, const QString& home, const QString& templ)
     settings.setStringValueByName(ReaderNetworkSettings::NoteBaseUrlKey, QString::fromStdString(server.noteBase()));
     ReaderNetworkSettings::reload();
     const int bookId = 900;
-    if (!seedMarks(server, userId, bookId, count)) {
+    if (!seedMarks(server, user, bookId, count)) {
         std::printf("the stand-in refused the marks\n");
         return false;
     }
@@ -311,7 +361,7 @@ bool benchMarks(int count, const QString& home, const QString& templ)
     // The dialog is built and shown, and the book opened, on the UI thread;
     // the fetch starts as the book opens. The UI thread is watched from then on.
     Window window(file.fileName().toStdString(), home + "/cache-marks", templ, bookId, PageIndexService::SinglePage,
-                  userId);
+                  userId, QString::fromStdString(user.token));
     const double built = ms(clock);
     sinceTick.start();
     tick.start(10);
@@ -452,6 +502,7 @@ int main(int argc, char** argv)
     int marks = 0;
     QString seach;
     int grow = 0;
+    bool opensOnly = false;
     std::vector<std::string> books;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -463,6 +514,8 @@ int main(int argc, char** argv)
             seach = QString::fromLocal8Bit(argv[++i]);
         } else if (arg == "--grow" && i + 1 < argc) {
             grow = std::atoi(argv[++i]);
+        } else if (arg == "--opens-only") {
+            opensOnly = true;
         } else if (arg.rfind("--", 0) == 0) {
             std::fprintf(stderr, "usage: %s [--shots DIR] BOOK ... | --search TEXT [--grow MB] BOOK | --marks N\n",
                          argv[0]);
@@ -496,6 +549,16 @@ int main(int argc, char** argv)
     QImage(QStringLiteral(":/apppic/apppic/addLocalBook.png"));
     QImage(QStringLiteral(":/apppic/apppic/QR.jpg"));
     QFontDatabase().families();
+    // The shelf's main window is on screen when a book opens: the window
+    // system's one-time work for the process's first window is done.
+    QWidget mainWindow;
+    mainWindow.resize(1200, 800);
+    mainWindow.show();
+    waitFor([&] { return mainWindow.isVisible(); });
+    // And the application's start-up warm-up has run.
+    ReaderInitService::warmUp(ReadingFont);
+    ReaderInitService::warmUpDrawing(ReadingFont);
+    QThreadPool::globalInstance()->waitForDone();
 
     if (marks > 0) {
         const bool ok = benchMarks(marks, home.path(), templ);
@@ -517,8 +580,23 @@ int main(int argc, char** argv)
             ok &= benchSearch(grown(path, grow, converted), seach, home.path(), templ);
             continue;
         }
-        ok &= benchBook(path, home.path(), templ, shots, id);
+        ok &= benchBook(path, home.path(), templ, shots, id, opensOnly);
     }
-    std::printf("%s\n", ok ? "all within the bars" : "some figures over their bars");
+    // The same opens in a real X window, under Xvfb.
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (seach.isEmpty() && QGuiApplication::platformName() != QLatin1String("xcb") && !xvfb.isEmpty()) {
+        QStringList arguments{QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1920x1080x24"),
+                              QCoreApplication::applicationFilePath(), QStringLiteral("--opens-only")};
+        for (const std::string& book : books) arguments << QString::fromStdString(book);
+        QProcess x;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        x.setProcessEnvironment(environment);
+        x.setProcessChannelMode(QProcess::ForwardedChannels);
+        std::fflush(stdout);
+        x.start(xvfb, arguments);
+        ok &= x.waitForFinished(600000) && x.exitStatus() == QProcess::NormalExit && x.exitCode() == 0;
+    }
+    if (!opensOnly) std::printf("%s\n", ok ? "all within the bars" : "some figures over their bars");
     return ok ? 0 : 1;
 }

@@ -2,7 +2,10 @@
 # Installs what is missing, builds Lumenary and starts it against the stand-in
 # servers. A stand-in already answering on the port is used as it is;
 # otherwise one is started with its data in a folder of the user's, kept
-# between runs, and stopped when the application quits.
+# between runs, and stopped when the application quits. The cloud-storage
+# kit's key pair and bucket are the stand-in's own: it makes them on its first
+# start into its data folder (cloudkit.conf, readable by the user only), and
+# the application takes them from there with --cloud-keys.
 #   LUMENARY_STANDIN_PORT  port of the stand-in (default 18480)
 #   LUMENARY_STANDIN_DATA  its data folder (default ~/.local/share/lumenary/standin)
 set -euo pipefail
@@ -32,8 +35,11 @@ trap stop_standin EXIT
 if answers; then
   echo "run: using the stand-in that answers on $server"
 else
-  mkdir -p "$data"
-  "$build/standin/lumenary-standin" --data "$data" --port "$port" >"$data/standin.out" 2>&1 &
+  mkdir -p -m 700 "$data"
+  # --test-endpoints: the sign-up check codes go to its log, as no SMS is sent.
+  # Its output repeats its log: the user's alone, as the log is.
+  (umask 077 && exec "$build/standin/lumenary-standin" --data "$data" --port "$port" --test-endpoints \
+    >"$data/standin.out" 2>&1) &
   standin=$!
   for _ in $(seq 100); do
     answers && break
@@ -44,4 +50,12 @@ else
   echo "run: stand-in on $server, data in $data; sign-up check codes (SMS) appear in $data/standin.log"
 fi
 
-"$build/shell/lumenary" --server "$server" "$@"
+keys="$data/cloudkit.conf"
+cloud=()
+if [ -r "$keys" ]; then
+  cloud=(--cloud-keys "$keys")
+else
+  echo "run: no kit keys in $keys: uploads fail until the stand-in on $server runs with --data $data" >&2
+fi
+
+"$build/shell/lumenary" --server "$server" "${cloud[@]}" "$@"

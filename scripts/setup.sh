@@ -6,7 +6,10 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache
   qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite libqt5svg5-dev
-  zlib1g-dev libexpat1-dev libgumbo-dev libquazip1-qt5-dev libjpeg62-turbo-dev
+  zlib1g-dev libexpat1-dev libgumbo-dev
+  # Hyphenation: the patterns' reader and the dictionaries of the languages it breaks words of.
+  libhyphen-dev hyphen-en-us hyphen-ru hyphen-de hyphen-fr
+  libquazip1-qt5-dev libjpeg62-turbo-dev
   libcurl4-openssl-dev libssl-dev libcjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libsqlite3-dev
   fonts-wqy-microhei

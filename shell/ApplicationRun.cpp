@@ -1,6 +1,7 @@
 #include "shell/ApplicationRun.h"
 
 #include "app/foundation/http/BusinessService.h"
+#include "app/foundation/http/CloudSettings.h"
 #include "app/foundation/system/SystemService.h"
 #include "hub/AppService.h"
 #include "hub/Presenter.h"
@@ -16,11 +17,13 @@
 #include <QSplashScreen>
 #include <QStringList>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <cstdio>
 
-bool ApplicationRun::parseArguments(const QApplication& app) {
-    const QStringList arguments = app.arguments().mid(1);
+bool ApplicationRun::parseArguments(const QApplication& app) { return applyArguments(app.arguments().mid(1)); }
+
+bool ApplicationRun::applyArguments(const QStringList& arguments) {
     for (int i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == QLatin1String("--server") && i + 1 < arguments.size()) {
             const QString url = arguments[++i];
@@ -28,8 +31,14 @@ bool ApplicationRun::parseArguments(const QApplication& app) {
                 std::fprintf(stderr, "lumenary: --server needs an http(s) address, not \"%s\"\n", qPrintable(url));
                 return false;
             }
+        } else if (arguments[i] == QLatin1String("--cloud-keys") && i + 1 < arguments.size()) {
+            const QString file = arguments[++i];
+            if (!CloudSettings::adoptKeyFile(file)) {
+                std::fprintf(stderr, "lumenary: --cloud-keys: no key pair and bucket in \"%s\"\n", qPrintable(file));
+                return false;
+            }
         } else {
-            std::fprintf(stderr, "usage: lumenary [--server URL]\n");
+            std::fprintf(stderr, "usage: lumenary [--server URL] [--cloud-keys FILE]\n");
             return false;
         }
     }
@@ -55,6 +64,12 @@ int ApplicationRun::run(QApplication& app, const std::function<void(MainWindow&)
         MainWindow window;
         window.show();
         splash->finish(&window);
+        // The first book's once-per-process work is done before a book is
+        // opened: off the UI thread now, and the reading size's glyphs on the
+        // UI thread's own cache once it has shown the window.
+        const QString readingFont = window.appService()->getFontName();
+        ReaderInitService::warmUp(readingFont);
+        QTimer::singleShot(0, &window, [readingFont] { ReaderInitService::warmUpDrawing(readingFont); });
         if (started) started(window);
         code = app.exec();
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include <functional>
 
 class MainWindow;
@@ -13,9 +15,12 @@ class QApplication;
 class ApplicationRun {
 public:
     // Arguments after the program name: "--server URL" points every server
-    // address at one host (see ServerAddresses). Returns false on a bad
-    // command line (the reason is on stderr).
+    // address at one host (see ServerAddresses); "--cloud-keys FILE" stores the
+    // cloud-storage kit's key pair and bucket from a server's key file (see
+    // CloudSettings::adoptKeyFile). Returns false on a bad command line (the
+    // reason is on stderr).
     static bool parseArguments(const QApplication& app);
+    static bool applyArguments(const QStringList& arguments);
 
     // Runs the application to its end and returns the loop's exit code.
     // started, when given, runs once the main window is shown (the test

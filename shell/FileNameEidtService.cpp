@@ -84,9 +84,9 @@ void FileNameEidtService::sureModify() {
     nameBefore = entity->bookName;
     entity->bookName = text;
     if (label) label->setText(text);
+    // The shelf shows the loading indicator until the server answers.
     hub->updateFile(entity);
     hide();
-    hub->startLoading();
 }
 
 QString FileNameEidtService::previousName(const FileEntity* item) const {

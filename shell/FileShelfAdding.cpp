@@ -17,6 +17,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMetaMethod>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QThreadPool>
 
@@ -171,13 +173,15 @@ void FileShelfUIService::addGuestBookFinish(QList<FileEntity*>* added, QObject*,
     if (!any) return;
     hub->showUserFileShelf();
     // The books are the user's now: the guest's rows go, their library files stay.
-    BookDatabase table;
-    for (FileEntity* item : qAsConst(*FileUIService::GuestBookList)) {
-        table.deleteBookByBookId(item, User::NoneLoginUserId);
-        delete item;
-    }
+    const QList<FileEntity*> guestItems = *FileUIService::GuestBookList;
     FileUIService::GuestBookList->clear();
     FileUIService::GuestBookMap->clear();
+    BookDatabase table;
+    for (FileEntity* item : guestItems) {
+        table.deleteBookByBookId(item, User::NoneLoginUserId);
+        // A guest's map still open in its window goes when the window does.
+        FileUIService::retire(item);
+    }
 }
 
 void FileShelfUIService::addMindFile(FileEntity* mindMap) { addMindFile(mindMap, nullptr, nullptr); }
@@ -186,10 +190,23 @@ void FileShelfUIService::addMindFile(FileEntity* mindMap, const char* slot, QObj
     if (!mindMap || mindMap->bookId >= 0) return;
     auto* entities = new QList<FileEntity*>{mindMap};
     FileAddService* job = makeImport(mindMap->categoryId, entities, false);
-    if (slot && receiver)
+    if (slot && receiver) {
         connect(job, SIGNAL(addBookFinish(QList<FileEntity*>*, QObject*, QString)), receiver, slot);
-    else
+        // A failed add reaches the receiver too, as a result without the map,
+        // so that its window keeps the map new and adds it at the next save.
+        const QMetaMethod result = receiver->metaObject()->method(
+            receiver->metaObject()->indexOfSlot(QMetaObject::normalizedSignature(slot + 1)));
+        QPointer<QObject> waiting(receiver);
+        connect(job, &FileAddService::addBookFail, this, [result, waiting](QObject* reporter, QString message) {
+            if (!waiting || !result.isValid()) return;
+            auto* none = new QList<FileEntity*>();
+            if (!result.invoke(waiting, Q_ARG(QList<FileEntity*>*, none), Q_ARG(QObject*, reporter),
+                               Q_ARG(QString, message)))
+                delete none;
+        });
+    } else {
         connect(job, &FileAddService::addBookFinish, this, &FileShelfUIService::addMindFinish);
+    }
     connect(job, &FileAddService::addBookFail, this, &FileShelfUIService::addBookFail);
     startImport(job, {entities, false, false});
 }

@@ -106,10 +106,11 @@ void FileShelfUIService::runReader(FileEntity* clicked) {
 
 void FileShelfUIService::bookConfigLoadFinish(Book* book, ConfigCoreService* config) {
     pendingOpens.remove(QString::fromStdString(book->bookId).toLongLong());
-    const QString userId = hub->getUser()->userId;
+    const User* user = hub->getUser();
     const QString cacheFolder =
         AppConfigService::getBasePath() + SystemService::getSeparator() + AppConfigService::getBookCachePath();
-    auto* parameters = new SDKParaInfo(userId, ReaderNetworkSettings::noteAppId(), ReaderNetworkSettings::noteAppKey());
+    auto* parameters = new SDKParaInfo(user->userId, ReaderNetworkSettings::noteAppId(),
+                                       ReaderNetworkSettings::noteAppKey(), user->userToken);
     ReaderWidget* reader = ReaderDialogBuilder::open(book, std::unique_ptr<ConfigCoreService>(config), hub,
                                                      hub->getUser(), parameters, cacheFolder, fontName, &fontFiles);
     reader->window()->setMinimumSize(1130, 600);

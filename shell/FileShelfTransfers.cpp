@@ -9,11 +9,11 @@
 #include "library/transfer/BookDownLoadService.h"
 #include "library/transfer/FileStorageService.h"
 #include "library/transfer/FileUpLoadService.h"
+#include "mindmap/window/MindWidget.h"
 #include "shell/ShelfGrid.h"
 #include "shell/ShelfTile.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QProgressBar>
 #include <QThreadPool>
 
@@ -47,10 +47,10 @@ void FileShelfUIService::upLoad(FileEntity* book) {
     connect(check, &FileStorageService::finish, this, &FileShelfUIService::upLoadCheckFinish);
     connect(check, &FileStorageService::fail, this, &FileShelfUIService::upLoadCheckFail);
     // A failed check gives the button back, for another try.
-    QPointer<FileEntity> checked(item);
-    connect(check, &FileStorageService::fail, this, [this, checked] {
-        if (ShelfTile* tile = checked ? shelfGrid->tileOf(checked.data()) : nullptr) tile->upLoadButton()->show();
+    connect(check, &FileStorageService::fail, this, [this, item] {
+        if (ShelfTile* tile = shelfGrid->tileOf(item)) tile->upLoadButton()->show();
     });
+    holdUntil(item, check, &FileStorageService::finish, &FileStorageService::fail);
     pool->start(check);
     if (ShelfTile* tile = shelfGrid->tileOf(item)) tile->upLoadButton()->hide();
 }
@@ -76,6 +76,7 @@ void FileShelfUIService::uploadFile(FileEntity* book) {
     // It ends with exactly one of the two.
     connect(upload, &FileUpLoadService::success, upload, &QObject::deleteLater);
     connect(upload, &FileUpLoadService::fail, upload, &QObject::deleteLater);
+    holdUntil(book, upload, &FileUpLoadService::success, &FileUpLoadService::fail);
     // The store cannot know a map's name from its content: a saved map always goes up.
     if (book->bookType == static_cast<int>(FileType::MindMap)) upload->forceUpLoadFile(book);
     else upload->upLoadFile(book);
@@ -95,7 +96,8 @@ void FileShelfUIService::uploadFileSuccess(FileEntity* book) {
 void FileShelfUIService::upLoadFail(FileEntity* book, QString message) {
     book->transferStatus = 4;
     if (ShelfTile* tile = shelfGrid->tileOf(book)) tile->showTransferFailed();
-    hub->showMessage(message);
+    const bool map = book->bookType == static_cast<int>(FileType::MindMap);
+    hub->showMessage(map ? MindWidget::uploadFailureMessage(message) : message);
 }
 
 void FileShelfUIService::downLoad(FileEntity* book) {
@@ -112,6 +114,7 @@ void FileShelfUIService::downLoadBookService(FileEntity* book) {
     connect(job, &BookDownLoadService::downLoadProgress, this, &FileShelfUIService::downLoadProgress);
     connect(job, &BookDownLoadService::downLoadSuccess, this, &FileShelfUIService::downLoadSuccess);
     connect(job, &BookDownLoadService::downLoadFail, this, &FileShelfUIService::downLoadFail);
+    holdUntil(book, job, &BookDownLoadService::downLoadSuccess, &BookDownLoadService::downLoadFail);
     pool->start(job);
 }
 

@@ -198,7 +198,13 @@ void LumenaryMainUIService::saveReaderPosition(long long position, long long boo
 }
 
 void LumenaryMainUIService::setReaderWindows(long long) {}
-void LumenaryMainUIService::removeCurrentOpenedReader(long long bookId) { shelf->removeCurrentOpenedReader(bookId); }
+void LumenaryMainUIService::removeCurrentOpenedReader(long long bookId) {
+    shelf->removeCurrentOpenedReader(bookId);
+    if (signOutPending && !shelf->existOpenedFile()) {
+        signOutPending = false;
+        initUserData();
+    }
+}
 
 void LumenaryMainUIService::saveCurrentOpenedReader(long long bookId, QDialog* dialog) {
     shelf->saveCurrentOpenedReader(bookId, dialog);
@@ -279,11 +285,18 @@ void LumenaryMainUIService::initUserDataFinish() {
         shelf->showDefaultCategoryBooks();
     }
     guestHandOverPending = true;
-    syncData();
+    startSync(false);
     shelf->clearFileSeachLineEditFocus();
 }
 
-void LumenaryMainUIService::syncData() {
+// Asked for by the user: the chain shows the loading indicator until it ends.
+void LumenaryMainUIService::syncData() { startSync(true); }
+
+void LumenaryMainUIService::startSync(bool showLoading) {
+    if (showLoading && !syncLoading) {
+        syncLoading = true;
+        startLoading();
+    }
     // Two chains at once would merge the same replies twice.
     if (syncing) return;
     syncing = true;
@@ -293,6 +306,9 @@ void LumenaryMainUIService::syncData() {
 
 void LumenaryMainUIService::endSync() {
     syncing = false;
+    // Only the indicator the chain started: another one belongs to its own job.
+    if (!syncLoading) return;
+    syncLoading = false;
     stopLoading();
 }
 
@@ -349,7 +365,12 @@ void LumenaryMainUIService::synDataFail(int code, QString message) {
         // User info and categories ask at once: the second 905 finds the user signed out.
         if (settings->getUserExitStatus()) return;
         settings->saveUserExitStatus(true);
-        initUserData();
+        // The open reading and map windows work on the user's books, which the
+        // guest's shelf frees: it waits until the last of them has closed.
+        if (shelf->existOpenedFile())
+            signOutPending = true;
+        else
+            initUserData();
     }
     showMessage(message);
 }

@@ -120,6 +120,9 @@ private:
     void updateTheme();
     void makeFunctionWindowSize(bool initial);
     void makeFunctionInstroduce();
+    // Starts the sync chain unless one runs; with showLoading the loading
+    // indicator shows until the chain (this one or the running one) ends.
+    void startSync(bool showLoading);
     // The chain ended (finished or failed): a new sync may start.
     void endSync();
 
@@ -149,6 +152,11 @@ private:
     QGridLayout* innerLayout = nullptr;
 
     bool syncing = false;
+    // The chain holds one count of the loading indicator.
+    bool syncLoading = false;
+    // The server signed the user out while windows were open: the guest's
+    // shelf follows when the last of them closes.
+    bool signOutPending = false;
     // Set when a signed-in user's data loaded: the guest's books move to the
     // user once the book sync has merged the server's list.
     bool guestHandOverPending = false;

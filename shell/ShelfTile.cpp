@@ -220,8 +220,8 @@ void ShelfTile::setTransferRow() {
         }
     } else if (local == 1) {
         if (inCloud == 0) {
-            // A failed upload keeps its state and offers the button again.
-            if (state == 0 || state == 4) {
+            // Any other state, a failed upload's too, is redrawn as not uploaded, without the button.
+            if (state == 0) {
                 upLoad->setToolTip(QStringLiteral("点击电子书上传到云端, 其它设备可下载"));
                 upLoad->show();
             } else {
@@ -249,9 +249,8 @@ void ShelfTile::showStatus() {
     case 7: status->setText(QStringLiteral("下载失败")); break;
     default: return;
     }
-    // A failure's text stands over the retry button.
-    const int state = entity->transferStatus;
-    status->setGeometry(rowSlot(state == 4 || state == 7 ? 1 : 0));
+    // A failed download's text stands over its retry button; the others take the button's place.
+    status->setGeometry(rowSlot(entity->transferStatus == 7 ? 1 : 0));
     status->show();
 }
 
@@ -259,7 +258,8 @@ void ShelfTile::showTransferFailed() {
     progress->hide();
     showStatus();
     if (!entity) return;
-    if (entity->transferStatus == 4) upLoad->show();
+    // A failed upload's text takes the place of the upload button, whichever road started it.
+    if (entity->transferStatus == 4) upLoad->hide();
     if (entity->transferStatus == 7) downLoad->show();
 }
 

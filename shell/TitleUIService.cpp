@@ -241,8 +241,8 @@ void TitleUIService::manualSynData() {
         hub->showMessage(QStringLiteral("请您先登录!!"));
         return;
     }
+    // The hub shows the loading indicator while the sync runs.
     hub->syncData();
-    hub->startLoading();
 }
 
 void TitleUIService::showFunction() {

@@ -168,7 +168,8 @@ ApiReply Accounts::sendSms(ApiCall& call) {
     std::snprintf(code, sizeof code, "%06u", crypto::randomBelow(1000000));
     Database::Statement store(context.db, "INSERT OR REPLACE INTO sms(phone, code, sent, tries) VALUES(?, ?, ?, 0)");
     store.bind(1, phone).bind(2, std::string(code)).bind(3, context.now()).run();
-    context.log("SMS check code for " + phone + ": " + code);
+    // A check code is a credential: only a server started for tests writes it down.
+    if (context.options.testEndpoints) context.log("SMS check code for " + phone + ": " + code);
     return {};
 }
 
@@ -265,8 +266,12 @@ ApiReply Accounts::feedback(ApiCall& call) {
     const std::string text = call.text("problemDesc");
     if (text.empty()) throw ApiError(api::BadInput, "反馈内容不能为空");
     const std::string contact = call.text("phone");
+    // Feedback in a user's name needs that user's sign-in; a guest names nobody.
+    const bool named = call.has("uid");
+    const std::int64_t uid = named ? call.integer("uid") : 0;
+    if (named && call.user() != uid) throw ApiError(api::Forbidden, "无权访问");
     Database::Statement insert(context.db, "INSERT INTO feedback(user_id, contact, text, created) VALUES(?, ?, ?, ?)");
-    if (call.has("uid")) insert.bind(1, call.integer("uid"));
+    if (named) insert.bind(1, uid);
     else insert.bindNull(1);
     insert.bind(2, contact).bind(3, text).bind(4, context.now()).run();
     return {};

@@ -1,6 +1,7 @@
 #include "standin/Context.h"
 
 #include "standin/Crypto.h"
+#include "standin/OwnerOnlyFile.h"
 
 #include <chrono>
 #include <filesystem>
@@ -55,18 +56,38 @@ CREATE TABLE IF NOT EXISTS marks(id INTEGER PRIMARY KEY AUTOINCREMENT, user_id I
 CREATE INDEX IF NOT EXISTS marks_by_book ON marks(user_id, book_id, updated);
 CREATE TABLE IF NOT EXISTS feedback(id INTEGER PRIMARY KEY AUTOINCREMENT, user_id INTEGER,
   contact TEXT NOT NULL, text TEXT NOT NULL, created INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS secrets(name TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS upgrade(id INTEGER PRIMARY KEY CHECK(id = 1), app_name TEXT, app_url TEXT,
   description TEXT, terminal TEXT, version TEXT, upgrade_type INTEGER, upgrade_num INTEGER,
   file_size INTEGER);
 )SQL";
 
+// The schema first: the secret lives in the database.
+Database& withSchema(Database& db) {
+    db.exec(kSchema);
+    return db;
+}
+
+// A random secret kept in the database, made on the first start.
+std::string secret(Database& db, const std::string& name) {
+    Database::Statement insert(db, "INSERT OR IGNORE INTO secrets(name, value) VALUES(?, ?)");
+    insert.bind(1, name).bind(2, crypto::randomHex(32)).run();
+    Database::Statement query(db, "SELECT value FROM secrets WHERE name = ?");
+    query.bind(1, name);
+    query.step();
+    return query.text(0);
+}
+
 }  // namespace
 
 Context::Context(StandInServer::Options given)
-    : options(prepared(std::move(given))), db(options.dataDir + "/standin.sqlite") {
-    db.exec(kSchema);
+    : options(prepared(std::move(given))),
+      db(options.dataDir + "/standin.sqlite"),
+      kit(KitKeys::loadOrCreate(dataPath(KitKeys::FileName))),
+      urlSecret(secret(withSchema(db), "download-url")) {
     std::filesystem::create_directories(dataPath("objects"));
     std::filesystem::create_directories(dataPath("blocks"));
+    OwnerOnlyFile::prepare(dataPath("standin.log"));
     logFile = std::fopen(dataPath("standin.log").c_str(), "a");
 }
 

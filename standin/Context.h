@@ -1,6 +1,7 @@
 #pragma once
 
 #include "standin/Database.h"
+#include "standin/KitKeys.h"
 #include "standin/StandInServer.h"
 
 #include <cstdint>
@@ -21,6 +22,10 @@ public:
 
     const StandInServer::Options options;
     Database db;
+    // The upload host's key pair and bucket, from the data folder.
+    const KitKeys kit;
+    // Signs the download addresses the API hands out; known to this server only.
+    const std::string urlSecret;
     std::string resourceBase;  // set once the port is known, before serving
 
     std::int64_t now() const { return options.clock(); }

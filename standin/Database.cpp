@@ -1,12 +1,20 @@
 #include "standin/Database.h"
 
+#include "standin/OwnerOnlyFile.h"
+
 #include <sqlite3.h>
+
+#include <unistd.h>
 
 #include <stdexcept>
 
 namespace standin {
 
 Database::Database(const std::string& path) {
+    // SQLite gives its -wal and -shm files the mode of the database file.
+    OwnerOnlyFile::prepare(path);
+    for (const char* companion : {"-wal", "-shm"})
+        if (::access((path + companion).c_str(), F_OK) == 0) OwnerOnlyFile::prepare(path + companion);
     if (sqlite3_open_v2(path.c_str(), &connection,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
         != SQLITE_OK) {

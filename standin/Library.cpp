@@ -84,11 +84,14 @@ std::int64_t Library::createBook(std::int64_t uid, const BookSeed& book) {
     const std::int64_t time = context.nextChange(uid);
     Database::Statement insert(context.db,
                                "INSERT INTO books(user_id, category_id, name, author, file_type, book_path, "
-                               "md5_file_name, cover_path, source, created, changed) "
-                               "VALUES(?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?)");
+                               "md5_file_name, cover_path, source, object_name, is_upload, created, changed) "
+                               "VALUES(?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?)");
     insert.bind(1, uid).bind(2, book.categoryId > 0 ? book.categoryId : defaultCategory(uid));
     insert.bind(3, book.bookName).bind(4, book.author).bind(5, book.fileType).bind(6, book.bookPath);
-    insert.bind(7, book.md5FileName).bind(8, book.coverPath).bind(9, time).bind(10, time).run();
+    insert.bind(7, book.md5FileName).bind(8, book.coverPath);
+    if (book.objectName.empty()) insert.bindNull(9);
+    else insert.bind(9, book.objectName);
+    insert.bind(10, book.objectName.empty() ? 0 : 1).bind(11, time).bind(12, time).run();
     return context.db.lastInsertId();
 }
 
@@ -365,7 +368,7 @@ ApiReply Library::objectExists(ApiCall& call) {
     JsonWriter json;
     json.beginObject().key("hasExistFile").value(info.has_value());
     if (info) {
-        json.key("url").value(context.resourceBase + name);
+        json.key("url").value(signedUrl(uid, name));
         json.key("fileVo").beginObject().key("sevenFileName").value(name);
         json.key("sevenFileSize").value(info->size).key("sevenFileHash").value(info->hash).endObject();
     } else {
@@ -413,10 +416,51 @@ ApiReply Library::uploadBook(ApiCall& call, const std::string& fileName, const s
 
 ApiReply Library::uploadToken(ApiCall& call) {
     // Unlike the rest of /doc, this hands out a credential: only to a signed-in
-    // user, for that user's book, for an hour.
+    // user, for that user's book, for an hour, and for that book's object alone.
     const std::int64_t uid = call.user();
-    requireBook(uid, call.integer("data"));
-    return {JsonWriter::quote(objects.makeToken(context.options.bucket, context.now() / 1000 + 3600)), {}};
+    const std::int64_t bookId = call.integer("data");
+    requireBook(uid, bookId);
+    Database::Statement query(context.db, "SELECT book_path FROM books WHERE id = ?");
+    query.bind(1, bookId);
+    query.step();
+    const std::string path = query.text(0);
+    const std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    if (!ObjectStore::validName(name)) throw ApiError(api::BadName, "文件名不合法");
+    const auto owner = ObjectStore::mindMapOwner(name);
+    if (owner && *owner != uid) throw ApiError(api::Forbidden, "无权访问");
+    const std::string scope = context.kit.bucket + ":" + name;
+    return {JsonWriter::quote(objects.makeToken(scope, context.now() / 1000 + 3600, uid)), {}};
+}
+
+bool Library::holds(std::int64_t uid, const std::string& name) {
+    Database::Statement query(context.db,
+                              "SELECT 1 FROM books WHERE user_id = ? AND deleted = 0 AND is_upload = 1 AND object_name = ?");
+    query.bind(1, uid).bind(2, name);
+    return query.step();
+}
+
+std::string Library::urlSign(std::int64_t uid, const std::string& name, std::int64_t expires) const {
+    const std::string message = name + "\n" + std::to_string(uid) + "\n" + std::to_string(expires);
+    const std::string mac = crypto::hmacSha1(context.urlSecret, message);
+    return crypto::hex(reinterpret_cast<const unsigned char*>(mac.data()), mac.size());
+}
+
+std::string Library::signedUrl(std::int64_t uid, const std::string& name) {
+    const std::int64_t expires = context.now() / 1000 + 3600;
+    return context.resourceBase + name + "?uid=" + std::to_string(uid) + "&e=" + std::to_string(expires)
+           + "&sign=" + urlSign(uid, name, expires);
+}
+
+bool Library::mayDownload(const std::string& name, const std::string& token,
+                          const std::function<std::string(const char*)>& query) {
+    if (!token.empty()) {
+        const std::int64_t uid = context.userOfToken(token);
+        return uid > 0 && holds(uid, name);
+    }
+    const auto uid = JsonDocument::parseInteger(query("uid"));
+    const auto expires = JsonDocument::parseInteger(query("e"));
+    if (!uid || !expires || *expires * 1000 <= context.now()) return false;
+    return crypto::equalConstantTime(query("sign"), urlSign(*uid, name, *expires)) && holds(*uid, name);
 }
 
 void Library::setUpgrade(const UpgradeRecord& record) {

@@ -35,6 +35,15 @@ public:
     // ("data"): stored under the MD5 of its content and bound to the book.
     ApiReply uploadBook(ApiCall& call, const std::string& fileName, const std::string& bytes);
 
+    // The resource host's rule: a stored object is served to a user whose
+    // library holds it, named by a sign-in token or by a download address the
+    // API issued to that user (signedUrl) that has not expired. `query` holds
+    // the address's parameters.
+    bool mayDownload(const std::string& name, const std::string& token,
+                     const std::function<std::string(const char*)>& query);
+    // The resource address of the object for the user, good for an hour.
+    std::string signedUrl(std::int64_t uid, const std::string& name);
+
 private:
     ApiReply addCategory(ApiCall& call);
     ApiReply editCategory(ApiCall& call);
@@ -67,6 +76,8 @@ private:
                              const std::function<std::string(std::int64_t)>& item);
     std::string categoryJson(std::int64_t categoryId, bool withDeleted);
     std::string bookJson(std::int64_t bookId, bool forSync);
+    bool holds(std::int64_t uid, const std::string& name);
+    std::string urlSign(std::int64_t uid, const std::string& name, std::int64_t expires) const;
 
     Context& context;
     ObjectStore& objects;

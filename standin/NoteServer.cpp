@@ -97,11 +97,13 @@ HttpAnswer NoteServer::handle(const std::string& path, const FormFields& fields,
     Database::Statement known(context.db, "SELECT 1 FROM users WHERE id = ?");
     known.bind(1, *uid);
     if (!known.step()) return failure(403, "用户不存在");
-    if (!token.empty()) {
-        const std::int64_t owner = context.userOfToken(token);
-        if (owner == 0) return failure(905, "登录已失效，请重新登录");
-        if (owner != *uid) return failure(403, "token与用户不符");
-    }
+    // The app id and key are the same in every client: only the user's own
+    // sign-in token (a form field, or the header) opens the user's marks.
+    const std::string given = token.empty() ? field(fields, "token") : token;
+    if (given.empty()) return failure(401, "未登录");
+    const std::int64_t owner = context.userOfToken(given);
+    if (owner == 0) return failure(905, "登录已失效，请重新登录");
+    if (owner != *uid) return failure(403, "token与用户不符");
     const std::string bookId = field(fields, "bookId");
     if (bookId.empty() || bookId.size() > 64) return failure(400, "参数错误: bookId");
     return path == kFetch ? fetch(*uid, bookId, fields) : push(*uid, bookId, fields);

@@ -12,8 +12,8 @@ class Context;
 
 // The note server: marks per user and book, fetched "changed after T" and
 // pushed as the client's upload text. Every request must carry the
-// application's id and key and a known user; a "token" header, when sent, must
-// be that user's. Deleted marks stay as tombstones so other devices learn of them.
+// application's id and key, a known user and that user's sign-in token (the
+// form field "token", or a "token" header). Deleted marks stay as tombstones so other devices learn of them.
 class NoteServer {
 public:
     static constexpr int MaxMarks = 10000;

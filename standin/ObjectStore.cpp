@@ -8,6 +8,7 @@
 #include <cjson/cJSON.h>
 #include <openssl/evp.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -123,45 +124,62 @@ void ObjectStore::put(const std::string& name, const std::string& bytes) {
     record(name, static_cast<std::int64_t>(bytes.size()), crypto::md5Hex(bytes));
 }
 
-std::string ObjectStore::makeToken(const std::string& scope, std::int64_t deadlineSeconds) const {
+std::string ObjectStore::makeToken(const std::string& scope, std::int64_t deadlineSeconds,
+                                   std::optional<std::int64_t> user) const {
     JsonWriter policy;
-    policy.beginObject().key("scope").value(scope).key("deadline").value(deadlineSeconds).endObject();
+    policy.beginObject().key("scope").value(scope).key("deadline").value(deadlineSeconds);
+    if (user) policy.key("endUser").value(std::to_string(*user));
+    policy.endObject();
     const std::string encoded = crypto::base64Url(policy.text());
-    return context.options.kitAccessKey + ":" + crypto::base64Url(crypto::hmacSha1(context.options.kitSecretKey, encoded))
-           + ":" + encoded;
+    return context.kit.accessKey + ":" + crypto::base64Url(crypto::hmacSha1(context.kit.secretKey, encoded)) + ":"
+           + encoded;
 }
 
-std::string ObjectStore::tokenProblem(const std::string& authorization, const std::string& key) {
+std::optional<std::string> ObjectStore::promisedMd5(const std::string& name) {
+    if (name.find('.') != 32 || !validName(name)) return std::nullopt;
+    std::string extension = name.substr(33);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == "txt") return std::nullopt;
+    return name.substr(0, 32);
+}
+
+ObjectStore::Grant ObjectStore::grant(const std::string& authorization, const std::string& key) {
     const std::string prefix = "UpToken ";
-    if (authorization.compare(0, prefix.size(), prefix) != 0) return "no upload token";
+    if (authorization.compare(0, prefix.size(), prefix) != 0) return {"no upload token", {}};
     const std::string token = authorization.substr(prefix.size());
     const auto first = token.find(':');
     const auto second = first == std::string::npos ? first : token.find(':', first + 1);
-    if (second == std::string::npos) return "malformed upload token";
+    if (second == std::string::npos) return {"malformed upload token", {}};
     const std::string accessKey = token.substr(0, first);
     const std::string signature = token.substr(first + 1, second - first - 1);
     const std::string encodedPolicy = token.substr(second + 1);
-    if (!crypto::equalConstantTime(accessKey, context.options.kitAccessKey)) return "unknown access key";
-    const std::string expected = crypto::base64Url(crypto::hmacSha1(context.options.kitSecretKey, encodedPolicy));
-    if (!crypto::equalConstantTime(signature, expected)) return "bad token signature";
+    if (!crypto::equalConstantTime(accessKey, context.kit.accessKey)) return {"unknown access key", {}};
+    const std::string expected = crypto::base64Url(crypto::hmacSha1(context.kit.secretKey, encodedPolicy));
+    if (!crypto::equalConstantTime(signature, expected)) return {"bad token signature", {}};
 
     std::string policyText;
-    if (!crypto::decodeBase64Url(encodedPolicy, &policyText)) return "malformed upload policy";
+    if (!crypto::decodeBase64Url(encodedPolicy, &policyText)) return {"malformed upload policy", {}};
     JsonDocument policy(policyText);
     const auto scope = JsonDocument::text(policy.get(), "scope");
     const auto deadline = JsonDocument::integer(policy.get(), "deadline");
-    if (!policy.ok() || !scope || !deadline) return "malformed upload policy";
-    if (*deadline * 1000 <= context.now()) return "expired upload token";
-    const std::string& bucket = context.options.bucket;
-    if (*scope == bucket) return {};
-    if (scope->compare(0, bucket.size() + 1, bucket + ":") != 0) return "token is for another bucket";
-    if (!key.empty() && scope->substr(bucket.size() + 1) != key) return "token does not cover this key";
-    return {};
+    if (!policy.ok() || !scope || !deadline) return {"malformed upload policy", {}};
+    std::optional<std::int64_t> user;
+    if (JsonDocument::member(policy.get(), "endUser")) {
+        const auto endUser = JsonDocument::text(policy.get(), "endUser");
+        user = endUser ? JsonDocument::parseInteger(*endUser) : std::nullopt;
+        if (!user) return {"malformed upload policy", {}};
+    }
+    if (*deadline * 1000 <= context.now()) return {"expired upload token", {}};
+    const std::string& bucket = context.kit.bucket;
+    if (*scope == bucket) return {{}, user};
+    if (scope->compare(0, bucket.size() + 1, bucket + ":") != 0) return {"token is for another bucket", {}};
+    if (!key.empty() && scope->substr(bucket.size() + 1) != key) return {"token does not cover this key", {}};
+    return {{}, user};
 }
 
 HttpAnswer ObjectStore::makeBlock(const std::string& authorization, const std::string& sizeText,
                                   const std::string& body) {
-    const std::string problem = tokenProblem(authorization, {});
+    const std::string problem = grant(authorization, {}).problem;
     if (!problem.empty()) return failure(401, problem);
     const auto declared = size(sizeText, MaxBlockSize);
     if (!declared || *declared == 0 || *declared != static_cast<std::int64_t>(body.size()))
@@ -180,8 +198,11 @@ HttpAnswer ObjectStore::makeFile(const std::string& authorization, const std::st
                                  const std::string& encodedKey, const std::string& body) {
     std::string key;
     if (!crypto::decodeBase64Url(encodedKey, &key) || !validName(key)) return failure(400, "bad object name");
-    const std::string problem = tokenProblem(authorization, key);
-    if (!problem.empty()) return failure(401, problem);
+    const Grant granted = grant(authorization, key);
+    if (!granted.problem.empty()) return failure(401, granted.problem);
+    // A token issued to a user writes that user's maps only.
+    const auto owner = mindMapOwner(key);
+    if (granted.user && owner && *owner != *granted.user) return failure(403, "token is for another user");
     const auto declared = size(sizeText, MaxObjectSize);
     if (!declared) return failure(400, "bad file size");
 
@@ -219,17 +240,30 @@ HttpAnswer ObjectStore::makeFile(const std::string& authorization, const std::st
             return failure(500, "cannot store file");
         }
     }
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) return failure(500, "cannot store file");
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_DigestFinal_ex(md5.get(), digest, &length);
     const std::string hash = crypto::hex(digest, length);
-    record(key, total, hash);
-    for (const std::string& ctx : contexts) {
-        Database::Statement remove(context.db, "DELETE FROM blocks WHERE ctx = ?");
-        remove.bind(1, ctx).run();
-        std::filesystem::remove(context.dataPath("blocks/" + ctx));
+    // Content-addressed names stay true to their content; once stored, such
+    // an object is the same for every user who holds it.
+    const auto promised = promisedMd5(key);
+    const auto stored = find(key);
+    const char* refusal = promised && *promised != hash              ? "content does not match its name"
+                          : !owner && stored && stored->hash != hash ? "another content is stored under this name"
+                                                                     : nullptr;
+    const bool kept = !refusal && std::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!kept) std::remove(temporary.c_str());
+    // A refused file's blocks are of no further use either.
+    if (kept || refusal) {
+        for (const std::string& ctx : contexts) {
+            Database::Statement remove(context.db, "DELETE FROM blocks WHERE ctx = ?");
+            remove.bind(1, ctx).run();
+            std::filesystem::remove(context.dataPath("blocks/" + ctx));
+        }
     }
+    if (refusal) return failure(409, refusal);
+    if (!kept) return failure(500, "cannot store file");
+    record(key, total, hash);
     JsonWriter json;
     json.beginObject().key("hash").value(hash).key("key").value(key).endObject();
     return {200, json.text()};

@@ -258,7 +258,7 @@ void ServerCore::serve(const httplib::Request& req, httplib::Response& res) {
         return;
     }
     if (service == "resource" && !(fault && fault->kind != Fault::Kind::Delay) && req.method == "GET") {
-        resource(path, res);
+        resource(path, req, res);
         finish(index, res.status);
         return;
     }
@@ -351,7 +351,7 @@ HttpAnswer ServerCore::uploadBook(const httplib::Request& req) {
     return run([&] { return library.uploadBook(call, file.filename, file.content); });
 }
 
-void ServerCore::resource(const std::string& path, httplib::Response& res) {
+void ServerCore::resource(const std::string& path, const httplib::Request& req, httplib::Response& res) {
     const std::string name = path.empty() ? path : path.substr(1);
     if (!ObjectStore::validName(name)) {
         res.status = 400;
@@ -359,9 +359,18 @@ void ServerCore::resource(const std::string& path, httplib::Response& res) {
         return;
     }
     std::optional<ObjectStore::Info> info;
+    bool allowed = false;
     {
         auto lock = context.db.lock();
-        info = objects.find(name);
+        allowed = library.mayDownload(name, header(req, "token"),
+                                      [&req](const char* key) { return req.get_param_value(key); });
+        info = allowed ? objects.find(name) : std::nullopt;
+    }
+    if (!allowed) {
+        // The same answer whether or not the object exists: names are not probed.
+        res.status = 403;
+        res.set_content(plainError(403, "no access to this object").body, "application/json");
+        return;
     }
     auto file = std::make_shared<std::ifstream>(objects.path(name), std::ios::binary);
     if (!info || !*file) {

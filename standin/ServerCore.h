@@ -71,7 +71,7 @@ private:
     // Runs an API handler under the database lock and wraps its outcome in the envelope.
     HttpAnswer run(const std::function<ApiReply()>& handler);
     HttpAnswer faultAnswer(const std::string& service, const Fault& fault) const;
-    void resource(const std::string& path, httplib::Response& res);
+    void resource(const std::string& path, const httplib::Request& req, httplib::Response& res);
     std::optional<Fault> takeFault(const std::string& path);
     std::size_t record(LoggedRequest entry);
     void finish(std::size_t index, int status);

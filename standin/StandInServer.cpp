@@ -25,6 +25,8 @@ void StandInServer::start() { core->start(); }
 void StandInServer::stop() { core->stop(); }
 
 int StandInServer::port() const { return core->port(); }
+const KitKeys& StandInServer::kitKeys() const { return core->context.kit; }
+std::string StandInServer::kitKeyFile() const { return core->context.dataPath(KitKeys::FileName); }
 std::string StandInServer::apiBase() const { return core->base("api"); }
 std::string StandInServer::noteBase() const { return core->base("note"); }
 std::string StandInServer::translateBase() const { return core->base("translate"); }

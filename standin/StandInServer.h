@@ -1,5 +1,7 @@
 #pragma once
 
+#include "standin/KitKeys.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -65,6 +67,9 @@ struct BookSeed {
     std::string md5FileName;
     std::string coverPath;
     std::string author;
+    // For tests: the stored object the book's upload was confirmed with
+    // (empty: not uploaded).
+    std::string objectName;
 };
 
 struct UpgradeRecord {
@@ -92,15 +97,14 @@ public:
         Clock clock;          // unset: the system clock
         bool testEndpoints = false;  // GET <test base>/sms?phone=... answers the last SMS code
         bool quiet = true;           // false: the server log also goes to stderr
-        // Shared secrets, defaulting to what the application uses unset.
+        // Shared secrets, defaulting to what the application uses unset. The
+        // kit's key pair and bucket are not among them: they are made on the
+        // first start into the data folder (KitKeys).
         std::string signingString;   // API "sign" = md5(signingString + body + signingString)
         std::string noteAppId = "lumenary-reader";
         std::string noteAppKey = "lumenary-reader-key";
         std::string translateAppId = "71635298457610983";
         std::string translateKey = "Xv7Rq2Lm9Kp4Wz6Tn3Bc";
-        std::string kitAccessKey = "LumenaryStandInAccessKey0000000000000000";
-        std::string kitSecretKey = "LumenaryStandInSecretKey0000000000000000";
-        std::string bucket = "lumenary-books";
         std::int64_t defaultTotalSize = 1024LL * 1024 * 1024;  // cloud space of a new user
         int passwordIterations = 100000;                        // PBKDF2-SHA256
     };
@@ -117,6 +121,9 @@ public:
     void stop();
 
     int port() const;
+    // The key pair and bucket the upload host accepts, and the file they are kept in.
+    const KitKeys& kitKeys() const;
+    std::string kitKeyFile() const;
     std::string apiBase() const;        // + "/api/..." and "/doc/..."
     std::string noteBase() const;       // + "/reader/bookmark/..."
     std::string translateBase() const;  // + "/api/trans/vip/translate"

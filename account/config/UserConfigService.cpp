@@ -11,6 +11,7 @@ UserConfigService::UserConfigService()
       categoryLastTimesKey(QStringLiteral("categoryLastTimes")),
       recentReadKey(QStringLiteral("recentRead")),
       readPositionLastTimeKey(QStringLiteral("readPositionLastTime")),
+      sentImportsKey(QStringLiteral("sentImports")),
       settings(new ConfigBaseService(AppConfigService::getDatabasePath())) {}
 
 UserConfigService::~UserConfigService() {
@@ -27,6 +28,7 @@ void UserConfigService::init(const QString& id) {
     recentRead = settings->getStringValueByName(recentReadKey);
     userExitStatus = settings->getBooleanValueByName(userExitStatusKey);
     readPositionLastTime = readTimes(readPositionLastTimeKey);
+    sentImports = settings->getStringValueByName(sentImportsKey).split(QLatin1Char(';'), Qt::SkipEmptyParts);
 }
 
 long long UserConfigService::readTimes(const QString& key) {
@@ -66,6 +68,26 @@ void UserConfigService::saveRecentRead(const QString& bookIds) {
     recentRead = bookIds;
 }
 
+void UserConfigService::addSentImports(const QStringList& md5s) {
+    QMutexLocker lock(&mutex);
+    for (const QString& md5 : md5s)
+        if (!md5.isEmpty() && !sentImports.contains(md5)) sentImports.append(md5);
+    storeSentImports();
+}
+
+void UserConfigService::removeSentImports(const QStringList& md5s) {
+    QMutexLocker lock(&mutex);
+    for (const QString& md5 : md5s) sentImports.removeAll(md5);
+    storeSentImports();
+}
+
+void UserConfigService::storeSentImports() {
+    if (sentImports.isEmpty())
+        settings->deleteValueByName(sentImportsKey);
+    else
+        settings->setStringValueByName(sentImportsKey, sentImports.join(QLatin1Char(';')));
+}
+
 bool UserConfigService::getUserExitStatus() {
     QMutexLocker lock(&mutex);
     return userExitStatus;
@@ -89,6 +111,11 @@ long long UserConfigService::getReadPositionLastTimes() {
 QString UserConfigService::getRecentRead() {
     QMutexLocker lock(&mutex);
     return recentRead;
+}
+
+QStringList UserConfigService::getSentImports() {
+    QMutexLocker lock(&mutex);
+    return sentImports;
 }
 
 bool UserConfigService::storedExitStatus(const QString& userId) {

@@ -2,12 +2,14 @@
 
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 
 class ConfigBaseService;
 
-// Five values of one user (the settings user, chosen by init) in table
+// Six values of one user (the settings user, chosen by init) in table
 // `config`, group "userConfig": whether the user signed out, the sync times of
-// books, categories and reading positions, and the recent-read list. Reads
+// books, categories and reading positions, the recent-read list, and the MD5s
+// of the files an import sent to the server but has not stored yet. Reads
 // answer from the values cached at init; writes go through to the table.
 // One instance for the whole run (AppService owns it); the cache is guarded,
 // so request threads and the UI thread may use it together.
@@ -18,7 +20,7 @@ public:
     UserConfigService(const UserConfigService&) = delete;
     UserConfigService& operator=(const UserConfigService&) = delete;
 
-    // Makes userId the settings user and reloads the five values.
+    // Makes userId the settings user and reloads the six values.
     void init(const QString& userId);
 
     void saveUserExitStatus(bool exited);
@@ -28,12 +30,18 @@ public:
     // Book ids joined by ";", most recent first. An empty text removes the
     // stored list, so an emptied list stays empty after a restart.
     void saveRecentRead(const QString& bookIds);
+    // The MD5s an import sends before its batch request, and forgets once the
+    // reply is stored: what a killed import left open, the next one asks the
+    // server for before sending again.
+    void addSentImports(const QStringList& md5s);
+    void removeSentImports(const QStringList& md5s);
 
     bool getUserExitStatus();
     long long getBookLastTimesByUserId();
     long long getCategoryLastTimesByUserId();
     long long getReadPositionLastTimes();
     QString getRecentRead();
+    QStringList getSentImports();
     // The user whose values these are.
     QString getUserId();
     // Whether the given user signed out, read from the table; the cached
@@ -42,6 +50,8 @@ public:
 
 private:
     void saveTimes(const QString& key, long long times, long long* cached);
+    // Under the mutex.
+    void storeSentImports();
     // 0 for a missing, empty or non-numeric text.
     long long readTimes(const QString& key);
 
@@ -50,6 +60,7 @@ private:
     long long bookLastTimes = 0;
     long long categoryLastTimes = 0;
     QString recentRead;
+    QStringList sentImports;
     long long readPositionLastTime = 0;
     QString userId;
 
@@ -58,5 +69,6 @@ private:
     const QString categoryLastTimesKey;
     const QString recentReadKey;
     const QString readPositionLastTimeKey;
+    const QString sentImportsKey;
     ConfigBaseService* settings;
 };

@@ -1,23 +1,12 @@
 #include "account/request/AccountService.h"
 
 #include "app/foundation/http/AbstractBusinessResultListener.h"
+#include "app/foundation/http/ListenerOwner.h"
+#include "app/foundation/http/SecretRoute.h"
 
 #include <QDebug>
-#include <QHostAddress>
 #include <QThreadPool>
 #include <QUrl>
-
-bool AccountService::isSecureAddress(const QString& baseUrl) {
-    const QUrl url(baseUrl);
-    if (!url.isValid()) return false;
-    if (url.scheme() == QLatin1String("https")) return true;
-    return url.scheme() == QLatin1String("http")
-        && (url.host() == QLatin1String("localhost") || QHostAddress(url.host()).isLoopback());
-}
-
-QString AccountService::notSentMessage() {
-    return QStringLiteral("服务器地址不安全, 请求未发送 !!");
-}
 
 BusinessService::Fields* AccountService::fields(std::initializer_list<std::pair<const char*, QString>> entries) {
     auto* map = new Fields();
@@ -38,17 +27,21 @@ void AccountService::postWithToken(const QString& path, const QString& token, Fi
 
 void AccountService::send(const QString& path, Fields* headers, Fields* param,
                           AbstractBusinessResultListener* listener) {
-    const bool carriesSecret = headers->contains(QStringLiteral("token"))
-        || (param && param->contains(QStringLiteral("pwd")));
-    if (carriesSecret && !isSecureAddress(baseUrl)) {
+    // The request layer refuses a token header by itself but cannot see a
+    // password in the body: both are refused here, alike.
+    const bool carriesSecret = SecretRoute::hasToken(*headers) || (param && param->contains(QStringLiteral("pwd")));
+    if (carriesSecret && !SecretRoute::isSecure(QUrl(baseUrl))) {
         qWarning().noquote() << "account request " + path
                 + " not sent: the API address is neither https nor this machine";
         delete headers;
         delete param;
-        // Reported on a request thread, as a transfer failure would be.
+        // Reported on a request thread, as a transfer failure would be, and
+        // freed as the request layer frees a listener: a job that is a QObject
+        // goes on its own thread, where its signals' receivers are.
         BusinessService::POOL->start([listener] {
-            if (listener) listener->onFail(NotSentCode, notSentMessage());
-            delete listener;
+            if (!listener) return;
+            listener->onFail(SecretRoute::refusedCode(), SecretRoute::refusedText());
+            ListenerDeleter()(listener);
         });
         return;
     }

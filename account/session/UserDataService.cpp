@@ -13,9 +13,14 @@
 
 UserDataService::UserDataService(QThreadPool* pool, UserConfigService* settings)
     : positions(new QMap<long long, long long>()), recentBooks(new QList<FileEntity*>()), pool(pool),
-      settings(settings) {}
+      settings(settings) {
+    // A book the caches give up (deleted here or by another device, or the
+    // user's shelf emptied) leaves the recent list before it is freed.
+    FileUIService::registerItemList(recentBooks);
+}
 
 UserDataService::~UserDataService() {
+    FileUIService::unregisterItemList(recentBooks);
     delete positions;
     delete recentBooks;
 }

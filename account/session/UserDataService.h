@@ -12,9 +12,10 @@ class UserConfigService;
 // The main-window hub's account data: the signed-in user's reading positions
 // (book id → packed position of the start of the page last read) and the
 // recently read books (most recent first, each once; the entries belong to
-// the shelf cache). Both containers live as long as this object, so the
-// pointers handed out stay valid; only the UI thread changes them. The guest
-// adds to neither. The hub owns one and forwards its operations here.
+// the shelf cache, which takes a book out of the list before it frees it).
+// Both containers live as long as this object, so the pointers handed out
+// stay valid; only the UI thread changes them. The guest adds to neither.
+// The hub owns one and forwards its operations here.
 class UserDataService {
 public:
     // The pool runs the start-up load and the two save jobs.

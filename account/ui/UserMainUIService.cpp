@@ -355,6 +355,12 @@ void UserMainUIService::hideSwitchUserDialog() {
 
 void UserMainUIService::switchUser() {
     hideSwitchUserDialog();
+    // The reading and map windows work on the user's books, which the
+    // sign-out frees: they close first, as before quitting.
+    if (hub->existOpenedFile()) {
+        showMessage(QStringLiteral("有思维导图、电子书阅读窗口 正在打开中, 请先关闭后再切换帐号 !!"));
+        return;
+    }
     // Exit flag, the server told with the leaving user's token, no token left
     // in memory or table, the guest with the guest's settings, caches empty.
     SignOutService::signOut(app->getUserConfigService());

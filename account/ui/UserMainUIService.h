@@ -67,7 +67,8 @@ public slots:
     void execFeedBack();
     void feedBackFinish();
     void feedBackFail(QString message);
-    // Signs the user out and brings the guest's shelf back.
+    // Signs the user out and brings the guest's shelf back; refused with a
+    // message while a reading or map window is open.
     void switchUser();
 
 private:

@@ -108,6 +108,9 @@ void UserService::submitFeedBack(FeedBack* feedBack, User* user, AbstractBusines
     if (user && user->userId != User::NoneLoginUserId) {
         param->insert(QStringLiteral("uid"), user->userId);
         param->insert(QStringLiteral("userName"), user->nickName);
+        // Feedback in a user's name goes with that user's sign-in.
+        postWithToken(QStringLiteral("/api/feedback/v1/add"), user->userToken, param, listener);
+        return;
     }
     post(QStringLiteral("/api/feedback/v1/add"), param, listener);
 }

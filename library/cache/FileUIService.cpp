@@ -11,6 +11,7 @@
 #include "library/db/BookTaskDatabase.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 #include <memory>
@@ -26,6 +27,9 @@ QQueue<BookTask*>* FileUIService::BookUploadTaskQueue = new QQueue<BookTask*>();
 QQueue<BookTask*>* FileUIService::BookDownloadTaskQueue = new QQueue<BookTask*>();
 QMap<int, BookTask*>* FileUIService::UpLoadTaskMap = new QMap<int, BookTask*>();
 QMap<int, BookTask*>* FileUIService::DownLoadTaskMap = new QMap<int, BookTask*>();
+QList<QList<FileEntity*>*> FileUIService::itemLists;
+QHash<FileEntity*, int> FileUIService::holds;
+QSet<FileEntity*> FileUIService::givenUp;
 
 namespace {
 template <typename Map, typename Value>
@@ -42,6 +46,46 @@ void removeValue(Map* map, const typename Map::key_type& key, Value value) {
 QString FileUIService::bareMd5(const QString& md5FileName) {
     const int dot = md5FileName.lastIndexOf(QLatin1Char('.'));
     return dot >= 1 ? md5FileName.left(dot) : md5FileName;
+}
+
+void FileUIService::registerItemList(QList<FileEntity*>* list) {
+    if (!itemLists.contains(list)) itemLists.append(list);
+}
+
+void FileUIService::unregisterItemList(QList<FileEntity*>* list) { itemLists.removeAll(list); }
+
+void FileUIService::hold(FileEntity* entity) {
+    if (!UiThread::check("FileUIService::hold")) return;
+    ++holds[entity];
+}
+
+void FileUIService::release(FileEntity* entity) {
+    if (!UiThread::check("FileUIService::release")) return;
+    const auto it = holds.find(entity);
+    if (it == holds.end()) return;
+    if (--it.value() > 0) return;
+    holds.erase(it);
+    if (givenUp.remove(entity)) delete entity;
+}
+
+void FileUIService::retire(FileEntity* entity) {
+    if (!UiThread::check("FileUIService::retire") || isCached(entity)) return;
+    if (holds.contains(entity))
+        givenUp.insert(entity);
+    else
+        delete entity;
+}
+
+bool FileUIService::isCached(const FileEntity* entity) {
+    return FileEBookMap->value(entity->bookId) == entity || GuestBookMap->value(entity->bookId) == entity;
+}
+
+void FileUIService::forget(FileEntity* entity) {
+    removeValue(FileEBookMap, entity->bookId, entity);
+    FileEBookList->removeAll(entity);
+    SeachResultBookList->removeAll(entity);
+    if (!entity->md5FileName.isEmpty()) removeValue(FileMD5Map, entity->md5FileName, entity);
+    for (QList<FileEntity*>* list : qAsConst(itemLists)) list->removeAll(entity);
 }
 
 void FileUIService::clear() {
@@ -64,12 +108,14 @@ void FileUIService::clearUserBooks() {
             if (entity->bookId == PlaceholderBookId) owned.insert(entity);
         delete group;
     }
-    qDeleteAll(owned);
     FileEBookCategoryGroupMap->clear();
     FileEBookList->clear();
     FileEBookMap->clear();
     FileMD5Map->clear();
     SeachResultBookList->clear();
+    for (QList<FileEntity*>* list : qAsConst(itemLists)) list->clear();
+    // Out of every container: an item a transfer still holds goes when it ends.
+    for (FileEntity* entity : qAsConst(owned)) retire(entity);
 }
 
 void FileUIService::addToCache(FileEntity* entity, bool atFront) { addToCache(entity, atFront, atFront); }
@@ -96,10 +142,7 @@ void FileUIService::addToCache(FileEntity* entity, bool firstInList, bool firstI
 
 void FileUIService::clearFileFromCache(FileEntity* entity) {
     if (!UiThread::check("FileUIService::clearFileFromCache")) return;
-    removeValue(FileEBookMap, entity->bookId, entity);
-    FileEBookList->removeOne(entity);
-    SeachResultBookList->removeAll(entity);
-    if (!entity->md5FileName.isEmpty()) removeValue(FileMD5Map, entity->md5FileName, entity);
+    forget(entity);
     // The item's category may have changed since it was grouped.
     QList<FileEntity*>* group = FileEBookCategoryGroupMap->value(entity->categoryId);
     if (group != nullptr && group->removeOne(entity)) return;
@@ -111,22 +154,23 @@ void FileUIService::clearByCategoryId(int categoryId) {
     if (!UiThread::check("FileUIService::clearByCategoryId")) return;
     QList<FileEntity*>* group = FileEBookCategoryGroupMap->value(categoryId);
     if (group == nullptr) return;
-    for (FileEntity* entity : qAsConst(*group)) {
-        if (entity->bookId != PlaceholderBookId) {
-            // Freed here, so no other container may keep it.
-            removeValue(FileEBookMap, entity->bookId, entity);
-            FileEBookList->removeAll(entity);
-            SeachResultBookList->removeAll(entity);
-            if (!entity->md5FileName.isEmpty()) removeValue(FileMD5Map, entity->md5FileName, entity);
-        }
-        delete entity;
-    }
+    const QList<FileEntity*> items = *group;
     group->clear();
+    for (FileEntity* entity : items) {
+        // Retired here, so no other container may keep it.
+        if (entity->bookId != PlaceholderBookId) forget(entity);
+        retire(entity);
+    }
 }
 
-bool FileUIService::deleteFile(FileEntity* entity) {
+bool FileUIService::deleteFile(const FileEntity* entity) {
     const QString path = libraryFilePath(entity);
-    return !path.isEmpty() && QFile::remove(path);
+    if (path.isEmpty()) return false;
+    const QStringList others =
+        BookDatabase().otherBookPathsContaining(QFileInfo(path).fileName(), entity->userId, entity->bookId);
+    for (const QString& other : others)
+        if (LibraryPathGuard::bookFilePath(other) == path) return false;
+    return QFile::remove(path);
 }
 
 QString FileUIService::libraryFilePath(const FileEntity* entity) {

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMap>
 #include <QQueue>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -51,11 +52,33 @@ public:
     // not the first character; the whole text otherwise.
     static QString bareMd5(const QString& md5FileName);
 
+    // Lists outside the caches that name the signed-in user's items (the
+    // recent reads): an item the caches give up leaves them too, before it
+    // can be freed, and clearUserBooks empties them. The list must be
+    // unregistered before it goes.
+    static void registerItemList(QList<FileEntity*>* list);
+    static void unregisterItemList(QList<FileEntity*>* list);
+
+    // What keeps an item across the event loop outside the caches (an open
+    // map window, an upload, a download, a rename or a delete under way)
+    // holds it: the caches may give the item up meanwhile (deleted on another
+    // device, by a delete here, at a sign-out), but it is freed only once its
+    // last holder has released it. Every hold has its release.
+    static void hold(FileEntity* entity);
+    static void release(FileEntity* entity);
+    // Frees an item that is out of the caches, or leaves it to its last
+    // holder's release. An item still in the caches is not freed.
+    static void retire(FileEntity* entity);
+    // True while the item is the signed-in user's item of its id or the
+    // guest's: on the shelf.
+    static bool isCached(const FileEntity* entity);
+
     // clearUserBooks, and frees the guest placeholder and empties the guest
     // containers; the guest items are left to their owner.
     static void clear();
-    // Frees every item, placeholder and group list of the signed-in user and
-    // empties the list, the maps, the groups and the search result.
+    // Retires every item and placeholder and frees every group list of the
+    // signed-in user, and empties the list, the maps, the groups, the search
+    // result and the registered lists.
     static void clearUserBooks();
     // Puts a new item into the list, the id map, the MD5 map (cutting its
     // md5FileName to the bare MD5) and its category's group, creating the
@@ -66,13 +89,16 @@ public:
     // The same with the two places chosen apart (a synced book goes last in
     // the list and first in its group).
     static void addToCache(FileEntity* entity, bool firstInList, bool firstInGroup);
-    // Takes the item out of every container; it is not freed.
+    // Takes the item out of every container and registered list; it is not freed.
     static void clearFileFromCache(FileEntity* entity);
-    // Frees every item of the category's group and empties the group (which stays).
+    // Retires every item of the category's group (taking it out of every
+    // other container and registered list) and empties the group (which stays).
     static void clearByCategoryId(int categoryId);
-    // Removes the item's book file, found only through libraryFilePath; false
-    // when the path is refused or the file is missing or stays.
-    static bool deleteFile(FileEntity* entity);
+    // Removes the item's book file, found only through libraryFilePath, unless
+    // a row other than the item's own (userId, bookId) names the same file:
+    // another user's, the guest's or another item's copy. False when the path
+    // is refused, the file is shared or missing, or it stays.
+    static bool deleteFile(const FileEntity* entity);
     // The item's book file in the library's book-file folder, canonical, or
     // empty when its bookPath does not name a library file or leads out of the
     // library folder (LibraryPathGuard). Deletes, copies, uploads and opens use it.
@@ -106,4 +132,14 @@ public:
     static void addBookTask(BookTask* task);
     static void deleteBookTask(BookTask* task);
     static void updateBookTask(BookTask* task);
+
+private:
+    // Takes the item out of the id map, the list of all items, the search
+    // result, the MD5 map and the registered lists; not out of its group.
+    static void forget(FileEntity* entity);
+
+    static QList<QList<FileEntity*>*> itemLists;
+    // The holds of each held item, and the held items the caches gave up.
+    static QHash<FileEntity*, int> holds;
+    static QSet<FileEntity*> givenUp;
 };

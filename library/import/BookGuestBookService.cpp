@@ -9,7 +9,6 @@
 #include "library/db/BookDatabase.h"
 #include "library/import/FileAddService.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QThreadPool>
 
@@ -104,11 +103,10 @@ void BookGuestBookService::deleteBook(FileEntity* entity) {
     BookDatabase().deleteBookByBookId(entity, UserService::USER->userId);
     FileUIService::GuestBookList->removeOne(entity);
     FileUIService::GuestBookMap->remove(entity->bookId);
+    // A guest item whose row could not be stored names the file only here.
     const bool shared = std::any_of(FileUIService::GuestBookList->cbegin(), FileUIService::GuestBookList->cend(),
                                     [entity](const FileEntity* other) { return other->bookPath == entity->bookPath; });
-    if (!shared) {
-        const QString path = FileUIService::libraryFilePath(entity);
-        if (!path.isEmpty()) QFile::remove(path);
-    }
-    delete entity;
+    if (!shared) FileUIService::deleteFile(entity);
+    // Its map window, when one is open, keeps it until it closes.
+    FileUIService::retire(entity);
 }

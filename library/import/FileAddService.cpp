@@ -5,6 +5,7 @@
 #include "account/util/ReplyValues.h"
 #include "account/util/UiHandOver.h"
 #include "app/foundation/config/AppConfigService.h"
+#include "app/foundation/http/FailureCode.h"
 #include "app/foundation/record/Category.h"
 #include "app/foundation/record/FileEntity.h"
 #include "app/foundation/record/User.h"
@@ -33,6 +34,8 @@
 #include <QSaveFile>
 #include <QThreadPool>
 
+#include <algorithm>
+
 namespace {
 constexpr int kGuessBytes = 2000;
 
@@ -52,6 +55,41 @@ bool keepExisting(const QString& to) {
     QFile::remove(to);
     return false;
 }
+
+// A failure the API server gave with its own status, or a connection it
+// refused: nothing of the request was registered. After a time-out or a
+// broken reply the server may hold it all.
+bool registeredNothing(int code) {
+    switch (failureCodeOf(code)) {
+    case FailureCode::Unspecified:
+    case FailureCode::DataFormat:
+    case FailureCode::Unlisted:
+    case FailureCode::TimedOut:
+    case FailureCode::Transport:
+        return false;
+    default:
+        return true;
+    }
+}
+
+QStringList md5sOf(const QList<FileEntity*>& entities) {
+    QStringList md5s;
+    for (const FileEntity* entity : entities)
+        if (!entity->md5FileName.isEmpty()) md5s << entity->md5FileName;
+    return md5s;
+}
+
+// Hands the book list the server answered to the import that asked for it.
+class SentRowsLookup : public BusinessResultListener {
+public:
+    explicit SentRowsLookup(FileAddService* job) : job(job) {}
+    void onSuccess(QByteArray body) override { job->takeSentRows(body); }
+    // Without the list the import sends all its files.
+    void onFail(int, QString) override { job->takeSentRows(QByteArray()); }
+
+private:
+    FileAddService* job;
+};
 
 // The metadata and cover of an EPUB in the library; false when the core
 // cannot open it or read its metadata (opening only prepares the file).
@@ -119,7 +157,7 @@ QString FileAddService::checkFileCode(const QString& path) {
     return TxtEncoding::guess(sample, file.size() > sample.size());
 }
 
-FileAddService::ImportResult FileAddService::importFile(FileEntity* entity) {
+FileAddService::ImportResult FileAddService::importFile(FileEntity* entity, bool* created) {
     const QString source = entity->bookPath;
     entity->bookType = FileTypeService::getBookType(source);
     // A new mind map is written into the library by the editor itself.
@@ -129,8 +167,10 @@ FileAddService::ImportResult FileAddService::importFile(FileEntity* entity) {
     if (md5.isEmpty()) return ImportResult::CopyFailed;
     const QString relative = makeNewBookPath(FileNameService().md5FileName(md5, source));
     const QString absolute = AppConfigService::getBasePath() + QLatin1Char('/') + relative;
+    const bool existed = QFileInfo::exists(absolute);
     const bool copied = isType(entity, FileType::Txt) ? copyTxtFile(absolute, source) : copy(source, absolute);
     if (!copied) return ImportResult::CopyFailed;
+    if (created) *created = !existed;
     entity->md5FileName = md5;
     entity->bookPath = relative;
     if (isType(entity, FileType::Epub) && !readEpub(entity, absolute)) return ImportResult::Unreadable;
@@ -147,19 +187,21 @@ void FileAddService::addBook() {
         FileEntityService().addBookksToServer(token, categoryId, entities, this);
         return;
     }
-    auto* imported = new QList<FileEntity*>();
     QString unreadable;
     for (FileEntity* entity : *entities) {
         if (entity->bookId != -1) continue;
         const QString name = QFileInfo(entity->bookPath).fileName();
-        switch (importFile(entity)) {
+        bool created = false;
+        switch (importFile(entity, &created)) {
         case ImportResult::Imported:
-            imported->append(entity);
+            toSend.append(entity);
+            if (created) createdFiles << entity->bookPath;
             localAuthorPublisher.insert(entity->md5FileName, qMakePair(entity->author, entity->publisher));
             break;
         case ImportResult::Unreadable:
             if (unreadable.isEmpty()) unreadable = QStringLiteral("以下电子书无法识别   :   ");
             unreadable += QFileInfo(entity->bookPath).fileName() + QLatin1Char('\n');
+            if (created) dropLibraryFile(entity->bookPath);
             break;
         case ImportResult::CopyFailed:
             message += QStringLiteral("文件无法复制 : ") + name + QLatin1Char('\n');
@@ -170,14 +212,62 @@ void FileAddService::addBook() {
         }
     }
     message += unreadable;
-    if (imported->isEmpty()) {
-        delete imported;
+    if (toSend.isEmpty()) {
         fail(message.isEmpty() ? QStringLiteral("没有要添加的电子书!!") : message);
         return;
     }
+    UserConfigService* notes = sentNotes();
+    const QStringList noted = notes ? notes->getSentImports() : QStringList();
+    const QStringList md5s = md5sOf(toSend);
+    const bool sentBefore =
+        std::any_of(md5s.cbegin(), md5s.cend(), [&noted](const QString& md5) { return noted.contains(md5); });
+    if (!sentBefore) {
+        sendBatch();
+        return;
+    }
+    // The rows of an earlier batch come after the book list's mark, in the list.
+    FileEntityService().syncBookFromServer(token, notes->getBookLastTimesByUserId(), 2, new SentRowsLookup(this));
+}
+
+void FileAddService::takeSentRows(const QByteArray& reply) {
+    UserConfigService* notes = sentNotes();
+    const QStringList noted = notes ? notes->getSentImports() : QStringList();
+    const QJsonArray rows = QJsonDocument::fromJson(reply).object().value(QStringLiteral("data")).toArray();
+    for (const QJsonValue& value : rows) {
+        const QJsonObject row = value.toObject();
+        const QString md5 = FileUIService::bareMd5(row.value(QStringLiteral("md5FileName")).toString());
+        if (row.value(QStringLiteral("isDel")).toBool() || !noted.contains(md5)) continue;
+        const auto sent = std::find_if(toSend.begin(), toSend.end(),
+                                       [&md5](const FileEntity* entity) { return entity->md5FileName == md5; });
+        if (sent == toSend.end()) continue;
+        toSend.erase(sent);
+        taken.append(row);
+    }
+    if (!toSend.isEmpty()) {
+        sendBatch();
+        return;
+    }
+    // The server holds every file already: no request, so the job frees itself.
+    store(taken);
+    deleteLater();
+}
+
+void FileAddService::sendBatch() {
+    if (UserConfigService* notes = sentNotes()) notes->addSentImports(md5sOf(toSend));
     // The request reads the list while it builds its body, before this returns.
-    FileEntityService().addBookksToServer(token, categoryId, imported, this);
-    delete imported;
+    FileEntityService().addBookksToServer(token, categoryId, &toSend, this);
+}
+
+UserConfigService* FileAddService::sentNotes() const {
+    return settings && settings->getUserId() == userId ? settings : nullptr;
+}
+
+void FileAddService::dropLibraryFile(const QString& bookPath) const {
+    FileEntity unregistered;
+    unregistered.userId = userId;
+    unregistered.bookId = -1;
+    unregistered.bookPath = bookPath;
+    FileUIService::deleteFile(&unregistered);
 }
 
 void FileAddService::fail(const QString& text) {
@@ -191,10 +281,15 @@ void FileAddService::onSuccess(QByteArray body) {
         emit addBookFail(this, QStringLiteral("数据解析失败,请联系客服 !!"));
         return;
     }
+    QJsonArray records = taken;
+    for (const QJsonValue& value : data.toArray()) records.append(value);
+    store(records);
+}
+
+void FileAddService::store(const QJsonArray& records) {
     auto* added = new QList<FileEntity*>();
-    long long newest = 0;
     const QString owner = UserService::USER->userId;
-    for (const QJsonValue& value : data.toArray()) {
+    for (const QJsonValue& value : records) {
         const QJsonObject record = value.toObject();
         auto* entity = new FileEntity();
         entity->userId = owner;
@@ -209,18 +304,20 @@ void FileAddService::onSuccess(QByteArray body) {
         entity->bookType = record.value(QStringLiteral("fileType")).toInt();
         entity->isUpLoad = 0;
         entity->isDownLoad = 1;
+        // A row taken from the book list carries its change time instead.
         entity->times = ReplyValues::longLongOr0(record.value(QStringLiteral("createDate")));
+        if (entity->times == 0) entity->times = ReplyValues::longLongOr0(record.value(QStringLiteral("updateDate")));
         const auto local = localAuthorPublisher.value(entity->md5FileName);
         if (entity->author.isEmpty()) entity->author = local.first;
         entity->publisher = record.value(QStringLiteral("publisher")).toString();
         if (entity->publisher.isEmpty()) entity->publisher = local.second;
-        newest = std::max(newest, static_cast<long long>(entity->times));
         added->append(entity);
     }
-    if (newest != 0 && settings) settings->saveBookLastTimesByUserId(newest);
     BookBatch batch;
     batch.saved = *added;
-    BookDatabase().applyBatch(batch);
+    if (BookDatabase().applyBatch(batch)) {
+        if (UserConfigService* notes = sentNotes()) notes->removeSentImports(md5sOf(toSend) + md5sOf(*added));
+    }
     const QList<FileEntity*> entries = *added;
     UiHandOver::run([entries] {
         for (FileEntity* entity : entries) FileUIService::addToCache(entity, true);
@@ -228,7 +325,13 @@ void FileAddService::onSuccess(QByteArray body) {
     emit addBookFinish(added, this, message);
 }
 
-void FileAddService::onFail(int, QString text) { emit addBookFail(this, text); }
+void FileAddService::onFail(int code, QString text) {
+    if (registeredNothing(code)) {
+        if (UserConfigService* notes = sentNotes()) notes->removeSentImports(md5sOf(toSend));
+        for (const QString& bookPath : qAsConst(createdFiles)) dropLibraryFile(bookPath);
+    }
+    emit addBookFail(this, text);
+}
 
 void FileAddService::checkExistFile(QStringList paths) {
     // The job owns itself until it has answered, so it outlives the hashing.

@@ -2,6 +2,7 @@
 
 #include "app/foundation/http/BusinessResultListener.h"
 
+#include <QJsonArray>
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -17,9 +18,16 @@ class UserConfigService;
 // folder under "<md5>.<ext>" (a TXT book converted to UTF-8 on the way, an
 // EPUB's metadata and cover read), then all of them are registered with the
 // API server in one batch request, whose reply enters the `book` table and
-// the shelf caches. Start it on a pool (it deletes itself after the reply, or
-// after addBookFail when it sends nothing). Also the duplicate check and the
-// file operations the guest shelf shares.
+// the shelf caches. The book-sync mark is the book sync's alone: an import
+// never moves it, so another device's books added before it still arrive.
+// The MD5s of a batch are noted in the user's settings until its reply is
+// stored; a later import of a noted file first takes the server's row of it
+// from the book list instead of registering it again (the earlier one was
+// ended between the server's answer and the local write). A copy the job
+// made is removed again when the server refuses the import. Start it on a
+// pool (it deletes itself after the reply, or after its signal when it sends
+// nothing). Also the duplicate check and the file operations the guest shelf
+// shares.
 class FileAddService : public QObject, public QRunnable, public BusinessResultListener {
     Q_OBJECT
 public:
@@ -28,14 +36,18 @@ public:
 
     // A job for checkExistFile only.
     FileAddService();
-    // The entities are not owned; `settings` may be null. With registerOnly
-    // the files are already in the library and are only registered.
+    // The entities are not owned; `settings` (the user's, for the noted MD5s)
+    // may be null. With registerOnly the files are already in the library and
+    // are only registered.
     FileAddService(QString userId, QString token, int categoryId, QList<FileEntity*>* entities,
                    UserConfigService* settings, bool registerOnly);
 
     void run() override;
     void onSuccess(QByteArray body) override;
     void onFail(int code, QString message) override;
+    // The book list the server sent for files an earlier import sent (empty
+    // when it could not be had): their rows are taken, the rest is sent.
+    void takeSentRows(const QByteArray& reply);
 
     // The duplicate check: hashes the files on the global pool, then, on this
     // object's thread, emits existChecked with the paths whose content the
@@ -57,8 +69,9 @@ public:
     // md5FileName (the MD5 of the file as given), bookType, bookPath (library
     // relative) and, as the type has them, bookName, author, publisher and
     // coverPath. Any thread but the UI thread. A new mind map already in the
-    // library stays where it is.
-    static ImportResult importFile(FileEntity* entity);
+    // library stays where it is. `created`, when given, tells whether this
+    // call put the library file there.
+    static ImportResult importFile(FileEntity* entity, bool* created = nullptr);
 
 signals:
     void addBookFinish(QList<FileEntity*>* entities, QObject* job, QString message);
@@ -67,7 +80,14 @@ signals:
 
 private:
     void addBook();
+    void sendBatch();
+    // The server's records of the import into the table, the caches and addBookFinish.
+    void store(const QJsonArray& records);
     void fail(const QString& message);
+    // The settings that note sent MD5s, when they are the importing user's.
+    UserConfigService* sentNotes() const;
+    // Removes the library file unless a row names it.
+    void dropLibraryFile(const QString& bookPath) const;
 
     bool registerOnly = false;
     QList<FileEntity*>* entities = nullptr;
@@ -78,4 +98,10 @@ private:
     UserConfigService* settings = nullptr;
     // What the import read locally, by MD5, for replies that lack it.
     QMap<QString, QPair<QString, QString>> localAuthorPublisher;
+    // The entities the batch registers.
+    QList<FileEntity*> toSend;
+    // The server's rows of files an earlier import sent.
+    QJsonArray taken;
+    // Library files this job made (library-relative).
+    QStringList createdFiles;
 };

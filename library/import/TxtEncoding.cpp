@@ -1,58 +1,87 @@
 #include "library/import/TxtEncoding.h"
 
+#include "core/foundation/text/UnicodeUtil.h"
+
 #include <QTextCodec>
 
 namespace {
-bool continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-// The length of the sequence a lead byte starts, 0 for a byte that starts none.
-int sequenceLength(unsigned char byte) {
-    if (byte < 0x80) return 1;
-    if ((byte & 0xE0) == 0xC0) return 2;
-    if ((byte & 0xF0) == 0xE0) return 3;
-    if ((byte & 0xF8) == 0xF0) return 4;
-    return 0;
+const char* const Utf8Mark = "\xEF\xBB\xBF";
+
+using Sequence = UnicodeUtil::Utf8Sequence;
+
+// The well-formed sequence at a place of the bytes, in the lengths used here.
+Sequence stepAt(const unsigned char* bytes, long left) {
+    return UnicodeUtil::wellFormedSequence(bytes, static_cast<std::size_t>(left));
 }
-}  // namespace
 
-bool TxtEncoding::isUtf8(const char* data, long length, bool cutAtEnd) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-    long at = 0;
-    while (at < length) {
-        const int size = sequenceLength(bytes[at]);
-        if (size == 0) return false;
-        for (int i = 1; i < size; ++i) {
-            if (at + i >= length) return cutAtEnd;
-            if (!continuation(bytes[at + i])) return false;
-        }
-        at += size;
+// Multi-byte characters and ill-formed parts of the bytes; ASCII counts in neither.
+struct Tally {
+    long characters = 0;
+    long illFormed = 0;
+};
+
+// A character cut by the end counts as ill-formed unless the bytes go on beyond it.
+Tally tally(const QByteArray& text, bool cutAtEnd) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.constData());
+    const long size = text.size();
+    Tally counts;
+    for (long at = 0; at < size;) {
+        const Sequence step = stepAt(bytes + at, size - at);
+        if (step.kind == Sequence::Character && step.length > 1) ++counts.characters;
+        if (step.kind == Sequence::IllFormed || (step.kind == Sequence::Cut && !cutAtEnd)) ++counts.illFormed;
+        at += step.kind == Sequence::Cut ? size - at : step.length;
     }
-    return true;
+    return counts;
 }
 
-QString TxtEncoding::guess(const QByteArray& sample, bool truncated) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(sample.constData());
-    const int n = sample.size();
-    if (n >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) return QStringLiteral("UTF16BE");
-    if (n >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) return QStringLiteral("UTF16");
-    return isUtf8(sample.constData(), n, truncated) ? QStringLiteral("UTF-8") : QStringLiteral("ANSI");
+// UTF-8 that is mostly well-formed: a bad byte or two in a book of characters.
+bool mostlyUtf8(const Tally& counts) {
+    return counts.illFormed == 0 || counts.characters >= 9 * counts.illFormed;
 }
 
-QByteArray TxtEncoding::toUtf8(const QByteArray& content, const QString& guess, bool* converted) {
-    if (guess == QLatin1String("UTF-8") && isUtf8(content.constData(), content.size(), false)) {
-        *converted = false;
-        return content;
-    }
-    *converted = true;
-    QString text;
-    if (guess == QLatin1String("UTF16"))
-        text = QTextCodec::codecForName("UTF-16LE")->toUnicode(content.mid(2));
-    else if (guess == QLatin1String("UTF16BE"))
-        text = QTextCodec::codecForName("UTF-16BE")->toUnicode(content.mid(2));
-    else
-        text = QTextCodec::codecForName("GB18030")->toUnicode(content);
+// The bytes with each ill-formed part replaced by U+FFFD.
+QByteArray wellFormed(const QByteArray& text) {
+    static const QByteArray replacement("\xEF\xBF\xBD");
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.constData());
+    const long size = text.size();
     QByteArray out;
-    out.reserve(content.size() + content.size() / 2);
+    out.reserve(text.size() + 16);
+    for (long at = 0; at < size;) {
+        const Sequence step = stepAt(bytes + at, size - at);
+        if (step.kind == Sequence::Character) {
+            out.append(text.constData() + at, int(step.length));
+            at += step.length;
+        } else {
+            out += replacement;
+            at += step.kind == Sequence::Cut ? size - at : step.length;
+        }
+    }
+    return out;
+}
+
+// UTF-16 without a mark by where its NUL bytes fall: ASCII characters have a
+// NUL high byte, so in little-endian text they sit on odd positions. A stray
+// NUL or two in 8-bit text decides nothing.
+QString utf16ByNuls(const QByteArray& sample) {
+    long even = 0;
+    long odd = 0;
+    for (int i = 0; i < sample.size(); ++i) {
+        if (sample.at(i) != '\0') continue;
+        if (i % 2 == 0)
+            ++even;
+        else
+            ++odd;
+    }
+    if (odd >= 2 && odd > 4 * even) return QStringLiteral("UTF16");
+    if (even >= 2 && even > 4 * odd) return QStringLiteral("UTF16BE");
+    return QString();
+}
+
+// Decoded text, each line trimmed and ended by a line feed.
+QByteArray trimmedLines(const QString& text, int sizeHint) {
+    QByteArray out;
+    out.reserve(sizeHint + sizeHint / 2);
     const QVector<QStringRef> lines = text.splitRef(QLatin1Char('\n'));
     // A final line feed ends the last line rather than starting an empty one.
     const int count = !lines.isEmpty() && lines.last().isEmpty() ? lines.size() - 1 : lines.size();
@@ -61,4 +90,54 @@ QByteArray TxtEncoding::toUtf8(const QByteArray& content, const QString& guess, 
         out += '\n';
     }
     return out;
+}
+
+}  // namespace
+
+bool TxtEncoding::isUtf8(const char* data, long length, bool cutAtEnd) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    for (long at = 0; at < length;) {
+        const Sequence step = stepAt(bytes + at, length - at);
+        if (step.kind == Sequence::IllFormed) return false;
+        if (step.kind == Sequence::Cut) return cutAtEnd;
+        at += step.length;
+    }
+    return true;
+}
+
+QString TxtEncoding::guess(const QByteArray& sample, bool truncated) {
+    if (sample.startsWith("\xFE\xFF")) return QStringLiteral("UTF16BE");
+    if (sample.startsWith("\xFF\xFE")) return QStringLiteral("UTF16");
+    if (sample.startsWith(Utf8Mark)) return QStringLiteral("UTF-8");
+    const QString utf16 = utf16ByNuls(sample);
+    if (!utf16.isEmpty()) return utf16;
+    return mostlyUtf8(tally(sample, truncated)) ? QStringLiteral("UTF-8") : QStringLiteral("ANSI");
+}
+
+QByteArray TxtEncoding::toUtf8(const QByteArray& content, const QString& guess, bool* converted) {
+    if (guess == QLatin1String("UTF-8")) {
+        // The guess saw the first bytes only: the whole book must bear it out.
+        const Tally counts = tally(content, false);
+        if (counts.illFormed == 0) {
+            *converted = false;
+            return content;
+        }
+        // A book marked as UTF-8 stays UTF-8 whatever its bad bytes.
+        if (mostlyUtf8(counts) || content.startsWith(Utf8Mark)) {
+            *converted = true;
+            return wellFormed(content);
+        }
+    }
+    *converted = true;
+    QString text;
+    if (guess == QLatin1String("UTF16")) {
+        const int mark = content.startsWith("\xFF\xFE") ? 2 : 0;
+        text = QTextCodec::codecForName("UTF-16LE")->toUnicode(content.mid(mark));
+    } else if (guess == QLatin1String("UTF16BE")) {
+        const int mark = content.startsWith("\xFE\xFF") ? 2 : 0;
+        text = QTextCodec::codecForName("UTF-16BE")->toUnicode(content.mid(mark));
+    } else {
+        text = QTextCodec::codecForName("GB18030")->toUnicode(content);
+    }
+    return trimmedLines(text, content.size());
 }

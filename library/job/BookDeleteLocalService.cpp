@@ -1,8 +1,8 @@
 #include "library/job/BookDeleteLocalService.h"
 
 #include "app/foundation/record/FileEntity.h"
+#include "library/cache/FileUIService.h"
 #include "library/job/BookDeleteService.h"
-#include "library/job/BookFileRemoval.h"
 #include "library/request/FileEntityService.h"
 
 #include <QThreadPool>
@@ -31,7 +31,7 @@ void BookDeleteLocalService::removeLocalCopy() {
     }
     book->isDownLoad = 0;
     FileEntityService::updateBook(book);
-    BookFileRemoval::removeUnlessShared(book->bookPath, book->userId, book->bookId);
+    FileUIService::deleteFile(book);
     deleteBookFinish(book);
 }
 

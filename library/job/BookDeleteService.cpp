@@ -6,7 +6,6 @@
 #include "app/foundation/record/FileEntity.h"
 #include "app/foundation/record/User.h"
 #include "library/cache/FileUIService.h"
-#include "library/job/BookFileRemoval.h"
 #include "library/job/JobMessages.h"
 #include "library/request/FileEntityService.h"
 
@@ -36,11 +35,12 @@ void BookDeleteService::onSuccess(QByteArray body) {
     FileEntity row;
     row.userId = userId;
     row.bookId = bookId;
+    row.bookPath = bookPath;
     if (!FileEntityService::removeBook(&row)) {
         emit deleteBookFail(book, JobMessages::localStoreFailed());
         return;
     }
-    BookFileRemoval::removeUnlessShared(bookPath, userId, bookId);
+    FileUIService::deleteFile(&row);
     FileEntity* removed = book;
     UiHandOver::run([removed, total, free, used] {
         UserService::USER->totalSize = total;

@@ -62,7 +62,8 @@ BookSyncMerge::~BookSyncMerge() {
 }
 
 void BookSyncMerge::freeRetired() {
-    qDeleteAll(retired);
+    // A book open in a map window or under transfer stays until that lets it go.
+    for (FileEntity* entity : qAsConst(retired)) FileUIService::retire(entity);
     retired.clear();
 }
 

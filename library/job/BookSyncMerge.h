@@ -33,8 +33,9 @@ public:
     // reply goes in over several turns of the event loop: false until every
     // record is in.
     bool applyToCaches(int budgetMs);
-    // UI thread. Frees the books that applyToCaches took out; call it after
-    // the receivers of the finish signal have dropped them (tiles, recent list).
+    // UI thread. Frees the books that applyToCaches took out, each once the
+    // last holder (a map window, a transfer) has let it go; call it after the
+    // receivers of the finish signal have dropped them (tiles).
     void freeRetired();
 
     // What a known book takes of a received record of it.

@@ -15,6 +15,10 @@ void CategoryCacheEdit::readRecord(const QJsonObject& record, Category* category
     category->isDel = record.value(QStringLiteral("isDel")).toBool() ? 1 : 0;
 }
 
+bool CategoryCacheEdit::namesCategory(const Category* record) {
+    return record->categoryId > 0 && !record->categoryName.isEmpty();
+}
+
 void CategoryCacheEdit::place(Category* category) {
     if (!UiThread::check("CategoryCacheEdit::place")) return;
     CategoryUIService::CategoryMap->insert(category->categoryId, category);

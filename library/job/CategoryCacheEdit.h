@@ -11,6 +11,8 @@ public:
     // categoryId, parentId, categoryName, times ("createDate") and isDel of a
     // server record into the category.
     static void readRecord(const QJsonObject& record, Category* category);
+    // A record read that names a category: a positive categoryId and a name.
+    static bool namesCategory(const Category* record);
     // Puts the category into CategoryMap and into its parent's list (the
     // default category at the front, any other at the end); the default one
     // also sets Category::SystemDefaultCategoryId. The caches own it then.

@@ -24,18 +24,20 @@ void CategoryModifyService::run() {
 
 void CategoryModifyService::onSuccess(QByteArray body) {
     qCDebug(libraryLog) << "CategoryModifyService::onSuccess   " << body;
+    // A reply without the record would leave the editor waiting for ever, and
+    // one without the category's id or name would store a row of neither.
     QJsonObject data;
-    // A reply without the record would leave the editor waiting for ever.
-    if (!ReplyValues::dataObject(body, &data)) {
+    Category record;
+    if (ReplyValues::dataObject(body, &data)) CategoryCacheEdit::readRecord(data, &record);
+    if (!CategoryCacheEdit::namesCategory(&record)) {
         emit categoryModifyFail(cached, ReplyValues::incompleteReplyMessage());
         return;
     }
-    // The row is found under the edited copy's user and id; the cached
-    // category belongs to the UI thread.
-    Category record;
+    // A rename changes name and times only, in the row of the edited copy's
+    // user and id; the cached category belongs to the UI thread.
     record.userId = edited->userId;
-    CategoryCacheEdit::readRecord(data, &record);
-    if (!CategoryService::updateCategory(edited, &record)) {
+    record.categoryId = edited->categoryId;
+    if (!CategoryService::updateCategory(&record)) {
         emit categoryModifyFail(cached, JobMessages::localStoreFailed());
         return;
     }

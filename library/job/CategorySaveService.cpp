@@ -20,9 +20,12 @@ void CategorySaveService::run() {
 
 void CategorySaveService::onSuccess(QByteArray body) {
     qCDebug(libraryLog) << "CategorySaveService::onSuccess   " << body;
+    // A reply without the record would leave the editor waiting for ever, and
+    // one without the category's id or name would store a row of neither.
     QJsonObject data;
-    // A reply without the record would leave the editor waiting for ever.
-    if (!ReplyValues::dataObject(body, &data)) {
+    Category record;
+    if (ReplyValues::dataObject(body, &data)) CategoryCacheEdit::readRecord(data, &record);
+    if (!CategoryCacheEdit::namesCategory(&record)) {
         emit categorySaveFail(ReplyValues::incompleteReplyMessage());
         return;
     }

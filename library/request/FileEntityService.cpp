@@ -3,6 +3,7 @@
 #include "app/foundation/config/AppConfigService.h"
 #include "app/foundation/http/BusinessResultListener.h"
 #include "app/foundation/http/JsonText.h"
+#include "app/foundation/http/PlainTextResultListener.h"
 #include "app/foundation/record/FileEntity.h"
 #include "library/LibraryLog.h"
 #include "library/db/BookDatabase.h"
@@ -109,8 +110,11 @@ void FileEntityService::loadBookUploadToken(QString token, FileEntity* book, Bus
          new Fields{{QStringLiteral("data"), QString::number(book->bookId)}}, listener);
 }
 
-void FileEntityService::downLoadBookFile(QString url, QString localFilePath, BusinessResultListener* listener) {
-    startDownLoad(url, localFilePath, listener);
+void FileEntityService::downLoadBookFile(QString token, QString url, QString localFilePath,
+                                         BusinessResultListener* listener) {
+    HttpRequest request = downloadRequest(std::move(url));
+    request.headers.insert(QStringLiteral("token"), token);
+    download(std::move(request), std::move(localFilePath), std::make_unique<PlainTextResultListener>(listener));
 }
 
 bool FileEntityService::saveBook(FileEntity* entity) { return BookDatabase().saveBookByUserId(entity, entity->userId); }

@@ -50,9 +50,11 @@ public:
     // "/doc/sevenfile/v1/token": "data" = bookId. The reply is an upload
     // credential, so the request carries the user's token like the others.
     void loadBookUploadToken(QString token, FileEntity* book, BusinessResultListener* listener);
-    // A GET of the address streamed into the local file on a thread of its
-    // own, with progress; the listener is not deleted by the request layer.
-    void downLoadBookFile(QString url, QString localFilePath, BusinessResultListener* listener);
+    // A GET of the address with the header "token" (the resource host serves
+    // a stored file to a user whose library holds it), streamed into the local
+    // file on a thread of its own, with progress; the listener is not deleted
+    // by the request layer.
+    void downLoadBookFile(QString token, QString url, QString localFilePath, BusinessResultListener* listener);
 
     // Row operations under the entity's own userId; the caches are not touched.
     // Inserts the row, or writes over the row of the same (bookId, userId).

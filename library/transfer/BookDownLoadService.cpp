@@ -1,9 +1,11 @@
 #include "library/transfer/BookDownLoadService.h"
 
+#include "account/user/UserService.h"
 #include "account/util/UiHandOver.h"
 #include "app/foundation/config/AppConfigService.h"
 #include "app/foundation/http/CloudSettings.h"
 #include "app/foundation/record/FileEntity.h"
+#include "app/foundation/record/User.h"
 #include "library/cache/LibraryPathGuard.h"
 #include "library/import/BookMetaLocalService.h"
 #include "library/import/LibraryFileCheck.h"
@@ -13,7 +15,9 @@
 #include <QFileInfo>
 #include <QUrl>
 
-BookDownLoadService::BookDownLoadService(FileEntity* entity) : entity(entity) { setAutoDelete(false); }
+BookDownLoadService::BookDownLoadService(FileEntity* entity) : entity(entity), token(UserService::USER->userToken) {
+    setAutoDelete(false);
+}
 
 void BookDownLoadService::run() {
     const QString stored = entity->bookPath;
@@ -37,7 +41,8 @@ void BookDownLoadService::run() {
         fail(QStringLiteral("下载地址无效"));
         return;
     }
-    FileEntityService().downLoadBookFile(base + QString::fromLatin1(QUrl::toPercentEncoding(name)), absolutePath, this);
+    FileEntityService().downLoadBookFile(token, base + QString::fromLatin1(QUrl::toPercentEncoding(name)), absolutePath,
+                                         this);
 }
 
 void BookDownLoadService::onSuccess(QByteArray) {

@@ -13,8 +13,9 @@ class FileEntity;
 // host. The name is the last component of the item's bookPath and must be one
 // the library gives; the file is adopted only when it holds what its name
 // promises. Then the thumbnail is written and the item points at the file
-// (on the UI thread, with its row). Start it on a pool; it deletes itself
-// after its last signal.
+// (on the UI thread, with its row). The fetch carries the current user's
+// token, taken when the job is made (on the UI thread). Start it on a pool;
+// it deletes itself after its last signal.
 class BookDownLoadService : public QObject, public QRunnable, public BusinessResultListener {
     Q_OBJECT
 public:
@@ -36,6 +37,7 @@ private:
     void fail(const QString& message);
 
     FileEntity* entity;
+    QString token;
     QString relativePath;
     QString absolutePath;
 };

@@ -1,6 +1,7 @@
 #include "library/transfer/BookQINiuUpLoadService.h"
 
 #include "app/foundation/http/CloudSettings.h"
+#include "app/foundation/http/TransferLimits.h"
 #include "library/LibraryLog.h"
 #include "library/cache/FileUIService.h"
 #include "platform/cloudkit/CloudKit.h"
@@ -73,6 +74,8 @@ void BookQINiuUpLoadService::upload() {
     extra.upHost = host.constData();
     Qiniu_Client client;
     Qiniu_Client_InitMacAuth(&client, 1024, &mac);
+    // The whole upload ends by the deadline the request layer gives an upload.
+    Qiniu_Client_SetTimeout(&client, TransferLimits::upload().deadlineMs);
     Qiniu_Io_PutRet result{};
     const Qiniu_Error error =
         Qiniu_Rio_PutFile(&client, &result, token, key.constData(), localFile.constData(), &extra);

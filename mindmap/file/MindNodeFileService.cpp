@@ -4,6 +4,8 @@
 #include "mindmap/model/MindNode.h"
 #include "mindmap/model/NodeStyle.h"
 
+#include "app/foundation/http/JsonKeyCheck.h"
+
 #include <QBuffer>
 #include <QDateTime>
 #include <QFileDevice>
@@ -130,6 +132,8 @@ bool MindNodeFileService::parse(QString*) {
     // Closing checks the entry's CRC: a damaged entry is not read as a map.
     if (!complete || entry.getZipError() != UNZ_OK) return false;
 
+    // A key named twice is ambiguous, and Qt leaks the first value of it.
+    if (JsonKeyCheck::hasRepeatedKey(bytes)) return false;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || document.isNull()) return false;

@@ -34,6 +34,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QThreadPool>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -86,6 +87,7 @@ MindWidget::~MindWidget() {
     views.reset();
     tree.reset();
     if (ownsEntity) delete entity;
+    keep(nullptr);
 }
 
 bool MindWidget::isGuest() { return hub->getUser()->userId == User::NoneLoginUserId; }
@@ -300,7 +302,9 @@ void MindWidget::switchTheme() {
 bool MindWidget::openMind(FileOperationStatus status, const QString& mapFile, FileEntity* entity) {
     this->entity = entity;
     this->status = status;
+    registeredId = entity->bookId;
     ownsEntity = status == FileOperationStatus::NewFile;
+    if (!ownsEntity) keep(entity);
     scrollArea->setFixedSize(dialog->width(), dialog->height() - TitleHeight);
     setFixedSize(CanvasSize, CanvasSize);
     mayPaint = false;
@@ -325,6 +329,8 @@ void MindWidget::parseFinish() {
 // --- Saving -------------------------------------------------------------------
 
 void MindWidget::startSave() {
+    // The text typed into a node is part of what is saved.
+    if (views) views->finishEditNode();
     if (isGuest()) {
         hub->showBookShelf();
         hub->showLoginDialog();
@@ -339,27 +345,45 @@ void MindWidget::startSave() {
 void MindWidget::saveFinish() {
     savedChanges = qMax(savedChanges, savesInFlight.takeFirst());
     hint->showHint(QStringLiteral("保存成功"), 2000);
-    registerSave(false);
+    registerSave(closingAfterSaves);
+    if (closingAfterSaves && savesInFlight.isEmpty()) leave();
 }
 
 void MindWidget::saveFail(QString message) {
     savesInFlight.takeFirst();
     qWarning() << "mind map not saved:" << message;
     showSaveFailure();
+    if (closingAfterSaves && savesInFlight.isEmpty()) leave();
+}
+
+QString MindWidget::uploadFailureMessage(const QString& reason) {
+    return QStringLiteral("思维导图已保存在本机，上传到云端失败: ") + reason;
 }
 
 void MindWidget::showSaveFailure() { hub->showMessage(QStringLiteral("保存失败，思维导图文件无法写入!!")); }
 
 void MindWidget::registerSave(bool closing) {
     if (isGuest()) return;
-    entity->userId = hub->getUser()->userId;
     // An add on its way reads the map's entity as it stands and uploads after it.
-    if (pendingAdd) return;
+    if (pendingAdd) {
+        entity->userId = hub->getUser()->userId;
+        return;
+    }
+    const bool leftShelf = status == FileOperationStatus::OpenFile && registry && !registry->isOnShelf(entity);
+    if (leftShelf) takeBackAsNewMap();
+    entity->userId = hub->getUser()->userId;
     if (status == FileOperationStatus::NewFile) {
         status = FileOperationStatus::OpenFile;
         ownsEntity = false;
         pendingAdd = new MindAddReceiver(entity, closing ? nullptr : this, hub);
         pendingAdd->start();
+        if (leftShelf) {
+            // Told from the main window's loop, where no window of the map waits.
+            MainWindowHandler* main = hub;
+            QTimer::singleShot(0, main, [main] {
+                main->showMessage(QStringLiteral("这个思维导图已从书架上删除，保存后重新加入书架"));
+            });
+        }
         return;
     }
     // The cloud copy is out of date until the upload.
@@ -376,6 +400,8 @@ void MindWidget::registerSave(bool closing) {
 }
 
 void MindWidget::addMindFinish(FileEntity* added) {
+    // The add has ended: the next save goes ahead.
+    pendingAdd.clear();
     if (!added) {
         // The shelf did not take the map: it stays new, and its next save adds it again.
         entity->setParent(nullptr);
@@ -383,17 +409,44 @@ void MindWidget::addMindFinish(FileEntity* added) {
         status = FileOperationStatus::NewFile;
         return;
     }
-    if (registry) registry->forgetOpenedReader(entity->bookId);
+    if (registry) registry->forgetOpenedReader(registeredId);
     // A rename made while the add ran goes to the shelf with the next save.
     if (rootNameNeedsSave) added->bookName = entity->bookName;
     entity = added;
-    hub->saveCurrentOpenedReader(entity->bookId, dialog);
+    keep(added);
+    registeredId = entity->bookId;
+    hub->saveCurrentOpenedReader(registeredId, dialog);
     MindAddReceiver::announce(entity, hub);
+}
+
+void MindWidget::keep(FileEntity* shelfItem) {
+    if (shelfItem == heldItem || !registry) return;
+    if (shelfItem) registry->holdItem(shelfItem);
+    if (heldItem) registry->releaseItem(heldItem);
+    heldItem = shelfItem;
+}
+
+void MindWidget::takeBackAsNewMap() {
+    auto* copy = new FileEntity();
+    copy->userId = entity->userId;
+    copy->categoryId = entity->categoryId;
+    copy->bookName = entity->bookName;
+    copy->bookPath = entity->bookPath;
+    copy->bookType = entity->bookType;
+    copy->isDownLoad = 1;
+    entity = copy;
+    ownsEntity = true;
+    status = FileOperationStatus::NewFile;
+    // The name goes with the add.
+    rootNameNeedsSave = false;
+    keep(nullptr);
 }
 
 // --- Closing ------------------------------------------------------------------
 
 void MindWidget::windowsClose(QCloseEvent* event) {
+    // The text typed into a node counts as a change, and a save keeps it.
+    if (views) views->finishEditNode();
     if (isGuest() || !needsSave()) {
         closeGoesAhead(event);
         return;
@@ -409,7 +462,9 @@ void MindWidget::windowsClose(QCloseEvent* event) {
             return;
         }
         registerSave(true);
-        closeGoesAhead(event);
+        // This write is the newest: a save still running only follows it.
+        event->accept();
+        leave();
     } else if (answer == QMessageBox::No) {
         if (status == FileOperationStatus::NewFile) {
             hub->removeRecentRead(entity);
@@ -423,7 +478,19 @@ void MindWidget::windowsClose(QCloseEvent* event) {
 
 void MindWidget::closeGoesAhead(QCloseEvent* event) {
     event->accept();
-    hub->removeCurrentOpenedReader(entity->bookId);
+    // A save made before the close still tells the shelf and uploads; the
+    // window goes once it has reported.
+    if (!savesInFlight.isEmpty()) {
+        closingAfterSaves = true;
+        return;
+    }
+    leave();
+}
+
+void MindWidget::leave() { hub->removeCurrentOpenedReader(registeredId); }
+
+bool MindWidget::needsSave() const {
+    return changes != savedChanges || (views && views->getEditingNode());
 }
 
 // --- MindUIInterface ------------------------------------------------------------

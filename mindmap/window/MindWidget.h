@@ -47,6 +47,11 @@ public:
     static constexpr int TitleHeight = 50;
     static constexpr int CanvasSize = 5000;
 
+    // What the shelf tells when a saved map's upload fails: the map is saved on
+    // this machine, only its cloud copy is behind (a bare "云存储未配置" after
+    // "保存成功" would read as a failed save).
+    static QString uploadFailureMessage(const QString& reason);
+
     // The widget's parent is the dialog; it lives inside the frame.
     MindWidget(Dialog* dialog, QVBoxLayout* layout, QFrame* frame, const QString& fontName, QThreadPool* pool,
                MainWindowHandler* hub, OpenedWindowRegistry* registry);
@@ -54,7 +59,11 @@ public:
 
     // Opens the map: a stored map's file is read on the UI thread first; false
     // when it cannot be read (a save would replace it with an empty map). The
-    // window owns a NewFile entity until the shelf holds the map.
+    // window owns a NewFile entity until the shelf holds the map, and holds
+    // the shelf's entity of a stored map (OpenedWindowRegistry::holdItem).
+    // When the map leaves the shelf while the window is open (deleted on
+    // another device, or here), the next save keeps the file, says so and
+    // adds the map to the shelf again as a new one.
     bool openMind(FileOperationStatus status, const QString& mapFile, FileEntity* entity);
 
     // The result of adding a new map to the shelf: the shelf's entity of the
@@ -72,8 +81,9 @@ public:
     void setNeedSave() override;
     void setNeedSaveMindRootName() override;
 
-    // For the tests and the benchmark.
-    bool needsSave() const { return changes != savedChanges; }
+    // For the tests and the benchmark. Text typed into a node that is still
+    // being edited counts as a change.
+    bool needsSave() const;
     bool rootNameChanged() const { return rootNameNeedsSave; }
     FileOperationStatus getStatus() const { return status; }
     QString getTheme() const { return themeKey; }
@@ -147,6 +157,13 @@ private:
     void registerSave(bool closing);
     void showSaveFailure();
     void closeGoesAhead(QCloseEvent* event);
+    // The window leaves the shelf's list of open windows, which deletes it.
+    void leave();
+    // The shelf's entity of the map becomes the one the window holds.
+    void keep(FileEntity* shelfItem);
+    // The map has left the shelf: the window takes a copy of its own to add
+    // as a new map.
+    void takeBackAsNewMap();
 
     QString themeKey = QStringLiteral("4");
     MainWindowHandler* hub;
@@ -161,6 +178,10 @@ private:
     FileEntity* entity = nullptr;
     // The window frees its entity while it is a new map of its own.
     bool ownsEntity = false;
+    // The shelf's entity the window holds; null while it owns its own.
+    FileEntity* heldItem = nullptr;
+    // The id under which the shelf lists the window.
+    long long registeredId = -1;
     FileOperationStatus status = FileOperationStatus::OpenFile;
     bool mayPaint = false;
     // Changes made and changes saved: a save clears the flag only when no change came during it.
@@ -171,6 +192,8 @@ private:
     bool rootNameNeedsSave = false;
     // While the shelf adds the new map, the map's later saves wait for it.
     QPointer<MindAddReceiver> pendingAdd;
+    // The window was closed while background saves ran: it goes when they have reported.
+    bool closingAfterSaves = false;
 
     std::unique_ptr<MindNodeService> tree;
     std::unique_ptr<MindNodeUIService> views;

@@ -59,6 +59,7 @@ typedef struct _Qiniu_Client {
     void* reply;   /* the last upload's answer, which Qiniu_Io_PutRet points into */
     char* message; /* text of the last error */
     size_t bufferSize;
+    long timeoutMs; /* the whole of one upload, every block and retry in it; 0: none */
 } Qiniu_Client;
 
 void Qiniu_Global_Init(long flags);
@@ -69,6 +70,10 @@ void Qiniu_Use_Zone_Huabei(int useHttps);
 void Qiniu_Client_InitMacAuth(Qiniu_Client* self, size_t bufferSize, Qiniu_Mac* mac);
 void Qiniu_Client_InitNoAuth(Qiniu_Client* self, size_t bufferSize);
 void Qiniu_Client_Cleanup(Qiniu_Client* self);
+/* Bounds each upload of the client as a whole, however steadily the host
+ * trickles: past it the upload ends with an error. 0 (the default): no bound
+ * but the stall time-out. */
+void Qiniu_Client_SetTimeout(Qiniu_Client* self, long timeoutMs);
 
 /* The upload token for the policy, signed with the key pair; free with Qiniu_Free. */
 char* Qiniu_RS_PutPolicy_Token(Qiniu_RS_PutPolicy* policy, Qiniu_Mac* mac);

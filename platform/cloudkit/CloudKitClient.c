@@ -17,6 +17,8 @@ void Qiniu_Client_InitNoAuth(Qiniu_Client* self, size_t bufferSize) {
     Qiniu_Client_InitMacAuth(self, bufferSize, NULL);
 }
 
+void Qiniu_Client_SetTimeout(Qiniu_Client* self, long timeoutMs) { self->timeoutMs = timeoutMs > 0 ? timeoutMs : 0; }
+
 void Qiniu_Client_Cleanup(Qiniu_Client* self) {
     if (self->curl) curl_easy_cleanup(self->curl);
     cJSON_Delete(self->reply);

@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 
 enum { MaxReply = 64 * 1024, MaxTries = 3, TransportFailure = 599, BadFile = 400 };
 
@@ -77,9 +78,18 @@ static int hostAllowed(const char* host) {
     return 0;
 }
 
-/* One POST; returns 200 with the parsed answer, else the error. */
+static int64_t nowMs(void) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (int64_t)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+/* One POST, ended at `deadline` (monotonic milliseconds; 0: none); returns
+ * 200 with the parsed answer, else the error. */
 static Qiniu_Error post(Qiniu_Client* self, const char* url, const char* token, const char* body, size_t length,
-                        Progress* watch, cJSON** answer) {
+                        Progress* watch, int64_t deadline, cJSON** answer) {
+    const int64_t left = deadline > 0 ? deadline - nowMs() : 0;
+    if (deadline > 0 && left <= 0) return fail(self, TransportFailure, "upload timed out%s", NULL);
     CURL* curl = self->curl;
     curl_easy_reset(curl);
     Reply reply = {NULL, 0};
@@ -107,6 +117,8 @@ static Qiniu_Error post(Qiniu_Client* self, const char* url, const char* token, 
     /* A host that stalls ends the transfer instead of holding the upload forever. */
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, (long)cloudkit_low_speed_time());
+    /* A host that trickles just fast enough still ends with the upload's deadline. */
+    if (deadline > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, (long)left);
     const CURLcode result = curl_easy_perform(curl);
     curl_slist_free_all(headers);
 
@@ -139,12 +151,13 @@ static Qiniu_Error post(Qiniu_Client* self, const char* url, const char* token, 
 static int retryable(int code) { return code == TransportFailure || code >= 500; }
 
 static Qiniu_Error postWithRetries(Qiniu_Client* self, const char* url, const char* token, const char* body,
-                                   size_t length, Progress* watch, int tries, cJSON** answer) {
+                                   size_t length, Progress* watch, int tries, int64_t deadline, cJSON** answer) {
     Qiniu_Error err;
     for (int attempt = 0;; ++attempt) {
         if (watch) watch->reported = 0;
-        err = post(self, url, token, body, length, watch, answer);
+        err = post(self, url, token, body, length, watch, deadline, answer);
         if (err.code == 200 || !retryable(err.code) || attempt >= tries) return err;
+        if (deadline > 0 && nowMs() >= deadline) return err;
     }
 }
 
@@ -173,6 +186,7 @@ Qiniu_Error Qiniu_Rio_PutFile(Qiniu_Client* self, Qiniu_Io_PutRet* ret, const ch
     }
 
     cloudkit_put_begin();
+    const int64_t deadline = self->timeoutMs > 0 ? nowMs() + self->timeoutMs : 0;
     const int64_t fileSize = info.st_size;
     const int blockSize = cloudkit_block_size();
     const int tries = extra->tryTimes > 0 ? extra->tryTimes : MaxTries;
@@ -194,7 +208,7 @@ Qiniu_Error Qiniu_Rio_PutFile(Qiniu_Client* self, Qiniu_Io_PutRet* ret, const ch
         snprintf(url, sizeof url, "%s/mkblk/%d", extra->upHost, length);
         Progress watch = {extra, (int)block, length, 0};
         cJSON* answer = NULL;
-        err = postWithRetries(self, url, uptoken, buffer, (size_t)length, &watch, tries, &answer);
+        err = postWithRetries(self, url, uptoken, buffer, (size_t)length, &watch, tries, deadline, &answer);
         const cJSON* ctx = cJSON_GetObjectItemCaseSensitive(answer, "ctx");
         if (err.code == 200 && (!cJSON_IsString(ctx) || strlen(ctx->valuestring) > 60))
             err = fail(self, TransportFailure, "upload host gave no block context%s", NULL);
@@ -223,7 +237,7 @@ Qiniu_Error Qiniu_Rio_PutFile(Qiniu_Client* self, Qiniu_Io_PutRet* ret, const ch
                  encodedKey ? encodedKey : "");
         free(encodedKey);
         cJSON* answer = NULL;
-        err = postWithRetries(self, url, uptoken, contexts, strlen(contexts), NULL, tries, &answer);
+        err = postWithRetries(self, url, uptoken, contexts, strlen(contexts), NULL, tries, deadline, &answer);
         if (err.code == 200) {
             cJSON_Delete(self->reply);
             self->reply = answer;

@@ -24,7 +24,7 @@ QString AbstractReaderService::notSentMessage()
 QMap<QString, QString> AbstractReaderService::makeCommonParam(const SDKParaInfo& parameters)
 {
     const QString unknown = QStringLiteral("123");
-    return {
+    QMap<QString, QString> fields{
         {QStringLiteral("osName"), SystemService::getOSName()},
         {QStringLiteral("sdkVersion"), QStringLiteral("1.0.0")},
         {QStringLiteral("osVersion"), QSysInfo::productVersion()},
@@ -38,6 +38,9 @@ QMap<QString, QString> AbstractReaderService::makeCommonParam(const SDKParaInfo&
         {QStringLiteral("systemModel"), unknown},
         {QStringLiteral("systemLanguage"), unknown},
     };
+    // Beyond what the note protocol reads: the server may answer for this user only.
+    if (!parameters.getUserToken().isEmpty()) fields.insert(QStringLiteral("token"), parameters.getUserToken());
+    return fields;
 }
 
 void AbstractReaderService::start(const QString& url, const QMap<QString, QString>& parameters,
@@ -57,5 +60,6 @@ void AbstractReaderService::start(const QString& url, const QMap<QString, QStrin
     request.url = url;
     request.type = Parameter::Form;
     request.body = Parameter::formText(parameters);
+    request.carriesSecret = true;
     send(std::move(request), std::move(wrapper));
 }

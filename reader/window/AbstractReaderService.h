@@ -19,7 +19,8 @@ public:
     AbstractReaderService();
     explicit AbstractReaderService(QString baseUrl);
 
-    // The twelve parameters every request carries.
+    // The twelve parameters every request carries, and the user's token when
+    // there is one.
     static QMap<QString, QString> makeCommonParam(const SDKParaInfo& parameters);
     // Queues the form POST of url; the listener is wrapped in a
     // StressJsonResultListener, reports once on the request thread and is

@@ -20,6 +20,7 @@
 
 #include <QDebug>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QMutexLocker>
 #include <QPropertyAnimation>
 #include <QTextEdit>
@@ -134,6 +135,7 @@ void NoteDialogUIService::build()
     edit->setFixedSize(270, 220);
     edit->setFont(font);
     edit->setPlaceholderText(QStringLiteral("输入您的笔记"));
+    edit->installEventFilter(this);
     WindowService::dropShadowWindow(edit);
     grid->addWidget(edit, 0, 0);
     frame->setGeometry(kClosed);
@@ -166,6 +168,24 @@ void NoteDialogUIService::showNoteDialogAnimationFinished()
 {
     animation = nullptr;
     qDebug() << "showNoteDialogAnimationFinished OK";
+}
+
+bool NoteDialogUIService::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edit && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        // Taken before the window's "esc" shortcut, which closes the book.
+        event->accept();
+        if (event->type() == QEvent::KeyPress) {
+            // As a tap on the page: the pop-ups close, the note is saved by the dialog's rules.
+            window->runClose();
+            if (isShowNoteDialog()) {
+                hideNoteDialog();
+            }
+        }
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 bool NoteDialogUIService::isShowNoteDialog() const { return frame && frame->x() >= 0; }
@@ -240,7 +260,8 @@ void NoteDialogUIService::stressCacheLoadFinish(QString translation, int ticket)
         return;
     }
     if (!translation.isEmpty()) {
-        updateTranslateResult(translation, ticket);
+        // From the cache: kept in the mark, and the cache has it already.
+        applyTranslation(translation, ticket);
         return;
     }
     const QString content = QString::fromStdString(mark->content);
@@ -253,24 +274,32 @@ void NoteDialogUIService::stressCacheLoadFinish(QString translation, int ticket)
     service->translate(QStringLiteral("zh"));
 }
 
-void NoteDialogUIService::updateTranslateResult(QString translation, int ticket)
+bool NoteDialogUIService::applyTranslation(const QString& translation, int ticket)
 {
     // The answer of a mark that is gone, or no longer shown, is dropped.
     Stress* mark = current->get();
     if (ticket != current->ticket() || !mark) {
-        return;
+        return false;
     }
     mark->commentcontent = translation.toStdString();
     if (edit) edit->setPlainText(translation);
     if (translation.isEmpty()) {
-        return;
+        return false;
     }
     TextStress* held = window->getTextStress(mark->getNumber());
     if (held && held->getStress() == mark) {
         window->saveStress(mark);
     }
+    return true;
+}
+
+void NoteDialogUIService::updateTranslateResult(QString translation, int ticket)
+{
+    if (!applyTranslation(translation, ticket)) {
+        return;
+    }
     if (StressUIService* marks = window->getStressUIService()) {
-        marks->saveStressCache(QString::fromStdString(mark->content), translation);
+        marks->saveStressCache(QString::fromStdString(current->get()->content), translation);
     }
 }
 

@@ -49,6 +49,10 @@ public:
     QTextEdit* editor() const { return edit; }
     bool isAnimating() const { return animation != nullptr; }
 
+protected:
+    // Esc in the editor closes the dialog, not the book.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private slots:
     void showNoteDialogAnimationFinished();
     void stressCacheLoadFinish(QString translation, int ticket);
@@ -57,6 +61,9 @@ private slots:
 
 private:
     void build();
+    // Shows a translation in the editor and keeps it in the current mark,
+    // when the mark is still the one it was asked for; false otherwise.
+    bool applyTranslation(const QString& translation, int ticket);
     void animate(const Placement& placement);
     QString editorStyle() const;
     bool isGuest() const;

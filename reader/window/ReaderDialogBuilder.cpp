@@ -54,6 +54,13 @@ ReaderWidget* ReaderDialogBuilder::open(Book* book, std::unique_ptr<ConfigCoreSe
         hub->saveCurrentOpenedReader(QString::fromStdString(book->bookId).toLongLong(), dialog);
     }
     reader->openBook(book, cacheFolder, user, parameters, fonts);
+    // The book opens before the window is shown: its parse runs while the
+    // window system makes and maps the window, not after. Laid out, the
+    // hidden widgets have the sizes they are shown at.
+    layout->activate();
+    contentLayout->activate();
+    splitter->refresh();
+    reader->openBook();
     dialog->show();
     return reader;
 }

@@ -14,8 +14,8 @@ struct Book;
 
 // Builds and shows the reading dialog of one book, as the shelf asks for it:
 // title bar on top, a splitter below with the left frame and the reading
-// area, registered with the hub as the book's open window. The book opens on
-// the area's first resize.
+// area, registered with the hub as the book's open window. The book opens
+// before the dialog is shown, at the size the area is shown at.
 class ReaderDialogBuilder {
 public:
     static constexpr int TitleHeight = 50;

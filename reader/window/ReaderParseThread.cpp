@@ -21,6 +21,8 @@ void ReaderParseThread::run()
     }
     std::string information;
     const int code = readerService->parseBook(startPosition, firstOpen, &information);
+    // Told before the flag is set: whoever sees the flag finds the news posted.
+    emit returned(firstOpen);
     readerService->setParseReturned(true);
     const QString text = message(code, information);
     if (text.isEmpty()) {

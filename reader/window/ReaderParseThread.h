@@ -12,7 +12,8 @@ struct Book;
 
 // The parse of the book from a start position, for the first opening and for
 // every re-layout, on the window's one-thread parse pool. A failed parse
-// becomes a message for the user; a cancelled one says nothing.
+// becomes a message for the user; a cancelled one says nothing. Whatever its
+// result, the job tells when its parse has returned.
 class ReaderParseThread : public QObject, public QRunnable {
     Q_OBJECT
 public:
@@ -25,6 +26,9 @@ public:
 
 signals:
     void showMessage(QString text);
+    // On the pool's thread, once parseBook has returned (before the reading
+    // service's parse-returned flag is set).
+    void returned(bool firstOpen);
 
 private:
     Book* book;

@@ -30,6 +30,7 @@
 #include "reader/engine/api/SDKParaInfo.h"
 #include "reader/engine/api/Stress.h"
 #include "reader/engine/api/StressService.h"
+#include "reader/engine/api/StressType.h"
 #include "reader/engine/config/ConfigCoreService.h"
 #include "reader/engine/layout/Page.h"
 #include "reader/engine/parse/QTBookZipFileService.h"
@@ -99,7 +100,12 @@ ReaderWidget::ReaderWidget(QWidget* content, Splitter* splitter, Dialog* dialog,
 ReaderWidget::~ReaderWidget()
 {
     // No job of the window may outlive it: the pools drain before the reading
-    // objects go, and the settings they read go last.
+    // objects go, and the settings they read go last. A parse still running
+    // (a window that goes without its close) is stopped, not waited out.
+    if (readerService) {
+        readerService->setClose(true);
+        readerService->cancelOpenBook();
+    }
     parsePool->waitForDone();
     workPool->waitForDone();
     closePanels();
@@ -131,10 +137,17 @@ void ReaderWidget::openBook(Book* book, QString cacheFolder, User* user, SDKPara
 void ReaderWidget::openBook()
 {
     PageStyle* style = getCurrentPageStyle();
-    if (!style || !book) {
+    if (isBookOpened || !style || !book) {
         return;
     }
+    isBookOpened = true;
     updateTheme();
+    if (!isVisible()) {
+        // Opened before the window is shown: the theme's splitter handle
+        // changes this widget's share, which a hidden splitter hands out only
+        // when asked.
+        splitter->refresh();
+    }
     isContentReady = false;
     isNeedUpdateContent = false;
 
@@ -191,7 +204,28 @@ void ReaderWidget::startParse(bool firstOpen, long long position)
     job->setAutoDelete(true);
     connect(job, &ReaderParseThread::showMessage, this, qOverload<QString>(&ReaderWidget::showMessage),
             Qt::QueuedConnection);
+    connect(job, &ReaderParseThread::returned, this, &ReaderWidget::parseReturned, Qt::QueuedConnection);
     parsePool->start(job);
+}
+
+void ReaderWidget::parseReturned(bool firstOpen)
+{
+    if (!firstOpen || isFirstOpenReturned) {
+        return;
+    }
+    // Also after a first open that failed or stopped early: what the book
+    // holds is all there is, and a re-layout or a search may use it.
+    isFirstOpenReturned = true;
+    if (isClosing) {
+        return;
+    }
+    if (search) {
+        search->wholeBookRead();
+    }
+    // The left panel's animation re-lays out at its end.
+    if (std::exchange(isRelayoutPending, false) && !isAnimating) {
+        areaUpdate();
+    }
 }
 
 bool ReaderWidget::isGuest()
@@ -204,6 +238,9 @@ QString ReaderWidget::getUserId() { return parameters ? parameters->getUserId() 
 
 void ReaderWidget::windowsClose(QCloseEvent* event)
 {
+    // A note being written, or a menu's new mark, is kept before the closing
+    // push takes the marks.
+    closePopups();
     if (readerService) {
         readerService->cancelOpenBook();
         handleBookParseWork();
@@ -237,6 +274,7 @@ void ReaderWidget::handleBookParseWork()
     if (!readerService) {
         return;
     }
+    isClosing = true;
     closePanels();
     readerService->setClose(true);
     readerService->cancelOpenBook();
@@ -327,22 +365,12 @@ void ReaderWidget::finishAll(bool catalogBuilt)
     if (catalogBuilt) {
         emit makeCatalogList();
     }
-    if (!isWholeBookParsed.exchange(true)) {
-        // A re-layout asked for meanwhile follows the first open now.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (std::exchange(isRelayoutPending, false)) {
-                    startChangeConfig();
-                }
-            },
-            Qt::QueuedConnection);
-    }
 }
 
 void ReaderWidget::updateReaderContent()
 {
     turnOnReaderUI();
+    takeFocusFromSearch(false);
     isNeedUpdateContent = true;
     update();
     isContentReady = true;
@@ -379,6 +407,15 @@ PageStyle* ReaderWidget::getCurrentPageStyle()
 }
 
 void ReaderWidget::setReaderFocus() { dialog->setFocus(Qt::OtherFocusReason); }
+
+void ReaderWidget::closePopups()
+{
+    runClose();
+    // Also a dialog whose close type a tap already took.
+    if (noteDialog->isShowNoteDialog()) {
+        noteDialog->hideNoteDialog();
+    }
+}
 
 void ReaderWidget::runClose()
 {
@@ -422,8 +459,27 @@ void ReaderWidget::saveStress(Stress* stress)
 {
     if (!stress) return;
     TextStress* held = getTextStress(stress->getNumber());
+    if (held && held->getStress() != stress && held->getStress()->stressType == StressPositionMark) {
+        // The window's own place of a re-layout gives way to the reader's mark.
+        readService->getStressService()->deleteStressFromMemory(held->getStress());
+        held = nullptr;
+    }
+    if (held && held->getStress() != stress &&
+        (held->getStress()->stressType == StressBookmark) != (stress->stressType == StressBookmark)) {
+        // One start keeps one mark: a bookmark never takes a highlight's or a
+        // note's place, nor they a bookmark's. The new record goes.
+        qDebug() << "mark not saved: another kind of mark starts at" << stress->getNumber();
+        const bool ownedByCurrent = currentStress.get() == stress && currentStress.isFresh();
+        if (currentStress.get() == stress) {
+            currentStress.clear();
+        }
+        if (!ownedByCurrent) {
+            delete stress;
+        }
+        return;
+    }
     if (held && held->getStress() != stress) {
-        // A new record for a held start changes the held mark; the new one goes.
+        // A new record for a held start of its kind changes the held mark; the new one goes.
         Stress* kept = held->getStress();
         const qint64 id = kept->stressId;
         *kept = *stress;
@@ -445,6 +501,10 @@ void ReaderWidget::saveStress(Stress* stress)
 
 void ReaderWidget::deleteStress(long long number)
 {
+    // A dialog or a menu still open over the mark must not bring it back.
+    if (currentStress.get() && currentStress.get()->getNumber() == number) {
+        currentStress.clear();
+    }
     if (stressUIService) stressUIService->deleteStress(number);
 }
 

@@ -47,8 +47,9 @@ class WordSettingUIService;
 // The content of one reading dialog: the area on which the pages of one open
 // book are painted, the engine's callbacks, and the owner of the book's
 // reading objects, its two one-thread pools and its reading settings. The book
-// opens on the first resize; closing the dialog ends the parse, hands the
-// reading position to the hub and removes the window, which deletes it.
+// opens before the dialog is shown (else on the first resize); closing the
+// dialog ends the parse, hands the reading position to the hub and removes
+// the window, which deletes it.
 class ReaderWidget : public QWidget, public ReadAreaInterface, public ReaderHandler {
     Q_OBJECT
 public:
@@ -57,10 +58,14 @@ public:
                  int margin, QString fontName, std::unique_ptr<ConfigCoreService> config, MainWindowHandler* hub);
     ~ReaderWidget() override;
 
-    // Keeps what the first resize opens; book and parameters pass to the window.
+    // Keeps the book to open; book and parameters pass to the window.
     // fonts, when given, lists the user's font files and outlives the window.
     void openBook(Book* book, QString cacheFolder, User* user, SDKParaInfo* parameters,
                   UserFontFiles* fonts = nullptr);
+    // Opens the stored book in the widget's present size; once. The shelf's
+    // builder calls it before the window is shown, so the parse runs while
+    // the window system makes and maps the window; otherwise the first resize
+    // does.
     void openBook();
     void handleBookParseWork();
     void updateWindowTitle();
@@ -247,6 +252,14 @@ private:
     void updateReadAreaSize(PageIndexService::PageNum pageNum);
     void areaUpdate();
     void startParse(bool firstOpen, long long position);
+    // A parse job has returned; after the first open's, what waited for the
+    // whole book (a re-layout, a search) goes on.
+    void parseReturned(bool firstOpen);
+    // Hides the registered pop-ups, the note dialog saving its note by its rules.
+    void closePopups();
+    // Gives the keyboard focus back to the page when the search field has it;
+    // empty: the field's text goes too.
+    void takeFocusFromSearch(bool empty);
     QString selectionColor();
     void showIcon(QLabel* label, const QString& path);
     bool isGuest();
@@ -286,12 +299,13 @@ private:
     bool isFirstShow = false;
     // Set on a parse thread, read there only.
     std::atomic<bool> isParagraphBuilderCreated{false};
-    // Set when the first open's parse has run to its end (on a parse thread).
+    // Set when the first open's parse job has returned, whatever its result.
     // Until then a re-layout waits for it: only a first open writes the
-    // book's data and builds the catalog, so it is never cut short.
-    std::atomic<bool> isWholeBookParsed{false};
-    // UI thread only.
+    // book's data and builds the catalog, so nothing may cut it short.
+    bool isFirstOpenReturned = false;
     bool isRelayoutPending = false;
+    // The close has begun: no re-layout starts any more.
+    bool isClosing = false;
     bool isDoubleClicked = false;
     long long currentPosition = -1;
     // Where the first parse started.

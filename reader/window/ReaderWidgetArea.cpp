@@ -68,11 +68,13 @@ void ReaderWidget::mousePressEvent(QMouseEvent* event)
     }
     const QPoint point = integerPoint(event->localPos());
     if (event->button() == Qt::LeftButton) {
-        if (currentPosition != -1) {
-            if (TextStress* mark = getTextStress(currentPosition)) {
-                readService->getStressService()->deleteStressFromMemory(mark->getStress());
-            }
+        // Only the window's own place mark goes: a mark of the reader's held
+        // at the same start stays.
+        TextStress* mark = currentPosition != -1 ? getTextStress(currentPosition) : nullptr;
+        if (mark && mark->getStress()->stressType == StressPositionMark) {
+            readService->getStressService()->deleteStressFromMemory(mark->getStress());
         }
+        takeFocusFromSearch(true);
         currentPosition = -1;
         pressPoint = point;
         readService->onFingerPress(point, selectionColor());
@@ -109,6 +111,13 @@ void ReaderWidget::operBookMark(bool left)
             return;
         }
         const long long number = mark->getNumber();
+        TextStress* there = getTextStress(number);
+        if (there && there->getStress()->stressType != StressPositionMark) {
+            // The table and the note server key a mark by its start: the
+            // highlight or note that starts the page keeps its place.
+            showHint(QStringLiteral("本页第一行已有标记, 不能在同一开始位置添加书签 !!"));
+            return;
+        }
         saveStress(mark.release());
         // The store keeps the record unless it already held one at its place.
         TextStress* held = getTextStress(number);
@@ -218,6 +227,8 @@ void ReaderWidget::entryPageByCatalog(Catalog* catalog)
         std::unique_ptr<PageIndexHandle> found =
             readService->getParseFinishData()->getPageIndexByHtmlFileName(catalog->link);
         if (!found) {
+            locker.unlock();
+            showMessage(QStringLiteral("这个目录项在书中找不到对应的页面 !!"));
             return;
         }
         PageIndexHandle copy = *found;
@@ -242,11 +253,11 @@ void ReaderWidget::entryPageByNumber(long long number)
 
 void ReaderWidget::startChangeConfig()
 {
-    if (!readerService) {
+    if (!readerService || isClosing) {
         return;
     }
-    if (!isWholeBookParsed) {
-        // Run by finishAll's queued call once the first open ends.
+    if (!isFirstOpenReturned) {
+        // Run once the first open's job has returned (parseReturned).
         isRelayoutPending = true;
         return;
     }
@@ -292,6 +303,12 @@ void ReaderWidget::areaUpdate()
     if (!readService) {
         return;
     }
+    if (!isFirstOpenReturned) {
+        // The first open keeps the size it began with; the area takes the
+        // widget's size when the re-layout follows it.
+        isRelayoutPending = true;
+        return;
+    }
     updateReadAreaSize(readService->getPageIndexService()->getPageNum());
     startChangeConfig();
 }
@@ -301,6 +318,7 @@ void ReaderWidget::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (!isBookOpened) {
         openBook();
+        // Without a theme the book stays closed: the first resize was its chance.
         isBookOpened = true;
         return;
     }
@@ -312,8 +330,9 @@ void ReaderWidget::resizeEvent(QResizeEvent* event)
     const ReadAreaConfig area = config->getCurrentReadAreaConfig();
     const bool doublePage = readService->getPageIndexService()->getPageNum() == PageIndexService::DoublePage;
     const int expectedWidth = doublePage ? area.width * 2 : area.width;
+    // The re-layout cancels the parse it replaces; a first open still
+    // running is not cancelled but followed.
     if (qAbs(width() - expectedWidth) >= 10 || qAbs(height() - area.height) >= 10) {
-        readerService->cancelOpenBook();
         areaUpdate();
     }
 }

@@ -371,7 +371,21 @@ void ReaderWidget::runSeach(QString text)
 void ReaderWidget::hideSeachResultPanel()
 {
     if (search) search->hideSeachResultPanel();
-    setReaderFocus();
+}
+
+void ReaderWidget::takeFocusFromSearch(bool empty)
+{
+    LineEdit* input = search ? search->inputEdit() : nullptr;
+    if (!input) {
+        return;
+    }
+    if (empty) {
+        input->clear();
+    }
+    // The arrow keys turn pages again: the field no longer takes them.
+    if (input->hasFocus() || dialog->focusWidget() == input) {
+        setReaderFocus();
+    }
 }
 
 void ReaderWidget::clearSeachResult()

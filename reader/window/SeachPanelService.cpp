@@ -94,6 +94,9 @@ void SeachPanelService::seachInputMousePressIn(QMouseEvent*)
     if (!panelDialog || panelDialog->isHidden()) {
         showSearchResult();
         updateSeachHistoryUI();
+        // Closing the other pop-ups gave the page the focus; the keys the
+        // reader types next belong to the field clicked.
+        input->setFocus(Qt::MouseFocusReason);
     }
 }
 
@@ -102,8 +105,9 @@ void SeachPanelService::runSeach() { runSeach(input ? input->text() : QString())
 void SeachPanelService::runSeach(QString text)
 {
     text = text.trimmed();
-    AbstractReadService* readService = handler->getAbstractReadService();
-    if (text.isEmpty() || text == current || !readService) {
+    // The same text again starts nothing while its search runs; once it has
+    // ended it runs anew.
+    if (text.isEmpty() || (text == current && isSearching()) || !handler->getAbstractReadService()) {
         return;
     }
     // Reached from the keyboard before the panel was ever opened: build it.
@@ -111,14 +115,37 @@ void SeachPanelService::runSeach(QString text)
         showSearchResult();
     }
     current = text;
-    status->setText(QStringLiteral("搜索中..."));
     stop->show();
     busy->show();
     saveSeachHistory(text);
     updateSeachHistoryUI();
     endRun();
     makeSeachUI();
+    if (!bookRead) {
+        // A scan now would find the blocks read so far and report a part as the whole.
+        waiting = text;
+        status->setText(QStringLiteral("正在读取全书, 读完后开始搜索..."));
+        return;
+    }
+    startRun();
+}
 
+void SeachPanelService::wholeBookRead()
+{
+    bookRead = true;
+    if (!waiting.isEmpty()) {
+        waiting.clear();
+        startRun();
+    }
+}
+
+void SeachPanelService::startRun()
+{
+    AbstractReadService* readService = handler->getAbstractReadService();
+    if (!readService || current.isEmpty()) {
+        return;
+    }
+    status->setText(QStringLiteral("搜索中..."));
     PageStyle* style = handler->getCurrentPageStyle();
     const QString progress = style ? style->linkColor : QString();
     const std::string open = ("<span style=\"font-weight:bold; color: " + progress + "; \" >  ").toStdString();
@@ -127,7 +154,7 @@ void SeachPanelService::runSeach(QString text)
     static long long lastId = 0;
     const long long id = std::max(QDateTime::currentMSecsSinceEpoch(), lastId + 1);
     lastId = id;
-    run = std::make_unique<SeachRun>(id, text, open, close, readService);
+    run = std::make_unique<SeachRun>(id, current, open, close, readService);
     finished = false;
     connect(run->getHandler(), &SeachHandler::found, this, &SeachPanelService::seachFound, Qt::QueuedConnection);
     connect(run->getHandler(), &SeachHandler::finish, this, &SeachPanelService::seachFinish, Qt::QueuedConnection);
@@ -156,6 +183,7 @@ void SeachPanelService::closeSearch()
 {
     endRun();
     current.clear();
+    waiting.clear();
 }
 
 void SeachPanelService::runSeachFromHistory(int index)
@@ -214,7 +242,7 @@ void SeachPanelService::showSearchResult()
     panelDialog->setFixedSize(300, height);
     rowView->setFixedHeight(height - 70 - 30);
     panelDialog->move(host->width() - 310, (titleWidget ? titleWidget->height() : 0) + 10);
-    updateTheme();
+    stylePanel();
     panelDialog->show();
     panelDialog->raise();
 }
@@ -388,11 +416,12 @@ void SeachPanelService::gotoTargetFromSeachResult(int index)
 
 void SeachPanelService::stopSeach()
 {
-    if (!run) return;
+    if (!run && waiting.isEmpty()) return;
     current.clear();
+    waiting.clear();
     stop->hide();
     busy->hide();
-    run->stop();
+    if (run) run->stop();
     finished = true;
     status->setText(QStringLiteral("搜索结束"));
 }
@@ -405,9 +434,24 @@ void SeachPanelService::hideSeachResultPanel()
     clearSeachResult();
     makeSeachUI();
     panelDialog->hide();
+    // The arrow keys turn pages again.
+    host->setFocus(Qt::OtherFocusReason);
 }
 
 void SeachPanelService::updateTheme()
+{
+    PageStyle* style = handler->getCurrentPageStyle();
+    if (input && style) {
+        const QString look = " border-radius: 10px; border:0px solid " + style->borderColor + "; color: " +
+                             style->listTextColor + "; background: " + style->selectedBackgroundColor + ";";
+        input->setStyleSheet(" QLineEdit { " + look + " } QLineEdit::hover { " + look + " } ");
+        input->clear();
+        input->clearFocus();
+    }
+    stylePanel();
+}
+
+void SeachPanelService::stylePanel()
 {
     PageStyle* style = handler->getCurrentPageStyle();
     if (!panelDialog || !style) return;

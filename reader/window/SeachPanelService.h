@@ -27,6 +27,8 @@ class Stress;
 // the search panel (history, status, stop button, busy bar, the hits with
 // their context) and the current search. A search runs on threads of its own;
 // a new search, a stop and the window's close end it and wait for its threads.
+// The scan reads the whole book: one asked for while the book's first open
+// still reads it waits, and says so, until wholeBookRead().
 class SeachPanelService : public QObject {
     Q_OBJECT
 public:
@@ -46,7 +48,11 @@ public:
     void saveSeachHistory(QString text);
     void makeSeachUI();
     void updateSeachResult(Stress* hit, int index);
+    // The theme pass: the field and the panel take the theme; the field is
+    // emptied and gives up the focus.
     void updateTheme();
+    // The book's first open has returned: a waiting search starts.
+    void wholeBookRead();
 
     LineEdit* inputEdit() const { return input; }
     Dialog* panel() const { return panelDialog; }
@@ -60,7 +66,8 @@ public:
     QList<Button*> historyButtons() const { return history; }
     QList<QLabel*> historyLabels() const { return historyTexts; }
     QString currentText() const { return current; }
-    bool isSearching() const { return run != nullptr && !finished; }
+    // Also while it waits for the book to be read.
+    bool isSearching() const { return (run != nullptr && !finished) || !waiting.isEmpty(); }
 
 public slots:
     void seachInputMousePressIn(QMouseEvent* event);
@@ -80,6 +87,9 @@ public slots:
 
 private:
     void build();
+    void stylePanel();
+    // Starts the scan of the current text.
+    void startRun();
     // Ends the search, then takes its hits off the shown page and frees them.
     void endRun();
 
@@ -90,6 +100,9 @@ private:
     QWidget* titleWidget;
     std::function<QMutex*()> readingMutex;
     QString current;
+    // The text of a search that waits for the book to be read.
+    QString waiting;
+    bool bookRead = false;
     std::unique_ptr<SeachRun> run;
     bool finished = false;
     QList<Stress*> hitList;

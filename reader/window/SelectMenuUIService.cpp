@@ -142,6 +142,8 @@ void SelectMenuUIService::build(QPoint at, bool showOpen)
         const QString text = key == QLatin1String("selectdMenuSwitch") && right ? QStringLiteral("右键")
                                                                                    : QString::fromUtf8(kTexts[i]);
         Button* button = Button::makeSingleToolButton(text, QString(), QSize(40, 30), font);
+        // Styled from the start: a mark whose type chooses no action changes no button.
+        button->setStyleSheet(normalButtonStyle);
         button->setObjectName(key);
         buttons.insert(key, button);
         actions->addWidget(button);
@@ -228,7 +230,7 @@ void SelectMenuUIService::markSwatches(const QString& background)
         }
         const QString colour = style->highlightColors[index];
         swatch->setStyleSheet(swatch->objectName() == background
-                                  ? "QWidget { margin:0px; border:1.5px solid " + style->selectedBackgroundColor +
+                                  ? "QWidget { margin:0px; border:1.5px solid " + style->extraColor10 +
                                         "; border-radius:10px; background-color:" + colour + "; }"
                                   : "QWidget { margin:0px; border:0px solid; border-radius:10px; background-color:" +
                                         colour + "; }");

@@ -1,6 +1,7 @@
-// lumenary [--server URL]
+// lumenary [--server URL] [--cloud-keys FILE]
 // The application: the main window with the shelf, reading and mind-map
-// windows. --server points every server address at one stand-in.
+// windows. --server points every server address at one stand-in;
+// --cloud-keys takes the cloud-storage kit's key pair and bucket from its file.
 
 #include "shell/ApplicationRun.h"
 

@@ -1,5 +1,8 @@
 // lumenary-standin --data DIR [--port N] [--test-endpoints]
-// Serves the stand-in servers on 127.0.0.1 until SIGINT or SIGTERM.
+// Serves the stand-in servers on 127.0.0.1 until SIGINT or SIGTERM. Prints the
+// base addresses and the file of the cloud-storage kit's key pair and bucket
+// (made in DIR on the first start), which the application takes with
+// --cloud-keys FILE.
 
 #include "standin/StandInServer.h"
 
@@ -9,6 +12,8 @@
 #include <cstring>
 #include <exception>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -38,6 +43,8 @@ int main(int argc, char** argv) {
         }
     }
     if (options.dataDir.empty()) return usage();
+    // Everything the server keeps (accounts, books, keys, its log) is its owner's alone.
+    umask(077);
 
     // Block the stop signals before the server's threads start, so only
     // sigwait below receives them.
@@ -53,6 +60,7 @@ int main(int argc, char** argv) {
         std::printf("api %s\nnote %s\ntranslation %s\nresource %s\nupload %s\nsite %s\n", server.apiBase().c_str(),
                     server.noteBase().c_str(), server.translateBase().c_str(), server.resourceBase().c_str(),
                     server.uploadBase().c_str(), server.siteBase().c_str());
+        std::printf("kit %s\n", server.kitKeyFile().c_str());
         if (options.testEndpoints) std::printf("test %s\n", server.testBase().c_str());
         std::fflush(stdout);
         int received = 0;

@@ -3,15 +3,14 @@
 #include "account/ui/LoginDialog.h"
 #include "account/ui/RegisterDialog.h"
 #include "account/ui/UserMainUIService.h"
-#include "app/foundation/config/AppConfigService.h"
-#include "app/foundation/config/ConfigBaseService.h"
-#include "app/foundation/http/CloudSettings.h"
 #include "app/foundation/record/FileEntity.h"
 #include "app/foundation/widget/Button.h"
 #include "app/foundation/widget/LineEdit.h"
 #include "core/foundation/model/Position.h"
 #include "library/cache/FileType.h"
 #include "library/cache/FileUIService.h"
+#include "library/import/LibraryFileCheck.h"
+#include "library/cache/LibraryPathGuard.h"
 #include "reader/engine/api/AbstractReadService.h"
 #include "reader/engine/api/Stress.h"
 #include "reader/engine/element/TextWordElement.h"
@@ -28,25 +27,26 @@
 #include "shell/FileShelfUIService.h"
 #include "shell/LumenaryMainUIService.h"
 #include "shell/MainWindow.h"
-#include "shell/ServerAddresses.h"
 #include "shell/ShelfTile.h"
-#include "standin/StandInServer.h"
 #include "tests/app/foundation/http/HttpTestSupport.h"
 #include "tests/support/qt/RecordingPresenter.h"
 #include "tests/support/qt/SyntheticInput.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDropEvent>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTextCodec>
 #include <QTextEdit>
 #include <QThreadPool>
@@ -75,18 +75,20 @@ QString firstLineOfGbk(const QString& path) {
     return QString();
 }
 
-// The stand-in program's kit key pair and bucket (its defaults) in the
-// settings, as a deployment would store the real kit's.
-void useTheStandInsKit() {
-    const standin::StandInServer::Options standIn;
-    AppConfigService folders;
-    ConfigBaseService settings(AppConfigService::getDatabasePath());
-    settings.init();
-    settings.reset(QStringLiteral("app"), QStringLiteral("appConfig"));
-    settings.setStringValueByName(CloudSettings::AccessKeyKey, QString::fromStdString(standIn.kitAccessKey));
-    settings.setStringValueByName(CloudSettings::SecretKeyKey, QString::fromStdString(standIn.kitSecretKey));
-    settings.setStringValueByName(CloudSettings::BucketKey, QString::fromStdString(standIn.bucket));
-    CloudSettings::reload();
+// A click of the left button in the middle of the widget.
+void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center()); }
+
+// Types the text into the widget key by key, as a keyboard (or an input
+// method, for the Chinese) would.
+void type(QWidget* widget, const QString& text) {
+    for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+template <typename T>
+T* childNamed(QWidget* parent, const QString& name) {
+    for (T* child : parent->findChildren<T*>())
+        if (child->objectName() == name) return child;
+    return nullptr;
 }
 
 }  // namespace
@@ -95,8 +97,8 @@ EndToEndRun::EndToEndRun(const Options& options) : options(options), shots(optio
 EndToEndRun::~EndToEndRun() = default;
 
 int EndToEndRun::run(QApplication& app, const Options& options) {
-    if (!ServerAddresses::pointAllAt(options.server)) return 100;
-    useTheStandInsKit();
+    // The addresses and the kit's keys come as the run command hands them over.
+    if (!ApplicationRun::applyArguments(options.arguments)) return 100;
     EndToEndRun script(options);
     const int code = ApplicationRun::run(app, [&script](MainWindow& window) {
         script.window = &window;
@@ -120,16 +122,28 @@ bool EndToEndRun::shot(QWidget* window, const QString& name) {
 }
 
 void EndToEndRun::drive() {
-    // Boxes answer at once (and are recorded): the run is about the windows.
+    // Boxes answer at once and are recorded; the one that asks before the
+    // marks go up is answered with its upload button.
     presenter = std::make_unique<RecordingPresenter>();
+    presenter->onDialog = [](QDialog* dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == QStringLiteral("继续上传")) button->click();
+        }
+        return int(QDialog::Accepted);
+    };
     hub = static_cast<LumenaryMainUIService*>(window->hub());
     shelf = dynamic_cast<FileShelfUIService*>(hub->shelfPanel());
     if (check(shelf != nullptr, "the shelf panel")) {
-        if (options.phase == 1) firstRun();
-        else secondRun();
+        if (options.phase == 1) {
+            firstRun();
+            checkMessageBoxes({QStringLiteral("确认没有邀请码"), QStringLiteral("笔记和书签退出当前阅读时会自动上传到云端"),
+                               QStringLiteral("上传成功 !!")});
+        } else {
+            secondRun();
+            checkMessageBoxes({});
+        }
     }
-    for (const auto& shown : presenter->shown)
-        std::fprintf(stderr, "e2e run %d shown: %s %s\n", options.phase, qPrintable(shown.kind), qPrintable(shown.text));
     // A failed run leaves windows open: close them, so the main window may close.
     for (int id : {epubId, txtId})
         if (id >= 0 && shelf && shelf->openedReader(id)) closeBook(id);
@@ -138,45 +152,49 @@ void EndToEndRun::drive() {
     if (window->isVisible()) QCoreApplication::exit(1);
 }
 
+void EndToEndRun::checkMessageBoxes(const QStringList& expected) {
+    for (const auto& shown : presenter->shown) {
+        const QString text = shown.title + QLatin1Char(' ') + shown.text;
+        bool known = false;
+        for (const QString& part : expected) known = known || text.contains(part);
+        check(known, QStringLiteral("an unexpected message box (%1): %2").arg(shown.kind, text));
+    }
+}
+
 bool EndToEndRun::firstRun() {
     if (!check(waitFor([&] { return window->initialised() && !hub->introductionPanel()->isHidden(); }),
                "the guest's window after start-up"))
         return false;
     shot(window, "01-guest");
-    if (!signUp() || !signInAgain() || !importBooks()) return false;
+    if (!signUp() || !importBooks()) return false;
 
     ReaderWidget* epub = openBook(epubId);
     if (!check(epub != nullptr, "the EPUB's reading window")) return false;
-    QMetaObject::invokeMethod(epub, "entryNextPage");
-    QMetaObject::invokeMethod(epub, "entryNextPage");
+    turnPage(epub);
+    turnPage(epub);
     shot(epub, "05-epub-page3");
     if (!closeBook(epubId)) return false;
 
     ReaderWidget* txt = openBook(txtId);
     if (!check(txt != nullptr, "the TXT's reading window")) return false;
+    waitFor([&] { return !shownText(txt).isEmpty(); });
     const QString first = shownText(txt);
     const QString opening = firstLineOfGbk(options.corpus + "/tang300-gbk.txt");
     check(!opening.isEmpty() && first.startsWith(opening),
           QStringLiteral("the GBK book's first page starts with its first line \"%1\": %2").arg(opening, first.left(40)));
     shot(txt, "06-txt-first-page");
-    // A turn asked for before the next page is laid out does nothing, as for a
-    // reader pressing too early: ask again until the page changes.
-    check(waitFor([&] {
-              if (shownText(txt) != first) return true;
-              QMetaObject::invokeMethod(txt, "entryNextPage");
-              return false;
-          }),
-          "a page turn in the TXT");
+    if (!check(turnPage(txt), "a page turn in the TXT")) return false;
     if (!markTheTxt(txt)) return false;
     shot(txt, "07-txt-marks");
+    if (!uploadMarks(txt)) return false;
     txtPage = shownStart(txt);
     if (!closeBook(txtId)) return false;
-    txtPosition = hub->getReaderPosition(txtId);
-    check(txtPosition != 0, "the TXT's reading position is kept");
+    check(hub->getReaderPosition(txtId) != 0, "the TXT's reading position is kept");
 
     if (!syncByTheTitleBar()) return false;
     shot(window, "08-synced");
-    if (!startUpload()) return false;
+    if (!uploadFromTheTile(txtId) || !uploadFromTheTile(epubId)) return false;
+    shot(window, "09-uploaded");
 
     QJsonObject state{{"epubId", epubId}, {"txtId", txtId}, {"page", QString::number(txtPage)},
                       {"highlight", QString::number(highlightNumber)}, {"note", QString::number(noteNumber)}};
@@ -185,6 +203,7 @@ bool EndToEndRun::firstRun() {
                  "the state for the second run");
 }
 
+// Device 2: another HOME, the same account and stand-in.
 bool EndToEndRun::secondRun() {
     QFile file(options.stateFile);
     if (!check(file.open(QIODevice::ReadOnly), "the first run's state")) return false;
@@ -195,26 +214,26 @@ bool EndToEndRun::secondRun() {
     highlightNumber = state["highlight"].toString().toLongLong();
     noteNumber = state["note"].toString().toLongLong();
 
-    if (!check(waitFor([&] {
-                   return window->initialised() && hub->isLogin() && hub->introductionPanel()->isHidden()
-                          && !hub->syncRunning();
-               }),
-               "signed in again, with the sync chain done"))
+    if (!check(waitFor([&] { return window->initialised() && !hub->introductionPanel()->isHidden(); }),
+               "a new device starts as the guest"))
         return false;
+    if (!signIn()) return false;
     check(FileUIService::FileEBookMap->contains(epubId) && FileUIService::FileEBookMap->contains(txtId),
-          "both books on the shelf");
+          "both books on the new device's shelf");
     shot(window, "01-shelf");
+    if (!downloadByOpening(txtId) || !downloadByOpening(epubId)) return false;
+    shot(window, "02-downloaded");
 
     ReaderWidget* txt = openBook(txtId);
-    if (!check(txt != nullptr, "the TXT's reading window")) return false;
-    check(shownStart(txt) == txtPage, QStringLiteral("the TXT opens where the reader left it: %1, not %2")
+    if (!check(txt != nullptr, "the downloaded TXT's reading window")) return false;
+    check(shownStart(txt) == txtPage, QStringLiteral("the TXT opens where device 1 left it: %1, not %2")
                                           .arg(txtPage)
                                           .arg(shownStart(txt)));
     check(waitFor([&] { return txt->getTextStress(highlightNumber) && txt->getTextStress(noteNumber); }),
-          "the highlight and the note");
+          "device 1's highlight and note");
     if (TextStress* note = txt->getTextStress(noteNumber))
         check(QString::fromStdString(note->getStress()->commentcontent) == kNote, "the note's text");
-    shot(txt, "02-txt-again");
+    shot(txt, "03-txt-on-device-2");
     return closeBook(txtId);
 }
 
@@ -231,53 +250,57 @@ QString EndToEndRun::smsCode(const QString& phone) {
     return code;
 }
 
+// The left panel's sign-in button, then "register" in the sign-in dialog.
 bool EndToEndRun::signUp() {
     UserMainUIService* account = hub->accountService();
+    auto* open = childNamed<QPushButton>(window, QStringLiteral("loginButton"));
+    if (!check(open != nullptr, "the left panel's sign-in button")) return false;
     QTimer::singleShot(0, window, [&] {
-        RegisterDialog* dialog = account->getRegisterDialog();
-        if (!check(dialog != nullptr, "the registration dialog")) return;
-        dialog->phoneEdit->setText(kPhone);
-        dialog->checkCodeButton->click();
-        const QString code = smsCode(kPhone);
-        check(!code.isEmpty(), "the SMS code from the stand-in");
-        if (dialog->nickNameEdit) dialog->nickNameEdit->setText(QStringLiteral("新读者"));
-        dialog->checkCodeEdit->setText(code);
-        dialog->passwordEdit->setText(kPassword);
-        dialog->confirmEdit->setText(kPassword);
-        shot(dialog, "02-sign-up");
-        // Without an invitation code the first press only warns.
-        dialog->submitButton->click();
-        dialog->submitButton->click();
-        check(waitFor([&] { return account->getRegisterDialog() == nullptr || !dialog->isVisible(); }),
-              "the registration goes through");
+        LoginDialog* login = account->getLoginDialog();
+        if (!check(login != nullptr, "the sign-in dialog")) return;
+        QTimer::singleShot(0, window, [&] {
+            RegisterDialog* dialog = account->getRegisterDialog();
+            if (!check(dialog != nullptr, "the registration dialog")) return;
+            type(dialog->phoneEdit, kPhone);
+            click(dialog->checkCodeButton);
+            const QString code = smsCode(kPhone);
+            check(!code.isEmpty(), "the SMS code from the stand-in");
+            if (dialog->nickNameEdit) type(dialog->nickNameEdit, QStringLiteral("新读者"));
+            type(dialog->checkCodeEdit, code);
+            type(dialog->passwordEdit, kPassword);
+            type(dialog->confirmEdit, kPassword);
+            shot(dialog, "02-sign-up");
+            // Without an invitation code the first press only warns.
+            click(dialog->submitButton);
+            click(dialog->submitButton);
+            check(waitFor([&] { return account->getRegisterDialog() == nullptr || !dialog->isVisible(); }),
+                  "the registration goes through");
+        });
+        click(login->registerButton);
     });
-    hub->showRegisterDialog();
+    click(open);
     return check(waitFor([&] { return hub->isLogin() && hub->introductionPanel()->isHidden() && !hub->syncRunning(); }),
                  "signed in after the registration");
 }
 
-bool EndToEndRun::signInAgain() {
+bool EndToEndRun::signIn() {
     UserMainUIService* account = hub->accountService();
-    hub->exitUser(QPoint(40, 40));
-    QDialog* popup = account->getSwitchUserDialog();
-    if (!check(popup && popup->findChild<QPushButton*>(), "the switch-account pop-up")) return false;
-    popup->findChild<QPushButton*>()->click();
-    if (!check(waitFor([&] { return !hub->isLogin() && !hub->introductionPanel()->isHidden(); }),
-               "the guest's window after switching account"))
-        return false;
+    auto* open = childNamed<QPushButton>(window, QStringLiteral("loginButton"));
+    if (!check(open != nullptr, "the left panel's sign-in button")) return false;
     QTimer::singleShot(0, window, [&] {
         LoginDialog* dialog = account->getLoginDialog();
         if (!check(dialog != nullptr, "the sign-in dialog")) return;
-        dialog->phoneEdit->setText(kPhone);
-        dialog->passwordEdit->setText(kPassword);
-        shot(dialog, "03-sign-in");
-        dialog->loginButton->click();
+        dialog->phoneEdit->clear();
+        type(dialog->phoneEdit, kPhone);
+        type(dialog->passwordEdit, kPassword);
+        shot(dialog, "00-sign-in");
+        click(dialog->loginButton);
         check(waitFor([&] { return account->getLoginDialog() == nullptr || !dialog->isVisible(); }),
               "the sign-in goes through");
     });
-    hub->showLoginDialog();
+    click(open);
     return check(waitFor([&] { return hub->isLogin() && hub->introductionPanel()->isHidden() && !hub->syncRunning(); }),
-                 "signed in again");
+                 "signed in, with the sync chain done");
 }
 
 int EndToEndRun::bookIdOfType(int type) {
@@ -299,16 +322,13 @@ bool EndToEndRun::importBooks() {
                }),
                "both dropped books on the shelf"))
         return false;
-    hub->showUserFileShelf();
     return shot(window, "04-imported");
 }
 
 ReaderWidget* EndToEndRun::openBook(int bookId) {
-    hub->showDefaultCategoryBooks();
-    QCoreApplication::processEvents();
     ShelfTile* tile = shelf->tileOf(bookId);
     if (!check(tile != nullptr, QStringLiteral("the tile of book %1").arg(bookId))) return nullptr;
-    tile->button()->click();
+    click(tile->button());
     ReaderWidget* reader = nullptr;
     waitFor([&] {
         QDialog* dialog = shelf->openedReader(bookId);
@@ -318,12 +338,32 @@ ReaderWidget* EndToEndRun::openBook(int bookId) {
     return reader && reader->contentReady() ? reader : nullptr;
 }
 
+// Esc in the reading window, once the window is the active one (as after a
+// click on it).
 bool EndToEndRun::closeBook(int bookId) {
-    if (QDialog* dialog = shelf->openedReader(bookId)) dialog->close();
+    if (QDialog* dialog = shelf->openedReader(bookId)) {
+        dialog->activateWindow();
+        check(QTest::qWaitForWindowActive(dialog, 10000), QStringLiteral("the reading window of book %1 is active").arg(bookId));
+        if (auto* reader = dialog->findChild<ReaderWidget*>()) QTest::keyClick(reader, Qt::Key_Escape);
+    }
     const bool closed = waitFor([&] { return shelf->openedReader(bookId) == nullptr; });
     QThreadPool::globalInstance()->waitForDone(60000);
     QCoreApplication::processEvents();
     return check(closed, QStringLiteral("the reading window of book %1 closes").arg(bookId));
+}
+
+// A tap on the right edge turns the page once it is laid out; a tap made too
+// early does nothing, as for a reader pressing too early: tap again until the
+// page changes.
+bool EndToEndRun::turnPage(ReaderWidget* reader) {
+    const long long before = shownStart(reader);
+    const QPoint edge(reader->width() - 15, reader->height() / 2);
+    return waitFor([&] {
+        if (shownStart(reader) != before) return true;
+        SyntheticInput::press(reader, edge);
+        SyntheticInput::release(reader, edge);
+        return false;
+    });
 }
 
 QString EndToEndRun::shownText(ReaderWidget* reader) {
@@ -373,36 +413,82 @@ Stress* EndToEndRun::selectWords(ReaderWidget* reader, int lineIndex) {
     return reader->isShowSelectMenu() ? reader->getCurrentStress() : nullptr;
 }
 
-// A highlight and a note made with the mouse and the selection menu.
+// A tap in the middle of the reading area closes what is open over it.
+void EndToEndRun::tapTheReadingArea(ReaderWidget* reader) {
+    const QPoint middle(reader->width() / 2, reader->height() / 2);
+    SyntheticInput::press(reader, middle);
+    SyntheticInput::release(reader, middle);
+    QCoreApplication::processEvents();
+}
+
+// A highlight and a note made with the mouse, the selection menu and the keyboard.
 bool EndToEndRun::markTheTxt(ReaderWidget* reader) {
     Stress* highlight = selectWords(reader, 0);
     if (!check(highlight != nullptr, "a selection with the mouse shows the menu")) return false;
     shot(reader, "07a-selection-menu");
-    reader->getSelectMenu()->actionButton(QStringLiteral("stress"))->click();
     highlightNumber = highlight->getNumber();
-    reader->runClose();
+    click(reader->getSelectMenu()->actionButton(QStringLiteral("stress")));
+    tapTheReadingArea(reader);
 
     Stress* note = selectWords(reader, 2);
     if (!check(note != nullptr, "a second selection")) return false;
-    reader->getSelectMenu()->actionButton(QStringLiteral("note"))->click();
-    if (!check(reader->isShowNoteDialog() && reader->getNoteDialog()->editor(), "the note dialog")) return false;
-    reader->getNoteDialog()->editor()->setPlainText(kNote);
-    shot(reader, "07b-note");
     noteNumber = note->getNumber();
-    reader->getNoteDialog()->hideNoteDialog();
-    return check(waitFor([&] { return reader->getTextStress(highlightNumber) && reader->getTextStress(noteNumber); }),
+    click(reader->getSelectMenu()->actionButton(QStringLiteral("note")));
+    if (!check(reader->isShowNoteDialog() && reader->getNoteDialog()->editor(), "the note dialog")) return false;
+    type(reader->getNoteDialog()->editor(), kNote);
+    shot(reader, "07b-note");
+    tapTheReadingArea(reader);
+    return check(waitFor([&] {
+                     TextStress* written = reader->getTextStress(noteNumber);
+                     return reader->getTextStress(highlightNumber) && written
+                            && QString::fromStdString(written->getStress()->commentcontent) == kNote;
+                 }),
                  "the highlight and the note are stored");
 }
 
-// Starts the EPUB's upload from its tile; the run then quits while it runs.
-bool EndToEndRun::startUpload() {
-    hub->showDefaultCategoryBooks();
+// The reading window's upload button: asked first, then the marks go up.
+bool EndToEndRun::uploadMarks(ReaderWidget* reader) {
+    auto* upload = childNamed<QAbstractButton>(reader->window(), QStringLiteral("uploadStress"));
+    if (!check(upload != nullptr, "the reading window's upload button")) return false;
+    click(upload);
+    return check(waitFor([&] {
+                     for (const auto& shown : presenter->shown)
+                         if (shown.text.contains(QStringLiteral("上传成功"))) return true;
+                     return false;
+                 }),
+                 "the marks go up from the reading window");
+}
+
+// The tile's upload button; the upload ends uploaded.
+bool EndToEndRun::uploadFromTheTile(int bookId) {
     QCoreApplication::processEvents();
-    ShelfTile* tile = shelf->tileOf(epubId);
-    FileEntity* book = FileUIService::FileEBookMap->value(epubId);
-    if (!check(tile && book && tile->upLoadButton()->isVisible(), "the EPUB's upload button")) return false;
-    tile->upLoadButton()->click();
-    return check(waitFor([&] { return book->transferStatus >= 2 || book->isUpLoad == 1; }), "the upload starts");
+    ShelfTile* tile = shelf->tileOf(bookId);
+    FileEntity* book = FileUIService::FileEBookMap->value(bookId);
+    if (!check(tile && book && tile->upLoadButton()->isVisible(), QStringLiteral("the upload button of book %1").arg(bookId)))
+        return false;
+    click(tile->upLoadButton());
+    const bool uploaded = waitFor([&] { return book->isUpLoad == 1 && book->transferStatus == 0; });
+    return check(uploaded, QStringLiteral("book %1 is uploaded (transfer state %2)").arg(bookId).arg(book->transferStatus));
+}
+
+// A book that is only in the cloud downloads when its tile is clicked.
+bool EndToEndRun::downloadByOpening(int bookId) {
+    FileEntity* book = FileUIService::FileEBookMap->value(bookId);
+    if (!check(book && book->isDownLoad == 0 && book->isUpLoad == 1,
+               QStringLiteral("book %1 is in the cloud, not on the new device").arg(bookId)))
+        return false;
+    ShelfTile* tile = shelf->tileOf(bookId);
+    if (!check(tile != nullptr, QStringLiteral("the tile of book %1").arg(bookId))) return false;
+    click(tile->button());
+    if (!check(waitFor([&] {
+                   book = FileUIService::FileEBookMap->value(bookId);
+                   return book && book->isDownLoad == 1 && book->transferStatus == 0;
+               }),
+               QStringLiteral("book %1 downloads").arg(bookId)))
+        return false;
+    const QString path = LibraryPathGuard::bookFilePath(book->bookPath);
+    return check(!path.isEmpty() && LibraryFileCheck::isValid(path),
+                 QStringLiteral("book %1's file holds what its name promises").arg(bookId));
 }
 
 bool EndToEndRun::syncByTheTitleBar() {
@@ -410,6 +496,6 @@ bool EndToEndRun::syncByTheTitleBar() {
     for (QPushButton* button : window->findChildren<QPushButton*>())
         if (button->text() == QStringLiteral("数据同步")) sync = button;
     if (!check(sync != nullptr, "the title bar's sync button")) return false;
-    sync->click();
+    click(sync);
     return check(waitFor([&] { return !hub->syncRunning(); }), "the sync ends");
 }

@@ -3,6 +3,7 @@
 #include "tests/e2e/ScreenShots.h"
 
 #include <QList>
+#include <QStringList>
 #include <QRect>
 #include <QString>
 
@@ -19,15 +20,22 @@ class RecordingPresenter;
 class Stress;
 
 // One run of the application in this process, started as main starts it and
-// driven through its widgets like a user would. The first run signs up and
-// signs in, imports two books, reads in both, marks the TXT book, syncs and
-// quits while an upload runs;
-// the second finds it all again. Each check that fails is printed; the run's
-// result is the number of failures (0: all held).
+// driven through its widgets like a user would: mouse clicks, key presses and
+// a drop on the main window. The first run is device 1: it signs up, imports
+// two books, reads in both, marks the TXT book, uploads its marks from the
+// reading window, syncs, and uploads both books from their tiles. The second
+// run is device 2 (a fresh HOME against the same stand-in): it signs in,
+// downloads both books by opening them, and finds the TXT at device 1's
+// position with its marks and note. A message box that the run does not
+// expect fails it. Each check that fails is printed; the run's result is the
+// number of failures (0: all held).
 class EndToEndRun {
 public:
     struct Options {
         int phase = 1;
+        // What the run command hands the application: the stand-in's root
+        // address and its kit key file.
+        QStringList arguments;
         QString server;     // the stand-in's root address
         QString stateFile;  // what the first run leaves for the second
         QString shots;      // the screenshot folder
@@ -45,17 +53,24 @@ private:
     bool secondRun();
 
     bool signUp();
-    bool signInAgain();
+    bool signIn();
     bool importBooks();
     // Opens the item's reading window from its tile; null when it did not open.
     ReaderWidget* openBook(int bookId);
     bool closeBook(int bookId);
+    // Turns to the next page by a tap on the page's right edge.
+    bool turnPage(ReaderWidget* reader);
     bool markTheTxt(ReaderWidget* reader);
+    bool uploadMarks(ReaderWidget* reader);
     static long long shownStart(ReaderWidget* reader);
     static QList<QRect> wordBoxes(ReaderWidget* reader, int lineIndex);
     Stress* selectWords(ReaderWidget* reader, int lineIndex);
+    void tapTheReadingArea(ReaderWidget* reader);
     bool syncByTheTitleBar();
-    bool startUpload();
+    bool uploadFromTheTile(int bookId);
+    bool downloadByOpening(int bookId);
+    // Every box shown must be one the run expects.
+    void checkMessageBoxes(const QStringList& expected);
 
     bool check(bool condition, const QString& what);
     bool shot(QWidget* window, const QString& name);
@@ -74,7 +89,6 @@ private:
 
     int epubId = -1;
     int txtId = -1;
-    long long txtPosition = 0;
     // Where the TXT's shown page starts when its window closes.
     long long txtPage = -1;
     long long highlightNumber = 0;

@@ -1,7 +1,9 @@
-// The application end to end, in real windows: signed up, filled and synced
-// against the stand-in program in a first run, found again in a second run
-// after the stand-in restarted on its folder. Each run is this program again,
-// in a process of its own with the test's HOME.
+// The application end to end, in real windows, on two devices against the
+// stand-in program: device 1 signs up, reads, marks and uploads; device 2 (a
+// HOME of its own), after the stand-in restarted on its folder, signs in,
+// downloads and finds it all. Each run is this program again, in a process of
+// its own, given the stand-in as the run command gives it to the application:
+// its address and the kit key file in its data folder.
 #include "tests/e2e/EndToEndRun.h"
 
 #include <QApplication>
@@ -58,15 +60,19 @@ private:
     QProcess process;
 };
 
-// One run of the application; its output goes to the test's output.
-int runApplication(int phase, const QString& root, const QString& home, const QString& state, const QString& shots) {
+// One run of the application; its output goes to the test's output. The
+// stand-in's address and key file are what scripts/run.sh hands the
+// application (--server, and --cloud-keys with the data folder's cloudkit.conf).
+int runApplication(int phase, const QString& root, const QString& data, const QString& home, const QString& state,
+                   const QString& shots) {
     QProcess run;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HOME", home);
     run.setProcessEnvironment(environment);
     run.setProcessChannelMode(QProcess::ForwardedChannels);
-    run.start(programPath, {"--run", QString::number(phase), "--server", root, "--state", state, "--shots", shots});
-    if (!run.waitForFinished(110000)) {
+    run.start(programPath, {"--run", QString::number(phase), "--state", state, "--shots", shots, "--", "--server",
+                            root, "--cloud-keys", data + "/cloudkit.conf"});
+    if (!run.waitForFinished(170000)) {
         run.kill();
         run.waitForFinished();
         return -1;
@@ -82,7 +88,7 @@ bool hasDisplay() {
 
 }  // namespace
 
-TEST(EndToEnd, SignUpImportReadMarkSyncAndFindItAllAgain) {
+TEST(EndToEnd, OneDeviceReadsMarksAndUploadsTheNextDownloadsAndFindsItAll) {
     if (!hasDisplay()) {
         if (qEnvironmentVariableIsSet("LUMENARY_E2E_REQUIRED")) FAIL() << "no X display (run under xvfb-run)";
         GTEST_SKIP() << "needs a display: scripts/test.sh runs it under xvfb-run";
@@ -91,7 +97,8 @@ TEST(EndToEnd, SignUpImportReadMarkSyncAndFindItAllAgain) {
     if (!QFile::exists(corpus + "/live-manual-en.epub") || !QFile::exists(corpus + "/tang300-gbk.txt"))
         GTEST_SKIP() << "corpus missing";
 
-    QTemporaryDir home;
+    QTemporaryDir device1;
+    QTemporaryDir device2;
     QTemporaryDir work;
     const QString data = work.path() + "/standin";
     const QString state = work.path() + "/state.json";
@@ -102,15 +109,16 @@ TEST(EndToEnd, SignUpImportReadMarkSyncAndFindItAllAgain) {
     {
         StandIn server(data);
         ASSERT_FALSE(server.root.isEmpty()) << "the stand-in did not start";
-        ASSERT_EQ(runApplication(1, server.root, home.path(), state, shots), 0) << "the first run";
+        ASSERT_EQ(runApplication(1, server.root, data, device1.path(), state, shots), 0) << "device 1";
     }
     {
         StandIn server(data);
         ASSERT_FALSE(server.root.isEmpty()) << "the stand-in did not start again";
-        ASSERT_EQ(runApplication(2, server.root, home.path(), state, shots), 0) << "the second run";
+        ASSERT_EQ(runApplication(2, server.root, data, device2.path(), state, shots), 0) << "device 2";
     }
 
-    // What the stand-in keeps: both books, a position for each book read, the two marks.
+    // What the stand-in keeps: both books, uploaded, one object each, a
+    // position for each book read, the two marks.
     auto db = QSqlDatabase::addDatabase("QSQLITE", "standin");
     db.setDatabaseName(data + "/standin.sqlite");
     ASSERT_TRUE(db.open());
@@ -118,7 +126,8 @@ TEST(EndToEnd, SignUpImportReadMarkSyncAndFindItAllAgain) {
         QSqlQuery query(db);
         return query.exec(sql) && query.next() ? query.value(0).toInt() : -1;
     };
-    EXPECT_EQ(count("SELECT COUNT(*) FROM books WHERE deleted = 0"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM books WHERE deleted = 0 AND is_upload = 1"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM objects"), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM positions WHERE page_index <> 0"), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM marks WHERE deleted = 0"), 2);
     db.close();
@@ -130,11 +139,20 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--run") != 0) continue;
         EndToEndRun::Options options;
         options.phase = std::atoi(argv[i + 1]);
-        for (int j = 1; j + 1 < argc; ++j) {
-            const QString value = QString::fromLocal8Bit(argv[j + 1]);
-            if (!std::strcmp(argv[j], "--server")) options.server = value;
-            if (!std::strcmp(argv[j], "--state")) options.stateFile = value;
-            if (!std::strcmp(argv[j], "--shots")) options.shots = value;
+        bool application = false;
+        for (int j = 1; j < argc; ++j) {
+            const QString value = j + 1 < argc ? QString::fromLocal8Bit(argv[j + 1]) : QString();
+            // After "--": the application's own arguments, as the run command gives them.
+            if (application) {
+                options.arguments << QString::fromLocal8Bit(argv[j]);
+                if (!std::strcmp(argv[j], "--server")) options.server = value;
+            } else if (!std::strcmp(argv[j], "--")) {
+                application = true;
+            } else if (!std::strcmp(argv[j], "--state")) {
+                options.stateFile = value;
+            } else if (!std::strcmp(argv[j], "--shots")) {
+                options.shots = value;
+            }
         }
         options.corpus = qEnvironmentVariable("LUMENARY_CORPUS");
         QApplication app(argc, argv);

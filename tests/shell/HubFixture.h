@@ -28,6 +28,9 @@ protected:
     std::unique_ptr<AppServiceBuilder> services;
     std::unique_ptr<QMainWindow> window;
     std::unique_ptr<LumenaryMainUIService> hub;
+    // Set by a fixture's constructor: the hub gets the application's shelf
+    // (drawing real tiles, opening real windows) instead of the recording one.
+    bool realShelf = false;
 
     void SetUp() override {
         // The services keep their settings in the HOME database: a fresh one per case.
@@ -38,8 +41,10 @@ protected:
         AppPaths::setDatabaseFilePath(database.path());
         window = std::make_unique<QMainWindow>();
         window->setCentralWidget(new QWidget(window.get()));
+        MainPanels panels = RecordingPanels{&log, &title, &left, &shelf}.makers();
+        if (realShelf) panels.shelf = MainPanels::real().shelf;
         hub = std::make_unique<LumenaryMainUIService>(services->appService(), window.get(), window->centralWidget(),
-                                                      nullptr, RecordingPanels{&log, &title, &left, &shelf}.makers());
+                                                      nullptr, panels);
         hub->init();
         log.clear();
     }
@@ -70,12 +75,13 @@ protected:
         storeUser(QString::number(seeded.uid), seeded.token, kPhone, 1000);
     }
 
-    // Runs initUserData and waits until its finish slot has rebuilt the window.
+    // Runs initUserData and waits until its finish slot has rebuilt the window
+    // (the left panel hears of it in that slot, whichever shelf there is).
     void reloadUserData() {
         const int before = log.size();
         hub->initUserData();
-        ASSERT_TRUE(waitFor([&] { return log.mid(before).contains(QStringLiteral("shelf.clearFileSeachLineEditFocus"))
-                                         || log.mid(before).contains(QStringLiteral("shelf.showGuestFiles")); }));
+        ASSERT_TRUE(waitFor([&] { return log.mid(before).contains(QStringLiteral("left.toLoginUI"))
+                                         || log.mid(before).contains(QStringLiteral("left.toUnLoginUI")); }));
     }
 
     std::vector<std::string> apiPaths() const {

@@ -72,7 +72,6 @@ TEST_F(SyncChainTest, SignedInUserSyncsInChainOrder) {
     server->createBook(seeded.uid, seed);
     storeSignedInUser();
 
-    hub->startLoading();
     reloadUserData();
     waitForChainEnd();
     EXPECT_TRUE(hub->isLogin());
@@ -99,6 +98,28 @@ TEST_F(SyncChainTest, SignedInUserSyncsInChainOrder) {
     }
     EXPECT_TRUE(log.contains("left.updateUserStoreInfo"));
     EXPECT_TRUE(log.contains("left.updateUserMember"));
+}
+
+// A sync the user asks for shows the loading indicator until the chain ends;
+// the chain stops no indicator it did not start (an import's, say).
+TEST_F(SyncChainTest, TheChainStopsOnlyTheIndicatorItStarted) {
+    storeSignedInUser();
+    hub->startLoading();
+    reloadUserData();
+    waitForChainEnd();
+    EXPECT_EQ(hub->commonUI()->loadingCount(), 1);
+
+    hub->syncData();
+    hub->syncData();
+    EXPECT_EQ(hub->commonUI()->loadingCount(), 2);
+    waitForChainEnd();
+    EXPECT_EQ(hub->commonUI()->loadingCount(), 1);
+
+    server->scriptFault(kBookSync, standin::Fault::status(500, "服务器忙", 1));
+    hub->syncData();
+    waitForChainEnd();
+    EXPECT_EQ(hub->commonUI()->loadingCount(), 1);
+    hub->stopLoading();
 }
 
 TEST_F(SyncChainTest, ASyncAskedForWhileOneRunsIsIgnored) {
@@ -202,4 +223,36 @@ TEST_F(SyncChainTest, BookSyncFailureStopsTheChain) {
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_EQ(indexOf(dataPaths(), kRecent), -1);
     EXPECT_TRUE(hub->isLogin());
+}
+
+// The hub with the application's shelf, which draws real tiles from the lists.
+class SyncChainShelfTest : public SyncChainTest {
+protected:
+    SyncChainShelfTest() { realShelf = true; }
+};
+
+// The book read last was deleted on another device. The book sync takes it off
+// the shelf and out of the recent list before it frees it, and the server's
+// recent list leaves it out: the recent shelf, shown from the start, is drawn
+// again from an empty list.
+TEST_F(SyncChainShelfTest, ABookDeletedElsewhereLeavesTheRecentList) {
+    const QString uid = QString::number(seeded.uid);
+    storeBook(uid, 21, 1, 100);
+    UserConfigService* stored = services->appService()->getUserConfigService();
+    stored->init(uid);
+    stored->saveRecentRead(QStringLiteral("21"));
+    server->scriptFault(kBookSync, standin::Fault::body(
+        R"({"statusCode":900,"msg":"成功","data":[{"bookId":21,"categoryId":1,"isDel":true,"updateDate":200}]})"));
+    storeSignedInUser();
+
+    reloadUserData();
+    EXPECT_TRUE(log.contains(QStringLiteral("left.setRecentReadSelected(true)")));
+    waitForChainEnd();
+    settle();
+    EXPECT_EQ(FileUIService::FileEBookMap->value(21), nullptr);
+    // Under ASan, reading an entry the sync freed stops the test here.
+    for (const FileEntity* book : *hub->getRecentBookList()) EXPECT_NE(book->bookId, 21);
+    EXPECT_TRUE(hub->getRecentBookList()->isEmpty());
+    hub->showUserRecentBookShelf();
+    EXPECT_TRUE(hub->getRecentBookList()->isEmpty());
 }

@@ -148,7 +148,8 @@ TEST_F(TitleBarTest, CopyButtonsSwapTheirTextsAndTheClipboard) {
 TEST_F(TitleBarTest, SyncFeedbackAndFunctionIntroduction) {
     build();
     press("syncData");
-    EXPECT_EQ(hub.names().filter(QRegularExpression("syncData|startLoading")), (QStringList{"syncData", "startLoading"}));
+    // The hub shows the loading indicator for the sync it runs.
+    EXPECT_EQ(hub.names().filter(QRegularExpression("syncData|startLoading")), (QStringList{"syncData"}));
     press("feedBack");
     EXPECT_EQ(count("showFeedBackDialog"), 1);
     press("function");

@@ -106,9 +106,14 @@ protected:
 
     Answer get(const std::string& path) const { return answer(client().Get(path.c_str())); }
 
-    std::map<std::string, std::string> noteFields(std::int64_t uid, const std::string& bookId) const {
-        return {{"appID", options.noteAppId}, {"appKey", options.noteAppKey}, {"userId", std::to_string(uid)},
-                {"bookId", bookId}, {"osName", "UnKnow"}, {"sdkVersion", "1.0.0"}, {"platform", "5"}};
+    // The note request's fields, with the user's sign-in token as the client sends it.
+    std::map<std::string, std::string> noteFields(std::int64_t uid, const std::string& bookId,
+                                                  const std::string& token = {}) const {
+        std::map<std::string, std::string> fields{{"appID", options.noteAppId}, {"appKey", options.noteAppKey},
+                                                  {"userId", std::to_string(uid)}, {"bookId", bookId},
+                                                  {"osName", "UnKnow"}, {"sdkVersion", "1.0.0"}, {"platform", "5"}};
+        if (!token.empty()) fields["token"] = token;
+        return fields;
     }
 
     TempDir dir;

@@ -234,7 +234,7 @@ private:
                 return false;
             }
             item += std::to_string(value);
-        } else if (key >= 51 && key <= 57 && key != 53) {
+        } else if (key >= 51 && key <= 58 && key != 53) {
             while (pos + 2 <= end && peek(pos) != 0x3B) {
                 const unsigned int value = peek(pos);
                 if ((value >> 8) != ((value & 0x80) ? 0xFFu : 0u)) {

@@ -111,11 +111,15 @@ void BusinessService::runUpLoad(QString url, Fields* fields, Fields* files, Resu
     upload(std::move(url), take(fields), take(files), std::unique_ptr<ResultListener>(listener));
 }
 
-void BusinessService::runDownLoad(QString url, QString filePath, ResultListener* listener) {
+HttpRequest BusinessService::downloadRequest(QString url) {
     HttpRequest request;
     request.method = QByteArrayLiteral("GET");
     request.url = std::move(url);
     request.headers.insert(QStringLiteral("Content-Type"), QStringLiteral("application/octet-stream"));
     request.limits = TransferLimits::download();
-    download(std::move(request), std::move(filePath), std::unique_ptr<ResultListener>(listener));
+    return request;
+}
+
+void BusinessService::runDownLoad(QString url, QString filePath, ResultListener* listener) {
+    download(downloadRequest(std::move(url)), std::move(filePath), std::unique_ptr<ResultListener>(listener));
 }

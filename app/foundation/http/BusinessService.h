@@ -66,6 +66,8 @@ public:
     void runUpLoad(QString url, Fields* fields, Fields* files, ResultListener* listener);
     // download of url with TransferLimits::download() and the listener handed over.
     void runDownLoad(QString url, QString filePath, ResultListener* listener);
+    // The GET of a file that runDownLoad sends, for a caller that adds to it.
+    static HttpRequest downloadRequest(QString url);
 
     // The request pool: Qt's global pool, which nothing else uses.
     static QThreadPool* POOL;

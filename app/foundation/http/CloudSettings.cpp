@@ -1,8 +1,13 @@
 #include "app/foundation/http/CloudSettings.h"
 
+#include "app/foundation/config/AppConfigService.h"
+#include "app/foundation/config/ConfigBaseService.h"
 #include "app/foundation/http/AppSettingsSnapshot.h"
+#include "app/foundation/http/SecretRoute.h"
 
-#include <QHostAddress>
+#include <QFile>
+#include <QMap>
+
 #include <QUrl>
 
 namespace {
@@ -43,12 +48,31 @@ QString CloudSettings::bucket() { return current().bucket; }
 QString CloudSettings::uploadHost() { return current().uploadHost; }
 QString CloudSettings::resourceBaseUrl() { return current().resourceBaseUrl; }
 
-bool CloudSettings::isSecureAddress(const QString& url) {
-    const QUrl address(url);
-    if (!address.isValid() || address.host().isEmpty()) return false;
-    if (address.scheme() == QLatin1String("https")) return true;
-    return address.scheme() == QLatin1String("http")
-           && (QHostAddress(address.host()).isLoopback() || address.host() == QLatin1String("localhost"));
+bool CloudSettings::isSecureAddress(const QString& url) { return SecretRoute::isSecure(QUrl(url)); }
+
+bool CloudSettings::adoptKeyFile(const QString& path) {
+    QFile file(path);
+    // A key file is a few short lines; anything larger is not one.
+    if (!file.open(QIODevice::ReadOnly) || file.size() > 4096) return false;
+    QMap<QString, QString> found;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const int equals = line.indexOf('=');
+        if (equals <= 0) continue;
+        const QString name = QString::fromUtf8(line.left(equals)).trimmed();
+        if (name == AccessKeyKey || name == SecretKeyKey || name == BucketKey)
+            found.insert(name, QString::fromUtf8(line.mid(equals + 1)).trimmed());
+    }
+    for (const QString& name : {AccessKeyKey, SecretKeyKey, BucketKey})
+        if (found.value(name).isEmpty()) return false;
+
+    // Makes the user-only configuration folder and names its database.
+    AppConfigService folders;
+    ConfigBaseService settings(AppConfigService::getDatabasePath());
+    settings.init();
+    settings.reset(QStringLiteral("app"), QStringLiteral("appConfig"));
+    for (auto it = found.cbegin(); it != found.cend(); ++it) settings.setStringValueByName(it.key(), it.value());
+    reload();
+    return true;
 }
 
 void CloudSettings::reload() { snapshot.reload(); }

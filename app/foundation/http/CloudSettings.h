@@ -25,5 +25,11 @@ public:
     // True for an https address, or plain http to this machine's loopback.
     static bool isSecureAddress(const QString& url);
 
+    // Stores the key pair and bucket of a kit key file (lines
+    // "CloudAccessKey=…", "CloudSecretKey=…", "CloudBucket=…", as a server
+    // hands them out) in the application settings and reads them again. False,
+    // with nothing stored, when the file cannot be read or lacks one of them.
+    static bool adoptKeyFile(const QString& path);
+
     static void reload();
 };

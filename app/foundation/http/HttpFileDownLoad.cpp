@@ -34,7 +34,7 @@ QString HttpFileDownLoad::partPath() const {
 
 void HttpFileDownLoad::download() {
     QNetworkRequest networkRequest;
-    const QString refused = HttpTransfer::prepare(request.url, request.headers, &networkRequest);
+    const QString refused = HttpTransfer::prepare(request.url, request.headers, &networkRequest, request.carriesSecret);
     if (!refused.isEmpty()) return fail(refused);
 
     file = new QFile(partPath());

@@ -22,6 +22,7 @@ struct HttpRequest {
     // The full address; only http and https are sent.
     QString url;
     // Raw headers in name order; a signer adds its own just before sending.
+    // A request with a "token" header goes only where SecretRoute allows.
     QMap<QString, QString> headers;
     // Body kind, which sets the content headers (Parameter's constants).
     ParameterType type = -1;
@@ -31,4 +32,7 @@ struct HttpRequest {
     // outlive the request (signers are stateless and live for the program).
     DataEncryptionService* signer = nullptr;
     TransferLimits limits = TransferLimits::api();
+    // The body carries a secret (a token or key as a form field): like a
+    // "token" header, it goes only where SecretRoute allows.
+    bool carriesSecret = false;
 };

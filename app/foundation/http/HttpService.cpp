@@ -32,7 +32,7 @@ void HttpService::send(HttpRequest& request, ResultListener* listener) {
         request.signer->encrypt(&parameter);
     }
     QNetworkRequest networkRequest;
-    const QString refused = HttpTransfer::prepare(request.url, request.headers, &networkRequest);
+    const QString refused = HttpTransfer::prepare(request.url, request.headers, &networkRequest, request.carriesSecret);
     if (!refused.isEmpty()) return report(listener, refused, {});
 
     const QByteArray bytes = request.body.toUtf8();

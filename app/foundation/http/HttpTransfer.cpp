@@ -2,7 +2,9 @@
 
 #include "app/foundation/http/HeaderField.h"
 #include "app/foundation/http/HttpErrorMessage.h"
+#include "app/foundation/http/SecretRoute.h"
 
+#include <QDebug>
 #include <QIODevice>
 #include <QNetworkRequest>
 #include <QUrl>
@@ -40,11 +42,16 @@ qint64 parseContentLength(const QByteArray& header) {
 
 }  // namespace
 
-QString HttpTransfer::prepare(const QString& url, const QMap<QString, QString>& headers, QNetworkRequest* request) {
+QString HttpTransfer::prepare(const QString& url, const QMap<QString, QString>& headers, QNetworkRequest* request,
+                              bool carriesSecret) {
     const QUrl address(url, QUrl::TolerantMode);
     const QString scheme = address.scheme().toLower();
     if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return HttpErrorMessage::makeMessage(QNetworkReply::ProtocolUnknownError);
+    if ((carriesSecret || SecretRoute::hasToken(headers)) && !SecretRoute::isSecure(address)) {
+        qWarning().noquote() << "request not sent: it carries a secret, and its address is neither https nor this machine";
+        return SecretRoute::refusedMessage();
+    }
     request->setUrl(address);
     if (!HeaderField::apply(headers, request))
         return HttpErrorMessage::makeMessage(QNetworkReply::ProtocolInvalidOperationError);

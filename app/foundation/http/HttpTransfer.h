@@ -37,8 +37,10 @@ public:
     // peer for an unencoded body (so Qt inflates nothing by itself). Returns
     // the failure text when the request must not be sent: an address other
     // than http(s) (Qt would read file: and other schemes from this machine),
-    // or a header that fails HeaderField.
-    static QString prepare(const QString& url, const QMap<QString, QString>& headers, QNetworkRequest* request);
+    // a header that fails HeaderField, or a secret (a "token" header, or one
+    // the caller says the body carries) bound where SecretRoute forbids.
+    static QString prepare(const QString& url, const QMap<QString, QString>& headers, QNetworkRequest* request,
+                           bool carriesSecret = false);
 
     // Takes each chunk of a body as it arrives.
     using ChunkReader = std::function<void(const QByteArray& chunk)>;

@@ -4,6 +4,7 @@
 #include "app/foundation/http/HeaderField.h"
 #include "app/foundation/http/HttpTransfer.h"
 #include "app/foundation/http/ResultListener.h"
+#include "app/foundation/http/SecretRoute.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -26,7 +27,9 @@ QString HttpUpLoadService::quoteDispositionValue(const QString& value) {
 
 void HttpUpLoadService::fileUpLoad(QString url, QMap<QString, QString>* files, QMap<QString, QString>* fields) {
     QNetworkRequest request;
-    const QString refused = HttpTransfer::prepare(url, {}, &request);
+    // The fields go out as headers too: a "token" among them is a token header.
+    const bool token = fields && SecretRoute::hasToken(*fields);
+    const QString refused = HttpTransfer::prepare(url, {}, &request, token);
     if (!refused.isEmpty()) {
         if (listener) listener->onFail(refused.toUtf8());
         return;

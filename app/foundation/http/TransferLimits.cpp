@@ -30,5 +30,8 @@ TransferLimits TransferLimits::download(qint64 expectedBytes) {
 TransferLimits TransferLimits::upload() {
     TransferLimits limits = api();
     limits.deadlineMs = NetworkSettings::downloadDeadlineMs();
+    // A reply cut short must not confirm an upload: Qt at times ends a chunked
+    // body at the peer's close as if whole.
+    limits.framingRequired = true;
     return limits;
 }

@@ -29,7 +29,8 @@ struct TransferLimits {
     // book-list sync, the reading positions): the list cap, and the deadline
     // of a download, which a reply of that size may need on a slow line.
     static TransferLimits apiList();
-    // A file upload: the reply of an API call, the deadline of a download.
+    // A file upload: the reply of an API call, the deadline of a download,
+    // framing required.
     static TransferLimits upload();
     // A file download: capped at the expected size when given, otherwise at
     // the download setting; a deadline in minutes; framing required.

@@ -51,6 +51,7 @@ const TextItem ColourItems[] = {
     {55, &TextStyle::borderTopColor},
     {56, &TextStyle::borderRightColor},
     {57, &TextStyle::borderBottomColor},
+    {58, &TextStyle::language},
 };
 const NumberItem BorderStyleItems[] = {
     {7, &TextStyle::borderLeftStyle},
@@ -122,7 +123,7 @@ struct TextModel::StyleEntries {
     // What an entry encodes of a style, and the entry's body.
     struct Entry {
         std::array<int, 13> numbers{};
-        std::array<std::string, 6> texts;
+        std::array<std::string, std::size(ColourItems)> texts;
         Lengths lengths;
         std::string body;
     };

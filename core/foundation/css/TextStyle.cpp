@@ -171,6 +171,7 @@ void TextStyle::inheritKeywords(const TextStyle* other, bool ownElement)
     text(color, other->color);
     text(backgrondColor, other->backgrondColor);
     text(backgroundImage, other->backgroundImage);
+    text(language, other->language);
     text(borderLeftColor, other->borderLeftColor);
     text(borderTopColor, other->borderTopColor);
     text(borderRightColor, other->borderRightColor);
@@ -194,6 +195,7 @@ void TextStyle::assign(const TextStyle& other)
     color = other.color;
     backgrondColor = other.backgrondColor;
     backgroundImage = other.backgroundImage;
+    language = other.language;
     textAlignment = other.textAlignment;
     verticalAlign = other.verticalAlign;
     textDecoration = other.textDecoration;

@@ -129,6 +129,9 @@ public:
     std::string color;
     std::string backgrondColor;
     std::string backgroundImage;
+    // The language of the text (lang or xml:lang, else the book's), which
+    // chooses the dictionary its words are hyphenated by; inherited.
+    std::string language;
     // Keyword codes; 0 means not set.
     int textAlignment = 0;
     int verticalAlign = 0;

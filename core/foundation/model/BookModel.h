@@ -40,7 +40,7 @@ public:
     // Version of the parse cache format and of the page starts it holds:
     // raised whenever pagination changes, so that caches and stored layouts
     // made before are parsed again.
-    static constexpr int Version = 3;
+    static constexpr int Version = 4;
 
     using PageMap = std::map<int, Position>;                      // page in block -> start
     using AddressMap = std::map<std::string, std::shared_ptr<PageIndexHandle>>;
@@ -73,6 +73,11 @@ public:
     static std::map<int, std::map<int, int>> CharWidthMap;
 
     Book* getBook() const { return book; }
+
+    // The language the package names (dc:language), the default of every
+    // text of the book; set before the parse passes start.
+    const std::string& getLanguage() const { return language; }
+    void setLanguage(const std::string& value) { language = value; }
 
     bool getOver() const { return over.load(); }
     void setOver(bool value) { over.store(value); }
@@ -172,6 +177,7 @@ private:
     static Registry& BookModelMap();
 
     Book* book;
+    std::string language;
     std::atomic<bool> over{false};
     std::atomic<int> totalPageCount{0};
     std::mutex tableLock;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +23,26 @@ public:
 
     // True for the bytes 10xxxxxx that continue a multi-byte sequence.
     static constexpr bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+    // What starts at one place of UTF-8 bytes, by the Unicode standard's
+    // table of well-formed sequences: the lead byte decides the length and the
+    // range of the second byte, which keeps out overlong forms (C0, C1, E0
+    // 80-9F, F0 80-8F), surrogates (ED A0-BF) and values past U+10FFFF (F4
+    // 90-BF, F5-FF).
+    struct Utf8Sequence {
+        enum Kind {
+            // A well-formed character of `length` bytes.
+            Character,
+            // The longest ill-formed part there, `length` bytes, to be passed over as one.
+            IllFormed,
+            // The `length` bytes of a well-formed beginning that the end of the bytes cuts.
+            Cut,
+        };
+        Kind kind;
+        std::size_t length;
+    };
+    // The sequence at `bytes`, of which `left` (at least 1) are there.
+    static Utf8Sequence wellFormedSequence(const unsigned char* bytes, std::size_t left);
 
     // True when the bytes form complete sequences (over-long forms and
     // surrogates are accepted). A length of 0 or less is valid.

@@ -62,7 +62,9 @@ public:
         bool paragraphsMade = false;
     };
 
-    static constexpr std::uint32_t FormatVersion = 2;
+    // 3: anchors name the page of the first character after them; layouts
+    // saved before hold the page where the text before them ended.
+    static constexpr std::uint32_t FormatVersion = 3;
     static constexpr std::size_t HeaderSize = 20;
     static constexpr std::size_t IndexEntrySize = 8;
     // Far beyond a real book's layout; larger files are neither written nor read.

@@ -14,7 +14,8 @@
 namespace {
 
 const char Magic[4] = {'L', 'M', 'P', 'K'};
-constexpr std::uint32_t FormatVersion = 1;
+// 2: the book's language follows the problem text.
+constexpr std::uint32_t FormatVersion = 2;
 // Magic, format version, checksum of the rest.
 constexpr std::size_t HeaderSize = 12;
 const char* const Extension = ".package";
@@ -92,7 +93,7 @@ bool PackageSummaryCache::load(const std::string& bookPath, PackageSummary& summ
     CacheReader reader(body + key.bytes.size(), bodySize - key.bytes.size());
     PackageSummary read;
     std::uint32_t sizes = 0;
-    if (!reader.text(read.packagePath) || !reader.text(read.ncxHref) || !reader.text(read.readProblem) ||
+    if (!reader.text(read.packagePath) || !reader.text(read.ncxHref) || !reader.text(read.readProblem) || !reader.text(read.language) ||
         !readTexts(reader, read.htmlFileNames) || !readTexts(reader, read.styleSheetPaths) ||
         !reader.count(sizes, 8) || sizes != read.htmlFileNames.size()) {
         return false;
@@ -122,6 +123,7 @@ bool PackageSummaryCache::save(const std::string& bookPath, const PackageSummary
     body.text(summary.packagePath);
     body.text(summary.ncxHref);
     body.text(summary.readProblem);
+    body.text(summary.language);
     writeTexts(body, summary.htmlFileNames);
     writeTexts(body, summary.styleSheetPaths);
     body.count(summary.blockSizes.size());

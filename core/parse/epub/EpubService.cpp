@@ -101,6 +101,7 @@ int EpubService::readModel(long long position, bool firstOpen)
     if (code == ParseResult::Success && firstOpen && !summarized && !packageKnown && !cachePath.empty()) {
         summary.ncxHref = opfService->getNcxHref();
         summary.readProblem = packageProblem;
+        summary.language = model->getLanguage();
         summary.htmlFileNames = *model->getHtmlFileNames();
         {
             std::lock_guard<std::mutex> lock(model->getStyleLock());

@@ -226,6 +226,9 @@ void OPFService::startElementHandler(const char* tag, const char** attributes)
             readState = ReadGuide;
         } else if (testOPFTag("tour", name)) {
             readState = ReadTour;
+        } else if (testDCTag("language", name) && model->getLanguage().empty()) {
+            readingLanguage = true;
+            languageText.clear();
         }
         return;
     }
@@ -235,8 +238,20 @@ void OPFService::startElementHandler(const char* tag, const char** attributes)
     }
 }
 
+void OPFService::characterDataHandler(const char* text, std::size_t length)
+{
+    if (readingLanguage && languageText.size() < 64) {
+        languageText.append(text, length);
+    }
+}
+
 void OPFService::endElementHandler(const char* tag)
 {
+    if (readingLanguage) {
+        readingLanguage = false;
+        UnicodeUtil::utf8Trim(languageText);
+        model->setLanguage(languageText);
+    }
     if (readState != ReadNothing && testOPFTag(sections[readState].name, UnicodeUtil::toLower(tag))) {
         readState = ReadNothing;
     }
@@ -276,6 +291,7 @@ void OPFService::adopt(const PackageSummary& summary)
     }
     ncxHref = summary.ncxHref;
     readProblem = summary.readProblem;
+    model->setLanguage(summary.language);
 }
 
 std::string OPFService::resolve(const std::string& folder, const std::string& reference) const
@@ -299,9 +315,23 @@ bool OPFService::isBookEntry(const std::string& entry) const
 std::string OPFService::catalogLink(const std::string& ncxFolder, const std::string& src) const
 {
     const std::size_t hash = src.find('#');
-    const std::string entry = resolve(ncxFolder, src.substr(0, hash));
+    std::string entry = resolve(ncxFolder, src.substr(0, hash));
     if (entry.empty()) {
         return std::string();
+    }
+    if (!isBookEntry(entry)) {
+        // Some makers write the NCX's links relative to another folder than
+        // the NCX's own: the first content file in reading order whose path
+        // ends with the link's is the one meant.
+        const std::string ncxEntryFolder = ncxFolder.substr(archiveRoot.size());
+        const bool below = entry.compare(0, ncxEntryFolder.size(), ncxEntryFolder) == 0;
+        const std::string tail = "/" + (below ? entry.substr(ncxEntryFolder.size()) : entry);
+        for (const std::string& file : *htmlFileNames) {
+            if (file.size() > tail.size() && file.compare(file.size() - tail.size(), tail.size(), tail) == 0) {
+                entry = file;
+                break;
+            }
+        }
     }
     std::string link = getCleanHtmlName(archiveRoot + entry);
     if (hash != std::string::npos) {

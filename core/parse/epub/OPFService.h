@@ -79,6 +79,7 @@ public:
 
     void startElementHandler(const char* tag, const char** attributes) override;
     void endElementHandler(const char* tag) override;
+    void characterDataHandler(const char* text, std::size_t length) override;
 
 private:
     enum ReadState {
@@ -108,7 +109,8 @@ private:
     std::string hrefEntry(const char** attributes) const;
     bool isBookEntry(const std::string& entry) const;
     // A catalog link: the address of the file a decoded NCX src names, with
-    // its fragment; "" when the src names no file of the book.
+    // its fragment; "" when the src is refused. A src naming no file of the
+    // book stands for the first content file whose path ends with it.
     std::string catalogLink(const std::string& ncxFolder, const std::string& src) const;
 
     void startSpine(const char** attributes);
@@ -126,6 +128,9 @@ private:
     // The model's content-file list, filled in place.
     std::vector<std::string>* htmlFileNames;
     ReadState readState = ReadNothing;
+    // Inside the package's first dc:language, whose text is collected here.
+    bool readingLanguage = false;
+    std::string languageText;
     // manifest id -> entry path; the first item of an id wins
     std::unordered_map<std::string, std::string> idMap;
     // entry path -> media type as written; the first item of a path wins

@@ -148,6 +148,7 @@ bool BookReader::setBlockIndex(int block)
         return false;
     }
     blockIndex = block;
+    blockPageMap = pageMap;
     imagesAtBlockStart = imageBlockIndexVector != nullptr ? imageBlockIndexVector->size() : 0;
     paragraphIndex = -1;
     imageIndex = 0;
@@ -190,8 +191,12 @@ bool BookReader::flush(bool fromFile)
 {
     // Text still waiting at the end of the block is not lost.
     writeTextBuffer();
-    if (blockFailureText.empty() && pageService->endBlock(fromFile)) {
-        moveAnchorsToLastPage();
+    if (blockFailureText.empty()) {
+        const bool lastPageDropped = pageService->endBlock(fromFile);
+        placeAnchors();
+        if (lastPageDropped) {
+            moveAnchorsToLastPage();
+        }
     }
     const bool written = !textModel || textModel->flush();
     return written && !isFailed();
@@ -206,7 +211,8 @@ void BookReader::moveAnchorsToLastPage()
     const std::unique_lock<std::mutex> guard = lockAnchors();
     if (!blockRevisited && addressPageIndexMap->size() == ownEntries) {
         // Every entry naming this block was set by it.
-        for (PageIndexHandle* handle : blockHandles) {
+        for (const AnchorPlace& place : blockHandles) {
+            PageIndexHandle* handle = place.handle;
             if (handle->blockIndex == blockIndex && handle->pageIndex > last) {
                 handle->pageIndex = last;
             }
@@ -217,6 +223,40 @@ void BookReader::moveAnchorsToLastPage()
         PageIndexHandle* handle = entry.second.get();
         if (handle != nullptr && handle->blockIndex == blockIndex && handle->pageIndex > last) {
             handle->pageIndex = last;
+        }
+    }
+}
+
+void BookReader::placeAnchors()
+{
+    if (addressPageIndexMap == nullptr || blockPageMap == nullptr || blockHandles.empty()) {
+        return;
+    }
+    // Written by this pass's paginator only, so read here without the lock.
+    std::vector<std::pair<Position, int>> starts;
+    for (const auto& [page, start] : *blockPageMap) {
+        if (page != BookModel::BlockTotalPageCount) {
+            starts.emplace_back(start, page);
+        }
+    }
+    const auto before = [](const Position& a, int paragraph, int element) {
+        return a.getParagraphIndex() < paragraph ||
+               (a.getParagraphIndex() == paragraph && a.getElementIndex() <= element);
+    };
+    const std::unique_lock<std::mutex> guard = lockAnchors();
+    for (const AnchorPlace& place : blockHandles) {
+        if (place.handle->blockIndex != blockIndex) {
+            continue;  // a later block took the address over
+        }
+        // The last page that starts at or before the place holds it.
+        int holding = -1;
+        for (const auto& [start, page] : starts) {
+            if (before(start, place.paragraph, place.element)) {
+                holding = page;
+            }
+        }
+        if (holding >= 0) {
+            place.handle->pageIndex = holding;
         }
     }
 }
@@ -236,6 +276,10 @@ void BookReader::recordAddressPageIndex(const std::string& address)
         return;
     }
     const int page = pageService->getPageIndex();
+    // Inside a paragraph the anchor comes before the element that comes next;
+    // between paragraphs before the next paragraph's start.
+    const int paragraph = paragraphOpen ? paragraphIndex : paragraphIndex + 1;
+    const int element = paragraphOpen ? paragraphElements() : 0;
     {
         const std::unique_lock<std::mutex> lock = lockAnchors();
         std::shared_ptr<PageIndexHandle>& handle = (*addressPageIndexMap)[address];
@@ -245,7 +289,7 @@ void BookReader::recordAddressPageIndex(const std::string& address)
         }
         handle->blockIndex = blockIndex;
         handle->pageIndex = page;
-        blockHandles.push_back(handle.get());
+        blockHandles.push_back({handle.get(), paragraph, element, true, bufferedBytes});
     }
     blockAddresses.push_back(address);
 }
@@ -271,6 +315,16 @@ void BookReader::beginParagraph(TextType kind)
 
 void BookReader::openParagraph(TextType kind)
 {
+    // Anchors after the last element of the paragraph that ends belong to
+    // the one that opens (a page never starts past a paragraph's end).
+    const int ended = pageService->getElementIndex();
+    for (auto place = blockHandles.rbegin(); place != blockHandles.rend() && place->paragraph >= paragraphIndex;
+         ++place) {
+        if (place->awaitingText && place->paragraph == paragraphIndex && place->element >= ended) {
+            place->paragraph = paragraphIndex + 1;
+            place->element = 0;
+        }
+    }
     ++paragraphIndex;
     paragraphKind = kind;
     paragraphOpen = true;
@@ -559,6 +613,7 @@ void BookReader::measure(std::size_t first)
     for (std::size_t i = 0; i < first; ++i) {
         measuringFrom += textBuffer[i].size();
     }
+    placeAnchorsInText(first, measuringFrom);
     measuring = true;
     if (first + 1 == textBuffer.size()) {
         pageService->addData(textBuffer.back());
@@ -576,6 +631,34 @@ void BookReader::measure(std::size_t first)
     unmeasuredBytes = 0;
 }
 
+void BookReader::placeAnchorsInText(std::size_t first, std::size_t from)
+{
+    for (auto place = blockHandles.rbegin(); place != blockHandles.rend() && place->awaitingText; ++place) {
+        if (place->textOffset >= bufferedBytes) {
+            continue;  // no character after it is buffered yet
+        }
+        if (place->textOffset < from) {
+            place->awaitingText = false;  // counted before: its place stays
+            continue;
+        }
+        // Every character is one element of the paragraph, as the paginator counts.
+        int element = pageService->getElementIndex();
+        std::size_t at = from;
+        for (std::size_t i = first; i < textBuffer.size() && at < place->textOffset; ++i) {
+            const std::string& piece = textBuffer[i];
+            for (std::size_t b = 0; b < piece.size() && at < place->textOffset;) {
+                const std::size_t size = characterBytes(static_cast<unsigned char>(piece[b]), piece.size() - b);
+                b += size;
+                at += size;
+                ++element;
+            }
+        }
+        place->paragraph = pageService->getParagraphIndex();
+        place->element = element;
+        place->awaitingText = false;
+    }
+}
+
 void BookReader::writeTextBuffer()
 {
     if (textBuffer.empty()) {
@@ -590,6 +673,10 @@ void BookReader::writeTextBuffer()
 
 void BookReader::clearTextBuffer()
 {
+    // Anchors still waiting for text come after all the text buffered so far.
+    for (auto place = blockHandles.rbegin(); place != blockHandles.rend() && place->awaitingText; ++place) {
+        place->textOffset = 0;
+    }
     textBuffer.clear();
     measuredPieces = 0;
     bufferedBytes = 0;

@@ -179,8 +179,9 @@ public:
 
     // The pass's address -> page map (guarded by the model's table lock).
     BookModel::AddressMap* getAddressPageIndexMap() const { return addressPageIndexMap; }
-    // Records that address (a content file, or a file, "#" and an id) begins on
-    // the current page of the block.
+    // Records that address (a content file, or a file, "#" and an id) begins
+    // here: on the current page of the block until the block ends, then on
+    // the page that holds the first element after it.
     void recordAddressPageIndex(const std::string& address);
     // The addresses the current block has recorded, in order (repeats included).
     const std::vector<std::string>& getBlockAddresses() const { return blockAddresses; }
@@ -239,6 +240,11 @@ private:
     // The paginator dropped the block's empty last page: the pass's anchors on
     // it name the block's last page instead.
     void moveAnchorsToLastPage();
+    // Gives the block's anchors the pages that hold their places, once the
+    // block's pages are all recorded: an id whose text went on to the next
+    // page (a heading that did not fit) names that page, not the one where
+    // the text before it ended.
+    void placeAnchors();
     // Holds the model's table lock while the address map is one the model shares.
     std::unique_lock<std::mutex> lockAnchors() const;
     // Sizes the displayed size by the style's WIDTH and HEIGHT.
@@ -319,9 +325,26 @@ private:
     std::string blockFailureText;
     std::vector<std::string> blockAddresses;
     // The handles the current block set, so a dropped last page need not walk
-    // every anchor of the pass. That holds only while each entry of the map
-    // was made by this reader (ownEntries of them) and no block came twice.
-    std::vector<PageIndexHandle*> blockHandles;
+    // every anchor of the pass (that holds only while each entry of the map
+    // was made by this reader, ownEntries of them, and no block came twice),
+    // with each anchor's place: the first character after it, once the
+    // paginator is given that character (awaitingText until then; the text
+    // buffered before the anchor ends at textOffset). Until then the place is
+    // where the anchor came: an anchor at the end of a paragraph moves to the
+    // start of the next when that opens.
+    struct AnchorPlace {
+        PageIndexHandle* handle;
+        int paragraph;
+        int element;
+        bool awaitingText;
+        std::size_t textOffset;
+    };
+    // Places the anchors whose first character is in the buffered text from
+    // byte from on, which the paginator is about to count from its cursor.
+    void placeAnchorsInText(std::size_t first, std::size_t from);
+    std::vector<AnchorPlace> blockHandles;
+    // The current block's page map (the model's entry).
+    BookModel::PageMap* blockPageMap = nullptr;
     std::size_t ownEntries = 0;
     std::set<int> blocksBegun;
     // The image lists' lengths when the current block began.

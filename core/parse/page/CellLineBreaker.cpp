@@ -1,5 +1,6 @@
 #include "core/parse/page/CellLineBreaker.h"
 
+#include "core/foundation/text/Hyphenation.h"
 #include "core/foundation/text/UnicodeUtil.h"
 
 #include <algorithm>
@@ -57,9 +58,24 @@ std::vector<CellLineBreaker::Line> CellLineBreaker::lines(const std::vector<Char
                 if (word > begin) {
                     at = word;
                 } else if (at - begin >= 2) {
-                    // The word fills the line: its last letter there gives
-                    // way to the hyphen and begins the next line.
-                    --at;
+                    // The word fills the line: it breaks where its dictionary
+                    // allows, the hyphen in place of at least its last letter there.
+                    // The dictionary sees the whole word, a part of which
+                    // may have ended the line before.
+                    while (letter(word - 1) && at - word <= Hyphenation::MaxWordSide) {
+                        --word;
+                    }
+                    int last = at;
+                    while (letter(last + 1) && last - at < Hyphenation::MaxWordSide) {
+                        ++last;
+                    }
+                    std::vector<std::string> letters;
+                    for (int k = word; k <= last; ++k) {
+                        letters.push_back(chars[k].text);
+                    }
+                    const bool tooLong = at - word > Hyphenation::MaxWordSide || last - at >= Hyphenation::MaxWordSide;
+                    at = tooLong ? at - 1
+                                 : word + Hyphenation::lineBreak(letters, chars[at].language, at - word, begin - word, true);
                     line.hyphen = true;
                 }
             }

@@ -7,7 +7,8 @@
 // paragraphs (or pictures) is one run of characters; its lines follow the
 // rules of body text, without overhanging the cell: a word moves to the next
 // line whole when something stands before it, and a word longer than the
-// line breaks with a hyphen in place of its last letter there; a mark of the
+// line breaks with a hyphen where its dictionary allows (else in place of
+// its last letter there); a mark of the
 // head list never begins a line (the character before it goes down with it)
 // and a mark of the tail list never ends one; a space where a line breaks
 // takes no place. The paginator measures rows and the engine lays them out
@@ -18,6 +19,7 @@ public:
         std::string text;  // one UTF-8 character
         int width = 0;     // its room on the line, any gap after it included
         int size = 0;      // its font size: the height it gives its line
+        std::string language;  // of its text, which chooses the hyphenation
     };
     struct Line {
         int begin = 0;      // the first character of the line

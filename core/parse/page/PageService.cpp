@@ -1,6 +1,7 @@
 #include "core/parse/page/PageService.h"
 
 #include "core/foundation/log/LogInstanceProducer.h"
+#include "core/foundation/text/Hyphenation.h"
 #include "core/foundation/text/NumService.h"
 #include "core/foundation/text/UnicodeUtil.h"
 #include "core/parse/host/LocalService.h"
@@ -141,6 +142,8 @@ void PageService::resetBlockState()
     paragraphFontSize = configFontSize;
     fontSize = configFontSize;
     fontSizeStack.clear();
+    languageStack.clear();
+    language.clear();
     textIndent = 0;
     marginLeft = marginRight = paddingLeft = paddingRight = 0;
     styleLineSpace = 0;
@@ -327,6 +330,8 @@ void PageService::insertPseudoEndOfSectionParagraph()
 
 void PageService::startParagraph(int paragraph, TextType kind)
 {
+    tailLetters.clear();
+    tailElement = -1;
     headMarkElement = -1;
     squeezedRunEnd = -1;
     squeezedRunCarried = -1;
@@ -366,6 +371,8 @@ void PageService::addParagraphStyle(const TextStyle* style)
     paragraphFontSize = size > 0 ? size : configFontSize;
     fontSize = paragraphFontSize;
     fontSizeStack.push_back(fontSize);
+    language = style != nullptr ? style->language : std::string();
+    languageStack.push_back(language);
     rowFontHeight = fontSize;
 
     // The indent is always two characters wide, whatever length is given.
@@ -455,8 +462,10 @@ void PageService::endTextType()
         return;
     }
     fontSizeStack.pop_back();
+    languageStack.pop_back();
     if (!fontSizeStack.empty()) {
         fontSize = fontSizeStack.back();
+        language = languageStack.back();
         if (fontSize > rowFontHeight) {
             rowFontHeight = fontSize;
         }
@@ -478,6 +487,10 @@ void PageService::addStyle(const TextStyle* style)
     styleWidth = toPixel(style, TextStyle::WIDTH, 0);
     styleHeight = toPixel(style, TextStyle::HEIGHT, 0);
     fontSizeStack.push_back(fontSize);
+    if (style != nullptr && !style->language.empty()) {
+        language = style->language;
+    }
+    languageStack.push_back(language);
 
     if (currentTextType == LineBreakKind) {
         // A row that overflow ended right before this break (nothing between
@@ -664,6 +677,7 @@ void PageService::addData(const std::string& text)
     currentText = text;
     const char* const data = text.data();
     const int n = static_cast<int>(text.size());
+    tailValid = tailElement == elementIndex && !tailLetters.empty();
     const bool followsText = windowCarried == elementIndex;
     int position = followsText && squeezedOverhang >= 0 && squeezedRunEnd == elementIndex ? settleSqueezedEnd(text)
                                                                                           : pullHeadMark(text);
@@ -843,7 +857,15 @@ bool PageService::nextRowHeadHandler(std::string_view text, int& position, std::
         overhang += engineWidth(text.substr(static_cast<std::size_t>(next), static_cast<std::size_t>(length)));
         if (overhang > paragraphFontSize) {
             if (onRow(4) && slot(4).element > rowBegin.element && !checkRowHeadChar(slotText(4))) {
-                moveToNextRow(position, 2);
+                const bool inWord = !slot(4).earlier && onRow(3) && slot(3).element + 1 == slot(4).element &&
+                                    UnicodeUtil::isWordLetter(std::string(slotText(3))) &&
+                                    UnicodeUtil::isWordLetter(std::string(slotText(4)));
+                if (inWord) {
+                    // That letter ends a word: the word breaks as the engine breaks it.
+                    breakWord(text, position, 4);
+                } else {
+                    moveToNextRow(position, 2);
+                }
                 return true;
             }
             return false;
@@ -934,8 +956,85 @@ bool PageService::englishTailHandler(std::string_view text, int& position)
     }
     const bool inWord = UnicodeUtil::isWordLetter(std::string(slotText(4))) &&
                         UnicodeUtil::isWordLetter(std::string(slotText(5)));
-    moveToNextRow(position, inWord ? 2 : 1);
+    if (inWord && !slot(5).earlier) {
+        breakWord(text, position);
+    } else {
+        moveToNextRow(position, inWord ? 2 : 1);
+    }
     return true;
+}
+
+int PageService::letterBefore(std::string_view text, int end, std::string& letter)
+{
+    int lead = end - 1;
+    while (lead > 0 && UnicodeUtil::isContinuation(static_cast<unsigned char>(text[static_cast<std::size_t>(lead)]))) {
+        --lead;
+    }
+    letter.assign(text.substr(static_cast<std::size_t>(lead), static_cast<std::size_t>(end - lead)));
+    return UnicodeUtil::isWordLetter(letter) ? lead : -1;
+}
+
+void PageService::breakWord(std::string_view text, int& position, int cSlot)
+{
+    const int n = static_cast<int>(text.size());
+    const int cStart = slot(cSlot).position;
+    const int cElement = slot(cSlot).element;
+    // The characters of the window after c go down with it.
+    const int after = WindowSize - 1 - cSlot;
+    // The word's letters with their byte offsets in this text (-1 for those
+    // of the text before).
+    std::vector<std::string> letters;
+    std::vector<int> offsets;
+    int k = cStart;
+    std::string letter;
+    while (k > 0 && static_cast<int>(letters.size()) <= Hyphenation::MaxWordSide) {
+        const int lead = letterBefore(text, k, letter);
+        if (lead < 0) {
+            break;
+        }
+        letters.push_back(letter);
+        offsets.push_back(lead);
+        k = lead;
+    }
+    if (k == 0 && tailValid) {
+        for (auto tail = tailLetters.rbegin();
+             tail != tailLetters.rend() && static_cast<int>(letters.size()) <= Hyphenation::MaxWordSide; ++tail) {
+            letters.push_back(*tail);
+            offsets.push_back(-1);
+        }
+    }
+    std::reverse(letters.begin(), letters.end());
+    std::reverse(offsets.begin(), offsets.end());
+    const int fits = static_cast<int>(letters.size());
+    for (int at = cStart; at < n && static_cast<int>(letters.size()) - fits <= Hyphenation::MaxWordSide;) {
+        letter.assign(getStringFromData(text, at));
+        if (!UnicodeUtil::isWordLetter(letter)) {
+            break;
+        }
+        offsets.push_back(at);
+        at += static_cast<int>(letter.size());
+        letters.push_back(letter);
+    }
+    if (fits == 0 || fits > Hyphenation::MaxWordSide ||
+        static_cast<int>(letters.size()) - fits > Hyphenation::MaxWordSide) {
+        // The letter before lies in a text the engine sees apart from this
+        // one, or the word is too long for a dictionary: the plain rule.
+        moveToNextRow(position, 2 + after);
+        return;
+    }
+    const int firstElement = cElement - fits;
+    const int firstOnRow = rowBegin.paragraph == paragraphIndex ? std::clamp(rowBegin.element - firstElement, 0, fits) : 0;
+    // Nothing of the row before the word: it began on an earlier row, or the
+    // row began in this text at or after its first letter.
+    const bool alone = firstOnRow > 0 || (rowStart >= 0 && offsets.front() >= 0 && offsets.front() <= rowStart);
+    const int b = Hyphenation::lineBreak(letters, language, fits, firstOnRow, alone);
+    if (offsets[static_cast<std::size_t>(b)] >= 0) {
+        position = offsets[static_cast<std::size_t>(b)];
+        elementIndex = firstElement + b;
+    } else {
+        // The break falls in the text before: the window moves what it holds.
+        moveToNextRow(position, std::min(fits - b + 1 + after, WindowSize));
+    }
 }
 
 int PageService::squeezedAfter(int overhang, std::string_view s1, std::string_view s2, std::string_view s3,
@@ -952,7 +1051,8 @@ int PageService::squeezedAfter(int overhang, std::string_view s1, std::string_vi
     } else if (isSpace(s1)) {
         keep = 1;
         skip = true;
-    } else if (wordType(static_cast<unsigned char>(s1[0])) == ThreeByte) {
+    } else if (wordType(static_cast<unsigned char>(s1[0])) == ThreeByte && !checkRowHeadChar(s1)) {
+        // Wide text after the word begins the next row; a closing mark may not.
         keep = 1;
     }
     for (int k = 1; k < keep; ++k) {
@@ -1106,6 +1206,26 @@ void PageService::clearWindow()
 
 void PageService::keepWindow()
 {
+    // The letters that end the text may begin a word the next text goes on;
+    // a text of letters only goes on the word of the text before.
+    std::vector<std::string> before;
+    before.swap(tailLetters);
+    int end = static_cast<int>(currentText.size());
+    std::string letter;
+    while (end > 0 && tailLetters.size() < MaxTailLetters) {
+        const int lead = letterBefore(currentText, end, letter);
+        if (lead < 0) {
+            break;
+        }
+        tailLetters.insert(tailLetters.begin(), letter);
+        end = lead;
+    }
+    if (end == 0 && tailValid) {
+        const std::size_t room = MaxTailLetters - std::min(MaxTailLetters, tailLetters.size());
+        tailLetters.insert(tailLetters.begin(), before.end() - static_cast<long>(std::min(room, before.size())),
+                           before.end());
+    }
+    tailElement = elementIndex;
     // The text goes away after this call: its characters in the window keep
     // their own bytes, for a text that continues the row.
     for (WindowSlot& s : window) {

@@ -271,6 +271,14 @@ private:
     // end): how many of them stay on the row with it (a space after it is
     // passed over as well: skip), or -1 when it goes down.
     int squeezedAfter(int overhang, std::string_view s1, std::string_view s2, std::string_view s3, bool& skip);
+    // The row ends inside a word at the character that overflowed (the
+    // window's newest, `position` just after it): the row breaks where the
+    // word's dictionary allows, as the engine breaks its line.
+    // cSlot is the window slot of the letter that goes down first (5 for the
+    // overflowing character itself); the characters after it go down too.
+    void breakWord(std::string_view text, int& position, int cSlot = 5);
+    // The character that ends text[0, end) into letter: its start, or -1 when it is no letter.
+    static int letterBefore(std::string_view text, int end, std::string& letter);
     // For a text that follows the text a row break kept the last character
     // of, with no element between: the engine sees one run, so this text's
     // first characters settle the break. Answers the bytes of this text that
@@ -344,6 +352,17 @@ private:
     int paragraphFontSize;
     int fontSize;
     std::vector<int> fontSizeStack;
+    // The language of the text in force (it chooses the hyphenation), pushed
+    // and popped with the font sizes.
+    std::string language;
+    std::vector<std::string> languageStack;
+    // The letters that ended the last text, which begin the word of a text
+    // that follows with no element between (after a run's end, as the
+    // engine sees one word there); valid while tailValid.
+    std::vector<std::string> tailLetters;
+    static constexpr std::size_t MaxTailLetters = 64;
+    int tailElement = -1;
+    bool tailValid = false;
     int textIndent = 0;
     int marginLeft = 0;
     int marginRight = 0;

@@ -168,6 +168,9 @@ void TableService::getTableUnitHeight(const std::string& text, const TextStyle* 
         c.text.assign(data + position, static_cast<std::size_t>(length));
         c.width = charWidth(data + position, length, fontSize);
         c.size = fontSize;
+        if (style != nullptr) {
+            c.language = style->language;
+        }
         run.push_back(std::move(c));
         position += length;
     }

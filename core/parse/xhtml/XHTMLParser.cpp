@@ -47,6 +47,7 @@ namespace {
 const char* const Tag = "XHTMLParser";
 // Compared by length first: most tags are not "body".
 constexpr std::string_view BodyTag = "body";
+constexpr std::string_view HtmlTag = "html";
 
 bool isWhiteSpace(char c)
 {
@@ -179,6 +180,7 @@ void XHTMLParser::resetChapterState()
     styleStack.clear();
     ignoredDepth = 0;
     styleText.clear();
+    documentLanguage = reader->getBookModel()->getLanguage();
 }
 
 bool XHTMLParser::readFile(const FileService& file, const std::string& fileName, std::string chapterPrefix,
@@ -282,6 +284,13 @@ void XHTMLParser::startElementHandler(const char* name, const char** attributes)
     if (tag == BodyTag) {
         inBody = true;
     }
+    const char* language = attributeValue(attributes, "xml:lang");
+    if (language == nullptr || *language == '\0') {
+        language = attributeValue(attributes, "lang");
+    }
+    if (language != nullptr && *language != '\0' && tag == HtmlTag) {
+        documentLanguage = language;
+    }
     if (inBody && (ignoredDepth > 0 || styleStack.size() >= MaxNestingDepth)) {
         ++ignoredDepth;
         return;
@@ -296,6 +305,9 @@ void XHTMLParser::startElementHandler(const char* name, const char** attributes)
             recordAddressPageIndex(anchorText.assign(currentFileNamePath).append("#").append(id));
         }
         makeTagStyle(tag, id, classes, *own);
+        if (language != nullptr && *language != '\0') {
+            own->language = language;
+        }
         if (tag != BodyTag) {
             std::string& entry = selectorPath.emplace_back(tag);
             if (classes != nullptr) {
@@ -517,6 +529,9 @@ std::unique_ptr<TextStyle> XHTMLParser::makeStyle() const
     const auto fontSize = style->unitStyles.find(TextStyle::FONT_SIZE);
     if (fontSize != style->unitStyles.end() && fontSize->second.value <= 0) {
         fontSize->second = TextStyle::Unit(1.0, TextStyle::EM_100);
+    }
+    if (style->language.empty()) {
+        style->language = documentLanguage;
     }
     return style;
 }

@@ -226,6 +226,8 @@ private:
     // address of an element's id.
     std::string selectorText;
     std::string anchorText;
+    // The chapter's language (lang or xml:lang of <html>), else the book's.
+    std::string documentLanguage;
     // One text per open element inside <body> but body: tag, or tag "." class.
     std::vector<std::string> selectorPath;
     std::vector<StyleEntry> styleStack;

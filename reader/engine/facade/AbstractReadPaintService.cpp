@@ -107,6 +107,7 @@ void AbstractReadPaintService::preparePage()
         getPage()->clear();
         return;
     }
+    pagePaintService->askForShownPictures();
     try {
         pagePaintService->preloadNeighbourPictures();
     } catch (const std::out_of_range&) {

@@ -3,7 +3,6 @@
 #include "reader/engine/facade/AbstractReadPaintService.h"
 
 #include "app/foundation/paint/PaintService.h"
-#include "app/foundation/pixmap/ZoomService.h"
 #include "app/foundation/theme/PageStyle.h"
 #include "core/foundation/css/TextStyle.h"
 #include "core/foundation/io/FSManager.h"
@@ -26,6 +25,7 @@ void AbstractReadPaintService::paint(PaintService* painter, PageIndexService::Pa
         return;
     }
     pagePaintService->getStressPainter()->beginPaint();
+    pagePaintService->getPictureStore()->beginPaint();
     Page* page = getPage();
     PageIndexHandle* right = pageIndexService->getPageIndexRight();
     if (!userSelectedCatalog) {
@@ -104,22 +104,10 @@ void AbstractReadPaintService::paintBackground(int x, PageIndexHandle* handle, P
     const std::string archive = text.substr(0, at);
     const std::string entry = text.substr(at + delimiter.size());
     const ReadAreaConfig area = config->getCurrentReadAreaConfig();
-    // Filled to the text area once per picture, area and theme, not on every paint.
-    const QString name = QString::fromStdString(text) + QStringLiteral("#%1x%2").arg(area.readWidth).arg(area.readHeight);
-    QPixmap picture = pagePaintService->getPictureCache()->get(
-        name, QSize(), pagePaintService->theme().isEInk, [&] {
-            const QPixmap loaded = pagePaintService->readImage(archive, entry);
-            if (loaded.isNull()) {
-                return loaded;
-            }
-            const std::unique_ptr<QSize> size(
-                ZoomService::fillTargetSize(loaded.width(), loaded.height(), area.readWidth, area.readHeight));
-            return loaded.scaled(*size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        });
-    if (!picture.isNull()) {
-        painter->drawImagePart(x + area.sideMargin, area.hostField10, &picture,
-                               QRect(0, 0, area.readWidth, area.readHeight));
-    }
+    // Made filling the text area once per picture, area and theme, not on every paint.
+    pagePaintService->drawBackground(archive, entry,
+                                     QRect(x + area.sideMargin, area.hostField10, area.readWidth, area.readHeight),
+                                     painter);
 }
 
 void AbstractReadPaintService::paintHighlightData(PaintService* painter, TextPage* page, int x,

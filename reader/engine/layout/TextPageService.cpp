@@ -296,18 +296,22 @@ TextLine* TextPageService::processTextLineInternal(TextPage* page, ElementArea* 
             for (int k = i; k < n && next == nullptr; ++k) {
                 next = asWord(p->getElement(k));
             }
+            ElementArea* last = L->areas.empty() ? nullptr : L->areas.back();
+            TextWordElement* lastWord = last == nullptr ? nullptr : asWord(last->element);
+            const bool splitsWord = next != nullptr && lastWord != nullptr && !last->wide &&
+                                    UnicodeUtil::isWordLetter(lastWord->text) && UnicodeUtil::isWordLetter(next->text);
+            // The page's end between two letters of a word: the word breaks
+            // there where its dictionary allows, which may leave room in the row.
+            const bool breaksWord = splitsWord && last->position.getElementIndex() + 1 == i;
             // A line the page's end cuts with room left in its row is not
             // full (the row ends at its right inset, not the area's edge).
-            if (x + 3 * F <= R) {
+            if (x + 3 * F <= R && !breaksWord) {
                 return finish();
             }
             L->full = true;
             L->wideCount = wideCount;
-            ElementArea* last = L->areas.empty() ? nullptr : L->areas.back();
-            TextWordElement* lastWord = last == nullptr ? nullptr : asWord(last->element);
             // A word the page end splits shows its hyphen.
-            if (next != nullptr && lastWord != nullptr && !last->wide && UnicodeUtil::isWordLetter(lastWord->text) &&
-                UnicodeUtil::isWordLetter(next->text)) {
+            if (splitsWord) {
                 auto* sep = static_cast<TextWordElement*>(page->adopt(TextWordElement::makeWordSep(lastWord->style)));
                 const int size = service->getFontSize(lastWord->style);
                 auto* a = new ElementArea();

@@ -76,6 +76,9 @@ public:
     bool isTail(const std::string* text) const;
     bool nextRowHeadHandler(int i, TextLine* line, TextParagraphService* p, TextPage* page);
     bool rowTailHandler(int i, TextLine* line, TextPage* page);
+    // The line ends inside a word at character i: it breaks where the word's
+    // dictionary allows, with a hyphen, or the word goes down whole.
+    void breakWord(int i, TextLine* line, TextParagraphService* p, TextPage* page);
     bool englishTailHandler(std::string text, int x, int i, TextLine* line, TextParagraphService* p,
                             TextPage* page);
     // After the line kept the end of a run: a mark of the head list that

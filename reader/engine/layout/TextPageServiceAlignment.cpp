@@ -6,6 +6,7 @@
 #include "reader/engine/style/QTTextStyle.h"
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -56,14 +57,34 @@ void TextPageService::handleWordSpace(TextLine* line)
         const int s = getAttributeValue(&line->style->fontSize, area.fontSize);
         right = getAttributeValue(&line->style->paddingRight, s) + getAttributeValue(&line->style->marginRight, s);
     }
-    const int slack = area.readWidth - right - line->areas.back()->xEnd;
-    int spaces = 0;
-    for (const char c : line->getText()) {
-        spaces += c == ' ' ? 1 : 0;
+    int slack = area.readWidth - right - line->areas.back()->xEnd;
+    const std::vector<ElementArea*>& areas = line->areas;
+    const auto isSpace = [](const ElementArea* a) {
+        return a->element != nullptr && a->element->elementType() == TextElement::Word && !a->wide &&
+               static_cast<TextWordElement*>(a->element)->text == " ";
+    };
+    // Overhanging characters are never made room for by narrowing spaces
+    // below the font's own: only the word space after a wide character that
+    // another character follows gives way, at most all of it.
+    const bool narrowing = slack < 0;
+    const auto stretchesAfter = [&](std::size_t at) {
+        return areas[at]->wide && (!narrowing || (at + 1 < areas.size() && !isSpace(areas[at + 1])));
+    };
+    int gaps = 0;
+    if (narrowing) {
+        for (std::size_t at = 0; at < areas.size(); ++at) {
+            gaps += stretchesAfter(at) ? 1 : 0;
+        }
+        slack = std::max(slack, -area.wordSpace * gaps);
+    } else {
+        int spaces = 0;
+        for (const char c : line->getText()) {
+            spaces += c == ' ' ? 1 : 0;
+        }
+        const int k = line->wideCount;
+        gaps = spaces + k - (k > 0 ? 1 : 0);
     }
-    const int k = line->wideCount;
-    const int gaps = spaces + k - (k > 0 ? 1 : 0);
-    if (gaps <= 0) {
+    if (gaps <= 0 || slack == 0) {
         return;
     }
     const int per = slack / gaps;
@@ -71,17 +92,16 @@ void TextPageService::handleWordSpace(TextLine* line)
     const int r = std::abs(rem);
     int given = 0;
     int passed = 0;
-    for (ElementArea* a : line->areas) {
-        const bool isSpace = a->element != nullptr && a->element->elementType() == TextElement::Word &&
-                             static_cast<TextWordElement*>(a->element)->text == " ";
-        if (isSpace && !a->wide) {
+    for (std::size_t at = 0; at < areas.size(); ++at) {
+        ElementArea* a = areas[at];
+        if (isSpace(a) && !narrowing) {
             given = std::min(given + 1, r);
             ++passed;
         }
         const int d = passed * per + (rem < 0 ? -given : given);
         a->xStart += d;
         a->xEnd += d;
-        if (a->wide) {
+        if (stretchesAfter(at)) {
             given = std::min(given + 1, r);
             ++passed;
         }

@@ -1,5 +1,6 @@
 #include "reader/engine/layout/TextPageService.h"
 
+#include "core/foundation/text/Hyphenation.h"
 #include "core/foundation/text/UnicodeUtil.h"
 #include "reader/engine/config/ConfigCoreService.h"
 #include "reader/engine/element/TextControlElement.h"
@@ -8,6 +9,7 @@
 #include "reader/engine/layout/TextLine.h"
 #include "reader/engine/layout/TextPage.h"
 #include "reader/engine/paragraph/TextParagraphService.h"
+#include "reader/engine/style/QTTextStyle.h"
 
 #include <QDebug>
 
@@ -63,7 +65,7 @@ bool TextPageService::isTail(const std::string* text) const
     return config != nullptr && inList(text, config->getTailCharList());
 }
 
-bool TextPageService::nextRowHeadHandler(int i, TextLine* line, TextParagraphService* p, TextPage*)
+bool TextPageService::nextRowHeadHandler(int i, TextLine* line, TextParagraphService* p, TextPage* page)
 {
     TextWordElement* c = wordAt(p, i);
     if (c == nullptr || !isHead(&c->text) || line->areas.empty()) {
@@ -88,8 +90,16 @@ bool TextPageService::nextRowHeadHandler(int i, TextLine* line, TextParagraphSer
             remove(line->areas.back(), &line->areas);
         }
         if (line->areas.size() > 1 && wordOf(last) != nullptr && !isHead(&wordOf(last)->text)) {
-            line->nextElement = indexOf(last);
+            const int down = indexOf(last);
+            const bool inWord = UnicodeUtil::isWordLetter(wordOf(last)->text) && wordAt(p, down - 1) != nullptr &&
+                                UnicodeUtil::isWordLetter(wordAt(p, down - 1)->text);
+            line->nextElement = down;
             remove(last, &line->areas);
+            if (inWord && indexOf(line->areas.back()) == down - 1) {
+                // The letter ends a word: the word breaks where its dictionary
+                // allows, or goes down whole, rather than lose its last letter.
+                breakWord(down, line, p, page);
+            }
             return true;
         }
         return false;
@@ -218,7 +228,8 @@ bool TextPageService::englishTailHandler(std::string text, int x, int i, TextLin
     } else if (next->text == " ") {
         keep = 1;
         skip = 1;
-    } else if (next->text.size() >= 3) {
+    } else if (next->text.size() >= 3 && !isHead(&next->text)) {
+        // Wide text after the word begins the next line; a closing mark may not.
         keep = 1;
     }
     if (keep > 0 && squeeze(keep)) {
@@ -233,12 +244,51 @@ bool TextPageService::englishTailHandler(std::string text, int x, int i, TextLin
         line->nextElement = i;
         return true;
     }
-    auto* sep = static_cast<TextWordElement*>(page->adopt(TextWordElement::makeWordSep(w1->style)));
-    ElementArea* a2 = areas[count - 2];
-    const int start = a1->xStart;
-    const int letter = indexOf(a1);
-    remove(a1, &areas);
-    placeAfter(a2, start, letter, sep, line, p);
-    line->nextElement = letter;
+    breakWord(i, line, p, page);
     return true;
+}
+
+void TextPageService::breakWord(int i, TextLine* line, TextParagraphService* p, TextPage* page)
+{
+    // The word's letters: the characters side by side in the paragraph
+    // around the line's end, the one that does not fit at index i.
+    auto letterAt = [&](int k) {
+        TextWordElement* w = wordAt(p, k);
+        return w != nullptr && UnicodeUtil::isWordLetter(w->text) ? w : nullptr;
+    };
+    int first = i - 1;
+    while (letterAt(first - 1) != nullptr && i - first <= Hyphenation::MaxWordSide) {
+        --first;
+    }
+    std::vector<std::string> word;
+    for (int k = first; letterAt(k) != nullptr && k - i <= Hyphenation::MaxWordSide; ++k) {
+        word.push_back(letterAt(k)->text);
+    }
+    std::vector<ElementArea*>& areas = line->areas;
+    const int lineFirst = indexOf(areas.front());
+    const TextWordElement* c = wordAt(p, i);
+    const std::string language = c->style != nullptr ? c->style->language : std::string();
+    const bool tooLong =
+        i - first > Hyphenation::MaxWordSide || static_cast<int>(word.size()) - (i - first) > Hyphenation::MaxWordSide;
+    // A word too long for a dictionary: the line's last letter gives way to the hyphen.
+    const int b = tooLong ? i - 1 - first
+                          : Hyphenation::lineBreak(word, language, i - first, std::max(0, lineFirst - first),
+                                                   lineFirst >= first);
+    const int breakAt = first + b;
+    TextWordElement* const lastLetter = wordOf(areas.back());
+    int start = areas.back()->xStart;
+    while (areas.size() > 1 && indexOf(areas.back()) >= breakAt) {
+        start = areas.back()->xStart;
+        remove(areas.back(), &areas);
+    }
+    line->nextElement = breakAt;
+    if (b == 0) {
+        // The word goes down whole; the space before it takes no place.
+        while (areas.size() > 1 && wordOf(areas.back()) != nullptr && wordOf(areas.back())->text == " ") {
+            remove(areas.back(), &areas);
+        }
+        return;
+    }
+    auto* sep = static_cast<TextWordElement*>(page->adopt(TextWordElement::makeWordSep(lastLetter->style)));
+    placeAfter(areas.back(), start, breakAt, sep, line, p);
 }

@@ -163,7 +163,11 @@ void TextPageService::alignAndJustify(TextPage* side)
 {
     for (TextLine* line : side->lines) {
         handleAlignment(line);
-        if (line->full) {
+        // A paragraph's last line stays ragged even when its last letters
+        // were squeezed onto it past the row's edge.
+        const bool endsParagraph =
+            line->paragraph != nullptr && line->nextElement >= static_cast<int>(line->paragraph->getParagraphElementCount());
+        if (line->full && !endsParagraph) {
             handleWordSpace(line);
         }
     }

@@ -347,6 +347,9 @@ int TextPageService::handleTR(TextLine* line, TextParagraphService* row, TextPag
             // A wide character needs its word space too, as on a text line.
             c.width = (wide ? s + area.wordSpace : charWidth(s, word->text));
             c.size = wide && s < 1 ? area.fontSize : s;
+            if (word->style != nullptr) {
+                c.language = word->style->language;
+            }
             run.push_back(std::move(c));
             runElements.push_back(i);
         }

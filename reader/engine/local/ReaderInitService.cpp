@@ -2,7 +2,35 @@
 
 #include "app/foundation/hook/QTFSManager.h"
 #include "app/foundation/hook/QTLogProducter.h"
+#include "app/foundation/paint/PaintService.h"
 #include "app/foundation/theme/ThemeService.h"
+#include "reader/engine/local/TextMeasure.h"
+#include "reader/engine/paint/PictureDecoder.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QThreadPool>
+
+namespace {
+
+// The text size a book opens at until the reader picks another.
+constexpr int DefaultTextSize = 18;
+
+// Common characters of the books a reader opens first: Latin letters and
+// digits, punctuation and the most frequent Chinese characters.
+QString sampleText()
+{
+    return QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.,;:!?'\"()-") +
+           QString::fromUtf8("的一是不了人我在有他这中大来上国个到说们为子和你地出道也时年得就那要下以生会自着去之"
+                             "过家学对可她里后小么心多天而能好都然没日于起还发成事只作当想看文无开手十用主行方又如前"
+                             "所本见经头面公同三已老从动两长知民样现分将外但身些与高意进把法此实回二理美点月明其种声"
+                             "全工己话儿者向情部正名定女问力机给等几很业最间新什打便位因重被走电四第门相次东政海口使"
+                             "教西再平真听世气信北少关并内加化由却代军产入先山五太水万市眼体别处总才场师书比住员九笑"
+                             "，。、；：？！“”‘’（）《》");
+}
+
+}  // namespace
 
 void ReaderInitService::initReaderObject()
 {
@@ -11,3 +39,36 @@ void ReaderInitService::initReaderObject()
 }
 
 void ReaderInitService::initTheme() { ThemeService().initTheme(); }
+
+void ReaderInitService::warmUp(const QString& fontFamily)
+{
+    QThreadPool::globalInstance()->start([fontFamily] {
+        // The font database, the faces' matching and the face files are
+        // shared by every thread; the measuring's own cache is this thread's.
+        TextMeasure::metrics(fontFamily, DefaultTextSize).horizontalAdvance(sampleText());
+        // Loads the plugins of the picture formats books use most.
+        for (const char* format : {"PNG", "JPEG"}) {
+            QImage picture(2, 2, QImage::Format_RGB32);
+            picture.fill(Qt::white);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            picture.save(&buffer, format);
+            QImage().loadFromData(bytes, format);
+        }
+        PictureDecoder::pool()->start([] {});
+    });
+}
+
+void ReaderInitService::warmUpDrawing(const QString& fontFamily)
+{
+    QImage canvas(64, 32, QImage::Format_ARGB32_Premultiplied);
+    QPainter qp(&canvas);
+    PaintService painter(&qp);
+    QString family = fontFamily;
+    painter.setTextStyle(DefaultTextSize, false, false, false, false, &family);
+    const QString text = sampleText();
+    for (int i = 0; i < text.size(); ++i) {
+        painter.drawString(QPointF(0, 24), text.mid(i, 1).toStdString());
+    }
+}

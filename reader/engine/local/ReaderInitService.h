@@ -1,6 +1,9 @@
 #pragma once
 
-// The two start-up calls that main makes before the main window exists.
+#include <QString>
+
+// The start-up calls that main makes before the main window exists, and the
+// warm-up it starts once the window is shown.
 class ReaderInitService {
 public:
     // Installs the Qt logger and then the Qt file system as the reading core's
@@ -8,4 +11,13 @@ public:
     static void initReaderObject();
     // Builds the five reading themes once.
     static void initTheme();
+    // Does, off the UI thread, the once-per-process work the first book would
+    // otherwise pay as it opens: the reading font's matching and faces (with
+    // the fallback face) read at the default text size, the picture formats'
+    // plugins and the picture decoding threads.
+    static void warmUp(const QString& fontFamily);
+    // Draws a few common characters in the reading font at the default text
+    // size on the calling thread, whose glyph cache the first page then finds
+    // filled; the UI thread calls it when it is idle.
+    static void warmUpDrawing(const QString& fontFamily);
 };

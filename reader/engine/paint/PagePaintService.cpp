@@ -35,9 +35,14 @@ PagePaintService::PagePaintService(Book* book, AbstractReadService* service, boo
       textPageService(std::make_unique<TextPageService>(service, debug)),
       pixmapService(std::make_unique<PixmapService>(nullptr))
 {
+    listenForPictures();
 }
 
-PagePaintService::~PagePaintService() = default;
+PagePaintService::~PagePaintService()
+{
+    // A decoder may still be making pictures for the store.
+    pictures->setListener({});
+}
 
 Page* PagePaintService::getPage() { return page.get(); }
 

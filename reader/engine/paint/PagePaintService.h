@@ -1,12 +1,14 @@
 #pragma once
 
 #include "reader/engine/paint/AbstractPagePaintService.h"
-#include "reader/engine/paint/DecodedPictures.h"
 #include "reader/engine/paint/PictureCache.h"
+#include "reader/engine/paint/PictureDecoder.h"
+#include "reader/engine/paint/PictureStore.h"
 #include "reader/engine/paint/ReadableColours.h"
 #include "reader/engine/paint/StressPainter.h"
 
 #include <QColor>
+#include <QObject>
 #include <QPixmap>
 
 #include <memory>
@@ -26,8 +28,10 @@ struct Book;
 
 // The page painter of one open book: builds the shown Page through the page
 // builder, keeps the selection, draws the page's text and hit-tests the page.
-// Book pictures are read, scaled and greyed once per size and theme and kept
-// in the painter's picture cache.
+// Book pictures are made ready to draw (read, decoded, scaled, greyed) off
+// the painting thread and kept in the painter's picture store; a page whose
+// picture is not made yet is painted without it and painted again, through
+// the window's repaint, once it is.
 class PagePaintService : public AbstractPagePaintService {
 public:
     // The flag is accepted for the facade's call; the builder never traces.
@@ -57,9 +61,9 @@ public:
     void findSelectionAndToStressList(TextPage* page, std::vector<AbstractTextStressBase*>* stresses) override;
 
     TextPageService* getTextPageService() { return textPageService.get(); }
-    // The pictures of the shown pages and the painter of their marks, for the
-    // facade's part of the painting.
-    PictureCache* getPictureCache() { return &pictures; }
+    // The painter's own pictures (separator, mark icons) and the painter of
+    // the marks, for the facade's part of the painting.
+    PictureCache* getPictureCache() { return &icons; }
     StressPainter* getStressPainter() { return &stressPainter; }
     // The current theme; a plain black-on-white one while the window has none.
     const PageStyle& theme();
@@ -78,18 +82,36 @@ public:
     // Dotted, dashed and solid borders set the pen's line style; others leave it.
     static void setBorderStyle(int borderStyle, QPen* pen);
 
-    // The picture of an archive entry as the book stores it; null when it
-    // cannot be read.
-    virtual QPixmap readImage(const std::string& archive, const std::string& entry);
-
-    // Has the pictures of the pages before and after those shown read and
-    // decoded on the work pool, so that turning to them decodes nothing on
-    // the painting thread. Called under the reading mutex once a page is prepared.
+    // A page background: the entry filling target (enlarged keeping its
+    // proportions, cut to the target), once made.
+    void drawBackground(const std::string& archive, const std::string& entry, const QRect& target,
+                        PaintService* painter);
+    // Asks for the pictures of the prepared page at the sizes laid out, before
+    // anything else is made. Called under the reading mutex once a page is prepared.
+    void askForShownPictures();
+    // Asks for the pictures of the pages the next turns and the turn back
+    // show, so that turning to them finds them made. Called under the
+    // reading mutex once a page is prepared.
     void preloadNeighbourPictures();
-    // Pictures the painting had to read and decode itself.
-    int getPicturesDecodedWhilePainting() const { return decodedWhilePainting; }
+    // How many turns ahead pictures are made.
+    static constexpr int PreloadTurns = 2;
+    // Where the decoder reads entries from; by default the book's archive.
+    void setPictureReader(PictureDecoder::Read read);
+    // Blocks until every picture asked for is made.
+    void waitForPictures();
+    PictureStore* getPictureStore() { return pictures.get(); }
+    // Pictures a paint had to leave out, to be painted again once made.
+    int getPicturesPaintedWithout() const { return pictures->paintedWithout(); }
 
 private:
+    PictureStore::Request pictureRequest(const TextImageElement* image, QSize size);
+    // The picture made for the request; else it is asked for, and a picture
+    // of the name at another size (scaled) or none stands in.
+    QImage readyPicture(const PictureStore::Request& request);
+    void askForPicture(const PictureStore::Request& request, bool urgent, bool awaited);
+    // The size the layout gives a picture on a line of its own.
+    QSize expectedSize(const TextImageElement* image);
+    void listenForPictures();
     void drawImage(TextImageElement* image, int x, int y, int width, int height, PaintService* painter);
     void drawWord(ElementArea* area, const QColor& background, PaintService* painter);
     void applyTextStyle(ElementArea* area, QColor colour, PaintService* painter);
@@ -108,10 +130,14 @@ private:
     std::unique_ptr<TextSelection> selection;
     std::unique_ptr<TextPageService> textPageService;
     std::unique_ptr<PixmapService> pixmapService;
-    PictureCache pictures;
-    std::shared_ptr<DecodedPictures> decodedAhead = std::make_shared<DecodedPictures>();
-    int decodedWhilePainting = 0;
+    // The painter's own small pictures, drawn from the program's resources.
+    PictureCache icons{4u << 20};
+    std::shared_ptr<PictureStore> pictures = std::make_shared<PictureStore>();
+    PictureDecoder::Read pictureReader;
+    // Receives the decoder's repaints on the painter's thread; the
+    // destructor stops the store's calls before it goes.
+    QObject pictureCalls;
     std::unique_ptr<ReadableColours> readable;
     const PageStyle* readableTheme = nullptr;
-    StressPainter stressPainter{&pictures};
+    StressPainter stressPainter{&icons};
 };

@@ -16,7 +16,6 @@
 #include "reader/engine/layout/TextPage.h"
 #include "reader/engine/paint/ListMarker.h"
 #include "reader/engine/paint/ReadableColours.h"
-#include "reader/engine/parse/QTBookZipFileService.h"
 #include "reader/engine/style/QTTextStyle.h"
 #include "reader/engine/style/StyleService.h"
 
@@ -69,16 +68,6 @@ const ReadableColours& PagePaintService::colours()
         readableTheme = current;
     }
     return *readable;
-}
-
-QPixmap PagePaintService::readImage(const std::string& archive, const std::string& entry)
-{
-    QTBookZipFileService* zip = service->getBookZipFileService();
-    if (zip == nullptr) {
-        return QPixmap();
-    }
-    const std::unique_ptr<QPixmap> image(zip->getImage(archive, entry));
-    return image != nullptr ? *image : QPixmap();
 }
 
 int PagePaintService::getFontSize(QTTextStyle* style)

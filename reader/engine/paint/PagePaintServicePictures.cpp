@@ -1,19 +1,30 @@
-// The page painter's book pictures: drawn from its cache, decoded ahead for
-// the neighbouring pages on the work pool.
+// The page painter's book pictures: drawn as the decoder made them, asked for
+// when a page is prepared, and ahead for the pages a turn or two away.
 #include "app/foundation/paint/PaintService.h"
 #include "app/foundation/theme/PageStyle.h"
 #include "core/foundation/model/PageIndexHandle.h"
 #include "core/foundation/model/Position.h"
+#include "core/foundation/model/ReaderImageSizeHY.h"
 #include "reader/engine/api/AbstractReadService.h"
+#include "reader/engine/api/ReadAreaInterface.h"
+#include "reader/engine/config/ConfigCoreService.h"
 #include "reader/engine/element/TextImageElement.h"
+#include "reader/engine/layout/ElementArea.h"
+#include "reader/engine/layout/Page.h"
+#include "reader/engine/layout/TableRow.h"
+#include "reader/engine/layout/TableUnit.h"
+#include "reader/engine/layout/TextLine.h"
+#include "reader/engine/layout/TextPage.h"
 #include "reader/engine/page/PageIndexService.h"
 #include "reader/engine/paint/PagePaintService.h"
-#include "reader/engine/paint/PicturePreloader.h"
+#include "reader/engine/paint/PictureDecoder.h"
 #include "reader/engine/paragraph/TextParagraphService.h"
 #include "reader/engine/parse/ParseFinishData.h"
 #include "reader/engine/parse/QTBookZipFileService.h"
 
 #include <QThreadPool>
+
+#include <algorithm>
 
 namespace {
 
@@ -46,31 +57,142 @@ std::unique_ptr<PageIndexHandle> step(ParseFinishData* data, const PageIndexHand
     return handle;
 }
 
+// Calls visit(image, shown size) for each picture laid out on the side.
+template <typename Visit>
+void forEachPicture(const TextPage* side, Visit visit)
+{
+    if (side == nullptr) {
+        return;
+    }
+    for (const TextLine* line : side->lines) {
+        for (const ElementArea* area : line->areas) {
+            if (area->element != nullptr && area->element->elementType() == TextElement::Image) {
+                visit(static_cast<TextImageElement*>(area->element), QSize(area->width, area->height));
+            }
+        }
+        if (line->tableRow == nullptr) {
+            continue;
+        }
+        for (const auto& unit : line->tableRow->units) {
+            for (const std::vector<ElementArea*>& cellLine : unit->cellLines) {
+                for (const ElementArea* area : cellLine) {
+                    if (area->element != nullptr && area->element->elementType() == TextElement::Image) {
+                        visit(static_cast<TextImageElement*>(area->element),
+                              QSize(area->xEnd - area->xStart, area->yEnd - area->yStart));
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
+
+void PagePaintService::listenForPictures()
+{
+    // The decoder's thread posts the repaint to the painter's thread, where
+    // the window is told with the reading mutex free; once the painter is
+    // gone the store calls nothing, and a repaint still posted goes with the
+    // context it was posted to.
+    QObject* context = &pictureCalls;
+    AbstractReadService* facade = service;
+    pictures->setListener([context, facade] {
+        QMetaObject::invokeMethod(
+            context,
+            [facade] {
+                if (ReadAreaInterface* window = facade->getReadAreaInterface()) {
+                    window->repaint();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void PagePaintService::setPictureReader(PictureDecoder::Read read) { pictureReader = std::move(read); }
+
+void PagePaintService::askForPicture(const PictureStore::Request& request, bool urgent, bool awaited)
+{
+    if (pictures->ask(request, urgent, awaited)) {
+        QTBookZipFileService* zip = service->getBookZipFileService();
+        PictureDecoder::pool()->start(
+            new PictureDecoder(pictures, zip != nullptr ? zip->getArchivePath() : std::string(), pictureReader));
+    }
+}
+
+QImage PagePaintService::readyPicture(const PictureStore::Request& request)
+{
+    QImage picture;
+    if (pictures->find(request.key, &picture)) {
+        return picture;
+    }
+    // Painted without it, or with the picture at another size scaled, until
+    // it is made.
+    askForPicture(request, true, true);
+    return request.source.fill ? QImage() : pictures->findOtherSize(request.key.name, request.key.grey);
+}
+
+PictureStore::Request PagePaintService::pictureRequest(const TextImageElement* image, QSize size)
+{
+    return {{pictureName(image), size, theme().isEInk}, {image->archivePath, image->entryName, false}};
+}
 
 void PagePaintService::drawImage(TextImageElement* image, int x, int y, int width, int height, PaintService* painter)
 {
-    const QString name = pictureName(image);
-    QPixmap picture = pictures.get(name, QSize(width, height), theme().isEInk, [&] {
-        const QImage ready = decodedAhead->take(name);
-        if (!ready.isNull()) {
-            return QPixmap::fromImage(ready);
-        }
-        ++decodedWhilePainting;
-        return readImage(image->archivePath, image->entryName);
-    });
+    QImage picture = readyPicture(pictureRequest(image, QSize(width, height)));
     if (!picture.isNull()) {
-        painter->drawImage(x, y, width, height, &picture);
+        painter->drawQImage(QRect(x, y, width, height), picture.rect(), &picture);
     }
+}
+
+void PagePaintService::drawBackground(const std::string& archive, const std::string& entry, const QRect& target,
+                                      PaintService* painter)
+{
+    const PictureStore::Request request{
+        {QString::fromStdString(archive) + QLatin1Char('?') + QString::fromStdString(entry), target.size(),
+         theme().isEInk},
+        {archive, entry, true}};
+    QImage picture = readyPicture(request);
+    if (!picture.isNull()) {
+        painter->drawQImage(target, QRect(QPoint(0, 0), target.size()), &picture);
+    }
+}
+
+void PagePaintService::askForShownPictures()
+{
+    auto ask = [this](TextImageElement* image, QSize size) { askForPicture(pictureRequest(image, size), true, false); };
+    forEachPicture(page->leftPage.get(), ask);
+    forEachPicture(page->rightPage.get(), ask);
+}
+
+QSize PagePaintService::expectedSize(const TextImageElement* image)
+{
+    // As the layout places a picture that has its line to itself: at the
+    // size the parse recorded, within the row and the page.
+    ParseFinishData* data = service->getParseFinishData();
+    const std::unique_ptr<ReaderImageSizeHY> recorded =
+        data == nullptr ? nullptr : data->getImageThumbnailSize(image->blockIndex, image->imageId);
+    if (recorded == nullptr || recorded->width <= 0 || recorded->height <= 0) {
+        return QSize();
+    }
+    long long width = recorded->width;
+    long long height = recorded->height;
+    const ReadAreaConfig area = config->getCurrentReadAreaConfig();
+    if (area.readWidth > 0 && width > area.readWidth) {
+        height = std::max(1LL, height * area.readWidth / width);
+        width = area.readWidth;
+    }
+    if (area.readHeight > 0 && height > area.readHeight) {
+        width = std::max(1LL, width * area.readHeight / height);
+        height = area.readHeight;
+    }
+    return QSize(static_cast<int>(width), static_cast<int>(height));
 }
 
 void PagePaintService::preloadNeighbourPictures()
 {
     ParseFinishData* data = service->getParseFinishData();
     PageIndexService* pages = service->getPageIndexService();
-    QThreadPool* pool = service->getPool();
-    QTBookZipFileService* zip = service->getBookZipFileService();
-    if (data == nullptr || pages == nullptr || pool == nullptr || zip == nullptr || pages->getPageIndexLeft() == nullptr) {
+    if (data == nullptr || pages == nullptr || pages->getPageIndexLeft() == nullptr) {
         return;
     }
     const PageIndexHandle shown = *pages->getPageIndexLeft();
@@ -78,9 +200,12 @@ void PagePaintService::preloadNeighbourPictures()
         return;
     }
     const int perTurn = pages->getPageNum() == PageIndexService::DoublePage ? 2 : 1;
-    std::vector<PicturePreloader::Picture> wanted;
-    // The pictures of the paragraphs from one page start up to another.
-    auto collect = [&](std::int64_t from, std::int64_t to) {
+    // The pictures of the paragraphs from one page start up to another. A
+    // page whose end is not known yet (the parse goes on) is looked at no
+    // further than a few pages' worth of paragraphs.
+    int paragraphsLeft = 0;
+    auto collect = [&](std::int64_t from, std::int64_t to, int pageCount) {
+        paragraphsLeft = 64 * pageCount;
         if (from >= to) {
             return;
         }
@@ -96,7 +221,7 @@ void PagePaintService::preloadNeighbourPictures()
                 continue;
             }
             Position here(block, paragraph, 0);
-            TextParagraphService* p = service->loadTextParagraphService(&here);
+            TextParagraphService* p = --paragraphsLeft < 0 ? nullptr : service->loadTextParagraphService(&here);
             if (p == nullptr) {
                 return;
             }
@@ -106,23 +231,25 @@ void PagePaintService::preloadNeighbourPictures()
                     break;
                 }
                 auto* image = dynamic_cast<TextImageElement*>(p->getElement(i));
-                if (image != nullptr && !pictures.holds(pictureName(image)) &&
-                    decodedAhead->claim(pictureName(image))) {
-                    wanted.push_back({pictureName(image), image->archivePath, image->entryName});
+                const QSize size = image == nullptr ? QSize() : expectedSize(image);
+                if (size.isValid()) {
+                    askForPicture(pictureRequest(image, size), false, false);
                 }
             }
             ++paragraph;
             element = 0;
         }
     };
-    if (const auto after = step(data, shown, perTurn, true)) {
-        const auto end = step(data, *after, perTurn, true);
-        collect(startOf(data, after.get()), startOf(data, end.get()));
+    // The next turns first: a reader mostly reads on, and quick turns must
+    // not outrun what is made for them; then the turn back.
+    const auto after = step(data, shown, perTurn, true);
+    if (after) {
+        const auto end = step(data, *after, PreloadTurns * perTurn, true);
+        collect(startOf(data, after.get()), startOf(data, end.get()), PreloadTurns * perTurn);
     }
     if (const auto before = step(data, shown, perTurn, false)) {
-        collect(startOf(data, before.get()), startOf(data, &shown));
-    }
-    if (!wanted.empty()) {
-        pool->start(new PicturePreloader(zip->getArchivePath(), std::move(wanted), decodedAhead));
+        collect(startOf(data, before.get()), startOf(data, &shown), perTurn);
     }
 }
+
+void PagePaintService::waitForPictures() { pictures->waitUntilMade(); }

@@ -52,7 +52,17 @@ QColor ReadableColours::text(const QColor* book, bool link, const QColor& backgr
         return plain;
     }
     if (theme.isDark == 0) {
-        return book != nullptr ? *book : link ? linkColour : plain;
+        // A light page keeps the book's colours, unless one fades into what
+        // it is drawn on (a link colour on a coloured bar, a pale heading).
+        const QColor wanted = book != nullptr ? *book : link ? linkColour : plain;
+        // A theme that names no page colour leaves nothing to measure against.
+        if (!background.isValid() || contrast(wanted, background) >= TextContrast) {
+            return wanted;
+        }
+        if (link && contrast(linkColour, background) >= TextContrast) {
+            return linkColour;
+        }
+        return standingOut(background);
     }
     const double least = link ? LinkContrast : TextContrast;
     if (book != nullptr && contrast(*book, background) >= least) {
@@ -61,5 +71,16 @@ QColor ReadableColours::text(const QColor* book, bool link, const QColor& backgr
     if (link && contrast(linkColour, background) >= least) {
         return linkColour;
     }
-    return plain;
+    return standingOut(background);
+}
+
+QColor ReadableColours::standingOut(const QColor& background) const
+{
+    if (contrast(plain, background) >= TextContrast) {
+        return plain;
+    }
+    // A book background the theme's text cannot be read on either.
+    const QColor black(Qt::black);
+    const QColor white(Qt::white);
+    return contrast(black, background) >= contrast(white, background) ? black : white;
 }

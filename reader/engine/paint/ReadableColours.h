@@ -5,11 +5,13 @@
 class PageStyle;
 
 // The colours a word, its background and a list bullet are drawn in under a
-// theme. A book's own colours stand as the book gives them, except in a dark
-// theme: there a book background the theme's text cannot be read on gives
-// way to the theme's page, a book text colour of too little contrast with
-// what it is drawn on gives way to the theme's text colour, and links take
-// the theme's link colour unless their own stands out as well.
+// theme. A book's own colours stand as the book gives them while they stand
+// out from what they are drawn on: a text or link colour of too little
+// contrast gives way to the theme's link colour (for a link) or text colour,
+// or to black or white where neither stands out. In a dark theme besides, a
+// book background the theme's text cannot be read on gives way to the
+// theme's page, and links take the theme's link colour unless their own
+// stands out as well.
 class ReadableColours {
 public:
     // The least contrast of text, and of links, with their background.
@@ -29,6 +31,9 @@ public:
     QColor text(const QColor* book, bool link, const QColor& background) const;
 
 private:
+    // The theme's text colour where it stands out from the background, else black or white.
+    QColor standingOut(const QColor& background) const;
+
     const PageStyle& theme;
     QColor page;
     QColor plain;

@@ -8,6 +8,7 @@ namespace {
 constexpr unsigned Colon = 0x3A;
 constexpr unsigned Semicolon = 0x3B;
 constexpr unsigned MaxSizeUnit = TextStyle::CH;
+constexpr unsigned LanguageKey = 58;
 
 }  // namespace
 
@@ -77,6 +78,8 @@ void QTTextStyle::parserStyle(const unsigned char* body, std::size_t length)
                              static_cast<TextStyle::SizeUnit>(sizeUnit));
         } else if (key == 53) {
             backgroundImage = std::make_unique<std::string>(value);
+        } else if (key == LanguageKey) {
+            language = value;
         } else {
             initFontStringValue(static_cast<TextStyle::Style>(key), value);
         }

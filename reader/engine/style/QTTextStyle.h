@@ -53,6 +53,8 @@ public:
     int colspan = 0;
     int rowspan = 0;
     int listItemNumber = -1;
+    // The text's language (a BCP 47 tag), which chooses its hyphenation.
+    std::string language;
     bool bold = false;
     bool italic = false;
     bool decorated = false;

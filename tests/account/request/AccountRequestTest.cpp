@@ -1,12 +1,16 @@
+#include "account/job/UserInfoService.h"
 #include "account/request/MobileMessageService.h"
 #include "account/request/TokenService.h"
 #include "account/user/UserService.h"
+#include "app/foundation/http/SecretRoute.h"
 #include "app/foundation/record/FeedBack.h"
 #include "tests/account/AccountTestSupport.h"
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QThread>
 
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -78,7 +82,7 @@ TEST_F(AccountRequests, EveryBuilderSendsItsPathHeadersAndExactBody) {
          [&](auto* l) { UserService().report(token, l); }},
         {"invitation code", "/api/user/getInviCode", [&] { return token; }, {},
          [&](auto* l) { UserService().getUserInvtCode(user.get(), l); }},
-        {"feedback of a user", "/api/feedback/v1/add", {},
+        {"feedback of a user", "/api/feedback/v1/add", [&] { return token; },
          [&] {
              return QStringLiteral(R"({"phone":"me@example.org","problemDesc":"翻页太慢了 <b>&</b>",)"
                                    R"("uid":"%1","userName":"读者甲"})").arg(uid);
@@ -143,21 +147,6 @@ TEST_F(AccountRequests, EveryBuilderSendsItsPathHeadersAndExactBody) {
     }
 }
 
-TEST_F(AccountRequests, SecretsLeaveOnlyOverHttpsOrLoopback) {
-    struct Address {
-        const char* url;
-        bool secure;
-    } addresses[] = {
-        {"https://api.example.org", true},      {"http://127.0.0.1:8080", true},
-        {"http://localhost:1", true},           {"http://[::1]:9", true},
-        {"http://api.example.org", false},      {"http://192.0.2.7:80", false},
-        {"ftp://127.0.0.1", false},             {"", false},
-        {"http://127.0.0.1.example.org", false},
-    };
-    for (const Address& a : addresses)
-        EXPECT_EQ(AccountService::isSecureAddress(QString::fromLatin1(a.url)), a.secure) << a.url;
-}
-
 TEST_F(AccountRequests, ToAnInsecureAddressNothingWithASecretIsSent) {
     // A documentation address: nothing may try to reach it.
     useApi(QStringLiteral("http://192.0.2.7:9"), 1);
@@ -176,9 +165,26 @@ TEST_F(AccountRequests, ToAnInsecureAddressNothingWithASecretIsSent) {
         build(new RecordingBusinessListener(outcome));
         ASSERT_TRUE(waitFor([&] { return outcome->isDestroyed(); }));
         EXPECT_EQ(outcome->failures, 1);
-        EXPECT_EQ(outcome->code, AccountService::NotSentCode);
-        EXPECT_EQ(outcome->message, AccountService::notSentMessage());
+        EXPECT_EQ(outcome->code, SecretRoute::refusedCode());
+        EXPECT_EQ(outcome->message, SecretRoute::refusedText());
     }
+}
+
+// A job refused before sending is freed as the request layer frees any
+// other: on its own thread, where its signals' receivers are, not on the
+// request thread that reported the refusal.
+TEST_F(AccountRequests, ARefusedJobIsFreedOnItsOwnThread) {
+    useApi(QStringLiteral("http://192.0.2.7:9"), 1);
+    auto* job = new UserInfoService(QStringLiteral("tok"));
+    std::atomic<QThread*> freedOn{nullptr};
+    QObject::connect(job, &QObject::destroyed, [&freedOn] { freedOn = QThread::currentThread(); });
+    int failure = 0;
+    QObject receiver;
+    QObject::connect(job, &UserInfoService::fail, &receiver, [&failure](int code, QString) { failure = code; });
+    job->run();
+    ASSERT_TRUE(waitFor([&] { return freedOn.load() != nullptr; }));
+    EXPECT_EQ(freedOn.load(), QThread::currentThread());
+    EXPECT_EQ(failure, SecretRoute::refusedCode());
 }
 
 }  // namespace

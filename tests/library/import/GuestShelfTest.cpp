@@ -61,3 +61,25 @@ TEST_F(GuestShelfTest, AddsBeforeThePlaceholderAndReusesFreedIds) {
     shelf.loadGuestBook();  // a second load changes nothing
     EXPECT_EQ(ids(), QList<int>({-11, -12, -10}));
 }
+
+// The guest's book and a signed-in user's book on one library file: the
+// guest's delete leaves the file to the user.
+TEST_F(GuestShelfTest, DeleteKeepsAFileAUsersBookStillNames) {
+    BookGuestBookService shelf;
+    shelf.loadGuestBook();
+    add(&shelf, {source("shared.txt", "read by both\n")});
+    FileEntity* guestBook = FileUIService::GuestBookMap->value(-11);
+    ASSERT_NE(guestBook, nullptr);
+    const QString file = FileUIService::libraryFilePath(guestBook);
+    ASSERT_TRUE(QFile::exists(file));
+    FileEntity usersBook;
+    usersBook.userId = QStringLiteral("42");
+    usersBook.bookId = 5;
+    usersBook.bookPath = guestBook->bookPath;
+    ASSERT_TRUE(BookDatabase().saveBookByUserId(&usersBook, usersBook.userId));
+
+    shelf.deleteBook(guestBook);
+    EXPECT_EQ(ids(), QList<int>({-10}));
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(rows(User::NoneLoginUserId).isEmpty());
+}

@@ -34,18 +34,29 @@ protected:
         return path;
     }
     // Points the cloud-storage kit (key pair, bucket, upload host) and the
-    // resource host at the stand-in; another secret key makes uploads fail.
-    void useCloudStandIn(const QString& secretKey) {
-        const standin::StandInServer::Options defaults;
+    // resource host at the stand-in, with its key pair; another secret key
+    // makes uploads fail.
+    void useCloudStandIn(const QString& secretKey = {}) {
+        const standin::KitKeys& keys = server->kitKeys();
         ConfigBaseService settings(AppConfigService::getDatabasePath());
         settings.init();
         settings.reset(QStringLiteral("app"), QStringLiteral("appConfig"));
-        settings.setStringValueByName(CloudSettings::AccessKeyKey, QString::fromStdString(defaults.kitAccessKey));
-        settings.setStringValueByName(CloudSettings::SecretKeyKey, secretKey);
-        settings.setStringValueByName(CloudSettings::BucketKey, QString::fromStdString(defaults.bucket));
+        settings.setStringValueByName(CloudSettings::AccessKeyKey, QString::fromStdString(keys.accessKey));
+        settings.setStringValueByName(CloudSettings::SecretKeyKey,
+                                      secretKey.isEmpty() ? QString::fromStdString(keys.secretKey) : secretKey);
+        settings.setStringValueByName(CloudSettings::BucketKey, QString::fromStdString(keys.bucket));
         settings.setStringValueByName(CloudSettings::UploadHostKey, QString::fromStdString(server->uploadBase()));
         settings.setStringValueByName(CloudSettings::ResourceBaseUrlKey, QString::fromStdString(server->resourceBase()));
         CloudSettings::reload();
+    }
+    // A stored object that a book of the test's user holds, as after its upload
+    // on another device: the resource host serves it to that user.
+    void storeHeldObject(const QString& name, const QByteArray& bytes) {
+        server->storeObject(name.toStdString(), bytes.toStdString());
+        standin::BookSeed seed;
+        seed.bookPath = ("reader/bp//" + name).toStdString();
+        seed.objectName = name.toStdString();
+        server->createBook(user.uid, seed);
     }
     QString libraryFile(const QString& relative) const { return library.path() + QStringLiteral("/") + relative; }
     static QByteArray read(const QString& path) {

@@ -1,3 +1,4 @@
+#include "account/config/UserConfigService.h"
 #include "account/user/UserService.h"
 #include "core/foundation/model/Book.h"
 #include "core/parse/host/ParseResult.h"
@@ -20,6 +21,17 @@
 
 namespace {
 
+// UTF-16 without a byte-order mark (Qt's codecs write one).
+QByteArray utf16(const QString& text, bool bigEndian) {
+    QByteArray bytes;
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8);
+        const char low = char(c.unicode() & 0xFF);
+        bytes.append(bigEndian ? high : low).append(bigEndian ? low : high);
+    }
+    return bytes;
+}
+
 struct CodeCase {
     const char* name;
     QByteArray bytes;
@@ -39,6 +51,11 @@ TEST(TxtEncodingTest, GuessesOverTheWholeSample) {
         {"lone continuation byte", "a\x80" "b", "ANSI"},
         {"four-byte character", "smile \xf0\x9f\x98\x80", "UTF-8"},
         {"GBK", QTextCodec::codecForName("GBK")->fromUnicode(QStringLiteral("静夜思")), "ANSI"},
+        {"one bad byte among characters", QStringLiteral("静夜思床前明月光疑是地上霜").toUtf8() + "\xff", "UTF-8"},
+        {"overlong forms only", "a\xc0\xaf" "b\xe0\x80\xaf", "ANSI"},
+        {"UTF-16 little-endian without mark", utf16(QStringLiteral("ab 静夜思\n"), false), "UTF16"},
+        {"UTF-16 big-endian without mark", utf16(QStringLiteral("ab 静夜思\n"), true), "UTF16BE"},
+        {"one stray NUL", QByteArray("plain\0text", 10), "UTF-8"},
     };
     QTemporaryDir folder;
     for (const CodeCase& c : cases) {
@@ -85,6 +102,54 @@ TEST_F(ImportTest, TxtBooksBecomeUtf8) {
     const QByteArray converted = read(to);
     EXPECT_TRUE(TxtEncoding::isUtf8(converted.constData(), converted.size(), false));
     EXPECT_TRUE(QString::fromUtf8(converted).contains(QStringLiteral("床前明月光")));
+}
+
+// Every TXT book reaches the library as well-formed UTF-8 that reads as it
+// was written: a few bad bytes in a UTF-8 book are replaced, not taken for
+// another encoding, and forms UTF-8 forbids never pass.
+TEST_F(ImportTest, TxtEncodingsGiveTheirFirstLine) {
+    const QString poem = QStringLiteral("床前明月光\n疑是地上霜\n举头望明月\n低头思故乡\n");
+    const QByteArray utf8 = poem.toUtf8();
+    const QByteArray le = utf16(poem, false);
+    const QByteArray be = utf16(poem, true);
+    // A bad byte in the second line, and a book cut inside its last character.
+    QByteArray badByte = utf8;
+    badByte.insert(utf8.indexOf('\n') + 4, '\xff');
+    const QByteArray cut = utf8 + QStringLiteral("完").toUtf8().left(2);
+    // Overlong "/", a surrogate, a value above U+10FFFF and a lead byte that
+    // starts nothing, in a book of a few hundred characters.
+    const QByteArray forbidden =
+        utf8.repeated(8) + "\xc0\xaf \xe0\x80\xaf \xed\xa0\x80 \xf4\x90\x80\x80 \xf8\n";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool replaced;  // the output holds U+FFFD
+    } cases[] = {
+        {"UTF-8", utf8, false},
+        {"UTF-8 with its mark", "\xef\xbb\xbf" + utf8, false},
+        {"GBK", QTextCodec::codecForName("GBK")->fromUnicode(poem), false},
+        {"UTF-16LE with mark", "\xff\xfe" + le, false},
+        {"UTF-16BE with mark", "\xfe\xff" + be, false},
+        {"UTF-16LE without mark", le, false},
+        {"UTF-16BE without mark", be, false},
+        {"UTF-8 with one bad byte", badByte, true},
+        {"UTF-8 cut in its last character", cut, true},
+        {"UTF-8 with forbidden forms", forbidden, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString to = libraryFile(QStringLiteral("reader/bp//%1.txt").arg(md5(c.bytes)));
+        ASSERT_TRUE(FileAddService::copyTxtFile(to, source("book.txt", c.bytes)));
+        const QByteArray out = read(to);
+        QString firstLine = QString::fromUtf8(out.left(out.indexOf('\n')));
+        if (firstLine.startsWith(QChar(0xFEFF))) firstLine.remove(0, 1);
+        EXPECT_EQ(firstLine, QStringLiteral("床前明月光"));
+        // Qt's decoder turns every ill-formed part into U+FFFD (and drops a
+        // mark): well-formed text comes back as it was.
+        EXPECT_EQ(QString::fromUtf8(out).toUtf8(), out.startsWith("\xef\xbb\xbf") ? out.mid(3) : out);
+        EXPECT_EQ(QString::fromUtf8(out).contains(QChar(0xFFFD)), c.replaced);
+        EXPECT_TRUE(QString::fromUtf8(out).contains(QStringLiteral("低头思故乡")));
+    }
 }
 
 TEST_F(ImportTest, ConvertedTxtBooksOpenInTheCore) {
@@ -181,23 +246,32 @@ struct ImportOutcome {
     QList<FileEntity*> added;
 };
 
+// Imports as the shelf starts them, with the user's settings, whose book-sync
+// mark stands at kMark.
 class SignedInImportTest : public ImportFixture {
 protected:
+    static constexpr long long kMark = 12345;
+
     void SetUp() override {
         ImportFixture::SetUp();
         UserService::USER->userId = QString::number(user.uid);
         UserService::USER->userToken = token;
         categoryId = int(server->defaultCategory(user.uid));
+        settings = std::make_unique<UserConfigService>();
+        settings->init(UserService::USER->userId);
+        settings->saveBookLastTimesByUserId(kMark);
     }
     void TearDown() override {
+        settings.reset();
         UserService::USER->userId = User::NoneLoginUserId;
         UserService::USER->userToken.clear();
         ImportFixture::TearDown();
     }
-    ImportOutcome import(QList<FileEntity*>* entities) {
+    ImportOutcome import(QList<FileEntity*>* entities, bool registerOnly = false) {
         ImportOutcome outcome;
         QObject receiver;  // the test's thread receives, as the shelf does
-        auto* job = new FileAddService(UserService::USER->userId, token, categoryId, entities, nullptr, false);
+        auto* job = new FileAddService(UserService::USER->userId, token, categoryId, entities, settings.get(),
+                                       registerOnly);
         QObject::connect(job, &FileAddService::addBookFinish, &receiver, [&](QList<FileEntity*>* list, QObject*, QString text) {
             outcome.finished = true;
             outcome.added = *list;
@@ -212,7 +286,32 @@ protected:
         EXPECT_TRUE(waitFor([&] { return outcome.finished || outcome.failed; }));
         return outcome;
     }
+    // What an import killed after the server's answer leaves: the file in the
+    // library, its MD5 noted as sent and the server's row; returns its id.
+    int killedImport(const QByteArray& bytes) {
+        FileEntity sent;
+        sent.bookPath = source("killed.txt", bytes);
+        EXPECT_EQ(FileAddService::importFile(&sent), FileAddService::ImportResult::Imported);
+        settings->addSentImports({sent.md5FileName});
+        standin::BookSeed seed;
+        seed.bookName = "killed";
+        seed.fileType = 6;
+        seed.bookPath = sent.bookPath.toStdString();
+        seed.md5FileName = sent.md5FileName.toStdString();
+        const int id = int(server->createBook(user.uid, seed));
+        server->clearRequestLog();
+        return id;
+    }
+    // The batch requests since the last clearing that registered this MD5.
+    int registrationsOf(const QString& md5) const {
+        int count = 0;
+        for (const auto& request : server->requestLog())
+            if (request.path == "/api/book/v1/add/batch")
+                count += QString::fromStdString(request.body).count("\"md5FileName\":\"" + md5 + "\"");
+        return count;
+    }
     int categoryId = 0;
+    std::unique_ptr<UserConfigService> settings;
 };
 
 TEST_F(SignedInImportTest, OneBatchForAMixedList) {
@@ -263,6 +362,93 @@ TEST_F(SignedInImportTest, OneBatchForAMixedList) {
     EXPECT_EQ(FileUIService::FileMD5Map->value(md5(good)), outcome.added.first());
     EXPECT_EQ(rows(UserService::USER->userId).size(), 4);
     qDeleteAll(rows(UserService::USER->userId));
+    // Only the book sync moves its mark, to what it has received.
+    EXPECT_EQ(settings->getBookLastTimesByUserId(), kMark);
+    EXPECT_TRUE(settings->getSentImports().isEmpty());
+}
+
+// The guest's books handed to the user who signs in are registered as they
+// are; the mark stays too.
+TEST_F(SignedInImportTest, RegisterOnlyLeavesTheMark) {
+    Owned<FileEntity> handed;
+    auto* guestBook = new FileEntity();
+    guestBook->bookName = "Guest's";
+    guestBook->bookType = 6;
+    guestBook->bookPath = "reader/bp//" + md5("guest") + ".txt";
+    guestBook->md5FileName = md5("guest");
+    handed.items << guestBook;
+    ASSERT_TRUE(import(&handed.items, true).finished);
+    EXPECT_EQ(rows(UserService::USER->userId).size(), 1);
+    qDeleteAll(rows(UserService::USER->userId));
+    EXPECT_EQ(settings->getBookLastTimesByUserId(), kMark);
+}
+
+// A copy the import made goes again when the server refuses the import (or
+// it cannot be reached); after a lost answer the server may hold the book,
+// so the copy stays. A file another row names stays whatever happens.
+TEST_F(SignedInImportTest, ARefusedImportTakesItsCopiesAway) {
+    const QByteArray shared = "a book the user has already";
+    FileEntity owned;
+    owned.userId = UserService::USER->userId;
+    owned.bookId = 3;
+    owned.bookPath = "reader/bp//" + md5(shared) + ".txt";
+    ASSERT_TRUE(BookDatabase().saveBookByUserId(&owned, owned.userId));
+    QFile existing(libraryFile(owned.bookPath));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write(shared);
+    existing.close();
+
+    struct Case {
+        const char* name;
+        standin::Fault fault;
+        bool copyKept;
+    } cases[] = {
+        {"refused", standin::Fault::status(500, "服务器忙", 1), false},
+        {"answer lost", standin::Fault::drop(1), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray fresh = QByteArray("a new book, ") + c.name;
+        server->scriptFault("/api/book/v1/add/batch", c.fault);
+        Owned<FileEntity> entities;
+        FileUIService::makeBooks({source("fresh.txt", fresh), source("shared.txt", shared)}, &entities.items,
+                                 UserService::USER->userId);
+        EXPECT_TRUE(import(&entities.items).failed);
+        EXPECT_EQ(QFile::exists(libraryFile("reader/bp//" + md5(fresh) + ".txt")), c.copyKept);
+        EXPECT_TRUE(QFile::exists(libraryFile(owned.bookPath)));
+    }
+}
+
+// An import ended between the server's answer and the local write (the
+// program killed) left its files registered on the server only. Importing
+// them again takes the server's rows instead of registering them twice.
+TEST_F(SignedInImportTest, AnImportEndedBeforeItsLocalWriteIsNotRegisteredAgain) {
+    const QByteArray first = "first book\n";
+    const QByteArray second = "second book\n";
+    const int registered = killedImport(first);
+    Owned<FileEntity> again;
+    FileUIService::makeBooks({source("first.txt", first), source("second.txt", second)}, &again.items,
+                             UserService::USER->userId);
+    const ImportOutcome outcome = import(&again.items);
+    ASSERT_TRUE(outcome.finished) << outcome.message.toStdString();
+    EXPECT_EQ(registrationsOf(md5(first)), 0);
+    EXPECT_EQ(registrationsOf(md5(second)), 1);
+    ASSERT_EQ(outcome.added.size(), 2);
+    ASSERT_TRUE(waitFor([] { return FileUIService::FileEBookList->size() == 2; }));
+    EXPECT_EQ(FileUIService::FileMD5Map->value(md5(first))->bookId, registered);
+    EXPECT_EQ(Owned<FileEntity>{rows(UserService::USER->userId)}.items.size(), 2);
+    EXPECT_TRUE(settings->getSentImports().isEmpty());
+    EXPECT_EQ(settings->getBookLastTimesByUserId(), kMark);
+
+    // An import whose every file is on the server already sends no batch.
+    const QByteArray third = "third book\n";
+    killedImport(third);
+    Owned<FileEntity> last;
+    FileUIService::makeBooks({source("third.txt", third)}, &last.items, UserService::USER->userId);
+    ASSERT_TRUE(import(&last.items).finished);
+    EXPECT_EQ(registrationsOf(md5(third)), 0);
+    ASSERT_TRUE(waitFor([] { return FileUIService::FileEBookList->size() == 3; }));
+    EXPECT_TRUE(settings->getSentImports().isEmpty());
 }
 
 TEST_F(SignedInImportTest, NothingToSendFails) {

@@ -1,7 +1,9 @@
+#include "library/import/FileAddService.h"
 #include "library/job/BookSyncService.h"
 #include "library/job/CategorySyncService.h"
 #include "tests/library/job/JobFixture.h"
 
+#include <QFile>
 #include <QMap>
 
 #include <atomic>
@@ -256,4 +258,40 @@ TEST_F(BookSyncTest, MergeWhileTheUiThreadReadsTheCaches) {
     }));
     EXPECT_EQ(FileUIService::FileEBookList->size(), 2000);
     EXPECT_EQ(storedBooks().size(), 2000);
+}
+
+// Two devices on one account: device A adds a book, then this device imports
+// one and syncs. The import's own record is newer than A's book, yet A's book
+// arrives: only the book sync moves the mark, to what it has received.
+TEST_F(BookSyncTest, AnotherDevicesBookArrivesAfterAnImport) {
+    syncCategories();
+    ASSERT_TRUE(sync().finished);
+    const qint64 mark = settings->getBookLastTimesByUserId();
+
+    standin::BookSeed seed;
+    seed.bookName = "device A's book";
+    seed.bookPath = "reader/bp//a.epub";
+    const int fromA = int(server->createBook(user.uid, seed));
+
+    const QString imported = QString::fromStdString(serverFolder.path()) + "/mine.txt";
+    QFile file(imported);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("this device's book\n");
+    file.close();
+    Owned<FileEntity> entities;
+    FileUIService::makeBooks({imported}, &entities.items, userId);
+    bool added = false;
+    auto* job = new FileAddService(userId, token, Category::SystemDefaultCategoryId, &entities.items, settings.get(),
+                                   false);
+    QObject::connect(job, &FileAddService::addBookFinish, &receiver, [&](QList<FileEntity*>* list, QObject*, QString) {
+        added = list->size() == 1;
+        delete list;
+    });
+    runUntil(job, [&] { return added; });
+    EXPECT_EQ(settings->getBookLastTimesByUserId(), mark);
+
+    ASSERT_TRUE(sync().finished);
+    ASSERT_NE(FileUIService::FileEBookMap->value(fromA), nullptr);
+    EXPECT_EQ(FileUIService::FileEBookMap->value(fromA)->bookName, QStringLiteral("device A's book"));
+    EXPECT_EQ(storedBooks().value(fromA), QStringLiteral("device A's book"));
 }

@@ -150,9 +150,17 @@ TEST_F(CategoryJobsTest, SaveStoresTheServersRecordOrFails) {
         std::optional<standin::Fault> fault;
         bool saved;
     };
-    for (const Case& c : {Case{"saved", std::nullopt, true},
-                          Case{"refused", standin::Fault::status(300, "名称重复"), false},
-                          Case{"900 without data", standin::Fault::noData(), false}}) {
+    const auto record = [](const std::string& members) {
+        return standin::Fault::body(R"({"statusCode":900,"msg":"成功","data":{)" + members + "}}");
+    };
+    const Case cases[] = {
+        {"saved", std::nullopt, true},
+        {"refused", standin::Fault::status(300, "名称重复"), false},
+        {"900 without data", standin::Fault::noData(), false},
+        {"record without id", record(R"("parentId":-1,"categoryName":"小说","createDate":5)"), false},
+        {"record without name", record(R"("categoryId":77,"parentId":-1,"createDate":5)"), false},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server->clearFaults();
         if (c.fault) server->scriptFault("/api/category/v1/add", *c.fault);
@@ -172,6 +180,12 @@ TEST_F(CategoryJobsTest, SaveStoresTheServersRecordOrFails) {
         EXPECT_EQ(report.finished, c.saved);
         if (!c.saved) {
             EXPECT_FALSE(report.message.isEmpty());
+            // Neither a row nor the caches took a record that names no category.
+            for (const int stray : {0, 77}) {
+                EXPECT_FALSE(storedCategoryIds().contains(stray));
+                EXPECT_FALSE(CategoryUIService::CategoryMap->contains(stray));
+            }
+            EXPECT_EQ(created->categoryName, QStringLiteral("小说"));
             continue;
         }
         Category* entry = created.release();
@@ -193,9 +207,19 @@ TEST_F(CategoryJobsTest, RenameTakesTheServersNameOrKeepsTheOldOne) {
         std::optional<standin::Fault> fault;
         const char* expected;
     };
-    for (const Case& c : {Case{"refused", standin::Fault::status(300, "名称重复"), "旧名"},
-                          Case{"900 without data", standin::Fault::noData(), "旧名"},
-                          Case{"renamed", std::nullopt, "新名"}}) {
+    const auto record = [](const std::string& members) {
+        return standin::Fault::body(R"({"statusCode":900,"msg":"成功","data":{)" + members + "}}");
+    };
+    const std::string otherIdAndParent = R"("categoryId":)" + std::to_string(id + 100) + R"(,"parentId":5,)";
+    const Case cases[] = {
+        {"refused", standin::Fault::status(300, "名称重复"), "旧名"},
+        {"900 without data", standin::Fault::noData(), "旧名"},
+        {"record without id", record(R"("parentId":-1,"categoryName":"坏名","createDate":5)"), "旧名"},
+        {"record without name", record(otherIdAndParent + R"("createDate":5)"), "旧名"},
+        {"record of another id and parent", record(otherIdAndParent + R"("categoryName":"别名","createDate":9)"), "别名"},
+        {"renamed", std::nullopt, "新名"},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server->clearFaults();
         if (c.fault) server->scriptFault("/api/category/v1/edit", *c.fault);
@@ -214,9 +238,14 @@ TEST_F(CategoryJobsTest, RenameTakesTheServersNameOrKeepsTheOldOne) {
         runUntil(job, [&] { return report.done(); });
         EXPECT_EQ(report.category, cached);
         EXPECT_EQ(cached->categoryName, QString::fromUtf8(c.expected));
+        // A rename changes name and times only: the row keeps its id and parent.
         std::unique_ptr<Category> row;
         ASSERT_NE(storedCategory(id, &row), nullptr);
         EXPECT_EQ(row->categoryName, QString::fromUtf8(c.expected));
+        EXPECT_EQ(row->parentId, -1);
+        EXPECT_EQ(cached->categoryId, id);
+        EXPECT_EQ(cached->parentId, -1);
+        EXPECT_EQ(storedCategoryIds(), QList<int>{id});
     }
 }
 

@@ -1,3 +1,4 @@
+#include "app/foundation/config/AppPaths.h"
 #include "library/request/CategoryService.h"
 #include "library/request/FileEntityService.h"
 #include "tests/library/request/RequestFixture.h"
@@ -19,20 +20,13 @@ struct BuilderCase {
     std::optional<QVariantMap> param;
 };
 
-// Every builder as the stand-in received it: path, the user's token and a
-// signature in the headers, commonData with a numeric timestamp, and the
-// exact "param" members as texts.
-TEST_F(RequestBuilders, EveryBuilderPostsItsPathTokenAndParameters) {
-    auto entity = book(QString::number(user.uid), 12, QStringLiteral("新的 \"name\""), 1, 4);
-    auto entry = category(QString::number(user.uid), 33, -1, QStringLiteral("分类 \\ x"));
-    const QString md5Name = QStringLiteral("0123456789abcdef0123456789abcdef.epub");
-    FileEntity* book = entity.get();
-    Category* group = entry.get();
-
-    const BuilderCase cases[] = {
+// Every builder of a request to the API server, on the book and category
+// given (the category carries its own token).
+std::vector<BuilderCase> everyBuilder(FileEntity* book, Category* group, const QString& md5Name) {
+    return {
         {"checkFileStorage", [](auto t, auto l) { FileEntityService().checkFileStorage(1234, t, l); },
          "/api/book/v1/checkFileStorage", QVariantMap{{"data", "1234"}}},
-        {"checkFileExist", [&](auto t, auto l) { FileEntityService().checkFileExist(t, md5Name, l); },
+        {"checkFileExist", [=](auto t, auto l) { FileEntityService().checkFileExist(t, md5Name, l); },
          "/doc/sevenfile/v1/exists", QVariantMap{{"data", md5Name}}},
         {"loadReadPositionFromServer",
          [](auto t, auto l) { FileEntityService().loadReadPositionFromServer(t, 1700000000123, l); },
@@ -44,29 +38,41 @@ TEST_F(RequestBuilders, EveryBuilderPostsItsPathTokenAndParameters) {
          "/api/book/v1/saveLatestReadBook", QVariantMap{{"data", "12"}}},
         {"loadRecentReadToServer", [](auto t, auto l) { FileEntityService().loadRecentReadToServer(t, l); },
          "/api/book/v1/getReadBookRecords", std::nullopt},
-        {"deleteBookToServer", [&](auto t, auto l) { FileEntityService().deleteBookToServer(t, book, l); },
+        {"deleteBookToServer", [=](auto t, auto l) { FileEntityService().deleteBookToServer(t, book, l); },
          "/api/book/v1/del", QVariantMap{{"data", "12"}}},
         {"changeBookCategoryToServer",
-         [&](auto t, auto l) { FileEntityService().changeBookCategoryToServer(t, book, l); },
+         [=](auto t, auto l) { FileEntityService().changeBookCategoryToServer(t, book, l); },
          "/api/book/v1/changeCategory", QVariantMap{{"bookId", "12"}, {"categoryId", "4"}}},
-        {"editFileEntity", [&](auto t, auto l) { FileEntityService().editFileEntity(t, book, l); },
+        {"editFileEntity", [=](auto t, auto l) { FileEntityService().editFileEntity(t, book, l); },
          "/api/book/v1/edit", QVariantMap{{"id", "12"}, {"bookName", book->bookName}}},
         {"syncBookFromServer", [](auto t, auto l) { FileEntityService().syncBookFromServer(t, 5, 2, l, nullptr); },
          "/api/book/v1/sync", QVariantMap{{"lastSyncDate", "5"}, {"syncType", "2"}}},
         {"confirmBookFileToServer",
-         [&](auto t, auto l) { FileEntityService().confirmBookFileToServer(book, t, md5Name, 99, l); },
+         [=](auto t, auto l) { FileEntityService().confirmBookFileToServer(book, t, md5Name, 99, l); },
          "/api/book/v1/confirm", QVariantMap{{"bookId", "12"}, {"md5FileName", md5Name}, {"fileSize", "99"}}},
-        {"loadBookUploadToken", [&](auto t, auto l) { FileEntityService().loadBookUploadToken(t, book, l); },
+        {"loadBookUploadToken", [=](auto t, auto l) { FileEntityService().loadBookUploadToken(t, book, l); },
          "/doc/sevenfile/v1/token", QVariantMap{{"data", "12"}}},
-        {"saveCategoryToServer", [&](auto, auto l) { CategoryService().saveCategoryToServer(group, l); },
+        {"saveCategoryToServer", [=](auto, auto l) { CategoryService().saveCategoryToServer(group, l); },
          "/api/category/v1/add", QVariantMap{{"categoryName", group->categoryName}, {"parentId", "-1"}}},
-        {"modifyCategoryToServer", [&](auto, auto l) { CategoryService().modifyCategoryToServer(group, l); },
+        {"modifyCategoryToServer", [=](auto, auto l) { CategoryService().modifyCategoryToServer(group, l); },
          "/api/category/v1/edit", QVariantMap{{"categoryName", group->categoryName}, {"categoryId", "33"}}},
-        {"deleteCategoryToServer", [&](auto, auto l) { CategoryService().deleteCategoryToServer(group, l); },
+        {"deleteCategoryToServer", [=](auto, auto l) { CategoryService().deleteCategoryToServer(group, l); },
          "/api/category/v1/del", QVariantMap{{"data", "33"}}},
         {"syncCategoryToServer", [](auto t, auto l) { CategoryService().syncCategoryToServer(t, 7, 2, l); },
          "/api/category/v1/sync", QVariantMap{{"lastSyncDate", "7"}, {"syncType", "2"}}},
     };
+}
+
+// Every builder as the stand-in received it: path, the user's token and a
+// signature in the headers, commonData with a numeric timestamp, and the
+// exact "param" members as texts.
+TEST_F(RequestBuilders, EveryBuilderPostsItsPathTokenAndParameters) {
+    auto entity = book(QString::number(user.uid), 12, QStringLiteral("新的 \"name\""), 1, 4);
+    auto entry = category(QString::number(user.uid), 33, -1, QStringLiteral("分类 \\ x"));
+    const QString md5Name = QStringLiteral("0123456789abcdef0123456789abcdef.epub");
+    FileEntity* book = entity.get();
+    Category* group = entry.get();
+    const std::vector<BuilderCase> cases = everyBuilder(book, group, md5Name);
     group->userToken = token;
     for (const BuilderCase& test : cases) {
         SCOPED_TRACE(test.name);
@@ -91,6 +97,40 @@ TEST_F(RequestBuilders, EveryBuilderPostsItsPathTokenAndParameters) {
             EXPECT_EQ(param.value(member.key()).toString(), member.value().toString()) << member.key().toStdString();
         }
     }
+}
+
+// Every builder carries the user's token, so none may send it in clear to a
+// host off this machine: pointed at a plain http API address (and resource
+// host), each one fails with the request layer's refusal and nothing reaches
+// the other host.
+TEST_F(RequestBuilders, NoBuilderSendsItsTokenInClearOffThisMachine) {
+    OffMachineTrap trap;
+    configureNetwork(QStringLiteral("http://api.lumenary.example"), kSigning, 30);
+    AppPaths::setDatabaseFilePath(database.path());
+    auto entity = book(QString::number(user.uid), 12, QStringLiteral("name"), 1, 4);
+    auto entry = category(QString::number(user.uid), 33, -1, QStringLiteral("分类"));
+    entry->userToken = token;
+    QList<FileEntity*> entities{entity.get()};
+    std::vector<BuilderCase> cases = everyBuilder(entity.get(), entry.get(), QStringLiteral("a.epub"));
+    cases.push_back({"addBookksToServer",
+                     [&](auto t, auto l) { FileEntityService().addBookksToServer(t, 4, &entities, l); },
+                     "/api/book/v1/add/batch", std::nullopt});
+    for (const BuilderCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        const auto outcome = send([&](BusinessResultListener* listener) { test.call(token, listener); });
+        EXPECT_EQ(outcome->failures, 1);
+        EXPECT_EQ(outcome->code, 1003);
+        EXPECT_TRUE(outcome->message.contains(QStringLiteral("服务器地址不安全"))) << outcome->message.toStdString();
+    }
+    // The download streams on a thread of its own and leaves its listener to its owner.
+    auto outcome = std::make_shared<Outcome>();
+    Listener listener(outcome);
+    FileEntityService().downLoadBookFile(token, QStringLiteral("http://resource.lumenary.example/a.epub"),
+                                         library.filePath("reader/bp/a.epub"), &listener);
+    ASSERT_TRUE(waitFor([&] { return outcome->reports() == 1; }));
+    EXPECT_EQ(outcome->failures, 1);
+    EXPECT_TRUE(outcome->message.contains(QStringLiteral("服务器地址不安全"))) << outcome->message.toStdString();
+    EXPECT_EQ(trap.requests(), 0);
 }
 
 // The batch add writes its own body: every text arrives unchanged however it
@@ -174,11 +214,15 @@ TEST_F(RequestBuilders, OutcomesReachTheListenerOnce) {
 TEST_F(RequestBuilders, ADownloadStreamsTheFileIntoTheLibrary) {
     const std::string bytes = std::string(300000, 'b') + "end";
     server->storeObject("0123456789abcdef0123456789abcdef.epub", bytes);
+    standin::BookSeed held;
+    held.objectName = "0123456789abcdef0123456789abcdef.epub";
+    server->createBook(user.uid, held);
     const QString target = library.filePath("reader/bp/0123456789abcdef0123456789abcdef.epub");
     auto outcome = std::make_shared<Outcome>();
     Listener listener(outcome);  // the download road leaves the listener to its owner
     FileEntityService().downLoadBookFile(
-        QString::fromStdString(server->resourceBase()) + "0123456789abcdef0123456789abcdef.epub", target, &listener);
+        token, QString::fromStdString(server->resourceBase()) + "0123456789abcdef0123456789abcdef.epub", target,
+        &listener);
     ASSERT_TRUE(waitFor([&] { return outcome->reports() == 1; }));
     EXPECT_EQ(outcome->successes, 1);
     QFile file(target);

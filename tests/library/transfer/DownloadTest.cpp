@@ -1,4 +1,6 @@
+#include "account/user/UserService.h"
 #include "app/foundation/config/ConfigBaseService.h"
+#include "app/foundation/record/User.h"
 #include "app/foundation/http/CloudSettings.h"
 #include "library/transfer/BookDownLoadService.h"
 #include "tests/library/import/ImportFixture.h"
@@ -11,8 +13,10 @@ protected:
     void SetUp() override {
         ImportFixture::SetUp();
         setResourceBase(QString::fromStdString(server->resourceBase()));
+        UserService::USER->userToken = token;  // the job takes the signed-in user's
     }
     void TearDown() override {
+        UserService::USER->userToken.clear();
         setResourceBase({});
         ImportFixture::TearDown();
     }
@@ -61,7 +65,7 @@ protected:
 TEST_F(DownloadTest, FetchesOrAdoptsAVerifiedFile) {
     const QByteArray bytes = epub("Remote", "cover.jpeg", jpeg(30, 40));
     const QString name = md5(bytes) + ".epub";
-    server->storeObject(name.toStdString(), bytes.toStdString());
+    storeHeldObject(name, bytes);
     FileEntity entity;
     entity.userId = "1";
     entity.bookId = 4;
@@ -87,7 +91,7 @@ TEST_F(DownloadTest, FetchesOrAdoptsAVerifiedFile) {
 TEST_F(DownloadTest, FailuresLeaveNoFile) {
     const QByteArray bytes = epub("Dropped");
     const QString name = md5(bytes) + ".epub";
-    server->storeObject(name.toStdString(), bytes.toStdString());
+    storeHeldObject(name, bytes);
     // An old partial file is never taken for the book.
     QFile part(libraryFile("reader/bp/" + name + ".part"));
     part.open(QIODevice::WriteOnly);
@@ -103,7 +107,7 @@ TEST_F(DownloadTest, FailuresLeaveNoFile) {
         {"not stored (404)", md5("absent") + ".epub"},
         {"wrong content", md5("claimed") + ".epub"},
     };
-    server->storeObject((md5("claimed") + ".epub").toStdString(), "other content");
+    storeHeldObject(md5("claimed") + ".epub", "other content");
     for (const Case& c : cases) {
         FileEntity entity;
         entity.bookPath = c.bookPath;

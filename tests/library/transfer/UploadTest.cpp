@@ -7,6 +7,7 @@
 #include "platform/cloudkit/CloudKit.h"
 #include "platform/cloudkit/CloudKitTesting.h"
 #include "tests/library/import/ImportFixture.h"
+#include "tests/support/http/HostilePeer.h"
 
 #include <QPointer>
 #include <QThreadPool>
@@ -16,7 +17,7 @@ protected:
     void SetUp() override {
         ImportFixture::SetUp();
         Qiniu_Global_Init(-1);
-        useCloudStandIn(QString::fromStdString(standin::StandInServer::Options().kitSecretKey));
+        useCloudStandIn();
         UserService::USER->userId = QString::number(user.uid);
         UserService::USER->userToken = token;
     }
@@ -211,4 +212,40 @@ TEST_F(UploadTest, UploadsRunOneAtATime) {
     ASSERT_NE(firstFile, uploads.end());
     const auto blocksBefore = firstFile - uploads.begin();
     EXPECT_TRUE(blocksBefore == 8 || blocksBefore == 4) << blocksBefore;
+}
+
+// A host that answers a byte at a time, never slowly enough for the kit's
+// stall time-out, holds an upload only until the deadline the request layer
+// gives uploads (the setting DownloadDeadlineSeconds).
+TEST_F(UploadTest, TheKitsUploadEndsAtTheRequestLayersDeadline) {
+    auto peer = std::make_unique<HostilePeer>();
+    peer->script({{"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n"}, {"x", 100000, 200}});
+    {
+        ConfigBaseService settings(AppConfigService::getDatabasePath());
+        settings.init();
+        settings.reset(QStringLiteral("app"), QStringLiteral("appConfig"));
+        settings.setStringValueByName(CloudSettings::UploadHostKey, QString::fromStdString(peer->url("")));
+        settings.setStringValueByName(NetworkSettings::DownloadDeadlineSecondsKey, QStringLiteral("2"));
+        CloudSettings::reload();
+        NetworkSettings::reload();
+    }
+    FileEntity* entity = shelfBook("a book for a slow host");
+    Outcome outcome;
+    FileUpLoadService controller(UserService::USER);
+    QObject::connect(&controller, &FileUpLoadService::fail, [&outcome](FileEntity*, QString text) {
+        outcome.failure = text.isEmpty() ? "?" : text;
+    });
+    QObject::connect(&controller, &FileUpLoadService::success, [&outcome](FileEntity*) { outcome.success = true; });
+    controller.forceUpLoadFile(entity);
+    const bool ended = waitFor([&] { return outcome.ended(); });
+    peer.reset();  // a put still running ends with its host
+    EXPECT_TRUE(ended) << "the upload outlived its deadline by far";
+    EXPECT_TRUE(waitFor([&] { return outcome.ended(); }));
+    EXPECT_FALSE(outcome.success);
+    {
+        ConfigBaseService settings(AppConfigService::getDatabasePath());
+        settings.reset(QStringLiteral("app"), QStringLiteral("appConfig"));
+        settings.deleteValueByName(NetworkSettings::DownloadDeadlineSecondsKey);
+        NetworkSettings::reload();
+    }
 }

@@ -284,6 +284,11 @@ TEST_F(MindFiles, UnreadableArchivesFailWithoutTouchingTheRoot) {
          }},
         {"other entry name", [](const QString& p) { writeArchive(p, "other.mind", "{}"); }},
         {"entry not JSON", [](const QString& p) { writeArchive(p, "map.mind", "{\"nd\": 1,"); }},
+        // Which value counts is the reader's guess, and Qt leaks the first one.
+        {"a key named twice",
+         [](const QString& p) {
+             writeArchive(p, "map.mind", R"({"nd": 1, "c": [{"nd": 2, "n": {"bold": true}, "n": {}}]})");
+         }},
         {"truncated archive",
          [](const QString& p) {
              writeArchive(p, "map.mind", QByteArray(4000, ' ') + "{}");

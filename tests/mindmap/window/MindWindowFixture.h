@@ -134,6 +134,17 @@ protected:
         return {root->text, root->children ? int(root->children->size()) : 0};
     }
 
+    // The texts of the root's branches in the archive; empty when it does not read.
+    static QStringList branchTexts(const QString& path) {
+        MindNodeService tree(nullptr);
+        MindNodeFileService file(path, tree.getMindNodeRoot());
+        QStringList texts;
+        const MindNode* root = tree.getMindNodeRoot();
+        if (!file.parse(nullptr) || !root->children) return texts;
+        for (const MindNode* node : *root->children) texts << node->text;
+        return texts;
+    }
+
     // The background saves have ended and reported on the UI thread.
     void waitForSaves() {
         ASSERT_TRUE(pool.waitForDone(60000));

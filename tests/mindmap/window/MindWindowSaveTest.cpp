@@ -348,3 +348,147 @@ TEST_F(MindWindow, TwoWindowsKeepTheirOwnSides) {
         EXPECT_EQ(sides, (QList<int>{MindNode::Left, MindNode::Right, MindNode::Right}));
     }
 }
+
+// Text typed into a node whose edit is still open is what the map holds: the
+// save button and the close both end the edit first, and an open edit is a
+// change the close asks about. For a new node (Tab) and an existing one
+// (Return), saved, closed (answered Yes) or saved and then closed.
+TEST_F(MindWindow, TextTypedIntoAnOpenEditIsSaved) {
+    enum Road { Save, Close, SaveThenClose };
+    struct Case {
+        const char* name;
+        bool newNode;
+        Road road;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"new node, save", true, Save, false},
+        {"new node, close", true, Close, true},
+        {"new node, save then close", true, SaveThenClose, false},
+        {"existing node, save", false, Save, false},
+        {"existing node, close", false, Close, true},
+        {"existing node, save then close", false, SaveThenClose, false},
+    };
+    answer = QMessageBox::Yes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hub.calls.clear();
+        presenter.shown.clear();
+        MindWidget* window = openStored(2);
+        QPointer<QWidget> dialog = window->window();
+        MindNodeUIService* views = window->getNodeViews();
+        MindNode* root = window->getNodeService()->getMindNodeRoot();
+        if (c.newNode) {
+            views->selectedMindNode(root->rect.center());
+            window->newNode();
+        } else {
+            views->selectedMindNode(root->children->at(0)->rect.center());
+            window->enterEditNode();
+        }
+        ASSERT_NE(views->getEditingNode(), nullptr);
+        views->getTextEdit()->setPlainText(QStringLiteral("typed text"));
+        EXPECT_TRUE(window->needsSave());
+
+        if (c.road != Close) {
+            window->startSave();
+            waitForSaves();
+        }
+        if (c.road != Save) {
+            EXPECT_TRUE(dialog->close());
+            deleteClosed();
+            EXPECT_FALSE(dialog);
+        }
+        EXPECT_EQ(presenter.shown.size(), c.asked ? 1 : 0);
+        const QStringList branches = branchTexts(mapPath());
+        ASSERT_EQ(branches.size(), c.newNode ? 3 : 2);
+        EXPECT_EQ(branches.filter(QStringLiteral("typed text")).size(), 1) << branches.join('|').toStdString();
+        if (!c.newNode) {
+            EXPECT_TRUE(branches.first().contains(QStringLiteral("typed text")));
+        }
+        if (dialog) delete dialog;
+        hub.openedReaders.clear();
+    }
+}
+
+// Saved with the button, then closed before that save has reported and
+// answered "No" (the later changes go): the save still tells the shelf and
+// uploads, and the window goes once it has. For a stored map, and for a new
+// one, which the save adds to the shelf.
+TEST_F(MindWindow, NoOnClosingKeepsTheSaveMadeBefore) {
+    answer = QMessageBox::No;
+    for (const bool newMap : {false, true}) {
+        SCOPED_TRACE(newMap ? "new map" : "stored map");
+        hub.calls.clear();
+        hub.uploadedTexts.clear();
+        QFile::remove(mapPath());
+        MindWidget* window = newMap ? openNew() : openStored();
+        QPointer<QWidget> dialog = window->window();
+        QSemaphore gate;
+        saveBehind(&gate, window);
+        EXPECT_TRUE(dialog->close());
+        EXPECT_FALSE(dialog->isVisible());
+        // The save is held until after the window would have been deleted.
+        std::thread opener([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            gate.release();
+        });
+        deleteClosed();
+        opener.join();
+        waitForSaves();
+        deleteClosed();
+        EXPECT_FALSE(dialog);
+        EXPECT_EQ(readMap(mapPath()).second, newMap ? 1 : 4);
+        EXPECT_EQ(count("removeCurrentOpenedReader"), 1);
+        if (newMap) {
+            ASSERT_EQ(count("addMindFile"), 1);
+            FileEntity* shelfEntry = reportAdd(82);
+            EXPECT_EQ(hub.callsOf("uploadFile").value(0).arguments.value(0).value<void*>(), shelfEntry);
+        } else {
+            EXPECT_EQ(count("updateLocalFile"), 1);
+            EXPECT_LT(indexOf("uploadFile"), indexOf("removeCurrentOpenedReader"));
+        }
+        EXPECT_EQ(count("uploadFile"), 1);
+        pool.setMaxThreadCount(QThread::idealThreadCount());
+    }
+}
+
+// The shelf gave the stored map up while its window was open (deleted on
+// another device); the window held it, so its entity stays. Its save keeps
+// the file and tells the user, writes nothing to the old entry and adds the
+// map again as a new one, which the window then holds under the new id.
+TEST_F(MindWindow, AMapTheShelfGaveUpIsAddedAgainByItsSave) {
+    MindWidget* window = openStored(2);
+    QPointer<QWidget> dialog = window->window();
+    EXPECT_EQ(hub.held.value(stored.get()), 1);
+    hub.offShelf.insert(stored.get());
+    addBranch(window);
+    window->startSave();
+    waitForSaves();
+    EXPECT_EQ(readMap(mapPath()).second, 3);
+    EXPECT_EQ(count("updateLocalFile"), 0);
+    EXPECT_EQ(count("uploadFile"), 0);
+    ASSERT_EQ(count("addMindFile"), 1);
+    const auto* again = static_cast<const FileEntity*>(hub.callsOf("addMindFile")[0].arguments[0].value<void*>());
+    EXPECT_NE(again, stored.get());
+    EXPECT_EQ(again->bookId, -1);
+    EXPECT_EQ(again->bookPath, stored->bookPath);
+    EXPECT_EQ(again->bookName, "Stored");
+    EXPECT_EQ(again->bookType, 4);
+    EXPECT_FALSE(hub.held.contains(stored.get()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hub.callsOf("showMessage").value(0).arguments.value(0).toString(),
+              "这个思维导图已从书架上删除，保存后重新加入书架");
+
+    FileEntity* shelfEntry = reportAdd(77);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(window->getFileEntity(), shelfEntry);
+    EXPECT_EQ(hub.held.value(shelfEntry), 1);
+    EXPECT_EQ(hub.callsOf("forgetOpenedReader").value(0).arguments.value(0).toLongLong(), 42);
+    EXPECT_EQ(hub.openedReaders.value(77), dialog.data());
+    EXPECT_EQ(count("uploadFile"), 1);
+
+    EXPECT_TRUE(dialog->close());
+    deleteClosed();
+    EXPECT_FALSE(dialog);
+    EXPECT_TRUE(hub.held.isEmpty());
+}

@@ -29,6 +29,8 @@
 // How a test window is opened.
 struct WindowOptions {
     QString userId = QStringLiteral("7");
+    // The user's sign-in token, which the note requests carry.
+    QString userToken;
     QString style = QStringLiteral("4");
     PageIndexService::PageNum pageNum = PageIndexService::SinglePage;
     QSize size{1000, 800};
@@ -38,6 +40,8 @@ struct WindowOptions {
     bool leftPanelOpen = true;
     // The user's font files; none when null.
     UserFontFiles* fonts = nullptr;
+    // The stored text size; 0: the default.
+    int textSize = 0;
 };
 
 // One reading dialog built as the shelf builds it, on a recording hub, with
@@ -75,12 +79,22 @@ public:
         config->setPageNum(options.pageNum);
         config->setReaderWindowSize(options.size);
         config->setLeftPanelStauts(options.leftPanelOpen);
+        if (options.textSize) config->setTextSize(options.textSize);
         reader = ReaderDialogBuilder::open(book, std::move(config), &hub, &hub.user,
                                            new SDKParaInfo(options.userId, ReaderNetworkSettings::noteAppId(),
-                                                           ReaderNetworkSettings::noteAppKey()),
+                                                           ReaderNetworkSettings::noteAppKey(), options.userToken),
                                            QString::fromStdString(folder.file("cache")), QStringLiteral("WenQuanYi Micro Hei"),
                                            options.fonts);
         dialog = static_cast<Dialog*>(reader->window());
+        QObject::connect(reader, &ReaderWidget::pageReady, reader, [this] { ++pagesReady; });
+    }
+
+    // The larger EPUB setup installs (1,279 pages, catalog links written for
+    // another folder); "" when it is not there.
+    static std::string packagingGuide()
+    {
+        const char* path = "/usr/share/doc/ubuntu-packaging-guide-epub/ubuntu-packaging-guide.epub";
+        return QFile::exists(QString::fromLatin1(path)) ? std::string(path) : std::string();
     }
     ~OpenedWindow()
     {
@@ -113,6 +127,14 @@ public:
                             });
         QCoreApplication::sendPostedEvents();
         return parsed;
+    }
+
+    // A pageReady counter and a wait for the next one: each re-layout ends
+    // with its page, then waitForWholeBook covers its whole parse.
+    int pagesReady = 0;
+    bool waitForRelayout(int before)
+    {
+        return waitFor([this, before] { return pagesReady > before; }) && waitForWholeBook();
     }
 
     // The packed start of the shown page; -1 when none.

@@ -2,18 +2,27 @@
 #include "tests/reader/window/OpenedWindow.h"
 
 #include "app/foundation/widget/Button.h"
+#include "app/foundation/widget/LineEdit.h"
+#include "app/foundation/window/Dialog.h"
 #include "reader/window/CatalogUIService.h"
 #include "reader/window/CatalogWidget.h"
 #include "reader/window/ReaderCommonFrame.h"
+#include "reader/window/SeachPanelService.h"
 #include "reader/window/TypeFacePanelService.h"
 #include "reader/window/UserFontFiles.h"
+#include "reader/window/WordSettingUIService.h"
 #include "app/foundation/record/FileEntity.h"
 #include "tests/support/Corpus.h"
+#include "tests/support/qt/SyntheticInput.h"
 #include "tests/support/qt/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QShortcut>
 #include <QTableWidget>
 #include <QThread>
@@ -132,6 +141,77 @@ TEST_F(LeftPanelTest, TheWindowBindsItsTwentyTwoShortcuts)
     window.reader->showWordSettingPanel();
     QTest::keyClick(window.dialog, Qt::Key_Equal, Qt::ControlModifier);
     EXPECT_EQ(config->getTextSize(), size + 2);
+}
+
+// The arrow keys turn pages again once the search field is left: after a
+// press on the page, after the search panel's close button, when a page is
+// ready and after a theme switch, which also empties the field and gives it the new theme's colours.
+// The keys typed after the first click into the field reach the field.
+TEST_F(LeftPanelTest, TheArrowKeysTurnPagesOnceTheSearchFieldIsLeft)
+{
+    const std::string book = Corpus::book("live-manual-en.epub");
+    if (book.empty()) GTEST_SKIP() << "corpus missing";
+    OpenedWindow window(book, "113");
+    ASSERT_TRUE(window.waitForWholeBook());
+    QApplication::setActiveWindow(window.dialog);
+    ReaderWidget* reader = window.reader;
+    SeachPanelService* search = reader->seachPanel();
+    LineEdit* input = search->inputEdit();
+    const auto keyTarget = [&]() -> QWidget* {
+        return QApplication::focusWidget() ? QApplication::focusWidget() : window.dialog.data();
+    };
+
+    SyntheticInput::press(input, QPoint(20, 10));
+    SyntheticInput::release(input, QPoint(20, 10));
+    ASSERT_TRUE(search->panel() && search->panel()->isVisible()) << "the click opens the history";
+    QTest::keyClicks(keyTarget(), QStringLiteral("mill"));
+    EXPECT_EQ(input->text(), QStringLiteral("mill"));
+
+    struct Road {
+        const char* name;
+        std::function<void()> leave;
+    } roads[] = {
+        {"a press on the page",
+         [&] {
+             const QPoint middle(reader->width() / 2, reader->height() / 2);
+             SyntheticInput::press(reader, middle);
+             SyntheticInput::release(reader, middle);
+             EXPECT_TRUE(input->text().isEmpty()) << "the press empties the field";
+         }},
+        {"the panel's close button",
+         [&] {
+             search->showSearchResult();
+             input->setFocus(Qt::MouseFocusReason);
+             search->panel()->findChild<QPushButton*>(QStringLiteral("close"))->click();
+         }},
+        {"a page ready",
+         [&] {
+             const int ready = window.pagesReady;
+             reader->wordSettingPanel()->textSize(QStringLiteral("add"));
+             ASSERT_TRUE(window.waitForRelayout(ready));
+         }},
+        {"a theme switch",
+         [&] {
+             reader->updateSwitchTheme();
+             EXPECT_TRUE(input->text().isEmpty()) << "the theme pass empties the field";
+         }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        input->setFocus(Qt::MouseFocusReason);
+        input->setText(QStringLiteral("x"));
+        ASSERT_EQ(QApplication::focusWidget(), input);
+        road.leave();
+        const long long before = window.shownStart();
+        QTest::keyClick(keyTarget(), Qt::Key_Right);
+        EXPECT_GT(window.shownStart(), before);
+    }
+
+    // In the night theme the field is light on dark brown, not black.
+    reader->getConfigCoreService()->setStyleName(QStringLiteral("5"));
+    reader->updateTheme();
+    EXPECT_TRUE(input->styleSheet().contains(QStringLiteral("color: #d5c2ba;"))) << input->styleSheet().toStdString();
+    EXPECT_TRUE(input->styleSheet().contains(QStringLiteral("background: #8B4513;")));
 }
 
 TEST_F(LeftPanelTest, OnlyTheActiveOfTwoWindowsActsOnAShortcut)

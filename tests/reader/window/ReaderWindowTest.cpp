@@ -2,12 +2,17 @@
 // re-layouts, closing and the messages of failed parses.
 #include "tests/reader/window/OpenedWindow.h"
 
+#include "core/foundation/model/BookModel.h"
 #include "core/foundation/model/Catalog.h"
+#include "core/foundation/model/PageIndexHandle.h"
 #include "reader/engine/api/StressService.h"
+#include "reader/engine/layout/TextLine.h"
+#include "reader/engine/layout/TextPage.h"
 #include "reader/engine/parse/ParseFinishData.h"
 #include "reader/window/CatalogUIService.h"
 #include "reader/window/CatalogWidget.h"
 #include "reader/window/ReaderParseThread.h"
+#include "reader/window/WordSettingUIService.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/ZipFixture.h"
 #include "tests/support/qt/OSNameOverride.h"
@@ -17,7 +22,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <map>
+
 #include <QCloseEvent>
+#include <QMutexLocker>
+#include <QTreeWidgetItemIterator>
 #include <QLabel>
 #include <QWheelEvent>
 
@@ -112,25 +124,63 @@ TEST_F(ReaderWindowTest, AnEpubOpensOnTheFirstResizeTurnsToItsLastPageAndClosesI
     EXPECT_EQ(window.hub.calls[0].arguments, (QVariantList{last, 101LL}));
 }
 
-// A resize or a text size that arrives while the first open still parses
-// waits for it: the first open builds the catalog, then the re-layout runs.
-TEST_F(ReaderWindowTest, ARelayoutDuringTheFirstOpenFollowsItAndTheCatalogIsBuilt)
+// Shows the book's last page, walked to through the page table; the number
+// of pages.
+int showLastPage(OpenedWindow& window)
 {
-    const std::string path = corpusEpub();
-    if (path.empty()) GTEST_SKIP() << "corpus missing";
-    OpenedWindow window(path, "105");
-    int catalogs = 0;
-    int parses = 0;
-    QObject::connect(window.reader, &ReaderWidget::makeCatalogList, window.reader, [&] { ++catalogs; });
-    ASSERT_FALSE(window.reader->getReaderService()->isParseReturned());
-    window.reader->startChangeConfig();
-    ASSERT_TRUE(window.waitFor([&] { return catalogs > 0; }));
-    QObject::connect(window.reader, &ReaderWidget::pageReady, window.reader, [&] { ++parses; });
-    // The re-layout that followed shows its page too.
-    ASSERT_TRUE(window.waitFor([&] { return parses > 0; }));
-    ASSERT_TRUE(window.waitForWholeBook());
-    EXPECT_EQ(catalogs, 1);
-    EXPECT_GT(window.reader->catalogPanel()->tree()->topLevelItemCount(), 0);
+    AbstractReadService* read = window.reader->getAbstractReadService();
+    PageIndexHandle last{0, 0};
+    int pages = 1;
+    while (read->getParseFinishData()->getNextPage(&last)) ++pages;
+    QMutexLocker locker(window.reader->getReaderService()->getMutex());
+    read->handleNextPageIndex(&last);
+    read->preparePage();
+    return pages;
+}
+
+// A re-layout asked for while the first open still parses (a text size, or a
+// maximise or a drag of the window's edge when the first page shows) waits
+// for it: the whole book is parsed, the catalog is built, the re-layout runs
+// after it, and later re-layouts run too.
+TEST_F(ReaderWindowTest, ARelayoutDuringTheFirstOpenFollowsItAndTheWholeBookStays)
+{
+    const std::string path = OpenedWindow::packagingGuide();
+    if (path.empty()) GTEST_SKIP() << "packaging guide missing";
+    struct Case {
+        const char* road;
+        std::function<void(OpenedWindow&)> act;
+    } cases[] = {
+        {"text size", [](OpenedWindow& w) { w.reader->wordSettingPanel()->textSize(QStringLiteral("add")); }},
+        {"resize", [](OpenedWindow& w) { w.dialog->resize(w.dialog->size() + QSize(40, 12)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road);
+        OpenedWindow window(path, "105");
+        int catalogs = 0;
+        QObject::connect(window.reader, &ReaderWidget::makeCatalogList, window.reader, [&] { ++catalogs; });
+        bool acted = false;
+        QObject::connect(window.reader, &ReaderWidget::pageReady, window.reader, [&] {
+            if (std::exchange(acted, true)) return;
+            EXPECT_FALSE(window.reader->getReaderService()->isParseReturned()) << "the first open still parses";
+            c.act(window);
+        });
+        // The first open's page, then the re-layout's.
+        ASSERT_TRUE(window.waitForRelayout(1));
+        EXPECT_EQ(catalogs, 1);
+        EXPECT_GT(window.reader->catalogPanel()->tree()->topLevelItemCount(), 10);
+        const int pages = showLastPage(window);
+        EXPECT_GT(pages, 1000);
+        EXPECT_EQ(pages, window.reader->getAbstractReadService()->getParseFinishData()->getTotalPageCount());
+        const long long last = window.shownStart();
+        tap(window.reader, QPoint(window.reader->width() - 2, 300));
+        EXPECT_EQ(window.shownStart(), last) << "nothing after the last page";
+
+        // A later text size re-lays the book out again: larger text, more pages.
+        const int ready = window.pagesReady;
+        window.reader->wordSettingPanel()->textSize(QStringLiteral("add"));
+        ASSERT_TRUE(window.waitForRelayout(ready));
+        EXPECT_GT(window.reader->getAbstractReadService()->getParseFinishData()->getTotalPageCount(), pages);
+    }
 }
 
 TEST_F(ReaderWindowTest, TheStartComesFromTheHubElseFromTheReadHistory)
@@ -247,6 +297,42 @@ TEST_F(ReaderWindowTest, ATopMarginRightClickTogglesABookmarkForAUserOnly)
     }
 }
 
+// Notes, when the window system makes the reading dialog's window, whether
+// its book was opened by then.
+class NativeWindowWatch : public QObject {
+public:
+    bool made = false;
+    bool openedBefore = false;
+
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (event->type() == QEvent::WinIdChange && !made && widget && widget->isWindow()) {
+            if (auto* reader = widget->findChild<ReaderWidget*>()) {
+                made = true;
+                openedBefore = reader->getReaderService() != nullptr;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(ReaderWindowTest, TheBookOpensBeforeTheWindowSystemMakesTheWindowAndAtTheSizeItShows)
+{
+    const std::string path = corpusEpub();
+    if (path.empty()) GTEST_SKIP() << "corpus missing";
+    NativeWindowWatch watch;
+    QCoreApplication::instance()->installEventFilter(&watch);
+    OpenedWindow window(path, "120");
+    QCoreApplication::instance()->removeEventFilter(&watch);
+    EXPECT_TRUE(watch.made);
+    EXPECT_TRUE(watch.openedBefore) << "the parse runs while the window is made and mapped";
+    ASSERT_TRUE(window.waitForWholeBook());
+    const ReadAreaConfig area = window.reader->getCurrentReadAreaConfig();
+    EXPECT_EQ(QSize(area.width, area.height), window.reader->size());
+    EXPECT_EQ(window.reader->rememberedPosition(), -1) << "no re-layout followed the open";
+}
+
 TEST_F(ReaderWindowTest, ResizesOfTenPixelsReLayOutFromTheSamePosition)
 {
     const std::string path = corpusEpub();
@@ -304,19 +390,39 @@ TEST_F(ReaderWindowTest, AHostileBookReportsItsCodeAndClosesWithoutAHang)
 
 TEST_F(ReaderWindowTest, ACloseDuringTheFirstPartWaitsThenHandsOverThePosition)
 {
-    const std::string path = corpusEpub();
-    if (path.empty()) GTEST_SKIP() << "corpus missing";
+    const std::string path = OpenedWindow::packagingGuide();
+    if (path.empty()) GTEST_SKIP() << "packaging guide missing";
     OpenedWindow window(path, "111");
     ASSERT_TRUE(window.waitFor([&] { return window.reader->getReaderService() != nullptr; }));
+    ASSERT_FALSE(window.reader->getReaderService()->isParseReturned()) << "closed while the first open parses";
     window.dialog->close();
-    EXPECT_TRUE(window.reader->getReaderService()->isParseReturned() ||
-                !window.reader->getAbstractReadService()->getParseFinish());
+    // The close returned only after the parse had, and then freed the book's model.
+    EXPECT_TRUE(window.reader->getReaderService()->isParseReturned());
+    EXPECT_EQ(BookModel::findBookModel(window.reader->getBook()), nullptr);
+    EXPECT_FALSE(window.reader->getAbstractReadService()->getParseFinish()) << "cancelled, not run to its end";
     const QStringList names = window.hub.names();
     const int save = names.indexOf("saveReaderPosition");
     const int remove = names.indexOf("removeCurrentOpenedReader");
     ASSERT_NE(save, -1);
     EXPECT_LT(save, remove);
     EXPECT_EQ(window.hub.calls[save].arguments, (QVariantList{0LL, 111LL}));
+}
+
+// A window destroyed without its close (its dialog deleted while the first
+// open parses) stops the parse instead of waiting for the whole book.
+TEST_F(ReaderWindowTest, AWindowDestroyedUnclosedStopsItsFirstParse)
+{
+    const std::string path = OpenedWindow::packagingGuide();
+    if (path.empty()) GTEST_SKIP() << "packaging guide missing";
+    OpenedWindow window(path, "114");
+    std::atomic<int> wholeBooks{0};
+    // finishAll(true) reports the whole book on the parse thread.
+    QObject::connect(window.reader, &ReaderWidget::makeCatalogList, window.reader, [&] { ++wholeBooks; },
+                     Qt::DirectConnection);
+    ASSERT_TRUE(window.waitForPage());
+    ASSERT_FALSE(window.reader->getReaderService()->isParseReturned());
+    delete window.dialog.data();
+    EXPECT_EQ(wholeBooks, 0);
 }
 
 TEST_F(ReaderWindowTest, AWindowWhoseBookNeverOpenedClosesAtOnce)
@@ -342,6 +448,103 @@ TEST_F(ReaderWindowTest, AWindowWhoseBookNeverOpenedClosesAtOnce)
     EXPECT_FALSE(hub.names().contains("saveReaderPosition"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dialog.isNull());
+}
+
+namespace {
+
+// Without spaces and hyphens: a heading may wrap, hyphenated, on its page.
+QString withoutSpaces(const QString& text)
+{
+    QString kept;
+    for (QChar c : text) {
+        if (!c.isSpace() && c != QLatin1Char('-') && c != QChar(0x00AD)) kept += c;
+    }
+    return kept;
+}
+
+// The text of the shown (left) page, without its spaces.
+QString shownText(OpenedWindow& window)
+{
+    QMutexLocker locker(window.reader->getReaderService()->getMutex());
+    QString text;
+    for (TextLine* line : window.reader->getAbstractReadService()->getPage()->leftPage->lines) {
+        text += QString::fromStdString(line->getText());
+    }
+    return withoutSpaces(text);
+}
+
+// The page holds the heading, or its last line begins it (a long heading may
+// go on over the page's end): at least a few letters of it, not a letter that
+// the text before the heading happens to share.
+bool beginsHeading(const QString& page, const QString& heading)
+{
+    if (page.contains(heading)) return true;
+    for (int length = heading.size() - 1; length >= qMin(6, heading.size()); --length) {
+        if (page.endsWith(heading.left(length))) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// After a text-size change every entry of the catalog, clicked in the tree,
+// shows the page its target begins: a content file's first page, or the page
+// of the entry's heading (not the page before it, where the text before the
+// heading ended). A link the book cannot resolve says so.
+TEST_F(ReaderWindowTest, AfterATextSizeChangeEveryCatalogEntryLandsOnItsTarget)
+{
+    TempDir folder;
+    for (const std::string& path :
+         {corpusEpub(), Corpus::book("live-manual-de.epub"), corpusTxt(folder), OpenedWindow::packagingGuide()}) {
+        if (path.empty()) continue;
+        SCOPED_TRACE(path);
+        OpenedWindow window(path, "116");
+        ASSERT_TRUE(window.waitForWholeBook());
+        const int ready = window.pagesReady;
+        window.reader->wordSettingPanel()->textSize(QStringLiteral("add"));
+        ASSERT_TRUE(window.waitForRelayout(ready));
+
+        // Content file i is block i.
+        const std::vector<std::string> files = *BookModel::findBookModel(window.reader->getBook())->getHtmlFileNames();
+        std::map<int, Catalog*> entries;
+        std::function<void(Catalog*)> walk = [&](Catalog* node) {
+            for (const auto& child : node->children) {
+                entries.emplace(child->index, child.get());
+                walk(child.get());
+            }
+        };
+        walk(window.reader->getAbstractReadService()->getParseFinishData()->getCatalog());
+        CatalogWidget* tree = window.reader->catalogPanel()->tree();
+        int clicked = 0;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            Catalog* entry = entries.at((*it)->type());
+            const std::size_t hash = entry->link.find('#');
+            const auto file = std::find(files.begin(), files.end(), entry->link.substr(0, hash));
+            ASSERT_NE(file, files.end()) << entry->link;
+            const int block = static_cast<int>(file - files.begin());
+            window.reader->toFirstPage();
+            window.reader->catalogPanel()->entryCatalog(*it, 0);
+            ++clicked;
+            Position shown;
+            shown.fromNumber(window.shownStart());
+            if (hash == std::string::npos) {
+                EXPECT_EQ(window.shownStart(), Position(block, 0, 0).getCurrentNumber()) << entry->link;
+            } else {
+                EXPECT_EQ(shown.getBlockIndex(), block) << entry->link;
+                EXPECT_TRUE(beginsHeading(shownText(window), withoutSpaces(QString::fromStdString(entry->title))))
+                    << entry->link << " " << entry->title << " / page ends: " << shownText(window).right(60).toStdString();
+            }
+        }
+        EXPECT_EQ(clicked, static_cast<int>(entries.size()));
+        EXPECT_TRUE(window.hub.callsOf("showMessage").isEmpty());
+
+        Catalog nowhere;
+        nowhere.link = "nowhere.xhtml";
+        const long long before = window.shownStart();
+        window.reader->entryPageByCatalog(&nowhere);
+        EXPECT_EQ(window.shownStart(), before);
+        EXPECT_EQ(window.hub.callsOf("showMessage").size(), 1) << "a link the book cannot resolve is told";
+    }
 }
 
 TEST_F(ReaderWindowTest, JumpsByPositionByCatalogAndToTheFirstPage)

@@ -1,8 +1,11 @@
 #include "app/foundation/record/Category.h"
 #include "library/import/BookGuestBookService.h"
 #include "library/request/FileEntityService.h"
+#include "mindmap/window/MindDialogBuilder.h"
+#include "mindmap/window/MindWidget.h"
 #include "tests/shell/shelf/ShelfFixture.h"
 
+#include <QDialog>
 #include <QJsonArray>
 
 // Adding files: the duplicate prompt, the guest shelf and its limit, the
@@ -177,4 +180,46 @@ TEST_F(ShelfAddingTest, NewMindMapIsAddedRecordedAndUploaded) {
     EXPECT_TRUE(hub.callsOf("stopLoading").isEmpty());
     // The map goes up (here without cloud settings, so it fails) and reports on the same entity.
     ASSERT_TRUE(waitFor([&] { return map.transferStatus == 0 || map.transferStatus == 4; }));
+}
+
+// The shelf refuses a new map's add: its window hears of it, keeps the map
+// new, and its next save asks for the add again, which now goes through.
+TEST_F(ShelfAddingTest, AFailedAddOfANewMapTellsItsWindow) {
+    const QString name = QString::number(user.uid) + "_1700000000002.mindz";
+    auto* map = new FileEntity();
+    map->userId = hub.user.userId;
+    map->bookId = -1;
+    map->bookName = "Main Mind";
+    map->bookType = 4;
+    map->bookPath = "reader/bp//" + name;
+    map->categoryId = Category::SystemDefaultCategoryId;
+    MindWidget* window = MindDialogBuilder::open(map, FileOperationStatus::NewFile, libraryFile("reader/bp/" + name),
+                                                 {&hub, &hub, &pool, QStringLiteral("Sans")});
+    ASSERT_NE(window, nullptr);
+    // The hub hands the window's add to the shelf, with the window's receiver.
+    const auto saveAndAdd = [&] {
+        const int before = hub.callsOf("addMindFile").size();
+        window->startSave();
+        ASSERT_TRUE(waitFor([&] { return hub.callsOf("addMindFile").size() > before; }));
+        const FakeHub::Call add = hub.callsOf("addMindFile").last();
+        shelf->addMindFile(static_cast<FileEntity*>(add.arguments[0].value<void*>()),
+                           add.arguments[1].toString().toLatin1().constData(),
+                           static_cast<QObject*>(add.arguments[2].value<void*>()));
+    };
+
+    server->scriptFault("/api/book/v1/add/batch", standin::Fault::status(500, "服务器忙", 1));
+    saveAndAdd();
+    ASSERT_TRUE(waitFor([&] { return messages().contains(QStringLiteral("服务器忙")); }));
+    pool.waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->getStatus(), FileOperationStatus::NewFile);
+    EXPECT_EQ(window->getFileEntity(), map);
+    EXPECT_EQ(bookRequests(), 1);
+
+    saveAndAdd();
+    ASSERT_TRUE(waitFor([&] { return window->getFileEntity()->bookId >= 0; }));
+    EXPECT_EQ(bookRequests(), 2);
+    EXPECT_EQ(hub.openedReaders.value(window->getFileEntity()->bookId), window->window());
+    delete window->window();
+    hub.openedReaders.clear();
 }

@@ -138,7 +138,7 @@ TEST_F(ShelfPanelTest, TransferDisplayFollowsTheItemsState) {
         {"cloud only, downloading", 0, 1, 8, false, false, true, "", 8},
         {"nowhere", 0, 0, 0, false, false, false, "未上传", 1},
         {"local, not uploaded", 1, 0, 0, false, true, false, "", 0},
-        {"local, upload failed", 1, 0, 4, false, true, false, "上传失败", 4},
+        {"local, upload failed", 1, 0, 4, false, false, false, "未上传", 1},
         {"local, waiting for upload", 1, 0, 2, false, false, false, "未上传", 1},
         {"local, uploading", 1, 0, 3, false, false, false, "未上传", 1},
         {"local and in the cloud", 1, 1, 0, false, false, false, "", 0},

@@ -5,7 +5,10 @@
 
 #include <QDirIterator>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
+
+#include <functional>
 
 // Uploads and downloads from the tiles against the stand-in server and kit.
 class ShelfTransfersTest : public ShelfFixture {
@@ -14,7 +17,7 @@ protected:
         ShelfFixture::SetUp();
         Qiniu_Global_Init(-1);
         CloudKit_SetBlockSize(1024);
-        useCloudStandIn(QString::fromStdString(standin::StandInServer::Options().kitSecretKey));
+        useCloudStandIn();
         hub.user.usedSize = 1;
         hub.user.totalSize = 1024 * 1024 * 1024;
         hub.currentCategoryId = 2;
@@ -33,6 +36,42 @@ protected:
         std::vector<std::string> paths;
         for (const auto& request : server->requestLog()) paths.push_back(request.path);
         return paths;
+    }
+    // Book 41 in category 2, in cloud storage and not on this machine, with
+    // its row; returns the stored object's name.
+    QString remoteBook() {
+        const QByteArray bytes = epub("Remote");
+        const QString name = md5(bytes) + ".epub";
+        storeHeldObject(name, bytes);
+        FileEntity* item = cached(41, "Remote", 5, 2, 0, 1);
+        item->bookPath = "reader/bp//" + name;
+        FileEntityService::saveBook(item);
+        return name;
+    }
+    // The item is deleted on another device while its transfer, started by
+    // `start`, waits for the server's answer at `waitingPath`: the book sync
+    // takes it off the shelf, yet the transfer keeps it. The server then goes,
+    // and the transfer's failure still finds the item, which is freed after.
+    void deletedElsewhereDuring(FileEntity* item, const std::string& waitingPath,
+                                const std::function<void()>& start) {
+        QPointer<FileEntity> kept(item);
+        const int id = item->bookId;
+        shelf->showUserFileShelf(2);
+        server->scriptFault(waitingPath, standin::Fault::delay(60000, 1));
+        start();
+        ASSERT_TRUE(waitFor([&] {
+            for (const auto& request : server->requestLog())
+                if (request.path == waitingPath) return true;
+            return false;
+        }));
+        syncDeleted(item, true);
+        EXPECT_FALSE(FileUIService::FileEBookMap->contains(id));
+        EXPECT_FALSE(shownIds().contains(id));
+        ASSERT_TRUE(kept) << "freed while its transfer runs";
+        server->stop();
+        // Under ASan, a transfer's end on the freed item stops the test here.
+        ASSERT_TRUE(waitFor([&] { return kept.isNull(); }));
+        EXPECT_EQ(messages().size(), 1);
     }
     QStringList libraryFiles() const {
         QStringList files;
@@ -66,7 +105,7 @@ TEST_F(ShelfTransfersTest, UploadShowsWaitingThenProgressThenDone) {
     EXPECT_TRUE(server->objectBytes((md5(QByteArray(5 * 1024, 'u')) + ".epub").toStdString()).has_value());
 }
 
-TEST_F(ShelfTransfersTest, FailedUploadKeepsItsTextAndOffersTheButtonAgain) {
+TEST_F(ShelfTransfersTest, FailedUploadShowsItsTextAloneAndIsRedrawnAsNotUploaded) {
     useCloudStandIn("WrongSecretKey000000000000000000000000000");
     FileEntity* item = localBook("refused");
     shelf->showUserFileShelf(2);
@@ -75,15 +114,32 @@ TEST_F(ShelfTransfersTest, FailedUploadKeepsItsTextAndOffersTheButtonAgain) {
     ShelfTile* shown = tile(item->bookId);
     EXPECT_EQ(shown->statusLabel()->text(), QStringLiteral("上传失败"));
     EXPECT_FALSE(shown->statusLabel()->isHidden());
-    EXPECT_FALSE(shown->upLoadButton()->isHidden());
-    // The text stands over the button, not on it.
-    EXPECT_LE(shown->statusLabel()->geometry().bottom(), shown->upLoadButton()->geometry().top());
+    // The text takes the button's place; no button is drawn under or beside it.
+    EXPECT_TRUE(shown->upLoadButton()->isHidden());
+    EXPECT_EQ(shown->statusLabel()->geometry(), shown->upLoadButton()->geometry());
     EXPECT_TRUE(shown->progressBar()->isHidden());
     ASSERT_EQ(messages().size(), 1);
     EXPECT_FALSE(messages().first().isEmpty());
-    // A redraw keeps the retry.
+    // A redraw shows the item as not uploaded, with no upload button.
     shelf->showUserFileShelf(2);
-    EXPECT_FALSE(tile(item->bookId)->upLoadButton()->isHidden());
+    EXPECT_EQ(item->transferStatus, 1);
+    EXPECT_EQ(tile(item->bookId)->statusLabel()->text(), QStringLiteral("未上传"));
+    EXPECT_FALSE(tile(item->bookId)->statusLabel()->isHidden());
+    EXPECT_TRUE(tile(item->bookId)->upLoadButton()->isHidden());
+}
+
+// A saved map whose upload fails: the message says the map is saved, and
+// that only its upload failed, with the reason.
+TEST_F(ShelfTransfersTest, AMapsFailedUploadSaysTheMapIsSaved) {
+    useCloudStandIn("WrongSecretKey000000000000000000000000000");
+    FileEntity* map = localBook("{\"nd\":1}", QString::number(user.uid) + "_1700000000000.mindz", 4);
+    shelf->uploadFile(map);
+    ASSERT_TRUE(waitFor([&] { return map->transferStatus == 4; }));
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().first().startsWith(QStringLiteral("思维导图已保存在本机，上传到云端失败: ")))
+        << messages().first().toStdString();
+    EXPECT_GT(messages().first().size(), QStringLiteral("思维导图已保存在本机，上传到云端失败: ").size())
+        << "with the reason";
 }
 
 TEST_F(ShelfTransfersTest, UploadNeedsASignedInUserAndTheStorageFigures) {
@@ -113,12 +169,8 @@ TEST_F(ShelfTransfersTest, MindMapIsUploadedWithoutTheExistenceCheck) {
 }
 
 TEST_F(ShelfTransfersTest, DownloadShowsWaitingThenProgressThenRedraws) {
-    const QByteArray bytes = epub("Remote");
-    const QString name = md5(bytes) + ".epub";
-    server->storeObject(name.toStdString(), bytes.toStdString());
-    FileEntity* item = cached(41, "Remote", 5, 2, 0, 1);
-    item->bookPath = "reader/bp//" + name;
-    FileEntityService::saveBook(item);
+    const QString name = remoteBook();
+    FileEntity* item = FileUIService::FileEBookMap->value(41);
     shelf->showUserFileShelf(2);
     ShelfTile* shown = tile(41);
     ASSERT_FALSE(shown->downLoadButton()->isHidden());
@@ -187,4 +239,15 @@ TEST_F(ShelfTransfersTest, ProgressTable) {
     shelf->downLoadProgress(10, 100, elsewhere);
     EXPECT_EQ(elsewhere->transferStatus, 8);
     EXPECT_FALSE(shelf->tileOf(52));
+}
+
+TEST_F(ShelfTransfersTest, ADownloadKeepsItsBookThroughTheSyncThatDeletesIt) {
+    const QString name = remoteBook();
+    FileEntity* item = FileUIService::FileEBookMap->value(41);
+    deletedElsewhereDuring(item, "/" + name.toStdString(), [&] { shelf->downLoad(item); });
+}
+
+TEST_F(ShelfTransfersTest, AnUploadKeepsItsBookThroughTheSyncThatDeletesIt) {
+    FileEntity* item = localBook("deleted while uploading");
+    deletedElsewhereDuring(item, "/doc/sevenfile/v1/exists", [&] { shelf->uploadFile(item); });
 }

@@ -57,7 +57,7 @@ TEST_F(DurabilityTest, ARestartedServerFindsEverythingAgain) {
     server->storeObject("00112233445566778899aabbccddeeff.txt", "text");
     restart();
     EXPECT_EQ(api("/api/user/v1/info", R"({"cba":"nba"})", user.token).code(), 900);
-    EXPECT_EQ(get("/resource/00112233445566778899aabbccddeeff.txt").body, "text");
+    EXPECT_EQ(server->objectBytes("00112233445566778899aabbccddeeff.txt"), "text");
     EXPECT_EQ(server->createCategory(user.uid, "二"), 2) << "ids go on where they stopped";
 }
 

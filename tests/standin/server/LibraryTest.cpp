@@ -155,7 +155,7 @@ TEST_F(LibraryTest, ExistenceAndConfirmationBindStoredObjectsToTheUser) {
     const cJSON* file = standin::JsonDocument::member(exists.data(), "fileVo");
     EXPECT_EQ(number(file, "sevenFileSize"), 5000);
     EXPECT_EQ(text(file, "sevenFileHash"), standin::crypto::md5Hex(bytes));
-    EXPECT_EQ(exists.text("url"), server->resourceBase() + name);
+    EXPECT_EQ(exists.text("url").rfind(server->resourceBase() + name + "?", 0), 0u) << "a signed address";
 
     EXPECT_EQ(call("/api/book/v1/confirm", R"({"bookId":")" + std::to_string(book) + R"(","md5FileName":")" + name + R"(","fileSize":"4999"})").code(), 914);
     EXPECT_TRUE(cJSON_IsTrue(standin::JsonDocument::member(call("/api/book/v1/checkFileStorage", R"({"data":"5000"})").data(), "ok")));
@@ -168,7 +168,7 @@ TEST_F(LibraryTest, ExistenceAndConfirmationBindStoredObjectsToTheUser) {
     EXPECT_EQ(call("/api/book/v1/confirm", R"({"bookId":")" + std::to_string(copy) + R"(","md5FileName":")" + name + R"(","fileSize":"5000"})").integer("usedSize"), 5000);
     EXPECT_TRUE(cJSON_IsFalse(standin::JsonDocument::member(call("/api/book/v1/checkFileStorage", R"({"data":")" + std::to_string(options.defaultTotalSize) + "\"}").data(), "ok")));
 
-    const auto download = client().Get(("/resource/" + name).c_str());
+    const auto download = client().Get(("/resource/" + name).c_str(), httplib::Headers{{"token", user.token}});
     ASSERT_TRUE(download);
     EXPECT_EQ(download->status, 200);
     EXPECT_EQ(download->body, bytes);
@@ -193,12 +193,12 @@ TEST_F(LibraryTest, HostileObjectNamesAreRefusedEverywhere) {
         {"0123456789abcdef0123456789abcdef.abcdefghijk", 400, 400},
         {"12_34.mind", 400, 400},
         {"x_1.mindz", 400, 400},
-        {"999_1700000000000.mindz", 403, 404},
-        {mine, 900, 200},
+        {"999_1700000000000.mindz", 403, 403},
+        {mine, 900, 403},  // stored, but no book of the user holds it
     };
     for (const auto& c : cases) {
         EXPECT_EQ(call("/doc/sevenfile/v1/exists", "{\"data\":" + standin::JsonWriter::quote(c.name) + "}").code(), c.apiCode) << c.name;
-        const auto response = client().Get(("/resource/" + c.name).c_str());
+        const auto response = client().Get(("/resource/" + c.name).c_str(), httplib::Headers{{"token", user.token}});
         ASSERT_TRUE(response) << c.name;
         EXPECT_EQ(response->status, c.httpStatus) << c.name;
     }
@@ -212,8 +212,11 @@ class UploadRoadTest : public StandInTest {};
 
 TEST_F(UploadRoadTest, MultipartUploadAndServerIssuedKitTokens) {
     const standin::SeededUser user = server->createUser("13800000001", "secret");
-    const std::int64_t book = server->createBook(user.uid, {});
     const std::string bytes = "an epub";
+    const std::string name = standin::crypto::md5Hex(bytes) + ".epub";
+    standin::BookSeed seed;
+    seed.bookPath = "reader/bp//" + name;
+    const std::int64_t book = server->createBook(user.uid, seed);
     const auto upload = [&](const std::string& token, const std::string& sign, const std::string& file) {
         const std::string data = envelope(R"({"bookId":")" + std::to_string(book) + R"(","uuid":"123"})");
         httplib::MultipartFormDataItems items{
@@ -229,7 +232,6 @@ TEST_F(UploadRoadTest, MultipartUploadAndServerIssuedKitTokens) {
     EXPECT_EQ(upload(user.token, "", "x.e/pub").code(), 400);
     const Answer stored = upload(user.token, "", "x.epub");
     ASSERT_EQ(stored.code(), 900) << stored.body;
-    const std::string name = standin::crypto::md5Hex(bytes) + ".epub";
     EXPECT_EQ(stored.text("md5FileName"), name);
     EXPECT_EQ(stored.integer("usedSize"), static_cast<std::int64_t>(bytes.size()));
     EXPECT_EQ(server->objectBytes(name), bytes);
@@ -237,7 +239,14 @@ TEST_F(UploadRoadTest, MultipartUploadAndServerIssuedKitTokens) {
     EXPECT_EQ(api("/doc/sevenfile/v1/token", R"({"data":")" + std::to_string(book) + "\"}").code(), 905);
     const Answer token = api("/doc/sevenfile/v1/token", R"({"data":")" + std::to_string(book) + "\"}", user.token);
     ASSERT_TRUE(cJSON_IsString(token.data()));
-    EXPECT_EQ(std::string(token.data()->valuestring).rfind(options.kitAccessKey + ":", 0), 0u);
+    const std::string issued = token.data()->valuestring;
+    EXPECT_EQ(issued.rfind(server->kitKeys().accessKey + ":", 0), 0u);
+    std::string policy;
+    ASSERT_TRUE(standin::crypto::decodeBase64Url(issued.substr(issued.rfind(':') + 1), &policy));
+    standin::JsonDocument scope(policy);
+    EXPECT_EQ(standin::JsonDocument::text(scope.get(), "scope"), server->kitKeys().bucket + ":" + name)
+        << "the book's object alone";
+    EXPECT_EQ(standin::JsonDocument::text(scope.get(), "endUser"), std::to_string(user.uid));
 }
 
 }  // namespace

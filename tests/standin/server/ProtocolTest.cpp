@@ -74,7 +74,7 @@ TEST_F(ProtocolTest, ScriptedFaultsAnswerInTheServicesOwnForm) {
     EXPECT_EQ(a.data(), nullptr);
 
     server->scriptFault("/reader/bookmark/fetch_new.shtml", standin::Fault::status(500, "boom", 1));
-    a = form("/note/reader/bookmark/fetch_new.shtml", noteFields(user.uid, "1"));
+    a = form("/note/reader/bookmark/fetch_new.shtml", noteFields(user.uid, "1", user.token));
     EXPECT_EQ(standin::JsonDocument::integer(a.root(), "code"), 500);
     EXPECT_EQ(standin::JsonDocument::text(a.root(), "errMsg"), "boom");
 

@@ -140,4 +140,44 @@ TEST_F(HostilePeers, EveryLieEndsInOneFailureWithBoundedMemoryAndNoFileReplaced)
     EXPECT_EQ(elsewhere.connections(), 0);
 }
 
+// A chunked reply whose one chunk promises more than ever comes before the
+// peer closes. Qt 5.15 at times ends such a body as complete, so a reply
+// whose length nothing told beforehand cannot be trusted on the upload path:
+// there the cut envelope fails, every time. On the JSON path a cut that
+// leaves no whole JSON text fails by the text.
+TEST_F(HostilePeers, AChunkedReplyCutShortFailsTheUpload) {
+    const auto cut = [](const std::string& body) {
+        return std::vector<Step>{{head("200 OK", "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n")
+                                  + "7FFFFFFFFFFFFFFF\r\n" + body}};
+    };
+    const QString file = dir.filePath(QStringLiteral("book.epub"));
+    QFile book(file);
+    ASSERT_TRUE(book.open(QIODevice::WriteOnly));
+    book.write("a book");
+    book.close();
+
+    // Qt's verdict varies from run to run: a few runs, each of which must fail.
+    peer.script(cut(R"({"statusCode":900,"msg":"ok"})"));
+    for (int run = 0; run < 12; ++run) {
+        SCOPED_TRACE(run);
+        auto outcome = std::make_shared<Outcome>();
+        dispatcher.upload(QString::fromStdString(peer.url("/doc/upload/book")), {{"data", "{}"}},
+                          {{"bookFile", file}},
+                          std::make_unique<JsonResultListener>(new RecordingBusinessListener(outcome)));
+        ASSERT_TRUE(waitFor([&] { return outcome->isDestroyed(); }));
+        EXPECT_EQ(outcome->successes, 0);
+        EXPECT_EQ(outcome->failures, 1);
+    }
+
+    peer.script(cut(R"({"statusCode":900,"data":{"ok")"));
+    HttpRequest request;
+    request.url = QString::fromStdString(peer.url("/api/x"));
+    request.type = Parameter::Json;
+    request.body = QStringLiteral("{}");
+    auto outcome = std::make_shared<Outcome>();
+    dispatcher.send(std::move(request), std::make_unique<JsonResultListener>(new RecordingBusinessListener(outcome)));
+    ASSERT_TRUE(waitFor([&] { return outcome->isDestroyed(); }));
+    EXPECT_EQ(outcome->failures, 1);
+}
+
 }  // namespace

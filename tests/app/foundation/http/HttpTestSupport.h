@@ -5,11 +5,13 @@
 #include "app/foundation/http/AbstractBusinessResultListener.h"
 #include "app/foundation/http/NetworkSettings.h"
 #include "app/foundation/http/ResultListener.h"
+#include "tests/support/http/HostilePeer.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QList>
+#include <QNetworkProxy>
 #include <QPair>
 #include <QPointer>
 #include <QThread>
@@ -153,3 +155,29 @@ inline void configureReplyLimits(int apiKiB, int listMiB) {
     storeNetworkSettings({{NetworkSettings::ApiReplyLimitKiBKey, positiveOrNone(apiKiB)},
                           {NetworkSettings::ApiListReplyLimitMiBKey, positiveOrNone(listMiB)}});
 }
+
+// Where a request to a plain-http address off this machine would go, without
+// anything leaving the machine: while it lives, Qt routes every request to a
+// host that is not this machine through a scripted peer on 127.0.0.1 as its
+// HTTP proxy (Qt sends loopback requests past a proxy), which answers 200
+// with an empty JSON object and counts what reached it.
+class OffMachineTrap {
+public:
+    OffMachineTrap() {
+        peer.script({{"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
+                      "Connection: close\r\n\r\n{}"}});
+        const std::string url = peer.url("");
+        const int port = std::stoi(url.substr(url.rfind(':') + 1));
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"),
+                                                         static_cast<quint16>(port)));
+    }
+    ~OffMachineTrap() { QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy)); }
+    OffMachineTrap(const OffMachineTrap&) = delete;
+    OffMachineTrap& operator=(const OffMachineTrap&) = delete;
+
+    // Requests that reached the trap.
+    int requests() const { return peer.connections(); }
+
+private:
+    HostilePeer peer;
+};

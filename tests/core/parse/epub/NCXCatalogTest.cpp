@@ -141,9 +141,35 @@ TEST(NCXCatalogTest, LinksResolveAgainstTheNcxFilesOwnFolder)
         for (const Catalog* catalog : *epubBook.model()->getCatalogList()) {
             links.push_back(catalog->link);
         }
+        // "climb" leaves the archive's root and names no file there: the
+        // content file ending with its path is meant.
         EXPECT_EQ(links, (Titles{"OEBPS/Text/c1.xhtml#s1", "OEBPS/Text/c 2.xhtml", "OEBPS/nav/local.xhtml",
-                                 "Text/c2.xhtml", "", "", "OEBPS/Text/c1.xhtml#a:b"}));
+                                 "OEBPS/Text/c2.xhtml", "", "", "OEBPS/Text/c1.xhtml#a:b"}));
     }
+}
+
+// A maker that writes the NCX's links relative to the content folder, while
+// the NCX lies beside the package: each link means the first content file in
+// reading order whose path ends with it.
+TEST(NCXCatalogTest, LinksWrittenForAnotherFolderFindTheirFileInReadingOrder)
+{
+    const std::string manifest = item("en", "guide/intro.xhtml") + item("de", "de/guide/intro.xhtml") +
+                                 item("en2", "guide/setup.xhtml") + item("ncx", "toc.ncx", "application/x-dtbncx+xml");
+    ZipFixture zip = ZipFixture::epub(PackageEntry);
+    zip.deflated(PackageEntry, epub::package(manifest, itemref("en") + itemref("en2") + itemref("de")))
+        .deflated("OEBPS/guide/intro.xhtml", epub::chapter("intro"))
+        .deflated("OEBPS/guide/setup.xhtml", epub::chapter("setup"))
+        .deflated("OEBPS/de/guide/intro.xhtml", epub::chapter("einleitung"))
+        .deflated("OEBPS/toc.ncx", epub::ncx(navPoint("intro", "intro.xhtml") + navPoint("setup", "setup.xhtml#s") +
+                                             navPoint("found", "guide/intro.xhtml") +
+                                             navPoint("nowhere", "missing.xhtml")));
+    EpubBook epubBook(zip);
+    std::vector<std::string> links;
+    for (const Catalog* catalog : buildCatalog(epubBook)) {
+        links.push_back(catalog->link);
+    }
+    EXPECT_EQ(links, (Titles{"OEBPS/guide/intro.xhtml", "OEBPS/guide/setup.xhtml#s", "OEBPS/guide/intro.xhtml",
+                             "OEBPS/missing.xhtml"}));
 }
 
 TEST(NCXCatalogTest, AnNcxAtTheArchivesRootOutsideThePackageFolder)

@@ -8,8 +8,9 @@
 namespace {
 
 // Every character 10 px wide: the lines as text, "|" between them and "-"
-// where a hyphen follows.
-std::string broken(const std::string& text, int width)
+// where a hyphen follows. Spanish has no dictionary here: any letter may
+// break its words.
+std::string broken(const std::string& text, int width, const std::string& language = "es")
 {
     std::vector<CellLineBreaker::Char> chars;
     for (std::size_t at = 0; at < text.size();) {
@@ -19,6 +20,7 @@ std::string broken(const std::string& text, int width)
         c.text = text.substr(at, length);
         c.width = 10;
         c.size = 18;
+        c.language = language;
         chars.push_back(c);
         at += length;
     }
@@ -57,6 +59,25 @@ TEST(CellLineBreakerTest, CellsBreakByTheRulesOfBodyText)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(broken(c.text, c.width), c.lines) << c.why;
+    }
+}
+
+TEST(CellLineBreakerTest, AWordLongerThanTheLineBreaksWhereItsDictionaryAllows)
+{
+    const struct {
+        const char* text;
+        int width;
+        const char* language;
+        const char* lines;
+    } cases[] = {
+        {"Überprüfung", 50, "de", "Über-|prü-|fung"},
+        {"разработчика", 50, "ru", "раз-|ра-|бот-|чика"},
+        {"hyphenation", 60, "en-US", "hy-|phen-|ation"},
+        // No dictionary for the language: the plain rule, as above.
+        {"hyphenation", 60, "es", "hyphe-|nation"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(broken(c.text, c.width, c.language), c.lines) << c.text << " " << c.language;
     }
 }
 

@@ -18,6 +18,9 @@
 // that block by then ends a text entry, so a run of it spans more entries
 // (the same characters and count); the generated book's stayed. Both
 // changes together give the digests below.
+// The real books' were taken again when styles came to carry the text's
+// language (a new item in every style entry) and words came to break where
+// their language's hyphenation dictionary allows (page starts).
 // The blocks are digested one by one, so a book parsed over two threads
 // (its blocks in two data files) keeps the digest of one pass.
 #include "core/foundation/model/Book.h"
@@ -196,10 +199,10 @@ TEST(StyleResolutionDigest, RealBooksKeepTheirDigests)
         std::string path;
         std::string digest;
     } books[] = {
-        {Corpus::book("live-manual-en.epub"), "02bb602e7815bc28"},
-        {Corpus::book("live-manual-de.epub"), "523f7c94af8513c5"},
+        {Corpus::book("live-manual-en.epub"), "fbe9d42915da8021"},
+        {Corpus::book("live-manual-de.epub"), "0b0c885cb4440381"},
         // A larger book with many sheets, when its package is installed.
-        {"/usr/share/doc/ubuntu-packaging-guide-epub/ubuntu-packaging-guide.epub", "c4f9e4496d83aa24"},
+        {"/usr/share/doc/ubuntu-packaging-guide-epub/ubuntu-packaging-guide.epub", "e9181e2e989b14ca"},
     };
     int read = 0;
     for (const auto& book : books) {

@@ -3,12 +3,16 @@
 #include "standin/Crypto.h"
 #include "standin/StandInServer.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/http/HostilePeer.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <future>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,7 +62,7 @@ protected:
         options.clock = [this] { return now.load(); };
         server = std::make_unique<standin::StandInServer>(options);
         server->start();
-        mac = {options.kitAccessKey.c_str(), options.kitSecretKey.c_str()};
+        mac = {server->kitKeys().accessKey.c_str(), server->kitKeys().secretKey.c_str()};
         CloudKit_SetBlockSize(BlockSize);
     }
     void TearDown() override {
@@ -75,7 +79,7 @@ protected:
 
     std::string token(const char* scope = nullptr, Qiniu_Mac* keys = nullptr) {
         Qiniu_RS_PutPolicy policy{};
-        const std::string bucket = options.bucket;
+        const std::string bucket = server->kitKeys().bucket;
         policy.scope = scope ? scope : bucket.c_str();
         char* text = Qiniu_RS_PutPolicy_Token(&policy, keys ? keys : &mac);
         std::string result = text ? text : "";
@@ -88,6 +92,7 @@ protected:
         Qiniu_Client client;
         Qiniu_Use_Zone_Huabei(1);
         Qiniu_Client_InitMacAuth(&client, 1024, &mac);
+        Qiniu_Client_SetTimeout(&client, timeoutMs);
         Qiniu_Rio_PutExtra extra{};
         extra.notifyRecvr = &receiver;
         extra.notify = Receiver::notify;
@@ -112,7 +117,8 @@ protected:
     }
 
     static constexpr int BlockSize = 1024 * 1024;
-    const std::string key = "00112233445566778899aabbccddeeff.epub";
+    // A map's name: its content is not promised by the name, so any bytes go under it.
+    const std::string key = "7_1700000000000.mindz";
     TempDir dir;
     std::atomic<std::int64_t> now{0};
     standin::StandInServer::Options options;
@@ -120,6 +126,7 @@ protected:
     Qiniu_Mac mac{};
     Receiver receiver;
     std::string upHost;
+    long timeoutMs = 0;
     std::string lastMessage;
 };
 
@@ -176,8 +183,8 @@ TEST_F(CloudKitTest, MissingFilesBadHostsAndBadTokensAreRefused) {
     upHost.clear();
     EXPECT_EQ(requestsTo("/"), 0u);
 
-    Qiniu_Mac wrong{options.kitAccessKey.c_str(), "not-the-secret-key-of-this-bucket-at-all"};
-    const std::string otherKey = options.bucket + ":ffeeddccbbaa99887766554433221100.epub";
+    Qiniu_Mac wrong{server->kitKeys().accessKey.c_str(), "not-the-secret-key-of-this-bucket-at-all"};
+    const std::string otherKey = server->kitKeys().bucket + ":ffeeddccbbaa99887766554433221100.epub";
     const std::string otherBucket = "someone-else";
     const struct {
         const char* what;
@@ -205,6 +212,40 @@ TEST_F(CloudKitTest, AStalledHostEndsThePutAfterTheLowSpeedTime) {
     const Qiniu_Error err = put(token(), key, dir.write("book.epub", ""), nullptr, 1);
     EXPECT_EQ(err.code, 599) << err.message;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(1));  // the stall is three
+    EXPECT_EQ(receiver.errors.size(), 1u);
+}
+
+// Runs a put against a scripted host on a thread of its own; its error, or
+// nothing when it still runs after a minute (the peer then goes, which ends it).
+std::optional<int> putAgainst(HostilePeer& peer, const std::function<Qiniu_Error()>& put) {
+    auto done = std::async(std::launch::async, [&] { return put().code; });
+    if (done.wait_for(std::chrono::minutes(1)) != std::future_status::ready) return std::nullopt;
+    return done.get();
+}
+
+TEST_F(CloudKitTest, ADrippingHostEndsThePutAtTheClientsDeadline) {
+    // Five bytes a second: never slow enough for the stall time-out.
+    auto peer = std::make_unique<HostilePeer>();
+    peer->script({{"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n"}, {"x", 100000, 200}});
+    upHost = peer->url("");
+    timeoutMs = 2000;
+    const std::string file = dir.write("book.epub", content(100));
+    const std::string uptoken = token();
+    std::optional<int> code = putAgainst(*peer, [&] { return put(uptoken, key, file, nullptr, 2); });
+    if (!code) peer.reset();  // frees a put that holds on, so the test ends
+    ASSERT_TRUE(code.has_value()) << "the put outlived its deadline by far";
+    EXPECT_EQ(*code, 599);
+    EXPECT_EQ(receiver.errors.size(), 1u);
+}
+
+TEST_F(CloudKitTest, AChunkedAnswerCutShortFailsTheBlock) {
+    HostilePeer peer;
+    // One chunk that promises far more than the answer that comes before the close.
+    peer.script({{"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n"
+                  "Connection: close\r\n\r\n7FFFFFFFFFFFFFFF\r\n{\"ctx\":\"c1\",\"checksum\":\"x\",\"offset\":100}"}});
+    upHost = peer.url("");
+    const Qiniu_Error err = put(token(), key, dir.write("book.epub", content(100)), nullptr, 1);
+    EXPECT_NE(err.code, 200) << err.message;
     EXPECT_EQ(receiver.errors.size(), 1u);
 }
 

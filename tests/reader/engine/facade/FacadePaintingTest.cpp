@@ -13,7 +13,9 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
+#include <QSemaphore>
 
+#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -43,6 +45,13 @@ protected:
         const QImage drawn = paintOnly(mode);
         QCoreApplication::sendPostedEvents();
         return drawn;
+    }
+    // Painted again once the pictures the paint asked for are made.
+    QImage paintMade(PageIndexService::PageNum mode)
+    {
+        paint(mode);
+        facade->getPagePaintService()->waitForPictures();
+        return paint(mode);
     }
     QImage paintOnly(PageIndexService::PageNum mode)
     {
@@ -218,18 +227,20 @@ TEST_F(FacadePaintingTest, NoteMarksOfTheLastPaintAnswerClicks)
     EXPECT_EQ(facade->findStressFromIconPoint(&onMark), nullptr);
 }
 
-TEST_F(FacadePaintingTest, PicturesOfTheNextPageAreDecodedAheadAndPaintingDecodesNone)
+std::string png(Qt::GlobalColor colour)
+{
+    QImage picture(40, 30, QImage::Format_ARGB32);
+    picture.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+TEST_F(FacadePaintingTest, PicturesOfTheNextPagesAreMadeAheadAndPaintingDecodesNone)
 {
     TempDir dir;
-    auto png = [](Qt::GlobalColor colour) {
-        QImage picture(40, 30, QImage::Format_ARGB32);
-        picture.fill(colour);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
-        return bytes.toStdString();
-    };
     book.path = dir.file("pictures.epub");
     ZipFixture::epub().stored("i0", png(Qt::red)).stored("i1", png(Qt::blue)).writeTo(book.path);
     open(PageIndexService::SinglePage);
@@ -242,28 +253,57 @@ TEST_F(FacadePaintingTest, PicturesOfTheNextPageAreDecodedAheadAndPaintingDecode
 
     show(0, 0);
     paint(PageIndexService::SinglePage);
+    // Both pictures are asked for from page 0: two turns ahead.
+    painter->waitForPictures();
+    EXPECT_EQ(painter->getPictureStore()->count(), 2u);
     for (int page = 1; page <= 3; ++page) {
-        pool.waitForDone();
         facade->nextPage();
         const QImage drawn = paint(PageIndexService::SinglePage);
-        EXPECT_EQ(painter->getPicturesDecodedWhilePainting(), 0) << "page " << page;
-        // The pictures are drawn, from what was decoded ahead or kept.
+        EXPECT_EQ(painter->getPicturesPaintedWithout(), 0) << "page " << page;
+        // The pictures are drawn, from what was made ahead or kept.
         EXPECT_EQ(shows(drawn, Qt::red), page <= 2) << "page " << page;
         EXPECT_EQ(shows(drawn, Qt::blue), page == 2) << "page " << page;
+        painter->waitForPictures();
     }
+}
 
-    // Turned to before the work pool could decode it, a picture is read by
-    // the painting itself rather than left out.
+TEST_F(FacadePaintingTest, APictureNotMadeYetIsPaintedWithoutAndThePageRepaintedOnceItIs)
+{
     open(PageIndexService::SinglePage);
     paragraph(0, 1, "\x02");
     data->imageSizes[{0, 0}] = ReaderImageSizeHY(40, 30);
+    PagePaintService* painter = facade->getPagePaintService();
+    // The entry is read only once the test lets the decoder go on (a paint
+    // that read it itself would wait a minute and then show it).
+    QSemaphore letRead;
+    std::atomic<int> reads{0};
+    painter->setPictureReader([&](const std::string&, const std::string&) {
+        letRead.tryAcquire(1, 60000);
+        ++reads;
+        return QByteArray::fromStdString(png(Qt::red));
+    });
+
     show(0, 1);
-    const QImage drawn = paint(PageIndexService::SinglePage);
-    EXPECT_EQ(facade->getPagePaintService()->getPicturesDecodedWhilePainting(), 1);
+    const int repaintsBefore = area.count("repaint");
+    QImage drawn = paint(PageIndexService::SinglePage);
+    EXPECT_FALSE(shows(drawn, Qt::red));
+    EXPECT_EQ(painter->getPicturesPaintedWithout(), 1);
+    drawn = paint(PageIndexService::SinglePage);  // still being made: asked for once
+    EXPECT_EQ(area.count("repaint"), repaintsBefore);
+
+    letRead.release();
+    painter->waitForPictures();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(area.count("repaint"), repaintsBefore + 1);
+    drawn = paint(PageIndexService::SinglePage);
     EXPECT_TRUE(shows(drawn, Qt::red));
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(painter->getPicturesPaintedWithout(), 1);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(area.count("repaint"), repaintsBefore + 1);
 }
 
-TEST_F(FacadePaintingTest, TheBackgroundPictureFillsTheTextAreaGreyInEInkAndIsReadOncePerTheme)
+TEST_F(FacadePaintingTest, TheBackgroundPictureFillsTheTextAreaGreyInEInkAndIsMadeOncePerTheme)
 {
     TempDir dir;
     QImage red(12, 10, QImage::Format_ARGB32);
@@ -281,28 +321,28 @@ TEST_F(FacadePaintingTest, TheBackgroundPictureFillsTheTextAreaGreyInEInkAndIsRe
     data->backgroundImage = archive + delimiter + "bg.png";
     show(0, 0);
     // Single mode: the text area is 360 x 300 at (20, 65).
-    QImage drawn = paint(PageIndexService::SinglePage);
+    QImage drawn = paintMade(PageIndexService::SinglePage);
     EXPECT_EQ(drawn.pixelColor(21, 66), QColor(Qt::red));
     EXPECT_EQ(drawn.pixelColor(378, 363), QColor(Qt::red));
     EXPECT_EQ(drawn.pixelColor(19, 66), QColor(Qt::white));
     EXPECT_EQ(drawn.pixelColor(21, 64), QColor(Qt::white));
 
     theme.isEInk = true;
-    drawn = paint(PageIndexService::SinglePage);
+    drawn = paintMade(PageIndexService::SinglePage);
     const QColor grey = drawn.pixelColor(21, 66);
     EXPECT_TRUE(grey.red() == grey.green() && grey.green() == grey.blue() && grey != QColor(Qt::white));
 
     // Drawn from the cache once read: the archive is no longer needed.
     ASSERT_EQ(std::remove(archive.c_str()), 0);
-    drawn = paint(PageIndexService::SinglePage);
+    drawn = paintMade(PageIndexService::SinglePage);
     EXPECT_EQ(drawn.pixelColor(21, 66), grey);
     theme.isEInk = false;
-    drawn = paint(PageIndexService::SinglePage);
+    drawn = paintMade(PageIndexService::SinglePage);
     EXPECT_EQ(drawn.pixelColor(21, 66), QColor(Qt::red));
 
     // A text without the delimiter names no entry.
     data->backgroundImage = "bg.png";
-    drawn = paint(PageIndexService::SinglePage);
+    drawn = paintMade(PageIndexService::SinglePage);
     EXPECT_EQ(drawn.pixelColor(21, 66), QColor(Qt::white));
 }
 

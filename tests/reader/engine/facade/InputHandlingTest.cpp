@@ -236,8 +236,10 @@ TEST_F(InputHandlingTest, DragSelectsAndReleaseCopiesInEitherMenuMode)
 TEST_F(InputHandlingTest, DragPastAPageEndingParagraphTurnsAndGoesOn)
 {
     alphabetOnTwoPages(0);
-    ElementArea* last = areaAt(0, 0, 11);
-    ASSERT_NE(nullptr, last);
+    // The page's end splits the word: its last area is the hyphen after j.
+    ASSERT_NE(nullptr, areaAt(0, 0, 11));
+    ElementArea* last = facade->getPage()->leftPage->lines.back()->areas.back();
+    EXPECT_EQ("-", static_cast<TextWordElement*>(last->element)->text);
 
     drag(at(0, 0, 4), at(0, 0, 7));
     facade->onFingerMove(QPoint(last->xEnd + 10, centre(last).y()));  // not far enough

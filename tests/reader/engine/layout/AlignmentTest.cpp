@@ -61,13 +61,24 @@ TEST_F(AlignmentTest, LatinSlackGoesToSpacesEachSpaceMovingWithTheTextAfterIt)
     EXPECT_EQ(L->areas.back()->xEnd, 194);
 }
 
-TEST_F(AlignmentTest, NegativeSlackNarrowsTheGaps)
+TEST_F(AlignmentTest, NegativeSlackNeverNarrowsASpaceAndWideGapsByTheWordSpaceAtMost)
 {
+    // Letters squeezed past the row's edge keep the spaces at the font's own width.
     service->setReadAreaConfig(areaConfig(173));
     TextLine* L = line("ab cd ef gh ij kl mn");
     service->handleWordSpace(L);
-    EXPECT_EQ(L->areas.back()->xEnd, 173);
-    EXPECT_EQ(shifts(L, 0)[2], -2);
+    EXPECT_EQ(L->areas.back()->xEnd, 180);
+    EXPECT_EQ(shifts(L, 0), std::vector<int>(20, 0));
+    // Wide characters give up their word space after them, and no more.
+    const int natural = 10 * 18;
+    for (const int room : {natural - 200, natural - 9}) {
+        ReadAreaConfig config = areaConfig(room);
+        config.wordSpace = 3;
+        service->setReadAreaConfig(config);
+        TextLine* wide = line("一二三四五六七八九十");
+        service->handleWordSpace(wide);
+        EXPECT_EQ(wide->areas.back()->xEnd, std::max(room, natural - 9 * 3)) << room;
+    }
 }
 
 TEST_F(AlignmentTest, CentreAndRightAlignment)

@@ -131,7 +131,8 @@ TEST_F(LineBuildingTest, PageEndInsideAWordAddsAHyphenOnlyBetweenLetters)
         const char* expected;
     };
     for (const Case& c : {Case{"abcdefghijklmnopqrst", 2 + 15, "abcdefghijklmno-"},
-                          Case{"abcdefghijklmnopqrst", 2 + 14, "abcdefghijklmn"},  // room for three cells left
+                          // With room left the word broke where its dictionary allows.
+                          Case{"abcdefghijklmnopqrst", 2 + 14, "abcdefghijklmn-"},
                           Case{"abcdefghijklmn pqrst", 2 + 15, "abcdefghijklmn "},
                           Case{"abcdefghijklmno,qrst", 2 + 16, "abcdefghijklmno,"},
                           Case{"abcdefghijklm\xC3\xA9qrst", 2 + 14, "abcdefghijklm\xC3\xA9-"},

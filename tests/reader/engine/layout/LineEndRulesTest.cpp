@@ -12,6 +12,9 @@ struct LineEndCase {
     const char* text;
     const char* firstLine;
     const char* secondLineStart;
+    // Spanish and Ukrainian have no dictionary here: any letter may break
+    // their words.
+    const char* language = "es";
 };
 
 TEST_F(LineEndRulesTest, TheLineEndsWhereTheRulesSay)
@@ -22,10 +25,15 @@ TEST_F(LineEndRulesTest, TheLineEndsWhereTheRulesSay)
         // Two wide marks would overhang more than one cell: the last character goes down with them.
         {"pulled comma and quote", 180, "一二三四五六七八九十，”甲", "一二三四五六七八九", "十，”"},
         // So do three marks that reach further, rather than leave one to begin the next line.
-        {"three marks past one cell", 180, "abcdefghijklmnopqrst...uv", "abcdefghijklmnopqrs", "t...u"},
+        // The letter that goes down with them ends a word, which breaks with a hyphen.
+        {"three marks past one cell", 180, "abcdefghijklmnopqrst...uv", "abcdefghijklmnopqr-", "st...u"},
         {"pushed brackets", 180, "一二三四五六七八（《九》", "一二三四五六七八", "（《九"},
         {"five areas keep brackets", 90, "一二三（《九》", "一二三（《", "九"},
         {"hyphen", 180, "abcdefghijklmno example text", "abcdefghijklmno exa-", "mple"},
+        {"hyphen where the dictionary allows", 180, "abcdefghijklmno example text", "abcdefghijklmno ex-", "ample",
+         "en-GB"},
+        {"a word with no point on the line moves whole", 180, "abcdefghijklmnop players here", "abcdefghijklmnop", "players",
+         "en"},
         {"squeeze before space", 180, "abcdefghijkl examples are", "abcdefghijkl examples", "are"},
         {"squeeze paragraph end", 180, "abcdefghijklmnopqrstuv", "abcdefghijklmnopqrstuv", ""},
         {"last letter of paragraph", 180, "abcdefghijklmnopqrstu", "abcdefghijklmnopqrstu", ""},
@@ -36,14 +44,17 @@ TEST_F(LineEndRulesTest, TheLineEndsWhereTheRulesSay)
         {"break after head mark", 180, "abcdefghijkl foo,barbaz", "abcdefghijkl foo,", "barb"},
         {"hyphen before a two-byte letter", 180, "abcdefghijklmnopqrs\xC3\xA9tuvw", "abcdefghijklmnopqr-",
          "s\xC3\xA9tu"},
-        {"hyphen inside a Cyrillic word", 180, "функциональность", "функциона-", "льность"},
+        {"hyphen inside a Cyrillic word", 180, "функциональность", "функциона-", "льность", "uk"},
+        {"hyphen inside a Russian word where the dictionary allows", 180, "функциональность", "функцио-", "нальность",
+         "ru"},
         {"space at the edge", 180, "abcdefghijklmnopqrst uvw", "abcdefghijklmnopqrst", "uvw"},
     };
     for (const LineEndCase& c : cases) {
         page.clear();
         facade.page.areaMap.clear();
         service->setReadAreaConfig(areaConfig(c.rowWidth));
-        const std::vector<TextLine*> result = lines(para(c.text));
+        const std::string language = c.language;
+        const std::vector<TextLine*> result = lines(para(c.text, [&](QTTextStyle* s) { s->language = language; }));
         ASSERT_FALSE(result.empty()) << c.name;
         EXPECT_EQ(text(result[0]), c.firstLine) << c.name;
         const std::string second = result.size() > 1 ? text(result[1]) : "";

@@ -2,6 +2,7 @@
 // and the engine must agree on: words kept whole, pages that start where a
 // line starts, closing marks that stay with their line, chapters with an XML
 // error read to their end, and frames that end with their block.
+#include "core/foundation/text/UnicodeUtil.h"
 #include "reader/engine/layout/ElementArea.h"
 #include "reader/engine/style/QTTextStyle.h"
 #include "tests/reader/engine/support/LaidOutBook.h"
@@ -16,14 +17,16 @@
 
 namespace {
 
-// An EPUB of one chapter with the given body.
-std::string oneChapterEpub(const TempDir& folder, const std::string& body)
+// An EPUB of one chapter with the given body, and the book's language.
+std::string oneChapterEpub(const TempDir& folder, const std::string& body, const std::string& language = "")
 {
     return ZipFixture::epub("OEBPS/content.opf")
         .deflated("OEBPS/content.opf",
                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                   "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"2.0\">\n"
-                  "<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>Pages</dc:title></metadata>\n"
+                  "<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>Pages</dc:title>" +
+                      (language.empty() ? std::string() : "<dc:language>" + language + "</dc:language>") +
+                      "</metadata>\n"
                   "<manifest><item id=\"c\" href=\"c.xhtml\" media-type=\"application/xhtml+xml\"/></manifest>\n"
                   "<spine><itemref idref=\"c\"/></spine>\n</package>\n")
         .deflated("OEBPS/c.xhtml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -57,23 +60,41 @@ struct Reading {
     int splitWords = 0;
     int headStarts = 0;
     int cutShort = 0;
+    int badHyphens = 0;
+    int touching = 0;
+    std::string firstBadHyphen;
+    std::string firstTouching;
+    std::string firstHead;
+    std::string firstSplit;
     std::string all;  // every line's text, one per row
 };
 
+// In double mode spread by spread, the left side and then the right.
 Reading readThrough(LaidOutBook& book)
 {
     Reading r;
     PageContract contract(*book.facade, book.area, *book.service);
     PageContract::LineEdge before;
-    for (std::size_t k = 0; k < book.pages.size(); ++k) {
+    const bool spreads = book.settings.getPageNum() == PageIndexService::DoublePage;
+    for (std::size_t k = 0; k < book.pages.size(); k += spreads ? 2 : 1) {
         EXPECT_TRUE(book.layOut(k)) << k;
-        const PageContract::Side side = contract.check(book.left(), book.pages[k], before);
-        before = side.last;
-        r.broken += side.broken ? 1 : 0;
-        r.splitWords += side.splitWords;
-        r.headStarts += side.headStarts;
-        r.cutShort += side.cutShort ? 1 : 0;
-        for (const TextLine* line : book.left()->lines) r.all += line->getText() + "\n";
+        std::vector<std::pair<const TextPage*, std::size_t>> sides{{book.left(), k}};
+        if (spreads && k + 1 < book.pages.size()) sides.emplace_back(book.right(), k + 1);
+        for (const auto& [shown, index] : sides) {
+            const PageContract::Side side = contract.check(shown, book.pages[index], before);
+            before = side.last;
+            r.broken += side.broken ? 1 : 0;
+            if (side.splitWords > 0 && r.splitWords == 0) r.firstSplit = side.firstSplit;
+            r.splitWords += side.splitWords;
+            if (side.headStarts > 0 && r.headStarts == 0) r.firstHead = side.firstHeadLine;
+            r.headStarts += side.headStarts;
+            r.cutShort += side.cutShort ? 1 : 0;
+            if (side.badHyphens > 0 && r.badHyphens == 0) r.firstBadHyphen = side.firstBadHyphen;
+            r.badHyphens += side.badHyphens;
+            if (side.touching > 0 && r.touching == 0) r.firstTouching = side.firstTouching;
+            r.touching += side.touching;
+            for (const TextLine* line : shown->lines) r.all += line->getText() + "\n";
+        }
     }
     return r;
 }
@@ -91,6 +112,72 @@ TEST(ReaderPagesTest, WordsOfEveryAlphabetBreakOnlyWithAHyphen)
     EXPECT_EQ(r.broken, 0);
     EXPECT_EQ(r.splitWords, 0);
     EXPECT_NE(r.all.find("-\n"), std::string::npos) << "long words break with a hyphen";
+}
+
+TEST(ReaderPagesTest, WordsBreakOnlyWhereTheirLanguagesDictionaryAllows)
+{
+    // Paragraphs of each language whose words meet the line's end at every
+    // place of a line, at two text sizes; the book names English as its
+    // language, the Russian and German paragraphs their own.
+    const std::string english = "The development environment of independent contributors accommodates "
+                                "administrators, players and experienced programmers. ";
+    const std::string russian = "Разработчики сообщества приветствуют участников, которые присоединились "
+                                "к привлечению разработчика. ";
+    const std::string german = "Überprüfungsverfahren der Datenschutzgrundverordnung verlangen Softwarekompilierung "
+                               "und Zusammenarbeit. ";
+    std::string body;
+    for (int k = 0; k < 24; ++k) {
+        const std::string lead = repeated("x", k % 12);
+        body += "<p>" + lead + repeated(english, 3) + "</p><p lang=\"ru\">" + lead + repeated(russian, 3) +
+                "</p><p xml:lang=\"de-DE\">" + lead + repeated(german, 3) + "</p>";
+    }
+    TempDir folder;
+    MessageCapture capture;
+    for (int size : {18, 26}) {
+        LaidOutBook book(oneChapterEpub(folder, body, "en-US"), size);
+        ASSERT_TRUE(book.parsed()) << book.information;
+        const Reading r = readThrough(book);
+        EXPECT_EQ(r.broken, 0) << size;
+        EXPECT_EQ(r.cutShort, 0) << size;
+        EXPECT_EQ(r.splitWords, 0) << size;
+        EXPECT_EQ(r.badHyphens, 0) << size << ": " << r.firstBadHyphen;
+        // Words of both alphabets do break, at the points of their own dictionaries.
+        int latin = 0;
+        int cyrillic = 0;
+        for (std::size_t at = r.all.find("-\n"); at != std::string::npos; at = r.all.find("-\n", at + 1)) {
+            UnicodeUtil::Ucs4Char c = 0;
+            UnicodeUtil::lastChar(c, r.all.data(), r.all.data() + at);
+            latin += c < 0x250 ? 1 : 0;
+            cyrillic += c >= 0x400 && c < 0x530 ? 1 : 0;
+        }
+        EXPECT_GT(latin, 0) << size;
+        EXPECT_GT(cyrillic, 0) << size;
+        for (const char* wrong : {"разр-\n", "прив-\n", "прис-\n", "pla-\n"}) {
+            EXPECT_EQ(r.all.find(wrong), std::string::npos) << wrong << " at size " << size;
+        }
+    }
+}
+
+TEST(ReaderPagesTest, AParagraphsLastLineKeepsItsSpacesInASpread)
+{
+    // The list item of the Russian guide whose last line read
+    // "вамможетпонадобитьсявыполнить." in a spread: its last letters, squeezed
+    // past the row's edge, were made room for by narrowing its few spaces.
+    const std::string item = "Список статей, основанных на определённых задачах, которые вам может понадобиться "
+                             "выполнить.";
+    std::string body = "<ul>";
+    for (int k = 0; k < 60; ++k) body += "<li><p>" + repeated("ы", k % 30) + " " + item + "</p></li>";
+    body += "</ul>";
+    TempDir folder;
+    MessageCapture capture;
+    for (int size : {16, 18, 22}) {
+        LaidOutBook book(oneChapterEpub(folder, body, "ru"), size, PageIndexService::DoublePage, QSize(2000, 800));
+        ASSERT_TRUE(book.parsed()) << book.information;
+        const Reading r = readThrough(book);
+        EXPECT_EQ(r.broken, 0) << size;
+        EXPECT_EQ(r.touching, 0) << size << ": " << r.firstTouching;
+        EXPECT_NE(r.all.find("вам может понадобиться выполнить.\n"), std::string::npos) << size;
+    }
 }
 
 TEST(ReaderPagesTest, APageStartsWhereTheEngineStartsALine)
@@ -223,6 +310,49 @@ TEST(ReaderPagesTest, TheCoreBreaksRowsWhereTheEngineBreaksLines)
             EXPECT_EQ(r.headStarts, 0) << c.why << ", size " << size;
             EXPECT_EQ(r.cutShort, 0) << c.why << ", size " << size;
             EXPECT_EQ(r.splitWords, 0) << c.why << ", size " << size;
+        }
+    }
+}
+
+TEST(ReaderPagesTest, ChineseAndJapaneseWithLatinWordsTablesAndHeadingsKeepTheLineRules)
+{
+    // Shapes of Chinese and Japanese books with embedded Latin words, met at
+    // every place of a row and at a page's end, single pages and spreads.
+    const struct {
+        const char* why;
+        std::string before;
+        std::string text;
+    } cases[] = {
+        {"a 、 after a Latin word at the line's end", "中文",
+         "红帽公司 Red Hat、作为 IBM 子公司的一部分，提供 Linux 发行版、OpenShift 与 Ansible。"},
+        {"a Latin word in quotes between Chinese marks", "日本語",
+         "「Debian」、「Ubuntu」と「Fedora」は、Linux ディストリビューションです。"},
+        {"a numbered heading at a page's end", "中文",
+         "</p><h2>5.4. 通用设置</h2><p>通用设置的说明文字，包括 Latin words 和中文。"},
+        {"a table cell's last line", "中文",
+         "</p><table><tr><td>安装 Red Hat Enterprise Linux、配置 networking 之后，重启系统。</td>"
+         "<td>通用设置 general settings、高级设置</td></tr></table><p>表格之后的文字。"},
+        {"a picture between Chinese lines", "中文",
+         "</p><p>图片<img src=\"none.png\" alt=\"图\"/>之后的文字 Linux、Ansible。"},
+    };
+    TempDir folder;
+    MessageCapture capture;
+    for (const auto& c : cases) {
+        for (const auto mode : {PageIndexService::SinglePage, PageIndexService::DoublePage}) {
+            for (int size : {18, 26}) {
+                LaidOutBook book(oneChapterEpub(folder, atEveryPlace(c.before, c.text), "zh-CN"), size, mode,
+                                 QSize(mode == PageIndexService::DoublePage ? 2000 : 1000, 800));
+                ASSERT_TRUE(book.parsed()) << book.information;
+                const Reading r = readThrough(book);
+                const std::string where = std::string(c.why) + ", size " + std::to_string(size) + ", mode " +
+                                          std::to_string(mode);
+                EXPECT_EQ(r.broken, 0) << where;
+                EXPECT_EQ(r.headStarts, 0) << where << ": " << r.firstHead;
+                EXPECT_EQ(r.cutShort, 0) << where;
+                EXPECT_EQ(r.splitWords, 0) << where << ": " << r.firstSplit;
+                EXPECT_EQ(r.badHyphens, 0) << where << ": " << r.firstBadHyphen;
+                EXPECT_EQ(r.touching, 0) << where << ": " << r.firstTouching;
+            }
         }
     }
 }

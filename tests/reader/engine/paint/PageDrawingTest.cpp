@@ -5,6 +5,7 @@
 #include "reader/engine/layout/TableRow.h"
 #include "reader/engine/layout/TableUnit.h"
 #include "reader/engine/paint/ListMarker.h"
+#include "reader/engine/paint/ReadableColours.h"
 #include "reader/engine/style/QTTextStyle.h"
 #include "tests/reader/engine/paint/PaintFixture.h"
 #include "tests/reader/engine/support/PageFixture.h"
@@ -48,6 +49,17 @@ constexpr int TopBorderStyleKey = 8;
 
 class PageDrawingTest : public PaintFixture {
 protected:
+    // A line of the word "a" whose area stands at x 100 to 109 on baseline 25.
+    ElementArea* wordArea(TextLine*& line)
+    {
+        line = PageFixture::addLine(page, 0, 0, 2, "a");
+        ElementArea* area = line->areas.front();
+        area->xStart = 100;
+        area->xEnd = 109;
+        area->baseline = 25;
+        return area;
+    }
+
     static QImage draw(const std::function<void(PaintService*)>& steps)
     {
         return PaintCanvas::paint(QSize(480, 430), steps);
@@ -193,11 +205,8 @@ TEST_F(PageDrawingTest, TheNightThemeTakesItsOwnColoursWhereTheBooksFadeIntoItsP
     theme.backgroundColor = "#524540";
     theme.textColor = "#d5c2ba";
     theme.linkColor = "#8fc3f5";
-    TextLine* line = PageFixture::addLine(page, 0, 0, 2, "a");
-    ElementArea* area = line->areas.front();
-    area->xStart = 100;
-    area->xEnd = 109;
-    area->baseline = 25;
+    TextLine* line = nullptr;
+    ElementArea* area = wordArea(line);
     auto* word = static_cast<TextWordElement*>(area->element);
     TextHyperlink anchor(15, 1, 2);
     struct Case {
@@ -244,6 +253,55 @@ TEST_F(PageDrawingTest, TheNightThemeTakesItsOwnColoursWhereTheBooksFadeIntoItsP
     const int boxTop = area->yStart + (area->yEnd - area->yStart - 5) / 2;
     EXPECT_EQ(night.pixelColor(82, boxTop + 2), QColor(theme.textColor));
     EXPECT_EQ(night.pixelColor(300, 50), QColor(theme.backgroundColor));
+}
+
+TEST_F(PageDrawingTest, OnTheLightPagesABooksColourThatFadesIntoWhatItIsDrawnOnGivesWay)
+{
+    TextLine* line = nullptr;
+    ElementArea* area = wordArea(line);
+    auto* word = static_cast<TextWordElement*>(area->element);
+    TextHyperlink anchor(15, 1, 2);
+    // The cream, white and green pages, each with its text and link colour.
+    const struct {
+        const char* page;
+        const char* text;
+        const char* link;
+    } pages[] = {{"#f5eee6", "#342d25", "#13569A"}, {"#FFFFFF", "#111111", "#13569A"}, {"#e6f4e7", "#293a27", "#1E86E7"}};
+    struct Case {
+        const char* book;
+        bool link;
+        const char* behind;  // a book background of the word, or none
+        const char* why;
+    } cases[] = {
+        {"#005b81", true, "#6ba81e", "a book link colour on a green navigation bar (2.58:1)"},
+        {"#ffffff", false, "#6ba81e", "white heading text on the same bar (2.9:1)"},
+        {"#e2f3cc", false, nullptr, "a pale book heading colour on the page"},
+        {"#aaaaaa", true, nullptr, "a pale link colour on the page"},
+        {"#336699", false, nullptr, "a book colour that stands out stays"},
+        {nullptr, true, "#1E86E7", "the theme's link colour on a bar of its own colour"},
+    };
+    for (const auto& shown : pages) {
+        theme.isDark = 0;
+        theme.backgroundColor = shown.page;
+        theme.textColor = shown.text;
+        theme.linkColor = shown.link;
+        for (const Case& c : cases) {
+            QTTextStyle style;
+            if (c.book != nullptr) setColour(&style, TextColourKey, c.book);
+            if (c.behind != nullptr) setColour(&style, BackgroundKey, c.behind);
+            word->style = &style;
+            word->hyperlink = c.link ? &anchor : nullptr;
+            const QColor background = painter->backgroundOf(area, nullptr);
+            const QColor colour = painter->wordColour(area, background);
+            EXPECT_GE(ReadableColours::contrast(colour, background), ReadableColours::TextContrast)
+                << c.why << " on " << shown.page;
+            if (c.book != nullptr && std::string(c.why).find("stays") != std::string::npos) {
+                EXPECT_EQ(colour, QColor(c.book)) << c.why << " on " << shown.page;
+            }
+        }
+    }
+    word->style = nullptr;
+    word->hyperlink = nullptr;
 }
 
 TEST_F(PageDrawingTest, AWordBackgroundIsDrawnOnlyWhereItDiffersFromTheLines)
@@ -320,9 +378,9 @@ TEST_F(PageDrawingTest, TableCellsDrawTheirBackgroundOnceForASpanningCell)
     EXPECT_EQ(drawn.pixelColor(210, 110), QColor(Qt::cyan));
 }
 
-TEST_F(PageDrawingTest, PicturesAreReadOncePerSizeAndThemeAndGreyInEInk)
+TEST_F(PageDrawingTest, PicturesAreMadeOncePerSizeAndThemeAndGreyInEInk)
 {
-    QPixmap red(8, 8);
+    QImage red(8, 8, QImage::Format_RGB32);
     red.fill(Qt::red);
     painter->picture = red;
     TextLine* line = PageFixture::addImageLine(page, 0, 0, 2, "images/a.png");
@@ -330,32 +388,39 @@ TEST_F(PageDrawingTest, PicturesAreReadOncePerSizeAndThemeAndGreyInEInk)
     area->width = 40;
     area->height = 20;
     const QPoint inside(area->xStart + 20, area->yStart + 10);
+    // The first paint asks for the picture; once made it is drawn.
+    auto drawMade = [&] {
+        draw([&](PaintService* p) { painter->drawTextLine(&page, line, 1, p); });
+        painter->waitForPictures();
+        return draw([&](PaintService* p) { painter->drawTextLine(&page, line, 1, p); });
+    };
 
     QImage drawn;
     for (int paint = 0; paint < 3; ++paint) {
-        drawn = draw([&](PaintService* p) { painter->drawTextLine(&page, line, 1, p); });
+        drawn = drawMade();
     }
     EXPECT_EQ(painter->reads, 1);
     EXPECT_EQ(drawn.pixelColor(inside), QColor(Qt::red));
+    EXPECT_EQ(painter->getPictureStore()->count(), 1u);
 
     theme.isEInk = true;
     for (int paint = 0; paint < 2; ++paint) {
-        drawn = draw([&](PaintService* p) { painter->drawTextLine(&page, line, 1, p); });
+        drawn = drawMade();
     }
     EXPECT_EQ(painter->reads, 2);
     const QColor grey = drawn.pixelColor(inside);
     EXPECT_TRUE(grey.red() == grey.green() && grey.green() == grey.blue() && grey != QColor(Qt::white))
         << grey.name().toStdString();
 
-    area->width = 60;  // a new size is scaled from the entry again
-    draw([&](PaintService* p) { painter->drawTextLine(&page, line, 1, p); });
+    area->width = 60;  // a new size is made from the entry again
+    drawMade();
     EXPECT_EQ(painter->reads, 3);
 
     // An entry that cannot be read draws nothing and is not read on every paint.
-    painter->picture = QPixmap();
+    painter->picture = QImage();
     area->width = 80;
     for (int paint = 0; paint < 2; ++paint) {
-        drawn = draw([&](PaintService* p) { painter->drawTextLine(&page, line, 1, p); });
+        drawn = drawMade();
     }
     EXPECT_EQ(painter->reads, 4);
     EXPECT_EQ(drawn.pixelColor(inside), QColor(Qt::white));

@@ -15,24 +15,33 @@
 #include "tests/reader/engine/support/StressRecord.h"
 #include "tests/support/qt/TestDatabase.h"
 
+#include <QBuffer>
+
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 #include <memory>
 
-// A painter whose book pictures come from the test, counted.
+// A painter whose book pictures come from the test, counted; the decoder
+// reads them on its thread, so the test sets the picture before it draws.
 class CountingPagePaintService : public PagePaintService {
 public:
-    using PagePaintService::PagePaintService;
-
-    QPixmap picture;
-    int reads = 0;
-
-protected:
-    QPixmap readImage(const std::string&, const std::string&) override
+    CountingPagePaintService(Book* book, AbstractReadService* service, bool debug)
+        : PagePaintService(book, service, debug)
     {
-        ++reads;
-        return picture;
+        setPictureReader([this](const std::string&, const std::string&) {
+            ++reads;
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            if (!picture.isNull()) picture.save(&buffer, "PNG");
+            return bytes;
+        });
     }
+
+    QImage picture;
+    std::atomic<int> reads{0};
 };
 
 // A facade whose page is the painter's and whose marks live in a real store.
@@ -60,6 +69,7 @@ protected:
         store = std::make_unique<StressServiceImpl>(&book, &facade.user, &facade);
         theme.id = "4";
         theme.textColor = "#101010";
+        theme.backgroundColor = "#ffffff";
         theme.linkColor = "#0000ee";
         theme.markedTextColor = "#ee0000";
         window.pageStyle = &theme;

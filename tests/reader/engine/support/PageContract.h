@@ -8,6 +8,7 @@
 // the page contract test and the reading benchmark, which checks every page
 // of real books with the real measuring.
 #include "core/foundation/model/Position.h"
+#include "core/foundation/text/Hyphenation.h"
 #include "core/foundation/text/UnicodeUtil.h"
 #include "core/parse/host/ReadAreaConfig.h"
 #include "reader/engine/api/AbstractReadService.h"
@@ -22,6 +23,7 @@
 #include "reader/engine/layout/TextPage.h"
 #include "reader/engine/layout/TextPageService.h"
 #include "reader/engine/paragraph/TextParagraphService.h"
+#include "reader/engine/style/QTTextStyle.h"
 #include "tests/reader/engine/support/PageElements.h"
 
 #include <algorithm>
@@ -53,8 +55,13 @@ public:
         bool cutShort = false;    // the last line stops early, with room for its next character
         std::string lastLine;     // the text of the last line
         int splitWords = 0;       // lines that end inside a word without a hyphen
+        std::string firstSplit;
         int headStarts = 0;       // lines that go on a paragraph and begin with a mark of the head list
         std::string firstHeadLine;
+        int badHyphens = 0;       // lines ending in a hyphen at a point the word's dictionary does not allow
+        std::string firstBadHyphen;
+        int touching = 0;         // lines with a space narrower than the font's own between two words
+        std::string firstTouching;
         LineEdge last;            // of the side's last text line (else the one before the side); none
                                   // after a line the book itself breaks
         // Characters left out or taken from the next page, or lines below the bottom.
@@ -127,11 +134,22 @@ public:
     }
     // Whether the line starting with start goes on the paragraph of the line
     // ending with end, beginning with a character that may not begin a line.
-    bool startsWithHead(const LineEdge& end, const LineEdge& start) const
+    // A mark after a space the break passed over begins a word of its own
+    // (".deb", "...") and closes nothing.
+    bool startsWithHead(const LineEdge& end, const LineEdge& start, TextParagraphService* p) const
     {
         const std::vector<std::string>& head = facade.getConfigCoreService()->getHeadCharList();
-        return end.paragraph >= 0 && end.paragraph == start.paragraph &&
-               std::find(head.begin(), head.end(), start.text) != head.end();
+        if (end.paragraph < 0 || end.paragraph != start.paragraph ||
+            std::find(head.begin(), head.end(), start.text) == head.end()) {
+            return false;
+        }
+        for (int k = end.element + 1; p != nullptr && k < start.element; ++k) {
+            const auto* between = dynamic_cast<const TextWordElement*>(p->getElement(k));
+            if (between != nullptr && between->text == " ") {
+                return false;
+            }
+        }
+        return true;
     }
 
 private:
@@ -155,8 +173,10 @@ private:
                 }
                 const LineEdge first = edge(cellLine.front());
                 if (before.paragraph >= 0 && charactersBetween(row->paragraph, before.element, first.element)) {
-                    result.splitWords += splitsWord(before, first) ? 1 : 0;
-                    if (startsWithHead(before, first) && result.headStarts++ == 0) {
+                    if (splitsWord(before, first) && result.splitWords++ == 0) {
+                        result.firstSplit = "a table cell: " + before.text + "|" + first.text;
+                    }
+                    if (startsWithHead(before, first, row->paragraph) && result.headStarts++ == 0) {
                         std::string text;
                         for (const ElementArea* a : cellLine) text += edge(a).text;
                         result.firstHeadLine = text;
@@ -188,17 +208,90 @@ private:
             if (line->areas.empty()) {
                 continue;
             }
+            checkHyphen(line, result);
+            checkSpaces(line, result);
             const LineEdge first = edge(line->areas.front());
             // A line of five characters or fewer (a text size of many em) ends
             // where its room ends: the line-end rules begin past five.
-            result.splitWords += previousAreas > 5 && splitsWord(result.last, first) ? 1 : 0;
+            if (previousAreas > 5 && splitsWord(result.last, first) && result.splitWords++ == 0) {
+                result.firstSplit = result.last.text + "|" + line->getText();
+            }
             previousAreas = static_cast<int>(line->areas.size());
-            if (startsWithHead(result.last, first) && result.headStarts++ == 0) {
+            if (startsWithHead(result.last, first, line->paragraph) && result.headStarts++ == 0) {
                 result.firstHeadLine = line->getText();
             }
             // After the book's own line break the next line begins anew:
             // the line-end rules judge only the breaks the layout chose.
             result.last = line->endsWithBreak ? LineEdge() : edge(line->areas.back());
+        }
+    }
+
+    static const TextWordElement* wordAt(const TextParagraphService* p, int k)
+    {
+        if (p == nullptr || k < 0 || k >= static_cast<int>(p->getParagraphElementCount())) {
+            return nullptr;
+        }
+        return dynamic_cast<const TextWordElement*>(const_cast<TextParagraphService*>(p)->getElement(k));
+    }
+    static bool isLetter(const TextWordElement* w) { return w != nullptr && UnicodeUtil::isWordLetter(w->text); }
+
+    // A line that ends with the hyphen the layout adds: the word it breaks
+    // (the letters before it on the line, the next line's after it) breaks
+    // where its dictionary allows.
+    static void checkHyphen(const TextLine* line, Side& result)
+    {
+        const std::vector<ElementArea*>& areas = line->areas;
+        if (areas.size() < 2 || line->paragraph == nullptr) {
+            return;
+        }
+        const ElementArea* hyphen = areas.back();
+        const auto* sep = dynamic_cast<const TextWordElement*>(hyphen->element);
+        const int at = hyphen->position.getElementIndex();
+        const TextParagraphService* p = line->paragraph;
+        // The layout's own hyphen stands for no element of the paragraph.
+        if (sep == nullptr || sep->text != "-" || wordAt(p, at) == sep || !isLetter(wordAt(p, at))) {
+            return;
+        }
+        std::vector<std::string> word;
+        int first = at;
+        while (isLetter(wordAt(p, first - 1)) && at - first <= Hyphenation::MaxWordSide) {
+            --first;
+        }
+        for (int k = first; isLetter(wordAt(p, k)) && k - at <= Hyphenation::MaxWordSide; ++k) {
+            word.push_back(wordAt(p, k)->text);
+        }
+        const QTTextStyle* style = wordAt(p, at)->style;
+        const std::string language = style != nullptr ? style->language : std::string();
+        const bool tooLong = at - first > Hyphenation::MaxWordSide ||
+                             static_cast<int>(word.size()) - (at - first) > Hyphenation::MaxWordSide;
+        if (!tooLong && !Hyphenation::allows(word, language, at - first) && result.badHyphens++ == 0) {
+            std::string shown;
+            for (std::size_t k = 0; k < word.size(); ++k) {
+                shown += (static_cast<int>(k) == at - first ? "-" : "") + word[k];
+            }
+            result.firstBadHyphen = shown + " (" + language + ")";
+        }
+    }
+
+    // Between two words a space keeps at least its own width.
+    static void checkSpaces(const TextLine* line, Side& result)
+    {
+        const std::vector<ElementArea*>& areas = line->areas;
+        for (std::size_t k = 1; k + 1 < areas.size(); ++k) {
+            const auto* space = dynamic_cast<const TextWordElement*>(areas[k]->element);
+            if (space == nullptr || space->text != " " || areas[k + 1]->xStart - areas[k - 1]->xEnd >=
+                                                              areas[k]->xEnd - areas[k]->xStart) {
+                continue;
+            }
+            if (result.touching++ == 0) {
+                const auto* before = dynamic_cast<const TextWordElement*>(areas[k - 1]->element);
+                const auto* after = dynamic_cast<const TextWordElement*>(areas[k + 1]->element);
+                result.firstTouching = line->getText() + " (between \"" + (before ? before->text : "") + "\" and \"" +
+                                       (after ? after->text : "") + "\": " +
+                                       std::to_string(areas[k + 1]->xStart - areas[k - 1]->xEnd) + " of " +
+                                       std::to_string(areas[k]->xEnd - areas[k]->xStart) + " px)";
+            }
+            return;
         }
     }
 

@@ -2,10 +2,15 @@
 #include "tests/reader/window/notes/NotesFixture.h"
 
 #include "reader/engine/api/StressType.h"
+#include "reader/window/BookNoteUIService.h"
 #include "reader/window/NoteDialogUIService.h"
 #include "app/foundation/window/Dialog.h"
 
+#include <QApplication>
+#include <QTest>
 #include <QTextEdit>
+
+#include <algorithm>
 
 namespace {
 
@@ -124,6 +129,73 @@ TEST_F(NoteDialog, ACloseWhileItGrowsStillClosesAndSaves)
     clock.start();
     while (clock.elapsed() < 400) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_FALSE(window->reader->isShowNoteDialog());
+}
+
+// A note being written when the book closes is kept, and Esc in the editor
+// closes the note, not the book: the local row and the note server (read on
+// a second device) hold the typed text.
+TEST_F(NoteDialog, ANoteBeingWrittenSurvivesTheCloseAndEscClosesOnlyTheNote)
+{
+    struct Case {
+        const char* road;
+        int from;
+        bool esc;
+    } cases[] = {{"close with the note open", 0, false}, {"Esc in the editor, then close", 10, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road);
+        useDevice(deviceA);
+        auto window = open();
+        QApplication::setActiveWindow(window->dialog);
+        Stress* fresh = freshMark(*window, c.from);
+        const long long number = fresh->getNumber();
+        window->reader->showSelectMenu(fresh, false, QPoint(100, 100));
+        click(*window, QStringLiteral("note"));
+        ASSERT_TRUE(window->reader->isShowNoteDialog());
+        QTextEdit* editor = dialog(*window)->editor();
+        ASSERT_EQ(editor, QApplication::focusWidget());
+        QTest::keyClicks(editor, QStringLiteral("kept"));
+        if (c.esc) {
+            QTest::keyClick(editor, Qt::Key_Escape);
+            EXPECT_FALSE(window->reader->isShowNoteDialog());
+            EXPECT_FALSE(window->hub.names().contains(QStringLiteral("removeCurrentOpenedReader")))
+                << "the book stays open";
+            ASSERT_NE(nullptr, window->reader->getTextStress(number));
+        }
+        window.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QList<Stress*> saved = rows();
+        const auto row = std::find_if(saved.begin(), saved.end(), [&](Stress* s) { return s->getNumber() == number; });
+        ASSERT_NE(row, saved.end());
+        EXPECT_EQ("kept", (*row)->commentcontent);
+        EXPECT_EQ(1, (*row)->upload) << "the closing push delivered it";
+        qDeleteAll(saved);
+
+        useDevice(deviceB);
+        auto other = open();
+        settle(*other);
+        ASSERT_NE(nullptr, other->reader->getTextStress(number));
+        EXPECT_EQ("kept", other->reader->getTextStress(number)->getStress()->commentcontent);
+    }
+}
+
+// A mark the note list deletes while its note is open does not come back
+// when the note closes.
+TEST_F(NoteDialog, AMarkTheListDeletesWhileItsNoteIsOpenStaysDeleted)
+{
+    auto window = open();
+    Stress* mark = highlight(*window, 0);
+    const long long number = mark->getNumber();
+    window->reader->showNoteDialog(mark, 2);
+    dialog(*window)->editor()->setPlainText(QStringLiteral("late"));
+    window->reader->notePanel()->deleteBookNote(number);
+    window->reader->runClose();
+    EXPECT_EQ(nullptr, window->reader->getTextStress(number));
+    settle(*window);
+    QList<Stress*> saved = rows();
+    ASSERT_EQ(1, saved.size());
+    EXPECT_EQ(1, saved.first()->deleted);
+    qDeleteAll(saved);
 }
 
 TEST_F(NoteDialog, TheGuestGetsNoDialog)

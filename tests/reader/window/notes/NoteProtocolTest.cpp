@@ -92,6 +92,13 @@ TEST(NoteRequests, CommonParametersAndTheirFormOrder)
     EXPECT_TRUE(body.startsWith(QStringLiteral("appID=id%20%26%20key&appKey=k%3D%C3%A9&bookId=42&")));
     EXPECT_TRUE(body.endsWith(QLatin1Char('&')));
     EXPECT_TRUE(body.contains(QStringLiteral("&platform=5&sdkVersion=1.0.0&")));
+
+    // A signed-in reader's requests also carry the sign-in token, so the
+    // server answers for that reader alone; the guest has none to send.
+    const QMap<QString, QString> signedIn = AbstractReaderService::makeCommonParam(
+        SDKParaInfo(QStringLiteral("7"), QStringLiteral("id"), QStringLiteral("key"), QStringLiteral("t-7")));
+    EXPECT_EQ(13, signedIn.size());
+    EXPECT_EQ(QStringLiteral("t-7"), signedIn.value(QStringLiteral("token")));
 }
 
 // A job's outcome as its receiver sees it.
@@ -109,9 +116,7 @@ protected:
     {
         Outcome outcome;
         QObject receiver;
-        auto* job = new StressLoadService(since, kBookId, SDKParaInfo(uid(), ReaderNetworkSettings::noteAppId(),
-                                                                      ReaderNetworkSettings::noteAppKey()),
-                                          store(window));
+        auto* job = new StressLoadService(since, kBookId, parameters(), store(window));
         QObject::connect(job, &StressLoadService::success, &receiver, [&outcome](long long newest) {
             outcome = {true, true, newest, QString()};
         });
@@ -126,9 +131,7 @@ protected:
     {
         Outcome outcome;
         QObject receiver;
-        auto* job = new StressBatchSaveService(kBookId, SDKParaInfo(uid(), ReaderNetworkSettings::noteAppId(),
-                                                                    ReaderNetworkSettings::noteAppKey()),
-                                               store(window), false);
+        auto* job = new StressBatchSaveService(kBookId, parameters(), store(window), false);
         QObject::connect(job, &StressBatchSaveService::success, &receiver,
                          [&outcome] { outcome = {true, true, 0, QString()}; });
         QObject::connect(job, &StressBatchSaveService::fail, &receiver,

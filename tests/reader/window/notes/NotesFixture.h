@@ -100,11 +100,17 @@ protected:
     }
 
     QString uid() const { return QString::number(user.uid); }
+    QString userToken() const { return QString::fromStdString(user.token); }
+    SDKParaInfo parameters() const
+    {
+        return SDKParaInfo(uid(), ReaderNetworkSettings::noteAppId(), ReaderNetworkSettings::noteAppKey(), userToken());
+    }
 
     std::unique_ptr<OpenedWindow> open(const QString& userId = QString())
     {
         OpenedWindow::Options options;
         options.userId = userId.isEmpty() ? uid() : userId;
+        if (options.userId == uid()) options.userToken = userToken();
         auto window = std::make_unique<OpenedWindow>(book, kBookId, options);
         EXPECT_TRUE(window->waitForPage());
         return window;
@@ -209,6 +215,7 @@ protected:
         httplib::Params form{{"appID", ReaderNetworkSettings::DefaultNoteAppId},
                              {"appKey", ReaderNetworkSettings::DefaultNoteAppKey},
                              {"userId", uid().toStdString()},
+                             {"token", user.token},
                              {"bookId", kBookId},
                              {"lastUpdateTimes", "0"}};
         const auto reply = client.Post((prefix + "/reader/bookmark/fetch_new.shtml").c_str(), form);

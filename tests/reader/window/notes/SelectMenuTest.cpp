@@ -133,7 +133,10 @@ TEST_F(SelectMenu, ColoursMakeAFreshMarkAHighlightAndAStoredMarksChangeIsSaved)
     EXPECT_EQ(StressHighlight, fresh->stressType);
     EXPECT_EQ("3", fresh->background);
     EXPECT_EQ(menu->chosenStyle(), menu->actionButton(QStringLiteral("stress"))->styleSheet());
-    EXPECT_TRUE(menu->swatches()[3]->styleSheet().contains(QStringLiteral("1.5px")));
+    // Framed in the theme's chosen-swatch colour.
+    const QString frame = window->reader->getCurrentPageStyle()->extraColor10;
+    EXPECT_TRUE(menu->swatches()[3]->styleSheet().contains(QStringLiteral("border:1.5px solid ") + frame + ";"))
+        << menu->swatches()[3]->styleSheet().toStdString();
     window->reader->runClose();
     settle(*window);
     const long long number = fresh->getNumber();
@@ -156,6 +159,31 @@ TEST_F(SelectMenu, ColoursMakeAFreshMarkAHighlightAndAStoredMarksChangeIsSaved)
     EXPECT_EQ(StressUnderline, saved.first()->stressType);
     EXPECT_EQ(0, saved.first()->upload);
     qDeleteAll(saved);
+}
+
+// A menu first shown over a mark whose type chooses no action (a noted line,
+// a bookmark) still gives every action button its look.
+TEST_F(SelectMenu, AFirstShowingOverAMarkOfNoActionStylesEveryButton)
+{
+    int from = 0;
+    for (int type : {StressUnderlineNote, StressWaveLineNote, StressBookmark}) {
+        SCOPED_TRACE(type);
+        auto window = open();
+        Stress* fresh = freshMark(*window, from);
+        from += 10;
+        fresh->stressType = type;
+        const long long number = fresh->getNumber();
+        window->reader->saveStress(fresh);
+        ASSERT_NE(nullptr, window->reader->getTextStress(number));
+        window->reader->showSelectMenu(window->reader->getTextStress(number)->getStress(), false, QPoint(100, 100));
+        SelectMenuUIService* menu = window->reader->getSelectMenu();
+        for (const QString& key : SelectMenuUIService::ActionKeys) {
+            const QString sheet = menu->actionButton(key)->styleSheet();
+            EXPECT_TRUE(sheet.contains(window->reader->getCurrentPageStyle()->buttonTextColor)) << key.toStdString();
+            EXPECT_NE(menu->chosenStyle(), sheet) << key.toStdString();
+        }
+        window->reader->runClose();
+    }
 }
 
 TEST_F(SelectMenu, DeleteRemovesAStoredMarkAndOnlyClearsAFreshSelection)

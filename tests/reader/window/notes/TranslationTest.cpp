@@ -67,6 +67,10 @@ TEST_F(Translation, TheAnswerFillsTheEditorAndIsKeptInTheMarkAndTheCache)
     Stress* again = translate(*window, 10);
     ASSERT_TRUE(waitFor([&] { return again->commentcontent == "河"; }));
     EXPECT_EQ(1, requestsTo(kTranslate));
+    settle(*window);
+    cached.clear();
+    StressCacheDBService().loadStressCacheBycontent(QStringLiteral("river"), &cached);
+    EXPECT_EQ(1, cached.size()) << "a cached translation is not cached again";
 }
 
 TEST_F(Translation, AFailureIsShownAndTheEditorKeepsItsText)

@@ -223,14 +223,44 @@ TEST_F(SeachWindowTest, ReturnBeforeThePanelExistsBuildsItAndSearches)
     EXPECT_GT(search->hits().size(), 0);
     EXPECT_EQ(window.reader->getConfigCoreService()->getSeachHistory(), QStringLiteral("live|"));
 
-    // The same text again starts nothing; after a stop it can run again.
-    const int before = search->hits().size();
+    // After a stop the same text can run again.
     search->runSeach(QStringLiteral("live"));
-    EXPECT_EQ(search->hits().size(), before);
     search->stopSeach();
     search->runSeach(QStringLiteral("live"));
     EXPECT_TRUE(search->isSearching() || search->hits().size() > 0);
     ASSERT_TRUE(searchDone(search));
+}
+
+// A search asked for right after the first page of a first opening waits,
+// and says so, until the whole book is read: its count is the book's. Once
+// it has ended, the same text searched again runs again.
+TEST_F(SeachWindowTest, ASearchDuringTheFirstOpenWaitsForTheWholeBook)
+{
+    const std::string book = OpenedWindow::packagingGuide();
+    if (book.empty()) GTEST_SKIP() << "packaging guide missing";
+    OpenedWindow window(book, "117");
+    SeachPanelService* search = window.reader->seachPanel();
+    QString statusAtStart;
+    QObject::connect(window.reader, &ReaderWidget::pageReady, window.reader, [&] {
+        if (!statusAtStart.isEmpty()) return;
+        EXPECT_FALSE(window.reader->getReaderService()->isParseReturned()) << "the first open still reads";
+        search->runSeach(QStringLiteral("package"));
+        statusAtStart = search->statusLabel()->text();
+    });
+    ASSERT_TRUE(window.waitForPage());
+    EXPECT_EQ(statusAtStart, QStringLiteral("正在读取全书, 读完后开始搜索..."));
+    ASSERT_TRUE(searchDone(search));
+    ASSERT_TRUE(window.waitForWholeBook());
+    const int expected = plainCount(window, "package");
+    EXPECT_GT(expected, 500);
+    EXPECT_EQ(search->hits().size(), expected);
+    EXPECT_EQ(search->statusLabel()->text(),
+              QStringLiteral("搜索完成, 共 ") + QString::number(expected) + QStringLiteral("  条 "));
+
+    search->runSeach(QStringLiteral("package"));
+    EXPECT_TRUE(search->isSearching()) << "the same text runs again";
+    ASSERT_TRUE(searchDone(search));
+    EXPECT_EQ(search->hits().size(), expected);
 }
 
 TEST_F(SeachWindowTest, SupersededSearchesLeaveNothingBehind)

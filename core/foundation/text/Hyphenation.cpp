@@ -1,0 +1,300 @@
+#include "core/foundation/text/Hyphenation.h"
+
+#include "core/foundation/text/UnicodeUtil.h"
+
+#include <hyphen.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+enum class Script { None, Latin, Cyrillic };
+
+// Languages written in Cyrillic, and in scripts with no spaced words of Latin
+// or Cyrillic letters; every other language is taken as Latin-script.
+const char* const CyrillicLanguages[] = {"ru", "uk", "be", "bg", "sr", "mk", "kk", "ky", "tg", "mn", "ba", "tt", "cv"};
+const char* const OtherScriptLanguages[] = {"zh", "ja", "ko", "el", "ar", "he", "iw", "fa", "ur", "th", "hi", "bn",
+                                            "ta", "te", "ka", "hy", "am", "km", "lo", "my", "si", "ne", "yi", "vi"};
+
+// The dictionaries this reader knows, by language, with the files that may
+// hold them; the first of each script is its default.
+struct Known {
+    const char* language;
+    Script script;
+    const char* files[2];
+};
+const Known Dictionaries[] = {
+    {"en", Script::Latin, {"hyph_en_US.dic", "hyph_en.dic"}},
+    {"de", Script::Latin, {"hyph_de_DE.dic", "hyph_de.dic"}},
+    {"fr", Script::Latin, {"hyph_fr.dic", "hyph_fr_FR.dic"}},
+    {"ru", Script::Cyrillic, {"hyph_ru_RU.dic", "hyph_ru.dic"}},
+};
+
+enum class Charset { Utf8, Latin1, Koi8r, Unknown };
+
+struct Dictionary {
+    HyphenDict* patterns = nullptr;
+    Charset charset = Charset::Unknown;
+    int leftMin = 2;
+    int rightMin = 2;
+};
+
+struct Freer {
+    void operator()(HyphenDict* d) const { hnj_hyphen_free(d); }
+};
+
+// Dictionaries are read once, when a word first needs them, and kept for the
+// process; reading the patterns needs no lock, loading them does.
+class Registry {
+public:
+    static Registry& instance()
+    {
+        static Registry registry;
+        return registry;
+    }
+
+    void setFolder(const std::string& value)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        folder = value;
+        loaded.clear();
+        kept.clear();
+    }
+
+    const Dictionary* find(const Known& known)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto found = loaded.find(known.language);
+        if (found != loaded.end()) {
+            return found->second.patterns != nullptr ? &found->second : nullptr;
+        }
+        Dictionary& d = loaded[known.language];
+        for (const char* file : known.files) {
+#if defined(__SANITIZE_ADDRESS__)
+            // The loader loses the few patterns a dictionary holds twice;
+            // what it reads lives as long as the process anyway.
+            __lsan::ScopedDisabler loaderLeaksIgnored;
+#endif
+            HyphenDict* patterns = hnj_hyphen_load((folder + "/" + file).c_str());
+            if (patterns == nullptr) {
+                continue;
+            }
+            kept.emplace_back(patterns);
+            const std::string charset = UnicodeUtil::toUpper(patterns->cset);
+            d.charset = charset.rfind("UTF-8", 0) == 0       ? Charset::Utf8
+                        : charset.rfind("ISO8859-1", 0) == 0 ? Charset::Latin1
+                        : charset.rfind("KOI8-R", 0) == 0    ? Charset::Koi8r
+                                                             : Charset::Unknown;
+            if (d.charset == Charset::Unknown) {
+                continue;
+            }
+            d.patterns = patterns;
+            d.leftMin = std::max(2, static_cast<int>(patterns->lhmin));
+            d.rightMin = std::max(2, static_cast<int>(patterns->rhmin));
+            break;
+        }
+        return d.patterns != nullptr ? &d : nullptr;
+    }
+
+private:
+    std::mutex mutex;
+    std::string folder = "/usr/share/hyphen";
+    std::map<std::string, Dictionary> loaded;
+    std::vector<std::unique_ptr<HyphenDict, Freer>> kept;
+};
+
+UnicodeUtil::Ucs4Char lowerCase(UnicodeUtil::Ucs4Char c)
+{
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) {
+        return c + 0x20;
+    }
+    if (c >= 0x100 && c <= 0x17F) {
+        // Latin Extended-A pairs an upper-case letter with the next code,
+        // even first except in 0x139 to 0x148 and 0x179 to 0x17E; 0x178 is Ÿ.
+        if (c == 0x178) {
+            return 0xFF;
+        }
+        const bool oddUpper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+        return (c % 2 == 1) == oddUpper ? c + 1 : c;
+    }
+    if (c >= 0x410 && c <= 0x42F) {
+        return c + 0x20;
+    }
+    if (c >= 0x400 && c <= 0x40F) {
+        return c + 0x50;
+    }
+    return c;
+}
+
+Script scriptOf(UnicodeUtil::Ucs4Char c)
+{
+    if (c < 0x250 || (c >= 0x1E00 && c <= 0x1EFF)) {
+        return Script::Latin;
+    }
+    return c >= 0x400 && c <= 0x52F ? Script::Cyrillic : Script::None;
+}
+
+// The lower-case letters in the dictionary's encoding; false when one has no
+// place in it.
+bool encode(const std::vector<UnicodeUtil::Ucs4Char>& letters, Charset charset, std::string& out)
+{
+    // Lower-case Cyrillic letters а to я in KOI8-R, from 0xC0 on.
+    static const char16_t Koi8rLower[] = u"юабцдефгхийклмнопярстужвьызшэщчъ";
+    out.clear();
+    for (UnicodeUtil::Ucs4Char c : letters) {
+        switch (charset) {
+        case Charset::Utf8: {
+            char bytes[4];
+            out.append(bytes, static_cast<std::size_t>(UnicodeUtil::ucs4ToUtf8(bytes, c)));
+            break;
+        }
+        case Charset::Latin1:
+            if (c > 0xFF) {
+                return false;
+            }
+            out.push_back(static_cast<char>(c));
+            break;
+        case Charset::Koi8r: {
+            if (c == 0x451) {
+                out.push_back(static_cast<char>(0xA3));
+                break;
+            }
+            const char16_t* at = std::char_traits<char16_t>::find(Koi8rLower, 32, static_cast<char16_t>(c));
+            if (at == nullptr || c < 0x400) {
+                return false;
+            }
+            out.push_back(static_cast<char>(0xC0 + (at - Koi8rLower)));
+            break;
+        }
+        case Charset::Unknown:
+            return false;
+        }
+    }
+    return true;
+}
+
+const Known* knownFor(const std::string& language)
+{
+    for (const Known& known : Dictionaries) {
+        if (language == known.language) {
+            return &known;
+        }
+    }
+    return nullptr;
+}
+
+// The dictionary of a word of the script in a text of the language.
+const Known* dictionaryFor(Script script, const std::string& language)
+{
+    const auto in = [&](const auto& list) {
+        return std::find_if(std::begin(list), std::end(list), [&](const char* l) { return language == l; }) !=
+               std::end(list);
+    };
+    const Script ofLanguage = language.empty()            ? Script::None
+                              : in(CyrillicLanguages)    ? Script::Cyrillic
+                              : in(OtherScriptLanguages) ? Script::None
+                                                         : Script::Latin;
+    if (ofLanguage == script) {
+        // A language of the word's own script: its dictionary, or none.
+        return knownFor(language);
+    }
+    for (const Known& known : Dictionaries) {
+        if (known.script == script) {
+            return &known;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::string Hyphenation::languageCode(const std::string& tag)
+{
+    const std::size_t end = tag.find_first_of("-_");
+    return UnicodeUtil::toLower(tag.substr(0, end));
+}
+
+void Hyphenation::setDictionaryFolder(const std::string& folder)
+{
+    Registry::instance().setFolder(folder);
+}
+
+std::vector<bool> Hyphenation::breaks(const std::vector<std::string>& word, const std::string& language)
+{
+    const int n = static_cast<int>(word.size());
+    if (n < 4) {
+        return {};
+    }
+    std::vector<UnicodeUtil::Ucs4Char> letters;
+    letters.reserve(word.size());
+    Script script = Script::None;
+    for (const std::string& letter : word) {
+        UnicodeUtil::Ucs4Char c = 0;
+        if (UnicodeUtil::firstChar(c, letter) != static_cast<int>(letter.size())) {
+            return {};
+        }
+        const Script s = scriptOf(c);
+        if (s == Script::None || (script != Script::None && s != script)) {
+            return {};
+        }
+        script = s;
+        letters.push_back(lowerCase(c));
+    }
+    const Known* known = dictionaryFor(script, languageCode(language));
+    const Dictionary* dictionary = known != nullptr ? Registry::instance().find(*known) : nullptr;
+    std::string encoded;
+    if (dictionary == nullptr || !encode(letters, dictionary->charset, encoded)) {
+        return {};
+    }
+    const int size = static_cast<int>(encoded.size());
+    std::vector<char> hyphens(static_cast<std::size_t>(size) + 5, 0);
+    char** rep = nullptr;
+    int* pos = nullptr;
+    int* cut = nullptr;
+    hnj_hyphen_hyphenate2(dictionary->patterns, encoded.data(), size, hyphens.data(), nullptr, &rep, &pos, &cut);
+    // Points are counted in letters (UTF-8 dictionaries count characters too).
+    std::vector<bool> allowed(word.size(), false);
+    for (int k = dictionary->leftMin; k <= n - dictionary->rightMin; ++k) {
+        // A point that changes the letters around it (old German "ck") is not taken.
+        const bool changes = rep != nullptr && rep[k - 1] != nullptr;
+        allowed[static_cast<std::size_t>(k)] = (hyphens[static_cast<std::size_t>(k - 1)] & 1) != 0 && !changes;
+    }
+    if (rep != nullptr) {
+        for (int k = 0; k < size; ++k) {
+            std::free(rep[k]);
+        }
+        std::free(rep);
+        std::free(pos);
+        std::free(cut);
+    }
+    return allowed;
+}
+
+int Hyphenation::lineBreak(const std::vector<std::string>& word, const std::string& language, int fits,
+                           int firstOnRow, bool alone)
+{
+    const int n = static_cast<int>(word.size());
+    const std::vector<bool> allowed = breaks(word, language);
+    for (int b = std::min(fits - 1, n - 2); b >= std::max(firstOnRow + 1, 2); --b) {
+        if (allowed.empty() || allowed[static_cast<std::size_t>(b)]) {
+            return b;
+        }
+    }
+    if (!alone) {
+        return 0;
+    }
+    return std::clamp(fits - 1, std::min(firstOnRow + 1, fits), fits);
+}
+
+bool Hyphenation::allows(const std::vector<std::string>& word, const std::string& language, int at)
+{
+    const std::vector<bool> allowed = breaks(word, language);
+    return allowed.empty() || (at > 0 && at < static_cast<int>(allowed.size()) && allowed[static_cast<std::size_t>(at)]);
+}

@@ -1,0 +1,87 @@
+#include "reader/engine/paint/PictureDecoder.h"
+
+#include "app/foundation/pixmap/PixmapService.h"
+#include "app/foundation/pixmap/ZoomService.h"
+#include "reader/engine/parse/QTBookZipFileService.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QThreadPool>
+
+#include <limits>
+
+PictureDecoder::PictureDecoder(std::shared_ptr<PictureStore> store, std::string bookArchive, Read read)
+    : store(std::move(store)), bookArchive(std::move(bookArchive)), read(std::move(read))
+{
+}
+
+QThreadPool* PictureDecoder::pool()
+{
+    // Two threads: a second book, or a page of several pictures, need not
+    // wait for one large picture.
+    static QThreadPool decoding;
+    static const bool sized = [] {
+        decoding.setMaxThreadCount(2);
+        return true;
+    }();
+    (void)sized;
+    return &decoding;
+}
+
+void PictureDecoder::run()
+{
+    // An archive reader of its own: the painter's is used on its thread.
+    std::unique_ptr<QTBookZipFileService> zip;
+    PictureStore::Request request;
+    while (store->next(&request)) {
+        QByteArray bytes;
+        if (read) {
+            bytes = read(request.source.archive, request.source.entry);
+        } else {
+            if (!zip) {
+                zip = std::make_unique<QTBookZipFileService>(bookArchive);
+            }
+            std::size_t size = 0;
+            const std::unique_ptr<char[]> data = zip->getData(&size, request.source.archive, request.source.entry);
+            if (data && size <= static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+                bytes = QByteArray(data.get(), static_cast<int>(size));
+            }
+        }
+        store->put(request.key, make(bytes, request));
+    }
+}
+
+QImage PictureDecoder::make(const QByteArray& bytes, const PictureStore::Request& request)
+{
+    if (bytes.isEmpty()) {
+        return QImage();
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize own = reader.size();
+    QSize target = request.key.size;
+    if (request.source.fill && target.isValid() && own.isValid()) {
+        const std::unique_ptr<QSize> cover(
+            ZoomService::fillTargetSize(own.width(), own.height(), target.width(), target.height()));
+        target = *cover;
+    }
+    // Scaled while decoding where the format can, smoothly after it where not.
+    if (target.isValid() && !target.isEmpty() && target != own) {
+        reader.setScaledSize(target);
+    }
+    QImage picture = reader.read();
+    if (picture.isNull()) {
+        return picture;
+    }
+    if (target.isValid() && !target.isEmpty() && picture.size() != target) {
+        picture = picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    if (request.key.grey) {
+        picture = PixmapService::toImageGray(picture);
+    }
+    // The format the painter draws without converting.
+    return picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                             : QImage::Format_RGB32);
+}

@@ -1,0 +1,178 @@
+#include "reader/engine/paint/PictureStore.h"
+
+#include <QMutexLocker>
+
+#include <tuple>
+
+bool PictureStore::Key::operator<(const Key& other) const
+{
+    return std::make_tuple(name, size.width(), size.height(), grey) <
+           std::make_tuple(other.name, other.size.width(), other.size.height(), other.grey);
+}
+
+PictureStore::PictureStore(std::size_t budgetBytes) : budget(budgetBytes) {}
+
+std::size_t PictureStore::cost(const QImage& picture)
+{
+    // A little per entry, so that unreadable entries count too.
+    constexpr std::size_t PerEntry = 256;
+    return PerEntry + static_cast<std::size_t>(picture.sizeInBytes());
+}
+
+void PictureStore::beginPaint()
+{
+    QMutexLocker locker(&mutex);
+    ++paint;
+}
+
+bool PictureStore::find(const Key& key, QImage* picture)
+{
+    QMutexLocker locker(&mutex);
+    const auto found = entries.find(key);
+    if (found == entries.end()) {
+        return false;
+    }
+    found->second.used = ++clock;
+    found->second.paint = paint;
+    *picture = found->second.picture;
+    return true;
+}
+
+QImage PictureStore::findOtherSize(const QString& name, bool grey)
+{
+    QMutexLocker locker(&mutex);
+    // Entries of one name lie together, ordered by size.
+    auto best = entries.end();
+    for (auto it = entries.lower_bound(Key{name, QSize(-1, -1), false}); it != entries.end() && it->first.name == name;
+         ++it) {
+        if (it->first.grey == grey && !it->second.picture.isNull() &&
+            (best == entries.end() || it->second.used > best->second.used)) {
+            best = it;
+        }
+    }
+    return best == entries.end() ? QImage() : best->second.picture;
+}
+
+bool PictureStore::ask(const Request& request, bool urgent, bool awaited)
+{
+    QMutexLocker locker(&mutex);
+    if (entries.count(request.key) > 0) {
+        return false;
+    }
+    if (awaited && waited.insert(request.key).second) {
+        ++without;
+    }
+    if (asked.count(request.key) > 0) {
+        if (urgent) {
+            // Asked for ahead and wanted now: it goes first.
+            for (auto it = queue.begin(); it != queue.end(); ++it) {
+                if (!(it->key < request.key) && !(request.key < it->key)) {
+                    Request moved = *it;
+                    queue.erase(it);
+                    queue.push_front(std::move(moved));
+                    break;
+                }
+            }
+        }
+        return false;
+    }
+    asked.insert(request.key);
+    if (urgent) {
+        queue.push_front(request);
+    } else {
+        queue.push_back(request);
+    }
+    if (decoding) {
+        return false;
+    }
+    decoding = true;
+    return true;
+}
+
+bool PictureStore::next(Request* request)
+{
+    QMutexLocker locker(&mutex);
+    if (queue.empty()) {
+        decoding = false;
+        made.wakeAll();
+        return false;
+    }
+    *request = std::move(queue.front());
+    queue.pop_front();
+    return true;
+}
+
+void PictureStore::put(const Key& key, QImage picture)
+{
+    QMutexLocker locker(&mutex);
+    asked.erase(key);
+    const auto kept = entries.find(key);
+    if (kept != entries.end()) {
+        used -= cost(kept->second.picture);
+    }
+    Entry& entry = entries[key];
+    entry.picture = std::move(picture);
+    entry.used = ++clock;
+    used += cost(entry.picture);
+    const bool awaited = waited.erase(key) > 0;
+    if (awaited) {
+        // The repaint it is made for draws it.
+        entry.paint = paint;
+    }
+    evictLocked(key);
+    if (awaited && listener) {
+        listener();
+    }
+}
+
+void PictureStore::evictLocked(const Key& made)
+{
+    // The picture just made stays, however large, and so do those of the
+    // latest paint.
+    while (used > budget) {
+        auto oldest = entries.end();
+        for (auto it = entries.begin(); it != entries.end(); ++it) {
+            const bool kept = it->second.paint == paint || (!(it->first < made) && !(made < it->first));
+            if (!kept && (oldest == entries.end() || it->second.used < oldest->second.used)) {
+                oldest = it;
+            }
+        }
+        if (oldest == entries.end()) {
+            return;
+        }
+        used -= cost(oldest->second.picture);
+        entries.erase(oldest);
+    }
+}
+
+void PictureStore::setListener(std::function<void()> callback)
+{
+    QMutexLocker locker(&mutex);
+    listener = std::move(callback);
+}
+
+void PictureStore::waitUntilMade()
+{
+    QMutexLocker locker(&mutex);
+    while (decoding) {
+        made.wait(&mutex);
+    }
+}
+
+std::size_t PictureStore::bytesKept() const
+{
+    QMutexLocker locker(&mutex);
+    return used;
+}
+
+std::size_t PictureStore::count() const
+{
+    QMutexLocker locker(&mutex);
+    return entries.size();
+}
+
+int PictureStore::paintedWithout() const
+{
+    QMutexLocker locker(&mutex);
+    return without;
+}

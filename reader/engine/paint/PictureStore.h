@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QImage>
+#include <QMutex>
+#include <QSize>
+#include <QString>
+#include <QWaitCondition>
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+// Book pictures ready to draw: read from the book's archive, decoded, scaled
+// to the size they are shown at and greyed for the e-ink theme by a decoder
+// off the painting thread (PictureDecoder), then drawn by the painter as they
+// are. The painter never decodes: a picture not made yet is asked for and the
+// page painted without it; once made, the store tells its listener so that
+// the page is painted again. Kept by name, size and greyness within a budget
+// of bytes; past it the least recently drawn or made go first, but never a
+// picture of the latest paint (else a page whose pictures outgrow the budget
+// would ask for them again on every repaint). Locked: shared by the painter
+// and the decoder, which may outlive the painter.
+class PictureStore {
+public:
+    struct Key {
+        QString name;
+        QSize size;  // as shown; invalid: the picture's own size
+        bool grey = false;
+
+        bool operator<(const Key& other) const;
+    };
+    struct Source {
+        std::string archive;
+        std::string entry;
+        // Enlarged to cover the size keeping its proportions (a page
+        // background, drawn cut to the size), rather than scaled to it.
+        bool fill = false;
+    };
+    struct Request {
+        Key key;
+        Source source;
+    };
+
+    // Enough for the pictures of a few spreads of full-page images.
+    static constexpr std::size_t DefaultBudgetBytes = 24u << 20;
+
+    explicit PictureStore(std::size_t budgetBytes = DefaultBudgetBytes);
+
+    // A paint begins: the pictures it finds or waits for stay until the next.
+    void beginPaint();
+    // The picture kept under the key, now the most recently drawn; false when
+    // none is kept. A kept null image is an entry that could not be read.
+    bool find(const Key& key, QImage* picture);
+    // The most recently drawn picture of the name and greyness at another
+    // size, to stand in while the right size is made; null when none.
+    QImage findOtherSize(const QString& name, bool grey);
+    // Asks for the picture to be made, urgent ones before the rest; nothing
+    // when it is kept or asked for already. awaited: painted without it, so
+    // the listener hears when it is ready. True when the caller must start a
+    // decoder (none runs).
+    bool ask(const Request& request, bool urgent, bool awaited);
+
+    // For the decoder: takes the next request; false when none is left, and
+    // the decoder then ends.
+    bool next(Request* request);
+    // The picture made for the request (a null image when it could not be read).
+    void put(const Key& key, QImage picture);
+
+    // Called on the decoder's thread, with the store locked, after a picture
+    // the painter waits for is put; an empty function stops the calls.
+    void setListener(std::function<void()> listener);
+    // Blocks until nothing is asked for or being made.
+    void waitUntilMade();
+
+    std::size_t bytesKept() const;
+    std::size_t count() const;
+    // Pictures the painter had to paint without.
+    int paintedWithout() const;
+
+private:
+    struct Entry {
+        QImage picture;
+        std::uint64_t used = 0;
+        std::uint64_t paint = 0;  // the last paint that drew it
+    };
+
+    static std::size_t cost(const QImage& picture);
+    void evictLocked(const Key& made);
+
+    mutable QMutex mutex;
+    QWaitCondition made;
+    std::size_t budget;
+    std::size_t used = 0;
+    std::uint64_t clock = 0;
+    std::uint64_t paint = 1;
+    std::map<Key, Entry> entries;
+    std::deque<Request> queue;
+    std::set<Key> asked;  // queued or being made
+    std::set<Key> waited;
+    bool decoding = false;
+    int without = 0;
+    std::function<void()> listener;
+};

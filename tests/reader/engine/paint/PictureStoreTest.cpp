@@ -1,0 +1,154 @@
+#include "reader/engine/paint/PictureDecoder.h"
+#include "reader/engine/paint/PictureStore.h"
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage filled(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    return picture;
+}
+
+PictureStore::Request request(const char* name, QSize size = QSize(10, 10), bool grey = false)
+{
+    return {{name, size, grey}, {"book.epub", name, false}};
+}
+
+TEST(PictureStoreTest, KeepsTheMostRecentlyUsedPicturesWithinItsBytes)
+{
+    // Two pictures of 10 x 10 (400 bytes and 256 per entry each) fit.
+    PictureStore store(1400);
+    for (const char* name : {"a", "b"}) {
+        store.put(request(name).key, filled(10, 10));
+    }
+    QImage found;
+    EXPECT_TRUE(store.find(request("a").key, &found));  // a is now the most recent
+    store.put(request("c").key, filled(10, 10));        // b goes
+    EXPECT_EQ(store.count(), 2u);
+    EXPECT_FALSE(store.find(request("b").key, &found));
+    EXPECT_TRUE(store.find(request("a").key, &found));
+    EXPECT_LE(store.bytesKept(), 1400u);
+
+    // One picture beyond the budget stays alone; an unreadable one counts too.
+    store.beginPaint();
+    store.put(request("big", QSize(100, 100)).key, filled(100, 100));
+    EXPECT_EQ(store.count(), 1u);
+    EXPECT_TRUE(store.find(request("big", QSize(100, 100)).key, &found));
+    store.beginPaint();
+    store.put(request("broken").key, QImage());
+    EXPECT_TRUE(store.find(request("broken").key, &found));
+    EXPECT_TRUE(found.isNull());
+    EXPECT_EQ(store.bytesKept(), 256u);
+}
+
+TEST(PictureStoreTest, ThePicturesOfTheLatestPaintStayPastTheBudget)
+{
+    // Room for one picture: a page of two keeps both until the next paint,
+    // so its repaint does not ask for them again.
+    PictureStore store(700);
+    PictureStore::Request next;
+    store.beginPaint();
+    QImage found;
+    for (const char* name : {"left", "right"}) {
+        EXPECT_FALSE(store.find(request(name).key, &found));
+        store.ask(request(name), true, true);
+    }
+    while (store.next(&next)) {
+        store.put(next.key, filled(10, 10));
+    }
+    store.beginPaint();
+    EXPECT_TRUE(store.find(request("left").key, &found));
+    EXPECT_TRUE(store.find(request("right").key, &found));
+    EXPECT_FALSE(store.ask(request("left"), true, true));
+    // A picture made meanwhile stays too, until something else is made.
+    store.put(request("ahead").key, filled(10, 10));
+    EXPECT_EQ(store.count(), 3u);
+    // The next paint shows left only: the rest may go.
+    store.beginPaint();
+    EXPECT_TRUE(store.find(request("left").key, &found));
+    store.put(request("other").key, filled(10, 10));
+    EXPECT_EQ(store.count(), 2u);
+    EXPECT_TRUE(store.find(request("left").key, &found));
+    EXPECT_TRUE(store.find(request("other").key, &found));
+}
+
+TEST(PictureStoreTest, MakesUrgentRequestsFirstAndAsksOnceForEachPicture)
+{
+    PictureStore store;
+    EXPECT_TRUE(store.ask(request("ahead-1"), false, false));  // the caller starts a decoder
+    EXPECT_FALSE(store.ask(request("ahead-2"), false, false));  // one runs already
+    EXPECT_FALSE(store.ask(request("ahead-1"), false, false));
+    EXPECT_FALSE(store.ask(request("shown"), true, false));
+    EXPECT_FALSE(store.ask(request("ahead-2"), true, false));  // wanted now: moves first
+
+    std::vector<QString> order;
+    PictureStore::Request next;
+    while (store.next(&next)) {
+        order.push_back(next.key.name);
+        store.put(next.key, filled(10, 10));
+    }
+    EXPECT_EQ(order, (std::vector<QString>{"ahead-2", "shown", "ahead-1"}));
+    // Kept: not asked for again. Another size is another picture, and stands
+    // in for it meanwhile.
+    EXPECT_FALSE(store.ask(request("shown"), true, true));
+    EXPECT_TRUE(store.ask(request("shown", QSize(20, 20)), true, true));
+    EXPECT_EQ(store.findOtherSize("shown", false).size(), QSize(10, 10));
+    EXPECT_TRUE(store.findOtherSize("shown", true).isNull());
+}
+
+TEST(PictureStoreTest, TellsItsListenerOnceWhenAPicturePaintedWithoutIsMade)
+{
+    PictureStore store;
+    int told = 0;
+    store.setListener([&told] { ++told; });
+    store.ask(request("ahead"), false, false);
+    store.ask(request("shown"), true, true);
+    store.ask(request("shown"), true, true);  // painted without again before it is made
+    EXPECT_EQ(store.paintedWithout(), 1);
+    PictureStore::Request next;
+    while (store.next(&next)) {
+        store.put(next.key, filled(10, 10));
+    }
+    EXPECT_EQ(told, 1);
+    store.setListener({});
+    store.ask(request("later"), true, true);
+    while (store.next(&next)) {
+        store.put(next.key, filled(10, 10));
+    }
+    EXPECT_EQ(told, 1);
+}
+
+TEST(PictureStoreTest, TheDecoderMakesPicturesAtTheirShownSizeGreyOrFillingTheirArea)
+{
+    QImage source(40, 20, QImage::Format_RGB32);
+    source.fill(QColor(200, 40, 40));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    source.save(&buffer, "PNG");
+
+    struct Case {
+        QSize size;
+        bool grey;
+        bool fill;
+        QSize made;
+    };
+    for (const Case& c : {Case{QSize(20, 10), false, false, QSize(20, 10)},
+                          Case{QSize(), false, false, QSize(40, 20)},
+                          Case{QSize(80, 80), false, true, QSize(160, 80)}, Case{QSize(40, 20), true, false, QSize(40, 20)}}) {
+        PictureStore::Request r{{"p", c.size, c.grey}, {"", "p", c.fill}};
+        const QImage made = PictureDecoder::make(bytes, r);
+        EXPECT_EQ(made.size(), c.made);
+        const QColor pixel = made.pixelColor(made.width() / 2, made.height() / 2);
+        EXPECT_EQ(pixel.red() == pixel.green(), c.grey) << pixel.name().toStdString();
+    }
+    EXPECT_TRUE(PictureDecoder::make(QByteArray("not a picture"), request("x")).isNull());
+    EXPECT_TRUE(PictureDecoder::make(QByteArray(), request("x")).isNull());
+}
+
+}  // namespace
