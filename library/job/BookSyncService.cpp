@@ -8,7 +8,6 @@
 #include "library/job/JobMessages.h"
 #include "library/request/FileEntityService.h"
 
-#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
@@ -95,10 +94,10 @@ void BookSyncService::applySlice() {
         }
         if (merge->newest() > 0) settings->saveBookLastTimesByUserId(merge->newest());
     }
+    // Emitted on the UI thread, the signal has run its slots when it returns:
+    // they dropped the deleted books, which go now, before any later event
+    // (the end of an edit of one of them) can let them go too.
     emit syncBookFinish();
-    // Behind the signal's slots, queued ones included, which drop the deleted books first.
-    const std::shared_ptr<BookSyncMerge> done = merge;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [done] { done->freeRetired(); }, Qt::QueuedConnection);
+    merge->freeRetired();
     deleteLater();
 }

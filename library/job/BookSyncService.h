@@ -47,7 +47,7 @@ private:
     UserConfigService* settings;
     QString token;
     QString userId;
-    // The books received so far and their merge; shared with the frees that
-    // follow the job.
+    // The books received so far and their merge (shared: the header knows
+    // the type by name only).
     std::shared_ptr<BookSyncMerge> merge;
 };
