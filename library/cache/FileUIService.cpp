@@ -18,7 +18,7 @@
 
 QList<FileEntity*>* FileUIService::FileEBookList = new QList<FileEntity*>();
 QMap<int, FileEntity*>* FileUIService::FileEBookMap = new QMap<int, FileEntity*>();
-QMap<QString, FileEntity*>* FileUIService::FileMD5Map = new QMap<QString, FileEntity*>();
+QHash<QString, FileEntity*>* FileUIService::FileMD5Map = new QHash<QString, FileEntity*>();
 QMap<int, QList<FileEntity*>*>* FileUIService::FileEBookCategoryGroupMap = new QMap<int, QList<FileEntity*>*>();
 QList<FileEntity*>* FileUIService::SeachResultBookList = new QList<FileEntity*>();
 QList<FileEntity*>* FileUIService::GuestBookList = new QList<FileEntity*>();
@@ -118,9 +118,11 @@ void FileUIService::clearUserBooks() {
     for (FileEntity* entity : qAsConst(owned)) retire(entity);
 }
 
-void FileUIService::addToCache(FileEntity* entity, bool atFront) {
+void FileUIService::addToCache(FileEntity* entity, bool atFront) { addToCache(entity, atFront, atFront); }
+
+void FileUIService::addToCache(FileEntity* entity, bool firstInList, bool firstInGroup) {
     if (!UiThread::check("FileUIService::addToCache")) return;
-    if (atFront)
+    if (firstInList)
         FileEBookList->prepend(entity);
     else
         FileEBookList->append(entity);
@@ -132,7 +134,7 @@ void FileUIService::addToCache(FileEntity* entity, bool atFront) {
     QList<FileEntity*>*& group = (*FileEBookCategoryGroupMap)[entity->categoryId];
     if (group == nullptr) group = new QList<FileEntity*>();
     const bool endsWithPlaceholder = !group->isEmpty() && group->last()->bookId == PlaceholderBookId;
-    if (atFront)
+    if (firstInGroup)
         group->prepend(entity);
     else
         group->insert(endsWithPlaceholder ? group->size() - 1 : group->size(), entity);

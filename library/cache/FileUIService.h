@@ -33,8 +33,9 @@ public:
     // Owns the entities.
     static QList<FileEntity*>* FileEBookList;
     static QMap<int, FileEntity*>* FileEBookMap;
-    // Keyed by the bare MD5 (bareMd5).
-    static QMap<QString, FileEntity*>* FileMD5Map;
+    // Keyed by the bare MD5 (bareMd5); hashed, since a first sync fills it
+    // with the whole library on the UI thread.
+    static QHash<QString, FileEntity*>* FileMD5Map;
     // Owns the lists and the placeholders.
     static QMap<int, QList<FileEntity*>*>* FileEBookCategoryGroupMap;
     // Owns nothing; emptied with the entities it points to.
@@ -85,6 +86,9 @@ public:
     // first in the list and the group (ahead of the placeholder), else last
     // (before the placeholder when the group has one). The caches own it then.
     static void addToCache(FileEntity* entity, bool atFront);
+    // The same with the two places chosen apart (a synced book goes last in
+    // the list and first in its group).
+    static void addToCache(FileEntity* entity, bool firstInList, bool firstInGroup);
     // Takes the item out of every container and registered list; it is not freed.
     static void clearFileFromCache(FileEntity* entity);
     // Retires every item of the category's group (taking it out of every
