@@ -54,6 +54,7 @@ std::atomic<int> PageService::debugBlockIndex{-1};
 std::atomic<int> PageService::startParagraphIndex{-1};
 std::atomic<int> PageService::endParagraphIndex{-1};
 std::atomic<bool> PageService::isShowWordInfo{false};
+const PageService::WindowSlot PageService::noSlot{};
 
 PageService::PageService(ReadAreaConfig* readAreaConfig, LocalService* localService, PlatformType platform, bool debug)
     : logger(LogInstanceProducer::Instance()->create()),
@@ -244,6 +245,7 @@ void PageService::pageBreakAt(int paragraph, int element)
 int PageService::newRow(int rowHeight)
 {
     rowBegin = Place{paragraphIndex, elementIndex};
+    rowFirst = -1;
     rowHasText = false;
     rowFontHeight = fontSize;
     if (rowHeight == 0) {
@@ -289,6 +291,7 @@ int PageService::rowRoom() const
 void PageService::lineFeed()
 {
     rowBegin = Place{paragraphIndex, elementIndex};
+    rowFirst = -1;
     takeRowHeight(configFontSize + 5);
     currentOverplusWidth = rowRoom();
 }
@@ -330,8 +333,6 @@ void PageService::insertPseudoEndOfSectionParagraph()
 
 void PageService::startParagraph(int paragraph, TextType kind)
 {
-    tailLetters.clear();
-    tailElement = -1;
     headMarkElement = -1;
     squeezedRunEnd = -1;
     squeezedRunCarried = -1;
@@ -651,6 +652,9 @@ void PageService::placeInRow(ReaderImageSizeHY& image)
         newRow(image.height > rowFontHeight ? image.height : 0);
         currentOverplusWidth -= image.width;
     }
+    if (rowFirst < 0) {
+        rowFirst = at.element;
+    }
     currentOverplusHeight -= image.height + lineSpace;
 }
 
@@ -677,7 +681,6 @@ void PageService::addData(const std::string& text)
     currentText = text;
     const char* const data = text.data();
     const int n = static_cast<int>(text.size());
-    tailValid = tailElement == elementIndex && !tailLetters.empty();
     const bool followsText = windowCarried == elementIndex;
     int position = followsText && squeezedOverhang >= 0 && squeezedRunEnd == elementIndex ? settleSqueezedEnd(text)
                                                                                           : pullHeadMark(text);
@@ -729,6 +732,9 @@ void PageService::addData(const std::string& text)
                 for (int k = std::max(0, run - WindowSize); k < run; ++k) {
                     remember(position + 3 * k, 3, ThreeByte, elementIndex + k, fontSize + wordSpace);
                 }
+                if (rowFirst < 0) {
+                    rowFirst = elementIndex;
+                }
                 position += 3 * run;
                 elementIndex += run;
                 isFirstContentElement = false;
@@ -739,6 +745,9 @@ void PageService::addData(const std::string& text)
         const int length = charLength(lead, n - position);
         const int width = charWidth(data + position, length, n - position, kind);
         remember(position, length, kind, elementIndex, width);
+        if (rowFirst < 0) {
+            rowFirst = elementIndex;
+        }
         position += length;
         ++elementIndex;
         isFirstContentElement = false;
@@ -835,6 +844,7 @@ int PageService::breakRow(std::string_view text, int position)
     elementIndex = carriedFrom;
     overflowBreakElement = elementIndex;
     newRow(0);
+    rowFirst = carriedFrom;
     elementIndex = resume;
     currentOverplusWidth -= carriedWidth;
     return next;
@@ -857,7 +867,7 @@ bool PageService::nextRowHeadHandler(std::string_view text, int& position, std::
         overhang += engineWidth(text.substr(static_cast<std::size_t>(next), static_cast<std::size_t>(length)));
         if (overhang > paragraphFontSize) {
             if (onRow(4) && slot(4).element > rowBegin.element && !checkRowHeadChar(slotText(4))) {
-                const bool inWord = !slot(4).earlier && onRow(3) && slot(3).element + 1 == slot(4).element &&
+                const bool inWord = onRow(3) && slot(3).element + 1 == slot(4).element &&
                                     UnicodeUtil::isWordLetter(std::string(slotText(3))) &&
                                     UnicodeUtil::isWordLetter(std::string(slotText(4)));
                 if (inWord) {
@@ -951,6 +961,8 @@ bool PageService::englishTailHandler(std::string_view text, int& position)
             squeezedOverhang = overhang;
             squeezedKept = kept;
             squeezedRowBegin = rowBegin.element;
+            squeezedRowFirst = rowFirst;
+            squeezedLanguage = language;
         }
         return true;
     }
@@ -964,77 +976,59 @@ bool PageService::englishTailHandler(std::string_view text, int& position)
     return true;
 }
 
-int PageService::letterBefore(std::string_view text, int end, std::string& letter)
-{
-    int lead = end - 1;
-    while (lead > 0 && UnicodeUtil::isContinuation(static_cast<unsigned char>(text[static_cast<std::size_t>(lead)]))) {
-        --lead;
-    }
-    letter.assign(text.substr(static_cast<std::size_t>(lead), static_cast<std::size_t>(end - lead)));
-    return UnicodeUtil::isWordLetter(letter) ? lead : -1;
-}
-
 void PageService::breakWord(std::string_view text, int& position, int cSlot)
 {
-    const int n = static_cast<int>(text.size());
-    const int cStart = slot(cSlot).position;
-    const int cElement = slot(cSlot).element;
-    // The characters of the window after c go down with it.
-    const int after = WindowSize - 1 - cSlot;
-    // The word's letters with their byte offsets in this text (-1 for those
-    // of the text before).
+    moveToNextRow(position, wordBreakCarry(text, position, WindowSize - 1 - cSlot, rowFirst, language));
+}
+
+int PageService::wordBreakCarry(std::string_view text, int from, int cBack, int rowStartsAt,
+                                const std::string& wordLanguage) const
+{
+    static_assert(HistorySize > Hyphenation::MaxWordSide + WindowSize, "a word's letters and marks are kept");
+    const auto isLetter = [](std::string_view c) { return UnicodeUtil::isWordLetter(std::string(c)); };
+    const WindowSlot& c = held(cBack);
+    // The letters before c, nearest first.
     std::vector<std::string> letters;
-    std::vector<int> offsets;
-    int k = cStart;
-    std::string letter;
-    while (k > 0 && static_cast<int>(letters.size()) <= Hyphenation::MaxWordSide) {
-        const int lead = letterBefore(text, k, letter);
-        if (lead < 0) {
+    for (int back = cBack + 1; static_cast<int>(letters.size()) <= Hyphenation::MaxWordSide; ++back) {
+        const WindowSlot& s = held(back);
+        if (s.kind == NoWord || s.element != c.element - 1 - static_cast<int>(letters.size()) ||
+            !isLetter(textOf(s))) {
             break;
         }
-        letters.push_back(letter);
-        offsets.push_back(lead);
-        k = lead;
-    }
-    if (k == 0 && tailValid) {
-        for (auto tail = tailLetters.rbegin();
-             tail != tailLetters.rend() && static_cast<int>(letters.size()) <= Hyphenation::MaxWordSide; ++tail) {
-            letters.push_back(*tail);
-            offsets.push_back(-1);
-        }
+        letters.emplace_back(textOf(s));
     }
     std::reverse(letters.begin(), letters.end());
-    std::reverse(offsets.begin(), offsets.end());
     const int fits = static_cast<int>(letters.size());
-    for (int at = cStart; at < n && static_cast<int>(letters.size()) - fits <= Hyphenation::MaxWordSide;) {
-        letter.assign(getStringFromData(text, at));
-        if (!UnicodeUtil::isWordLetter(letter)) {
-            break;
+    const auto afterFull = [&] { return static_cast<int>(letters.size()) - fits > Hyphenation::MaxWordSide; };
+    // c and the letters after it, kept ones first.
+    bool goesOn = true;
+    for (int back = cBack; back >= 0 && goesOn && !afterFull(); --back) {
+        const WindowSlot& s = held(back);
+        goesOn = s.element == c.element + cBack - back && isLetter(textOf(s));
+        if (goesOn) {
+            letters.emplace_back(textOf(s));
         }
-        offsets.push_back(at);
-        at += static_cast<int>(letter.size());
-        letters.push_back(letter);
     }
-    if (fits == 0 || fits > Hyphenation::MaxWordSide ||
-        static_cast<int>(letters.size()) - fits > Hyphenation::MaxWordSide) {
-        // The letter before lies in a text the engine sees apart from this
-        // one, or the word is too long for a dictionary: the plain rule.
-        moveToNextRow(position, 2 + after);
-        return;
+    for (int at = from; goesOn && at < static_cast<int>(text.size()) && !afterFull();) {
+        const std::string_view letter = getStringFromData(text, at);
+        goesOn = isLetter(letter);
+        if (goesOn) {
+            letters.emplace_back(letter);
+            at += static_cast<int>(letter.size());
+        }
     }
-    const int firstElement = cElement - fits;
-    const int firstOnRow = rowBegin.paragraph == paragraphIndex ? std::clamp(rowBegin.element - firstElement, 0, fits) : 0;
-    // Nothing of the row before the word: it began on an earlier row, or the
-    // row began in this text at or after its first letter.
-    const bool alone = firstOnRow > 0 || (rowStart >= 0 && offsets.front() >= 0 && offsets.front() <= rowStart);
-    const int b = Hyphenation::lineBreak(letters, language, fits, firstOnRow, alone);
-    if (offsets[static_cast<std::size_t>(b)] >= 0) {
-        position = offsets[static_cast<std::size_t>(b)];
-        elementIndex = firstElement + b;
-    } else {
-        // The break falls in the text before: the window moves what it holds.
-        moveToNextRow(position, std::min(fits - b + 1 + after, WindowSize));
+    if (fits == 0) {
+        // The letter before lies in a run the engine sees apart: c goes down.
+        return cBack + 1;
     }
+    if (fits > Hyphenation::MaxWordSide || afterFull()) {
+        // Too long for a dictionary: the line's last letter gives way to the hyphen.
+        return cBack + 2;
+    }
+    const int firstElement = c.element - fits;
+    const int firstOnRow = std::clamp(rowStartsAt - firstElement, 0, fits);
+    const int b = Hyphenation::lineBreak(letters, wordLanguage, fits, firstOnRow, rowStartsAt >= firstElement);
+    return fits - b + 1 + cBack;
 }
 
 int PageService::squeezedAfter(int overhang, std::string_view s1, std::string_view s2, std::string_view s3,
@@ -1107,26 +1101,28 @@ int PageService::settleSqueezedEnd(std::string_view text)
         return ends[keptBefore + stay - 1];
     }
     // Characters kept past the edge go down after all: those after what the
-    // engine keeps, or the one that overflowed too, with the letter before it
-    // when the two are letters (the engine breaks the word there with a
-    // hyphen). The new row begins with them.
-    int oldest = c + 1 + std::max(kept, 0);
+    // engine keeps, or the one that overflowed too; when it and the letter
+    // before it are letters, the engine breaks their word where its
+    // dictionary allows, which may carry the whole word down. The new row
+    // begins with them.
+    int down = keptBefore - kept;
     if (kept < 0) {
         const bool inWord = UnicodeUtil::isWordLetter(std::string(slotText(c - 1))) &&
                             UnicodeUtil::isWordLetter(std::string(slotText(c)));
-        oldest = inWord ? c - 1 : c;
+        down = inWord ? wordBreakCarry(text, 0, keptBefore, squeezedRowFirst, squeezedLanguage) : keptBefore + 1;
     }
     int first = -1;
     int width = 0;
-    for (int k = 5; k >= oldest && slot(k).earlier && slot(k).element > squeezedRowBegin; --k) {
-        first = slot(k).element;
-        width += slot(k).width;
+    for (int back = 0; back < down && held(back).earlier && held(back).element > squeezedRowBegin; ++back) {
+        first = held(back).element;
+        width += held(back).width;
     }
     if (first < 0) {
         return 0;
     }
     currentOverplusWidth -= width;
     rowBegin = Place{paragraphIndex, first};
+    rowFirst = first;
     rowHasText = true;
     if (pageAtRow) {
         recordPageStart(paragraphIndex, first);
@@ -1163,11 +1159,13 @@ std::string_view PageService::getStringFromData(std::string_view text, int posit
 
 void PageService::backWord(int position, int length, WordType kind)
 {
-    newestSlot = (newestSlot + 1) % WindowSize;
+    newestSlot = (newestSlot + 1) % HistorySize;
     window[newestSlot] = WindowSlot{};
     window[newestSlot].position = position;
     window[newestSlot].length = length;
     window[newestSlot].kind = kind;
+    slotsHeld = std::min(slotsHeld + 1, HistorySize);
+    windowHeld = std::min(windowHeld + 1, WindowSize);
 }
 
 void PageService::remember(int position, int length, WordType kind, int element, int width)
@@ -1177,9 +1175,8 @@ void PageService::remember(int position, int length, WordType kind, int element,
     window[newestSlot].width = width;
 }
 
-std::string_view PageService::slotText(int k) const
+std::string_view PageService::textOf(const WindowSlot& s) const
 {
-    const WindowSlot& s = slot(k);
     if (s.kind == NoWord) {
         return {};
     }
@@ -1192,43 +1189,24 @@ std::string_view PageService::slotText(int k) const
     return currentText.substr(static_cast<std::size_t>(s.position), static_cast<std::size_t>(s.length));
 }
 
-bool PageService::onRow(int k) const
+bool PageService::onRow(const WindowSlot& s) const
 {
-    const WindowSlot& s = slot(k);
     // A character of an earlier text counts while the current row holds it.
     return s.kind != NoWord && (!s.earlier || (rowBegin.paragraph == paragraphIndex && s.element >= rowBegin.element));
 }
 
 void PageService::clearWindow()
 {
-    window.fill(WindowSlot{});
+    slotsHeld = 0;
+    windowHeld = 0;
 }
 
 void PageService::keepWindow()
 {
-    // The letters that end the text may begin a word the next text goes on;
-    // a text of letters only goes on the word of the text before.
-    std::vector<std::string> before;
-    before.swap(tailLetters);
-    int end = static_cast<int>(currentText.size());
-    std::string letter;
-    while (end > 0 && tailLetters.size() < MaxTailLetters) {
-        const int lead = letterBefore(currentText, end, letter);
-        if (lead < 0) {
-            break;
-        }
-        tailLetters.insert(tailLetters.begin(), letter);
-        end = lead;
-    }
-    if (end == 0 && tailValid) {
-        const std::size_t room = MaxTailLetters - std::min(MaxTailLetters, tailLetters.size());
-        tailLetters.insert(tailLetters.begin(), before.end() - static_cast<long>(std::min(room, before.size())),
-                           before.end());
-    }
-    tailElement = elementIndex;
-    // The text goes away after this call: its characters in the window keep
-    // their own bytes, for a text that continues the row.
-    for (WindowSlot& s : window) {
+    // The text goes away after this call: its characters kept keep their own
+    // bytes, for a text that continues the row.
+    for (int back = 0; back < slotsHeld; ++back) {
+        WindowSlot& s = window[(newestSlot + HistorySize - back) % HistorySize];
         if (s.kind == NoWord || s.earlier) {
             continue;
         }
@@ -1246,20 +1224,24 @@ void PageService::moveToNextRow(int& position, int count)
 {
     // The oldest character that moves; one of an earlier text moves only when
     // it is not the first of its row, so the row keeps something.
-    int oldest = WindowSize;
-    for (int k = 5; k > 5 - count && onRow(k) && (!slot(k).earlier || slot(k).element > rowBegin.element); --k) {
-        oldest = k;
+    int oldest = -1;
+    for (int back = 0; back < count; ++back) {
+        const WindowSlot& s = held(back);
+        if (!onRow(s) || (s.earlier && s.element <= rowBegin.element)) {
+            break;
+        }
+        oldest = back;
     }
-    if (oldest == WindowSize) {
+    if (oldest < 0) {
         return;
     }
-    const WindowSlot& first = slot(oldest);
+    const WindowSlot& first = held(oldest);
     if (first.earlier) {
         // This text is filled again from its start, after the characters of
         // the earlier one that go down with it.
         carriedFrom = first.element;
-        for (int k = oldest; k < WindowSize && slot(k).earlier; ++k) {
-            carriedWidth += slot(k).width;
+        for (int back = oldest; back >= 0 && held(back).earlier; --back) {
+            carriedWidth += held(back).width;
         }
         position = 0;
         elementIndex = textStartElement;
@@ -1271,11 +1253,12 @@ void PageService::moveToNextRow(int& position, int count)
 
 void PageService::dropFilledAgain()
 {
-    // The window stays in reading order: characters of this text from the
+    // The characters kept stay in reading order: those of this text from the
     // next row's start on are pushed again when they are filled again.
-    while (slot(5).kind != NoWord && !slot(5).earlier && slot(5).element >= elementIndex) {
-        window[newestSlot] = WindowSlot{};
-        newestSlot = (newestSlot + WindowSize - 1) % WindowSize;
+    while (held(0).kind != NoWord && !held(0).earlier && held(0).element >= elementIndex) {
+        newestSlot = (newestSlot + HistorySize - 1) % HistorySize;
+        --slotsHeld;
+        windowHeld = std::max(windowHeld - 1, 0);
     }
 }
 

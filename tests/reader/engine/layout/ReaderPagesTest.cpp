@@ -314,6 +314,37 @@ TEST(ReaderPagesTest, TheCoreBreaksRowsWhereTheEngineBreaksLines)
     }
 }
 
+TEST(ReaderPagesTest, AWordAtARunsEndBreaksWhereTheEngineBreaksIt)
+{
+    // A word whose last letters end a styled run, the text after it going on
+    // with no element between (the engine sees one word there), met at every
+    // place of a row: the core breaks it where its dictionary allows, and
+    // carries it down whole, a comma after it too, when no point fits.
+    const struct {
+        const char* why;
+        std::string text;
+    } cases[] = {
+        {"a link's target ending the run", repeated("<span> [#install]</span>  on ", 6)},
+        {"a command name before its possessive", repeated("in <tt>tasksel</tt>'s menu ", 6)},
+        {"one run per word", "<code>" + repeated("<span>patchen</span> <span>KDELibs,</span> <span>dass</span> ", 5) +
+                                 "</code>"},
+    };
+    TempDir folder;
+    MessageCapture capture;
+    for (const auto& c : cases) {
+        for (int size : {18, 30}) {
+            LaidOutBook book(oneChapterEpub(folder, atEveryPlace(c.text, ""), "en"), size);
+            ASSERT_TRUE(book.parsed()) << book.information;
+            const Reading r = readThrough(book);
+            const std::string where = std::string(c.why) + ", size " + std::to_string(size);
+            EXPECT_EQ(r.broken, 0) << where;
+            EXPECT_EQ(r.cutShort, 0) << where;
+            EXPECT_EQ(r.splitWords, 0) << where << ": " << r.firstSplit;
+            EXPECT_EQ(r.badHyphens, 0) << where << ": " << r.firstBadHyphen;
+        }
+    }
+}
+
 TEST(ReaderPagesTest, ChineseAndJapaneseWithLatinWordsTablesAndHeadingsKeepTheLineRules)
 {
     // Shapes of Chinese and Japanese books with embedded Latin words, met at
