@@ -910,9 +910,10 @@ bool PageService::englishTailHandler(std::string_view text, int& position)
     if (kind == ThreeByte || kind == FourByte) {
         return false;
     }
-    // A Latin word after wide text moves to the next row whole.
+    // A Latin word after wide text moves to the next row whole; a closing
+    // mark right after the wide character stays with it.
     for (int k = 4; k >= 0 && onRow(k); --k) {
-        if (slot(k).kind == ThreeByte) {
+        if (slot(k).kind == ThreeByte && (k == 4 || !checkRowHeadChar(slotText(k + 1)))) {
             moveToNextRow(position, 5 - k);
             return true;
         }

@@ -164,8 +164,11 @@ bool TextPageService::englishTailHandler(std::string text, int x, int i, TextLin
         line->nextElement = i;
         return true;
     }
+    // A closing mark right after the wide character stays with it: the Latin
+    // run begins after the mark, where the rules below find the break.
     for (int k = count - 1; k >= count - 4; --k) {
-        if (areas[k - 1]->wide && !areas[k]->wide) {
+        const TextWordElement* w = wordOf(areas[k]);
+        if (areas[k - 1]->wide && !areas[k]->wide && (w == nullptr || !isHead(&w->text))) {
             line->nextElement = indexOf(areas[k]);
             while (static_cast<int>(areas.size()) > k) {
                 remove(areas.back(), &areas);

@@ -314,6 +314,24 @@ TEST(ReaderPagesTest, TheCoreBreaksRowsWhereTheEngineBreaksLines)
     }
 }
 
+TEST(ReaderPagesTest, AClosingMarkAfterAWideCharacterStaysWithIt)
+{
+    // Wide quotes around a Latin word, a full stop after the closing one,
+    // met at every place of a row: the Latin text after the wide quote goes
+    // down whole, but the mark stays with the quote.
+    const std::string text = repeated(" um arquivo \u201CMessages.sh\u201D. Reclame ao upstream,", 4);
+    TempDir folder;
+    MessageCapture capture;
+    for (int size : {18, 30}) {
+        LaidOutBook book(oneChapterEpub(folder, atEveryPlace(text, ""), "pt"), size);
+        ASSERT_TRUE(book.parsed()) << book.information;
+        const Reading r = readThrough(book);
+        EXPECT_EQ(r.broken, 0) << size;
+        EXPECT_EQ(r.cutShort, 0) << size;
+        EXPECT_EQ(r.headStarts, 0) << size << ": " << r.firstHead;
+    }
+}
+
 TEST(ReaderPagesTest, AWordAtARunsEndBreaksWhereTheEngineBreaksIt)
 {
     // A word whose last letters end a styled run, the text after it going on
