@@ -682,8 +682,12 @@ void PageService::addData(const std::string& text)
     const char* const data = text.data();
     const int n = static_cast<int>(text.size());
     const bool followsText = windowCarried == elementIndex;
+    textStartElement = elementIndex;
     int position = followsText && squeezedOverhang >= 0 && squeezedRunEnd == elementIndex ? settleSqueezedEnd(text)
                                                                                           : pullHeadMark(text);
+    if (followsText && position == 0) {
+        position = gapBeforeWideText(text);
+    }
     // The window goes on from the text before when only run starts and
     // styles came between, as the engine's line holds the characters of both.
     if (!followsText || position > 0) {
@@ -765,6 +769,42 @@ void PageService::addData(const std::string& text)
     }
     keepWindow();
     currentText = {};
+}
+
+int PageService::gapBeforeWideText(std::string_view text)
+{
+    // The engine gives a narrow character the word space when the next
+    // character of its paragraph is wide, past run starts and styles too; the
+    // text it ended could not tell.
+    const WindowSlot& c = held(0);
+    if (static_cast<unsigned char>(text[0]) < 0xE0 || !c.earlier || (c.kind != OneByte && c.kind != TwoByte) ||
+        !onRow(c)) {
+        return 0;
+    }
+    window[newestSlot].width += wordSpace;
+    currentOverplusWidth -= wordSpace;
+    if (currentOverplusWidth >= 0) {
+        return 0;
+    }
+    // It no longer fits: the row breaks at it as the engine's line does. A
+    // text right after it goes on its run; after a run start the run ended.
+    const int resume = elementIndex;
+    const int after = c.element + 1;
+    const bool adjoining = after == resume;
+    currentText = adjoining ? text : std::string_view();
+    elementIndex = after;
+    rowStart = -1;
+    textCounted = 0;
+    const int next = breakRow(currentText, 0);
+    currentText = text;
+    if (adjoining) {
+        return next;
+    }
+    // The row's break stands before the run starts counted since; a mark
+    // after them may still join the row.
+    elementIndex = resume;
+    squeezedRunCarried = squeezedRunEnd == after ? resume : -1;
+    return pullHeadMark(text);
 }
 
 int PageService::wideRunThatFits(const char* data, int position, int n) const

@@ -303,6 +303,12 @@ private:
     // first characters settle the break. Answers the bytes of this text that
     // stay on the broken row.
     int settleSqueezedEnd(std::string_view text);
+    // For a text that wide text begins, right after the text before or after
+    // run starts and styles only: the narrow character that ended the text
+    // before takes the word space before wide text. When it then overflows
+    // the row, the row breaks at it. Answers the bytes of this text the
+    // broken row takes.
+    int gapBeforeWideText(std::string_view text);
     // Moves squeezedRunCarried and windowCarried past the element counted now
     // when it is a run start or a style (carried), else forgets them.
     void carryPastRunStart(bool carried);

@@ -363,6 +363,28 @@ TEST(ReaderPagesTest, AWordAtARunsEndBreaksWhereTheEngineBreaksIt)
     }
 }
 
+TEST(ReaderPagesTest, ANarrowCharacterEndingARunTakesTheWordSpaceBeforeWideText)
+{
+    // A digit, a letter or a space ends a run and Chinese begins the next,
+    // right after it or after a run start, met at every place of a row: the
+    // core gives it the word space before wide text as the engine does, and
+    // breaks the row at it when that takes it past the row's edge.
+    const std::string text =
+        repeated("1.6.3. <a href=\"#t\">迁移至测试</a><b>Debian</b>的<code>apt</code><span>软件包</span>，", 6);
+    TempDir folder;
+    MessageCapture capture;
+    for (int size : {18, 26}) {
+        LaidOutBook book(oneChapterEpub(folder, atEveryPlace(text, ""), "zh-CN"), size);
+        ASSERT_TRUE(book.parsed()) << book.information;
+        const Reading r = readThrough(book);
+        EXPECT_EQ(r.broken, 0) << size;
+        EXPECT_EQ(r.cutShort, 0) << size;
+        EXPECT_EQ(r.headStarts, 0) << size << ": " << r.firstHead;
+        EXPECT_EQ(r.splitWords, 0) << size << ": " << r.firstSplit;
+        EXPECT_EQ(r.badHyphens, 0) << size << ": " << r.firstBadHyphen;
+    }
+}
+
 TEST(ReaderPagesTest, ChineseAndJapaneseWithLatinWordsTablesAndHeadingsKeepTheLineRules)
 {
     // Shapes of Chinese and Japanese books with embedded Latin words, met at
@@ -383,6 +405,8 @@ TEST(ReaderPagesTest, ChineseAndJapaneseWithLatinWordsTablesAndHeadingsKeepTheLi
          "<td>通用设置 general settings、高级设置</td></tr></table><p>表格之后的文字。"},
         {"a picture between Chinese lines", "中文",
          "</p><p>图片<img src=\"none.png\" alt=\"图\"/>之后的文字 Linux、Ansible。"},
+        {"numbers and Latin words ending a run, Chinese beginning the next, as in a table of contents", "中文",
+         repeated("1.6.3. <a href=\"#t\">迁移至测试</a> <b>Debian</b>的 <code>apt</code><span>软件包</span>", 8)},
     };
     TempDir folder;
     MessageCapture capture;
