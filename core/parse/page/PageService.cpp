@@ -35,7 +35,7 @@ bool isLineEnd(char byte)
 
 bool isSpace(std::string_view c)
 {
-    return c.size() == 1 && c[0] == ' ';
+    return UnicodeUtil::laidOutAs(c) == " ";
 }
 
 // The paragraph kinds that only contain other paragraphs: "ol", "ul", "table", "tr".
@@ -1305,7 +1305,14 @@ void PageService::dropFilledAgain()
 
 int PageService::charWidth(const char* text, int length, int remaining, WordType kind)
 {
-    int width = 0;
+    // The gap between Latin and wide text.
+    const int gap = length < remaining && static_cast<unsigned char>(text[length]) >= 0xE0 ? wordSpace : 0;
+    const std::string_view shown = UnicodeUtil::laidOutAs(std::string_view(text, static_cast<std::size_t>(length)));
+    if (shown.data() != text) {
+        text = shown.data();
+        length = static_cast<int>(shown.size());
+        kind = OneByte;
+    }
     switch (kind) {
     case ThreeByte:
         return fontSize + wordSpace;
@@ -1315,25 +1322,19 @@ int PageService::charWidth(const char* text, int length, int remaining, WordType
     case TwoByte:
         if (platformType == Android) {
             const int code = length == 2 ? ((text[0] & 0x1F) << 6) | (text[1] & 0x3F) : (text[0] & 0xFF);
-            width = getCharWidth(fontSize, code);
-        } else {
-            width = widths.width(fontSize, text, length);
+            return getCharWidth(fontSize, code) + gap;
         }
-        break;
+        return widths.width(fontSize, text, length) + gap;
     default:
-        width = platformType == Android ? getCharWidth(fontSize, static_cast<unsigned char>(text[0]))
-                                        : widths.width(fontSize, text, length);
-        break;
+        return (platformType == Android ? getCharWidth(fontSize, static_cast<unsigned char>(text[0]))
+                                        : widths.width(fontSize, text, length)) +
+               gap;
     }
-    // The gap between Latin and wide text.
-    if (length < remaining && static_cast<unsigned char>(text[length]) >= 0xE0) {
-        width += wordSpace;
-    }
-    return width;
 }
 
 int PageService::engineWidth(std::string_view c)
 {
+    c = UnicodeUtil::laidOutAs(c);
     return wordType(static_cast<unsigned char>(c[0])) == ThreeByte ? fontSize
                                                                      : widths.width(fontSize, c.data(), static_cast<int>(c.size()));
 }

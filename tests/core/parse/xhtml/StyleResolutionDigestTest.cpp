@@ -24,6 +24,8 @@
 // They were taken again when a word whose last letter ends a run, the text
 // after the run going on with no element between, came to break where its
 // dictionary allows, carried down whole when no point fits (page starts).
+// The packaging guide's was taken again when a no-break space came to be
+// measured and broken at as the space the engine lays out (page starts).
 // The blocks are digested one by one, so a book parsed over two threads
 // (its blocks in two data files) keeps the digest of one pass.
 #include "core/foundation/model/Book.h"
@@ -205,7 +207,7 @@ TEST(StyleResolutionDigest, RealBooksKeepTheirDigests)
         {Corpus::book("live-manual-en.epub"), "ee512af318624607"},
         {Corpus::book("live-manual-de.epub"), "2190702740f94295"},
         // A larger book with many sheets, when its package is installed.
-        {"/usr/share/doc/ubuntu-packaging-guide-epub/ubuntu-packaging-guide.epub", "dd9e2258370e2291"},
+        {"/usr/share/doc/ubuntu-packaging-guide-epub/ubuntu-packaging-guide.epub", "04c96994eb9e2a5f"},
     };
     int read = 0;
     for (const auto& book : books) {

@@ -385,6 +385,30 @@ TEST(ReaderPagesTest, ANarrowCharacterEndingARunTakesTheWordSpaceBeforeWideText)
     }
 }
 
+TEST(ReaderPagesTest, ANoBreakSpaceIsLaidOutAsASpace)
+{
+    // French puts a no-break space before its colons and inside its quotes;
+    // the engine lays it out as a space, so the core measures and breaks the
+    // row at it as one, in body text and in table cells, at every place of a
+    // row.
+    const std::string text = repeated("par courrier \u00E9lectronique\u00A0: toutes les informations "
+                                      "\u00AB\u00A0provenant\u00A0\u00BB du syst\u00E8me\u00A0; ",
+                                      4);
+    const std::string cells = "</p><table><tr><td>" + repeated("courrier\u00A0: \u00AB\u00A0syst\u00E8me\u00A0\u00BB ", 12) +
+                              "</td><td>informations\u00A0!</td><td>fin</td></tr></table><p>";
+    TempDir folder;
+    MessageCapture capture;
+    for (int size : {18, 26}) {
+        LaidOutBook book(oneChapterEpub(folder, atEveryPlace(text, cells), "fr"), size);
+        ASSERT_TRUE(book.parsed()) << book.information;
+        const Reading r = readThrough(book);
+        EXPECT_EQ(r.broken, 0) << size;
+        EXPECT_EQ(r.cutShort, 0) << size;
+        EXPECT_EQ(r.splitWords, 0) << size << ": " << r.firstSplit;
+        EXPECT_EQ(r.badHyphens, 0) << size << ": " << r.firstBadHyphen;
+    }
+}
+
 TEST(ReaderPagesTest, ChineseAndJapaneseWithLatinWordsTablesAndHeadingsKeepTheLineRules)
 {
     // Shapes of Chinese and Japanese books with embedded Latin words, met at
