@@ -156,6 +156,7 @@ void PageService::resetBlockState()
 
 void PageService::clearPage()
 {
+    rowsOnPage = 0;
     currentOverplusHeight = pageHeight;
     currentOverplusWidth = rowWidth;
     restoreAtParagraphStart = false;
@@ -252,6 +253,7 @@ int PageService::newRow(int rowHeight)
         rowHeight = fontSize;
     }
     takeRowHeight(rowFontHeight);
+    ++rowsOnPage;
     const int spacing = lineSpace + 2 * styleLineSpace;
     currentOverplusHeight -= spacing;
     currentOverplusWidth = rowRoom();
@@ -293,6 +295,7 @@ void PageService::lineFeed()
     rowBegin = Place{paragraphIndex, elementIndex};
     rowFirst = -1;
     takeRowHeight(configFontSize + 5);
+    ++rowsOnPage;
     currentOverplusWidth = rowRoom();
 }
 
@@ -643,9 +646,17 @@ void PageService::placeInRow(ReaderImageSizeHY& image)
         image.height = styleHeight;
     }
     const Place at = prepareImage(image);
-    // A page that starts at the image already is as much room as it can get.
-    if (image.height > currentOverplusHeight && !pageStartsFrom(at.paragraph, at.element)) {
-        pageBreak();
+    if (image.height > currentOverplusHeight) {
+        // An image that joins what its row holds takes the whole row to the
+        // next page, as the engine lays the row out, unless the row is the
+        // page's first; one that begins a row opens the page itself. A page
+        // that starts there already is as much room as it can get.
+        const bool joinsRow = rowFirst >= 0 && rowFirst < at.element && currentOverplusWidth >= image.width &&
+                              rowsOnPage > 1;
+        const Place opens = joinsRow ? rowBegin : at;
+        if (!pageStartsFrom(opens.paragraph, opens.element)) {
+            pageBreakAt(opens.paragraph, opens.element);
+        }
     }
     currentOverplusWidth -= image.width;
     if (currentOverplusWidth < 0) {

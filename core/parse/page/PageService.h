@@ -410,6 +410,8 @@ private:
     // The element of the current row's first character or picture; -1 while
     // it holds none.
     int rowFirst = -1;
+    // Rows begun on the current page, the current one included.
+    int rowsOnPage = 0;
     // Where the current row began in the text being filled (-1: before it) and
     // the element index there: a row always keeps its first character.
     // Where the current row begins: a page break the row's taller text calls

@@ -409,6 +409,44 @@ TEST(ReaderPagesTest, ANoBreakSpaceIsLaidOutAsASpace)
     }
 }
 
+TEST(ReaderPagesTest, APictureInARowOfTextTakesTheRowToTheNextPage)
+{
+    // A picture taller than a line at the end of a row of text, as a callout
+    // mark ends each line of a listing: where it no longer fits on the page
+    // the whole row goes to the next one, as the engine lays the row out.
+    std::string body;
+    for (int k = 0; k < 80; ++k) {
+        body += "<p>" + repeated("a", k % 40) + " " + repeated("words ", 3 + k % 7) +
+                "<span><img src=\"mark.png\" alt=\"1\"/></span> " + repeated("more ", k % 3) + "</p>";
+    }
+    // The header of a PNG picture of 24 x 60 pixels.
+    const std::string png = std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16) +
+                            std::string("\0\0\0\x18\0\0\0\x3C\x08\x06\0\0\0\0\0\0\0", 17);
+    TempDir folder;
+    MessageCapture capture;
+    for (int size : {18, 30}) {
+        const std::string path = ZipFixture::epub("OEBPS/content.opf")
+                                     .deflated("OEBPS/content.opf",
+                                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                               "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"2.0\">\n"
+                                               "<metadata/><manifest>"
+                                               "<item id=\"c\" href=\"c.xhtml\" media-type=\"application/xhtml+xml\"/>"
+                                               "<item id=\"m\" href=\"mark.png\" media-type=\"image/png\"/></manifest>"
+                                               "<spine><itemref idref=\"c\"/></spine>\n</package>\n")
+                                     .deflated("OEBPS/c.xhtml",
+                                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                               "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>c</title>"
+                                               "</head>\n<body>\n" + body + "</body></html>\n")
+                                     .deflated("OEBPS/mark.png", png)
+                                     .writeTo(folder.file("pictures.epub"));
+        LaidOutBook book(path, size);
+        ASSERT_TRUE(book.parsed()) << book.information;
+        const Reading r = readThrough(book);
+        EXPECT_EQ(r.broken, 0) << size;
+        EXPECT_EQ(r.cutShort, 0) << size;
+    }
+}
+
 TEST(ReaderPagesTest, ChineseAndJapaneseWithLatinWordsTablesAndHeadingsKeepTheLineRules)
 {
     // Shapes of Chinese and Japanese books with embedded Latin words, met at
