@@ -909,7 +909,8 @@ bool PageService::nextRowHeadHandler(std::string_view text, int& position, std::
     // The marks that follow c hang past the row with it while they reach at
     // most one character cell past its edge, as the engine places them (at
     // their own widths, without the gap before wide text). When they reach
-    // further none hangs: the character before c goes down with them.
+    // further none hangs: the character before c goes down with them, with
+    // the marks between (")」。").
     int overhang = -currentOverplusWidth - slot(5).width + engineWidth(c);
     int next = position;
     int length = 0;
@@ -917,15 +918,19 @@ bool PageService::nextRowHeadHandler(std::string_view text, int& position, std::
     while (checkRowHeadNextWord(text, next, length)) {
         overhang += engineWidth(text.substr(static_cast<std::size_t>(next), static_cast<std::size_t>(length)));
         if (overhang > paragraphFontSize) {
-            if (onRow(4) && slot(4).element > rowBegin.element && !checkRowHeadChar(slotText(4))) {
-                const bool inWord = onRow(3) && slot(3).element + 1 == slot(4).element &&
-                                    UnicodeUtil::isWordLetter(std::string(slotText(3))) &&
-                                    UnicodeUtil::isWordLetter(std::string(slotText(4)));
+            int k = 4;
+            while (k > 0 && onRow(k) && checkRowHeadChar(slotText(k))) {
+                --k;
+            }
+            if (onRow(k) && slot(k).element > rowBegin.element && !checkRowHeadChar(slotText(k))) {
+                const bool inWord = k > 0 && onRow(k - 1) && slot(k - 1).element + 1 == slot(k).element &&
+                                    UnicodeUtil::isWordLetter(std::string(slotText(k - 1))) &&
+                                    UnicodeUtil::isWordLetter(std::string(slotText(k)));
                 if (inWord) {
                     // That letter ends a word: the word breaks as the engine breaks it.
-                    breakWord(text, position, 4);
+                    breakWord(text, position, k);
                 } else {
-                    moveToNextRow(position, 2);
+                    moveToNextRow(position, WindowSize - k);
                 }
                 return true;
             }

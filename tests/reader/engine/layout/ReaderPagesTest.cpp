@@ -200,10 +200,13 @@ TEST(ReaderPagesTest, APageStartsWhereTheEngineStartsALine)
 
 TEST(ReaderPagesTest, AClosingMarkStaysOnItsLine)
 {
-    // The title mark falls at every place of the row in one of the paragraphs.
+    // The title mark falls at every place of the row in one of the paragraphs;
+    // so do closing marks after a narrow one, which reach past one cell: the
+    // character before them all goes down with them.
     std::string body;
     for (int k = 0; k < 50; ++k) {
         body += "<p>" + repeated("书", k) + "《书名》「引文」【注】〈篇〉" + repeated("读", 60) + "</p>";
+        body += "<p>" + repeated("书", k) + "されています)」。コピーレフト" + repeated("读", 40) + "</p>";
     }
     TempDir folder;
     MessageCapture capture;
