@@ -317,98 +317,59 @@ TEST(ReaderPagesTest, TheCoreBreaksRowsWhereTheEngineBreaksLines)
     }
 }
 
-TEST(ReaderPagesTest, AClosingMarkAfterAWideCharacterStaysWithIt)
+TEST(ReaderPagesTest, TextMetAtEveryPlaceOfARowBreaksWhereTheEngineBreaksIt)
 {
-    // Wide quotes around a Latin word, a full stop after the closing one,
-    // met at every place of a row: the Latin text after the wide quote goes
-    // down whole, but the mark stays with the quote.
-    const std::string text = repeated(" um arquivo \u201CMessages.sh\u201D. Reclame ao upstream,", 4);
-    TempDir folder;
-    MessageCapture capture;
-    for (int size : {18, 30}) {
-        LaidOutBook book(oneChapterEpub(folder, atEveryPlace(text, ""), "pt"), size);
-        ASSERT_TRUE(book.parsed()) << book.information;
-        const Reading r = readThrough(book);
-        EXPECT_EQ(r.broken, 0) << size;
-        EXPECT_EQ(r.cutShort, 0) << size;
-        EXPECT_EQ(r.headStarts, 0) << size << ": " << r.firstHead;
-    }
-}
-
-TEST(ReaderPagesTest, AWordAtARunsEndBreaksWhereTheEngineBreaksIt)
-{
-    // A word whose last letters end a styled run, the text after it going on
-    // with no element between (the engine sees one word there), met at every
-    // place of a row: the core breaks it where its dictionary allows, and
-    // carries it down whole, a comma after it too, when no point fits.
+    // Each text, repeated, meets the row's end at every place of a row (and
+    // a page's end too), at two text sizes.
     const struct {
         const char* why;
         std::string text;
+        std::string after;  // after it in each paragraph
+        const char* language;
+        int sizes[2];
     } cases[] = {
-        {"a link's target ending the run", repeated("<span> [#install]</span>  on ", 6)},
-        {"a command name before its possessive", repeated("in <tt>tasksel</tt>'s menu ", 6)},
-        {"one run per word", "<code>" + repeated("<span>patchen</span> <span>KDELibs,</span> <span>dass</span> ", 5) +
-                                 "</code>"},
+        {"a closing mark right after a wide character stays with it when the Latin text after it goes down",
+         repeated(" um arquivo \u201CMessages.sh\u201D. Reclame ao upstream,", 4), "", "pt", {18, 30}},
+        // A word whose last letters end a styled run, the text after it going
+        // on with no element between (the engine sees one word there): it
+        // breaks where its dictionary allows, or goes down whole with a
+        // comma after it when no point fits.
+        {"a link's target ending the run", repeated("<span> [#install]</span>  on ", 6), "", "en", {18, 30}},
+        {"a command name before its possessive", repeated("in <tt>tasksel</tt>'s menu ", 6), "", "en", {18, 30}},
+        {"one run per word",
+         "<code>" + repeated("<span>patchen</span> <span>KDELibs,</span> <span>dass</span> ", 5) + "</code>", "", "en",
+         {18, 30}},
+        // A digit, a letter or a space ends a run and Chinese begins the
+        // next, right after it or after a run start: it takes the word space
+        // before wide text, and the row breaks at it when that takes it past
+        // the row's edge.
+        {"a narrow character ending a run before Chinese",
+         repeated("1.6.3. <a href=\"#t\">迁移至测试</a><b>Debian</b>的<code>apt</code><span>软件包</span>，", 6), "",
+         "zh-CN", {18, 26}},
+        // French puts a no-break space before its colons and inside its
+        // quotes; the engine lays it out as a space, in body text and cells.
+        {"a no-break space",
+         repeated("par courrier \u00E9lectronique\u00A0: toutes les informations "
+                  "\u00AB\u00A0provenant\u00A0\u00BB du syst\u00E8me\u00A0; ",
+                  4),
+         "</p><table><tr><td>" + repeated("courrier\u00A0: \u00AB\u00A0syst\u00E8me\u00A0\u00BB ", 12) +
+             "</td><td>informations\u00A0!</td><td>fin</td></tr></table><p>",
+         "fr", {18, 26}},
     };
     TempDir folder;
     MessageCapture capture;
     for (const auto& c : cases) {
-        for (int size : {18, 30}) {
-            LaidOutBook book(oneChapterEpub(folder, atEveryPlace(c.text, ""), "en"), size);
+        for (int size : c.sizes) {
+            LaidOutBook book(oneChapterEpub(folder, atEveryPlace(c.text, c.after), c.language), size);
             ASSERT_TRUE(book.parsed()) << book.information;
             const Reading r = readThrough(book);
             const std::string where = std::string(c.why) + ", size " + std::to_string(size);
             EXPECT_EQ(r.broken, 0) << where;
             EXPECT_EQ(r.cutShort, 0) << where;
+            EXPECT_EQ(r.headStarts, 0) << where << ": " << r.firstHead;
             EXPECT_EQ(r.splitWords, 0) << where << ": " << r.firstSplit;
             EXPECT_EQ(r.badHyphens, 0) << where << ": " << r.firstBadHyphen;
         }
-    }
-}
-
-TEST(ReaderPagesTest, ANarrowCharacterEndingARunTakesTheWordSpaceBeforeWideText)
-{
-    // A digit, a letter or a space ends a run and Chinese begins the next,
-    // right after it or after a run start, met at every place of a row: the
-    // core gives it the word space before wide text as the engine does, and
-    // breaks the row at it when that takes it past the row's edge.
-    const std::string text =
-        repeated("1.6.3. <a href=\"#t\">迁移至测试</a><b>Debian</b>的<code>apt</code><span>软件包</span>，", 6);
-    TempDir folder;
-    MessageCapture capture;
-    for (int size : {18, 26}) {
-        LaidOutBook book(oneChapterEpub(folder, atEveryPlace(text, ""), "zh-CN"), size);
-        ASSERT_TRUE(book.parsed()) << book.information;
-        const Reading r = readThrough(book);
-        EXPECT_EQ(r.broken, 0) << size;
-        EXPECT_EQ(r.cutShort, 0) << size;
-        EXPECT_EQ(r.headStarts, 0) << size << ": " << r.firstHead;
-        EXPECT_EQ(r.splitWords, 0) << size << ": " << r.firstSplit;
-        EXPECT_EQ(r.badHyphens, 0) << size << ": " << r.firstBadHyphen;
-    }
-}
-
-TEST(ReaderPagesTest, ANoBreakSpaceIsLaidOutAsASpace)
-{
-    // French puts a no-break space before its colons and inside its quotes;
-    // the engine lays it out as a space, so the core measures and breaks the
-    // row at it as one, in body text and in table cells, at every place of a
-    // row.
-    const std::string text = repeated("par courrier \u00E9lectronique\u00A0: toutes les informations "
-                                      "\u00AB\u00A0provenant\u00A0\u00BB du syst\u00E8me\u00A0; ",
-                                      4);
-    const std::string cells = "</p><table><tr><td>" + repeated("courrier\u00A0: \u00AB\u00A0syst\u00E8me\u00A0\u00BB ", 12) +
-                              "</td><td>informations\u00A0!</td><td>fin</td></tr></table><p>";
-    TempDir folder;
-    MessageCapture capture;
-    for (int size : {18, 26}) {
-        LaidOutBook book(oneChapterEpub(folder, atEveryPlace(text, cells), "fr"), size);
-        ASSERT_TRUE(book.parsed()) << book.information;
-        const Reading r = readThrough(book);
-        EXPECT_EQ(r.broken, 0) << size;
-        EXPECT_EQ(r.cutShort, 0) << size;
-        EXPECT_EQ(r.splitWords, 0) << size << ": " << r.firstSplit;
-        EXPECT_EQ(r.badHyphens, 0) << size << ": " << r.firstBadHyphen;
     }
 }
 
