@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // UTF-8 helpers for the core, which keeps all text as UTF-8 byte strings.
@@ -74,6 +75,14 @@ public:
     // one by one, so a line may split their words only with a hyphen. Wider
     // characters are laid out as cells, between which a line may break.
     static bool isWordLetter(const std::string& text);
+
+    // The character a line lays out for one UTF-8 character: a no-break
+    // space is measured and broken at as a space (the reading engine shows
+    // it as one), any other character is itself.
+    static std::string_view laidOutAs(std::string_view character)
+    {
+        return character == "\xC2\xA0" ? std::string_view(" ") : character;
+    }
 
     // Decodes the first character; returns its byte length (0 for no text).
     // A four-byte character gives NonBmpChar and 4; a stray continuation byte
