@@ -158,6 +158,12 @@ TEST_F(DurabilityTest, ABurstOfClientsWaitsForAStalledProgram) {
     server.reset();
     Program program(dir.path() + "/program");
     ASSERT_GT(program.port, 0) << program.lines;
+    // One request first: the library makes its statics on first use, behind a
+    // guard ThreadSanitizer does not see in the uninstrumented library.
+    httplib::Client first("127.0.0.1", program.port);
+    first.set_read_timeout(60, 0);
+    const httplib::Result warm = first.Get("/site/books.html");
+    ASSERT_TRUE(warm && warm->status == 200);
     program.signal(SIGSTOP);
     sockaddr_in address{};
     address.sin_family = AF_INET;
