@@ -23,6 +23,9 @@ TEST_F(DurabilityTest, SixteenClientsAtOnceLoseNothing) {
     constexpr int BooksEach = 10;
     std::vector<standin::SeededUser> users;
     for (int i = 0; i < Clients; ++i) users.push_back(server->createUser("1380000" + std::to_string(1000 + i), "pw"));
+    // One request first: the library makes its statics on first use, behind a
+    // guard ThreadSanitizer does not see in the uninstrumented library.
+    ASSERT_EQ(get("/site/books.html").status, 200);
     std::vector<std::thread> threads;
     std::vector<int> failures(Clients, 0);
     for (int i = 0; i < Clients; ++i) {
@@ -158,8 +161,7 @@ TEST_F(DurabilityTest, ABurstOfClientsWaitsForAStalledProgram) {
     server.reset();
     Program program(dir.path() + "/program");
     ASSERT_GT(program.port, 0) << program.lines;
-    // One request first: the library makes its statics on first use, behind a
-    // guard ThreadSanitizer does not see in the uninstrumented library.
+    // One request first, as above.
     httplib::Client first("127.0.0.1", program.port);
     first.set_read_timeout(60, 0);
     const httplib::Result warm = first.Get("/site/books.html");
