@@ -15,6 +15,8 @@
 #include <fstream>
 #include <thread>
 
+#include <sys/socket.h>
+
 namespace standin {
 
 namespace {
@@ -84,6 +86,17 @@ void ServerCore::start() {
     server->set_write_timeout(5, 0);
     server->set_payload_max_length(MaxBody);
     server->new_task_queue = [] { return new httplib::ThreadPool(Threads); };
+    // The library listens with the backlog of 5 it was built with. A burst of
+    // clients fills that queue while the accept thread waits for the CPU; the
+    // kernel then answers further handshakes with SYN cookies and drops their
+    // last step, and the client's next segment, which no cookie matches, is
+    // reset: a request lost unanswered. Keep the listening socket to widen its
+    // queue once bound.
+    socket_t listening = INVALID_SOCKET;
+    server->set_socket_options([&listening](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listening = sock;
+    });
     const auto handler = [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); };
     server->Get(".*", handler);
     // The note server's forms may be large (a push of every unsent mark), past
@@ -130,7 +143,8 @@ void ServerCore::start() {
                                           : (server->bind_to_port("127.0.0.1", context.options.port)
                                                  ? context.options.port
                                                  : -1);
-    if (boundPort <= 0) {
+    // Listening again on a listening socket only changes its backlog (the kernel caps it).
+    if (boundPort <= 0 || ::listen(listening, SOMAXCONN) != 0) {
         server.reset();
         throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(context.options.port));
     }

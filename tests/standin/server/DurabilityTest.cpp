@@ -1,9 +1,14 @@
 #include "tests/standin/StandInClient.h"
 
+#include <arpa/inet.h>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <cstdio>
+#include <netinet/in.h>
+#include <poll.h>
 #include <set>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -18,6 +23,9 @@ TEST_F(DurabilityTest, SixteenClientsAtOnceLoseNothing) {
     constexpr int BooksEach = 10;
     std::vector<standin::SeededUser> users;
     for (int i = 0; i < Clients; ++i) users.push_back(server->createUser("1380000" + std::to_string(1000 + i), "pw"));
+    // One request first: the library makes its statics on first use, behind a
+    // guard ThreadSanitizer does not see in the uninstrumented library.
+    ASSERT_EQ(get("/site/books.html").status, 200);
     std::vector<std::thread> threads;
     std::vector<int> failures(Clients, 0);
     for (int i = 0; i < Clients; ++i) {
@@ -93,6 +101,7 @@ public:
         }
         if (output) std::fclose(output);
     }
+    void signal(int number) { kill(pid, number); }
     void killHard() {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
@@ -144,6 +153,67 @@ TEST_F(DurabilityTest, TheProgramKeepsItsDataAcrossKillNine) {
                                                body, "application/json"));
     ASSERT_EQ(synced.code(), 900) << synced.body;
     EXPECT_EQ(cJSON_GetArraySize(synced.data()), 2);
+}
+
+// A burst of clients that connect while the program gets no CPU, as on a busy
+// machine, waits in the kernel's queue and is answered once it runs again.
+TEST_F(DurabilityTest, ABurstOfClientsWaitsForAStalledProgram) {
+    server.reset();
+    Program program(dir.path() + "/program");
+    ASSERT_GT(program.port, 0) << program.lines;
+    // One request first, as above.
+    httplib::Client first("127.0.0.1", program.port);
+    first.set_read_timeout(60, 0);
+    const httplib::Result warm = first.Get("/site/books.html");
+    ASSERT_TRUE(warm && warm->status == 200);
+    program.signal(SIGSTOP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(program.port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    constexpr std::size_t Burst = 64;
+    std::vector<pollfd> pending;
+    for (std::size_t i = 0; i < Burst; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ASSERT_GE(fd, 0);
+        connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        pending.push_back({fd, POLLOUT, 0});
+    }
+    // The kernel alone completes the handshakes; the minute only bounds a hang.
+    std::vector<int> connected;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!pending.empty() && std::chrono::steady_clock::now() < deadline) {
+        if (poll(pending.data(), pending.size(), 1000) <= 0) continue;
+        for (auto p = pending.begin(); p != pending.end();) {
+            if (!p->revents) {
+                ++p;
+                continue;
+            }
+            int error = 0;
+            socklen_t size = sizeof error;
+            getsockopt(p->fd, SOL_SOCKET, SO_ERROR, &error, &size);
+            EXPECT_EQ(error, 0) << "a connection refused or reset";
+            connected.push_back(p->fd);
+            p = pending.erase(p);
+        }
+    }
+    for (const pollfd& p : pending) close(p.fd);
+    EXPECT_EQ(connected.size(), Burst) << "connections the kernel did not take";
+    const std::string request = "GET /site/books.html HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    for (const int fd : connected) send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    program.signal(SIGCONT);
+    std::size_t answered = 0;
+    for (const int fd : connected) {
+        fcntl(fd, F_SETFL, 0);
+        const timeval minute{60, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &minute, sizeof minute);
+        std::string reply;
+        char buffer[4096];
+        for (ssize_t got; (got = recv(fd, buffer, sizeof buffer, 0)) > 0;) reply.append(buffer, static_cast<std::size_t>(got));
+        if (reply.rfind("HTTP/1.1 200 OK\r\n", 0) == 0) ++answered;
+        close(fd);
+    }
+    EXPECT_EQ(answered, Burst);
 }
 
 }  // namespace
