@@ -40,8 +40,10 @@ PagePaintService::PagePaintService(Book* book, AbstractReadService* service, boo
 
 PagePaintService::~PagePaintService()
 {
-    // A decoder may still be making pictures for the store.
+    // A decoder may still be making a picture for the store; none of the
+    // rest will be drawn.
     pictures->setListener({});
+    pictures->forgetQueued();
 }
 
 Page* PagePaintService::getPage() { return page.get(); }

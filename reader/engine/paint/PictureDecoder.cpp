@@ -4,11 +4,18 @@
 #include "app/foundation/pixmap/ZoomService.h"
 #include "reader/engine/parse/QTBookZipFileService.h"
 
+#include <QAtomicInt>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QThreadPool>
 
 #include <limits>
+
+namespace {
+// Set while stopAll waits: each decoder ends after its picture in hand.
+QAtomicInt stopping;
+}  // namespace
 
 PictureDecoder::PictureDecoder(std::shared_ptr<PictureStore> store, std::string bookArchive, Read read)
     : store(std::move(store)), bookArchive(std::move(bookArchive)), read(std::move(read))
@@ -22,10 +29,22 @@ QThreadPool* PictureDecoder::pool()
     static QThreadPool decoding;
     static const bool sized = [] {
         decoding.setMaxThreadCount(2);
+        // Image plugins and fonts go with the application object, while this
+        // pool lives until the process's exit handlers.
+        qAddPostRoutine(&PictureDecoder::stopAll);
         return true;
     }();
     (void)sized;
     return &decoding;
+}
+
+void PictureDecoder::stopAll()
+{
+    QThreadPool* decoding = pool();
+    stopping.storeRelease(1);
+    // Queued decoders run too, to tell their stores they end.
+    decoding->waitForDone();
+    stopping.storeRelease(0);
 }
 
 void PictureDecoder::run()
@@ -33,7 +52,13 @@ void PictureDecoder::run()
     // An archive reader of its own: the painter's is used on its thread.
     std::unique_ptr<QTBookZipFileService> zip;
     PictureStore::Request request;
-    while (store->next(&request)) {
+    for (;;) {
+        if (stopping.loadAcquire()) {
+            store->forgetQueued();
+        }
+        if (!store->next(&request)) {
+            break;
+        }
         QByteArray bytes;
         if (read) {
             bytes = read(request.source.archive, request.source.entry);

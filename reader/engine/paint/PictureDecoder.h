@@ -30,8 +30,14 @@ public:
     // are not a picture.
     static QImage make(const QByteArray& bytes, const PictureStore::Request& request);
 
-    // The process's decoding threads, shared by every book open.
+    // The process's decoding threads, shared by every book open. The
+    // application's end stops them (stopAll) before it unloads what decoding
+    // uses.
     static QThreadPool* pool();
+    // Ends every decoder once the picture in its hands is made and waits for
+    // them; what they were asked besides is forgotten. Decoders started later
+    // run as usual.
+    static void stopAll();
 
 private:
     std::shared_ptr<PictureStore> store;

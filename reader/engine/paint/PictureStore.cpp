@@ -89,6 +89,16 @@ bool PictureStore::ask(const Request& request, bool urgent, bool awaited)
     return true;
 }
 
+void PictureStore::forgetQueued()
+{
+    QMutexLocker locker(&mutex);
+    for (const Request& request : queue) {
+        asked.erase(request.key);
+        waited.erase(request.key);
+    }
+    queue.clear();
+}
+
 bool PictureStore::next(Request* request)
 {
     QMutexLocker locker(&mutex);

@@ -69,6 +69,9 @@ public:
     bool next(Request* request);
     // The picture made for the request (a null image when it could not be read).
     void put(const Key& key, QImage picture);
+    // Forgets the requests not yet begun: no painter will draw them (its book
+    // closed, or the application ends). A picture being made is still put.
+    void forgetQueued();
 
     // Called on the decoder's thread, with the store locked, after a picture
     // the painter waits for is put; an empty function stops the calls.

@@ -2,8 +2,14 @@
 #include "reader/engine/paint/PictureStore.h"
 
 #include <QBuffer>
+#include <QThread>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -121,6 +127,47 @@ TEST(PictureStoreTest, TellsItsListenerOnceWhenAPicturePaintedWithoutIsMade)
         store.put(next.key, filled(10, 10));
     }
     EXPECT_EQ(told, 1);
+}
+
+// The application's end (and a closed book) leaves what no painter will draw:
+// a decoder ends once the picture in its hands is made, and a store asked
+// again afterwards starts a decoder of its own.
+TEST(PictureStoreTest, StoppedDecodersEndAfterThePictureInHandAndForgetTheRest)
+{
+    auto store = std::make_shared<PictureStore>();
+    std::promise<void> gate;
+    const std::shared_future<void> opened = gate.get_future().share();
+    std::atomic<int> reads{0};
+    const PictureDecoder::Read slowRead = [&](const std::string&, const std::string&) {
+        if (reads++ == 0) {
+            opened.wait();  // the first picture is in hand when the stop comes
+        }
+        return QByteArray();
+    };
+    for (int i = 0; i < 20; ++i) {
+        const QString name = QString::number(i);
+        if (store->ask(request(qPrintable(name)), false, false)) {
+            PictureDecoder::pool()->start(new PictureDecoder(store, "book.epub", slowRead));
+        }
+    }
+    while (reads.load() == 0) {
+        QThread::msleep(1);
+    }
+    std::thread release([&gate] {
+        QThread::msleep(20);
+        gate.set_value();
+    });
+    PictureDecoder::stopAll();
+    release.join();
+    EXPECT_EQ(reads.load(), 1) << "only the picture in hand";
+    store->waitUntilMade();
+    EXPECT_EQ(store->count(), 1u);
+
+    // Forgotten, not lost: asked again, it is made again.
+    ASSERT_TRUE(store->ask(request("7"), true, false));
+    PictureDecoder::pool()->start(new PictureDecoder(store, "book.epub", slowRead));
+    store->waitUntilMade();
+    EXPECT_EQ(reads.load(), 2);
 }
 
 TEST(PictureStoreTest, TheDecoderMakesPicturesAtTheirShownSizeGreyOrFillingTheirArea)
