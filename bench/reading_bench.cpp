@@ -179,7 +179,7 @@ class OpenedBook {
 public:
     OpenedBook(const std::string& path, const QString& cacheFolder, PageIndexService::PageNum mode, int textSize,
                const QString& theme)
-        : settings(QStringLiteral("-1"), QStringLiteral("1"), nullptr)
+        : settings(QStringLiteral("-1"), QStringLiteral("1"), &settingsPool)
     {
         window.style = ThemeService::getPageStyleMap()->value(theme);
         settings.setReaderAreaSize(QSize(AreaWidth, AreaHeight));
@@ -338,6 +338,9 @@ public:
         return image;
     }
 
+    // The reading settings save in the background, as the window's do (a
+    // text-size change writes its row there, not on the way to the page).
+    QThreadPool settingsPool;
     ConfigCoreService settings;
     BenchWindow window;
     QThreadPool parsePool;
@@ -410,7 +413,11 @@ Turns turnThrough(OpenedBook& opened)
     TextPageService layout(&facade, false);
     PageContract contract(facade, opened.settings.getCurrentReadAreaConfig(), layout);
     const bool spread = opened.settings.getPageNum() == PageIndexService::DoublePage;
-    opened.showPage(PageIndexHandle(0, 0));
+    // After a re-layout from inside a block, its first pages lie below page 0.
+    PageIndexHandle first(0, 0);
+    while (facade.getParseFinishData()->getPreviousPage(&first)) {
+    }
+    opened.showPage(first);
     opened.paint();
     const int leftOutBefore = opened.picturesPaintedWithout();
     std::vector<double> times;
@@ -485,6 +492,8 @@ struct Figures {
     double wholeBook = 0;
     Turns single;
     Turns spread;
+    // Every page again after the text-size changes inside the largest file.
+    Turns afterChanges;
     double relayoutFirst = 0;
     double relayoutAll = 0;
     // Changes back and forth inside the largest content file, at each place.
@@ -578,6 +587,7 @@ Figures measureBook(const std::string& path)
             opened.waitForParse();
             opened.workPool.waitForDone();
         }
+        f.afterChanges = turnThrough(opened);
     }
     const qint64 middle = Position::makeStaticNumber(f.blocks / 2, 0, 0);
     for (int open = 0; open < 2; ++open) {
@@ -800,6 +810,9 @@ int benchmark(int argc, char** argv, const std::vector<std::string>& books, int 
         line("page sides below the bottom, missing or overrunning", broken, "", broken == 0);
         if (last.single.broken > 0) std::printf("    single: %s\n", last.single.firstBroken);
         if (last.spread.broken > 0) std::printf("    spread: %s\n", last.spread.firstBroken);
+        line("the same, after the changes inside the largest file", last.afterChanges.broken, "",
+             last.afterChanges.broken == 0);
+        if (last.afterChanges.broken > 0) std::printf("    %s\n", last.afterChanges.firstBroken);
         std::printf("  %-52s %9.1f ms\n", "whole book, first open (parse and pagination)", whole);
         if (tool == -1) {
             std::printf("  mutool: not installed, comparison skipped\n");
