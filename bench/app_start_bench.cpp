@@ -63,43 +63,51 @@ void stamp(const char* what) {
 }
 
 // Prints "window T" at the main window's first paint (T: milliseconds since
-// the epoch), and runs the step on a short timer until it says the start it
-// times is over.
+// the epoch): that of any of its widgets, which may come before the window is
+// handed over (the splash waits for it) and, in a real X window, to none of
+// the main window's own area, covered by its children.
+class PaintWatch : public QObject {
+public:
+    PaintWatch() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!painted && event->type() == QEvent::Paint && watched->isWidgetType() &&
+            qobject_cast<MainWindow*>(static_cast<QWidget*>(watched)->window())) {
+            painted = true;
+            stamp("window");
+            qApp->removeEventFilter(this);
+        }
+        return false;
+    }
+    bool painted = false;
+};
+
+// Runs the step on a short timer until it says the start it times is over.
 class Probe : public QObject {
 public:
     using Step = std::function<bool(MainWindow* window, bool painted)>;
 
-    Probe(MainWindow* window, Step step) : window(window) {
-        window->installEventFilter(this);
+    Probe(MainWindow* window, const PaintWatch& watch, Step step) {
         auto* poll = new QTimer(this);
         poll->setInterval(1);
-        connect(poll, &QTimer::timeout, this, [this, poll, step] {
-            if (step(this->window, painted)) poll->stop();
+        connect(poll, &QTimer::timeout, this, [window, &watch, poll, step] {
+            if (step(window, watch.painted)) poll->stop();
         });
         poll->start();
     }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == window && event->type() == QEvent::Paint && !painted) {
-            painted = true;
-            stamp("window");
-        }
-        return false;
-    }
-
-private:
-    MainWindow* window;
-    bool painted = false;
 };
 
 int runProbed(QApplication& app, const Probe::Step& step) {
+    PaintWatch watch;
     Probe* probe = nullptr;
-    const int code = ApplicationRun::run(app, [&probe, &step](MainWindow& window) { probe = new Probe(&window, step); });
+    const int code = ApplicationRun::run(
+        app, [&probe, &watch, &step](MainWindow& window) { probe = new Probe(&window, watch, step); });
     delete probe;
     return code;
 }
 
 // "shelf T" once the signed-in shelf with every book is painted.
 int child(int argc, char** argv, const QString& server) {
+    ApplicationRun::prepareEnvironment();
     QApplication app(argc, argv);
     if (!ServerAddresses::pointAllAt(server)) return 2;
     return runProbed(app, [](MainWindow* window, bool painted) {
@@ -120,6 +128,7 @@ constexpr int kGuestBookId = -1;
 // Opens the guest's book from its tile as soon as the shelf shows it ("click
 // T"); "page T" once the reading window has painted the book's first page.
 int bookChild(int argc, char** argv) {
+    ApplicationRun::prepareEnvironment();
     QApplication app(argc, argv);
     bool clicked = false;
     return runProbed(app, [clicked](MainWindow* window, bool) mutable {

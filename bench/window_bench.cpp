@@ -90,13 +90,20 @@ const QString ReadingFont = QStringLiteral("WenQuanYi Micro Hei");
 
 double ms(const Clock& clock) { return clock.nsecsElapsed() / 1e6; }
 
+// Runs the event loop until the condition holds; false after two minutes.
+// The loop sleeps until an event comes, as the application's does: woken by
+// the events the condition follows, and at least every millisecond for what
+// another thread sets without one. Spinning would charge the UI thread's
+// processor time with the wait.
 bool waitFor(const std::function<bool()>& condition)
 {
     Clock clock;
     clock.start();
+    QTimer tick;
+    tick.start(1);
     while (!condition()) {
         if (clock.elapsed() > 120000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
