@@ -914,17 +914,17 @@ bool BookReader::publishWritten()
 
 // ---- images ----
 
-ReaderImageSizeHY* BookReader::addImage(const std::string& archivePath, const std::string& entryPath,
-                                        const TextStyle* style, int maxWidth, int maxHeight)
+std::optional<ReaderImageSizeHY> BookReader::addImage(const std::string& archivePath, const std::string& entryPath,
+                                                      const TextStyle* style, int maxWidth, int maxHeight)
 {
     if (inert()) {
-        return nullptr;
+        return std::nullopt;
     }
     requireParagraph();
     continueFullParagraph();
     checkAnchor(static_cast<int>(paragraphIndex), pageService->getElementIndex());
     if (stopped) {
-        return nullptr;
+        return std::nullopt;
     }
     const std::string fullPath = archivePath + FSManager::Instance()->fileNameDelimiter() + entryPath;
     const int image = imageIndex;
@@ -959,22 +959,22 @@ ReaderImageSizeHY* BookReader::addImage(const std::string& archivePath, const st
         imageService->setImageOriginalSize(blockIndex, image, cached->second);
     }
 
-    ReaderImageSizeHY* size = nullptr;
+    std::optional<ReaderImageSizeHY> size;
     {
         std::lock_guard<std::mutex> guard(bookModel->getTableLock());
-        size = imageService->getImageThumbnailSize(blockIndex, image);
-        if (size != nullptr) {
-            applyStyleSize(style, size, maxWidth, maxHeight);
+        if (ReaderImageSizeHY* displayed = imageService->getImageThumbnailSize(blockIndex, image)) {
+            applyStyleSize(style, displayed, maxWidth, maxHeight);
+            size = *displayed;
         }
     }
-    if (size == nullptr) {
-        return nullptr;
+    if (!size) {
+        return std::nullopt;
     }
     // The image's own element: the paginator counts it at the cursor, whether
     // it places it now, alone on the book's first page or once it has waited.
     pageService->getNowPosition(&imagePosition);
     const bool listed = !beforeAnchor();
-    pageService->addImage(size);
+    pageService->addImage(&*size);
     if (listed) {
         imageBlockIndexVector->push_back(static_cast<long long>(Position::ParagraphIndexBase) * blockIndex + image);
         imageBlockIndexPositionVector->push_back(imagePosition.getCurrentNumber());

@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -185,10 +186,11 @@ public:
     // the style's width and height within maxWidth x maxHeight (-1: the reading
     // area) and paginates it, recording its position (its own element) in the
     // image lists.
-    // Returns the displayed size (owned by the model), or null when the image has
-    // no displayed size: it is then neither paginated nor listed. The image
+    // Returns a copy of the displayed size (the model's may be written again
+    // by another pass of a re-layout), or none when the image has no
+    // displayed size: it is then neither paginated nor listed. The image
     // number advances in either case, so numbers never repeat in a block.
-    ReaderImageSizeHY* addImage(const std::string& archivePath, const std::string& entryPath, const TextStyle* style,
+    std::optional<ReaderImageSizeHY> addImage(const std::string& archivePath, const std::string& entryPath, const TextStyle* style,
                                 int maxWidth, int maxHeight);
     // The original size of an image entry: from its header for PNG, GIF and BMP,
     // from the host for JPEG; 0 x 0 when unknown or unreadable.
