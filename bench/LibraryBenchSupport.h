@@ -70,7 +70,13 @@ public:
         sinceTick.start();
         tick.start(10);
     }
-    void stop() { tick.stop(); }
+    // A stall that is still running counts too: the work that ends a run
+    // (its last hand-over to the UI thread) is followed by no tick.
+    void stop()
+    {
+        tick.stop();
+        worst = std::max(worst, sinceTick.nsecsElapsed() - 10'000'000);
+    }
     double worstMs() const { return static_cast<double>(worst) / 1e6; }
 
 private:

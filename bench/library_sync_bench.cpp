@@ -1,18 +1,22 @@
 // A first book sync of a large shelf from the stand-in server (in this
-// process, on 127.0.0.1): the server holds 5,000 books of the user, the
-// client's mark is 0. Prints, against their bars, the time from the job's
-// start to its finish signal on the UI thread (request, reply, parse, the
-// table merge in one transaction and the caches), the parse and table merge
-// of the same reply on their own (bar: committed within 1 s), and the UI
-// thread's longest busy stretch meanwhile, as the worst lateness of a 10 ms
-// timer (bar: 50 ms). Each figure is the median of RUNS runs (3 by default),
-// each run into an empty table and empty caches.
+// process, on 127.0.0.1): the server holds 5,000 books of the user (or BOOKS),
+// the client's mark is 0. Prints, against their bars, the time from the job's
+// start to its finish signal on the UI thread (request, reply read as it
+// arrives, the table merge in one transaction and the caches), the parse and
+// table merge of the same reply on their own (bar: committed within 1 s, 2 s
+// beyond 5,000 books), and the UI thread's longest busy stretch meanwhile, as
+// the worst lateness of a 10 ms timer (bar: 50 ms) and its processor time in
+// all, with the reply's size.
+// Each figure is the median of RUNS runs (3 by default), each run into an
+// empty table and empty caches.
 //
 //     library_sync_bench [-r RUNS] [-n BOOKS]
 
 #include "account/config/UserConfigService.h"
 #include "app/foundation/config/AppPaths.h"
 #include "app/foundation/http/BusinessResultListener.h"
+#include "app/foundation/http/JsonListReceiver.h"
+#include "app/foundation/http/JsonListResultListener.h"
 #include "bench/LibraryBenchSupport.h"
 #include "library/cache/DataService.h"
 #include "library/cache/FileUIService.h"
@@ -21,8 +25,6 @@
 #include "library/request/FileEntityService.h"
 
 #include <QElapsedTimer>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QSqlDatabase>
@@ -34,11 +36,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace {
 
 double ms(qint64 ns) { return static_cast<double>(ns) / 1e6; }
+
+// The calling thread's own processor time, which other programs on the machine do not inflate.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 double median(std::vector<double> figures) {
     std::sort(figures.begin(), figures.end());
@@ -89,7 +99,7 @@ int main(int argc, char** argv) {
     settings.init(signedIn.userId);
 
     QThreadPool pool;
-    std::vector<double> totals, lateness, merges;
+    std::vector<double> totals, lateness, merges, uiCpu;
     QByteArray lastBody;
     for (int run = 0; run < runs; ++run) {
         emptyShelf(signedIn.userId);
@@ -106,10 +116,12 @@ int main(int argc, char** argv) {
             failed = true;
         });
         total.start();
+        const double cpuStart = threadCpuMs();
         stalls.start();
         pool.start(job);
         while (!finished && !failed) app.processEvents(QEventLoop::WaitForMoreEvents);
         const qint64 totalNs = total.nsecsElapsed();
+        const double cpu = threadCpuMs() - cpuStart;
         stalls.stop();
         // The job goes after its reply, on this thread.
         waitFor([&] { return alive.isNull(); });
@@ -119,41 +131,63 @@ int main(int argc, char** argv) {
         }
         totals.push_back(ms(totalNs));
         lateness.push_back(stalls.worstMs());
+        uiCpu.push_back(cpu);
     }
 
-    // The parse and table merge of the same reply, as the request thread runs them.
-    std::string reply;
+    // The parse and table merge of the same reply, as the request thread runs
+    // them: the reply read in the transport's chunks, then the transaction.
+    QByteArray reply;
     {
-        // The reply the job received, fetched once more.
+        // The reply the job received, fetched once more, whole.
         bool done = false;
         struct Capture : BusinessResultListener {
-            std::string* out;
+            QByteArray* out;
             bool* done;
-            void onSuccess(QByteArray b) override { *out = b.toStdString(); *done = true; }
+            void onSuccess(QByteArray b) override { *out = b; *done = true; }
             void onFail(int, QString) override { *done = true; }
         };
         auto* capture = new Capture();
         capture->out = &reply;
         capture->done = &done;
-        FileEntityService().syncBookFromServer(signedIn.userToken, 0, 2, capture);
+        FileEntityService().syncBookFromServer(signedIn.userToken, 0, 2, capture, nullptr);
         while (!done) app.processEvents(QEventLoop::AllEvents, 10);
     }
-    const QJsonArray data =
-        QJsonDocument::fromJson(QByteArray::fromStdString(reply)).object().value(QStringLiteral("data")).toArray();
+    struct Into : JsonListReceiver {
+        BookSyncMerge* merge;
+        void onListElement(const QJsonValue& element) override { merge->add(element.toObject()); }
+    };
+    struct Judged : BusinessResultListener {
+        bool* ok;
+        void onSuccess(QByteArray) override { *ok = true; }
+    };
+    constexpr int Chunk = 64 * 1024;
     for (int run = 0; run < runs; ++run) {
         emptyShelf(signedIn.userId);
         QElapsedTimer timer;
         timer.start();
-        BookSyncMerge merge(data, signedIn.userId);
-        if (!merge.writeTable()) return 1;
+        BookSyncMerge merge(signedIn.userId);
+        Into into;
+        into.merge = &merge;
+        bool judged = false;
+        auto* verdictListener = new Judged();
+        verdictListener->ok = &judged;
+        {
+            JsonListResultListener listener(verdictListener, &into);
+            for (int at = 0; at < reply.size(); at += Chunk) listener.onBodyChunk(reply.mid(at, Chunk));
+            listener.onSuccess(QByteArray());
+        }
+        if (!judged || merge.size() != books || !merge.writeTable()) return 1;
         merges.push_back(ms(timer.nsecsElapsed()));
     }
 
     const double total = median(totals), late = median(lateness), merge = median(merges);
-    std::printf("first book sync of %d books (median of %d runs)\n", books, runs);
+    const double mergeBar = books <= 5000 ? 1000 : 2000;
+    std::printf("first book sync of %d books, a reply of %.1f MiB (median of %d runs)\n", books,
+                reply.size() / 1048576.0, runs);
     std::printf("  start to finish signal, caches applied   %8.1f ms\n", total);
-    std::printf("  parse and table merge (one transaction)  %8.1f ms   bar 1000 ms   %s\n", merge,
-                verdict(merge <= 1000));
+    std::printf("  parse and table merge (one transaction)  %8.1f ms   bar %4.0f ms   %s\n", merge, mergeBar,
+                verdict(merge <= mergeBar));
     std::printf("  UI thread busy at most (10 ms timer)     %8.1f ms   bar   50 ms   %s\n", late, verdict(late <= 50));
+    std::printf("  UI thread's processor time in all        %8.1f ms\n", median(uiCpu));
     return 0;
 }

@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QThreadPool>
@@ -68,6 +69,13 @@ private:
     QElapsedTimer clock;
     double cpuStart = 0;
 };
+
+Span slowest(const std::vector<Span>& values) {
+    Span worst;
+    for (const Span& value : values)
+        if (value.wall > worst.wall) worst = value;
+    return worst;
+}
 
 Span median(std::vector<Span> values) {
     if (values.empty()) return {};
@@ -141,6 +149,7 @@ void writeMap(const QString& path) {
 struct Figures {
     Span open;
     std::vector<Span> repaints;
+    std::vector<Span> scrolls;
     Span saveUi;
     Span saveWorker;
 };
@@ -171,6 +180,17 @@ Figures runOnce(const QString& map, FakeHub& hub, QThreadPool& pool, const QStri
         viewport->grab();
         figures.repaints.push_back(clock.elapsed());
     }
+
+    // Screen by screen down the canvas, into nodes no paint has reached yet.
+    QScrollBar* down = window->getScrollArea()->verticalScrollBar();
+    const int top = down->value();
+    for (int at = top + viewport->height(); at <= down->maximum(); at += viewport->height()) {
+        clock.restart();
+        down->setValue(at);
+        viewport->grab();
+        figures.scrolls.push_back(clock.elapsed());
+    }
+    down->setValue(top);
 
     for (int theme = 1; !shots.isEmpty() && theme <= 5; ++theme) {
         window->setTheme(QString::number(theme));
@@ -227,18 +247,20 @@ int main(int argc, char** argv) {
     // A first window pays the process's one-time costs (fonts, styles, pictures).
     runOnce(map, hub, pool, shots);
 
-    std::vector<Span> opens, repaints, saveUi, saveWorker;
+    std::vector<Span> opens, repaints, scrolls, saveUi, saveWorker;
     for (int i = 0; i < runs; ++i) {
         const Figures figures = runOnce(map, hub, pool);
         opens.push_back(figures.open);
         repaints.push_back(median(figures.repaints));
+        scrolls.push_back(slowest(figures.scrolls));
         saveUi.push_back(figures.saveUi);
         saveWorker.push_back(figures.saveWorker);
     }
     std::printf("mind map of %d nodes besides the root, median of %d runs\n", 2 * FirstLevel * (1 + SecondLevel),
                 runs);
-    bool ok = report("open to first painted frame", median(opens), 300);
+    bool ok = report("open to first painted frame", median(opens), 150);
     ok &= report("one repaint of the canvas", median(repaints), 16);
+    ok &= report("a screen scrolled into, painted (slowest)", median(scrolls), 16);
     ok &= report("save: UI thread (JSON, job start, finish)", median(saveUi), 30);
     std::printf("  %-48s %8.2f ms\n", "save: the worker's write (zip and replace)", median(saveWorker).wall);
     std::printf("%s\n", ok ? "all within the bars" : "some figures over their bars");

@@ -1,10 +1,12 @@
-// shelf_bench: the shelf pane with 5,000 books, each with a thumbnail of its
-// own, in one category and in the recent list, offscreen. Prints, against
+// shelf_bench: the shelf pane with 5,000 books (or BOOKS), each with a
+// thumbnail of its own, in one category and in the recent list, offscreen. Prints, against
 // their bars: the first painted screen of tiles, the paint of one screen
 // while scrolling the whole grid screen by screen (median and 99th
 // percentile), each step of a 20-step splitter drag, the covers decoded on
 // the UI thread and the peak memory. `--shot FILE` saves the first screen as
 // a picture.
+//
+//     shelf_bench [-n BOOKS] [--shot FILE]
 #include "app/foundation/config/AppPaths.h"
 #include "app/foundation/record/FileEntity.h"
 #include "bench/BenchSupport.h"
@@ -36,7 +38,6 @@
 #include <vector>
 
 namespace {
-constexpr int kBooks = 5000;
 constexpr int kCategory = 1;
 constexpr double kFirstScreenBarMs = 150;
 constexpr double kFrameBarMs = 16;
@@ -78,6 +79,9 @@ void paintFrame(QWidget* viewport) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    int books = 5000;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "-n") == 0) books = std::max(1, std::atoi(argv[i + 1]));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     if (!home.isValid()) return 1;
@@ -98,7 +102,7 @@ int main(int argc, char** argv) {
     hub.user.userToken = QStringLiteral("token");
     hub.currentCategoryId = kCategory;
     hub.mainWindowSize = QSize(1280, 800);
-    for (int index = 0; index < kBooks; ++index) {
+    for (int index = 0; index < books; ++index) {
         auto* book = new FileEntity();
         book->userId = hub.user.userId;
         book->bookId = index;
@@ -136,7 +140,7 @@ int main(int argc, char** argv) {
     QScrollArea* scroll = shelf.scrollArea();
     QWidget* viewport = scroll->viewport();
 
-    std::printf("shelf_bench: %d books with thumbnails in one category and the recent list, pane %dx%d\n\n", kBooks,
+    std::printf("shelf_bench: %d books with thumbnails in one category and the recent list, pane %dx%d\n\n", books,
                 panel->width(), panel->height());
 
     // The first screen: the category drawn and painted.

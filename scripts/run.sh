@@ -13,9 +13,46 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 
+# The application and the stand-in, optimised, without debug information,
+# tests or benchmarks: the quickest build to a window.
 build=${LUMENARY_BUILD:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMENARY_TESTS=OFF >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target lumenary lumenary-standin
+targets=(lumenary lumenary-standin)
+configure=(-G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG"
+           "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" -DLUMENARY_TESTS=OFF -DLUMENARY_BENCH=OFF)
+# Configured once: the build configures itself again when a CMakeLists.txt or
+# a source folder changes, so a start with nothing to build skips it.
+if [ ! -f "$build/build.ninja" ] || [ "$(cat "$build/run.configure" 2>/dev/null)" != "${configure[*]}" ]; then
+  cmake -S . -B "$build" "${configure[@]}" >/dev/null
+  echo "${configure[*]}" >"$build/run.configure"
+fi
+
+# A first build says how long it takes: about a processor second a step
+# (measured with an empty ccache; it is quicker where ccache has seen the code).
+if [ ! -x "$build/shell/lumenary" ]; then
+  steps=$(ninja -C "$build" -t commands "${targets[@]}" | wc -l)
+  minutes=$(( (steps + 60 * $(nproc) - 1) / (60 * $(nproc)) ))
+  echo "run: building Lumenary first: $steps steps, about $minutes min on $(nproc) cores"
+fi
+
+# Ninja's "[done/total] step" lines become one line that counts up; anything
+# else (a compiler's message) shows in full.
+progress() {
+  local line open=
+  while IFS= read -r line; do
+    if [[ $line =~ ^\[([0-9]+)/([0-9]+)\]\  ]]; then
+      if (( BASH_REMATCH[1] > 0 )); then
+        printf '\rrun: building %s/%s' "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}"
+        open=1
+      fi
+    elif [ "$line" != "ninja: no work to do." ]; then
+      [ -n "$open" ] && printf '\n'
+      open=
+      printf '%s\n' "$line"
+    fi
+  done
+  [ -z "$open" ] || printf '\n'
+}
+cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}" | progress
 
 port=${LUMENARY_STANDIN_PORT:-18480}
 data=${LUMENARY_STANDIN_DATA:-${XDG_DATA_HOME:-$HOME/.local/share}/lumenary/standin}

@@ -24,11 +24,15 @@ packages=(
   mupdf-tools ubuntu-packaging-guide-epub
 )
 
+# One query for all of them (a start with everything present spends no time
+# here); a package dpkg does not know is missing too.
+declare -A installed
+while read -r status p; do
+  [ "$status" = installed ] && installed[$p]=1
+done < <(dpkg-query -W -f='${db:Status-Status} ${Package}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }

@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer,
 # and runs every test. The core reads untrusted files, so the tests always run sanitized.
-# Then builds the programs whose tests run threads against each other (the parse
-# pipeline, the queries, the registries) under ThreadSanitizer and runs them: a data
-# race fails the run.
+# Then builds the programs whose tests run threads against each other under
+# ThreadSanitizer and runs them: a data race fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,9 +37,16 @@ corpus="$PWD/../shared/corpus"
     xvfb-run -a -s "-screen 0 1440x900x24" ./e2e_tests --gtest_brief=1)
 
 tsan=${LUMENARY_TSAN_BUILD:-build-tsan}
-tsan_programs=(core_parse_threads_tests core_foundation_threads_tests)
-# Qt programs: run with Qt's locks made visible (tests/support/tsan).
-tsan_qt_programs=(reader_engine_threads_tests app_base_tests library_tests reader_notes_tests reader_window_search_tests)
+# The parse pipeline and the core's registries; the stand-in server and the
+# storage kit, whose requests run on threads of their own.
+tsan_programs=(core_parse_threads_tests core_foundation_threads_tests standin_server_tests cloudkit_kit_tests)
+# Qt programs, run with Qt's locks made visible (tests/support/tsan): the
+# engine's threads, the requests, the library's jobs, the reading window's
+# threads (marks, search, stress save and load, font loader, page updates),
+# the mind map's save thread, the account session's jobs and the shell's sync
+# chain.
+tsan_qt_programs=(reader_engine_threads_tests app_base_tests library_tests reader_notes_tests reader_window_search_tests
+                  reader_window_tests mindmap_tests account_tests shell_tests)
 cmake -S . -B "$tsan" -G Ninja -DLUMENARY_TSAN=ON -DLUMENARY_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$test_flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$test_flags" >/dev/null
 cmake --build "$tsan" --parallel "$(nproc)" --target "${tsan_programs[@]}" "${tsan_qt_programs[@]}" lumenary_tsan_qt

@@ -173,13 +173,15 @@ void FileShelfUIService::addGuestBookFinish(QList<FileEntity*>* added, QObject*,
     if (!any) return;
     hub->showUserFileShelf();
     // The books are the user's now: the guest's rows go, their library files stay.
-    BookDatabase table;
-    for (FileEntity* item : qAsConst(*FileUIService::GuestBookList)) {
-        table.deleteBookByBookId(item, User::NoneLoginUserId);
-        delete item;
-    }
+    const QList<FileEntity*> guestItems = *FileUIService::GuestBookList;
     FileUIService::GuestBookList->clear();
     FileUIService::GuestBookMap->clear();
+    BookDatabase table;
+    for (FileEntity* item : guestItems) {
+        table.deleteBookByBookId(item, User::NoneLoginUserId);
+        // A guest's map still open in its window goes when the window does.
+        FileUIService::retire(item);
+    }
 }
 
 void FileShelfUIService::addMindFile(FileEntity* mindMap) { addMindFile(mindMap, nullptr, nullptr); }

@@ -18,7 +18,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QPointer>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -43,17 +42,17 @@ void FileShelfUIService::renameOnServer(FileEntity* book, bool underLoading) {
         if (underLoading) updateFileFinish();
     });
     // A refused rename gives the item and its tile their name back.
-    QPointer<FileEntity> renamed(book);
-    connect(job, &BookEditService::fail, this, [this, renamed, previous, underLoading](QString message) {
-        if (renamed && !previous.isNull()) {
-            renamed->bookName = previous;
-            if (ShelfTile* tile = shelfGrid->tileOf(renamed.data())) tile->bind(renamed.data());
+    connect(job, &BookEditService::fail, this, [this, book, previous, underLoading](QString message) {
+        if (!previous.isNull()) {
+            book->bookName = previous;
+            if (ShelfTile* tile = shelfGrid->tileOf(book)) tile->bind(book);
         }
         if (underLoading)
             updateFileFail(message);
         else
             hub->showMessage(message);
     });
+    holdUntil(book, job, &BookEditService::finish, &BookEditService::fail);
     pool->start(job);
     if (underLoading) hub->startLoading();
 }
@@ -99,6 +98,7 @@ void FileShelfUIService::deleteLocalBook(FileEntity* book) {
     job->setAutoDelete(false);
     connect(job, &BookDeleteLocalService::deleteLocalBookFinish, this, &FileShelfUIService::deleteLocalBookFinish);
     connect(job, &BookDeleteLocalService::deleteLocalBookFail, this, &FileShelfUIService::deleteLocalBookFail);
+    holdUntil(item, job, &BookDeleteLocalService::deleteLocalBookFinish, &BookDeleteLocalService::deleteLocalBookFail);
     pool->start(job);
     hub->startLoading();
 }
@@ -107,9 +107,9 @@ void FileShelfUIService::deleteLocalBookFinish(FileEntity* book) {
     hub->stopLoading();
     hub->removeRecentRead(book);
     showUserFileShelf();
-    // A book only on this device went altogether: nothing holds it any more.
-    if (FileUIService::FileEBookMap->value(book->bookId) != book && !openedReaderMap.contains(book->bookId))
-        book->deleteLater();
+    // A book only on this device went altogether: freed once its holders
+    // (this delete, a map window) let it go. One that stays is not retired.
+    FileUIService::retire(book);
 }
 
 void FileShelfUIService::deleteLocalBookFail(FileEntity*, QString message) {
@@ -129,6 +129,7 @@ void FileShelfUIService::deleteBook(FileEntity* book) {
     job->setAutoDelete(false);
     connect(job, &BookDeleteService::deleteBookFinish, this, &FileShelfUIService::deleteBookFinish);
     connect(job, &BookDeleteService::deleteBookFail, this, &FileShelfUIService::deleteBookFail);
+    holdUntil(item, job, &BookDeleteService::deleteBookFinish, &BookDeleteService::deleteBookFail);
     pool->start(job);
     hub->startLoading();
 }
@@ -138,9 +139,9 @@ void FileShelfUIService::deleteBookFinish(FileEntity* book) {
     hub->removeRecentRead(book);
     hub->updateUserStoreInfo();
     showUserFileShelf();
-    // Out of the caches now, and out of the recent list: unless its window is
-    // open, this was its last holder.
-    if (!openedReaderMap.contains(book->bookId)) book->deleteLater();
+    // Out of the caches now, and out of the recent list: freed once its
+    // holders (this delete, a map window) let it go.
+    FileUIService::retire(book);
 }
 
 void FileShelfUIService::deleteBookFail(FileEntity*, QString message) {

@@ -14,7 +14,6 @@
 #include "shell/ShelfTile.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QProgressBar>
 #include <QThreadPool>
 
@@ -48,10 +47,10 @@ void FileShelfUIService::upLoad(FileEntity* book) {
     connect(check, &FileStorageService::finish, this, &FileShelfUIService::upLoadCheckFinish);
     connect(check, &FileStorageService::fail, this, &FileShelfUIService::upLoadCheckFail);
     // A failed check gives the button back, for another try.
-    QPointer<FileEntity> checked(item);
-    connect(check, &FileStorageService::fail, this, [this, checked] {
-        if (ShelfTile* tile = checked ? shelfGrid->tileOf(checked.data()) : nullptr) tile->upLoadButton()->show();
+    connect(check, &FileStorageService::fail, this, [this, item] {
+        if (ShelfTile* tile = shelfGrid->tileOf(item)) tile->upLoadButton()->show();
     });
+    holdUntil(item, check, &FileStorageService::finish, &FileStorageService::fail);
     pool->start(check);
     if (ShelfTile* tile = shelfGrid->tileOf(item)) tile->upLoadButton()->hide();
 }
@@ -77,6 +76,7 @@ void FileShelfUIService::uploadFile(FileEntity* book) {
     // It ends with exactly one of the two.
     connect(upload, &FileUpLoadService::success, upload, &QObject::deleteLater);
     connect(upload, &FileUpLoadService::fail, upload, &QObject::deleteLater);
+    holdUntil(book, upload, &FileUpLoadService::success, &FileUpLoadService::fail);
     // The store cannot know a map's name from its content: a saved map always goes up.
     if (book->bookType == static_cast<int>(FileType::MindMap)) upload->forceUpLoadFile(book);
     else upload->upLoadFile(book);
@@ -114,6 +114,7 @@ void FileShelfUIService::downLoadBookService(FileEntity* book) {
     connect(job, &BookDownLoadService::downLoadProgress, this, &FileShelfUIService::downLoadProgress);
     connect(job, &BookDownLoadService::downLoadSuccess, this, &FileShelfUIService::downLoadSuccess);
     connect(job, &BookDownLoadService::downLoadFail, this, &FileShelfUIService::downLoadFail);
+    holdUntil(book, job, &BookDownLoadService::downLoadSuccess, &BookDownLoadService::downLoadFail);
     pool->start(job);
 }
 

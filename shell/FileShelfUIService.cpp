@@ -300,3 +300,9 @@ void FileShelfUIService::removeCurrentOpenedReader(qint64 bookId) {
 void FileShelfUIService::forgetOpenedReader(long long bookId) { openedReaderMap.remove(bookId); }
 
 QDialog* FileShelfUIService::openedReader(qint64 bookId) const { return openedReaderMap.value(bookId); }
+
+void FileShelfUIService::holdItem(FileEntity* item) { FileUIService::hold(item); }
+
+void FileShelfUIService::releaseItem(FileEntity* item) { FileUIService::release(item); }
+
+bool FileShelfUIService::isOnShelf(const FileEntity* item) const { return FileUIService::isCached(item); }

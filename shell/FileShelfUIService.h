@@ -109,6 +109,10 @@ public:
     // Forgets the id only; the dialog stays.
     void forgetOpenedReader(long long bookId) override;
     QDialog* openedReader(qint64 bookId) const;
+    // The items open windows keep, held in the shelf caches (FileUIService::hold).
+    void holdItem(FileEntity* item) override;
+    void releaseItem(FileEntity* item) override;
+    bool isOnShelf(const FileEntity* item) const override;
 
     // For the tests and the benchmark: the grid, and the tile now showing an
     // item (null when it has none on screen).
@@ -198,6 +202,15 @@ private:
     // Frees the job's item list; true when the job ran under the loading animation.
     bool releaseImport(QObject* job);
     void setTransferStatus(FileEntity* book, int status);
+    // Holds the item of a transfer or edit until one of its job's ending
+    // signals has reached the shelf: connected after the shelf's own slots,
+    // the release comes last. Meanwhile a sync or a delete may take the item
+    // off the shelf, but it is not freed under the job.
+    template <typename Job, typename... Ends>
+    void holdUntil(FileEntity* item, Job* job, Ends... ends) {
+        holdItem(item);
+        (connect(job, ends, this, [this, item] { releaseItem(item); }), ...);
+    }
     // Asks "真的删除吗 ?" through the installed presenter; true for yes.
     static bool confirmDelete();
 

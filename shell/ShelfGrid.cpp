@@ -24,9 +24,8 @@ ShelfGrid::ShelfGrid(const QString& fontFamily, QScrollArea* scroll, QWidget* pa
 }
 
 void ShelfGrid::showItems(const QList<FileEntity*>& shown, int width) {
-    items.clear();
-    items.reserve(shown.size());
-    for (FileEntity* item : shown) items.append(item);
+    items.resize(shown.size());
+    for (int index = 0; index < shown.size(); ++index) items[index] = shown.at(index);
     grid = ShelfGridGeometry(items.size(), width);
     setFixedHeight(grid.height());
     place(true);

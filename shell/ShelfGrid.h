@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QVector>
 
 class QScrollArea;
 class ShelfCoverCache;
@@ -63,7 +64,11 @@ private:
     QString family;
     QScrollArea* scroll;
     ShelfCoverCache* covers;
-    QList<QPointer<FileEntity>> items;
+    // Guarded, so that an item freed before the next redraw is skipped, not
+    // read; in a vector, so that a guard costs no allocation of its own (a
+    // list would allocate every one: a shelf of 100,000 books shows its first
+    // screen after as many allocations).
+    QVector<QPointer<FileEntity>> items;
     ShelfGridGeometry grid{0, 0};
     QList<ShelfTile*> tiles;
     QHash<const FileEntity*, ShelfTile*> bound;

@@ -2,23 +2,11 @@
 
 #include "app/foundation/http/AbstractBusinessResultListener.h"
 #include "app/foundation/http/ListenerOwner.h"
+#include "app/foundation/http/SecretRoute.h"
 
 #include <QDebug>
-#include <QHostAddress>
 #include <QThreadPool>
 #include <QUrl>
-
-bool AccountService::isSecureAddress(const QString& baseUrl) {
-    const QUrl url(baseUrl);
-    if (!url.isValid()) return false;
-    if (url.scheme() == QLatin1String("https")) return true;
-    return url.scheme() == QLatin1String("http")
-        && (url.host() == QLatin1String("localhost") || QHostAddress(url.host()).isLoopback());
-}
-
-QString AccountService::notSentMessage() {
-    return QStringLiteral("服务器地址不安全, 请求未发送 !!");
-}
 
 BusinessService::Fields* AccountService::fields(std::initializer_list<std::pair<const char*, QString>> entries) {
     auto* map = new Fields();
@@ -39,9 +27,10 @@ void AccountService::postWithToken(const QString& path, const QString& token, Fi
 
 void AccountService::send(const QString& path, Fields* headers, Fields* param,
                           AbstractBusinessResultListener* listener) {
-    const bool carriesSecret = headers->contains(QStringLiteral("token"))
-        || (param && param->contains(QStringLiteral("pwd")));
-    if (carriesSecret && !isSecureAddress(baseUrl)) {
+    // The request layer refuses a token header by itself but cannot see a
+    // password in the body: both are refused here, alike.
+    const bool carriesSecret = SecretRoute::hasToken(*headers) || (param && param->contains(QStringLiteral("pwd")));
+    if (carriesSecret && !SecretRoute::isSecure(QUrl(baseUrl))) {
         qWarning().noquote() << "account request " + path
                 + " not sent: the API address is neither https nor this machine";
         delete headers;
@@ -51,7 +40,7 @@ void AccountService::send(const QString& path, Fields* headers, Fields* param,
         // goes on its own thread, where its signals' receivers are.
         BusinessService::POOL->start([listener] {
             if (!listener) return;
-            listener->onFail(NotSentCode, notSentMessage());
+            listener->onFail(SecretRoute::refusedCode(), SecretRoute::refusedText());
             ListenerDeleter()(listener);
         });
         return;

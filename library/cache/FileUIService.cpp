@@ -18,7 +18,7 @@
 
 QList<FileEntity*>* FileUIService::FileEBookList = new QList<FileEntity*>();
 QMap<int, FileEntity*>* FileUIService::FileEBookMap = new QMap<int, FileEntity*>();
-QMap<QString, FileEntity*>* FileUIService::FileMD5Map = new QMap<QString, FileEntity*>();
+QHash<QString, FileEntity*>* FileUIService::FileMD5Map = new QHash<QString, FileEntity*>();
 QMap<int, QList<FileEntity*>*>* FileUIService::FileEBookCategoryGroupMap = new QMap<int, QList<FileEntity*>*>();
 QList<FileEntity*>* FileUIService::SeachResultBookList = new QList<FileEntity*>();
 QList<FileEntity*>* FileUIService::GuestBookList = new QList<FileEntity*>();
@@ -28,6 +28,8 @@ QQueue<BookTask*>* FileUIService::BookDownloadTaskQueue = new QQueue<BookTask*>(
 QMap<int, BookTask*>* FileUIService::UpLoadTaskMap = new QMap<int, BookTask*>();
 QMap<int, BookTask*>* FileUIService::DownLoadTaskMap = new QMap<int, BookTask*>();
 QList<QList<FileEntity*>*> FileUIService::itemLists;
+QHash<FileEntity*, int> FileUIService::holds;
+QSet<FileEntity*> FileUIService::givenUp;
 
 namespace {
 template <typename Map, typename Value>
@@ -51,6 +53,32 @@ void FileUIService::registerItemList(QList<FileEntity*>* list) {
 }
 
 void FileUIService::unregisterItemList(QList<FileEntity*>* list) { itemLists.removeAll(list); }
+
+void FileUIService::hold(FileEntity* entity) {
+    if (!UiThread::check("FileUIService::hold")) return;
+    ++holds[entity];
+}
+
+void FileUIService::release(FileEntity* entity) {
+    if (!UiThread::check("FileUIService::release")) return;
+    const auto it = holds.find(entity);
+    if (it == holds.end()) return;
+    if (--it.value() > 0) return;
+    holds.erase(it);
+    if (givenUp.remove(entity)) delete entity;
+}
+
+void FileUIService::retire(FileEntity* entity) {
+    if (!UiThread::check("FileUIService::retire") || isCached(entity)) return;
+    if (holds.contains(entity))
+        givenUp.insert(entity);
+    else
+        delete entity;
+}
+
+bool FileUIService::isCached(const FileEntity* entity) {
+    return FileEBookMap->value(entity->bookId) == entity || GuestBookMap->value(entity->bookId) == entity;
+}
 
 void FileUIService::forget(FileEntity* entity) {
     removeValue(FileEBookMap, entity->bookId, entity);
@@ -80,18 +108,21 @@ void FileUIService::clearUserBooks() {
             if (entity->bookId == PlaceholderBookId) owned.insert(entity);
         delete group;
     }
-    qDeleteAll(owned);
     FileEBookCategoryGroupMap->clear();
     FileEBookList->clear();
     FileEBookMap->clear();
     FileMD5Map->clear();
     SeachResultBookList->clear();
     for (QList<FileEntity*>* list : qAsConst(itemLists)) list->clear();
+    // Out of every container: an item a transfer still holds goes when it ends.
+    for (FileEntity* entity : qAsConst(owned)) retire(entity);
 }
 
-void FileUIService::addToCache(FileEntity* entity, bool atFront) {
+void FileUIService::addToCache(FileEntity* entity, bool atFront) { addToCache(entity, atFront, atFront); }
+
+void FileUIService::addToCache(FileEntity* entity, bool firstInList, bool firstInGroup) {
     if (!UiThread::check("FileUIService::addToCache")) return;
-    if (atFront)
+    if (firstInList)
         FileEBookList->prepend(entity);
     else
         FileEBookList->append(entity);
@@ -103,7 +134,7 @@ void FileUIService::addToCache(FileEntity* entity, bool atFront) {
     QList<FileEntity*>*& group = (*FileEBookCategoryGroupMap)[entity->categoryId];
     if (group == nullptr) group = new QList<FileEntity*>();
     const bool endsWithPlaceholder = !group->isEmpty() && group->last()->bookId == PlaceholderBookId;
-    if (atFront)
+    if (firstInGroup)
         group->prepend(entity);
     else
         group->insert(endsWithPlaceholder ? group->size() - 1 : group->size(), entity);
@@ -123,12 +154,13 @@ void FileUIService::clearByCategoryId(int categoryId) {
     if (!UiThread::check("FileUIService::clearByCategoryId")) return;
     QList<FileEntity*>* group = FileEBookCategoryGroupMap->value(categoryId);
     if (group == nullptr) return;
-    for (FileEntity* entity : qAsConst(*group)) {
-        // Freed here, so no other container may keep it.
-        if (entity->bookId != PlaceholderBookId) forget(entity);
-        delete entity;
-    }
+    const QList<FileEntity*> items = *group;
     group->clear();
+    for (FileEntity* entity : items) {
+        // Retired here, so no other container may keep it.
+        if (entity->bookId != PlaceholderBookId) forget(entity);
+        retire(entity);
+    }
 }
 
 bool FileUIService::deleteFile(const FileEntity* entity) {

@@ -2,9 +2,11 @@
 
 #include "library/cache/FileType.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QQueue>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -31,8 +33,9 @@ public:
     // Owns the entities.
     static QList<FileEntity*>* FileEBookList;
     static QMap<int, FileEntity*>* FileEBookMap;
-    // Keyed by the bare MD5 (bareMd5).
-    static QMap<QString, FileEntity*>* FileMD5Map;
+    // Keyed by the bare MD5 (bareMd5); hashed, since a first sync fills it
+    // with the whole library on the UI thread.
+    static QHash<QString, FileEntity*>* FileMD5Map;
     // Owns the lists and the placeholders.
     static QMap<int, QList<FileEntity*>*>* FileEBookCategoryGroupMap;
     // Owns nothing; emptied with the entities it points to.
@@ -56,12 +59,26 @@ public:
     static void registerItemList(QList<FileEntity*>* list);
     static void unregisterItemList(QList<FileEntity*>* list);
 
+    // What keeps an item across the event loop outside the caches (an open
+    // map window, an upload, a download, a rename or a delete under way)
+    // holds it: the caches may give the item up meanwhile (deleted on another
+    // device, by a delete here, at a sign-out), but it is freed only once its
+    // last holder has released it. Every hold has its release.
+    static void hold(FileEntity* entity);
+    static void release(FileEntity* entity);
+    // Frees an item that is out of the caches, or leaves it to its last
+    // holder's release. An item still in the caches is not freed.
+    static void retire(FileEntity* entity);
+    // True while the item is the signed-in user's item of its id or the
+    // guest's: on the shelf.
+    static bool isCached(const FileEntity* entity);
+
     // clearUserBooks, and frees the guest placeholder and empties the guest
     // containers; the guest items are left to their owner.
     static void clear();
-    // Frees every item, placeholder and group list of the signed-in user and
-    // empties the list, the maps, the groups, the search result and the
-    // registered lists.
+    // Retires every item and placeholder and frees every group list of the
+    // signed-in user, and empties the list, the maps, the groups, the search
+    // result and the registered lists.
     static void clearUserBooks();
     // Puts a new item into the list, the id map, the MD5 map (cutting its
     // md5FileName to the bare MD5) and its category's group, creating the
@@ -69,10 +86,13 @@ public:
     // first in the list and the group (ahead of the placeholder), else last
     // (before the placeholder when the group has one). The caches own it then.
     static void addToCache(FileEntity* entity, bool atFront);
+    // The same with the two places chosen apart (a synced book goes last in
+    // the list and first in its group).
+    static void addToCache(FileEntity* entity, bool firstInList, bool firstInGroup);
     // Takes the item out of every container and registered list; it is not freed.
     static void clearFileFromCache(FileEntity* entity);
-    // Frees every item of the category's group (taking it out of every other
-    // container and registered list) and empties the group (which stays).
+    // Retires every item of the category's group (taking it out of every
+    // other container and registered list) and empties the group (which stays).
     static void clearByCategoryId(int categoryId);
     // Removes the item's book file, found only through libraryFilePath, unless
     // a row other than the item's own (userId, bookId) names the same file:
@@ -119,4 +139,7 @@ private:
     static void forget(FileEntity* entity);
 
     static QList<QList<FileEntity*>*> itemLists;
+    // The holds of each held item, and the held items the caches gave up.
+    static QHash<FileEntity*, int> holds;
+    static QSet<FileEntity*> givenUp;
 };

@@ -107,5 +107,6 @@ void BookGuestBookService::deleteBook(FileEntity* entity) {
     const bool shared = std::any_of(FileUIService::GuestBookList->cbegin(), FileUIService::GuestBookList->cend(),
                                     [entity](const FileEntity* other) { return other->bookPath == entity->bookPath; });
     if (!shared) FileUIService::deleteFile(entity);
-    delete entity;
+    // Its map window, when one is open, keeps it until it closes.
+    FileUIService::retire(entity);
 }

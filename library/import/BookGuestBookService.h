@@ -26,7 +26,7 @@ public:
     // be stored (the item stays shown for this run).
     bool addBook(FileEntity* entity);
     // Removes the item, its row and, when no other item (the guest's or a
-    // user's) names it, its library file; deletes the entity.
+    // user's) names it, its library file; retires the entity (FileUIService::retire).
     void deleteBook(FileEntity* entity);
     // The smallest id of GuestBookList, or 0 when none is below 0.
     static int getMinBookId();

@@ -226,7 +226,8 @@ void FileAddService::addBook() {
         return;
     }
     // The rows of an earlier batch come after the book list's mark, in the list.
-    FileEntityService().syncBookFromServer(token, notes->getBookLastTimesByUserId(), 2, new SentRowsLookup(this));
+    FileEntityService().syncBookFromServer(token, notes->getBookLastTimesByUserId(), 2, new SentRowsLookup(this),
+                                           nullptr);
 }
 
 void FileAddService::takeSentRows(const QByteArray& reply) {

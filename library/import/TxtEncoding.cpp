@@ -1,53 +1,18 @@
 #include "library/import/TxtEncoding.h"
 
+#include "core/foundation/text/UnicodeUtil.h"
+
 #include <QTextCodec>
 
 namespace {
 
 const char* const Utf8Mark = "\xEF\xBB\xBF";
 
-// What starts at one position of UTF-8 bytes.
-enum class Kind {
-    Character,  // a well-formed character of `length` bytes
-    IllFormed,  // the longest ill-formed part there, `length` bytes, to be skipped as one
-    Cut,        // the start of a well-formed character that the end of the bytes cuts
-};
+using Sequence = UnicodeUtil::Utf8Sequence;
 
-struct Step {
-    Kind kind;
-    long length;
-};
-
-// The well-formed sequences of the Unicode standard: the lead byte decides the
-// length and the range of the second byte, which keeps out overlong forms
-// (C0, C1, E0 80-9F, F0 80-8F), surrogates (ED A0-BF) and values above
-// U+10FFFF (F4 90-BF, F5-FF).
-Step stepAt(const unsigned char* bytes, long left) {
-    const unsigned char lead = bytes[0];
-    if (lead < 0x80) return {Kind::Character, 1};
-    int length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return {Kind::IllFormed, 1};
-    }
-    for (long i = 1; i < length; ++i) {
-        if (i >= left) return {Kind::Cut, i};
-        const unsigned char next = bytes[i];
-        const bool inRange = i == 1 ? next >= low && next <= high : next >= 0x80 && next <= 0xBF;
-        if (!inRange) return {Kind::IllFormed, i};
-    }
-    return {Kind::Character, length};
+// The well-formed sequence at a place of the bytes, in the lengths used here.
+Sequence stepAt(const unsigned char* bytes, long left) {
+    return UnicodeUtil::wellFormedSequence(bytes, static_cast<std::size_t>(left));
 }
 
 // Multi-byte characters and ill-formed parts of the bytes; ASCII counts in neither.
@@ -62,10 +27,10 @@ Tally tally(const QByteArray& text, bool cutAtEnd) {
     const long size = text.size();
     Tally counts;
     for (long at = 0; at < size;) {
-        const Step step = stepAt(bytes + at, size - at);
-        if (step.kind == Kind::Character && step.length > 1) ++counts.characters;
-        if (step.kind == Kind::IllFormed || (step.kind == Kind::Cut && !cutAtEnd)) ++counts.illFormed;
-        at += step.kind == Kind::Cut ? size - at : step.length;
+        const Sequence step = stepAt(bytes + at, size - at);
+        if (step.kind == Sequence::Character && step.length > 1) ++counts.characters;
+        if (step.kind == Sequence::IllFormed || (step.kind == Sequence::Cut && !cutAtEnd)) ++counts.illFormed;
+        at += step.kind == Sequence::Cut ? size - at : step.length;
     }
     return counts;
 }
@@ -83,13 +48,13 @@ QByteArray wellFormed(const QByteArray& text) {
     QByteArray out;
     out.reserve(text.size() + 16);
     for (long at = 0; at < size;) {
-        const Step step = stepAt(bytes + at, size - at);
-        if (step.kind == Kind::Character) {
+        const Sequence step = stepAt(bytes + at, size - at);
+        if (step.kind == Sequence::Character) {
             out.append(text.constData() + at, int(step.length));
             at += step.length;
         } else {
             out += replacement;
-            at += step.kind == Kind::Cut ? size - at : step.length;
+            at += step.kind == Sequence::Cut ? size - at : step.length;
         }
     }
     return out;
@@ -132,9 +97,9 @@ QByteArray trimmedLines(const QString& text, int sizeHint) {
 bool TxtEncoding::isUtf8(const char* data, long length, bool cutAtEnd) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
     for (long at = 0; at < length;) {
-        const Step step = stepAt(bytes + at, length - at);
-        if (step.kind == Kind::IllFormed) return false;
-        if (step.kind == Kind::Cut) return cutAtEnd;
+        const Sequence step = stepAt(bytes + at, length - at);
+        if (step.kind == Sequence::IllFormed) return false;
+        if (step.kind == Sequence::Cut) return cutAtEnd;
         at += step.length;
     }
     return true;

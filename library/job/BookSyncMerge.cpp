@@ -8,6 +8,7 @@
 #include "library/db/BookDatabase.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QMap>
 
@@ -47,14 +48,12 @@ FileEntity* copyOf(const FileEntity* from) {
 
 }  // namespace
 
-BookSyncMerge::BookSyncMerge(const QJsonArray& data, const QString& userId) : userId(userId) {
-    for (const QJsonValue& element : data) {
-        FileEntity* record = readRecord(element.toObject(), userId);
-        newestTime = qMax(newestTime, record->times);
-        // The caches, on the UI thread, take the new ones over.
-        if (QCoreApplication::instance()) record->moveToThread(QCoreApplication::instance()->thread());
-        records.append(record);
-    }
+void BookSyncMerge::add(const QJsonObject& element) {
+    FileEntity* record = readRecord(element, userId);
+    newestTime = qMax(newestTime, record->times);
+    // The caches, on the UI thread, take the new ones over.
+    if (QCoreApplication::instance()) record->moveToThread(QCoreApplication::instance()->thread());
+    records.append(record);
 }
 
 BookSyncMerge::~BookSyncMerge() {
@@ -63,7 +62,8 @@ BookSyncMerge::~BookSyncMerge() {
 }
 
 void BookSyncMerge::freeRetired() {
-    qDeleteAll(retired);
+    // A book open in a map window or under transfer stays until that lets it go.
+    for (FileEntity* entity : qAsConst(retired)) FileUIService::retire(entity);
     retired.clear();
 }
 
@@ -116,8 +116,13 @@ bool BookSyncMerge::writeTable() const {
     return committed;
 }
 
-void BookSyncMerge::applyToCaches() {
-    for (FileEntity*& record : records) {
+bool BookSyncMerge::applyToCaches(int budgetMs) {
+    QElapsedTimer slice;
+    slice.start();
+    for (; applied < records.size(); ++applied) {
+        // The clock is read now and then: a book takes a microsecond or two.
+        if (applied % 64 == 0 && slice.hasExpired(budgetMs)) return false;
+        FileEntity*& record = records[applied];
         FileEntity* known = FileUIService::FileEBookMap->value(record->bookId);
         if (record->isDel) {
             if (known == nullptr) continue;
@@ -125,15 +130,14 @@ void BookSyncMerge::applyToCaches() {
             retired.append(known);
             continue;
         }
-        if (!record->md5FileName.isEmpty() && !FileUIService::FileMD5Map->contains(record->md5FileName))
-            FileUIService::FileMD5Map->insert(record->md5FileName, known != nullptr ? known : record);
         if (known == nullptr) {
-            FileUIService::addToCache(record, true);
-            // First in its category, last in the list of all items.
-            FileUIService::FileEBookList->move(0, FileUIService::FileEBookList->size() - 1);
+            // First in its category, last in the list of all items; its MD5 names it now.
+            FileUIService::addToCache(record, false, true);
             record = nullptr;
             continue;
         }
+        if (!record->md5FileName.isEmpty() && !FileUIService::FileMD5Map->contains(record->md5FileName))
+            FileUIService::FileMD5Map->insert(record->md5FileName, known);
         const int formerCategory = known->categoryId;
         mergeInto(known, record);
         if (formerCategory != known->categoryId) {
@@ -145,4 +149,5 @@ void BookSyncMerge::applyToCaches() {
             group->prepend(known);
         }
     }
+    return true;
 }

@@ -1,21 +1,24 @@
 #pragma once
 
-#include <QJsonArray>
 #include <QList>
 #include <QString>
 
 class FileEntity;
+class QJsonObject;
 
 // The book records of one sync reply and their merge: into the `book` table
 // (any thread, one transaction) and into the shelf caches (UI thread). Both
 // follow the same rules, so table and caches end alike.
 class BookSyncMerge {
 public:
-    // Reads every element of the reply's "data", in order, for the user.
-    BookSyncMerge(const QJsonArray& data, const QString& userId);
+    explicit BookSyncMerge(const QString& userId) : userId(userId) {}
     ~BookSyncMerge();
     BookSyncMerge(const BookSyncMerge&) = delete;
     BookSyncMerge& operator=(const BookSyncMerge&) = delete;
+
+    // Reads the next element of the reply's "data", in reply order. Any thread
+    // (the reply's), before the merge.
+    void add(const QJsonObject& record);
 
     int size() const { return records.size(); }
     // The largest "updateDate" received; 0 when none.
@@ -26,10 +29,13 @@ public:
     bool writeTable() const;
     // UI thread. New books go to the caches, which then own them; known ones
     // take the received fields; deleted ones leave every container and wait
-    // for freeRetired.
-    void applyToCaches();
-    // UI thread. Frees the books that applyToCaches took out; call it after
-    // the receivers of the finish signal have dropped them (tiles, recent list).
+    // for freeRetired. Stops once about budgetMs have passed, so that a large
+    // reply goes in over several turns of the event loop: false until every
+    // record is in.
+    bool applyToCaches(int budgetMs);
+    // UI thread. Frees the books that applyToCaches took out, each once the
+    // last holder (a map window, a transfer) has let it go; call it after the
+    // receivers of the finish signal have dropped them (tiles).
     void freeRetired();
 
     // What a known book takes of a received record of it.
@@ -40,4 +46,6 @@ private:
     QList<FileEntity*> retired;
     QString userId;
     qint64 newestTime = 0;
+    // The records applyToCaches has merged so far.
+    int applied = 0;
 };

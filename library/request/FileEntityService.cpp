@@ -47,8 +47,8 @@ void FileEntityService::addBookksToServer(QString token, int categoryId, QList<F
 
 void FileEntityService::loadReadPositionFromServer(QString token, qint64 lastSyncDate,
                                                    BusinessResultListener* listener) {
-    post(QStringLiteral("/api/book/v1/getPageIndex"), tokenHeader(token),
-         new Fields{{QStringLiteral("lastSyncDate"), QString::number(lastSyncDate)}}, listener);
+    postList(QStringLiteral("/api/book/v1/getPageIndex"), tokenHeader(token),
+             new Fields{{QStringLiteral("lastSyncDate"), QString::number(lastSyncDate)}}, listener, nullptr);
 }
 
 void FileEntityService::saveReadPositionToServer(QString token, qint64 bookId, qint64 position,
@@ -89,11 +89,11 @@ void FileEntityService::editFileEntity(QString token, FileEntity* book, Business
 }
 
 void FileEntityService::syncBookFromServer(QString token, qint64 lastSyncDate, int syncType,
-                                           BusinessResultListener* listener) {
-    post(QStringLiteral("/api/book/v1/sync"), tokenHeader(token),
-         new Fields{{QStringLiteral("lastSyncDate"), QString::number(lastSyncDate)},
-                {QStringLiteral("syncType"), QString::number(syncType)}},
-         listener);
+                                           BusinessResultListener* listener, JsonListReceiver* receiver) {
+    postList(QStringLiteral("/api/book/v1/sync"), tokenHeader(token),
+             new Fields{{QStringLiteral("lastSyncDate"), QString::number(lastSyncDate)},
+                        {QStringLiteral("syncType"), QString::number(syncType)}},
+             listener, receiver);
 }
 
 void FileEntityService::confirmBookFileToServer(FileEntity* book, QString token, QString md5FileName,

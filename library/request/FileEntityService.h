@@ -6,6 +6,7 @@
 #include <QString>
 
 class FileEntity;
+class JsonListReceiver;
 
 // The client of the API server for books: one builder per book endpoint, each
 // with the header "token", and the row operations on
@@ -23,7 +24,8 @@ public:
     // with the target categoryId (its body is written here, see the source).
     void addBookksToServer(QString token, int categoryId, QList<FileEntity*>* entities,
                            BusinessResultListener* listener);
-    // "/api/book/v1/getPageIndex": "lastSyncDate".
+    // "/api/book/v1/getPageIndex": "lastSyncDate". A list per book read: it
+    // may be as long as the library (AbstractService::startList).
     void loadReadPositionFromServer(QString token, qint64 lastSyncDate, BusinessResultListener* listener);
     // "/api/book/v1/savePageIndex": "bookId", "pageIndex" (the packed position).
     void saveReadPositionToServer(QString token, qint64 bookId, qint64 position, BusinessResultListener* listener);
@@ -37,8 +39,11 @@ public:
     void changeBookCategoryToServer(QString token, FileEntity* book, BusinessResultListener* listener);
     // "/api/book/v1/edit": "id" = bookId, "bookName" (already the new name).
     void editFileEntity(QString token, FileEntity* book, BusinessResultListener* listener);
-    // "/api/book/v1/sync": "lastSyncDate", "syncType".
-    void syncBookFromServer(QString token, qint64 lastSyncDate, int syncType, BusinessResultListener* listener);
+    // "/api/book/v1/sync": "lastSyncDate", "syncType". The reply lists every
+    // book changed since then, the whole library at the first sync: its books
+    // reach the receiver one by one as the reply arrives (AbstractService::startList).
+    void syncBookFromServer(QString token, qint64 lastSyncDate, int syncType, BusinessResultListener* listener,
+                            JsonListReceiver* receiver);
     // "/api/book/v1/confirm": "bookId", "md5FileName", "fileSize".
     void confirmBookFileToServer(FileEntity* book, QString token, QString md5FileName, qint64 fileSize,
                                  BusinessResultListener* listener);

@@ -6,10 +6,19 @@ BusinessService::Fields* LibraryRequestService::tokenHeader(const QString& token
     return new Fields{{QStringLiteral("token"), token}};
 }
 
-void LibraryRequestService::post(const QString& path, Fields* headers, Fields* param,
-                                 BusinessResultListener* listener) {
+BusinessService::JsonSections* LibraryRequestService::envelope(Fields* param) {
     auto* body = new JsonSections();
     body->insert(QStringLiteral("commonData"), makeCommonParam());
     if (param != nullptr) body->insert(QStringLiteral("param"), param);
-    start(baseUrl + path, body, headers, listener);
+    return body;
+}
+
+void LibraryRequestService::post(const QString& path, Fields* headers, Fields* param,
+                                 BusinessResultListener* listener) {
+    start(baseUrl + path, envelope(param), headers, listener);
+}
+
+void LibraryRequestService::postList(const QString& path, Fields* headers, Fields* param,
+                                     BusinessResultListener* listener, JsonListReceiver* receiver) {
+    startList(baseUrl + path, envelope(param), headers, listener, receiver);
 }

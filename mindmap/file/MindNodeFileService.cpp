@@ -50,22 +50,26 @@ int readCoordinate(const QJsonValue& value) {
 }
 int readSize(const QJsonValue& value) { return std::clamp(readNumber<int>(value), 0, MaxSize); }
 
+// Members are looked up by their Latin-1 names: no text is made for a key.
+bool has(const QJsonObject& object, const char* key) { return object.contains(QLatin1String(key)); }
+QJsonValue at(const QJsonObject& object, const char* key) { return object.value(QLatin1String(key)); }
+
 void readLineStyle(const QJsonObject& object, LineStyle* style) {
-    if (object.contains("c")) style->color = object.value("c").toString();
-    if (object.contains("tn")) style->thickness = readSize(object.value("tn"));
-    if (object.contains("type")) style->type = readNumber<int>(object.value("type"));
-    if (object.contains("s")) style->state = readNumber<int>(object.value("s"));
+    if (has(object, "c")) style->color = at(object, "c").toString();
+    if (has(object, "tn")) style->thickness = readSize(at(object, "tn"));
+    if (has(object, "type")) style->type = readNumber<int>(at(object, "type"));
+    if (has(object, "s")) style->state = readNumber<int>(at(object, "s"));
 }
 
 void readNodeStyle(const QJsonObject& object, NodeStyle* style) {
-    if (object.contains("fontSize")) style->fontSize = readNumber<int>(object.value("fontSize"));
-    if (object.contains("c")) style->color = object.value("c").toString();
-    if (object.contains("background")) style->background = object.value("background").toString();
-    if (object.contains("typeface")) style->typeface = object.value("typeface").toString();
-    if (object.contains("bold")) style->bold = readFlag(object.value("bold"));
-    if (object.contains("italic")) style->italic = readFlag(object.value("italic"));
-    if (object.contains("underline")) style->underline = readFlag(object.value("underline"));
-    if (object.contains("strikeOut")) style->strikeOut = readFlag(object.value("strikeOut"));
+    if (has(object, "fontSize")) style->fontSize = readNumber<int>(at(object, "fontSize"));
+    if (has(object, "c")) style->color = at(object, "c").toString();
+    if (has(object, "background")) style->background = at(object, "background").toString();
+    if (has(object, "typeface")) style->typeface = at(object, "typeface").toString();
+    if (has(object, "bold")) style->bold = readFlag(at(object, "bold"));
+    if (has(object, "italic")) style->italic = readFlag(at(object, "italic"));
+    if (has(object, "underline")) style->underline = readFlag(at(object, "underline"));
+    if (has(object, "strikeOut")) style->strikeOut = readFlag(at(object, "strikeOut"));
 }
 
 QJsonObject lineStyleObject(const LineStyle* style) {
@@ -138,33 +142,33 @@ bool MindNodeFileService::parse(QString*) {
 }
 
 void MindNodeFileService::makeMindNode(const QJsonObject& object, MindNode* node) {
-    node->id = readNumber<int>(object.value("nd"));
-    node->text = object.value("t").toString();
-    if (object.contains("type")) node->type = readNumber<int>(object.value("type"));
-    if (object.contains("number")) node->number = readNumber<qint64>(object.value("number"));
-    if (object.contains("content")) node->content = object.value("content").toString();
-    if (object.contains("note")) node->note = object.value("note").toString();
-    if (object.contains("x")) {
-        node->rect = QRect(readCoordinate(object.value("x")), readCoordinate(object.value("y")),
-                           readSize(object.value("w")), readSize(object.value("h")));
+    node->id = readNumber<int>(at(object, "nd"));
+    node->text = at(object, "t").toString();
+    if (has(object, "type")) node->type = readNumber<int>(at(object, "type"));
+    if (has(object, "number")) node->number = readNumber<qint64>(at(object, "number"));
+    if (has(object, "content")) node->content = at(object, "content").toString();
+    if (has(object, "note")) node->note = at(object, "note").toString();
+    if (has(object, "x")) {
+        node->rect = QRect(readCoordinate(at(object, "x")), readCoordinate(at(object, "y")),
+                           readSize(at(object, "w")), readSize(at(object, "h")));
     }
-    if (object.contains("o")) node->orientation = readNumber<int>(object.value("o"));
-    if (object.contains("s")) node->state = readNumber<int>(object.value("s"));
-    if (object.contains("expand")) node->expand = readFlag(object.value("expand"));
-    if (object.value("l").isObject()) {
+    if (has(object, "o")) node->orientation = readNumber<int>(at(object, "o"));
+    if (has(object, "s")) node->state = readNumber<int>(at(object, "s"));
+    if (has(object, "expand")) node->expand = readFlag(at(object, "expand"));
+    if (at(object, "l").isObject()) {
         delete node->lineStyle;
         node->lineStyle = new LineStyle;
-        readLineStyle(object.value("l").toObject(), node->lineStyle);
+        readLineStyle(at(object, "l").toObject(), node->lineStyle);
     }
-    if (object.value("n").isObject()) {
+    if (at(object, "n").isObject()) {
         delete node->nodeStyle;
         node->nodeStyle = new NodeStyle;
-        readNodeStyle(object.value("n").toObject(), node->nodeStyle);
+        readNodeStyle(at(object, "n").toObject(), node->nodeStyle);
     }
-    if (object.value("c").isArray()) {
+    if (at(object, "c").isArray()) {
         delete node->children;
         node->children = new QList<MindNode*>;
-        const QJsonArray array = object.value("c").toArray();
+        const QJsonArray array = at(object, "c").toArray();
         for (const QJsonValue& element : array) {
             auto* child = new MindNode(node->id);
             makeMindNode(element.toObject(), child);

@@ -7,17 +7,16 @@
 #include "mindmap/model/MindNodeArea.h"
 #include "mindmap/model/NodeStyle.h"
 #include "mindmap/tree/MindNodeService.h"
+#include "mindmap/view/MindNodeLabel.h"
 #include "mindmap/view/MindTextEdit.h"
 #include "mindmap/view/MindUIInterface.h"
 #include "mindmap/view/NodeLineGeometry.h"
-#include "mindmap/view/SafeRichText.h"
 #include "mindmap/view/TextAreaSizeMarkService.h"
 
 #include <QApplication>
 #include <QColor>
 #include <QDebug>
 #include <QFont>
-#include <QFontMetrics>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -134,7 +133,7 @@ void MindNodeUIService::initData(MindNode* node) {
 }
 
 void MindNodeUIService::newNodeLabel(MindNode* node) {
-    auto* label = new QLabel(canvas);
+    auto* label = new MindNodeLabel(canvas);
     label->hide();
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     QFont font;
@@ -206,28 +205,23 @@ QStringList MindNodeUIService::getRootMindNodeStyle(bool selected) {
     return {outer, inner};
 }
 
-bool MindNodeUIService::fitsOneLine(const QString& text, const QLabel* label) {
-    const QFontMetrics metrics(label->font());
-    const int width = label->width();
-    // A text is never narrower than its start: once a start fills the label the
-    // rest need not be measured, and an edited text is a long HTML document.
-    for (int n = std::max(width / 4, 1); n < text.size(); n *= 4) {
-        if (metrics.boundingRect(text.left(n)).width() >= width) return false;
-    }
-    return metrics.boundingRect(text).width() < width;
+QLabel* MindNodeUIService::getNodeLabel(qint64 id) const {
+    MindNodeLabel* label = nodeLabels.value(id, nullptr);
+    if (label) label->showText();
+    return label;
 }
 
 QLabel* MindNodeUIService::updateLabel(qint64 id, bool visible, const QString& text) {
-    QLabel* label = nodeLabels.value(id, nullptr);
+    MindNodeLabel* label = nodeLabels.value(id, nullptr);
     if (!label) return nullptr;
-    const QString shown = SafeRichText::forDisplay(text);
-    label->setText(shown);
-    // Markup counts too, so an edited (HTML) text is aligned left.
-    label->setAlignment(fitsOneLine(text, label) ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+    // Laid out when the label is first painted.
+    label->setNodeText(text);
     if (id == mindNodeService->getMindNodeRoot()->id && rootTextLabel) {
+        // The root shows its text in a label of its own, at once.
+        label->showText();
         label->setAlignment(Qt::AlignCenter);
         rootTextLabel->setAlignment(Qt::AlignCenter);
-        rootTextLabel->setText(shown);
+        rootTextLabel->setText(label->text());
     }
     // A node's label keeps its node's fixed size: no size hint to compute.
     label->setWordWrap(true);
@@ -837,7 +831,12 @@ void MindNodeUIService::paint(QPainter* painter) { paintNode(mindNodeService->ge
 void MindNodeUIService::paintNode(MindNode* node, QPainter* painter) {
     if (node->state != 4 && node->state != 2) return;
     if (node->state == 2) paintNodeLine(node, painter);
-    if (QLabel* label = nodeLabels.value(node->id, nullptr)) label->show();
+    // A label is shown once a paint reaches it: showing one styles it, and a
+    // large map has thousands outside the part in view.
+    QLabel* label = nodeLabels.value(node->id, nullptr);
+    if (label && label->isHidden()
+        && (!painter->hasClipping() || painter->clipBoundingRect().intersects(QRectF(label->geometry()))))
+        label->show();
     if (!node->expand || !node->children) return;
     for (MindNode* child : *node->children) paintNode(child, painter);
 }

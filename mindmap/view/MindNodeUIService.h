@@ -11,6 +11,7 @@
 #include <QStringList>
 
 class MindNode;
+class MindNodeLabel;
 class MindNodeService;
 class MindTextEdit;
 class MindUIInterface;
@@ -98,7 +99,8 @@ public:
     const QList<MindNode*>& getSelectedNodes() const { return selectedNodes; }
     MindNode* getEditingNode() const { return editingNode; }
     MindNode* getHoverNode() const { return hoverNode; }
-    QLabel* getNodeLabel(qint64 id) const { return nodeLabels.value(id, nullptr); }
+    // The node's label as it shows, its text laid out.
+    QLabel* getNodeLabel(qint64 id) const;
     int labelCount() const { return nodeLabels.size(); }
     QLabel* getRootTextLabel() const { return rootTextLabel; }
     MindTextEdit* getTextEdit() const { return textEdit; }
@@ -126,7 +128,6 @@ private:
     // Lowers the branch counter that the next branch of the root would raise.
     void lowerBranchCounter();
     // True when the text, markup included, is narrower than the label.
-    static bool fitsOneLine(const QString& text, const QLabel* label);
     // The current theme, or a theme without colours when the window has none.
     const PageStyle& theme() const;
 
@@ -147,7 +148,7 @@ private:
     QPushButton* addHoverButton;
     QPushButton* deleteHoverButton;
     QWidget* multiSelectRectangle;
-    QMap<qint64, QLabel*> nodeLabels;
+    QMap<qint64, MindNodeLabel*> nodeLabels;
     TextAreaSizeMarkService* sizeMark;
     int sizeDirection = 0;
     MindUIInterface* mindUI;

@@ -39,8 +39,11 @@ void cleanFrame(QTextFrame* frame) {
 // a CSS escape could spell them otherwise.
 bool mayNameAResource(const QString& text) {
     static const char* const words[] = {"src", "background", "url", "href", "import", "\\"};
+    // Folded once, then searched exactly: the same matches as a search that
+    // ignores case, without folding the text again for every word.
+    const QString folded = text.toCaseFolded();
     for (const char* word : words) {
-        if (text.contains(QLatin1String(word), Qt::CaseInsensitive)) return true;
+        if (folded.contains(QLatin1String(word))) return true;
     }
     return false;
 }

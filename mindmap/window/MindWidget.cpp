@@ -34,6 +34,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QThreadPool>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -86,6 +87,7 @@ MindWidget::~MindWidget() {
     views.reset();
     tree.reset();
     if (ownsEntity) delete entity;
+    keep(nullptr);
 }
 
 bool MindWidget::isGuest() { return hub->getUser()->userId == User::NoneLoginUserId; }
@@ -300,7 +302,9 @@ void MindWidget::switchTheme() {
 bool MindWidget::openMind(FileOperationStatus status, const QString& mapFile, FileEntity* entity) {
     this->entity = entity;
     this->status = status;
+    registeredId = entity->bookId;
     ownsEntity = status == FileOperationStatus::NewFile;
+    if (!ownsEntity) keep(entity);
     scrollArea->setFixedSize(dialog->width(), dialog->height() - TitleHeight);
     setFixedSize(CanvasSize, CanvasSize);
     mayPaint = false;
@@ -360,14 +364,26 @@ void MindWidget::showSaveFailure() { hub->showMessage(QStringLiteral("保存失�
 
 void MindWidget::registerSave(bool closing) {
     if (isGuest()) return;
-    entity->userId = hub->getUser()->userId;
     // An add on its way reads the map's entity as it stands and uploads after it.
-    if (pendingAdd) return;
+    if (pendingAdd) {
+        entity->userId = hub->getUser()->userId;
+        return;
+    }
+    const bool leftShelf = status == FileOperationStatus::OpenFile && registry && !registry->isOnShelf(entity);
+    if (leftShelf) takeBackAsNewMap();
+    entity->userId = hub->getUser()->userId;
     if (status == FileOperationStatus::NewFile) {
         status = FileOperationStatus::OpenFile;
         ownsEntity = false;
         pendingAdd = new MindAddReceiver(entity, closing ? nullptr : this, hub);
         pendingAdd->start();
+        if (leftShelf) {
+            // Told from the main window's loop, where no window of the map waits.
+            MainWindowHandler* main = hub;
+            QTimer::singleShot(0, main, [main] {
+                main->showMessage(QStringLiteral("这个思维导图已从书架上删除，保存后重新加入书架"));
+            });
+        }
         return;
     }
     // The cloud copy is out of date until the upload.
@@ -393,12 +409,37 @@ void MindWidget::addMindFinish(FileEntity* added) {
         status = FileOperationStatus::NewFile;
         return;
     }
-    if (registry) registry->forgetOpenedReader(entity->bookId);
+    if (registry) registry->forgetOpenedReader(registeredId);
     // A rename made while the add ran goes to the shelf with the next save.
     if (rootNameNeedsSave) added->bookName = entity->bookName;
     entity = added;
-    hub->saveCurrentOpenedReader(entity->bookId, dialog);
+    keep(added);
+    registeredId = entity->bookId;
+    hub->saveCurrentOpenedReader(registeredId, dialog);
     MindAddReceiver::announce(entity, hub);
+}
+
+void MindWidget::keep(FileEntity* shelfItem) {
+    if (shelfItem == heldItem || !registry) return;
+    if (shelfItem) registry->holdItem(shelfItem);
+    if (heldItem) registry->releaseItem(heldItem);
+    heldItem = shelfItem;
+}
+
+void MindWidget::takeBackAsNewMap() {
+    auto* copy = new FileEntity();
+    copy->userId = entity->userId;
+    copy->categoryId = entity->categoryId;
+    copy->bookName = entity->bookName;
+    copy->bookPath = entity->bookPath;
+    copy->bookType = entity->bookType;
+    copy->isDownLoad = 1;
+    entity = copy;
+    ownsEntity = true;
+    status = FileOperationStatus::NewFile;
+    // The name goes with the add.
+    rootNameNeedsSave = false;
+    keep(nullptr);
 }
 
 // --- Closing ------------------------------------------------------------------
@@ -446,7 +487,7 @@ void MindWidget::closeGoesAhead(QCloseEvent* event) {
     leave();
 }
 
-void MindWidget::leave() { hub->removeCurrentOpenedReader(entity->bookId); }
+void MindWidget::leave() { hub->removeCurrentOpenedReader(registeredId); }
 
 bool MindWidget::needsSave() const {
     return changes != savedChanges || (views && views->getEditingNode());

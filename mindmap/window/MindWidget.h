@@ -59,7 +59,11 @@ public:
 
     // Opens the map: a stored map's file is read on the UI thread first; false
     // when it cannot be read (a save would replace it with an empty map). The
-    // window owns a NewFile entity until the shelf holds the map.
+    // window owns a NewFile entity until the shelf holds the map, and holds
+    // the shelf's entity of a stored map (OpenedWindowRegistry::holdItem).
+    // When the map leaves the shelf while the window is open (deleted on
+    // another device, or here), the next save keeps the file, says so and
+    // adds the map to the shelf again as a new one.
     bool openMind(FileOperationStatus status, const QString& mapFile, FileEntity* entity);
 
     // The result of adding a new map to the shelf: the shelf's entity of the
@@ -155,6 +159,11 @@ private:
     void closeGoesAhead(QCloseEvent* event);
     // The window leaves the shelf's list of open windows, which deletes it.
     void leave();
+    // The shelf's entity of the map becomes the one the window holds.
+    void keep(FileEntity* shelfItem);
+    // The map has left the shelf: the window takes a copy of its own to add
+    // as a new map.
+    void takeBackAsNewMap();
 
     QString themeKey = QStringLiteral("4");
     MainWindowHandler* hub;
@@ -169,6 +178,10 @@ private:
     FileEntity* entity = nullptr;
     // The window frees its entity while it is a new map of its own.
     bool ownsEntity = false;
+    // The shelf's entity the window holds; null while it owns its own.
+    FileEntity* heldItem = nullptr;
+    // The id under which the shelf lists the window.
+    long long registeredId = -1;
     FileOperationStatus status = FileOperationStatus::OpenFile;
     bool mayPaint = false;
     // Changes made and changes saved: a save clears the flag only when no change came during it.

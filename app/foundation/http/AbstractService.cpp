@@ -2,6 +2,7 @@
 
 #include "app/foundation/config/AppConfigService.h"
 #include "app/foundation/http/AppDataEncryptionService.h"
+#include "app/foundation/http/JsonListResultListener.h"
 #include "app/foundation/http/JsonResultListener.h"
 #include "app/foundation/http/NetworkSettings.h"
 #include "app/foundation/http/PlainTextResultListener.h"
@@ -23,6 +24,16 @@ void AbstractService::start(QString url, JsonSections* parameters, Fields* heade
 void AbstractService::start(QString url, Fields* headers, QString json, bool useRawBody,
                             AbstractBusinessResultListener* listener) {
     run(url, headers, json, Parameter::Json, &signer, useRawBody, new JsonResultListener(listener));
+}
+
+void AbstractService::startList(QString url, JsonSections* parameters, Fields* headers,
+                                AbstractBusinessResultListener* listener, JsonListReceiver* receiver) {
+    HttpRequest request = jsonRequest(std::move(url), parameters, headers, Parameter::Json, &signer);
+    request.limits = TransferLimits::apiList();
+    if (receiver)
+        send(std::move(request), std::make_unique<JsonListResultListener>(listener, receiver));
+    else
+        send(std::move(request), std::make_unique<JsonResultListener>(listener));
 }
 
 void AbstractService::startUpLoad(QString url, Fields* fields, Fields* files,

@@ -6,6 +6,7 @@
 #include <QString>
 
 class AbstractBusinessResultListener;
+class JsonListReceiver;
 
 // Base of the API-server clients: the base address, the common body section,
 // signing of every JSON request, and replies judged through JsonResultListener.
@@ -18,6 +19,12 @@ public:
 
     void start(QString url, JsonSections* parameters, Fields* headers, AbstractBusinessResultListener* listener);
     void start(QString url, Fields* headers, QString json, bool useRawBody, AbstractBusinessResultListener* listener);
+    // The same for an endpoint whose reply is a list that grows with the
+    // library, under TransferLimits::apiList(). With a receiver the list is
+    // read as it arrives (JsonListResultListener), its elements going to the
+    // receiver; without one the reply is read whole.
+    void startList(QString url, JsonSections* parameters, Fields* headers, AbstractBusinessResultListener* listener,
+                   JsonListReceiver* receiver);
     void startUpLoad(QString url, Fields* fields, Fields* files, AbstractBusinessResultListener* listener);
     void startDownLoad(QString url, QString filePath, AbstractBusinessResultListener* listener);
     // The same for a file whose size the caller knows (from the server's

@@ -35,8 +35,10 @@ HttpRequest textRequest(QString url, BusinessService::Fields* headers, QString r
     return built;
 }
 
-HttpRequest jsonRequest(QString url, BusinessService::JsonSections* sections, BusinessService::Fields* headers,
-                        ParameterType type, DataEncryptionService* signer) {
+}  // namespace
+
+HttpRequest BusinessService::jsonRequest(QString url, JsonSections* sections, Fields* headers, ParameterType type,
+                                         DataEncryptionService* signer) {
     HttpRequest built = request(std::move(url), headers, type, signer);
     if (sections) {
         if (type == Parameter::Json && !sections->isEmpty()) built.body = Parameter::jsonText(*sections);
@@ -45,8 +47,6 @@ HttpRequest jsonRequest(QString url, BusinessService::JsonSections* sections, Bu
     }
     return built;
 }
-
-}  // namespace
 
 void BusinessService::send(HttpRequest request, std::unique_ptr<ResultListener> listener) {
     POOL->start(new HttpTask(std::move(request), std::move(listener)), 0);

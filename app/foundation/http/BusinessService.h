@@ -71,4 +71,10 @@ public:
 
     // The request pool: Qt's global pool, which nothing else uses.
     static QThreadPool* POOL;
+
+protected:
+    // A request of JSON sections (the body built now, the maps freed) with the
+    // headers handed over, under the API limits.
+    static HttpRequest jsonRequest(QString url, JsonSections* sections, Fields* headers, ParameterType type,
+                                   DataEncryptionService* signer);
 };

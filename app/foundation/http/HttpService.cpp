@@ -57,6 +57,8 @@ void HttpService::send(HttpRequest& request, ResultListener* listener) {
                                                                    : manager.sendCustomRequest(networkRequest,
                                                                                                request.method, bytes));
     HttpTransfer transfer(reply.data(), request.limits);
+    if (listener && listener->readsBodyInChunks())
+        transfer.readChunks([listener](const QByteArray& chunk) { listener->onBodyChunk(chunk); });
     QEventLoop loop;
     QObject::connect(&transfer, &HttpTransfer::ended, &loop, &QEventLoop::quit);
     if (!transfer.hasEnded()) loop.exec();

@@ -111,7 +111,9 @@ void HttpTransfer::readAvailable() {
         if (chunk.isEmpty()) break;
         receivedBytes += chunk.size();
         noteHeld(kept.size() + chunk.size());
-        if (!target)
+        if (reader && !errorStatus)
+            reader(chunk);
+        else if (!target)
             kept += chunk;
         else if (!errorStatus && target->write(chunk) != chunk.size())
             return fail(Fault::LocalWrite);

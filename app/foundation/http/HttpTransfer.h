@@ -9,6 +9,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
+
 class QIODevice;
 class QNetworkRequest;
 
@@ -40,9 +42,16 @@ public:
     static QString prepare(const QString& url, const QMap<QString, QString>& headers, QNetworkRequest* request,
                            bool carriesSecret = false);
 
+    // Takes each chunk of a body as it arrives.
+    using ChunkReader = std::function<void(const QByteArray& chunk)>;
+
     // With a null target the body is kept in memory (body()); otherwise every
     // chunk is written to the open target as it arrives.
     HttpTransfer(QNetworkReply* reply, const TransferLimits& limits, QIODevice* target = nullptr);
+    // From now on every chunk of a 2xx body goes to the reader and none is
+    // kept (nor written to a target); the body of an error status is still
+    // kept, for the server's message. Call it before the reply's events run.
+    void readChunks(ChunkReader chunkReader) { reader = std::move(chunkReader); }
 
     bool hasEnded() const { return over; }
     // Empty after a sound transfer; otherwise the error text of
@@ -79,6 +88,7 @@ private:
     QNetworkReply* reply;
     TransferLimits limits;
     QIODevice* target;
+    ChunkReader reader;
     QTimer idle;
     QTimer deadline;
     QByteArray kept;

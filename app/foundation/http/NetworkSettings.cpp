@@ -17,6 +17,7 @@ struct Values {
     int apiDeadlineSeconds = NetworkSettings::DefaultApiDeadlineSeconds;
     int downloadDeadlineSeconds = NetworkSettings::DefaultDownloadDeadlineSeconds;
     int apiReplyLimitKiB = NetworkSettings::DefaultApiReplyLimitKiB;
+    int apiListReplyLimitMiB = NetworkSettings::DefaultApiListReplyLimitMiB;
     int downloadLimitMiB = NetworkSettings::DefaultDownloadLimitMiB;
 };
 
@@ -34,6 +35,7 @@ void read(ConfigBaseService& settings, Values* v) {
     positive(NetworkSettings::ApiDeadlineSecondsKey, &v->apiDeadlineSeconds);
     positive(NetworkSettings::DownloadDeadlineSecondsKey, &v->downloadDeadlineSeconds);
     positive(NetworkSettings::ApiReplyLimitKiBKey, &v->apiReplyLimitKiB);
+    positive(NetworkSettings::ApiListReplyLimitMiBKey, &v->apiListReplyLimitMiB);
     positive(NetworkSettings::DownloadLimitMiBKey, &v->downloadLimitMiB);
 
     const QUrl url(v->apiBaseUrl);
@@ -54,6 +56,7 @@ const QString NetworkSettings::TimeoutSecondsKey = QStringLiteral("TransferTimeo
 const QString NetworkSettings::ApiDeadlineSecondsKey = QStringLiteral("ApiDeadlineSeconds");
 const QString NetworkSettings::DownloadDeadlineSecondsKey = QStringLiteral("DownloadDeadlineSeconds");
 const QString NetworkSettings::ApiReplyLimitKiBKey = QStringLiteral("ApiReplyLimitKiB");
+const QString NetworkSettings::ApiListReplyLimitMiBKey = QStringLiteral("ApiListReplyLimitMiB");
 const QString NetworkSettings::DownloadLimitMiBKey = QStringLiteral("DownloadLimitMiB");
 
 QString NetworkSettings::apiBaseUrl() { return current().apiBaseUrl; }
@@ -62,6 +65,7 @@ int NetworkSettings::transferTimeoutMs() { return current().timeoutSeconds * 100
 int NetworkSettings::apiDeadlineMs() { return current().apiDeadlineSeconds * 1000; }
 int NetworkSettings::downloadDeadlineMs() { return current().downloadDeadlineSeconds * 1000; }
 qint64 NetworkSettings::apiReplyLimitBytes() { return qint64(current().apiReplyLimitKiB) * 1024; }
+qint64 NetworkSettings::apiListReplyLimitBytes() { return qint64(current().apiListReplyLimitMiB) * 1024 * 1024; }
 qint64 NetworkSettings::downloadLimitBytes() { return qint64(current().downloadLimitMiB) * 1024 * 1024; }
 
 void NetworkSettings::reload() { snapshot.reload(); }

@@ -16,14 +16,19 @@ public:
     // Time a whole API call, or a whole download, may take.
     static const QString ApiDeadlineSecondsKey;
     static const QString DownloadDeadlineSecondsKey;
-    // Largest API reply body (KiB) and largest download of unknown size (MiB).
+    // Largest API reply body (KiB), largest reply of a list endpoint, whose
+    // size grows with the library (MiB), and largest download of unknown size (MiB).
     static const QString ApiReplyLimitKiBKey;
+    static const QString ApiListReplyLimitMiBKey;
     static const QString DownloadLimitMiBKey;
 
     static constexpr int DefaultTimeoutSeconds = 30;
     static constexpr int DefaultApiDeadlineSeconds = 60;
     static constexpr int DefaultDownloadDeadlineSeconds = 30 * 60;
     static constexpr int DefaultApiReplyLimitKiB = 4 * 1024;
+    // A book of the book-list sync takes about 270 bytes, 600 with long names
+    // and escaped text: room for 100,000 books.
+    static constexpr int DefaultApiListReplyLimitMiB = 64;
     static constexpr int DefaultDownloadLimitMiB = 2 * 1024;
 
     static QString apiBaseUrl();
@@ -32,6 +37,7 @@ public:
     static int apiDeadlineMs();
     static int downloadDeadlineMs();
     static qint64 apiReplyLimitBytes();
+    static qint64 apiListReplyLimitBytes();
     static qint64 downloadLimitBytes();
 
     // Reads the settings again (after start-up has created and filled them).

@@ -20,7 +20,8 @@ bool SecretRoute::hasToken(const QMap<QString, QString>& headers) {
     return false;
 }
 
-QString SecretRoute::refusedMessage() {
-    return HttpErrorMessage::makeJsonMessage(codeOf(FailureCode::Transport),
-                                             QStringLiteral("服务器地址不安全, 请求未发送 !!"));
-}
+QString SecretRoute::refusedMessage() { return HttpErrorMessage::makeJsonMessage(refusedCode(), refusedText()); }
+
+int SecretRoute::refusedCode() { return codeOf(FailureCode::Transport); }
+
+QString SecretRoute::refusedText() { return QStringLiteral("服务器地址不安全, 请求未发送 !!"); }

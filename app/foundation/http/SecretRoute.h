@@ -14,6 +14,12 @@ public:
     static bool isSecure(const QUrl& address);
     // A "token" header, in any case of its name.
     static bool hasToken(const QMap<QString, QString>& headers);
-    // What a request that may not go reports instead (code 1003).
+    // What a request that may not go reports instead: a transport failure of
+    // refusedCode (1003) with refusedText, in the layer's failure format.
     static QString refusedMessage();
+    // The same as a business listener's onFail receives it, for the builder
+    // that refuses before the layer (the account requests: a password rides
+    // in their body).
+    static int refusedCode();
+    static QString refusedText();
 };

@@ -10,6 +10,13 @@ TransferLimits TransferLimits::api() {
     return limits;
 }
 
+TransferLimits TransferLimits::apiList() {
+    TransferLimits limits = api();
+    limits.maxBodyBytes = NetworkSettings::apiListReplyLimitBytes();
+    limits.deadlineMs = NetworkSettings::downloadDeadlineMs();
+    return limits;
+}
+
 TransferLimits TransferLimits::download(qint64 expectedBytes) {
     TransferLimits limits;
     limits.expectedBytes = expectedBytes;

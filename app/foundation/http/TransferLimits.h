@@ -25,6 +25,10 @@ struct TransferLimits {
 
     // An API or note-server call: a reply of a few MiB, a deadline in seconds.
     static TransferLimits api();
+    // An API call whose reply is a list that grows with the library (the
+    // book-list sync, the reading positions): the list cap, and the deadline
+    // of a download, which a reply of that size may need on a slow line.
+    static TransferLimits apiList();
     // A file upload: the reply of an API call, the deadline of a download,
     // framing required.
     static TransferLimits upload();

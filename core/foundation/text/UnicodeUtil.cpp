@@ -120,6 +120,41 @@ const BreakRange breakRanges[] = {
 
 } // namespace
 
+UnicodeUtil::Utf8Sequence UnicodeUtil::wellFormedSequence(const unsigned char* bytes, std::size_t left)
+{
+    const unsigned char lead = bytes[0];
+    if (lead < 0x80) {
+        return {Utf8Sequence::Character, 1};
+    }
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return {Utf8Sequence::IllFormed, 1};
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if (i >= left) {
+            return {Utf8Sequence::Cut, i};
+        }
+        const unsigned char next = bytes[i];
+        const bool inRange = i == 1 ? next >= low && next <= high : isContinuation(next);
+        if (!inRange) {
+            return {Utf8Sequence::IllFormed, i};
+        }
+    }
+    return {Utf8Sequence::Character, length};
+}
+
 bool UnicodeUtil::isUtf8String(const char* text, int length)
 {
     if (length <= 0) {

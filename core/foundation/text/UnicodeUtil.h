@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // UTF-8 helpers for the core, which keeps all text as UTF-8 byte strings.
@@ -22,6 +24,26 @@ public:
 
     // True for the bytes 10xxxxxx that continue a multi-byte sequence.
     static constexpr bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+    // What starts at one place of UTF-8 bytes, by the Unicode standard's
+    // table of well-formed sequences: the lead byte decides the length and the
+    // range of the second byte, which keeps out overlong forms (C0, C1, E0
+    // 80-9F, F0 80-8F), surrogates (ED A0-BF) and values past U+10FFFF (F4
+    // 90-BF, F5-FF).
+    struct Utf8Sequence {
+        enum Kind {
+            // A well-formed character of `length` bytes.
+            Character,
+            // The longest ill-formed part there, `length` bytes, to be passed over as one.
+            IllFormed,
+            // The `length` bytes of a well-formed beginning that the end of the bytes cuts.
+            Cut,
+        };
+        Kind kind;
+        std::size_t length;
+    };
+    // The sequence at `bytes`, of which `left` (at least 1) are there.
+    static Utf8Sequence wellFormedSequence(const unsigned char* bytes, std::size_t left);
 
     // True when the bytes form complete sequences (over-long forms and
     // surrogates are accepted). A length of 0 or less is valid.
@@ -53,6 +75,14 @@ public:
     // one by one, so a line may split their words only with a hyphen. Wider
     // characters are laid out as cells, between which a line may break.
     static bool isWordLetter(const std::string& text);
+
+    // The character a line lays out for one UTF-8 character: a no-break
+    // space is measured and broken at as a space (the reading engine shows
+    // it as one), any other character is itself.
+    static std::string_view laidOutAs(std::string_view character)
+    {
+        return character == "\xC2\xA0" ? std::string_view(" ") : character;
+    }
 
     // Decodes the first character; returns its byte length (0 for no text).
     // A four-byte character gives NonBmpChar and 4; a stray continuation byte

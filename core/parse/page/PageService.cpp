@@ -35,7 +35,7 @@ bool isLineEnd(char byte)
 
 bool isSpace(std::string_view c)
 {
-    return c.size() == 1 && c[0] == ' ';
+    return UnicodeUtil::laidOutAs(c) == " ";
 }
 
 // The paragraph kinds that only contain other paragraphs: "ol", "ul", "table", "tr".
@@ -54,6 +54,7 @@ std::atomic<int> PageService::debugBlockIndex{-1};
 std::atomic<int> PageService::startParagraphIndex{-1};
 std::atomic<int> PageService::endParagraphIndex{-1};
 std::atomic<bool> PageService::isShowWordInfo{false};
+const PageService::WindowSlot PageService::noSlot{};
 
 PageService::PageService(ReadAreaConfig* readAreaConfig, LocalService* localService, PlatformType platform, bool debug)
     : logger(LogInstanceProducer::Instance()->create()),
@@ -155,6 +156,7 @@ void PageService::resetBlockState()
 
 void PageService::clearPage()
 {
+    rowsOnPage = 0;
     currentOverplusHeight = pageHeight;
     currentOverplusWidth = rowWidth;
     restoreAtParagraphStart = false;
@@ -281,12 +283,14 @@ void PageService::breakPageAt(int paragraph, int element)
 int PageService::newRow(int rowHeight)
 {
     rowBegin = Place{paragraphIndex, elementIndex};
+    rowFirst = -1;
     rowHasText = false;
     rowFontHeight = fontSize;
     if (rowHeight == 0) {
         rowHeight = fontSize;
     }
     takeRowHeight(rowFontHeight);
+    ++rowsOnPage;
     const int spacing = lineSpace + 2 * styleLineSpace;
     currentOverplusHeight -= spacing;
     currentOverplusWidth = rowRoom();
@@ -326,7 +330,9 @@ int PageService::rowRoom() const
 void PageService::lineFeed()
 {
     rowBegin = Place{paragraphIndex, elementIndex};
+    rowFirst = -1;
     takeRowHeight(configFontSize + 5);
+    ++rowsOnPage;
     currentOverplusWidth = rowRoom();
 }
 
@@ -367,8 +373,6 @@ void PageService::insertPseudoEndOfSectionParagraph()
 
 void PageService::startParagraph(int paragraph, TextType kind)
 {
-    tailLetters.clear();
-    tailElement = -1;
     headMarkElement = -1;
     squeezedRunEnd = -1;
     squeezedRunCarried = -1;
@@ -679,14 +683,25 @@ void PageService::placeInRow(ReaderImageSizeHY& image)
         image.height = styleHeight;
     }
     const Place at = prepareImage(image);
-    // A page that starts at the image already is as much room as it can get.
-    if (image.height > currentOverplusHeight && !pageStartsFrom(at.paragraph, at.element)) {
-        pageBreak();
+    if (image.height > currentOverplusHeight) {
+        // An image that joins what its row holds takes the whole row to the
+        // next page, as the engine lays the row out, unless the row is the
+        // page's first; one that begins a row opens the page itself. A page
+        // that starts there already is as much room as it can get.
+        const bool joinsRow = rowFirst >= 0 && rowFirst < at.element && currentOverplusWidth >= image.width &&
+                              rowsOnPage > 1;
+        const Place opens = joinsRow ? rowBegin : at;
+        if (!pageStartsFrom(opens.paragraph, opens.element)) {
+            pageBreakAt(opens.paragraph, opens.element);
+        }
     }
     currentOverplusWidth -= image.width;
     if (currentOverplusWidth < 0) {
         newRow(image.height > rowFontHeight ? image.height : 0);
         currentOverplusWidth -= image.width;
+    }
+    if (rowFirst < 0) {
+        rowFirst = at.element;
     }
     currentOverplusHeight -= image.height + lineSpace;
 }
@@ -714,10 +729,13 @@ void PageService::addData(const std::string& text)
     currentText = text;
     const char* const data = text.data();
     const int n = static_cast<int>(text.size());
-    tailValid = tailElement == elementIndex && !tailLetters.empty();
     const bool followsText = windowCarried == elementIndex;
+    textStartElement = elementIndex;
     int position = followsText && squeezedOverhang >= 0 && squeezedRunEnd == elementIndex ? settleSqueezedEnd(text)
                                                                                           : pullHeadMark(text);
+    if (followsText && position == 0) {
+        position = gapBeforeWideText(text);
+    }
     // The window goes on from the text before when only run starts and
     // styles came between, as the engine's line holds the characters of both.
     if (!followsText || position > 0) {
@@ -766,6 +784,9 @@ void PageService::addData(const std::string& text)
                 for (int k = std::max(0, run - WindowSize); k < run; ++k) {
                     remember(position + 3 * k, 3, ThreeByte, elementIndex + k, fontSize + wordSpace);
                 }
+                if (rowFirst < 0) {
+                    rowFirst = elementIndex;
+                }
                 position += 3 * run;
                 elementIndex += run;
                 isFirstContentElement = false;
@@ -776,6 +797,9 @@ void PageService::addData(const std::string& text)
         const int length = charLength(lead, n - position);
         const int width = charWidth(data + position, length, n - position, kind);
         remember(position, length, kind, elementIndex, width);
+        if (rowFirst < 0) {
+            rowFirst = elementIndex;
+        }
         position += length;
         ++elementIndex;
         isFirstContentElement = false;
@@ -793,6 +817,42 @@ void PageService::addData(const std::string& text)
     }
     keepWindow();
     currentText = {};
+}
+
+int PageService::gapBeforeWideText(std::string_view text)
+{
+    // The engine gives a narrow character the word space when the next
+    // character of its paragraph is wide, past run starts and styles too; the
+    // text it ended could not tell.
+    const WindowSlot& c = held(0);
+    if (static_cast<unsigned char>(text[0]) < 0xE0 || !c.earlier || (c.kind != OneByte && c.kind != TwoByte) ||
+        !onRow(c)) {
+        return 0;
+    }
+    window[newestSlot].width += wordSpace;
+    currentOverplusWidth -= wordSpace;
+    if (currentOverplusWidth >= 0) {
+        return 0;
+    }
+    // It no longer fits: the row breaks at it as the engine's line does. A
+    // text right after it goes on its run; after a run start the run ended.
+    const int resume = elementIndex;
+    const int after = c.element + 1;
+    const bool adjoining = after == resume;
+    currentText = adjoining ? text : std::string_view();
+    elementIndex = after;
+    rowStart = -1;
+    textCounted = 0;
+    const int next = breakRow(currentText, 0);
+    currentText = text;
+    if (adjoining) {
+        return next;
+    }
+    // The row's break stands before the run starts counted since; a mark
+    // after them may still join the row.
+    elementIndex = resume;
+    squeezedRunCarried = squeezedRunEnd == after ? resume : -1;
+    return pullHeadMark(text);
 }
 
 int PageService::wideRunThatFits(const char* data, int position, int n) const
@@ -872,6 +932,7 @@ int PageService::breakRow(std::string_view text, int position)
     elementIndex = carriedFrom;
     overflowBreakElement = elementIndex;
     newRow(0);
+    rowFirst = carriedFrom;
     elementIndex = resume;
     currentOverplusWidth -= carriedWidth;
     return next;
@@ -885,7 +946,8 @@ bool PageService::nextRowHeadHandler(std::string_view text, int& position, std::
     // The marks that follow c hang past the row with it while they reach at
     // most one character cell past its edge, as the engine places them (at
     // their own widths, without the gap before wide text). When they reach
-    // further none hangs: the character before c goes down with them.
+    // further none hangs: the character before c goes down with them, with
+    // the marks between (")」。").
     int overhang = -currentOverplusWidth - slot(5).width + engineWidth(c);
     int next = position;
     int length = 0;
@@ -893,15 +955,19 @@ bool PageService::nextRowHeadHandler(std::string_view text, int& position, std::
     while (checkRowHeadNextWord(text, next, length)) {
         overhang += engineWidth(text.substr(static_cast<std::size_t>(next), static_cast<std::size_t>(length)));
         if (overhang > paragraphFontSize) {
-            if (onRow(4) && slot(4).element > rowBegin.element && !checkRowHeadChar(slotText(4))) {
-                const bool inWord = !slot(4).earlier && onRow(3) && slot(3).element + 1 == slot(4).element &&
-                                    UnicodeUtil::isWordLetter(std::string(slotText(3))) &&
-                                    UnicodeUtil::isWordLetter(std::string(slotText(4)));
+            int k = 4;
+            while (k > 0 && onRow(k) && checkRowHeadChar(slotText(k))) {
+                --k;
+            }
+            if (onRow(k) && slot(k).element > rowBegin.element && !checkRowHeadChar(slotText(k))) {
+                const bool inWord = k > 0 && onRow(k - 1) && slot(k - 1).element + 1 == slot(k).element &&
+                                    UnicodeUtil::isWordLetter(std::string(slotText(k - 1))) &&
+                                    UnicodeUtil::isWordLetter(std::string(slotText(k)));
                 if (inWord) {
                     // That letter ends a word: the word breaks as the engine breaks it.
-                    breakWord(text, position, 4);
+                    breakWord(text, position, k);
                 } else {
-                    moveToNextRow(position, 2);
+                    moveToNextRow(position, WindowSize - k);
                 }
                 return true;
             }
@@ -937,9 +1003,10 @@ bool PageService::englishTailHandler(std::string_view text, int& position)
     if (kind == ThreeByte || kind == FourByte) {
         return false;
     }
-    // A Latin word after wide text moves to the next row whole.
+    // A Latin word after wide text moves to the next row whole; a closing
+    // mark right after the wide character stays with it.
     for (int k = 4; k >= 0 && onRow(k); --k) {
-        if (slot(k).kind == ThreeByte) {
+        if (slot(k).kind == ThreeByte && (k == 4 || !checkRowHeadChar(slotText(k + 1)))) {
             moveToNextRow(position, 5 - k);
             return true;
         }
@@ -988,6 +1055,8 @@ bool PageService::englishTailHandler(std::string_view text, int& position)
             squeezedOverhang = overhang;
             squeezedKept = kept;
             squeezedRowBegin = rowBegin.element;
+            squeezedRowFirst = rowFirst;
+            squeezedLanguage = language;
         }
         return true;
     }
@@ -1001,77 +1070,59 @@ bool PageService::englishTailHandler(std::string_view text, int& position)
     return true;
 }
 
-int PageService::letterBefore(std::string_view text, int end, std::string& letter)
-{
-    int lead = end - 1;
-    while (lead > 0 && UnicodeUtil::isContinuation(static_cast<unsigned char>(text[static_cast<std::size_t>(lead)]))) {
-        --lead;
-    }
-    letter.assign(text.substr(static_cast<std::size_t>(lead), static_cast<std::size_t>(end - lead)));
-    return UnicodeUtil::isWordLetter(letter) ? lead : -1;
-}
-
 void PageService::breakWord(std::string_view text, int& position, int cSlot)
 {
-    const int n = static_cast<int>(text.size());
-    const int cStart = slot(cSlot).position;
-    const int cElement = slot(cSlot).element;
-    // The characters of the window after c go down with it.
-    const int after = WindowSize - 1 - cSlot;
-    // The word's letters with their byte offsets in this text (-1 for those
-    // of the text before).
+    moveToNextRow(position, wordBreakCarry(text, position, WindowSize - 1 - cSlot, rowFirst, language));
+}
+
+int PageService::wordBreakCarry(std::string_view text, int from, int cBack, int rowStartsAt,
+                                const std::string& wordLanguage) const
+{
+    static_assert(HistorySize > Hyphenation::MaxWordSide + WindowSize, "a word's letters and marks are kept");
+    const auto isLetter = [](std::string_view c) { return UnicodeUtil::isWordLetter(std::string(c)); };
+    const WindowSlot& c = held(cBack);
+    // The letters before c, nearest first.
     std::vector<std::string> letters;
-    std::vector<int> offsets;
-    int k = cStart;
-    std::string letter;
-    while (k > 0 && static_cast<int>(letters.size()) <= Hyphenation::MaxWordSide) {
-        const int lead = letterBefore(text, k, letter);
-        if (lead < 0) {
+    for (int back = cBack + 1; static_cast<int>(letters.size()) <= Hyphenation::MaxWordSide; ++back) {
+        const WindowSlot& s = held(back);
+        if (s.kind == NoWord || s.element != c.element - 1 - static_cast<int>(letters.size()) ||
+            !isLetter(textOf(s))) {
             break;
         }
-        letters.push_back(letter);
-        offsets.push_back(lead);
-        k = lead;
-    }
-    if (k == 0 && tailValid) {
-        for (auto tail = tailLetters.rbegin();
-             tail != tailLetters.rend() && static_cast<int>(letters.size()) <= Hyphenation::MaxWordSide; ++tail) {
-            letters.push_back(*tail);
-            offsets.push_back(-1);
-        }
+        letters.emplace_back(textOf(s));
     }
     std::reverse(letters.begin(), letters.end());
-    std::reverse(offsets.begin(), offsets.end());
     const int fits = static_cast<int>(letters.size());
-    for (int at = cStart; at < n && static_cast<int>(letters.size()) - fits <= Hyphenation::MaxWordSide;) {
-        letter.assign(getStringFromData(text, at));
-        if (!UnicodeUtil::isWordLetter(letter)) {
-            break;
+    const auto afterFull = [&] { return static_cast<int>(letters.size()) - fits > Hyphenation::MaxWordSide; };
+    // c and the letters after it, kept ones first.
+    bool goesOn = true;
+    for (int back = cBack; back >= 0 && goesOn && !afterFull(); --back) {
+        const WindowSlot& s = held(back);
+        goesOn = s.element == c.element + cBack - back && isLetter(textOf(s));
+        if (goesOn) {
+            letters.emplace_back(textOf(s));
         }
-        offsets.push_back(at);
-        at += static_cast<int>(letter.size());
-        letters.push_back(letter);
     }
-    if (fits == 0 || fits > Hyphenation::MaxWordSide ||
-        static_cast<int>(letters.size()) - fits > Hyphenation::MaxWordSide) {
-        // The letter before lies in a text the engine sees apart from this
-        // one, or the word is too long for a dictionary: the plain rule.
-        moveToNextRow(position, 2 + after);
-        return;
+    for (int at = from; goesOn && at < static_cast<int>(text.size()) && !afterFull();) {
+        const std::string_view letter = getStringFromData(text, at);
+        goesOn = isLetter(letter);
+        if (goesOn) {
+            letters.emplace_back(letter);
+            at += static_cast<int>(letter.size());
+        }
     }
-    const int firstElement = cElement - fits;
-    const int firstOnRow = rowBegin.paragraph == paragraphIndex ? std::clamp(rowBegin.element - firstElement, 0, fits) : 0;
-    // Nothing of the row before the word: it began on an earlier row, or the
-    // row began in this text at or after its first letter.
-    const bool alone = firstOnRow > 0 || (rowStart >= 0 && offsets.front() >= 0 && offsets.front() <= rowStart);
-    const int b = Hyphenation::lineBreak(letters, language, fits, firstOnRow, alone);
-    if (offsets[static_cast<std::size_t>(b)] >= 0) {
-        position = offsets[static_cast<std::size_t>(b)];
-        elementIndex = firstElement + b;
-    } else {
-        // The break falls in the text before: the window moves what it holds.
-        moveToNextRow(position, std::min(fits - b + 1 + after, WindowSize));
+    if (fits == 0) {
+        // The letter before lies in a run the engine sees apart: c goes down.
+        return cBack + 1;
     }
+    if (fits > Hyphenation::MaxWordSide || afterFull()) {
+        // Too long for a dictionary: the line's last letter gives way to the hyphen.
+        return cBack + 2;
+    }
+    const int firstElement = c.element - fits;
+    const int firstOnRow = std::clamp(rowStartsAt - firstElement, 0, fits);
+    const int b = Hyphenation::lineBreak(letters, wordLanguage, fits, firstOnRow, rowStartsAt >= firstElement);
+    return fits - b + 1 + cBack;
 }
 
 int PageService::squeezedAfter(int overhang, std::string_view s1, std::string_view s2, std::string_view s3,
@@ -1144,26 +1195,28 @@ int PageService::settleSqueezedEnd(std::string_view text)
         return ends[keptBefore + stay - 1];
     }
     // Characters kept past the edge go down after all: those after what the
-    // engine keeps, or the one that overflowed too, with the letter before it
-    // when the two are letters (the engine breaks the word there with a
-    // hyphen). The new row begins with them.
-    int oldest = c + 1 + std::max(kept, 0);
+    // engine keeps, or the one that overflowed too; when it and the letter
+    // before it are letters, the engine breaks their word where its
+    // dictionary allows, which may carry the whole word down. The new row
+    // begins with them.
+    int down = keptBefore - kept;
     if (kept < 0) {
         const bool inWord = UnicodeUtil::isWordLetter(std::string(slotText(c - 1))) &&
                             UnicodeUtil::isWordLetter(std::string(slotText(c)));
-        oldest = inWord ? c - 1 : c;
+        down = inWord ? wordBreakCarry(text, 0, keptBefore, squeezedRowFirst, squeezedLanguage) : keptBefore + 1;
     }
     int first = -1;
     int width = 0;
-    for (int k = 5; k >= oldest && slot(k).earlier && slot(k).element > squeezedRowBegin; --k) {
-        first = slot(k).element;
-        width += slot(k).width;
+    for (int back = 0; back < down && held(back).earlier && held(back).element > squeezedRowBegin; ++back) {
+        first = held(back).element;
+        width += held(back).width;
     }
     if (first < 0) {
         return 0;
     }
     currentOverplusWidth -= width;
     rowBegin = Place{paragraphIndex, first};
+    rowFirst = first;
     rowHasText = true;
     if (pageAtRow) {
         recordPageStart(paragraphIndex, first);
@@ -1200,11 +1253,13 @@ std::string_view PageService::getStringFromData(std::string_view text, int posit
 
 void PageService::backWord(int position, int length, WordType kind)
 {
-    newestSlot = (newestSlot + 1) % WindowSize;
+    newestSlot = (newestSlot + 1) % HistorySize;
     window[newestSlot] = WindowSlot{};
     window[newestSlot].position = position;
     window[newestSlot].length = length;
     window[newestSlot].kind = kind;
+    slotsHeld = std::min(slotsHeld + 1, HistorySize);
+    windowHeld = std::min(windowHeld + 1, WindowSize);
 }
 
 void PageService::remember(int position, int length, WordType kind, int element, int width)
@@ -1214,9 +1269,8 @@ void PageService::remember(int position, int length, WordType kind, int element,
     window[newestSlot].width = width;
 }
 
-std::string_view PageService::slotText(int k) const
+std::string_view PageService::textOf(const WindowSlot& s) const
 {
-    const WindowSlot& s = slot(k);
     if (s.kind == NoWord) {
         return {};
     }
@@ -1229,43 +1283,24 @@ std::string_view PageService::slotText(int k) const
     return currentText.substr(static_cast<std::size_t>(s.position), static_cast<std::size_t>(s.length));
 }
 
-bool PageService::onRow(int k) const
+bool PageService::onRow(const WindowSlot& s) const
 {
-    const WindowSlot& s = slot(k);
     // A character of an earlier text counts while the current row holds it.
     return s.kind != NoWord && (!s.earlier || (rowBegin.paragraph == paragraphIndex && s.element >= rowBegin.element));
 }
 
 void PageService::clearWindow()
 {
-    window.fill(WindowSlot{});
+    slotsHeld = 0;
+    windowHeld = 0;
 }
 
 void PageService::keepWindow()
 {
-    // The letters that end the text may begin a word the next text goes on;
-    // a text of letters only goes on the word of the text before.
-    std::vector<std::string> before;
-    before.swap(tailLetters);
-    int end = static_cast<int>(currentText.size());
-    std::string letter;
-    while (end > 0 && tailLetters.size() < MaxTailLetters) {
-        const int lead = letterBefore(currentText, end, letter);
-        if (lead < 0) {
-            break;
-        }
-        tailLetters.insert(tailLetters.begin(), letter);
-        end = lead;
-    }
-    if (end == 0 && tailValid) {
-        const std::size_t room = MaxTailLetters - std::min(MaxTailLetters, tailLetters.size());
-        tailLetters.insert(tailLetters.begin(), before.end() - static_cast<long>(std::min(room, before.size())),
-                           before.end());
-    }
-    tailElement = elementIndex;
-    // The text goes away after this call: its characters in the window keep
-    // their own bytes, for a text that continues the row.
-    for (WindowSlot& s : window) {
+    // The text goes away after this call: its characters kept keep their own
+    // bytes, for a text that continues the row.
+    for (int back = 0; back < slotsHeld; ++back) {
+        WindowSlot& s = window[(newestSlot + HistorySize - back) % HistorySize];
         if (s.kind == NoWord || s.earlier) {
             continue;
         }
@@ -1283,20 +1318,24 @@ void PageService::moveToNextRow(int& position, int count)
 {
     // The oldest character that moves; one of an earlier text moves only when
     // it is not the first of its row, so the row keeps something.
-    int oldest = WindowSize;
-    for (int k = 5; k > 5 - count && onRow(k) && (!slot(k).earlier || slot(k).element > rowBegin.element); --k) {
-        oldest = k;
+    int oldest = -1;
+    for (int back = 0; back < count; ++back) {
+        const WindowSlot& s = held(back);
+        if (!onRow(s) || (s.earlier && s.element <= rowBegin.element)) {
+            break;
+        }
+        oldest = back;
     }
-    if (oldest == WindowSize) {
+    if (oldest < 0) {
         return;
     }
-    const WindowSlot& first = slot(oldest);
+    const WindowSlot& first = held(oldest);
     if (first.earlier) {
         // This text is filled again from its start, after the characters of
         // the earlier one that go down with it.
         carriedFrom = first.element;
-        for (int k = oldest; k < WindowSize && slot(k).earlier; ++k) {
-            carriedWidth += slot(k).width;
+        for (int back = oldest; back >= 0 && held(back).earlier; --back) {
+            carriedWidth += held(back).width;
         }
         position = 0;
         elementIndex = textStartElement;
@@ -1308,17 +1347,25 @@ void PageService::moveToNextRow(int& position, int count)
 
 void PageService::dropFilledAgain()
 {
-    // The window stays in reading order: characters of this text from the
+    // The characters kept stay in reading order: those of this text from the
     // next row's start on are pushed again when they are filled again.
-    while (slot(5).kind != NoWord && !slot(5).earlier && slot(5).element >= elementIndex) {
-        window[newestSlot] = WindowSlot{};
-        newestSlot = (newestSlot + WindowSize - 1) % WindowSize;
+    while (held(0).kind != NoWord && !held(0).earlier && held(0).element >= elementIndex) {
+        newestSlot = (newestSlot + HistorySize - 1) % HistorySize;
+        --slotsHeld;
+        windowHeld = std::max(windowHeld - 1, 0);
     }
 }
 
 int PageService::charWidth(const char* text, int length, int remaining, WordType kind)
 {
-    int width = 0;
+    // The gap between Latin and wide text.
+    const int gap = length < remaining && static_cast<unsigned char>(text[length]) >= 0xE0 ? wordSpace : 0;
+    const std::string_view shown = UnicodeUtil::laidOutAs(std::string_view(text, static_cast<std::size_t>(length)));
+    if (shown.data() != text) {
+        text = shown.data();
+        length = static_cast<int>(shown.size());
+        kind = OneByte;
+    }
     switch (kind) {
     case ThreeByte:
         return fontSize + wordSpace;
@@ -1328,25 +1375,19 @@ int PageService::charWidth(const char* text, int length, int remaining, WordType
     case TwoByte:
         if (platformType == Android) {
             const int code = length == 2 ? ((text[0] & 0x1F) << 6) | (text[1] & 0x3F) : (text[0] & 0xFF);
-            width = getCharWidth(fontSize, code);
-        } else {
-            width = widths.width(fontSize, text, length);
+            return getCharWidth(fontSize, code) + gap;
         }
-        break;
+        return widths.width(fontSize, text, length) + gap;
     default:
-        width = platformType == Android ? getCharWidth(fontSize, static_cast<unsigned char>(text[0]))
-                                        : widths.width(fontSize, text, length);
-        break;
+        return (platformType == Android ? getCharWidth(fontSize, static_cast<unsigned char>(text[0]))
+                                        : widths.width(fontSize, text, length)) +
+               gap;
     }
-    // The gap between Latin and wide text.
-    if (length < remaining && static_cast<unsigned char>(text[length]) >= 0xE0) {
-        width += wordSpace;
-    }
-    return width;
 }
 
 int PageService::engineWidth(std::string_view c)
 {
+    c = UnicodeUtil::laidOutAs(c);
     return wordType(static_cast<unsigned char>(c[0])) == ThreeByte ? fontSize
                                                                      : widths.width(fontSize, c.data(), static_cast<int>(c.size()));
 }

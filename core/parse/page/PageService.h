@@ -215,6 +215,10 @@ private:
         std::array<char, 4> bytes{};
     };
     static constexpr int WindowSize = 6;
+    // The characters kept behind the window: a word the row's end breaks
+    // (up to Hyphenation::MaxWordSide letters before the break and the marks
+    // after it) may go down whole, from an earlier text too.
+    static constexpr int HistorySize = 64;
 
     // Row and paragraph state back to its start values, for a new block.
     void resetBlockState();
@@ -256,12 +260,20 @@ private:
     // Bounds an image about to be placed and answers where it stands.
     Place prepareImage(ReaderImageSizeHY& image);
 
-    // Slot Wk of the window, W5 the newest.
-    const WindowSlot& slot(int k) const { return window[(newestSlot + 1 + k) % WindowSize]; }
-    std::string_view slotText(int k) const;
+    // Slot Wk of the window, W5 the newest; the places of characters filled
+    // again after a row break stay empty until they are.
+    const WindowSlot& slot(int k) const { return WindowSize - 1 - k < windowHeld ? held(WindowSize - 1 - k) : noSlot; }
+    // The character kept `back` places before the newest (0: the newest).
+    const WindowSlot& held(int back) const
+    {
+        return back < slotsHeld ? window[(newestSlot + HistorySize - back) % HistorySize] : noSlot;
+    }
+    std::string_view slotText(int k) const { return textOf(slot(k)); }
+    std::string_view textOf(const WindowSlot& s) const;
     // Whether Wk holds a character the rules may use: one of this text, or
     // of an earlier text on the current row.
-    bool onRow(int k) const;
+    bool onRow(int k) const { return onRow(slot(k)); }
+    bool onRow(const WindowSlot& s) const;
     void remember(int position, int length, WordType kind, int element, int width);
     void clearWindow();
     // At the end of a text: its characters stay in the window as earlier ones.
@@ -293,13 +305,26 @@ private:
     // cSlot is the window slot of the letter that goes down first (5 for the
     // overflowing character itself); the characters after it go down too.
     void breakWord(std::string_view text, int& position, int cSlot = 5);
-    // The character that ends text[0, end) into letter: its start, or -1 when it is no letter.
-    static int letterBefore(std::string_view text, int end, std::string& letter);
+    // Where the engine breaks the word whose letter c, kept cBack places
+    // before the newest, did not fit on a row whose first character or
+    // picture is element rowStartsAt: the word is the letters before c, back
+    // through the kept characters while their elements follow one another,
+    // then c and the letters after it, kept ones and then those `text` goes
+    // on with from byte `from`. Answers how many of the newest kept
+    // characters go down.
+    int wordBreakCarry(std::string_view text, int from, int cBack, int rowStartsAt,
+                       const std::string& wordLanguage) const;
     // For a text that follows the text a row break kept the last character
     // of, with no element between: the engine sees one run, so this text's
     // first characters settle the break. Answers the bytes of this text that
     // stay on the broken row.
     int settleSqueezedEnd(std::string_view text);
+    // For a text that wide text begins, right after the text before or after
+    // run starts and styles only: the narrow character that ended the text
+    // before takes the word space before wide text. When it then overflows
+    // the row, the row breaks at it. Answers the bytes of this text the
+    // broken row takes.
+    int gapBeforeWideText(std::string_view text);
     // Moves squeezedRunCarried and windowCarried past the element counted now
     // when it is a run start or a style (carried), else forgets them.
     void carryPastRunStart(bool carried);
@@ -373,13 +398,6 @@ private:
     // and popped with the font sizes.
     std::string language;
     std::vector<std::string> languageStack;
-    // The letters that ended the last text, which begin the word of a text
-    // that follows with no element between (after a run's end, as the
-    // engine sees one word there); valid while tailValid.
-    std::vector<std::string> tailLetters;
-    static constexpr std::size_t MaxTailLetters = 64;
-    int tailElement = -1;
-    bool tailValid = false;
     int textIndent = 0;
     int marginLeft = 0;
     int marginRight = 0;
@@ -400,8 +418,17 @@ private:
 
     // The text addData is filling; window slots point into it.
     std::string_view currentText;
-    std::array<WindowSlot, WindowSize> window{};
-    int newestSlot = WindowSize - 1;
+    std::array<WindowSlot, HistorySize> window{};
+    int newestSlot = HistorySize - 1;
+    // Characters kept, and those of the rules' window, newest first.
+    int slotsHeld = 0;
+    int windowHeld = 0;
+    static const WindowSlot noSlot;
+    // The element of the current row's first character or picture; -1 while
+    // it holds none.
+    int rowFirst = -1;
+    // Rows begun on the current page, the current one included.
+    int rowsOnPage = 0;
     // Where the current row began in the text being filled (-1: before it) and
     // the element index there: a row always keeps its first character.
     // Where the current row begins: a page break the row's taller text calls
@@ -424,6 +451,9 @@ private:
     int squeezedOverhang = -1;
     int squeezedKept = 0;
     int squeezedRowBegin = 0;
+    // That row's first character or picture and the language of the run.
+    int squeezedRowFirst = -1;
+    std::string squeezedLanguage;
     // The element a text that continues the window's characters would start
     // at (-1: none), and where the current text starts.
     int windowCarried = -1;

@@ -36,45 +36,25 @@ bool isUsableBookName(const std::string& name)
 }
 
 
-// Byte length of the well-formed sequence starting at p (which has `left`
-// bytes) that an XML 1.0 document may hold, or 0. Rejects overlong forms,
-// surrogates, values past U+10FFFF, U+FFFE, U+FFFF and the C0 controls other
-// than tab and carriage return: an XML reader stops at any of them, which
-// would cut the chapter short.
+// Byte length of the character starting at p (which has `left` bytes) that
+// an XML 1.0 document may hold, or 0: a well-formed sequence
+// (UnicodeUtil::wellFormedSequence) other than U+FFFE, U+FFFF and the C0
+// controls but tab and carriage return. An XML reader stops at anything else,
+// which would cut the chapter short.
 std::size_t xmlCharLength(const unsigned char* p, std::size_t left)
 {
     const unsigned char lead = p[0];
     if (lead < 0x80) {
         return lead >= 0x20 || lead == '\t' || lead == '\r' ? 1 : 0;
     }
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
+    const UnicodeUtil::Utf8Sequence sequence = UnicodeUtil::wellFormedSequence(p, left);
+    if (sequence.kind != UnicodeUtil::Utf8Sequence::Character) {
         return 0;
-    }
-    if (left < length || p[1] < low || p[1] > high) {
-        return 0;
-    }
-    for (std::size_t i = 2; i < length; ++i) {
-        if (!UnicodeUtil::isContinuation(p[i])) {
-            return 0;
-        }
     }
     if (lead == 0xEF && p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF)) {
         return 0;
     }
-    return length;
+    return sequence.length;
 }
 
 // What cleanLine found in a line.

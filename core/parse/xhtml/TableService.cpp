@@ -3,6 +3,7 @@
 #include "core/foundation/log/LogInstanceProducer.h"
 #include "core/foundation/model/BookModel.h"
 #include "core/foundation/text/NumService.h"
+#include "core/foundation/text/UnicodeUtil.h"
 #include "core/parse/host/ReadAreaConfig.h"
 #include "core/parse/page/BookReader.h"
 
@@ -165,8 +166,10 @@ void TableService::getTableUnitHeight(const std::string& text, const TextStyle* 
         const int wanted = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
         const int length = std::min(wanted, n - position);
         CellLineBreaker::Char c;
-        c.text.assign(data + position, static_cast<std::size_t>(length));
-        c.width = charWidth(data + position, length, fontSize);
+        const std::string_view shown =
+            UnicodeUtil::laidOutAs(std::string_view(data + position, static_cast<std::size_t>(length)));
+        c.text.assign(shown);
+        c.width = charWidth(shown.data(), static_cast<int>(shown.size()), fontSize);
         c.size = fontSize;
         if (style != nullptr) {
             c.language = style->language;

@@ -75,7 +75,8 @@ bool TextPageService::nextRowHeadHandler(int i, TextLine* line, TextParagraphSer
     // most, so in double mode nothing reaches the other page: the first mark
     // hangs, and the marks right after it while they stay within that cell.
     // When they reach further, none hangs (one left behind would begin the
-    // next line): the line's last character goes down with them.
+    // next line): the line's last character that is no such mark goes down
+    // with them, and the marks after it.
     const int limit = rowLimit + rowFont;
     ElementArea* last = line->areas.back();
     ElementArea* at = placeAfter(last, last->xEnd, i, c, line, p);
@@ -89,12 +90,19 @@ bool TextPageService::nextRowHeadHandler(int i, TextLine* line, TextParagraphSer
             line->wideCount -= line->areas.back()->wide ? 1 : 0;
             remove(line->areas.back(), &line->areas);
         }
-        if (line->areas.size() > 1 && wordOf(last) != nullptr && !isHead(&wordOf(last)->text)) {
+        std::size_t k = line->areas.size() - 1;
+        while (k > 0 && wordOf(line->areas[k]) != nullptr && isHead(&wordOf(line->areas[k])->text)) {
+            --k;
+        }
+        last = line->areas[k];
+        if (k > 0 && wordOf(last) != nullptr && !isHead(&wordOf(last)->text)) {
             const int down = indexOf(last);
             const bool inWord = UnicodeUtil::isWordLetter(wordOf(last)->text) && wordAt(p, down - 1) != nullptr &&
                                 UnicodeUtil::isWordLetter(wordAt(p, down - 1)->text);
             line->nextElement = down;
-            remove(last, &line->areas);
+            while (line->areas.size() > k) {
+                remove(line->areas.back(), &line->areas);
+            }
             if (inWord && indexOf(line->areas.back()) == down - 1) {
                 // The letter ends a word: the word breaks where its dictionary
                 // allows, or goes down whole, rather than lose its last letter.
@@ -164,8 +172,11 @@ bool TextPageService::englishTailHandler(std::string text, int x, int i, TextLin
         line->nextElement = i;
         return true;
     }
+    // A closing mark right after the wide character stays with it: the Latin
+    // run begins after the mark, where the rules below find the break.
     for (int k = count - 1; k >= count - 4; --k) {
-        if (areas[k - 1]->wide && !areas[k]->wide) {
+        const TextWordElement* w = wordOf(areas[k]);
+        if (areas[k - 1]->wide && !areas[k]->wide && (w == nullptr || !isHead(&w->text))) {
             line->nextElement = indexOf(areas[k]);
             while (static_cast<int>(areas.size()) > k) {
                 remove(areas.back(), &areas);

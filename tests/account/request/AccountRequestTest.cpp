@@ -2,6 +2,7 @@
 #include "account/request/MobileMessageService.h"
 #include "account/request/TokenService.h"
 #include "account/user/UserService.h"
+#include "app/foundation/http/SecretRoute.h"
 #include "app/foundation/record/FeedBack.h"
 #include "tests/account/AccountTestSupport.h"
 
@@ -146,21 +147,6 @@ TEST_F(AccountRequests, EveryBuilderSendsItsPathHeadersAndExactBody) {
     }
 }
 
-TEST_F(AccountRequests, SecretsLeaveOnlyOverHttpsOrLoopback) {
-    struct Address {
-        const char* url;
-        bool secure;
-    } addresses[] = {
-        {"https://api.example.org", true},      {"http://127.0.0.1:8080", true},
-        {"http://localhost:1", true},           {"http://[::1]:9", true},
-        {"http://api.example.org", false},      {"http://192.0.2.7:80", false},
-        {"ftp://127.0.0.1", false},             {"", false},
-        {"http://127.0.0.1.example.org", false},
-    };
-    for (const Address& a : addresses)
-        EXPECT_EQ(AccountService::isSecureAddress(QString::fromLatin1(a.url)), a.secure) << a.url;
-}
-
 TEST_F(AccountRequests, ToAnInsecureAddressNothingWithASecretIsSent) {
     // A documentation address: nothing may try to reach it.
     useApi(QStringLiteral("http://192.0.2.7:9"), 1);
@@ -179,8 +165,8 @@ TEST_F(AccountRequests, ToAnInsecureAddressNothingWithASecretIsSent) {
         build(new RecordingBusinessListener(outcome));
         ASSERT_TRUE(waitFor([&] { return outcome->isDestroyed(); }));
         EXPECT_EQ(outcome->failures, 1);
-        EXPECT_EQ(outcome->code, AccountService::NotSentCode);
-        EXPECT_EQ(outcome->message, AccountService::notSentMessage());
+        EXPECT_EQ(outcome->code, SecretRoute::refusedCode());
+        EXPECT_EQ(outcome->message, SecretRoute::refusedText());
     }
 }
 
@@ -198,7 +184,7 @@ TEST_F(AccountRequests, ARefusedJobIsFreedOnItsOwnThread) {
     job->run();
     ASSERT_TRUE(waitFor([&] { return freedOn.load() != nullptr; }));
     EXPECT_EQ(freedOn.load(), QThread::currentThread());
-    EXPECT_EQ(failure, AccountService::NotSentCode);
+    EXPECT_EQ(failure, SecretRoute::refusedCode());
 }
 
 }  // namespace

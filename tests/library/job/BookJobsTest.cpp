@@ -81,6 +81,31 @@ TEST_F(BookJobsTest, PositionLoadTable) {
     }
 }
 
+// One position per book read: a large library's list outgrows an API reply.
+TEST_F(BookJobsTest, APositionListBeyondTheApiReplyCapLoads) {
+    configureReplyLimits(16, 1);
+    AppPaths::setDatabaseFilePath(database.path());
+    std::string data = "[";
+    for (int i = 0; i < 1000; ++i)
+        data += (i ? "," : "") + std::string(R"({"bookId":)") + std::to_string(i) + R"(,"pageIndex":)" +
+                std::to_string(100000000000LL + i) + R"(,"lastSyncDate":)" + std::to_string(i + 1) + "}";
+    reply("/api/book/v1/getPageIndex", data + "]");
+    QMap<long long, long long>* received = nullptr;
+    auto* job = new BookReadPositionLoadService(0, token, settings.get());
+    QObject::connect(job, &BookReadPositionLoadService::success, &receiver,
+                     [&](QMap<long long, long long>* map) { received = map; });
+    bool failed = false;
+    QObject::connect(job, &BookReadPositionLoadService::fail, &receiver, [&] { failed = true; });
+    runUntil(job, [&] { return received != nullptr || failed; });
+    std::unique_ptr<QMap<long long, long long>> owned(received);
+    configureReplyLimits(0, 0);
+    AppPaths::setDatabaseFilePath(database.path());
+    ASSERT_NE(received, nullptr);
+    ASSERT_EQ(received->size(), 1000);
+    EXPECT_EQ(received->value(999), 100000000999LL);
+    EXPECT_EQ(settings->getReadPositionLastTimes(), 1000);
+}
+
 TEST_F(BookJobsTest, RecentReadFetchAndStore) {
     FileEntity* a = cacheBook(12, QStringLiteral("甲"), 1);
     FileEntity* b = cacheBook(7, QStringLiteral("乙"), 1);

@@ -195,6 +195,49 @@ TEST_F(BookSyncTest, MidSyncFailuresChangeNothingAndTheNextSyncConverges) {
     EXPECT_GT(settings->getBookLastTimesByUserId(), mark);
 }
 
+// A first sync of a library whose list is longer than any API reply may be:
+// the list has a cap of its own and is read book by book as it arrives. A
+// reply beyond that cap still fails, and changes nothing.
+TEST_F(BookSyncTest, AListBeyondTheApiReplyCapSyncsAndOneBeyondTheListCapChangesNothing) {
+    struct Caps {
+        explicit Caps(const QString& database) : database(database) { apply(16, 1); }
+        ~Caps() { apply(0, 0); }
+        void apply(int apiKiB, int listMiB) const {
+            configureReplyLimits(apiKiB, listMiB);
+            AppPaths::setDatabaseFilePath(database);
+        }
+        QString database;
+    } caps(database.path());
+
+    QMap<int, QString> onServer;
+    for (int i = 0; i < 300; ++i) {
+        standin::BookSeed seed;
+        seed.bookName = "book" + std::to_string(i);
+        seed.bookPath = "reader/bp//" + seed.bookName + ".epub";
+        seed.md5FileName = seed.bookName + ".epub";
+        onServer.insert(static_cast<int>(server->createBook(user.uid, seed)), QString::fromStdString(seed.bookName));
+    }
+    const Report first = sync();
+    ASSERT_TRUE(first.finished) << first.message.toStdString();
+    EXPECT_EQ(storedBooks(), onServer);
+    EXPECT_EQ(cachedBooks(), onServer);
+    const qint64 mark = settings->getBookLastTimesByUserId();
+    EXPECT_GT(mark, 0);
+
+    std::string data = "[";
+    for (int i = 0; i < 5000; ++i)
+        data += (i ? "," : "") + std::string(R"({"bookId":)") + std::to_string(100000 + i) +
+                R"(,"categoryId":1,"fileType":5,"updateDate":)" + std::to_string(mark + 1 + i) +
+                R"(,"bookName":")" + std::string(200, 'n') + R"("})";
+    reply("/api/book/v1/sync", data + "]");
+    const Report beyond = sync();
+    EXPECT_TRUE(beyond.failed);
+    EXPECT_EQ(beyond.message, QStringLiteral("UnknownContentError  "));
+    EXPECT_EQ(storedBooks(), onServer);
+    EXPECT_EQ(cachedBooks(), onServer);
+    EXPECT_EQ(settings->getBookLastTimesByUserId(), mark);
+}
+
 // The UI thread keeps walking the caches while a large reply is merged: the
 // request thread only parses and writes the table, so nothing races.
 TEST_F(BookSyncTest, MergeWhileTheUiThreadReadsTheCaches) {

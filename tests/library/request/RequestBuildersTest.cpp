@@ -45,7 +45,7 @@ std::vector<BuilderCase> everyBuilder(FileEntity* book, Category* group, const Q
          "/api/book/v1/changeCategory", QVariantMap{{"bookId", "12"}, {"categoryId", "4"}}},
         {"editFileEntity", [=](auto t, auto l) { FileEntityService().editFileEntity(t, book, l); },
          "/api/book/v1/edit", QVariantMap{{"id", "12"}, {"bookName", book->bookName}}},
-        {"syncBookFromServer", [](auto t, auto l) { FileEntityService().syncBookFromServer(t, 5, 2, l); },
+        {"syncBookFromServer", [](auto t, auto l) { FileEntityService().syncBookFromServer(t, 5, 2, l, nullptr); },
          "/api/book/v1/sync", QVariantMap{{"lastSyncDate", "5"}, {"syncType", "2"}}},
         {"confirmBookFileToServer",
          [=](auto t, auto l) { FileEntityService().confirmBookFileToServer(book, t, md5Name, 99, l); },
@@ -184,7 +184,7 @@ TEST_F(RequestBuilders, TheBatchAddBodyCarriesEveryNameUnchanged) {
 // and message, a reply that is not JSON, a stopped server, a stall; each
 // listener reports once and is deleted once.
 TEST_F(RequestBuilders, OutcomesReachTheListenerOnce) {
-    auto sync = [this](BusinessResultListener* listener) { FileEntityService().syncBookFromServer(token, 0, 2, listener); };
+    auto sync = [this](BusinessResultListener* listener) { FileEntityService().syncBookFromServer(token, 0, 2, listener, nullptr); };
     const std::string path = "/api/book/v1/sync";
 
     auto ok = send(sync);

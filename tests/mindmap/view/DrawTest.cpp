@@ -1,6 +1,10 @@
 #include "MindViewFixture.h"
 
+#include "mindmap/file/MindNodeFileService.h"
 #include "mindmap/view/NodeLineGeometry.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 TEST(NodeLineGeometryTest, CurveOfAFirstLevelNodeOnTheRight) {
     MindNode root(-1), node(1);
@@ -134,5 +138,43 @@ TEST_F(MindView, APaintOfPartOfTheCanvasDrawsTheLinesThatCrossIt) {
         painter.end();
         EXPECT_EQ(image.pixelColor(middle), clip == part ? QColor(branch->lineStyle->color) : QColor(Qt::white));
     }
-    EXPECT_TRUE(shown(branch));
+}
+
+// An opened map's labels are hidden until a paint reaches them: a paint of
+// part of the canvas shows those in it, their text laid out as it is shown,
+// and leaves the others (most of a large map) for the paint that reaches them.
+TEST(MindViewOpened, APaintShowsTheLabelsOfThePartItPaints) {
+    FakeMindUI ui;
+    QWidget canvas;
+    canvas.resize(1000, 600);
+    MindNodeService tree(nullptr);
+    MindNodeFileService::makeMindNode(QJsonDocument::fromJson(R"({"nd": 1, "o": 3, "s": 4, "t": "Root",
+        "x": 435, "y": 275, "w": 130, "h": 50,
+        "c": [{"nd": 2, "o": 1, "s": 2, "x": 700, "y": 100, "w": 120, "h": 30,
+               "t": "<html><body><p>near <img src=\"/secret-picture.png\"></p></body></html>"},
+              {"nd": 3, "o": 1, "s": 2, "x": 700, "y": 500, "w": 120, "h": 30, "t": "far"}]})")
+                                          .object(),
+                                      tree.getMindNodeRoot());
+    MindNodeUIService views(&tree, &ui, &canvas, "Sans");
+    views.initALLMindNode(QSize(1000, 600), FileOperationStatus::OpenFile);
+
+    QImage image(1000, 600, QImage::Format_ARGB32);
+    {
+        QPainter painter(&image);
+        painter.setClipRect(QRect(0, 0, 1000, 200));
+        views.paint(&painter);
+    }
+    EXPECT_FALSE(views.getNodeLabel(2)->isHidden());
+    EXPECT_TRUE(views.getNodeLabel(3)->isHidden());
+    EXPECT_TRUE(views.getNodeLabel(2)->text().contains("near"));
+    EXPECT_FALSE(views.getNodeLabel(2)->text().contains("secret-picture"));
+
+    {
+        QPainter painter(&image);
+        painter.setClipRect(QRect(0, 400, 1000, 200));
+        views.paint(&painter);
+    }
+    EXPECT_FALSE(views.getNodeLabel(3)->isHidden());
+    EXPECT_EQ(views.getNodeLabel(3)->text(), "far");
+    EXPECT_TRUE(views.getNodeLabel(3)->alignment() & Qt::AlignHCenter);
 }

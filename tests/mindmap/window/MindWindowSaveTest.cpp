@@ -451,3 +451,44 @@ TEST_F(MindWindow, NoOnClosingKeepsTheSaveMadeBefore) {
         pool.setMaxThreadCount(QThread::idealThreadCount());
     }
 }
+
+// The shelf gave the stored map up while its window was open (deleted on
+// another device); the window held it, so its entity stays. Its save keeps
+// the file and tells the user, writes nothing to the old entry and adds the
+// map again as a new one, which the window then holds under the new id.
+TEST_F(MindWindow, AMapTheShelfGaveUpIsAddedAgainByItsSave) {
+    MindWidget* window = openStored(2);
+    QPointer<QWidget> dialog = window->window();
+    EXPECT_EQ(hub.held.value(stored.get()), 1);
+    hub.offShelf.insert(stored.get());
+    addBranch(window);
+    window->startSave();
+    waitForSaves();
+    EXPECT_EQ(readMap(mapPath()).second, 3);
+    EXPECT_EQ(count("updateLocalFile"), 0);
+    EXPECT_EQ(count("uploadFile"), 0);
+    ASSERT_EQ(count("addMindFile"), 1);
+    const auto* again = static_cast<const FileEntity*>(hub.callsOf("addMindFile")[0].arguments[0].value<void*>());
+    EXPECT_NE(again, stored.get());
+    EXPECT_EQ(again->bookId, -1);
+    EXPECT_EQ(again->bookPath, stored->bookPath);
+    EXPECT_EQ(again->bookName, "Stored");
+    EXPECT_EQ(again->bookType, 4);
+    EXPECT_FALSE(hub.held.contains(stored.get()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hub.callsOf("showMessage").value(0).arguments.value(0).toString(),
+              "这个思维导图已从书架上删除，保存后重新加入书架");
+
+    FileEntity* shelfEntry = reportAdd(77);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(window->getFileEntity(), shelfEntry);
+    EXPECT_EQ(hub.held.value(shelfEntry), 1);
+    EXPECT_EQ(hub.callsOf("forgetOpenedReader").value(0).arguments.value(0).toLongLong(), 42);
+    EXPECT_EQ(hub.openedReaders.value(77), dialog.data());
+    EXPECT_EQ(count("uploadFile"), 1);
+
+    EXPECT_TRUE(dialog->close());
+    deleteClosed();
+    EXPECT_FALSE(dialog);
+    EXPECT_TRUE(hub.held.isEmpty());
+}

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <functional>
 
 #include <QApplication>
@@ -97,8 +99,12 @@ TEST_F(LeftPanelTest, AStoredClosedPanelFoldsAfterTheFirstPage)
     ASSERT_TRUE(window.waitForPage());
     ASSERT_TRUE(OpenedWindow::waitFor([&] { return !window.reader->isLeftPanelAnimating(); }));
     EXPECT_TRUE(window.reader->leftPanel()->isHidden());
-    ASSERT_TRUE(window.waitForPage());
-    EXPECT_NEAR(window.reader->getConfigCoreService()->getCurrentReadAreaConfig().width, window.reader->width(), 10);
+    // The fold lays the book out again at the window's width, some time after
+    // the fold: a page ready at once may still be the narrow one.
+    EXPECT_TRUE(OpenedWindow::waitFor([&] {
+        return window.reader->contentReady() &&
+               std::abs(window.reader->getConfigCoreService()->getCurrentReadAreaConfig().width - window.reader->width()) <= 10;
+    }));
 }
 
 TEST_F(LeftPanelTest, TheWindowBindsItsTwentyTwoShortcuts)

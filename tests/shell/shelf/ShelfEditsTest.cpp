@@ -8,6 +8,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
+
+#include <functional>
 
 // Renames, deletions and copies against the stand-in server.
 class ShelfEditsTest : public ShelfFixture {
@@ -81,8 +84,7 @@ TEST_F(ShelfEditsTest, DeleteTable) {
     EXPECT_EQ(hub.callsOf("updateUserStoreInfo").size(), 1);
     EXPECT_FALSE(FileUIService::FileEBookMap->contains(goneId));
     EXPECT_FALSE(shownIds().contains(goneId));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(gone);
+    ASSERT_TRUE(waitFor([&] { return gone.isNull(); }));
     EXPECT_TRUE(messages().isEmpty());
 
     // Deleting here a book that is also in the cloud leaves it to download.
@@ -155,5 +157,41 @@ TEST_F(ShelfEditsTest, AMapRenameStopsNoIndicatorItDidNotStart) {
         QCoreApplication::processEvents();
         EXPECT_TRUE(hub.callsOf("startLoading").isEmpty());
         EXPECT_TRUE(hub.callsOf("stopLoading").isEmpty());
+    }
+}
+
+// The book is deleted on another device while an edit of it here waits for its
+// answer. The sync's reply is handled first, so the caches give the item up
+// before the edit ends; the edit still finds it, and it is freed once, after both.
+TEST_F(ShelfEditsTest, AnEditEndsOnABookTheSyncDeletedMeanwhile) {
+    const struct {
+        const char* what;
+        std::function<void(FileEntity*)> start;
+    } edits[] = {
+        {"delete everywhere", [this](FileEntity* item) { shelf->deleteBook(item); }},
+        {"delete here, the only copy", [this](FileEntity* item) { shelf->deleteLocalBook(item); }},
+        {"rename", [this](FileEntity* item) {
+             item->bookName = QStringLiteral("Renamed");
+             shelf->updateFile(item);
+         }},
+    };
+    presenter.answerYes = true;
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        hub.calls.clear();
+        FileEntity* item = serverBook(edit.what, edit.what, 5, QString(), 0);
+        const int id = item->bookId;
+        QPointer<FileEntity> kept(item);
+        shelf->showUserFileShelf(2);
+        syncDeleted(item, false);
+        edit.start(item);
+        pool.waitForDone();
+        QThreadPool::globalInstance()->waitForDone();
+        // Under ASan, the edit's end on the item the sync freed stops the test here.
+        ASSERT_TRUE(waitFor([&] { return hub.callsOf("stopLoading").size() == 1 && kept.isNull(); }));
+        EXPECT_TRUE(synced);
+        EXPECT_FALSE(FileUIService::FileEBookMap->contains(id));
+        EXPECT_FALSE(shownIds().contains(id));
+        EXPECT_TRUE(messages().isEmpty());
     }
 }

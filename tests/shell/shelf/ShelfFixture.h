@@ -1,9 +1,11 @@
 #pragma once
 
+#include "account/config/UserConfigService.h"
 #include "account/user/UserService.h"
 #include "app/foundation/record/User.h"
 #include "hub/AppService.h"
 #include "library/cache/FileUIService.h"
+#include "library/job/BookSyncService.h"
 #include "library/request/FileEntityService.h"
 #include "shell/FileShelfUIService.h"
 #include "shell/ShelfGrid.h"
@@ -30,6 +32,8 @@ protected:
     std::unique_ptr<QSplitter> splitter;
     std::unique_ptr<FileShelfUIService> shelf;
     QWidget* panel = nullptr;
+    std::unique_ptr<UserConfigService> syncSettings;
+    bool synced = false;
 
     void SetUp() override {
         ImportFixture::SetUp();
@@ -50,6 +54,7 @@ protected:
     void TearDown() override {
         pool.waitForDone();
         QCoreApplication::processEvents();
+        syncSettings.reset();
         shelf.reset();
         splitter.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -121,6 +126,40 @@ protected:
         for (ShelfTile* tile : tiles) ids << tile->item()->bookId;
         return ids;
     }
+    // Starts the book sync with a reply that reports the item deleted (on
+    // another device). With settle it runs until the shelf is drawn again and
+    // the caches have let the item go, as the hub's sync chain does; without,
+    // it waits (running no events) until the reply is handled and its work for
+    // this thread queued behind what was queued before, which needs every
+    // other request to end.
+    void syncDeleted(const FileEntity* item, bool settle) {
+        server->scriptFault("/api/book/v1/sync",
+                            standin::Fault::body(R"({"statusCode":900,"msg":"成功","data":[{"bookId":)"
+                                                     + std::to_string(item->bookId) + R"(,"categoryId":)"
+                                                     + std::to_string(item->categoryId)
+                                                     + R"(,"isDel":true,"updateDate":200}]})",
+                                                 1));
+        if (!syncSettings) {
+            syncSettings = std::make_unique<UserConfigService>();
+            syncSettings->init(hub.user.userId);
+        }
+        synced = false;
+        auto* job = new BookSyncService(syncSettings.get());
+        QObject::connect(job, &BookSyncService::syncBookFinish, shelf.get(), [this] {
+            shelf->showUserFileShelf();
+            synced = true;
+        });
+        pool.start(job);
+        if (!settle) {
+            pool.waitForDone();
+            QThreadPool::globalInstance()->waitForDone();
+            return;
+        }
+        ASSERT_TRUE(waitFor([this] { return synced; }));
+        // The sync frees what it retired after the finish signal's slots.
+        QCoreApplication::processEvents();
+    }
+
     QStringList messages() const {
         QStringList texts;
         for (const FakeHub::Call& call : hub.callsOf(QStringLiteral("showMessage")))

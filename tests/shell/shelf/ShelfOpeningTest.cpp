@@ -3,6 +3,8 @@
 #include "library/cache/FileUIService.h"
 #include "library/db/BookBatch.h"
 #include "library/db/BookDatabase.h"
+#include "mindmap/file/MindNodeFileService.h"
+#include "mindmap/model/MindNode.h"
 #include "shell/ShelfFontFiles.h"
 #include "tests/shell/shelf/ShelfFixture.h"
 #include "tests/support/Corpus.h"
@@ -12,6 +14,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 
 // Opening items from the shelf: the click's table, reading windows through
 // the settings job, mind-map windows, and raising what is already open.
@@ -158,4 +161,41 @@ TEST_F(ShelfOpeningTest, TheReadingWindowFindsTheUsersFontsInsideTheLibraryOnly)
     ASSERT_EQ(fonts.size(), 1);
     EXPECT_EQ(QDir(files.libraryFolder()).filePath(fonts[0]->bookPath), libraryFile("reader/bp/" + stem + ".ttf"));
     qDeleteAll(fonts);
+}
+
+// The guest deletes a map from the shelf while its window is open: the window
+// keeps the item until it closes, and the item goes with the window.
+TEST_F(ShelfOpeningTest, AGuestsMapDeletedWhileItsWindowIsOpen) {
+    signOut();
+    MindNode root(-1);
+    root.id = 1;
+    root.text = QStringLiteral("Guest plan");
+    root.orientation = MindNode::Root;
+    root.rect = QRect(400, 300, 130, 50);
+    ASSERT_TRUE(MindNodeFileService(libraryFile(QStringLiteral("reader/bp/-1_1.mindz")), &root).saveToFile());
+    auto* map = new FileEntity();
+    map->userId = User::NoneLoginUserId;
+    map->bookId = -11;
+    map->bookName = QStringLiteral("Guest plan");
+    map->bookType = int(FileType::MindMap);
+    map->bookPath = QStringLiteral("reader/bp//-1_1.mindz");
+    map->isDownLoad = 1;
+    FileUIService::GuestBookList->append(map);
+    FileUIService::GuestBookMap->insert(map->bookId, map);
+    QPointer<FileEntity> kept(map);
+
+    shelf->runReader(map);
+    QPointer<QDialog> dialog = hub.openedReaders.value(-11);
+    ASSERT_TRUE(dialog);
+    presenter.answerYes = true;
+    shelf->deleteLocalBook(map);
+    EXPECT_FALSE(FileUIService::GuestBookMap->contains(-11));
+    ASSERT_TRUE(kept) << "freed under its window";
+
+    // Under ASan, a close through the freed item stops the test here.
+    EXPECT_TRUE(dialog->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(dialog);
+    EXPECT_FALSE(kept);
+    EXPECT_TRUE(hub.openedReaders.isEmpty());
 }

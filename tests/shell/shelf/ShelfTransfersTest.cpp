@@ -5,7 +5,10 @@
 
 #include <QDirIterator>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
+
+#include <functional>
 
 // Uploads and downloads from the tiles against the stand-in server and kit.
 class ShelfTransfersTest : public ShelfFixture {
@@ -33,6 +36,42 @@ protected:
         std::vector<std::string> paths;
         for (const auto& request : server->requestLog()) paths.push_back(request.path);
         return paths;
+    }
+    // Book 41 in category 2, in cloud storage and not on this machine, with
+    // its row; returns the stored object's name.
+    QString remoteBook() {
+        const QByteArray bytes = epub("Remote");
+        const QString name = md5(bytes) + ".epub";
+        storeHeldObject(name, bytes);
+        FileEntity* item = cached(41, "Remote", 5, 2, 0, 1);
+        item->bookPath = "reader/bp//" + name;
+        FileEntityService::saveBook(item);
+        return name;
+    }
+    // The item is deleted on another device while its transfer, started by
+    // `start`, waits for the server's answer at `waitingPath`: the book sync
+    // takes it off the shelf, yet the transfer keeps it. The server then goes,
+    // and the transfer's failure still finds the item, which is freed after.
+    void deletedElsewhereDuring(FileEntity* item, const std::string& waitingPath,
+                                const std::function<void()>& start) {
+        QPointer<FileEntity> kept(item);
+        const int id = item->bookId;
+        shelf->showUserFileShelf(2);
+        server->scriptFault(waitingPath, standin::Fault::delay(60000, 1));
+        start();
+        ASSERT_TRUE(waitFor([&] {
+            for (const auto& request : server->requestLog())
+                if (request.path == waitingPath) return true;
+            return false;
+        }));
+        syncDeleted(item, true);
+        EXPECT_FALSE(FileUIService::FileEBookMap->contains(id));
+        EXPECT_FALSE(shownIds().contains(id));
+        ASSERT_TRUE(kept) << "freed while its transfer runs";
+        server->stop();
+        // Under ASan, a transfer's end on the freed item stops the test here.
+        ASSERT_TRUE(waitFor([&] { return kept.isNull(); }));
+        EXPECT_EQ(messages().size(), 1);
     }
     QStringList libraryFiles() const {
         QStringList files;
@@ -130,12 +169,8 @@ TEST_F(ShelfTransfersTest, MindMapIsUploadedWithoutTheExistenceCheck) {
 }
 
 TEST_F(ShelfTransfersTest, DownloadShowsWaitingThenProgressThenRedraws) {
-    const QByteArray bytes = epub("Remote");
-    const QString name = md5(bytes) + ".epub";
-    storeHeldObject(name, bytes);
-    FileEntity* item = cached(41, "Remote", 5, 2, 0, 1);
-    item->bookPath = "reader/bp//" + name;
-    FileEntityService::saveBook(item);
+    const QString name = remoteBook();
+    FileEntity* item = FileUIService::FileEBookMap->value(41);
     shelf->showUserFileShelf(2);
     ShelfTile* shown = tile(41);
     ASSERT_FALSE(shown->downLoadButton()->isHidden());
@@ -204,4 +239,15 @@ TEST_F(ShelfTransfersTest, ProgressTable) {
     shelf->downLoadProgress(10, 100, elsewhere);
     EXPECT_EQ(elsewhere->transferStatus, 8);
     EXPECT_FALSE(shelf->tileOf(52));
+}
+
+TEST_F(ShelfTransfersTest, ADownloadKeepsItsBookThroughTheSyncThatDeletesIt) {
+    const QString name = remoteBook();
+    FileEntity* item = FileUIService::FileEBookMap->value(41);
+    deletedElsewhereDuring(item, "/" + name.toStdString(), [&] { shelf->downLoad(item); });
+}
+
+TEST_F(ShelfTransfersTest, AnUploadKeepsItsBookThroughTheSyncThatDeletesIt) {
+    FileEntity* item = localBook("deleted while uploading");
+    deletedElsewhereDuring(item, "/doc/sevenfile/v1/exists", [&] { shelf->uploadFile(item); });
 }

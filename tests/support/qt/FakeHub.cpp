@@ -114,6 +114,14 @@ void FakeHub::forgetOpenedReader(long long bookId) {
     openedReaders.remove(bookId);
 }
 
+void FakeHub::holdItem(FileEntity* item) { ++held[item]; }
+
+void FakeHub::releaseItem(FileEntity* item) {
+    if (--held[item] <= 0) held.remove(item);
+}
+
+bool FakeHub::isOnShelf(const FileEntity* item) const { return !offShelf.contains(item); }
+
 bool FakeHub::getDefautCategoryId() {
     record(QStringLiteral("getDefautCategoryId"));
     return defaultCategorySelected;

@@ -5,6 +5,7 @@
 #include "hub/OpenedWindowRegistry.h"
 
 #include <QHash>
+#include <QSet>
 #include <QVariantList>
 
 // A main-window hub for the window, account, mind-map and shell tests: it
@@ -75,6 +76,10 @@ public:
     void uploadFile(FileEntity* book) override;
     // Forgets the registration only: the dialog stays alive.
     void forgetOpenedReader(long long bookId) override;
+    // Counts the holds of each item in `held`; an item of `offShelf` is not on the shelf.
+    void holdItem(FileEntity* item) override;
+    void releaseItem(FileEntity* item) override;
+    bool isOnShelf(const FileEntity* item) const override;
     bool getDefautCategoryId() override;
     bool recentReadISSelected() override;
     bool defaultCategoryISSelected() override;
@@ -97,6 +102,9 @@ public:
 
     // The dialogs registered as open windows, by book id.
     QHash<long long, QDialog*> openedReaders;
+    // The items windows hold, with their holds; an item without any is absent.
+    QHash<const FileEntity*, int> held;
+    QSet<const FileEntity*> offShelf;
 
 private:
     void record(const QString& name, const QVariantList& arguments = {});

@@ -10,7 +10,9 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QList>
 #include <QNetworkProxy>
+#include <QPair>
 #include <QPointer>
 #include <QThread>
 #include <QString>
@@ -121,23 +123,37 @@ inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 6000
     return true;
 }
 
-// Stores the request layer's settings in the application settings under the
-// test's HOME (an empty text or 0 removes a setting) and has them read again.
-inline void configureNetwork(const QString& apiBaseUrl, const QString& signingString, int timeoutSeconds) {
+// Stores request-layer settings in the application settings under the test's
+// HOME (an empty text removes a setting) and has them read again.
+inline void storeNetworkSettings(const QList<QPair<QString, QString>>& values) {
     AppConfigService app;
     ConfigBaseService settings(AppConfigService::getDatabasePath());
     settings.init();
     settings.reset(QStringLiteral("app"), QStringLiteral("appConfig"));
-    auto store = [&settings](const QString& name, const QString& value) {
-        if (value.isEmpty())
-            settings.deleteValueByName(name);
+    for (const auto& value : values) {
+        if (value.second.isEmpty())
+            settings.deleteValueByName(value.first);
         else
-            settings.setStringValueByName(name, value);
-    };
-    store(NetworkSettings::ApiBaseUrlKey, apiBaseUrl);
-    store(NetworkSettings::SigningStringKey, signingString);
-    store(NetworkSettings::TimeoutSecondsKey, timeoutSeconds > 0 ? QString::number(timeoutSeconds) : QString());
+            settings.setStringValueByName(value.first, value.second);
+    }
     NetworkSettings::reload();
+}
+
+inline QString positiveOrNone(int value) { return value > 0 ? QString::number(value) : QString(); }
+
+// The server's address, the signing string and the time-out (an empty text or
+// 0 removes a setting).
+inline void configureNetwork(const QString& apiBaseUrl, const QString& signingString, int timeoutSeconds) {
+    storeNetworkSettings({{NetworkSettings::ApiBaseUrlKey, apiBaseUrl},
+                          {NetworkSettings::SigningStringKey, signingString},
+                          {NetworkSettings::TimeoutSecondsKey, positiveOrNone(timeoutSeconds)}});
+}
+
+// The reply caps of an API call (KiB) and of a list endpoint (MiB); 0 removes
+// a setting, so the default holds again.
+inline void configureReplyLimits(int apiKiB, int listMiB) {
+    storeNetworkSettings({{NetworkSettings::ApiReplyLimitKiBKey, positiveOrNone(apiKiB)},
+                          {NetworkSettings::ApiListReplyLimitMiBKey, positiveOrNone(listMiB)}});
 }
 
 // Where a request to a plain-http address off this machine would go, without

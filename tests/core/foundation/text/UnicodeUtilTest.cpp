@@ -65,6 +65,49 @@ TEST(UnicodeUtil, ValidatesUtf8)
     EXPECT_TRUE(UnicodeUtil::isUtf8String("\xFF", -1));
 }
 
+// The standard's table at its edges; each case's bytes end where they stop,
+// so AddressSanitizer sees a read past a cut sequence.
+TEST(UnicodeUtil, StepsByTheWellFormedSequences)
+{
+    typedef UnicodeUtil::Utf8Sequence Sequence;
+    const struct {
+        std::string bytes;
+        Sequence::Kind kind;
+        std::size_t length;
+    } cases[] = {
+        {"A", Sequence::Character, 1},
+        {"\x7F", Sequence::Character, 1},
+        {"\xC2\x80", Sequence::Character, 2},
+        {"\xE4\xB8\xAD", Sequence::Character, 3},
+        {"\xE0\xA0\x80", Sequence::Character, 3},
+        {"\xEF\xBF\xBF", Sequence::Character, 3},
+        {"\xF0\x90\x80\x80", Sequence::Character, 4},
+        {"\xF4\x8F\xBF\xBF", Sequence::Character, 4},
+        {"\x80", Sequence::IllFormed, 1},
+        {"\xC0\xAF", Sequence::IllFormed, 1},  // overlong
+        {"\xC1\xBF", Sequence::IllFormed, 1},
+        {"\xE0\x9F\xBF", Sequence::IllFormed, 1},
+        {"\xED\xA0\x80", Sequence::IllFormed, 1},  // surrogate
+        {"\xF0\x8F\xBF\xBF", Sequence::IllFormed, 1},
+        {"\xF4\x90\x80\x80", Sequence::IllFormed, 1},  // past U+10FFFF
+        {"\xF5\x80\x80\x80", Sequence::IllFormed, 1},
+        {"\xFF", Sequence::IllFormed, 1},
+        {"\xE4\x41", Sequence::IllFormed, 1},
+        {"\xE4\xB8\x41", Sequence::IllFormed, 2},
+        {"\xF0\x9F\x98\x41", Sequence::IllFormed, 3},
+        {"\xC3", Sequence::Cut, 1},
+        {"\xE4\xB8", Sequence::Cut, 2},
+        {"\xF0\x9F\x98", Sequence::Cut, 3},
+    };
+    for (const auto& c : cases) {
+        const ExactBytes bytes(c.bytes);
+        const Sequence found = UnicodeUtil::wellFormedSequence(reinterpret_cast<const unsigned char*>(bytes.begin()),
+                                                              static_cast<std::size_t>(bytes.length()));
+        EXPECT_EQ(found.kind, c.kind) << c.bytes;
+        EXPECT_EQ(found.length, c.length) << c.bytes;
+    }
+}
+
 TEST(UnicodeUtil, CleansInvalidBytesAndUnfinishedSequences)
 {
     const InPlaceEditCase cases[] = {

@@ -141,16 +141,21 @@ TEST_F(LineFillingTest, TheRulesSeeTheCharactersOfTheRowAcrossAStyleChange)
 
 TEST_F(LineFillingTest, TextRightAfterARunEndSettlesTheBreakOfTheRunsLastLetter)
 {
-    // "xx abcdefg" fills the row, "h" overhangs it as the run's last letter;
-    // what follows the run's end with no element between continues the run.
+    // The run's text fills the row, its last letter overhangs it; what
+    // follows the run's end with no element between continues the run.
     const struct {
+        const char* run;
         const char* after;
         const char* pages;
         const char* why;
     } cases[] = {
-        {"ij rest", "0:(0,0,0) 1:(0,0,13) n=2", "the word goes on: g and h go down, as the engine breaks it with a hyphen"},
-        {" more", "0:(0,0,0) 1:(0,0,16) n=2", "a space follows: h stays, and the space is passed over"},
-        {"中文字", "0:(0,0,0) 1:(0,0,15) n=2", "wide text follows: h stays"},
+        {"xx informat", "ion x", "0:(0,0,0) 1:(0,0,12) n=2",
+         "the word goes on: it breaks where its dictionary allows (infor-mation), as the engine breaks it"},
+        {"xx strength", "s.", "0:(0,0,0) 1:(0,0,7) n=2",
+         "a word its dictionary allows no break in on the row goes down whole, more letters than the rules' "
+         "window holds"},
+        {"xx informat", " more", "0:(0,0,0) 1:(0,0,16) n=2", "a space follows: t stays, and the space is passed over"},
+        {"xx informat", "中文字", "0:(0,0,0) 1:(0,0,15) n=2", "wide text follows: t stays"},
     };
     config.readWidth = 100;
     config.readHeight = 40;
@@ -161,7 +166,7 @@ TEST_F(LineFillingTest, TextRightAfterARunEndSettlesTheBreakOfTheRunsLastLetter)
         paragraph(0);
         service->startTextType(25);
         service->addStyle(nullptr);
-        service->addData("xx abcdefgh");
+        service->addData(c.run);
         service->endTextType();
         service->addData(c.after);
         EXPECT_EQ(c.pages, pages(0)) << c.why;

@@ -21,6 +21,11 @@
 // The real books' were taken again when styles came to carry the text's
 // language (a new item in every style entry) and words came to break where
 // their language's hyphenation dictionary allows (page starts).
+// They were taken again when a word whose last letter ends a run, the text
+// after the run going on with no element between, came to break where its
+// dictionary allows, carried down whole when no point fits (page starts).
+// The packaging guide's was taken again when a no-break space came to be
+// measured and broken at as the space the engine lays out (page starts).
 // The blocks are digested one by one, so a book parsed over two threads
 // (its blocks in two data files) keeps the digest of one pass.
 #include "core/foundation/model/Book.h"
@@ -199,10 +204,10 @@ TEST(StyleResolutionDigest, RealBooksKeepTheirDigests)
         std::string path;
         std::string digest;
     } books[] = {
-        {Corpus::book("live-manual-en.epub"), "fbe9d42915da8021"},
-        {Corpus::book("live-manual-de.epub"), "0b0c885cb4440381"},
+        {Corpus::book("live-manual-en.epub"), "ee512af318624607"},
+        {Corpus::book("live-manual-de.epub"), "2190702740f94295"},
         // A larger book with many sheets, when its package is installed.
-        {"/usr/share/doc/ubuntu-packaging-guide-epub/ubuntu-packaging-guide.epub", "e9181e2e989b14ca"},
+        {"/usr/share/doc/ubuntu-packaging-guide-epub/ubuntu-packaging-guide.epub", "04c96994eb9e2a5f"},
     };
     int read = 0;
     for (const auto& book : books) {

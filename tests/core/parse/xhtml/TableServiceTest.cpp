@@ -126,6 +126,8 @@ TEST_F(TableServiceTest, LinesFillByTheLineRules)
         {54, {"\xe4\xb8\xad\xe4\xb8\xad\xef\xbc\x8c\xe4\xb8\xad"}, 3 * 18 + 2 * 5,
          "a closing mark takes a character along: 中|中，|中"},
         {90, {"", std::string(10, 'x')}, 18, "an empty piece changes nothing"},
+        {90, {"aaaaaaaa\xc2\xa0" "b"}, 18, "a no-break space is laid out as a space, 9 px"},
+        {90, {"aaaaaaaaa\xc2\xa0" "bb"}, 18 + 5 + 18, "and a line breaks at it"},
         {60, {chinese3}, 18, "three-byte characters: font size + word space, 20 each"},
         {59, {chinese3}, 18 + 5 + 18, "the third one no longer fits"},
         {40, {"\xc3\xa9\xc3\xa9\xf0\x9f\x98\x80"}, 18 + 5 + 18, "two-byte 18, four-byte 18 + 2"},

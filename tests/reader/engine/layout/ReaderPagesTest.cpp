@@ -200,10 +200,13 @@ TEST(ReaderPagesTest, APageStartsWhereTheEngineStartsALine)
 
 TEST(ReaderPagesTest, AClosingMarkStaysOnItsLine)
 {
-    // The title mark falls at every place of the row in one of the paragraphs.
+    // The title mark falls at every place of the row in one of the paragraphs;
+    // so do closing marks after a narrow one, which reach past one cell: the
+    // character before them all goes down with them.
     std::string body;
     for (int k = 0; k < 50; ++k) {
         body += "<p>" + repeated("书", k) + "《书名》「引文」【注】〈篇〉" + repeated("读", 60) + "</p>";
+        body += "<p>" + repeated("书", k) + "されています)」。コピーレフト" + repeated("读", 40) + "</p>";
     }
     TempDir folder;
     MessageCapture capture;
@@ -314,6 +317,100 @@ TEST(ReaderPagesTest, TheCoreBreaksRowsWhereTheEngineBreaksLines)
     }
 }
 
+TEST(ReaderPagesTest, TextMetAtEveryPlaceOfARowBreaksWhereTheEngineBreaksIt)
+{
+    // Each text, repeated, meets the row's end at every place of a row (and
+    // a page's end too), at two text sizes.
+    const struct {
+        const char* why;
+        std::string text;
+        std::string after;  // after it in each paragraph
+        const char* language;
+        int sizes[2];
+    } cases[] = {
+        {"a closing mark right after a wide character stays with it when the Latin text after it goes down",
+         repeated(" um arquivo \u201CMessages.sh\u201D. Reclame ao upstream,", 4), "", "pt", {18, 30}},
+        // A word whose last letters end a styled run, the text after it going
+        // on with no element between (the engine sees one word there): it
+        // breaks where its dictionary allows, or goes down whole with a
+        // comma after it when no point fits.
+        {"a link's target ending the run", repeated("<span> [#install]</span>  on ", 6), "", "en", {18, 30}},
+        {"a command name before its possessive", repeated("in <tt>tasksel</tt>'s menu ", 6), "", "en", {18, 30}},
+        {"one run per word",
+         "<code>" + repeated("<span>patchen</span> <span>KDELibs,</span> <span>dass</span> ", 5) + "</code>", "", "en",
+         {18, 30}},
+        // A digit, a letter or a space ends a run and Chinese begins the
+        // next, right after it or after a run start: it takes the word space
+        // before wide text, and the row breaks at it when that takes it past
+        // the row's edge.
+        {"a narrow character ending a run before Chinese",
+         repeated("1.6.3. <a href=\"#t\">迁移至测试</a><b>Debian</b>的<code>apt</code><span>软件包</span>，", 6), "",
+         "zh-CN", {18, 26}},
+        // French puts a no-break space before its colons and inside its
+        // quotes; the engine lays it out as a space, in body text and cells.
+        {"a no-break space",
+         repeated("par courrier \u00E9lectronique\u00A0: toutes les informations "
+                  "\u00AB\u00A0provenant\u00A0\u00BB du syst\u00E8me\u00A0; ",
+                  4),
+         "</p><table><tr><td>" + repeated("courrier\u00A0: \u00AB\u00A0syst\u00E8me\u00A0\u00BB ", 12) +
+             "</td><td>informations\u00A0!</td><td>fin</td></tr></table><p>",
+         "fr", {18, 26}},
+    };
+    TempDir folder;
+    MessageCapture capture;
+    for (const auto& c : cases) {
+        for (int size : c.sizes) {
+            LaidOutBook book(oneChapterEpub(folder, atEveryPlace(c.text, c.after), c.language), size);
+            ASSERT_TRUE(book.parsed()) << book.information;
+            const Reading r = readThrough(book);
+            const std::string where = std::string(c.why) + ", size " + std::to_string(size);
+            EXPECT_EQ(r.broken, 0) << where;
+            EXPECT_EQ(r.cutShort, 0) << where;
+            EXPECT_EQ(r.headStarts, 0) << where << ": " << r.firstHead;
+            EXPECT_EQ(r.splitWords, 0) << where << ": " << r.firstSplit;
+            EXPECT_EQ(r.badHyphens, 0) << where << ": " << r.firstBadHyphen;
+        }
+    }
+}
+
+TEST(ReaderPagesTest, APictureInARowOfTextTakesTheRowToTheNextPage)
+{
+    // A picture taller than a line at the end of a row of text, as a callout
+    // mark ends each line of a listing: where it no longer fits on the page
+    // the whole row goes to the next one, as the engine lays the row out.
+    std::string body;
+    for (int k = 0; k < 80; ++k) {
+        body += "<p>" + repeated("a", k % 40) + " " + repeated("words ", 3 + k % 7) +
+                "<span><img src=\"mark.png\" alt=\"1\"/></span> " + repeated("more ", k % 3) + "</p>";
+    }
+    // The header of a PNG picture of 24 x 60 pixels.
+    const std::string png = std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16) +
+                            std::string("\0\0\0\x18\0\0\0\x3C\x08\x06\0\0\0\0\0\0\0", 17);
+    TempDir folder;
+    MessageCapture capture;
+    for (int size : {18, 30}) {
+        const std::string path = ZipFixture::epub("OEBPS/content.opf")
+                                     .deflated("OEBPS/content.opf",
+                                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                               "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"2.0\">\n"
+                                               "<metadata/><manifest>"
+                                               "<item id=\"c\" href=\"c.xhtml\" media-type=\"application/xhtml+xml\"/>"
+                                               "<item id=\"m\" href=\"mark.png\" media-type=\"image/png\"/></manifest>"
+                                               "<spine><itemref idref=\"c\"/></spine>\n</package>\n")
+                                     .deflated("OEBPS/c.xhtml",
+                                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                               "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>c</title>"
+                                               "</head>\n<body>\n" + body + "</body></html>\n")
+                                     .deflated("OEBPS/mark.png", png)
+                                     .writeTo(folder.file("pictures.epub"));
+        LaidOutBook book(path, size);
+        ASSERT_TRUE(book.parsed()) << book.information;
+        const Reading r = readThrough(book);
+        EXPECT_EQ(r.broken, 0) << size;
+        EXPECT_EQ(r.cutShort, 0) << size;
+    }
+}
+
 TEST(ReaderPagesTest, ChineseAndJapaneseWithLatinWordsTablesAndHeadingsKeepTheLineRules)
 {
     // Shapes of Chinese and Japanese books with embedded Latin words, met at
@@ -334,6 +431,8 @@ TEST(ReaderPagesTest, ChineseAndJapaneseWithLatinWordsTablesAndHeadingsKeepTheLi
          "<td>通用设置 general settings、高级设置</td></tr></table><p>表格之后的文字。"},
         {"a picture between Chinese lines", "中文",
          "</p><p>图片<img src=\"none.png\" alt=\"图\"/>之后的文字 Linux、Ansible。"},
+        {"numbers and Latin words ending a run, Chinese beginning the next, as in a table of contents", "中文",
+         repeated("1.6.3. <a href=\"#t\">迁移至测试</a> <b>Debian</b>的 <code>apt</code><span>软件包</span>", 8)},
     };
     TempDir folder;
     MessageCapture capture;

@@ -1,0 +1,13 @@
+#pragma once
+
+class QJsonValue;
+
+// Takes the elements of a reply's "data" list one at a time while the reply
+// arrives (JsonListResultListener), on the request thread and before the reply
+// is judged: the elements count only once the business listener's onSuccess
+// follows; after onFail they are to be dropped.
+class JsonListReceiver {
+public:
+    virtual ~JsonListReceiver() = default;
+    virtual void onListElement(const QJsonValue& element) = 0;
+};
