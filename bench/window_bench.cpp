@@ -108,6 +108,19 @@ bool waitFor(const std::function<bool()>& condition)
     return true;
 }
 
+// Where the reading settings save in the background, as the shelf's
+// settings save on the application's pool: a window's opening, a theme
+// switch and a text-size change write their rows there, not on the UI thread.
+QThreadPool* settingsPool()
+{
+    static QThreadPool* pool = [] {
+        auto* made = new QThreadPool();
+        made->setMaxThreadCount(5);
+        return made;
+    }();
+    return pool;
+}
+
 // One reading dialog of the book, built as the shelf builds it.
 struct Window {
     Window(const std::string& path, const QString& cacheFolder, const QString& templatePath, int bookId,
@@ -119,7 +132,7 @@ struct Window {
         book->bookId = std::to_string(bookId);
         book->path = path;
         book->title = QFileInfo(QString::fromStdString(path)).completeBaseName().toStdString();
-        auto config = std::make_unique<ConfigCoreService>(userId, QString::number(bookId), nullptr);
+        auto config = std::make_unique<ConfigCoreService>(userId, QString::number(bookId), settingsPool());
         config->setPageNum(mode);
         config->setReaderWindowSize(mode == PageIndexService::DoublePage ? QSize(1600, 900) : QSize(1000, 900));
         reader = ReaderDialogBuilder::open(book, std::move(config), &hub, &hub.user,

@@ -248,9 +248,6 @@ void PageService::breakPageAt(int paragraph, int element)
     // Nothing of the rows before reaches the new one: no character to carry
     // down or pull up, no waiting image (it lies before the page).
     clearWindow();
-    tailLetters.clear();
-    tailElement = -1;
-    tailValid = false;
     headMarkElement = -1;
     squeezedRunEnd = -1;
     squeezedRunCarried = -1;
