@@ -15,12 +15,6 @@ void writeFile(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 ResumePoint point(std::uint64_t offset, int paragraph, std::vector<std::pair<std::uint64_t, std::uint32_t>> tags)
 {
     ResumePoint made;
@@ -85,13 +79,13 @@ TEST_F(ResumePointCacheTest, PointsOfAnotherBookFileOrDamagedOnesAreNone)
         {"book rewritten", [this] { writeFile(bookPath, "another book, longer"); }},
         {"a byte changed",
          [this] {
-             std::string bytes = readFile(filePath);
+             std::string bytes = TempDir::read(filePath);
              bytes[bytes.size() - 5] ^= 0x20;
              writeFile(filePath, bytes);
          }},
         {"cut short",
          [this] {
-             const std::string bytes = readFile(filePath);
+             const std::string bytes = TempDir::read(filePath);
              writeFile(filePath, bytes.substr(0, bytes.size() - 3));
          }},
     };

@@ -253,6 +253,41 @@ struct Open {
     int blocks = 0;
 };
 
+Book bookOf(const std::string& id, const std::string& path)
+{
+    Book book;
+    book.bookId = id;
+    book.path = path;
+    return book;
+}
+
+// A book parsed through the parse entry as a reading window opens it, its
+// parse files in cacheFolder.
+struct EntryBook {
+    EntryBook(const std::string& id, const std::string& path, const std::string& cacheFolder)
+        : book(bookOf(id, path)), client(book, cacheFolder), facade(&book, templatePath(), &client, false)
+    {
+    }
+    // A re-layout from the position at a text size larger by step.
+    void relayout(long long position, int step, const std::string& label = std::string())
+    {
+        client.area().fontSize += step;
+        EXPECT_EQ(facade.parse(position, false, Mac, &information), ParseResult::Success) << label << information;
+    }
+    // The first open from the position; whether it took its pages from the saved layout.
+    bool open(long long position, const std::string& label = std::string())
+    {
+        ScopedCapturingLogger capture;
+        EXPECT_EQ(facade.parse(position, true, Mac, &information), ParseResult::Success) << label << information;
+        return capture.log().count("layout loaded") == 1;
+    }
+
+    Book book;
+    FakeClientService client;
+    BookDataService facade;
+    std::string information;
+};
+
 // One open of the book with its parse files in cacheFolder, as a reading
 // window makes it, and closed again; with blockData, what each block's data
 // and paragraph table hold is seen too. A text size step lays the open book
@@ -260,28 +295,18 @@ struct Open {
 Open openBook(const std::string& path, const std::string& cacheFolder, long long position, bool blockData = false,
               int textSizeStep = 0)
 {
-    Book book;
-    book.bookId = "layout-reuse";
-    book.path = path;
-    FakeClientService client(book, cacheFolder);
-    BookDataService facade(&book, templatePath(), &client, false);
-    std::string information;
+    EntryBook opened("layout-reuse", path, cacheFolder);
     Open open;
-    {
-        ScopedCapturingLogger capture;
-        EXPECT_EQ(facade.parse(position, true, Mac, &information), ParseResult::Success) << information;
-        open.layoutLoaded = capture.log().count("layout loaded") == 1;
-    }
+    open.layoutLoaded = opened.open(position);
     if (textSizeStep != 0) {
-        client.area().fontSize += textSizeStep;
-        EXPECT_EQ(facade.parse(position, false, Mac, &information), ParseResult::Success) << information;
+        opened.relayout(position, textSizeStep);
     }
-    open.seen = modelSnapshot(&book);
-    for (const std::string& line : clientSnapshot(client)) {
+    open.seen = modelSnapshot(&opened.book);
+    for (const std::string& line : clientSnapshot(opened.client)) {
         open.seen.push_back(line);
     }
-    open.seen.push_back("information " + information);
-    BookModel& model = *BookModel::getBookModel(&book);
+    open.seen.push_back("information " + opened.information);
+    BookModel& model = *BookModel::getBookModel(&opened.book);
     open.blocks = model.getBlockCount();
     std::map<std::string, std::string> files;
     for (int block = 0; blockData && block < open.blocks; ++block) {
@@ -298,7 +323,7 @@ Open openBook(const std::string& path, const std::string& cacheFolder, long long
                             data->second.substr(static_cast<std::size_t>(model.getBlockAddressTable()->at(block)),
                                                 static_cast<std::size_t>(model.getBlockDataLengthTable()->at(block))));
     }
-    facade.clear();
+    opened.facade.clear();
     return open;
 }
 
@@ -410,30 +435,19 @@ enum class Points { Noted, Saved, None };
 Relayout relayoutInside(const std::string& path, const std::string& cacheFolder, double fraction, Points points,
                         const std::string& label)
 {
-    Book book;
-    book.bookId = "anchored";
-    book.path = path;
-    FakeClientService client(book, cacheFolder);
-    BookDataService facade(&book, templatePath(), &client, false);
-    std::string information;
+    EntryBook opened("anchored", path, cacheFolder);
     Relayout relayout;
-    {
-        ScopedCapturingLogger capture;
-        EXPECT_EQ(facade.parse(0, true, Mac, &information), ParseResult::Success) << label << ": " << information;
-        EXPECT_EQ(capture.log().count("layout loaded"), points == Points::Noted ? 0u : 1u) << label;
-    }
-    std::tie(relayout.block, relayout.anchor) = pageInLargestBlock(book, fraction);
-    BookModel& model = *BookModel::getBookModel(&book);
+    EXPECT_EQ(opened.open(0, label + ": "), points != Points::Noted) << label;
+    std::tie(relayout.block, relayout.anchor) = pageInLargestBlock(opened.book, fraction);
+    BookModel& model = *BookModel::getBookModel(&opened.book);
     if (points == Points::None) {
         std::lock_guard<std::mutex> lock(model.getTableLock());
         model.getResumePointMap()->clear();
-        fs::remove(client.getBookParseResultCachePath() + ".resume");
+        fs::remove(opened.client.getBookParseResultCachePath() + ".resume");
     }
-    client.area().fontSize += 6;
     {
         ScopedCapturingLogger capture;
-        EXPECT_EQ(facade.parse(relayout.anchor, false, Mac, &information), ParseResult::Success)
-            << label << ": " << information;
+        opened.relayout(relayout.anchor, 6, label + ": ");
         relayout.followed = capture.log().count("resume point not followed") == 0;
     }
     {
@@ -447,11 +461,11 @@ Relayout relayoutInside(const std::string& path, const std::string& cacheFolder,
         EXPECT_EQ(pages.at(0).getCurrentNumber(), relayout.anchor) << label << ": page 0 begins at the reader's place";
         EXPECT_LT(model.firstPageOf(relayout.block), 0) << label << ": the pages before it come below it";
     }
-    const std::vector<FakeClientService::PartCall> parts = client.finishPartCalls();
+    const std::vector<FakeClientService::PartCall> parts = opened.client.finishPartCalls();
     EXPECT_EQ(parts.back().handle.blockIndex, relayout.block) << label;
     EXPECT_EQ(parts.back().handle.pageIndex, 0) << label << ": the reader's page is page 0";
     // Every page has its number, in the order of the pages.
-    BookParserFinishedData data(&book);
+    BookParserFinishedData data(&opened.book);
     PageIndexHandle page(0, model.firstPageOf(0));
     int number = 1;
     do {
@@ -460,10 +474,10 @@ Relayout relayoutInside(const std::string& path, const std::string& cacheFolder,
     EXPECT_EQ(number - 1, model.getTotalPageCount()) << label;
 
     Findings findings;
-    checkModel(book, findings);
+    checkModel(opened.book, findings);
     EXPECT_TRUE(findings.empty()) << label << ": " << findings.report();
-    relayout.seen = modelSnapshot(&book);
-    facade.clear();
+    relayout.seen = modelSnapshot(&opened.book);
+    opened.facade.clear();
     return relayout;
 }
 
