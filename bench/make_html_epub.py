@@ -4,10 +4,10 @@
     bench/make_html_epub.py [--one-file] FOLDER OUT.epub
 
 The pages are read in the order their <link rel="next"> links give, starting
-at index.html or index.LANG.html (else in name order); every other file of the folder (pictures,
-style sheets) goes into the book beside them. With --one-file the bodies of
-all pages are joined into one content file, the shape of a book whose whole
-text is one large file.
+at index.html or index.LANG.html (else in name order); every other file of
+the folder (pictures, style sheets) goes into the book beside them. With
+--one-file the bodies of all pages are joined into one content file, the
+shape of a book whose whole text is one large file.
 
 For example, the Chinese and Japanese editions of the Debian Administrator's
 Handbook (Debian package debian-handbook; `apt-get download debian-handbook`,
