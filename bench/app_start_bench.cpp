@@ -44,6 +44,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,49 +58,64 @@ constexpr double kWindowBarMs = 1000;
 constexpr double kShelfBarMs = 2000;
 constexpr double kPageBarMs = 250;
 
+// Prints "what T" (T: milliseconds since the epoch) and "what-cpu C", the
+// processor time the UI thread (this process's main thread) has spent since
+// the process started: on a busy machine the wall time also holds the waits
+// for a core.
 void stamp(const char* what) {
-    std::printf("%s %lld\n", what, QDateTime::currentMSecsSinceEpoch());
+    timespec cpu{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    std::printf("%s %lld\n%s-cpu %lld\n", what, QDateTime::currentMSecsSinceEpoch(), what,
+                static_cast<long long>(cpu.tv_sec * 1000 + cpu.tv_nsec / 1000000));
     std::fflush(stdout);
 }
 
 // Prints "window T" at the main window's first paint (T: milliseconds since
-// the epoch), and runs the step on a short timer until it says the start it
-// times is over.
+// the epoch): that of any of its widgets, which may come before the window is
+// handed over (the splash waits for it) and, in a real X window, to none of
+// the main window's own area, covered by its children.
+class PaintWatch : public QObject {
+public:
+    PaintWatch() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!painted && event->type() == QEvent::Paint && watched->isWidgetType() &&
+            qobject_cast<MainWindow*>(static_cast<QWidget*>(watched)->window())) {
+            painted = true;
+            stamp("window");
+            qApp->removeEventFilter(this);
+        }
+        return false;
+    }
+    bool painted = false;
+};
+
+// Runs the step on a short timer until it says the start it times is over.
 class Probe : public QObject {
 public:
     using Step = std::function<bool(MainWindow* window, bool painted)>;
 
-    Probe(MainWindow* window, Step step) : window(window) {
-        window->installEventFilter(this);
+    Probe(MainWindow* window, const PaintWatch& watch, Step step) {
         auto* poll = new QTimer(this);
         poll->setInterval(1);
-        connect(poll, &QTimer::timeout, this, [this, poll, step] {
-            if (step(this->window, painted)) poll->stop();
+        connect(poll, &QTimer::timeout, this, [window, &watch, poll, step] {
+            if (step(window, watch.painted)) poll->stop();
         });
         poll->start();
     }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == window && event->type() == QEvent::Paint && !painted) {
-            painted = true;
-            stamp("window");
-        }
-        return false;
-    }
-
-private:
-    MainWindow* window;
-    bool painted = false;
 };
 
 int runProbed(QApplication& app, const Probe::Step& step) {
+    PaintWatch watch;
     Probe* probe = nullptr;
-    const int code = ApplicationRun::run(app, [&probe, &step](MainWindow& window) { probe = new Probe(&window, step); });
+    const int code = ApplicationRun::run(
+        app, [&probe, &watch, &step](MainWindow& window) { probe = new Probe(&window, watch, step); });
     delete probe;
     return code;
 }
 
 // "shelf T" once the signed-in shelf with every book is painted.
 int child(int argc, char** argv, const QString& server) {
+    ApplicationRun::prepareEnvironment();
     QApplication app(argc, argv);
     if (!ServerAddresses::pointAllAt(server)) return 2;
     return runProbed(app, [](MainWindow* window, bool painted) {
@@ -120,6 +136,7 @@ constexpr int kGuestBookId = -1;
 // Opens the guest's book from its tile as soon as the shelf shows it ("click
 // T"); "page T" once the reading window has painted the book's first page.
 int bookChild(int argc, char** argv) {
+    ApplicationRun::prepareEnvironment();
     QApplication app(argc, argv);
     bool clicked = false;
     return runProbed(app, [clicked](MainWindow* window, bool) mutable {
@@ -151,6 +168,8 @@ struct Times {
     double shelf = -1;
     double page = -1;
     double click = -1;
+    // The UI thread's processor time at the painted page.
+    double pageCpu = -1;
 };
 
 Times startOnce(const QString& program, const QString& home, const QStringList& arguments) {
@@ -166,6 +185,7 @@ Times startOnce(const QString& program, const QString& home, const QStringList& 
     for (const QByteArray& line : run.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
         if (parts.size() != 2) continue;
+        if (parts[0] == "page-cpu") times.pageCpu = static_cast<double>(parts[1].toLongLong());
         const double at = static_cast<double>(parts[1].toLongLong() - started);
         if (parts[0] == "window") times.window = at;
         if (parts[0] == "shelf") times.shelf = at;
@@ -245,7 +265,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
 
     if (!book.isEmpty()) {
-        std::vector<double> firstPage, laterPage, firstWindow, firstClick;
+        std::vector<double> firstPage, laterPage, firstWindow, firstClick, firstCpu, laterCpu;
         for (int i = 0; i < runs; ++i) {
             QTemporaryDir home;
             if (!prepareGuestHome(home.path(), book)) {
@@ -258,12 +278,16 @@ int main(int argc, char** argv) {
             firstClick.push_back(first.click);
             firstPage.push_back(first.page);
             laterPage.push_back(later.page);
+            firstCpu.push_back(first.pageCpu);
+            laterCpu.push_back(later.pageCpu);
         }
         std::printf("app_start_bench: %s, median of %d runs\n", qPrintable(QFileInfo(book).fileName()), runs);
         std::printf("  process start to the main window's first paint %6.0f ms, to the click on the book's tile %6.0f ms\n",
                     median(firstWindow), median(firstClick));
         report("process start to the book's painted page", firstPage, kPageBarMs);
+        std::printf("    of which the UI thread's processor time %6.0f ms\n", median(firstCpu));
         report("  the same, the book opened before", laterPage, kPageBarMs);
+        std::printf("    of which the UI thread's processor time %6.0f ms\n", median(laterCpu));
         return 0;
     }
 

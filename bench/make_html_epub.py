@@ -4,16 +4,19 @@
     bench/make_html_epub.py [--one-file] FOLDER OUT.epub
 
 The pages are read in the order their <link rel="next"> links give, starting
-at index.html (else in name order); every other file of the folder (pictures,
-style sheets) goes into the book beside them. With --one-file the bodies of
-all pages are joined into one content file, the shape of a book whose whole
-text is one large file.
+at index.html or index.LANG.html (else in name order); every other file of
+the folder (pictures, style sheets) goes into the book beside them. With
+--one-file the bodies of all pages are joined into one content file, the
+shape of a book whose whole text is one large file.
 
 For example, the Chinese and Japanese editions of the Debian Administrator's
 Handbook (Debian package debian-handbook; `apt-get download debian-handbook`,
 then `dpkg -x`): its zh-CN folder gives a picture-heavy Chinese book
 (129 pages, 66 screenshots and diagrams), its ja-JP folder with --one-file one
-content file of about 2.6 MB of Japanese text.
+content file of about 2.6 MB of Japanese text. The Japanese Debian Reference
+(package debian-reference-ja, /usr/share/debian-reference) with --one-file
+gives one content file of about 2.4 MB with large tables, <pre> blocks and
+many links.
 """
 import html
 import os
@@ -29,7 +32,8 @@ MEDIA = {'.png': 'image/png', '.jpg': 'image/jpeg', '.jpeg': 'image/jpeg', '.gif
 def reading_order(folder):
     pages = sorted(name for name in os.listdir(folder) if name.endswith(('.html', '.xhtml')))
     order, seen = [], set()
-    page = 'index.html' if 'index.html' in pages else None
+    # index.html, or a language's index.LANG.html.
+    page = next((name for name in pages if re.fullmatch(r'index(\.[\w-]+)?\.x?html', name)), None)
     while page and page not in seen and page in pages:
         seen.add(page)
         order.append(page)

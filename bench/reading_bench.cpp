@@ -8,7 +8,8 @@
 //   - page turns (prepare and paint) over every page forward, single pages of
 //     1000 x 800 and spreads of 2000 x 800: median and 99th percentile;
 //   - a text-size change to the first painted page and to the whole book
-//     paginated again;
+//     paginated again, and to the first painted page at the start, the
+//     middle and the end of the largest content file;
 //   - peak resident memory after every page has been shown;
 //   - pages whose layout runs below the page bottom or leaves characters out;
 //   - the whole book's first open against `mutool draw -F stext`.
@@ -178,7 +179,7 @@ class OpenedBook {
 public:
     OpenedBook(const std::string& path, const QString& cacheFolder, PageIndexService::PageNum mode, int textSize,
                const QString& theme)
-        : settings(QStringLiteral("-1"), QStringLiteral("1"), nullptr)
+        : settings(QStringLiteral("-1"), QStringLiteral("1"), &settingsPool)
     {
         window.style = ThemeService::getPageStyleMap()->value(theme);
         settings.setReaderAreaSize(QSize(AreaWidth, AreaHeight));
@@ -337,6 +338,9 @@ public:
         return image;
     }
 
+    // The reading settings save in the background, as the window's do (a
+    // text-size change writes its row there, not on the way to the page).
+    QThreadPool settingsPool;
     ConfigCoreService settings;
     BenchWindow window;
     QThreadPool parsePool;
@@ -409,7 +413,11 @@ Turns turnThrough(OpenedBook& opened)
     TextPageService layout(&facade, false);
     PageContract contract(facade, opened.settings.getCurrentReadAreaConfig(), layout);
     const bool spread = opened.settings.getPageNum() == PageIndexService::DoublePage;
-    opened.showPage(PageIndexHandle(0, 0));
+    // After a re-layout from inside a block, its first pages lie below page 0.
+    PageIndexHandle first(0, 0);
+    while (facade.getParseFinishData()->getPreviousPage(&first)) {
+    }
+    opened.showPage(first);
     opened.paint();
     const int leftOutBefore = opened.picturesPaintedWithout();
     std::vector<double> times;
@@ -471,7 +479,9 @@ struct Figures {
     OpenSteps firstOpenSteps;
     OpenSteps secondOpenSteps;
     OpenSteps relayoutSteps;
-    OpenSteps relayoutLargestSteps;
+    // At the second page, the middle page and the last page of the largest content file.
+    static constexpr int Places = 3;
+    OpenSteps relayoutLargestSteps[Places];
     OpenSteps firstMiddleSteps;
     OpenSteps secondMiddleSteps;
     double secondOpen = 0;
@@ -482,28 +492,35 @@ struct Figures {
     double wholeBook = 0;
     Turns single;
     Turns spread;
+    // Every page again after the text-size changes inside the largest file.
+    Turns afterChanges;
     double relayoutFirst = 0;
     double relayoutAll = 0;
-    // The same back to the first size, on the middle page of the largest content file.
-    double relayoutLargest = 0;
+    // Changes back and forth inside the largest content file, at each place.
+    double relayoutLargest[Places] = {};
     long peakAfterPagesKiB = 0;
     long peakKiB = 0;
 };
 
-// The start of the middle page of the block with the most pages: a reader
-// opening there waits for the largest content file.
-qint64 middleOfLargestBlock(ParseFinishData* data)
+// The block with the most pages, and its page count: a reader opening inside
+// it waits for the largest content file.
+std::pair<int, int> largestBlock(ParseFinishData* data)
 {
     std::map<int, int> pagesOfBlock;
     PageIndexHandle page(0, 0);
     do {
         ++pagesOfBlock[page.blockIndex];
     } while (data->getNextPage(&page));
-    const auto largest = std::max_element(pagesOfBlock.begin(), pagesOfBlock.end(),
-                                          [](const auto& a, const auto& b) { return a.second < b.second; });
-    PageIndexHandle middle(largest->first, largest->second / 2);
+    return *std::max_element(pagesOfBlock.begin(), pagesOfBlock.end(),
+                             [](const auto& a, const auto& b) { return a.second < b.second; });
+}
+
+// The start of a page of the block, as a position number.
+qint64 pageStart(ParseFinishData* data, int block, int page)
+{
+    PageIndexHandle handle(block, page);
     Position start(0, 0, 0);
-    data->getPositionByPageIndex(&middle, &start);
+    data->getPositionByPageIndex(&handle, &start);
     return start.getCurrentNumber();
 }
 
@@ -512,6 +529,8 @@ Figures measureBook(const std::string& path)
 {
     Figures f;
     qint64 middlePage = 0;
+    // The second, the middle and the last page of the largest block.
+    qint64 places[Figures::Places] = {};
     QTemporaryDir cache;
     QTemporaryDir middleCache;
     QTemporaryDir middlePageCache;
@@ -526,7 +545,12 @@ Figures measureBook(const std::string& path)
         if (f.result != ParseResult::Success) return f;
         f.blocks = opened.facade->getParseFinishData()->getBlockCount();
         f.pages = opened.facade->getParseFinishData()->getTotalPageCount();
-        middlePage = middleOfLargestBlock(opened.facade->getParseFinishData());
+        const auto [largest, pages] = largestBlock(opened.facade->getParseFinishData());
+        const int placePages[Figures::Places] = {std::min(1, pages - 1), pages / 2, pages - 1};
+        for (int place = 0; place < Figures::Places; ++place) {
+            places[place] = pageStart(opened.facade->getParseFinishData(), largest, placePages[place]);
+        }
+        middlePage = places[1];
         f.single = turnThrough(opened);
         f.peakAfterPagesKiB = peakKiB();
     }
@@ -550,15 +574,20 @@ Figures measureBook(const std::string& path)
         f.relayoutAll = opened.waitForParse();
         opened.workPool.waitForDone();
 
-        // And back, inside the largest content file: the work must follow the
-        // page, not the length of the file.
-        const std::unique_ptr<PageIndexHandle> inLargest =
-            opened.facade->getParseFinishData()->getPageIndexByPosition(middlePage);
-        opened.showPage(isNone(*inLargest) ? PageIndexHandle(0, 0) : *inLargest);
-        opened.paint();
-        f.relayoutLargest = opened.changeTextSize(TextSize);
-        f.relayoutLargestSteps = opened.steps;
-        opened.waitForParse();
+        // Back and forth inside the largest content file, near its start, in
+        // its middle and at its end: the work must follow the page, not the
+        // length of the file or the place in it.
+        for (int place = 0; place < Figures::Places; ++place) {
+            const std::unique_ptr<PageIndexHandle> inLargest =
+                opened.facade->getParseFinishData()->getPageIndexByPosition(places[place]);
+            opened.showPage(isNone(*inLargest) ? PageIndexHandle(0, 0) : *inLargest);
+            opened.paint();
+            f.relayoutLargest[place] = opened.changeTextSize(place % 2 == 0 ? TextSize : ChangedTextSize);
+            f.relayoutLargestSteps[place] = opened.steps;
+            opened.waitForParse();
+            opened.workPool.waitForDone();
+        }
+        f.afterChanges = turnThrough(opened);
     }
     const qint64 middle = Position::makeStaticNumber(f.blocks / 2, 0, 0);
     for (int open = 0; open < 2; ++open) {
@@ -697,7 +726,6 @@ int benchmark(int argc, char** argv, const std::vector<std::string>& books, int 
         const double spreadMax = med([](const Figures& f) { return f.spread.max; });
         const double relayoutFirst = med([](const Figures& f) { return f.relayoutFirst; });
         const double relayoutAll = med([](const Figures& f) { return f.relayoutAll; });
-        const double relayoutLargest = med([](const Figures& f) { return f.relayoutLargest; });
         const double peak = med([](const Figures& f) { return f.peakAfterPagesKiB / 1024.0; });
         const double peakEnd = med([](const Figures& f) { return f.peakKiB / 1024.0; });
         const double tool = median(mutool);
@@ -708,12 +736,12 @@ int benchmark(int argc, char** argv, const std::vector<std::string>& books, int 
             std::printf("  %-52s %9.1f %-4s %s\n", label, value, unit, verdict(pass));
             allPass = allPass && pass;
         };
-        auto steps = [&](const char* label, OpenSteps Figures::*member) {
-            const double toPart = med([&](const Figures& f) { return (f.*member).toFinishPart; });
-            const double queued = med([&](const Figures& f) { return (f.*member).queued; });
-            const double prepare = med([&](const Figures& f) { return (f.*member).prepare; });
-            const double painting = med([&](const Figures& f) { return (f.*member).paint; });
-            const double complete = med([&](const Figures& f) { return (f.*member).withPictures; });
+        auto steps = [&](const char* label, auto member) {
+            const double toPart = med([&](const Figures& f) { return member(f).toFinishPart; });
+            const double queued = med([&](const Figures& f) { return member(f).queued; });
+            const double prepare = med([&](const Figures& f) { return member(f).prepare; });
+            const double painting = med([&](const Figures& f) { return member(f).paint; });
+            const double complete = med([&](const Figures& f) { return member(f).withPictures; });
             std::printf("    %s: to finishPart %.1f, work pool wait %.1f, prepare %.1f, paint %.1f ms", label, toPart,
                         queued, prepare, painting);
             if (complete > 0) {
@@ -722,13 +750,13 @@ int benchmark(int argc, char** argv, const std::vector<std::string>& books, int 
             std::printf("\n");
         };
         line("open to first painted page, first open, block 0", firstOpen, "ms", firstOpen <= 100);
-        steps("first open", &Figures::firstOpenSteps);
+        steps("first open", [](const Figures& f) { return f.firstOpenSteps; });
         line("open to first painted page, second open, block 0", secondOpen, "ms", secondOpen <= 100);
-        steps("second open", &Figures::secondOpenSteps);
+        steps("second open", [](const Figures& f) { return f.secondOpenSteps; });
         line("open to first painted page, first open, middle block", firstMiddle, "ms", firstMiddle <= 100);
-        steps("first open", &Figures::firstMiddleSteps);
+        steps("first open", [](const Figures& f) { return f.firstMiddleSteps; });
         line("open to first painted page, second open, middle block", secondMiddle, "ms", secondMiddle <= 100);
-        steps("second open", &Figures::secondMiddleSteps);
+        steps("second open", [](const Figures& f) { return f.secondMiddleSteps; });
         line("open to first painted page, first open, middle page", firstMiddlePage, "ms", firstMiddlePage <= 100);
         line("open to first painted page, second open, middle page", secondMiddlePage, "ms",
              secondMiddlePage <= 100);
@@ -763,18 +791,28 @@ int benchmark(int argc, char** argv, const std::vector<std::string>& books, int 
         char label[80];
         std::snprintf(label, sizeof label, "text size %d -> %d to first painted page", TextSize, ChangedTextSize);
         line(label, relayoutFirst, "ms", relayoutFirst <= 50);
-        steps("text size change", &Figures::relayoutSteps);
+        steps("text size change", [](const Figures& f) { return f.relayoutSteps; });
         std::snprintf(label, sizeof label, "text size %d -> %d to whole book paginated", TextSize, ChangedTextSize);
         std::printf("  %-52s %9.1f ms\n", label, relayoutAll);
-        std::snprintf(label, sizeof label, "text size %d -> %d inside the largest file, to page", ChangedTextSize, TextSize);
-        line(label, relayoutLargest, "ms", relayoutLargest <= 50);
-        steps("text size change", &Figures::relayoutLargestSteps);
+        const char* placeNames[Figures::Places] = {"start", "middle", "end"};
+        for (int place = 0; place < Figures::Places; ++place) {
+            const int from = place % 2 == 0 ? ChangedTextSize : TextSize;
+            const int to = place % 2 == 0 ? TextSize : ChangedTextSize;
+            std::snprintf(label, sizeof label, "text size %d -> %d, largest file's %s, to page", from, to,
+                          placeNames[place]);
+            const double value = med([place](const Figures& f) { return f.relayoutLargest[place]; });
+            line(label, value, "ms", value <= 50);
+            steps("text size change", [place](const Figures& f) { return f.relayoutLargestSteps[place]; });
+        }
         line("peak resident memory after every page shown", peak, "MiB", peak <= 160);
         std::printf("  %-52s %9.1f MiB\n", "peak resident memory at the end of the run", peakEnd);
         const int broken = last.single.broken + last.spread.broken;
         line("page sides below the bottom, missing or overrunning", broken, "", broken == 0);
         if (last.single.broken > 0) std::printf("    single: %s\n", last.single.firstBroken);
         if (last.spread.broken > 0) std::printf("    spread: %s\n", last.spread.firstBroken);
+        line("the same, after the changes inside the largest file", last.afterChanges.broken, "",
+             last.afterChanges.broken == 0);
+        if (last.afterChanges.broken > 0) std::printf("    %s\n", last.afterChanges.firstBroken);
         std::printf("  %-52s %9.1f ms\n", "whole book, first open (parse and pagination)", whole);
         if (tool == -1) {
             std::printf("  mutool: not installed, comparison skipped\n");
@@ -981,13 +1019,62 @@ int textFigures(int argc, char** argv, const std::vector<std::string>& books)
     return allPass ? 0 : 1;
 }
 
+// Text-size changes on every step-th page of the largest content file, back
+// and forth, each with its steps: where in a file the cost of a change lies.
+int sweep(int argc, char** argv, const std::string& given, int step)
+{
+    TempDir folder;
+    const std::string path = utf8Book(given, folder);
+    if (path.empty()) return 1;
+    Application application(argc, argv);
+    QTemporaryDir cache;
+    const QString theme = QStringLiteral("4");
+    std::vector<qint64> places;
+    int largest = 0;
+    {
+        // The first open writes the block data and the layout the changes start from.
+        OpenedBook opened(path, cache.path(), PageIndexService::SinglePage, TextSize, theme);
+        opened.openToFirstPaint(0, true);
+        opened.waitForParse();
+        if (opened.result != ParseResult::Success) return 1;
+        int pages = 0;
+        std::tie(largest, pages) = largestBlock(opened.facade->getParseFinishData());
+        for (int page = 0; page < pages; page += step) {
+            places.push_back(pageStart(opened.facade->getParseFinishData(), largest, page));
+        }
+    }
+    OpenedBook opened(path, cache.path(), PageIndexService::SinglePage, TextSize, theme);
+    opened.openToFirstPaint(0, true);
+    opened.waitForParse();
+    opened.workPool.waitForDone();
+    std::printf("%s: text-size changes in block %d, every %d pages (at text size %d)\n", given.c_str(), largest, step,
+                TextSize);
+    std::printf("  %8s %10s %10s %10s %10s %10s\n", "page", "to page", "finishPart", "pool wait", "prepare", "paint");
+    int size = TextSize;
+    for (std::size_t place = 0; place < places.size(); ++place) {
+        const std::unique_ptr<PageIndexHandle> at =
+            opened.facade->getParseFinishData()->getPageIndexByPosition(places[place]);
+        opened.showPage(isNone(*at) ? PageIndexHandle(0, 0) : *at);
+        opened.paint();
+        size = size == TextSize ? ChangedTextSize : TextSize;
+        const double ms = opened.changeTextSize(size);
+        const OpenSteps& steps = opened.steps;
+        std::printf("  %8zu %10.1f %10.1f %10.1f %10.1f %10.1f\n", place * static_cast<std::size_t>(step), ms,
+                    steps.toFinishPart, steps.queued, steps.prepare, steps.paint);
+        opened.waitForParse();
+        opened.workPool.waitForDone();
+    }
+    return 0;
+}
+
 int usage(const char* name)
 {
     std::fprintf(stderr,
                  "usage: %s [--repeat N] BOOK...\n"
                  "       %s --text BOOK...\n"
-                 "       %s --pages 1,5,9 [--theme 1..5] [--double] [--size N] [--out DIR] BOOK\n",
-                 name, name, name);
+                 "       %s --pages 1,5,9 [--theme 1..5] [--double] [--size N] [--out DIR] BOOK\n"
+                 "       %s --sweep STEP BOOK\n",
+                 name, name, name, name);
     return 2;
 }
 
@@ -1002,6 +1089,7 @@ int main(int argc, char** argv)
     int size = TextSize;
     bool spread = false;
     bool text = false;
+    int sweepStep = 0;
     QString out = QStringLiteral("pages");
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -1020,6 +1108,8 @@ int main(int argc, char** argv)
             spread = true;
         } else if (arg == "--text") {
             text = true;
+        } else if (arg == "--sweep" && hasValue) {
+            sweepStep = std::max(1, std::atoi(argv[++i]));
         } else if (arg.rfind("--", 0) == 0) {
             return usage(argv[0]);
         } else {
@@ -1030,6 +1120,10 @@ int main(int argc, char** argv)
     if (!pages.empty()) {
         if (books.size() != 1) return usage(argv[0]);
         return pictures(argc, argv, books.front(), pages, theme, spread, size, out);
+    }
+    if (sweepStep > 0) {
+        if (books.size() != 1) return usage(argv[0]);
+        return sweep(argc, argv, books.front(), sweepStep);
     }
     if (text) {
         return textFigures(argc, argv, books);

@@ -90,15 +90,35 @@ const QString ReadingFont = QStringLiteral("WenQuanYi Micro Hei");
 
 double ms(const Clock& clock) { return clock.nsecsElapsed() / 1e6; }
 
+// Runs the event loop until the condition holds; false after two minutes.
+// The loop sleeps until an event comes, as the application's does: woken by
+// the events the condition follows, and at least every millisecond for what
+// another thread sets without one. Spinning would charge the UI thread's
+// processor time with the wait.
 bool waitFor(const std::function<bool()>& condition)
 {
     Clock clock;
     clock.start();
+    QTimer tick;
+    tick.start(1);
     while (!condition()) {
         if (clock.elapsed() > 120000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
+}
+
+// Where the reading settings save in the background, as the shelf's
+// settings save on the application's pool: a window's opening, a theme
+// switch and a text-size change write their rows there, not on the UI thread.
+QThreadPool* settingsPool()
+{
+    static QThreadPool* pool = [] {
+        auto* made = new QThreadPool();
+        made->setMaxThreadCount(5);
+        return made;
+    }();
+    return pool;
 }
 
 // One reading dialog of the book, built as the shelf builds it.
@@ -112,7 +132,7 @@ struct Window {
         book->bookId = std::to_string(bookId);
         book->path = path;
         book->title = QFileInfo(QString::fromStdString(path)).completeBaseName().toStdString();
-        auto config = std::make_unique<ConfigCoreService>(userId, QString::number(bookId), nullptr);
+        auto config = std::make_unique<ConfigCoreService>(userId, QString::number(bookId), settingsPool());
         config->setPageNum(mode);
         config->setReaderWindowSize(mode == PageIndexService::DoublePage ? QSize(1600, 900) : QSize(1000, 900));
         reader = ReaderDialogBuilder::open(book, std::move(config), &hub, &hub.user,

@@ -21,6 +21,12 @@
 
 #include <cstdio>
 
+void ApplicationRun::prepareEnvironment() {
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) {
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+    }
+}
+
 bool ApplicationRun::parseArguments(const QApplication& app) { return applyArguments(app.arguments().mid(1)); }
 
 bool ApplicationRun::applyArguments(const QStringList& arguments) {
@@ -62,13 +68,14 @@ int ApplicationRun::run(QApplication& app, const std::function<void(MainWindow&)
     int code = 0;
     {
         MainWindow window;
-        window.show();
-        splash->finish(&window);
         // The first book's once-per-process work is done before a book is
-        // opened: off the UI thread now, and the reading size's glyphs on the
-        // UI thread's own cache once it has shown the window.
+        // opened: off the UI thread from now on, while the window system
+        // maps the window and the splash waits for it, and the reading size's
+        // glyphs on the UI thread's own cache once it has shown the window.
         const QString readingFont = window.appService()->getFontName();
         ReaderInitService::warmUp(readingFont);
+        window.show();
+        splash->finish(&window);
         QTimer::singleShot(0, &window, [readingFont] { ReaderInitService::warmUpDrawing(readingFont); });
         if (started) started(window);
         code = app.exec();

@@ -22,6 +22,12 @@ public:
     static bool parseArguments(const QApplication& app);
     static bool applyArguments(const QStringList& arguments);
 
+    // Before the application object: the windows paint with the raster
+    // engine alone, so on X the window system's OpenGL, which Qt would load
+    // for the process's first window (30-40 ms with a software driver), is
+    // left out unless the environment asks for it (QT_XCB_GL_INTEGRATION).
+    static void prepareEnvironment();
+
     // Runs the application to its end and returns the loop's exit code.
     // started, when given, runs once the main window is shown (the test
     // drives the window from there).

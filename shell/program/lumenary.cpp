@@ -8,6 +8,7 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    ApplicationRun::prepareEnvironment();
     QApplication app(argc, argv);
     if (!ApplicationRun::parseArguments(app)) return 2;
     return ApplicationRun::run(app);

@@ -6,6 +6,8 @@
 // its address and the kit key file in its data folder.
 #include "tests/e2e/EndToEndRun.h"
 
+#include "shell/ApplicationRun.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -155,6 +157,8 @@ int main(int argc, char** argv) {
             }
         }
         options.corpus = qEnvironmentVariable("LUMENARY_CORPUS");
+        // As the program's own main starts it.
+        ApplicationRun::prepareEnvironment();
         QApplication app(argc, argv);
         return EndToEndRun::run(app, options);
     }

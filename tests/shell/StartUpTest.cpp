@@ -5,6 +5,7 @@
 #include "hub/AppService.h"
 #include "library/db/BookDatabase.h"
 #include "reader/engine/config/ConfigCoreService.h"
+#include "shell/ApplicationRun.h"
 #include "shell/ResourceService.h"
 
 #include <QFile>
@@ -127,4 +128,22 @@ TEST_F(StartUpTest, TheFontListComesFromTheInjectedFamilies) {
         shown << font->displayName + "=" + font->familyName;
     EXPECT_EQ(shown, QStringList({"华文隶书=STLiti", "Adobe 黑体 =Adobe Heiti Std", "Noto Sans CJK SC=Noto Sans CJK SC",
                                   "DejaVu Sans=DejaVu Sans"}));
+}
+
+// The program leaves the window system's OpenGL out on X, which its raster
+// painting never needs, unless the environment names an integration.
+TEST(ApplicationEnvironmentTest, OpenGlIsLeftOutOnXUnlessTheEnvironmentAsksForIt) {
+    const QByteArray kept = qgetenv("QT_XCB_GL_INTEGRATION");
+    const bool wasSet = qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION");
+    qunsetenv("QT_XCB_GL_INTEGRATION");
+    ApplicationRun::prepareEnvironment();
+    EXPECT_EQ(qgetenv("QT_XCB_GL_INTEGRATION"), QByteArray("none"));
+    qputenv("QT_XCB_GL_INTEGRATION", "xcb_glx");
+    ApplicationRun::prepareEnvironment();
+    EXPECT_EQ(qgetenv("QT_XCB_GL_INTEGRATION"), QByteArray("xcb_glx"));
+    if (wasSet) {
+        qputenv("QT_XCB_GL_INTEGRATION", kept);
+    } else {
+        qunsetenv("QT_XCB_GL_INTEGRATION");
+    }
 }

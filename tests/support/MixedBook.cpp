@@ -107,6 +107,43 @@ std::vector<std::string> generatedChapters()
 
 }  // namespace
 
+std::string longChapterEpub(const std::string& path)
+{
+    std::string body = "<div class=\"chapter\" id=\"chapter\"><h1>One long chapter</h1>\n";
+    for (int s = 0; s < 60; ++s) {
+        const std::string n = std::to_string(s);
+        body += "<div class=\"section\" id=\"s" + n + "\"><h2 id=\"h" + n + "\">Section " + n + "</h2>\n"
+                "<p id=\"p" + n + "\">" + repeat(Sentence, 3) + "<a href=\"#h" + std::to_string((s + 7) % 60) +
+                "\">a later section</a> <b>bold</b> <span class=\"big\">big</span> " + repeat(Sentence, 2) +
+                "<br/>" + Chinese + "</p>\n<div class=\"note\"><p>Note " + n + ": " + repeat(Chinese, 2) +
+                "</p></div>\n<ul><li>One " + repeat(Sentence, s % 3) + "<a href=\"#p" + n +
+                "\">back</a></li><li><p>Two</p><p>" + repeat(Sentence, 2) + "</p></li></ul>\n<table>"
+                "<tr><th>Name</th><th>What it does</th></tr>" +
+                repeat("<tr><td><code>tool</code></td><td>" + repeat(Sentence, 1 + s % 2) + "</td></tr>", 6) +
+                "</table>\n<pre>" + repeat("  $ command --option value\n", 4 + s % 5) + "</pre>\n<p>" +
+                "<img src=\"../Images/small.gif\" alt=\"\"/> After a picture. " + repeat(Chinese, 3) + "</p>\n" +
+                repeat("<p class=\"indent\">" + repeat(Sentence, 5) + repeat(Chinese, 2) + "</p>\n", 4) + "</div>\n";
+    }
+    body += "</div>\n";
+    const std::string chapter = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>long</title>"
+                                "<link rel=\"stylesheet\" type=\"text/css\" href=\"../Styles/book.css\"/>"
+                                "<style>div.note { margin-left: 2em } pre { font-size: 0.9em }</style></head>\n"
+                                "<body>\n" + body + "</body></html>\n";
+    ZipFixture zip = ZipFixture::epub("OEBPS/content.opf");
+    zip.deflated("OEBPS/Text/long.xhtml", chapter)
+        .deflated("OEBPS/content.opf",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                  "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"2.0\">\n"
+                  "<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>Long</dc:title></metadata>\n"
+                  "<manifest><item id=\"long\" href=\"Text/long.xhtml\" media-type=\"application/xhtml+xml\"/>\n"
+                  "<item id=\"css\" href=\"Styles/book.css\" media-type=\"text/css\"/></manifest>\n"
+                  "<spine><itemref idref=\"long\"/></spine>\n</package>\n")
+        .deflated("OEBPS/Styles/book.css", "p.indent { text-indent: 2em } .big { font-size: 2em }\n")
+        .stored("OEBPS/Images/small.gif", gif(40, 30));
+    return zip.writeTo(path);
+}
+
 std::string generatedEpub(const std::string& path)
 {
     const std::vector<std::string> chapters = generatedChapters();

@@ -8,3 +8,10 @@
 // outside the Basic Multilingual Plane, empty chapters), written to path;
 // returns the path.
 std::string generatedEpub(const std::string& path);
+
+// A generated EPUB whose whole text is one content file of about 400 KB, as
+// a manual's one-page HTML edition gives it: sections nested in <div>s with
+// ids, headings, paragraphs with runs, links and line breaks, notes, lists,
+// tables, preformatted text, pictures and a <style> of its own, in Latin
+// and Chinese; written to path; returns the path.
+std::string longChapterEpub(const std::string& path);

@@ -73,6 +73,18 @@ BookModel::~BookModel()
     clearCatalog(&catalogRoot);
 }
 
+int BookModel::firstPageOf(int block) const
+{
+    const auto head = blockHeadMap.find(block);
+    return head == blockHeadMap.end() ? 0 : head->second.firstPage;
+}
+
+bool BookModel::isHeadPending(int block) const
+{
+    const auto head = blockHeadMap.find(block);
+    return head != blockHeadMap.end() && head->second.pending;
+}
+
 void BookModel::prepareBlock(int block)
 {
     addressTable.try_emplace(block);

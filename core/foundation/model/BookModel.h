@@ -7,6 +7,7 @@
 #include "core/foundation/model/PlatformType.h"
 #include "core/foundation/model/Position.h"
 #include "core/foundation/model/ReaderImageSizeHY.h"
+#include "core/foundation/model/ResumePoint.h"
 
 #include <atomic>
 #include <limits>
@@ -99,6 +100,24 @@ public:
         return entry == pages.end() ? -1 : entry->second.getBlockIndex();
     }
 
+    // The pages of a block are 0 .. count - 1, except in the block a re-layout
+    // began inside: its pages from the reader's place on are 0 .. count - 1,
+    // and the pages before that place, paginated behind them, come in below
+    // page 0 once they are done (negative page numbers down to firstPage).
+    struct BlockHead {
+        // The block's first page.
+        int firstPage = 0;
+        // The pages before page 0 are still being paginated: there is no page
+        // before page 0 yet.
+        bool pending = false;
+    };
+    // block -> its head; no entry: pages start at 0 (table lock)
+    std::map<int, BlockHead>* getBlockHeadMap() { return &blockHeadMap; }
+    // The block's first page and whether pages before page 0 are yet to
+    // come; the caller holds the table lock.
+    int firstPageOf(int block) const;
+    bool isHeadPending(int block) const;
+
     // Makes the block's entries in every per-block table, keeping those that
     // exist: the parse passes then only fill them. The caller holds the table lock
     // when queries may run.
@@ -156,6 +175,9 @@ public:
     std::map<int, std::map<int, ReaderImageSizeHY>>* getBlockIndexImageOriSizeMap() { return &blockIndexImageOriSizeMap; }
     // block -> (image number -> displayed size)
     std::map<int, std::map<int, ReaderImageSizeHY>>* getBlockIndexImageThumbnailSizeMap() { return &blockIndexImageThumbnailSizeMap; }
+    // block -> the places its parse can begin again, in file order; a block a
+    // whole parse has read keeps its list, empty when it has none (table lock)
+    std::map<int, std::vector<ResumePoint>>* getResumePointMap() { return &resumePointMap; }
     // Style sheets are parsed when a content file first links them, by
     // whichever parse thread gets there first: the three tables below are
     // used under this lock while a parse runs.
@@ -195,6 +217,7 @@ private:
     std::map<int, ParagraphAddresses> addressTable;
 
     std::map<int, PageMap> blockPageIndexMap;
+    std::map<int, BlockHead> blockHeadMap;
     std::map<int, std::map<int, int>> totalPageIndexMap;
     std::map<int, PageIndexHandle> pageIndexPositionMap;
     AddressMap addressPageIndexMap;
@@ -209,6 +232,7 @@ private:
     std::vector<long long> imageBlockIndexPositionVector2;
     std::map<int, std::map<int, ReaderImageSizeHY>> blockIndexImageOriSizeMap;
     std::map<int, std::map<int, ReaderImageSizeHY>> blockIndexImageThumbnailSizeMap;
+    std::map<int, std::vector<ResumePoint>> resumePointMap;
     std::map<std::string, SelectorMap> styleFileCache;
     std::vector<std::string> styleSheetPaths;
     std::vector<std::vector<std::unique_ptr<TextStyle>>> styleFileVectorForRelease;

@@ -184,6 +184,16 @@ bool XMLParser::readFromBuffer(const char* data, std::size_t length)
     return myInternal->parseBuffer(data, length);
 }
 
+long long XMLParser::eventOffset() const
+{
+    return myInternal->eventOffset();
+}
+
+int XMLParser::eventLength() const
+{
+    return myInternal->eventLength();
+}
+
 bool XMLParser::isWellFormed() const
 {
     return myInternal->wellFormed();

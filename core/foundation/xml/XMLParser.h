@@ -88,6 +88,10 @@ public:
     const std::atomic<bool>* watchedCancel() const { return myCancel; }
     // Bytes of the last document handed to the tokenizer.
     std::size_t documentBytes() const { return myDocumentBytes; }
+    // Inside a handler: where the event being handled begins in the
+    // document's bytes (-1 when unknown), and the bytes it takes.
+    long long eventOffset() const;
+    int eventLength() const;
 
     // Elements open at once beyond which a document is cut short: deeper
     // nesting is no book's and would only grow the tokenizer's records. The

@@ -169,6 +169,16 @@ bool XMLReaderInternal::finish()
     return !myFailed && !myStopped && checked(XML_Parse(myExpat, "", 0, XML_TRUE));
 }
 
+long long XMLReaderInternal::eventOffset() const
+{
+    return myExpat != nullptr ? static_cast<long long>(XML_GetCurrentByteIndex(myExpat)) : -1;
+}
+
+int XMLReaderInternal::eventLength() const
+{
+    return myExpat != nullptr ? XML_GetCurrentByteCount(myExpat) : 0;
+}
+
 void XMLReaderInternal::stop()
 {
     // Expat accepts a stop only while it is parsing.

@@ -37,6 +37,10 @@ public:
     // of the piece it was given. Later pieces are refused.
     void stop();
     bool wellFormed() const { return !myFailed; }
+    // Inside a callback: where its event begins in the document's bytes, and
+    // how many bytes it takes (0 for text an entity reference gave).
+    long long eventOffset() const;
+    int eventLength() const;
 
 private:
     static void XMLCALL startElement(void* parser, const XML_Char* tag, const XML_Char** attributes);

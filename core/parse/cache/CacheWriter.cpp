@@ -54,6 +54,16 @@ bool CacheWriter::stamp(const std::string& path)
     return true;
 }
 
+CacheWriter CacheWriter::fileKey(const std::string& path)
+{
+    CacheWriter key;
+    key.text(path);
+    if (!key.stamp(path)) {
+        key.bytes.clear();
+    }
+    return key;
+}
+
 std::uint32_t CacheWriter::checksum(const char* data, std::size_t size)
 {
     uLong crc = crc32(0L, Z_NULL, 0);

@@ -18,6 +18,9 @@ public:
     // The size, time and identity of the file at path: another write of it
     // makes another stamp. False, writing nothing, when it cannot be read.
     bool stamp(const std::string& path);
+    // The path and the stamp of a file, the key of what a cache file keeps of
+    // it; no bytes when the file cannot be read.
+    static CacheWriter fileKey(const std::string& path);
 
     // CRC-32 of the bytes, for a cache file to check what it reads back.
     static std::uint32_t checksum(const char* data, std::size_t size);

@@ -5,6 +5,7 @@
 #include "core/parse/host/BookZipFileService.h"
 
 #include <iterator>
+#include <limits>
 #include <mutex>
 #include <optional>
 
@@ -13,7 +14,8 @@ namespace {
 using PageMap = BookModel::PageMap;
 using Lock = std::lock_guard<std::mutex>;
 
-// The page-count entry, or the number of pages recorded when there is none.
+// The page-count entry (the pages from 0 on), or the number of pages
+// recorded when there is none.
 int pageCountInBlock(const PageMap& pages)
 {
     const int count = BookModel::recordedPageCount(pages);
@@ -23,7 +25,7 @@ int pageCountInBlock(const PageMap& pages)
 // The start of a real page (the page-count entry is never one), or null.
 const Position* pageStart(const PageMap& pages, long long page)
 {
-    if (page < 0 || page >= BookModel::BlockTotalPageCount) {
+    if (page < std::numeric_limits<int>::min() || page >= BookModel::BlockTotalPageCount) {
         return nullptr;
     }
     auto entry = pages.find(static_cast<int>(page));
@@ -73,9 +75,11 @@ Value valueOr(const Value* found, Value absent)
     return found ? *found : absent;
 }
 
+// Orders pages through the book: a block's pages may lie below 0 (after a
+// re-layout from inside it) and beyond any count.
 long long pageKey(int block, int page)
 {
-    return static_cast<long long>(block) * 100000 + page;
+    return static_cast<long long>(block) * (1LL << 32) + page;
 }
 
 } // namespace
@@ -107,7 +111,7 @@ int BookParserFinishedData::getPageIndexCountInBlock(int block)
 {
     return read(0, [block](BookModel& m) {
         const PageMap* pages = pageMapOf(m, block);
-        return pages ? pageCountInBlock(*pages) : 0;
+        return pages ? pageCountInBlock(*pages) - m.firstPageOf(block) : 0;
     });
 }
 
@@ -168,10 +172,10 @@ int BookParserFinishedData::getNextPage(PageIndexHandle* handle)
                 break;
             }
             ++block;
-            page = 0;
             if (block >= blockCount) {
                 return 0;
             }
+            page = m.firstPageOf(block);
         }
         if (!pageStart(*pageMapOf(m, block), page)) {
             return 0;
@@ -189,8 +193,9 @@ int BookParserFinishedData::getPreviousPage(PageIndexHandle* handle)
     return read(0, [handle](BookModel& m) {
         int block = handle->blockIndex;
         long long page = handle->pageIndex - 1LL;
-        while (page < 0) {
-            if (block == 0) {
+        while (page < m.firstPageOf(block)) {
+            // The pages before a re-layout's page 0 are not all there yet.
+            if (block == 0 || m.isHeadPending(block)) {
                 return 0;
             }
             --block;
@@ -221,7 +226,7 @@ std::unique_ptr<PageIndexHandle> BookParserFinishedData::getPageIndexByPosition(
         for (auto block = maps.lower_bound(position.getBlockIndex()); block != maps.end(); ++block) {
             const PageMap& pages = block->second;
             const int count = pageCountInBlock(pages);
-            for (int k = 0; k < count; ++k) {
+            for (int k = m.firstPageOf(block->first); k < count; ++k) {
                 const Position* start = pageStart(pages, k);
                 if (!start) {
                     continue;
@@ -237,9 +242,10 @@ std::unique_ptr<PageIndexHandle> BookParserFinishedData::getPageIndexByPosition(
                     next = pageStart(pages, k + 1);
                 } else {
                     for (auto later = std::next(block); later != maps.end() && !hasNext; ++later) {
-                        if (pageCountInBlock(later->second) > 0) {
+                        const int first = m.firstPageOf(later->first);
+                        if (pageCountInBlock(later->second) > first) {
                             hasNext = true;
-                            next = pageStart(later->second, 0);
+                            next = pageStart(later->second, first);
                         }
                     }
                 }

@@ -134,8 +134,13 @@ void BookReader::init(std::map<int, long long>* blockAddressTable, std::map<int,
 
 bool BookReader::setBlockIndex(int block)
 {
-    BookModel::PageMap* pageMap = nullptr;
-    {
+    return setBlockIndex(block, nullptr);
+}
+
+bool BookReader::setBlockIndex(int block, BookModel::PageMap* pages)
+{
+    BookModel::PageMap* pageMap = pages;
+    if (pageMap == nullptr) {
         std::lock_guard<std::mutex> guard(bookModel->getTableLock());
         auto found = bookModel->getBlockPageIndexMap()->find(block);
         if (found != bookModel->getBlockPageIndexMap()->end()) {
@@ -149,6 +154,9 @@ bool BookReader::setBlockIndex(int block)
     }
     blockIndex = block;
     blockPageMap = pageMap;
+    ownPageMap = pages;
+    anchorReached = false;
+    stopped = false;
     imagesAtBlockStart = imageBlockIndexVector != nullptr ? imageBlockIndexVector->size() : 0;
     paragraphIndex = -1;
     imageIndex = 0;
@@ -164,8 +172,79 @@ bool BookReader::setBlockIndex(int block)
     if (textModel) {
         textModel->beginBlock(block);
     }
+    pageService->holdPageRecords(anchor == Anchor::BreakAt);
     pageService->startBlock(block, pageMap, bookModel->getTableLock());
     return true;
+}
+
+void BookReader::resumeAt(const ResumePoint& point)
+{
+    replaying = false;
+    paragraphIndex = point.paragraph - 1;
+    imageIndex = point.image;
+    hyperlinkIndex = point.hyperlink;
+    paragraphOpen = false;
+    clearRuns();
+    clearTextBuffer();
+    pageService->setContentSeen(point.contentSeen);
+}
+
+void BookReader::setAnchor(Anchor mode, int paragraph, int element)
+{
+    anchor = mode;
+    anchorParagraph = paragraph;
+    anchorElement = element;
+    anchorReached = false;
+    stopped = false;
+}
+
+void BookReader::checkAnchor(int paragraph, int element)
+{
+    if (anchor == Anchor::None || anchorReached) {
+        return;
+    }
+    if (paragraph > anchorParagraph || (paragraph == anchorParagraph && element >= anchorElement)) {
+        reachAnchor(paragraph, element);
+    }
+}
+
+void BookReader::reachAnchor(int paragraph, int element)
+{
+    anchorReached = true;
+    if (anchor == Anchor::BreakAt) {
+        pageService->breakPageAt(paragraph, element);
+    } else {
+        stopped = true;
+    }
+}
+
+std::size_t BookReader::anchorCut(const std::string& text) const
+{
+    if (anchor == Anchor::None || anchorReached || paragraphIndex != anchorParagraph) {
+        return std::string::npos;
+    }
+    // Every character is one element, as the paginator counts them.
+    int element = pageService->getElementIndex();
+    for (std::size_t at = 0; at < text.size();
+         at += characterBytes(static_cast<unsigned char>(text[at]), text.size() - at), ++element) {
+        if (element >= anchorElement) {
+            return at;
+        }
+    }
+    return std::string::npos;
+}
+
+void BookReader::placeAnchorsBeforeAnchor(int pagesBefore)
+{
+    const std::unique_lock<std::mutex> guard = lockAnchors();
+    for (const AnchorPlace& place : blockHandles) {
+        if (place.handle->blockIndex != blockIndex) {
+            continue;
+        }
+        const bool atAnchor = place.awaitingText || place.paragraph > anchorParagraph ||
+                              (place.paragraph == anchorParagraph && place.element >= anchorElement);
+        place.handle->pageIndex = atAnchor ? 0 : place.handle->pageIndex - pagesBefore;
+    }
 }
 
 bool BookReader::restartBlock()
@@ -173,8 +252,10 @@ bool BookReader::restartBlock()
     const int block = blockIndex;
     {
         std::lock_guard<std::mutex> guard(bookModel->getTableLock());
-        const auto pages = bookModel->getBlockPageIndexMap()->find(block);
-        if (pages != bookModel->getBlockPageIndexMap()->end()) {
+        if (ownPageMap != nullptr) {
+            ownPageMap->clear();
+        } else if (const auto pages = bookModel->getBlockPageIndexMap()->find(block);
+                   pages != bookModel->getBlockPageIndexMap()->end()) {
             pages->second.clear();
         }
     }
@@ -184,7 +265,9 @@ bool BookReader::restartBlock()
         }
     }
     blocksBegun.erase(block);
-    return setBlockIndex(block);
+    anchorReached = false;
+    stopped = false;
+    return setBlockIndex(block, ownPageMap);
 }
 
 bool BookReader::flush(bool fromFile)
@@ -232,11 +315,15 @@ void BookReader::placeAnchors()
     if (addressPageIndexMap == nullptr || blockPageMap == nullptr || blockHandles.empty()) {
         return;
     }
-    // Written by this pass's paginator only, so read here without the lock.
+    // Written by this pass's paginator, but the pages that come in below a
+    // re-layout's page 0 may join the map meanwhile.
     std::vector<std::pair<Position, int>> starts;
-    for (const auto& [page, start] : *blockPageMap) {
-        if (page != BookModel::BlockTotalPageCount) {
-            starts.emplace_back(start, page);
+    {
+        std::lock_guard<std::mutex> lock(bookModel->getTableLock());
+        for (const auto& [page, start] : *blockPageMap) {
+            if (page >= 0 && page != BookModel::BlockTotalPageCount) {
+                starts.emplace_back(start, page);
+            }
         }
     }
     const auto before = [](const Position& a, int paragraph, int element) {
@@ -272,7 +359,8 @@ std::unique_lock<std::mutex> BookReader::lockAnchors() const
 
 void BookReader::recordAddressPageIndex(const std::string& address)
 {
-    if (addressPageIndexMap == nullptr) {
+    // Before the anchor, an anchor belongs to the other part's pages.
+    if (addressPageIndexMap == nullptr || inert() || beforeAnchor()) {
         return;
     }
     const int page = pageService->getPageIndex();
@@ -308,6 +396,9 @@ const std::string& BookReader::getFailureText() const
 
 void BookReader::beginParagraph(TextType kind)
 {
+    if (inert()) {
+        return;
+    }
     writeTextBuffer();
     clearRuns();
     openParagraph(kind);
@@ -325,6 +416,10 @@ void BookReader::openParagraph(TextType kind)
             place->element = 0;
         }
     }
+    checkAnchor(static_cast<int>(paragraphIndex) + 1, 0);
+    if (stopped) {
+        return;
+    }
     ++paragraphIndex;
     paragraphKind = kind;
     paragraphOpen = true;
@@ -336,6 +431,9 @@ void BookReader::openParagraph(TextType kind)
 
 void BookReader::endParagraph()
 {
+    if (inert()) {
+        return;
+    }
     writeTextBuffer();
     pageService->endParagraph();
     if (textModel) {
@@ -411,6 +509,9 @@ void BookReader::continueParagraph()
         textModel->endParagraph();
     }
     openParagraph(paragraphKind);
+    if (stopped) {
+        return;
+    }
     // Runs nested deeper than the reading engine follows (runs left open, as
     // hostile markup may) are not written again, so the new paragraph always
     // has room for text.
@@ -451,12 +552,15 @@ void BookReader::continueParagraph()
 
 void BookReader::ensureParagraphOpen(const TextStyle* style)
 {
-    if (paragraphOpen) {
+    if (paragraphOpen || inert()) {
         return;
     }
     // Written like any paragraph: its kind-begin, then its style.
     clearRuns();
     openParagraph(ImplicitParagraphKind);
+    if (stopped) {
+        return;
+    }
     pushRun(ImplicitParagraphKind);
     beginRun(ImplicitParagraphKind);
     addParagraphStyle(style);
@@ -469,6 +573,9 @@ void BookReader::requireParagraph()
 
 void BookReader::startTextType(TextType kind)
 {
+    if (inert()) {
+        return;
+    }
     requireParagraph();
     writeTextBuffer();
     continueFullParagraph();
@@ -478,6 +585,10 @@ void BookReader::startTextType(TextType kind)
 
 void BookReader::beginRun(TextType kind)
 {
+    checkAnchor(static_cast<int>(paragraphIndex), pageService->getElementIndex());
+    if (stopped) {
+        return;
+    }
     if (textModel) {
         textModel->beginTextType(static_cast<unsigned char>(kind));
     }
@@ -486,6 +597,9 @@ void BookReader::beginRun(TextType kind)
 
 void BookReader::endTextType(TextType kind)
 {
+    if (inert()) {
+        return;
+    }
     if (textModel) {
         textModel->endTextTypeOver(static_cast<unsigned char>(kind));
     }
@@ -502,8 +616,15 @@ void BookReader::endTextType(TextType kind)
 
 void BookReader::addParagraphStyle(const TextStyle* style)
 {
+    if (inert()) {
+        return;
+    }
     if (!paragraphOpen) {
         ensureParagraphOpen(style);
+        return;
+    }
+    checkAnchor(static_cast<int>(paragraphIndex), pageService->getElementIndex());
+    if (stopped) {
         return;
     }
     if (textModel) {
@@ -517,7 +638,16 @@ void BookReader::addParagraphStyle(const TextStyle* style)
 
 void BookReader::addStyle(const TextStyle* style, bool toPaginator)
 {
+    if (inert()) {
+        return;
+    }
     requireParagraph();
+    if (toPaginator) {
+        checkAnchor(static_cast<int>(paragraphIndex), pageService->getElementIndex());
+        if (stopped) {
+            return;
+        }
+    }
     if (textModel) {
         textModel->addTextStyle(style);
     }
@@ -531,11 +661,17 @@ void BookReader::addStyle(const TextStyle* style, bool toPaginator)
 
 void BookReader::addPageStyle(const TextStyle* style)
 {
+    if (inert()) {
+        return;
+    }
     pageService->addPageStyle(style);
 }
 
 void BookReader::addHasAttribute(bool another)
 {
+    if (inert()) {
+        return;
+    }
     if (textModel) {
         textModel->addIsExistAttribute(another);
     }
@@ -546,6 +682,9 @@ void BookReader::addHasAttribute(bool another)
 
 void BookReader::addAttribute(unsigned int key, unsigned int value)
 {
+    if (inert()) {
+        return;
+    }
     if (textModel) {
         textModel->addAttribute(key, value);
     }
@@ -556,11 +695,17 @@ void BookReader::addAttribute(unsigned int key, unsigned int value)
 
 void BookReader::flushTextBuffer()
 {
+    if (inert()) {
+        return;
+    }
     writeTextBuffer();
 }
 
 int BookReader::addHeight(int height, const std::string* text)
 {
+    if (inert()) {
+        return pageService->getCurrentOverplusHeight();
+    }
     return pageService->addHeight(height, text);
 }
 
@@ -568,6 +713,9 @@ int BookReader::addHeight(int height, const std::string* text)
 
 void BookReader::addData(const std::string& text)
 {
+    if (inert()) {
+        return;
+    }
     const char* data = text.data();
     std::size_t left = text.size();
     // A character takes a byte at least: most text is far from the limits
@@ -598,6 +746,9 @@ void BookReader::bufferText(const char* text, std::size_t length)
 
 void BookReader::addDataToPageService()
 {
+    if (inert()) {
+        return;
+    }
     measure(0);
 }
 
@@ -615,14 +766,27 @@ void BookReader::measure(std::size_t first)
     }
     placeAnchorsInText(first, measuringFrom);
     measuring = true;
-    if (first + 1 == textBuffer.size()) {
-        pageService->addData(textBuffer.back());
-    } else {
+    const std::string* text = &textBuffer.back();
+    if (first + 1 != textBuffer.size()) {
         joinedText.clear();
         for (std::size_t i = first; i < textBuffer.size(); ++i) {
             joinedText += textBuffer[i];
         }
-        pageService->addData(joinedText);
+        text = &joinedText;
+    }
+    const std::size_t cut = anchorCut(*text);
+    if (cut == std::string::npos) {
+        pageService->addData(*text);
+    } else {
+        // The anchor falls inside the text: the part before it, then the
+        // anchor, then (unless the part before the anchor stops there) the rest.
+        if (cut > 0) {
+            pageService->addData(text->substr(0, cut));
+        }
+        reachAnchor(static_cast<int>(paragraphIndex), pageService->getElementIndex());
+        if (!stopped) {
+            pageService->addData(text->substr(cut));
+        }
     }
     measuring = false;
     measuredPieces = textBuffer.size();
@@ -750,11 +914,18 @@ bool BookReader::publishWritten()
 
 // ---- images ----
 
-ReaderImageSizeHY* BookReader::addImage(const std::string& archivePath, const std::string& entryPath,
-                                        const TextStyle* style, int maxWidth, int maxHeight)
+std::optional<ReaderImageSizeHY> BookReader::addImage(const std::string& archivePath, const std::string& entryPath,
+                                                      const TextStyle* style, int maxWidth, int maxHeight)
 {
+    if (inert()) {
+        return std::nullopt;
+    }
     requireParagraph();
     continueFullParagraph();
+    checkAnchor(static_cast<int>(paragraphIndex), pageService->getElementIndex());
+    if (stopped) {
+        return std::nullopt;
+    }
     const std::string fullPath = archivePath + FSManager::Instance()->fileNameDelimiter() + entryPath;
     const int image = imageIndex;
     // Numbered once the entry is written, whether or not it can be shown: a
@@ -772,31 +943,42 @@ ReaderImageSizeHY* BookReader::addImage(const std::string& archivePath, const st
     if (textModel) {
         textModel->addImage(image, fullPath, false);
     }
-    if (!imageService->isExistImageOriginalSize(blockIndex, image)) {
+    // Both passes of a re-layout from inside a block may meet the images
+    // just before the reader's place.
+    bool known = false;
+    {
+        std::lock_guard<std::mutex> guard(bookModel->getTableLock());
+        known = imageService->isExistImageOriginalSize(blockIndex, image);
+    }
+    if (!known) {
         auto cached = imageSizeCache.find(entryPath);
         if (cached == imageSizeCache.end()) {
             cached = imageSizeCache.emplace(entryPath, getImageOriSize(archivePath, entryPath)).first;
         }
+        std::lock_guard<std::mutex> guard(bookModel->getTableLock());
         imageService->setImageOriginalSize(blockIndex, image, cached->second);
     }
 
-    ReaderImageSizeHY* size = nullptr;
+    std::optional<ReaderImageSizeHY> size;
     {
         std::lock_guard<std::mutex> guard(bookModel->getTableLock());
-        size = imageService->getImageThumbnailSize(blockIndex, image);
-        if (size != nullptr) {
-            applyStyleSize(style, size, maxWidth, maxHeight);
+        if (ReaderImageSizeHY* displayed = imageService->getImageThumbnailSize(blockIndex, image)) {
+            applyStyleSize(style, displayed, maxWidth, maxHeight);
+            size = *displayed;
         }
     }
-    if (size == nullptr) {
-        return nullptr;
+    if (!size) {
+        return std::nullopt;
     }
     // The image's own element: the paginator counts it at the cursor, whether
     // it places it now, alone on the book's first page or once it has waited.
     pageService->getNowPosition(&imagePosition);
-    pageService->addImage(size);
-    imageBlockIndexVector->push_back(static_cast<long long>(Position::ParagraphIndexBase) * blockIndex + image);
-    imageBlockIndexPositionVector->push_back(imagePosition.getCurrentNumber());
+    const bool listed = !beforeAnchor();
+    pageService->addImage(&*size);
+    if (listed) {
+        imageBlockIndexVector->push_back(static_cast<long long>(Position::ParagraphIndexBase) * blockIndex + image);
+        imageBlockIndexPositionVector->push_back(imagePosition.getCurrentNumber());
+    }
     return size;
 }
 

@@ -5,12 +5,14 @@
 #include "core/foundation/model/PlatformType.h"
 #include "core/foundation/model/Position.h"
 #include "core/foundation/model/ReaderImageSizeHY.h"
+#include "core/foundation/model/ResumePoint.h"
 #include "core/foundation/model/TextType.h"
 
 #include <cstddef>
 #include <map>
 #include <set>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,9 +53,21 @@ struct ReadAreaConfig;
 // first-line indent (and the bottom margin of the part before) shows the
 // break. Shorter paragraphs are written exactly as they come.
 //
+// A re-layout that begins inside a block (at the reader's place, the anchor)
+// paginates the block in two parts. The part from the anchor on is read with
+// the anchor set to break there: whatever comes before it is counted but
+// neither recorded nor listed (its pages, anchors and images are the other
+// part's), and page 0 of the block begins at the anchor. The part before it
+// is read with the anchor set to stop there: nothing from the anchor on
+// reaches the paginator or the tables. The anchor is reached at the first
+// element at or after it that the paginator counts, or at the first
+// paragraph after it.
+//
 // One reader per parse pass, used by that pass's thread only.
 class BookReader {
 public:
+    enum class Anchor { None, BreakAt, StopAt };
+
     // Kind of the paragraph opened for content found outside any paragraph.
     static constexpr TextType ImplicitParagraphKind = 51;
     // Elements of a paragraph past which it is continued in a new one (see
@@ -89,6 +103,9 @@ public:
     // map. False (and nothing started) when the model has no page map for the
     // block: the block fails.
     bool setBlockIndex(int block);
+    // The same with a page map of the caller's (one the model does not hold
+    // yet) in place of the model's for the block; null: the model's.
+    bool setBlockIndex(int block, BookModel::PageMap* pages);
     // Begins the current block again, forgetting what it received: its pages,
     // paragraphs and images, as if it had just been set.
     bool restartBlock();
@@ -108,6 +125,26 @@ public:
     bool isFailed() const;
     // A short cause for the run's information text; empty while not failed.
     const std::string& getFailureText() const;
+
+    // ---- reading a block from a resume point, and anchors ----
+
+    // While set, every writing call does nothing: the parser reads a
+    // content file's head and the start tags open at a resume point.
+    void setReplaying(bool value) { replaying = value; }
+    bool isReplaying() const { return replaying; }
+    // Ends the replay: the block goes on as its whole parse went on at the
+    // point (its next paragraph, image and hyperlink numbers, no paragraph open).
+    void resumeAt(const ResumePoint& point);
+    // Set before setBlockIndex for the block it is in; None clears it.
+    void setAnchor(Anchor mode, int paragraph, int element);
+    bool isAnchorReached() const { return anchorReached; }
+    // The part before the anchor has been read: nothing more is taken.
+    bool isStopped() const { return stopped; }
+    // For the part before the anchor, once flushed: the anchors it recorded
+    // take the numbers of the block's pages as they will be once its pages
+    // come in below the other part's (page - pagesBefore), those at the
+    // anchor or waiting for text there the page that begins at the anchor (0).
+    void placeAnchorsBeforeAnchor(int pagesBefore);
 
     // ---- paragraphs, runs, styles and attributes ----
 
@@ -149,10 +186,11 @@ public:
     // the style's width and height within maxWidth x maxHeight (-1: the reading
     // area) and paginates it, recording its position (its own element) in the
     // image lists.
-    // Returns the displayed size (owned by the model), or null when the image has
-    // no displayed size: it is then neither paginated nor listed. The image
+    // Returns a copy of the displayed size (the model's may be written again
+    // by another pass of a re-layout), or none when the image has no
+    // displayed size: it is then neither paginated nor listed. The image
     // number advances in either case, so numbers never repeat in a block.
-    ReaderImageSizeHY* addImage(const std::string& archivePath, const std::string& entryPath, const TextStyle* style,
+    std::optional<ReaderImageSizeHY> addImage(const std::string& archivePath, const std::string& entryPath, const TextStyle* style,
                                 int maxWidth, int maxHeight);
     // The original size of an image entry: from its header for PNG, GIF and BMP,
     // from the host for JPEG; 0 x 0 when unknown or unreadable.
@@ -247,6 +285,18 @@ private:
     void placeAnchors();
     // Holds the model's table lock while the address map is one the model shares.
     std::unique_lock<std::mutex> lockAnchors() const;
+    // Whether nothing may be written: a replay, or the part before the anchor read.
+    bool inert() const { return replaying || stopped; }
+    // Whether the part from the anchor on has not reached it yet: what comes
+    // is counted, not recorded.
+    bool beforeAnchor() const { return anchor == Anchor::BreakAt && !anchorReached; }
+    // Reaches the anchor when the paginator's next element, at element of the
+    // current paragraph, lies at or after it.
+    void checkAnchor(int paragraph, int element);
+    // Where in text (bytes) the anchor falls when the paginator counts it from
+    // its cursor on; npos when not inside it.
+    std::size_t anchorCut(const std::string& text) const;
+    void reachAnchor(int paragraph, int element);
     // Sizes the displayed size by the style's WIDTH and HEIGHT.
     void applyStyleSize(const TextStyle* style, ReaderImageSizeHY* size, int maxWidth, int maxHeight) const;
 
@@ -343,11 +393,18 @@ private:
     // byte from on, which the paginator is about to count from its cursor.
     void placeAnchorsInText(std::size_t first, std::size_t from);
     std::vector<AnchorPlace> blockHandles;
-    // The current block's page map (the model's entry).
+    // The current block's page map (the model's entry, or the caller's own).
     BookModel::PageMap* blockPageMap = nullptr;
+    BookModel::PageMap* ownPageMap = nullptr;
     std::size_t ownEntries = 0;
     std::set<int> blocksBegun;
     // The image lists' lengths when the current block began.
     std::size_t imagesAtBlockStart = 0;
     bool blockRevisited = false;
+    bool replaying = false;
+    Anchor anchor = Anchor::None;
+    int anchorParagraph = 0;
+    int anchorElement = 0;
+    bool anchorReached = false;
+    bool stopped = false;
 };

@@ -113,7 +113,7 @@ bool PageService::endBlock(bool fromFile)
     // No element follows the cursor now, even when its paragraph was not ended
     // (text outside any paragraph, a chapter cut short).
     const bool empty = (pageStartsAfterParagraph || pageStartAtCursor()) && (pageIndex > 0 || !fromFile) &&
-                       pageMap != nullptr && !pageLimitReached;
+                       pageMap != nullptr && !pageLimitReached && !recordsHeld;
     pageStartsAfterParagraph = false;
     if (!empty) {
         return false;
@@ -194,7 +194,7 @@ void PageService::recordPageStart(int paragraph, int element)
     pageStartParagraph = paragraph;
     pageStartElement = element;
     packableIndices(paragraph, element);
-    {
+    if (!recordsHeld) {
         std::lock_guard<std::mutex> guard(*tableLock);
         (*pageMap)[pageIndex].setPosition(blockIndex, paragraph, element);
         (*pageMap)[BlockTotalPageCount].setBlockIndex(pageIndex + 1);
@@ -238,8 +238,42 @@ void PageService::pageBreakAt(int paragraph, int element)
         trace("page break, page " + std::to_string(pageIndex) + " starts at paragraph " + std::to_string(paragraph) +
               " element " + std::to_string(element));
     }
-    if (pageStarted) {
+    if (pageStarted && !recordsHeld) {
         pageStarted(pageIndex);
+    }
+}
+
+void PageService::breakPageAt(int paragraph, int element)
+{
+    // Nothing of the rows before reaches the new one: no character to carry
+    // down or pull up, no waiting image (it lies before the page).
+    clearWindow();
+    headMarkElement = -1;
+    squeezedRunEnd = -1;
+    squeezedRunCarried = -1;
+    squeezedOverhang = -1;
+    squeezedKept = 0;
+    windowCarried = -1;
+    carriedFrom = -1;
+    carriedWidth = 0;
+    overflowBreakElement = -1;
+    restoreAtParagraphEnd = false;
+    releasePendingImages();
+    recordsHeld = false;
+    pageLimitReached = false;
+    pageIndex = 0;
+    clearPage();
+    const bool ended = paragraphEnded;
+    paragraphEnded = false;
+    recordPageStart(paragraph, element);
+    paragraphEnded = ended;
+    pageStartsAfterParagraph = false;
+    if (traced) {
+        trace("page 0 begins at paragraph " + std::to_string(paragraph) + " element " + std::to_string(element));
+    }
+    if (element > 0) {
+        // The row that goes on from here is the new page's first.
+        newRow(0);
     }
 }
 

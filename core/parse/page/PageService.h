@@ -103,6 +103,22 @@ public:
     // Reserves a block of that height (table rows, gaps); returns the height left.
     int addHeight(int height, const std::string* text);
 
+    // While held, pages break as always but none is recorded in the page map
+    // or told to the page-start watcher: a pass that begins a block at a
+    // place before the page it is to start from (a re-layout from the
+    // reader's place) counts its way there first. Set before startBlock.
+    void holdPageRecords(bool held) { recordsHeld = held; }
+    // Ends the current row and page before the element at (paragraph,
+    // element), which the cursor has reached, and starts page 0 of the block
+    // there, recorded from now on: the next row begins with that element and
+    // owes nothing to the rows before. At a paragraph's start (element 0,
+    // before startParagraph) the paragraph's style opens that row.
+    void breakPageAt(int paragraph, int element);
+    // Whether text or an image of the pass has come; a pass that begins a
+    // block of the book's first at a later place says whether any came before.
+    bool isContentSeen() const { return !isFirstContentElement; }
+    void setContentSeen(bool seen) { isFirstContentElement = !seen; }
+
     // Called with the page's index each time a new page of the block has its
     // start recorded (not when a start is moved), on the paginator's thread
     // and inside its call: it must not call the paginator.
@@ -359,6 +375,7 @@ private:
     // page is empty.
     bool pageStartsAfterParagraph = false;
     mutable bool positionLimitLogged = false;
+    bool recordsHeld = false;
 
     int currentOverplusHeight;
     int currentOverplusWidth;

@@ -8,6 +8,7 @@
 #include "core/foundation/model/Position.h"
 #include "core/foundation/zip/ZipEntryCache.h"
 #include "core/parse/cache/BookDataCacheService.h"
+#include "core/parse/cache/ResumePointCache.h"
 #include "core/parse/host/BookParseWorkHandler.h"
 #include "core/parse/host/ClientService.h"
 #include "core/parse/host/ParseResult.h"
@@ -132,9 +133,16 @@ int BookParseWorkService::readBook(const std::string& prefix, BookParseWorkHandl
     if (!withinBudget()) {
         return ParseResult::BlockFailed;
     }
+    // A re-layout from inside a block keeps the reader's text where it was.
+    if (!firstOpen) {
+        const Position anchor = shownPageStart(start);
+        if (anchor.getParagraphIndex() > 0 || anchor.getElementIndex() > 0) {
+            anchorAt(anchor);
+        }
+    }
     // The threads the book is worth when they wait in the pool.
     int threadsWorth = 1;
-    if (startBlock == 0) {
+    if (startBlock == 0 && anchorBlock < 0) {
         ParseSegmentPlan::Division division = ParseSegmentPlan::divide(blockSizes, parseThreads, pool->waiting());
         segmentThreads = division.threads;
         segmentStarts = std::move(division.starts);
@@ -148,6 +156,7 @@ int BookParseWorkService::readBook(const std::string& prefix, BookParseWorkHandl
     if (code == ParseResult::Success) {
         saveCache();
         saveLayout();
+        saveResumePoints();
     }
     // The next book of this size opened finds its threads waiting.
     pool->keep(threadsWorth - 1);
@@ -285,6 +294,18 @@ void BookParseWorkService::initData(int startBlock)
     }
     // Queries may read these tables while a re-layout starts.
     std::lock_guard<std::mutex> lock(model->getTableLock());
+    // Pages below page 0 belong to the layout of a re-layout from inside a
+    // block, which this run replaces; the anchored block has no page until
+    // the forward pass reaches the anchor, and none before page 0 until the
+    // backward pass has paginated up to it.
+    model->getBlockHeadMap()->clear();
+    for (auto& [block, pages] : *model->getBlockPageIndexMap()) {
+        pages.erase(pages.begin(), pages.lower_bound(0));
+    }
+    if (anchorBlock >= 0) {
+        (*model->getBlockPageIndexMap())[anchorBlock].clear();
+        (*model->getBlockHeadMap())[anchorBlock].pending = true;
+    }
     // Every run parses every block again and lists each image anew.
     model->getImageBlockIndexVector()->clear();
     model->getImageBlockIndexPositionVector()->clear();
@@ -310,14 +331,14 @@ void BookParseWorkService::initData(int startBlock)
 int BookParseWorkService::startParse(int startBlock)
 {
     // The host is told what a parse from this block would tell it.
-    if (startBlock != 0) {
+    if (startBlock != 0 || anchorBlock >= 0) {
         client->setAsynchronous(true);
     }
     if (layoutLoaded && !reportFromLayout(startBlock)) {
         dropLayout(startBlock);
     }
     if (!layoutLoaded) {
-        const int code = startBlock != 0 ? startThread(startBlock)
+        const int code = startBlock != 0 || anchorBlock >= 0 ? startThread(startBlock)
                          : segmented()   ? startSegments()
                                          : beginForwardAll();
         if (code != ParseResult::Success) {
@@ -375,7 +396,12 @@ BookParseWorkService::Parameter BookParseWorkService::makeParameter(bool forward
     parameter.logger = LogInstanceProducer::Instance()->create();
     parameter.budget = budget;
     parameter.spent = &spent;
-    parameter.records = &blockRecords;
+    // A re-layout from inside a block saves no layout.
+    parameter.records = anchorBlock < 0 ? &blockRecords : nullptr;
+    parameter.anchorBlock = anchorBlock;
+    parameter.anchor = anchorPosition;
+    parameter.resume = resumePoint ? &*resumePoint : nullptr;
+    parameter.pointsNoted = &pointsNoted;
     // A run that fell back from its layout has shown the reader's page already.
     parameter.reported = partReported;
     return parameter;
@@ -416,6 +442,7 @@ int BookParseWorkService::startThread(int startBlock)
     }
     passes.wait();
     partReported = forward.reported;
+    anchoredAddresses = std::move(forward.anchoredAddresses);
     logger->print(tag, "testStyle xigou : ", TextStyle::xgIndex.load());
     logger->print(tag, "testStyle gouzao : ", TextStyle::gzIndex.load());
 
@@ -824,7 +851,8 @@ void BookParseWorkService::failPass(Parameter& parameter, const std::string& cau
 void BookParseWorkService::runPass(Parameter& p)
 {
     p.success = true;
-    p.currentBlock = p.forward ? p.startBlock : p.startBlock - 1;
+    // The backward pass of a re-layout from inside a block begins with that block's part before the anchor.
+    p.currentBlock = p.forward || p.anchorBlock == p.startBlock ? p.startBlock : p.startBlock - 1;
     if (p.model->getOver()) {
         return;
     }
@@ -957,7 +985,17 @@ void BookParseWorkService::locateInFollowingBlocks(Parameter& p)
 
 bool BookParseWorkService::parserFileHandler(int block, Parameter& p, XHTMLParser& parser, BookReader& reader)
 {
-    if (!reader.setBlockIndex(block)) {
+    // The anchored block: from the anchor on for the forward pass, up to it
+    // for the backward pass, whose pages wait in a map of their own.
+    const bool anchored = block == p.anchorBlock;
+    const BookReader::Anchor mode = !anchored   ? BookReader::Anchor::None
+                                    : p.forward ? BookReader::Anchor::BreakAt
+                                                : BookReader::Anchor::StopAt;
+    Position anchor;
+    anchor.fromNumber(p.anchor);
+    reader.setAnchor(mode, anchor.getParagraphIndex(), anchor.getElementIndex());
+    BookModel::PageMap head;
+    if (!reader.setBlockIndex(block, mode == BookReader::Anchor::StopAt ? &head : nullptr)) {
         failPass(p, reader.getFailureText());
         return false;
     }
@@ -976,8 +1014,21 @@ bool BookParseWorkService::parserFileHandler(int block, Parameter& p, XHTMLParse
     // no page, except in a book of one block (an empty TXT book, whose one
     // chapter is never written): the host needs a page to show.
     const bool fromFile = document != nullptr || file.exists() || p.model->getBlockCount() == 1;
+    const ResumePoint* resume = mode == BookReader::Anchor::BreakAt ? p.resume : nullptr;
     try {
-        if (!parser.readFile(file, fileName, p.chapterPrefix, document)) {
+        bool read = readBlockFile(block, p, parser, file, document, resume);
+        if (read && resume != nullptr && !resumedAsWhole(block, p, reader)) {
+            // Read from the point, the file did not come out as its whole
+            // parse: it is read from its start after all.
+            p.logger->print("BookParseWorkService", "resume point not followed, block : ", block);
+            parser.clear();
+            if (!reader.restartBlock()) {
+                failPass(p, reader.getFailureText());
+                return false;
+            }
+            read = readBlockFile(block, p, parser, file, document, nullptr);
+        }
+        if (!read) {
             failPass(p, "parse file exception : " + fileName);
             return false;
         }
@@ -999,7 +1050,69 @@ bool BookParseWorkService::parserFileHandler(int block, Parameter& p, XHTMLParse
         failPass(p, reader.getFailureText());
         return false;
     }
+    if (mode == BookReader::Anchor::BreakAt) {
+        p.anchoredAddresses = reader.getBlockAddresses();
+    } else if (mode == BookReader::Anchor::StopAt) {
+        joinHead(block, p, reader, head);
+    }
+    reader.setAnchor(BookReader::Anchor::None, 0, 0);
     return true;
+}
+
+bool BookParseWorkService::readBlockFile(int block, Parameter& p, XHTMLParser& parser, const FileService& file,
+                                         const std::string* document, const ResumePoint* resume)
+{
+    if (!parser.readFile(file, (*p.model->getHtmlFileNames())[block], p.chapterPrefix, document, resume)) {
+        return false;
+    }
+    // Points depend on the file alone: those the model has stay.
+    std::vector<ResumePoint> points;
+    if (!parser.takeResumePoints(points) || points.empty()) {
+        return true;
+    }
+    {
+        std::lock_guard<std::mutex> lock(p.model->getTableLock());
+        if (!p.model->getResumePointMap()->try_emplace(block, std::move(points)).second) {
+            return true;
+        }
+    }
+    if (p.pointsNoted != nullptr) {
+        *p.pointsNoted = true;
+    }
+    return true;
+}
+
+bool BookParseWorkService::resumedAsWhole(int block, const Parameter& p, const BookReader& reader)
+{
+    // A cancel cuts any read short; it is not read again.
+    if (p.model->getOver()) {
+        return true;
+    }
+    if (!reader.isAnchorReached()) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(p.model->getTableLock());
+    const auto paragraphs = p.model->getAddressTable()->find(block);
+    return paragraphs == p.model->getAddressTable()->end() || paragraphs->second.empty() ||
+           static_cast<long long>(paragraphs->second.size()) == reader.getParagraphIndex() + 1LL;
+}
+
+void BookParseWorkService::joinHead(int block, Parameter& p, BookReader& reader, const BookModel::PageMap& head)
+{
+    if (p.model->getOver()) {
+        return;
+    }
+    const int pages = std::max(BookModel::recordedPageCount(head), 0);
+    reader.placeAnchorsBeforeAnchor(pages);
+    std::lock_guard<std::mutex> lock(p.model->getTableLock());
+    BookModel::PageMap& map = (*p.model->getBlockPageIndexMap())[block];
+    for (int page = 0; page < pages; ++page) {
+        const auto start = head.find(page);
+        if (start != head.end()) {
+            map[page - pages] = start->second;
+        }
+    }
+    (*p.model->getBlockHeadMap())[block] = BookModel::BlockHead{-pages, false};
 }
 
 void BookParseWorkService::keepBlockRecords(int block, Parameter& p, const BookReader& reader,
@@ -1119,6 +1232,8 @@ int BookParseWorkService::checkPosition(int& block, int& page, const Parameter& 
 
 void BookParseWorkService::combineAddressPageIndex(int startBlock)
 {
+    // In the anchored block the forward pass recorded only what lies from the anchor on.
+    const std::unordered_set<std::string> anchored(anchoredAddresses.begin(), anchoredAddresses.end());
     std::lock_guard<std::mutex> lock(model->getTableLock());
     BookModel::AddressMap& forward = *model->getAddressPageIndexMap();
     for (const auto& [address, handle] : *model->getAddressPageIndexMap2()) {
@@ -1130,7 +1245,8 @@ void BookParseWorkService::combineAddressPageIndex(int startBlock)
         // made it in this run; a record of its before the start block is from
         // an earlier run, which this run's backward pass has replaced. The
         // forward handle keeps its identity: the host may hold it.
-        if (entry->second->blockIndex < startBlock) {
+        if (entry->second->blockIndex < startBlock ||
+            (entry->second->blockIndex == anchorBlock && anchored.count(address) == 0)) {
             *entry->second = *handle;
         }
     }
@@ -1175,7 +1291,7 @@ void BookParseWorkService::makePageIndex()
             continue;
         }
         const int count = std::max(BookModel::recordedPageCount(pages->second), 0);
-        for (int page = 0; page < count && pages->second.count(page) != 0; ++page) {
+        for (int page = model->firstPageOf(block); page < count && pages->second.count(page) != 0; ++page) {
             pageNumbers.emplace_hint(pageNumbers.end(), number, PageIndexHandle(block, page));
             numbers.emplace_hint(numbers.end(), page, number);
             ++number;
@@ -1333,13 +1449,96 @@ void BookParseWorkService::noteLayoutReadProblems(int startBlock)
 
 void BookParseWorkService::saveLayout()
 {
-    // A loaded layout is on disk already.
-    if (layoutLoaded) {
+    // A loaded layout is on disk already; an anchored one is not what a
+    // parse from the blocks' starts would give.
+    if (layoutLoaded || anchorBlock >= 0) {
         return;
     }
     BookLayoutCacheService layout(model, client->getBookParseResultCachePath());
     if (!layout.save(checkedLayoutKey.empty() ? makeLayoutKey() : checkedLayoutKey, blockRecords)) {
         logger->print(tag, "layout not saved");
+    }
+}
+
+Position BookParseWorkService::shownPageStart(const Position& start)
+{
+    // The reader's place is the first line's first character; the page
+    // begins at the element its layout recorded, which may be a run start
+    // or a style before it (nothing shown lies between them). A page that
+    // begins at a block's start needs no anchor.
+    std::lock_guard<std::mutex> lock(model->getTableLock());
+    const auto pages = model->getBlockPageIndexMap()->find(start.getBlockIndex());
+    if (pages == model->getBlockPageIndexMap()->end()) {
+        return start;
+    }
+    const Position* shown = nullptr;
+    const int count = BookModel::recordedPageCount(pages->second);
+    for (const auto& [page, pageStart] : pages->second) {
+        if (page >= count || pageStart.getCurrentNumber() > start.getCurrentNumber()) {
+            break;
+        }
+        shown = &pageStart;
+    }
+    return shown != nullptr && shown->getBlockIndex() == start.getBlockIndex() ? *shown : start;
+}
+
+void BookParseWorkService::anchorAt(const Position& start)
+{
+    anchorBlock = start.getBlockIndex();
+    anchorPosition = start.getCurrentNumber();
+    std::vector<ResumePoint> points;
+    const auto known = [this, &points] {
+        std::lock_guard<std::mutex> lock(model->getTableLock());
+        const auto found = model->getResumePointMap()->find(anchorBlock);
+        if (found != model->getResumePointMap()->end()) {
+            points = found->second;
+        }
+        return !points.empty();
+    };
+    if (!known()) {
+        // An open that took its pages from a saved layout parsed no file.
+        std::map<int, ResumePointCache::Block> saved;
+        if (ResumePointCache(client->getBookParseResultCachePath()).load(book->path, saved)) {
+            const std::vector<std::string>& names = *model->getHtmlFileNames();
+            std::lock_guard<std::mutex> lock(model->getTableLock());
+            for (auto& [block, entry] : saved) {
+                const auto index = static_cast<std::size_t>(block);
+                if (index < names.size() && index < blockSizes.size() && entry.fileName == names[index] &&
+                    entry.size == blockSizes[index]) {
+                    model->getResumePointMap()->try_emplace(block, std::move(entry.points));
+                }
+            }
+        }
+        known();
+    }
+    // The last point before the anchor's paragraph: that paragraph's own
+    // start is read, as the whole parse read it.
+    for (const ResumePoint& point : points) {
+        if (point.paragraph >= start.getParagraphIndex()) {
+            break;
+        }
+        resumePoint = point;
+    }
+}
+
+void BookParseWorkService::saveResumePoints()
+{
+    if (!pointsNoted) {
+        return;
+    }
+    std::map<int, ResumePointCache::Block> blocks;
+    {
+        const std::vector<std::string>& names = *model->getHtmlFileNames();
+        std::lock_guard<std::mutex> lock(model->getTableLock());
+        for (const auto& [block, points] : *model->getResumePointMap()) {
+            const auto index = static_cast<std::size_t>(block);
+            if (!points.empty() && index < names.size() && index < blockSizes.size()) {
+                blocks[block] = ResumePointCache::Block{names[index], blockSizes[index], points};
+            }
+        }
+    }
+    if (!ResumePointCache(client->getBookParseResultCachePath()).save(book->path, blocks)) {
+        logger->print(tag, "resume points not saved");
     }
 }
 

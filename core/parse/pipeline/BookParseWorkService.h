@@ -2,6 +2,7 @@
 
 #include "core/foundation/model/BookModel.h"
 #include "core/foundation/model/PlatformType.h"
+#include "core/foundation/model/ResumePoint.h"
 #include "core/parse/cache/BookLayoutCacheService.h"
 #include "core/parse/host/BookParseWorkHandler.h"
 #include "core/parse/host/LocalService.h"
@@ -16,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@ class AppLogger;
 class BookDataCacheService;
 class BookReader;
 class ClientService;
+class FileService;
 class ParseSegmentPlan;
 class XHTMLParser;
 struct Book;
@@ -56,6 +59,20 @@ struct Book;
 // the reader's page as soon as it and the page after it are paginated, with
 // the block so far in the data file, so the host can show it while the rest
 // of its block and of the book is still being parsed.
+//
+// A re-layout (a run that is no first open) from a place inside a block, the
+// anchored block, keeps the reader's text where it was: the block's page 0
+// begins at that place, the anchor. The forward pass paginates the block
+// from the anchor on: it reads the content file from the last resume point
+// before the anchor (noted by a whole parse of the file, kept in the model
+// and beside the parse cache), counting its way to the anchor unrecorded, so
+// the reader's page costs what a page costs wherever it lies in the file. The
+// backward pass first paginates the block from its start up to the anchor,
+// then the blocks before it; those pages come in below page 0 (pages -k ..
+// -1) once all of them are done, and until then there is no page before page
+// 0. Numbers are given to all pages at the end of the run, as always. Such a
+// run saves no layout: its pages are not those a parse from the block's start
+// would make.
 //
 // A first open that finds the block data of an earlier open (the parse cache)
 // and a layout saved beside it for the same reading area, font and book
@@ -159,6 +176,16 @@ public:
         // Run once when the pass has parsed its first block (and reported the
         // reader's page when that block holds it).
         std::function<void()> afterFirstBlock;
+        // The anchored block (-1: none): the forward pass paginates it from
+        // the anchor on, beginning at resume when there is one; the
+        // backward pass begins with it and paginates it up to the anchor.
+        int anchorBlock = -1;
+        long long anchor = -1;
+        const ResumePoint* resume = nullptr;
+        // Forward pass: the addresses the anchored block recorded.
+        std::vector<std::string> anchoredAddresses;
+        // Set when a block's whole parse noted resume points the model lacked.
+        std::atomic<bool>* pointsNoted = nullptr;
     };
 
     // Bytes a run may parse: in proportion to the book file, with a floor far
@@ -300,6 +327,16 @@ private:
     // backward pass from the block before the start block down to block 0.
     static void runPass(Parameter& parameter);
     static bool parserFileHandler(int block, Parameter& parameter, XHTMLParser& parser, BookReader& reader);
+    // Reads the block's file (from resume when given), keeping the resume
+    // points a whole read noted when the model has none for the block; false
+    // when the file cannot be read at all.
+    static bool readBlockFile(int block, Parameter& parameter, XHTMLParser& parser, const FileService& file,
+                              const std::string* document, const ResumePoint* resume);
+    // Whether the anchored block's part from resume came out as its whole
+    // parse does: the anchor reached and as many paragraphs as its block data holds.
+    static bool resumedAsWhole(int block, const Parameter& parameter, const BookReader& reader);
+    // Brings the pages before the anchor (head) in below the anchored block's page 0.
+    static void joinHead(int block, Parameter& parameter, BookReader& reader, const BookModel::PageMap& head);
     // What the block just parsed listed for the layout: its anchors, the
     // images the pass listed from imagesBefore on, and its read problem.
     static void keepBlockRecords(int block, Parameter& parameter, const BookReader& reader,
@@ -331,6 +368,15 @@ private:
     static void failPass(Parameter& parameter, const std::string& cause);
 
     void combineAddressPageIndex(int startBlock);
+    // The start of the page that shows the reader's place in the layout the
+    // model holds, or the place itself when that page is not known.
+    Position shownPageStart(const Position& start);
+    // For a re-layout from inside a block: the block becomes the anchored
+    // one, and the resume point before the anchor is chosen (the saved
+    // points are read when the model has none for the block).
+    void anchorAt(const Position& start);
+    // Saves the model's resume points when this run noted new ones.
+    void saveResumePoints();
     void makePageIndex();
     // The layout of this run's reading area, font and book, or an empty key.
     std::string makeLayoutKey();
@@ -359,6 +405,13 @@ private:
 
     std::vector<std::string> dataFilePaths() const;
     bool isCancelled() const { return model->getOver(); }
+    // The anchored block of a re-layout from inside it (-1: none), the
+    // resume point the forward pass begins it at, and what the passes noted.
+    int anchorBlock = -1;
+    long long anchorPosition = -1;
+    std::optional<ResumePoint> resumePoint;
+    std::vector<std::string> anchoredAddresses;
+    std::atomic<bool> pointsNoted{false};
     std::uint64_t budget = 0;
     std::atomic<std::uint64_t> spent{0};
     // Content bytes of each block (from withinBudget), for the segments.

@@ -5,6 +5,7 @@
 #include "core/foundation/io/FSManager.h"
 #include "core/foundation/io/FileService.h"
 #include "core/foundation/io/InputStream.h"
+#include "core/foundation/io/SplicedInputStream.h"
 #include "core/foundation/io/StringInputStream.h"
 #include "core/foundation/log/LogInstanceProducer.h"
 #include "core/foundation/text/StringService.h"
@@ -179,12 +180,17 @@ void XHTMLParser::resetChapterState()
     // Left over only when the previous file broke off inside <body>.
     styleStack.clear();
     ignoredDepth = 0;
+    unplainDepth = 0;
+    sheetInBody = false;
+    bodyEnd = 0;
+    resumePoints.clear();
+    pointPending = false;
     styleText.clear();
     documentLanguage = reader->getBookModel()->getLanguage();
 }
 
 bool XHTMLParser::readFile(const FileService& file, const std::string& fileName, std::string chapterPrefix,
-                           const std::string* document)
+                           const std::string* document, const ResumePoint* resume)
 {
     this->chapterPrefix = std::move(chapterPrefix);
     const std::string fullName = this->chapterPrefix + fileName;
@@ -200,6 +206,10 @@ bool XHTMLParser::readFile(const FileService& file, const std::string& fileName,
     }
 
     resetChapterState();
+    noting = resume == nullptr;
+    resumeFrom = resume;
+    // What comes before the point was read by the file's whole parse.
+    reader->setReplaying(resume != nullptr);
     // A name that is no file of the book (a spine entry naming a fragment of
     // another chapter, say) must not take that address from the real one.
     if (document != nullptr || file.exists()) {
@@ -210,7 +220,25 @@ bool XHTMLParser::readFile(const FileService& file, const std::string& fileName,
         logger->print(Tag, "start parse xhtml......");
     }
     bool read = false;
-    if (document != nullptr) {
+    if (resume != nullptr) {
+        // The head up to the end of <body>'s start tag, the start tags open at
+        // the point, then the file from the point on.
+        std::unique_ptr<InputStream> source =
+            document != nullptr ? std::make_unique<StringInputStream>(document->data(), document->size())
+                                : file.inputStream();
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> kept{{0, resume->bodyEnd}};
+        for (const auto& [offset, length] : resume->openTags) {
+            kept.emplace_back(offset, length);
+        }
+        SplicedInputStream spliced(std::move(source), std::move(kept), resume->offset);
+        resumeOffset = static_cast<long long>(spliced.keptBytes());
+        read = readDocument(&spliced);
+        if (reader->isReplaying()) {
+            reader->setReplaying(false);
+            readProblem = "resume point not found in chapter : " + fileName;
+        }
+        resumeFrom = nullptr;
+    } else if (document != nullptr) {
         StringInputStream stream(document->data(), document->size());
         read = readDocument(&stream);
     } else {
@@ -219,7 +247,7 @@ bool XHTMLParser::readFile(const FileService& file, const std::string& fileName,
     if (!read) {
         readProblem = "unreadable chapter : " + fileName;
     } else if (!isWellFormed()) {
-        readProblem = !isInterrupted() && !isCutAtDepth() && recoverAsHtml(file, document)
+        readProblem = resume == nullptr && !isInterrupted() && !isCutAtDepth() && recoverAsHtml(file, document)
                           ? "chapter read again as HTML after an XML error : " + fileName
                           : "chapter cut short by an XML error : " + fileName;
     }
@@ -227,6 +255,59 @@ bool XHTMLParser::readFile(const FileService& file, const std::string& fileName,
         logger->print(Tag, readProblem);
     }
     return true;
+}
+
+bool XHTMLParser::takeResumePoints(std::vector<ResumePoint>& points)
+{
+    if (!noting || !readProblem.empty() || isInterrupted() || !isWellFormed()) {
+        return false;
+    }
+    points = std::move(resumePoints);
+    resumePoints.clear();
+    return true;
+}
+
+bool XHTMLParser::beginsResumableParagraph(const std::string& tag)
+{
+    // Each of these begins its own paragraph at its start (outside lists and
+    // tables), closing whatever paragraph came before.
+    static const char* const tags[] = {"p", "div", "blockquote", "figcaption", "h1", "h2",
+                                       "h3", "h4", "h5", "h6", "pre"};
+    return std::any_of(std::begin(tags), std::end(tags), [&tag](const char* name) { return tag == name; });
+}
+
+bool XHTMLParser::isPlainContainer(const std::string& tag) const
+{
+    // Elements without an action only style what they hold; the paragraph
+    // elements' paragraph is closed by the next one that begins.
+    return findAction(tag) == nullptr || tag == "p" || tag == "div" || tag == "blockquote" || tag == "figcaption";
+}
+
+void XHTMLParser::noteResumePoint(const std::string& tag)
+{
+    if (!inBody || tag == BodyTag || readingState != XHTML_READ_BODY || ignoredDepth > 0 ||
+        styleStack.size() >= MaxNestingDepth || unplainDepth > 0 || sheetInBody || preformatted || inTable ||
+        captureTarget != nullptr || captureState->size() > 0 || !beginsResumableParagraph(tag)) {
+        return;
+    }
+    const long long offset = eventOffset();
+    const std::uint64_t previous = resumePoints.empty() ? bodyEnd : resumePoints.back().offset;
+    if (offset < 0 || static_cast<std::uint64_t>(offset) < previous + ResumePointSpacing) {
+        return;
+    }
+    ResumePoint point;
+    point.offset = static_cast<std::uint64_t>(offset);
+    point.bodyEnd = bodyEnd;
+    for (const StyleEntry& entry : styleStack) {
+        if (entry.tag != BodyTag) {
+            point.openTags.emplace_back(entry.tagOffset, entry.tagLength);
+        }
+    }
+    point.image = reader->getImageIndex();
+    point.hyperlink = reader->getHyperlinkIndex();
+    point.contentSeen = reader->getPageService()->isContentSeen();
+    resumePoints.push_back(std::move(point));
+    pointPending = true;
 }
 
 bool XHTMLParser::recoverAsHtml(const FileService& file, const std::string* document)
@@ -267,7 +348,7 @@ void XHTMLParser::clear()
 
 bool XHTMLParser::checkOver()
 {
-    if (reader->getBookModel()->getOver()) {
+    if (reader->getBookModel()->getOver() || reader->isStopped()) {
         interrupt();
         return true;
     }
@@ -281,8 +362,15 @@ void XHTMLParser::startElementHandler(const char* name, const char** attributes)
     if (debug) {
         logger->print(Tag, "-----------------------------startElementHandler tag =>  " + tag);
     }
+    if (resumeFrom != nullptr && reader->isReplaying() && eventOffset() >= resumeOffset) {
+        // The point's element: from here on the file is read as its whole parse read it.
+        reader->resumeAt(*resumeFrom);
+    }
     if (tag == BodyTag) {
         inBody = true;
+        if (eventOffset() >= 0) {
+            bodyEnd = static_cast<std::uint64_t>(eventOffset() + eventLength());
+        }
     }
     const char* language = attributeValue(attributes, "xml:lang");
     if (language == nullptr || *language == '\0') {
@@ -294,6 +382,9 @@ void XHTMLParser::startElementHandler(const char* name, const char** attributes)
     if (inBody && (ignoredDepth > 0 || styleStack.size() >= MaxNestingDepth)) {
         ++ignoredDepth;
         return;
+    }
+    if (noting) {
+        noteResumePoint(tag);
     }
     if (inBody) {
         const char* id = attributeValue(attributes, "id");
@@ -314,7 +405,11 @@ void XHTMLParser::startElementHandler(const char* name, const char** attributes)
                 entry.append(".").append(classes);
             }
         }
-        styleStack.push_back(StyleEntry{std::move(own), tag});
+        const bool plain = tag == BodyTag || isPlainContainer(tag);
+        unplainDepth += plain ? 0 : 1;
+        const long long offset = eventOffset();
+        styleStack.push_back(StyleEntry{std::move(own), tag, offset >= 0 ? static_cast<std::uint64_t>(offset) : 0,
+                                        static_cast<std::uint32_t>(std::max(eventLength(), 0)), plain});
     }
     if (checkOver()) {
         return;
@@ -323,6 +418,11 @@ void XHTMLParser::startElementHandler(const char* name, const char** attributes)
     if (action != nullptr && action->isEnabled(readingState)) {
         action->doAtStart(*this, attributes);
         checkOver();
+    }
+    if (pointPending) {
+        // The paragraph the element began.
+        resumePoints.back().paragraph = reader->getParagraphIndex();
+        pointPending = false;
     }
 }
 
@@ -342,6 +442,7 @@ void XHTMLParser::endElementHandler(const char* name)
             logger->print(Tag, "-----------------------------endElementHandler tag =>  " + tag);
         }
         if (!styleStack.empty()) {
+            unplainDepth -= styleStack.back().plain ? 0 : 1;
             styleStack.pop_back();
         }
     }
@@ -564,6 +665,7 @@ void XHTMLParser::endParagraph()
 
 void XHTMLParser::addInlineStyleSheet(const std::string& css)
 {
+    sheetInBody = sheetInBody || inBody;
     if (!lastInlineSheet || lastInlineSheet->css != css || lastInlineSheet->directory != filePathWithOutFileName) {
         auto parsed = std::make_unique<ParsedSheet>();
         parsed->styles = CSSService().parseString(css, filePathWithOutFileName, parsed->map);
@@ -586,6 +688,7 @@ void XHTMLParser::addInlineStyleSheet(const std::string& css)
 
 void XHTMLParser::addLinkedStyleMap(const StyleSheetParser::StyleMap* map)
 {
+    sheetInBody = sheetInBody || inBody;
     linkedStyleMaps.erase(std::remove(linkedStyleMaps.begin(), linkedStyleMaps.end(), map), linkedStyleMaps.end());
     linkedStyleMaps.push_back(map);
     if (indexCurrent) {

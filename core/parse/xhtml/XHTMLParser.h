@@ -2,6 +2,7 @@
 
 #include "core/foundation/css/StyleSheetParser.h"
 #include "core/foundation/css/TextStyle.h"
+#include "core/foundation/model/ResumePoint.h"
 #include "core/foundation/model/TextType.h"
 #include "core/foundation/xml/XMLParser.h"
 #include "core/parse/xhtml/HtmlCaptureState.h"
@@ -31,13 +32,22 @@ class FileService;
 // pieces expat splits a text node into and across inline elements; it is
 // dropped at the start of a paragraph (or line break), and kept whole inside
 // <pre>.
+//
+// While it reads a whole file it notes resume points (ResumePoint), one in
+// every ResumePointSpacing bytes at most, where a later parse of the file may
+// begin: that parse reads the file's head and the start tags open there with
+// the reader replaying (writing nothing), then goes on from the point.
 class XHTMLParser : public XMLParser {
 public:
     // One open element inside <body> (body included): its own style, which its
-    // actions may change, and its lower-case tag.
+    // actions may change, its lower-case tag, where its start tag lies in the
+    // file, and whether a resume point may lie inside it.
     struct StyleEntry {
         std::unique_ptr<TextStyle> style;
         std::string tag;
+        std::uint64_t tagOffset = 0;
+        std::uint32_t tagLength = 0;
+        bool plain = true;
     };
 
     // Colour given to a hyperlink that has none.
@@ -47,6 +57,8 @@ public:
     // time by depth for every element, so a hostile chapter of endlessly nested
     // tags must not make the parse quadratic; real books stay far below this.
     static constexpr std::size_t MaxNestingDepth = 100;
+    // Bytes of a file between two resume points at least.
+    static constexpr std::uint64_t ResumePointSpacing = 16 * 1024;
 
     // The reader must outlive the parser.
     XHTMLParser(BookReader* reader, bool debug);
@@ -62,8 +74,14 @@ public:
     // document: the file's bytes when the caller holds them, which are then
     // parsed instead of the file; null: the file is read. A chapter the XML
     // parser gives up on is read again from its start by the HTML parser.
+    // resume: a point of this file to begin at (see the class comment); null
+    // for the whole file.
     bool readFile(const FileService& file, const std::string& fileName, std::string chapterPrefix,
-                  const std::string* document = nullptr);
+                  const std::string* document = nullptr, const ResumePoint* resume = nullptr);
+    // The resume points of the last file read, when it was read whole and
+    // without a problem (a point noted in a file that breaks off, or that the
+    // HTML parser read again, would not hold); false otherwise.
+    bool takeResumePoints(std::vector<ResumePoint>& points);
     // Empty when the last readFile read its file completely; otherwise a short
     // line naming the file and the cause.
     const std::string& getReadProblem() const { return readProblem; }
@@ -184,8 +202,14 @@ private:
     // Collapses white space of one piece of body text into collapsed.
     void collapseWhiteSpace(const char* text, std::size_t length);
     void addTextData(const std::string& text);
-    // True (after interrupting the read) when the book's parse was cancelled.
+    // True (after interrupting the read) when the book's parse was cancelled
+    // or the reader has taken all it is to take.
     bool checkOver();
+    // Notes a resume point at the start tag of tag, when one may lie there.
+    void noteResumePoint(const std::string& tag);
+    // Whether a resume point may lie at an element of tag, and inside one.
+    static bool beginsResumableParagraph(const std::string& tag);
+    bool isPlainContainer(const std::string& tag) const;
 
     BookReader* reader;
     const bool debug;
@@ -233,6 +257,19 @@ private:
     std::vector<StyleEntry> styleStack;
     // Open elements beyond MaxNestingDepth, passed over.
     std::size_t ignoredDepth = 0;
+    // Open elements inside <body> that no resume point may lie in.
+    std::size_t unplainDepth = 0;
+    // A sheet came inside <body>: no resume point after it.
+    bool sheetInBody = false;
+    std::uint64_t bodyEnd = 0;
+    std::vector<ResumePoint> resumePoints;
+    // The point noted at the element being started, completed once its
+    // action has begun its paragraph.
+    bool pointPending = false;
+    bool noting = false;
+    // While resuming: the point, and where its element lies in the bytes read.
+    const ResumePoint* resumeFrom = nullptr;
+    long long resumeOffset = 0;
 
     std::string chapterPrefix;
     std::string filePathWithOutFileName;

@@ -206,12 +206,12 @@ int XHTMLTagTRAction::layOutCell(XHTMLParser& parser, HtmlTableTD& cell, int uni
             }
             if (element.kind == ImageKind) {
                 reader.startTextType(ImageKind);
-                const ReaderImageSizeHY* size =
+                const std::optional<ReaderImageSizeHY> size =
                     reader.addImage(element.imageArchivePath, element.imageEntryPath, element.style.get(), textWidth, -1);
-                if (debug && size != nullptr) {
+                if (debug && size) {
                     logger->print(Tag, "imageSize != nullptr && tdHeight < imageSize->height imageSize->height : ", size->height);
                 }
-                tableService.addImageLine(size != nullptr ? size->height : 0);
+                tableService.addImageLine(size ? size->height : 0);
                 break;
             }
             reader.startTextType(element.kind);

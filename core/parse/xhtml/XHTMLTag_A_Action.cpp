@@ -7,6 +7,8 @@
 #include "core/parse/page/BookReader.h"
 #include "core/parse/xhtml/XHTMLParser.h"
 
+#include <mutex>
+
 namespace {
 
 const TextType ExternalLink = 37;
@@ -54,11 +56,15 @@ void XHTMLTag_A_Action::doAtStart(XHTMLParser& parser, const char** attributes)
     const int block = reader.getBlockIndex();
     const int id = reader.getHyperlinkIndex();
     // Every block's inner map is made before the passes start; a pass never
-    // adds blocks to the shared map.
+    // adds blocks to the shared map. Both passes of a re-layout from inside a
+    // block may meet the links just before the reader's place.
     std::map<int, std::map<int, std::string>>* links = reader.getHyperlinkIdAddressMap();
-    const auto blockLinks = links->find(block);
-    if (blockLinks != links->end()) {
-        blockLinks->second.emplace(id, std::move(target));
+    {
+        std::lock_guard<std::mutex> guard(reader.getBookModel()->getTableLock());
+        const auto blockLinks = links->find(block);
+        if (blockLinks != links->end()) {
+            blockLinks->second.emplace(id, std::move(target));
+        }
     }
     reader.setHyperlinkIndex(id + 1);
 

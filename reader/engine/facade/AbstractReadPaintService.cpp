@@ -220,7 +220,9 @@ bool AbstractReadPaintService::handlePreviousPageIndex()
     ParseFinishData* data = parseFinishData.get();
     PageIndexService* index = pageIndexService.get();
     PageIndexHandle h = *index->getPageIndexLeft();
-    if (data == nullptr || (h.blockIndex <= 0 && h.pageIndex <= 0)) {
+    // Block 0 may hold pages below 0 (after a re-layout from inside it): the
+    // parse data tells where the book begins.
+    if (data == nullptr || h.blockIndex < 0) {
         if (debug) {
             qDebug().noquote() << " It's arrived final !!";
         }

@@ -111,7 +111,8 @@ bool TextPageService::prepareDoublePage(Page* page)
     PageIndexService* index = service->getPageIndexService();
     ParseFinishData* data = service->getParseFinishData();
     PageIndexHandle* left = index->getPageIndexLeft();
-    if (left->blockIndex == -1 || left->pageIndex == -1 || data == nullptr) {
+    // A page may lie below 0 in its block (after a re-layout from inside it).
+    if (isNone(left) || data == nullptr) {
         qDebug().noquote() << "pageIndexLeft is -1";
         return false;
     }
@@ -119,7 +120,7 @@ bool TextPageService::prepareDoublePage(Page* page)
     data->getPositionByPageIndex(left, &start);
     Position end(-1, -1, -1);
     PageIndexHandle* right = index->getPageIndexRight();
-    const bool hasRight = right->blockIndex != -1 && right->pageIndex != -1;
+    const bool hasRight = !isNone(right);
     if (hasRight) {
         data->getPositionByPageIndex(right, &end);
     }
@@ -131,7 +132,7 @@ bool TextPageService::prepareDoublePage(Page* page)
         qDebug().noquote() << " right page start ";
         end.setPosition(-1, -1, -1);
         PageIndexHandle* rightEnd = index->getPageIndexRightEnd();
-        if (rightEnd->blockIndex != -1 && rightEnd->pageIndex != -1) {
+        if (!isNone(rightEnd)) {
             data->getPositionByPageIndex(rightEnd, &end);
         }
         start.setPosition(-1, -1, -1);

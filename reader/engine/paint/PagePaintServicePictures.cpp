@@ -196,7 +196,8 @@ void PagePaintService::preloadNeighbourPictures()
         return;
     }
     const PageIndexHandle shown = *pages->getPageIndexLeft();
-    if (shown.blockIndex < 0 || shown.pageIndex < 0) {
+    // A page may lie below 0 in its block (after a re-layout from inside it).
+    if (shown.blockIndex < 0) {
         return;
     }
     const int perTurn = pages->getPageNum() == PageIndexService::DoublePage ? 2 : 1;

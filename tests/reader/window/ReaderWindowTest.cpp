@@ -14,6 +14,7 @@
 #include "reader/window/ReaderParseThread.h"
 #include "reader/window/WordSettingUIService.h"
 #include "tests/support/Corpus.h"
+#include "tests/support/MixedBook.h"
 #include "tests/support/ZipFixture.h"
 #include "tests/support/qt/OSNameOverride.h"
 #include "tests/support/qt/SyntheticInput.h"
@@ -486,6 +487,55 @@ bool beginsHeading(const QString& page, const QString& heading)
 }
 
 }  // namespace
+
+// A text-size change deep inside a long content file keeps the reader's text
+// where it was: the page that shows first begins with the text that began
+// the page before, in single pages and in spreads. The turn back shows the
+// text before it, the turn forward again the same page, and every page of
+// the book can be reached once the whole book is laid out.
+TEST_F(ReaderWindowTest, ATextSizeChangeKeepsTheTextThatBeganThePageAtItsTop)
+{
+    TempDir books;
+    const std::string path = longChapterEpub(books.file("long.epub"));
+    for (const PageIndexService::PageNum mode : {PageIndexService::SinglePage, PageIndexService::DoublePage}) {
+        SCOPED_TRACE(mode == PageIndexService::SinglePage ? "single" : "double");
+        WindowOptions options;
+        options.pageNum = mode;
+        OpenedWindow window(path, mode == PageIndexService::SinglePage ? "120" : "121", options);
+        ASSERT_TRUE(window.waitForWholeBook());
+        ParseFinishData* data = window.reader->getAbstractReadService()->getParseFinishData();
+        PageIndexHandle deep(0, data->getTotalPageCount() * 3 / 4);
+        Position start;
+        data->getPositionByPageIndex(&deep, &start);
+        window.reader->entryPageByNumber(start.getCurrentNumber());
+        ASSERT_EQ(window.shownStart(), start.getCurrentNumber());
+        const QString before = shownText(window);
+
+        const int ready = window.pagesReady;
+        window.reader->wordSettingPanel()->textSize(QStringLiteral("add"));
+        ASSERT_TRUE(window.waitForRelayout(ready));
+        EXPECT_EQ(window.shownStart(), start.getCurrentNumber());
+        const QString after = shownText(window);
+        EXPECT_TRUE(after.startsWith(before.left(40))) << after.left(60).toStdString() << " / was "
+                                                        << before.left(60).toStdString();
+        EXPECT_LT(after.size(), before.size()) << "larger text, less of it on the page";
+
+        tap(window.reader, QPoint(2, 300));
+        const long long previous = window.shownStart();
+        EXPECT_LT(previous, start.getCurrentNumber());
+        tap(window.reader, QPoint(window.reader->width() - 2, 300));
+        EXPECT_EQ(window.shownStart(), start.getCurrentNumber());
+
+        int pages = 0;
+        PageIndexHandle page(0, 0);
+        while (data->getPreviousPage(&page)) {
+        }
+        do {
+            ++pages;
+        } while (data->getNextPage(&page));
+        EXPECT_EQ(pages, data->getTotalPageCount());
+    }
+}
 
 // After a text-size change every entry of the catalog, clicked in the tree,
 // shows the page its target begins: a content file's first page, or the page

@@ -77,9 +77,9 @@ std::string sizeText(const ReaderImageSizeHY& size)
     return std::to_string(size.width) + "x" + std::to_string(size.height);
 }
 
-std::string sizeText(const ReaderImageSizeHY* size)
+std::string sizeText(const std::optional<ReaderImageSizeHY>& size)
 {
-    return size != nullptr ? sizeText(*size) : "none";
+    return size ? sizeText(*size) : "none";
 }
 
 TextStyle::Unit pt(double value) { return {value, TextStyle::POINT}; }
@@ -176,8 +176,8 @@ protected:
     }
 
     // The image action inside an open paragraph.
-    ReaderImageSizeHY* image(const std::string& entry, const TextStyle* style = nullptr, int maxWidth = -1,
-                             int maxHeight = -1)
+    std::optional<ReaderImageSizeHY> image(const std::string& entry, const TextStyle* style = nullptr,
+                                           int maxWidth = -1, int maxHeight = -1)
     {
         reader->addDataToPageService();
         reader->flushTextBuffer();
@@ -500,7 +500,7 @@ TEST_F(BookReaderTest, ContentOutsideAParagraphOpensAnImplicitOne)
     endParagraph();
     // An image after it, outside any paragraph.
     r.addStyle(&plain, true);
-    ASSERT_NE(nullptr, r.addImage(book.path, "OEBPS/a.png", nullptr, -1, -1));
+    ASSERT_TRUE(r.addImage(book.path, "OEBPS/a.png", nullptr, -1, -1));
     EXPECT_EQ(3, r.getParagraphIndex());
     endParagraph();
     ASSERT_TRUE(r.flush());
@@ -802,8 +802,8 @@ TEST_F(BookReaderTest, AnImageWithoutDisplayedSizeIsRecordedButNotPaginated)
     r.addDataToPageService();
     r.flushTextBuffer();
     const int before = r.getElementIndex();
-    EXPECT_EQ(nullptr, r.addImage(book.path, "OEBPS/a.png", nullptr, -1, -1));
-    EXPECT_EQ(nullptr, r.addImage(book.path, "OEBPS/a.png", nullptr, -1, -1));
+    EXPECT_FALSE(r.addImage(book.path, "OEBPS/a.png", nullptr, -1, -1));
+    EXPECT_FALSE(r.addImage(book.path, "OEBPS/a.png", nullptr, -1, -1));
     EXPECT_EQ(before, r.getElementIndex());
     EXPECT_EQ(2, r.getImageIndex());
     endParagraph();

@@ -1,7 +1,10 @@
 // Whole books parsed through the parse entry: every recorded page start names
 // an element that exists in the block data the same parse wrote, counted as
 // the reading engine counts them, and the model's block addresses describe the
-// data files exactly. A second open loads the layout the first open saved and
+// data files exactly. So do the pages of a re-layout from inside a block,
+// whose page 0 begins at the reader's place with the block's earlier pages
+// below it, and whose pages come out the same whether it began reading the
+// block at a resume point or at the block's start. A second open loads the layout the first open saved and
 // tells the host exactly what a first open from the same place tells it, even
 // when the first open started elsewhere. A first open from block 0 on several
 // threads tells and writes what one pass does.
@@ -10,6 +13,7 @@
 #include "core/foundation/model/Position.h"
 #include "core/parse/cache/BookLayoutCacheService.h"
 #include "core/parse/entry/BookDataService.h"
+#include "core/parse/host/BookParserFinishedData.h"
 #include "core/parse/host/ParseResult.h"
 #include "core/parse/pipeline/BookParseWorkService.h"
 #include "tests/support/BlockDataDecoder.h"
@@ -140,20 +144,25 @@ void checkBlock(BookModel& model, int block, Findings& findings)
     if (total != pages.end() && total->second.getBlockIndex() == 0 && pages.size() == 1 && events.empty()) {
         return;
     }
+    // Pages below 0 come before a re-layout's page 0.
+    const int first = model.firstPageOf(block);
+    if (model.isHeadPending(block)) {
+        findings.add(name + ": the pages before page 0 never came");
+    }
     if (total == pages.end() || total->second.getBlockIndex() < 1 ||
-        pages.size() != static_cast<std::size_t>(total->second.getBlockIndex()) + 1) {
+        pages.size() != static_cast<std::size_t>(total->second.getBlockIndex() - first) + 1) {
         findings.add(name + ": " + std::to_string(pages.size()) + " page map entries do not match its page count");
         return;
     }
     const Position* previous = nullptr;
-    int expectedPage = 0;
+    int expectedPage = first;
     for (const auto& [page, start] : pages) {
         if (page == BookModel::BlockTotalPageCount) {
             break;
         }
         const std::string where = at(block, page, start);
         if (page != expectedPage++) {
-            findings.add(where + ": pages are not numbered 0, 1, 2 ...");
+            findings.add(where + ": pages are not numbered on from " + std::to_string(first));
         }
         if (start.getBlockIndex() != block || start.getCurrentNumber() != Position::makeStaticNumber(
                                                                               block, start.getParagraphIndex(),
@@ -161,7 +170,7 @@ void checkBlock(BookModel& model, int block, Findings& findings)
             findings.add(where + " is not a place in the block");
             continue;
         }
-        if (page == 0 && (start.getParagraphIndex() != 0 || start.getElementIndex() != 0)) {
+        if (page == first && (start.getParagraphIndex() != 0 || start.getElementIndex() != 0)) {
             findings.add(where + ": the first page starts elsewhere than at (block,0,0)");
         }
         if (previous != nullptr && start.getCurrentNumber() <= previous->getCurrentNumber()) {
@@ -244,6 +253,41 @@ struct Open {
     int blocks = 0;
 };
 
+Book bookOf(const std::string& id, const std::string& path)
+{
+    Book book;
+    book.bookId = id;
+    book.path = path;
+    return book;
+}
+
+// A book parsed through the parse entry as a reading window opens it, its
+// parse files in cacheFolder.
+struct EntryBook {
+    EntryBook(const std::string& id, const std::string& path, const std::string& cacheFolder)
+        : book(bookOf(id, path)), client(book, cacheFolder), facade(&book, templatePath(), &client, false)
+    {
+    }
+    // A re-layout from the position at a text size larger by step.
+    void relayout(long long position, int step, const std::string& label = std::string())
+    {
+        client.area().fontSize += step;
+        EXPECT_EQ(facade.parse(position, false, Mac, &information), ParseResult::Success) << label << information;
+    }
+    // The first open from the position; whether it took its pages from the saved layout.
+    bool open(long long position, const std::string& label = std::string())
+    {
+        ScopedCapturingLogger capture;
+        EXPECT_EQ(facade.parse(position, true, Mac, &information), ParseResult::Success) << label << information;
+        return capture.log().count("layout loaded") == 1;
+    }
+
+    Book book;
+    FakeClientService client;
+    BookDataService facade;
+    std::string information;
+};
+
 // One open of the book with its parse files in cacheFolder, as a reading
 // window makes it, and closed again; with blockData, what each block's data
 // and paragraph table hold is seen too. A text size step lays the open book
@@ -251,28 +295,18 @@ struct Open {
 Open openBook(const std::string& path, const std::string& cacheFolder, long long position, bool blockData = false,
               int textSizeStep = 0)
 {
-    Book book;
-    book.bookId = "layout-reuse";
-    book.path = path;
-    FakeClientService client(book, cacheFolder);
-    BookDataService facade(&book, templatePath(), &client, false);
-    std::string information;
+    EntryBook opened("layout-reuse", path, cacheFolder);
     Open open;
-    {
-        ScopedCapturingLogger capture;
-        EXPECT_EQ(facade.parse(position, true, Mac, &information), ParseResult::Success) << information;
-        open.layoutLoaded = capture.log().count("layout loaded") == 1;
-    }
+    open.layoutLoaded = opened.open(position);
     if (textSizeStep != 0) {
-        client.area().fontSize += textSizeStep;
-        EXPECT_EQ(facade.parse(position, false, Mac, &information), ParseResult::Success) << information;
+        opened.relayout(position, textSizeStep);
     }
-    open.seen = modelSnapshot(&book);
-    for (const std::string& line : clientSnapshot(client)) {
+    open.seen = modelSnapshot(&opened.book);
+    for (const std::string& line : clientSnapshot(opened.client)) {
         open.seen.push_back(line);
     }
-    open.seen.push_back("information " + information);
-    BookModel& model = *BookModel::getBookModel(&book);
+    open.seen.push_back("information " + opened.information);
+    BookModel& model = *BookModel::getBookModel(&opened.book);
     open.blocks = model.getBlockCount();
     std::map<std::string, std::string> files;
     for (int block = 0; blockData && block < open.blocks; ++block) {
@@ -289,7 +323,7 @@ Open openBook(const std::string& path, const std::string& cacheFolder, long long
                             data->second.substr(static_cast<std::size_t>(model.getBlockAddressTable()->at(block)),
                                                 static_cast<std::size_t>(model.getBlockDataLengthTable()->at(block))));
     }
-    facade.clear();
+    opened.facade.clear();
     return open;
 }
 
@@ -361,7 +395,127 @@ void checkRelayout(const std::string& path, const std::string& label)
     EXPECT_EQ(firstDifference(afterPaginating.seen, afterLoading.seen), "") << label;
 }
 
+// What a re-layout at a larger text size from inside the book's largest
+// block leaves, after an open that took its pages from a saved layout.
+struct Relayout {
+    std::vector<std::string> seen;
+    int block = -1;
+    long long anchor = -1;
+    // The block's resume points before the anchor, and whether one was followed.
+    int pointsBefore = 0;
+    bool followed = false;
+};
+
+// The page `fraction` of the way through the largest block of the open book.
+std::pair<int, long long> pageInLargestBlock(Book& book, double fraction)
+{
+    BookParserFinishedData data(&book);
+    std::map<int, int> pagesOfBlock;
+    PageIndexHandle page(0, 0);
+    do {
+        ++pagesOfBlock[page.blockIndex];
+    } while (data.getNextPage(&page));
+    const auto largest = std::max_element(pagesOfBlock.begin(), pagesOfBlock.end(),
+                                          [](const auto& a, const auto& b) { return a.second < b.second; });
+    PageIndexHandle chosen(largest->first, std::max(1, static_cast<int>(largest->second * fraction)));
+    Position start;
+    data.getPositionByPageIndex(&chosen, &start);
+    return {largest->first, start.getCurrentNumber()};
+}
+
+// Where the re-layout finds the resume points: noted by the open before it,
+// saved beside the parse cache (the open took its pages from the saved
+// layout and parsed nothing), or nowhere.
+enum class Points { Noted, Saved, None };
+
+// Opens the book (its parse files in cacheFolder), lays it out again from
+// the page `fraction` of the way through its largest block, checks every page
+// and closes it. Without points the block's resume points are forgotten first
+// (the model's and the saved ones), so the block is read from its start.
+Relayout relayoutInside(const std::string& path, const std::string& cacheFolder, double fraction, Points points,
+                        const std::string& label)
+{
+    EntryBook opened("anchored", path, cacheFolder);
+    Relayout relayout;
+    EXPECT_EQ(opened.open(0, label + ": "), points != Points::Noted) << label;
+    std::tie(relayout.block, relayout.anchor) = pageInLargestBlock(opened.book, fraction);
+    BookModel& model = *BookModel::getBookModel(&opened.book);
+    if (points == Points::None) {
+        std::lock_guard<std::mutex> lock(model.getTableLock());
+        model.getResumePointMap()->clear();
+        fs::remove(opened.client.getBookParseResultCachePath() + ".resume");
+    }
+    {
+        ScopedCapturingLogger capture;
+        opened.relayout(relayout.anchor, 6, label + ": ");
+        relayout.followed = capture.log().count("resume point not followed") == 0;
+    }
+    {
+        std::lock_guard<std::mutex> lock(model.getTableLock());
+        Position anchor;
+        anchor.fromNumber(relayout.anchor);
+        for (const ResumePoint& point : (*model.getResumePointMap())[relayout.block]) {
+            relayout.pointsBefore += point.paragraph < anchor.getParagraphIndex() ? 1 : 0;
+        }
+        const BookModel::PageMap& pages = model.getBlockPageIndexMap()->at(relayout.block);
+        EXPECT_EQ(pages.at(0).getCurrentNumber(), relayout.anchor) << label << ": page 0 begins at the reader's place";
+        EXPECT_LT(model.firstPageOf(relayout.block), 0) << label << ": the pages before it come below it";
+    }
+    const std::vector<FakeClientService::PartCall> parts = opened.client.finishPartCalls();
+    EXPECT_EQ(parts.back().handle.blockIndex, relayout.block) << label;
+    EXPECT_EQ(parts.back().handle.pageIndex, 0) << label << ": the reader's page is page 0";
+    // Every page has its number, in the order of the pages.
+    BookParserFinishedData data(&opened.book);
+    PageIndexHandle page(0, model.firstPageOf(0));
+    int number = 1;
+    do {
+        EXPECT_EQ(data.getPageIndex(&page), number++) << label << " page " << page.blockIndex << "," << page.pageIndex;
+    } while (data.getNextPage(&page));
+    EXPECT_EQ(number - 1, model.getTotalPageCount()) << label;
+
+    Findings findings;
+    checkModel(opened.book, findings);
+    EXPECT_TRUE(findings.empty()) << label << ": " << findings.report();
+    relayout.seen = modelSnapshot(&opened.book);
+    opened.facade.clear();
+    return relayout;
+}
+
+// Re-layouts near the start, in the middle and near the end of the largest
+// block come out the same from a resume point, noted or saved, as from the
+// block's start.
+void checkAnchoredRelayouts(const std::string& path, const std::string& label, bool expectPoints)
+{
+    for (const double fraction : {0.1, 0.5, 0.95}) {
+        const TempDir cache;
+        const std::string at = label + " at " + std::to_string(fraction);
+        const Relayout noted = relayoutInside(path, cache.path(), fraction, Points::Noted, at);
+        const Relayout saved = relayoutInside(path, cache.path(), fraction, Points::Saved, at);
+        const Relayout whole = relayoutInside(path, cache.path(), fraction, Points::None, at);
+        for (const Relayout* resumed : {&noted, &saved}) {
+            EXPECT_TRUE(resumed->followed) << at;
+            if (expectPoints && fraction > 0.3) {
+                EXPECT_GT(resumed->pointsBefore, 0) << at << ": no resume point before the anchor";
+            }
+            EXPECT_EQ(firstDifference(whole.seen, resumed->seen), "") << at;
+        }
+    }
+}
+
 } // namespace
+
+TEST(PageStartConsistencyTest, AReLayoutFromInsideABlockBeginsPageZeroThereWhereverItReadsTheBlockFrom)
+{
+    TempDir folder;
+    checkAnchoredRelayouts(longChapterEpub(folder.file("long.epub")), "long.epub", true);
+    checkAnchoredRelayouts(generatedEpub(folder.file("mixed.epub")), "mixed.epub", false);
+    for (const char* name : {"live-manual-en.epub", "live-manual-de.epub"}) {
+        const std::string path = Corpus::book(name);
+        if (!path.empty()) {
+            checkAnchoredRelayouts(path, name, false);
+        }
+    }
+}
 
 TEST(PageStartConsistencyTest, GeneratedBookWithListsTablesLinksImagesAndPre)
 {

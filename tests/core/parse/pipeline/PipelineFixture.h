@@ -82,7 +82,20 @@ public:
     }
     LocalService* createLocalService() override
     {
-        return withoutLocalService ? nullptr : new TriggerLocalService(trigger, extraWidth);
+        if (withoutLocalService) {
+            return nullptr;
+        }
+        const int serial = servicesMade++;
+        return new TriggerLocalService(
+            [this, serial] {
+                if (trigger) {
+                    trigger();
+                }
+                if (triggerOf) {
+                    triggerOf(serial);
+                }
+            },
+            extraWidth);
     }
     ReadAreaConfig* getReadAreaConfig() override { return withoutArea ? nullptr : fake.getReadAreaConfig(); }
     std::string getMD5(const std::string& path) override { return fake.getMD5(path); }
@@ -101,6 +114,10 @@ public:
     }
     std::function<void()> onFinishPart;
     std::function<void()> trigger;
+    // The same, told which local service met the trigger: they are numbered
+    // from 0 as they are made (a run makes its forward pass's first).
+    std::function<void(int service)> triggerOf;
+    std::atomic<int> servicesMade{0};
     // Added to every width measured, as a wider reading font.
     int extraWidth = 0;
     // When set, block data files go into this folder instead.
