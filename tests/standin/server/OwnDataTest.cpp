@@ -129,9 +129,9 @@ TEST_F(OwnDataTest, TheObjectStoreKeepsNamesToTheirContentAndIssuedTokensToTheir
     const std::string name = standin::crypto::md5Hex(book) + ".epub";
     const std::string map = std::to_string(alice.uid) + "_1700000000000.mindz";
     const std::string txt = "00112233445566778899aabbccddeeff.txt";
-    const std::int64_t aliceMap = server->createBook(alice.uid, {0, "Main Mind", 4, "reader/bp//" + map, "", "", ""});
-    const std::int64_t aliceBook = server->createBook(alice.uid, {0, "a", 5, "reader/bp//" + name, "", "", ""});
-    const std::int64_t bobBook = server->createBook(bob.uid, {0, "b", 5, "reader/bp//" + name, "", "", ""});
+    const std::int64_t aliceMap = server->createBook(alice.uid, {0, "Main Mind", 4, "reader/bp//" + map, "", "", "", ""});
+    const std::int64_t aliceBook = server->createBook(alice.uid, {0, "a", 5, "reader/bp//" + name, "", "", "", ""});
+    const std::int64_t bobBook = server->createBook(bob.uid, {0, "b", 5, "reader/bp//" + name, "", "", "", ""});
 
     // The owners' own uploads, with the key pair's token as the application signs it.
     ASSERT_EQ(put(kitToken(server->kitKeys().bucket + ":" + name), name, book), 200);
@@ -157,7 +157,7 @@ TEST_F(OwnDataTest, TheObjectStoreKeepsNamesToTheirContentAndIssuedTokensToTheir
         {"an issued token and wrong content", bobsToken, name, "other bytes", 409},
     };
     for (const auto& c : cases) EXPECT_EQ(put(c.token, c.key, c.bytes), c.status) << c.what;
-    const std::int64_t disguised = server->createBook(bob.uid, {0, "m", 4, "reader/bp//" + map, "", "", ""});
+    const std::int64_t disguised = server->createBook(bob.uid, {0, "m", 4, "reader/bp//" + map, "", "", "", ""});
     EXPECT_TRUE(apiToken(bob, disguised).empty()) << "the API issues no token for another user's map";
     EXPECT_EQ(server->objectBytes(name), book);
     EXPECT_EQ(server->objectBytes(map), "alice's map");

@@ -216,8 +216,9 @@ TEST_F(CloudKitTest, AStalledHostEndsThePutAfterTheLowSpeedTime) {
 }
 
 // Runs a put against a scripted host on a thread of its own; its error, or
-// nothing when it still runs after a minute (the peer then goes, which ends it).
-std::optional<int> putAgainst(HostilePeer& peer, const std::function<Qiniu_Error()>& put) {
+// nothing when it still runs after a minute (the caller's peer then goes,
+// which ends it).
+std::optional<int> putAgainst(const std::function<Qiniu_Error()>& put) {
     auto done = std::async(std::launch::async, [&] { return put().code; });
     if (done.wait_for(std::chrono::minutes(1)) != std::future_status::ready) return std::nullopt;
     return done.get();
@@ -231,7 +232,7 @@ TEST_F(CloudKitTest, ADrippingHostEndsThePutAtTheClientsDeadline) {
     timeoutMs = 2000;
     const std::string file = dir.write("book.epub", content(100));
     const std::string uptoken = token();
-    std::optional<int> code = putAgainst(*peer, [&] { return put(uptoken, key, file, nullptr, 2); });
+    std::optional<int> code = putAgainst([&] { return put(uptoken, key, file, nullptr, 2); });
     if (!code) peer.reset();  // frees a put that holds on, so the test ends
     ASSERT_TRUE(code.has_value()) << "the put outlived its deadline by far";
     EXPECT_EQ(*code, 599);
