@@ -11,8 +11,6 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkProxy>
-#include <QPointer>
-#include <QThread>
 #include <QString>
 #include <QTimer>
 
@@ -39,7 +37,6 @@ struct Outcome {
     int reportsBeforeDestruction = -1;
     std::thread::id reportThread;
     std::thread::id destroyThread;
-    QPointer<QThread> reportQThread;  // null again once a download thread is gone
 
     int reports() {
         std::lock_guard<std::mutex> lock(mutex);
@@ -76,10 +73,7 @@ struct Outcome {
     }
 
 private:
-    void recordThread() {
-        reportThread = std::this_thread::get_id();
-        reportQThread = QThread::currentThread();
-    }
+    void recordThread() { reportThread = std::this_thread::get_id(); }
 };
 
 class RecordingResultListener : public ResultListener {
