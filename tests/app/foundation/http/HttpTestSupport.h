@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkProxy>
+#include <QPointer>
+#include <QThread>
 #include <QString>
 #include <QTimer>
 
