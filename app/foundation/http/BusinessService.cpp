@@ -4,9 +4,9 @@
 #include "app/foundation/http/HttpTask.h"
 #include "app/foundation/http/HttpUpLoadTask.h"
 
-#include <QCoreApplication>
-#include <QThread>
 #include <QThreadPool>
+
+#include <limits>
 
 QThreadPool* BusinessService::POOL = QThreadPool::globalInstance();
 
@@ -53,17 +53,19 @@ void BusinessService::send(HttpRequest request, std::unique_ptr<ResultListener> 
 }
 
 void BusinessService::download(HttpRequest request, QString filePath, std::unique_ptr<ResultListener> listener) {
-    // The thread is not a child of this dispatcher, so a dispatcher that goes
-    // away first cannot destroy a running thread. It belongs to the application
-    // thread, whose event loop deletes it once it has finished.
-    auto* thread = new QThread();
-    auto* task = new HttpDownLoadTask(std::move(request), std::move(filePath), std::move(listener));
-    task->moveToThread(thread);
-    connect(thread, &QThread::started, task, &HttpDownLoadTask::run);
-    connect(task, &HttpDownLoadTask::done, thread, &QThread::quit, Qt::DirectConnection);
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    if (QCoreApplication* app = QCoreApplication::instance()) thread->moveToThread(app->thread());
-    thread->start();
+    downloadPool()->start(new HttpDownLoadTask(std::move(request), std::move(filePath), std::move(listener)));
+}
+
+QThreadPool* BusinessService::downloadPool() {
+    // Never freed: a download still running when the program ends goes with
+    // it, as it would on a thread of its own.
+    static QThreadPool* const pool = [] {
+        auto* made = new QThreadPool();
+        made->setMaxThreadCount(std::numeric_limits<int>::max());
+        made->setExpiryTimeout(0);
+        return made;
+    }();
+    return pool;
 }
 
 void BusinessService::upload(QString url, Fields fields, Fields files, std::unique_ptr<ResultListener> listener) {

@@ -33,10 +33,10 @@ public:
 
     // Queues the request on the pool; a null listener drops the outcome.
     void send(HttpRequest request, std::unique_ptr<ResultListener> listener);
-    // Streams request.url (a GET) into filePath on a new thread under
-    // request.limits (TransferLimits::download); filePath is replaced only by a
-    // complete body. The thread ends after the one final report and frees its
-    // objects, the listener included.
+    // Streams request.url (a GET) into filePath on a thread of its own from
+    // downloadPool() under request.limits (TransferLimits::download); filePath
+    // is replaced only by a complete body. The thread frees the download's
+    // objects, the listener included, after the one final report and ends.
     void download(HttpRequest request, QString filePath, std::unique_ptr<ResultListener> listener);
     // Sends text fields and files (field name to local path) as multipart form
     // data on the pool under TransferLimits::upload().
@@ -71,6 +71,13 @@ public:
 
     // The request pool: Qt's global pool, which nothing else uses.
     static QThreadPool* POOL;
+    // The download threads: as many as there are downloads, each ending as
+    // soon as its download has. The pool keeps their thread objects and event
+    // queues for the next downloads, so that what Qt queues to a download's
+    // thread after it ended is still delivered: a network manager whose
+    // connection thread is still busy when the manager goes (a peer flooding
+    // it) leaves that thread to delete itself later through such a queue.
+    static QThreadPool* downloadPool();
 
 protected:
     // A request of JSON sections (the body built now, the maps freed) with the

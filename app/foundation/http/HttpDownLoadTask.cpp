@@ -2,18 +2,27 @@
 
 #include "app/foundation/http/HttpFileDownLoad.h"
 
-HttpDownLoadTask::HttpDownLoadTask(HttpRequest request, QString filePath, std::unique_ptr<ResultListener> listener)
-    : request(std::move(request)), filePath(std::move(filePath)), listener(std::move(listener)) {}
+#include <QCoreApplication>
+#include <QEventLoop>
 
-void HttpDownLoadTask::run() {
-    auto* download = new HttpFileDownLoad(request, filePath, listener.get());
-    download->setParent(this);
-    connect(download, &HttpFileDownLoad::finished, this, &HttpDownLoadTask::finish);
-    download->download();
+HttpDownLoadTask::HttpDownLoadTask(HttpRequest request, QString filePath, std::unique_ptr<ResultListener> listener)
+    : request(std::move(request)), filePath(std::move(filePath)), listener(std::move(listener)) {
+    setAutoDelete(true);
 }
 
-void HttpDownLoadTask::finish() {
-    // Deferred deletes run as the thread ends, after the current call returns.
-    deleteLater();
-    emit done();
+void HttpDownLoadTask::run() {
+    {
+        HttpFileDownLoad download(request, filePath, listener.get());
+        QEventLoop loop;
+        bool ended = false;  // a download refused before sending ends inside download()
+        QObject::connect(&download, &HttpFileDownLoad::finished, &loop, [&] {
+            ended = true;
+            loop.quit();
+        });
+        download.download();
+        if (!ended) loop.exec();
+        // The network manager the downloader let go of after its reply.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    listener.reset();
 }

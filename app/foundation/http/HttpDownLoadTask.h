@@ -3,27 +3,20 @@
 #include "app/foundation/http/HttpRequest.h"
 #include "app/foundation/http/ResultListener.h"
 
-#include <QObject>
+#include <QRunnable>
 #include <QString>
 
 #include <memory>
 
-// Runs one download on the thread it was moved to. Owns the request, the
-// listener and the downloader; after the final report it asks the thread to
-// stop and frees itself with them as the thread ends.
-class HttpDownLoadTask : public QObject {
-    Q_OBJECT
+// One download on a thread of the download pool. Owns the request and the
+// listener; runs the downloader in a local event loop until its final report,
+// then frees the downloader's objects and the listener before run() returns,
+// and the pool deletes the task.
+class HttpDownLoadTask : public QRunnable {
 public:
     HttpDownLoadTask(HttpRequest request, QString filePath, std::unique_ptr<ResultListener> listener);
 
-public slots:
-    void run();
-
-signals:
-    void done();
-
-private slots:
-    void finish();
+    void run() override;
 
 private:
     HttpRequest request;

@@ -64,7 +64,10 @@ public:
 
     // The most reply bytes any transfer of the process held at once (the kept
     // body and the chunk being read), for checking the caps. Qt's own read
-    // buffer beneath is bounded by the read buffer size set on the reply.
+    // buffer beneath is bounded by the read buffer size set on the reply, for
+    // the body only: Qt reads the header whole before this layer sees any of
+    // it, and goes on reading a header that never ends until the peer stops,
+    // even after abort().
     static qint64 peakHeldBytes();
     static void resetPeakHeldBytes();
 

@@ -157,6 +157,9 @@ void HostilePeer::answer(int socket) {
                 offset += static_cast<std::size_t>(n);
                 std::lock_guard<std::mutex> lock(mutex);
                 sent += static_cast<std::size_t>(n);
+                // A client that reads on and on would otherwise hold the
+                // stopping peer until the whole script is out.
+                if (stopping) return;
             }
             if (step.pauseMs > 0 && !pause(socket, step.pauseMs)) return;
         }

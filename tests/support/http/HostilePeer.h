@@ -13,8 +13,8 @@
 // then is closed. Connections are served one after the other.
 //
 // Bounded: a pause ends early when the peer stops or the client goes away,
-// sending ends as soon as the client goes away, and the destructor stops and
-// joins the peer's thread.
+// sending ends as soon as either happens, and the destructor stops and joins
+// the peer's thread.
 class HostilePeer {
 public:
     // Send `bytes` `repeat` times, pausing `pauseMs` after each.

@@ -165,8 +165,8 @@ TEST_F(ApiService, StartDownLoadLeavesItsListenerAliveAndReportsTheWholeErrorTex
     ASSERT_TRUE(waitFor([&] { return failure->reports() == 1; }));
     EXPECT_EQ(failure->code, 1);
     EXPECT_EQ(failure->message, HttpErrorMessage::makeMessage(QNetworkReply::ContentNotFoundError));
-    // The download threads are gone, with the adapters they made.
-    ASSERT_TRUE(waitFor([&] { return outcome->reportQThread.isNull() && failure->reportQThread.isNull(); }));
+    // The download threads are done, and the adapters they made are gone.
+    ASSERT_TRUE(waitFor([] { return BusinessService::downloadPool()->activeThreadCount() == 0; }));
     EXPECT_FALSE(outcome->isDestroyed());
     EXPECT_FALSE(failure->isDestroyed());
     EXPECT_EQ(QFile(dir.filePath("file.epub")).size(), 10);

@@ -9,10 +9,17 @@
 #include "tests/app/foundation/http/HttpTestSupport.h"
 #include "tests/support/http/HostilePeer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <limits>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -43,6 +50,24 @@ QByteArray readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Header lines, 64 KB of them, that a peer can send without end.
+std::string headerFlood() {
+    std::string flood;
+    for (int i = 0; i < 64; ++i) flood += "X-Flood-" + std::to_string(i) + ": " + std::string(1000, 'a') + "\r\n";
+    return flood;
+}
+
+// The threads of this process that Qt's network managers run their
+// connections on (the system keeps 15 bytes of a thread's name).
+int networkThreads() {
+    int count = 0;
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().startsWith("QNetworkAccessM")) ++count;
+    }
+    return count;
+}
+
 class HostilePeers : public ::testing::Test {
 protected:
     HostilePeer peer;
@@ -53,8 +78,7 @@ protected:
     std::vector<Case> cases() const {
         const std::string filler(64 * 1024, 'x');
         const std::string bomb = HostilePeer::gzipOfZeros(64 * 1024 * 1024);
-        std::string flood;
-        for (int i = 0; i < 64; ++i) flood += "X-Flood-" + std::to_string(i) + ": " + std::string(1000, 'a') + "\r\n";
+        const std::string flood = headerFlood();
         return {
             {"huge body, no length", {{head("200 OK", "Content-Type: application/json\r\n")}, {filler, 4096}}},
             {"huge body announced",
@@ -178,6 +202,40 @@ TEST_F(HostilePeers, AChunkedReplyCutShortFailsTheUpload) {
     dispatcher.send(std::move(request), std::make_unique<JsonResultListener>(new RecordingBusinessListener(outcome)));
     ASSERT_TRUE(waitFor([&] { return outcome->isDestroyed(); }));
     EXPECT_EQ(outcome->failures, 1);
+}
+
+// A network manager that goes waits a few seconds for its connection thread;
+// one still busy then (reading a header that never ends, byte by byte) is left
+// to delete itself once it ends, through the event queue of the thread the
+// manager lived on. For a download that queue must outlive the download.
+TEST(FloodedDownload, TheConnectionThreadQtLeavesBehindIsStillReachedWhenItEnds) {
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "needs LeakSanitizer";
+#else
+    // No connection thread of an earlier case is still busy.
+    ASSERT_TRUE(waitFor([] { return networkThreads() == 0; }));
+    BusinessService dispatcher;
+    QTemporaryDir dir;
+    std::unique_ptr<HostilePeer> peer;
+    // The connection thread comes free by itself when the flood happens to
+    // pause after the time-out: a few tries to have it left behind.
+    for (int attempt = 0; attempt < 5 && networkThreads() == 0; ++attempt) {
+        peer = std::make_unique<HostilePeer>();
+        peer->script({{"HTTP/1.1 200 OK\r\n"}, {headerFlood(), std::numeric_limits<std::size_t>::max()}});
+        auto outcome = std::make_shared<Outcome>();
+        HttpRequest request = BusinessService::downloadRequest(QString::fromStdString(peer->url("/book.epub")));
+        request.limits.idleTimeoutMs = 500;  // the header brings no progress
+        dispatcher.download(std::move(request), dir.filePath(QStringLiteral("book.epub")),
+                            std::make_unique<RecordingResultListener>(outcome));
+        ASSERT_TRUE(waitFor([&] { return outcome->isDestroyed(); }));
+        EXPECT_EQ(outcome->failures, 1);
+    }
+    if (networkThreads() == 0) GTEST_SKIP() << "the connection thread always came free in time";
+
+    peer.reset();  // the flood ends, and with it the connection thread
+    ASSERT_TRUE(waitFor([] { return networkThreads() == 0; }));
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "Qt's connection thread was lost with its queued deletion";
+#endif
 }
 
 }  // namespace

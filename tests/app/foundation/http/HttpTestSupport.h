@@ -41,7 +41,6 @@ struct Outcome {
     int reportsBeforeDestruction = -1;
     std::thread::id reportThread;
     std::thread::id destroyThread;
-    QPointer<QThread> reportQThread;  // null again once a download thread is gone
 
     int reports() {
         std::lock_guard<std::mutex> lock(mutex);
@@ -78,10 +77,7 @@ struct Outcome {
     }
 
 private:
-    void recordThread() {
-        reportThread = std::this_thread::get_id();
-        reportQThread = QThread::currentThread();
-    }
+    void recordThread() { reportThread = std::this_thread::get_id(); }
 };
 
 class RecordingResultListener : public ResultListener {

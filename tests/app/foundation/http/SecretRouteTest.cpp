@@ -8,6 +8,7 @@
 #include "tests/app/foundation/http/HttpTestSupport.h"
 
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -70,9 +71,9 @@ TEST(SecretRoute, EveryTransportKeepsASecretOffPlainHttpElsewhere) {
         ASSERT_TRUE(waitFor([&] { return outcome->isDestroyed(); }));
         EXPECT_EQ(outcome->failures, 1);
         EXPECT_EQ(QString::fromUtf8(outcome->error), refused);
-        // A download's thread of its own goes after its report.
+        // A download's thread of its own is done after its report.
         if (c.ownThread) {
-            EXPECT_TRUE(waitFor([&] { return outcome->reportQThread.isNull(); }));
+            EXPECT_TRUE(waitFor([] { return BusinessService::downloadPool()->activeThreadCount() == 0; }));
         }
     }
     EXPECT_EQ(trap.requests(), 0) << "nothing left for the other host";

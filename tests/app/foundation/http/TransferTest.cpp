@@ -10,8 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QPointer>
-#include <QThread>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -219,12 +217,10 @@ TEST_F(Transfers, FileDownLoadServiceSignalsCarryItsValues) {
     FileDownLoadService service(q(server.url("/small")), target(), QStringLiteral("tag-7"));
     QStringList seen;
     std::mutex seenMutex;
-    QPointer<QThread> worker;
     QObject::connect(&service, &FileDownLoadService::downLoadSuccess, &service,
                      [&](QString url, QString path, QString tag) {
                          std::lock_guard<std::mutex> lock(seenMutex);
                          seen << "success" << url << path << tag;
-                         worker = QThread::currentThread();
                      }, Qt::DirectConnection);
     QObject::connect(&service, &FileDownLoadService::downLoadProgress, &service,
                      [&](qint64, qint64, QString url, QString path, QString tag) {
@@ -236,8 +232,8 @@ TEST_F(Transfers, FileDownLoadServiceSignalsCarryItsValues) {
         std::lock_guard<std::mutex> lock(seenMutex);
         return seen.contains("success");
     }));
-    // The download thread is deleted once it has ended; only then may the service go.
-    ASSERT_TRUE(waitFor([&] { return worker.isNull(); }));
+    // The download's thread is done with the service only after its report.
+    ASSERT_TRUE(waitFor([] { return BusinessService::downloadPool()->activeThreadCount() == 0; }));
     const QString url = q(server.url("/small"));
     EXPECT_EQ(seen, (QStringList{"progress", url, target(), "tag-7", "success", url, target(), "tag-7"}));
     EXPECT_EQ(readFile(target()), "abc");
@@ -253,16 +249,14 @@ TEST_F(Transfers, FileDownLoadServiceFailureCarriesTheWholeErrorText) {
     FileDownLoadService service(q(server.refusedUrl("/x")), target(), QStringLiteral("t"));
     QString message;
     std::atomic<bool> failed{false};
-    QPointer<QThread> worker;
     QObject::connect(&service, &FileDownLoadService::downLoadFail, &service,
                      [&](QString, QString, QString, QString text) {
                          message = text;
-                         worker = QThread::currentThread();
                          failed = true;
                      }, Qt::DirectConnection);
     service.startDownload();
     ASSERT_TRUE(waitFor([&] { return failed.load(); }));
-    ASSERT_TRUE(waitFor([&] { return worker.isNull(); }));
+    ASSERT_TRUE(waitFor([] { return BusinessService::downloadPool()->activeThreadCount() == 0; }));
     EXPECT_EQ(message, HttpErrorMessage::makeMessage(QNetworkReply::ConnectionRefusedError));
 }
 
