@@ -12,9 +12,9 @@
 #include "bench/BenchSupport.h"
 #include "hub/AppService.h"
 #include "library/cache/FileUIService.h"
-#include "shell/FileShelfUIService.h"
-#include "shell/ShelfCoverCache.h"
-#include "shell/ShelfGrid.h"
+#include "shell/shelf/FileShelfUIService.h"
+#include "shell/shelf/ShelfCoverCache.h"
+#include "shell/shelf/ShelfGrid.h"
 #include "tests/support/qt/FakeHub.h"
 
 #include <QApplication>

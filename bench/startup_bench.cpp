@@ -8,8 +8,8 @@
 #include "hub/AppService.h"
 #include "library/db/BookBatch.h"
 #include "library/db/BookDatabase.h"
-#include "shell/AppInitService.h"
-#include "shell/AppServiceBuilder.h"
+#include "shell/main/AppInitService.h"
+#include "shell/main/AppServiceBuilder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -11,7 +11,7 @@ import os
 import re
 import sys
 
-LAYERS = ["core/foundation", "core/parse", "app/foundation", "reader/engine", "mindmap"]
+LAYERS = ["core/foundation", "core/parse", "app/foundation", "reader/engine", "mindmap", "reader/window", "shell"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 

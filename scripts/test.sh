@@ -45,7 +45,7 @@ tsan_programs=(core_parse_threads_tests core_foundation_threads_tests standin_se
 # threads (marks, search, stress save and load, font loader, page updates),
 # the mind map's save thread, the account session's jobs and the shell's sync
 # chain.
-tsan_qt_programs=(reader_engine_threads_tests app_base_tests library_tests reader_notes_tests reader_window_search_tests
+tsan_qt_programs=(reader_engine_threads_tests app_base_tests library_tests reader_marks_tests reader_window_search_tests
                   reader_window_tests mindmap_tests account_tests shell_tests)
 cmake -S . -B "$tsan" -G Ninja -DLUMENARY_TSAN=ON -DLUMENARY_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$test_flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$test_flags" >/dev/null

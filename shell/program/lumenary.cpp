@@ -3,7 +3,7 @@
 // windows. --server points every server address at one stand-in;
 // --cloud-keys takes the cloud-storage kit's key pair and bucket from its file.
 
-#include "shell/ApplicationRun.h"
+#include "shell/start/ApplicationRun.h"
 
 #include <QApplication>
 

@@ -6,7 +6,7 @@
 // its address and the kit key file in its data folder.
 #include "tests/e2e/EndToEndRun.h"
 
-#include "shell/ApplicationRun.h"
+#include "shell/start/ApplicationRun.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 
 #include "account/user/UserService.h"
 #include "hub/AppService.h"
-#include "shell/AppServiceBuilder.h"
-#include "shell/LumenaryMainUIService.h"
+#include "shell/main/AppServiceBuilder.h"
+#include "shell/main/LumenaryMainUIService.h"
 #include "tests/account/session/SessionTestSupport.h"
 #include "tests/shell/RecordingPanels.h"
 #include "tests/support/qt/RecordingPresenter.h"

@@ -6,7 +6,7 @@
 #include "mindmap/file/MindNodeFileService.h"
 #include "mindmap/model/MindNode.h"
 #include "mindmap/window/MindWidget.h"
-#include "shell/FileShelfUIService.h"
+#include "shell/shelf/FileShelfUIService.h"
 #include "tests/shell/HubFixture.h"
 
 #include <QDialog>

@@ -3,7 +3,7 @@
 #include "app/foundation/config/AppConfigService.h"
 #include "app/foundation/config/ConfigBaseService.h"
 #include "hub/AppService.h"
-#include "shell/AppServiceBuilder.h"
+#include "shell/main/AppServiceBuilder.h"
 #include "tests/library/job/JobFixture.h"
 #include "tests/support/qt/FakeHub.h"
 #include "tests/support/qt/RecordingPresenter.h"

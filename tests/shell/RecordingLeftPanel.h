@@ -1,7 +1,7 @@
 #pragma once
 
+#include "shell/left/LeftPanel.h"
 #include "tests/shell/PanelCallLog.h"
-#include "shell/LeftPanel.h"
 
 #include <QSplitter>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/MainPanels.h"
+#include "shell/main/MainPanels.h"
 #include "tests/shell/RecordingLeftPanel.h"
 #include "tests/shell/RecordingShelf.h"
 #include "tests/shell/RecordingTitleBar.h"

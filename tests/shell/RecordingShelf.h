@@ -1,7 +1,7 @@
 #pragma once
 
+#include "shell/shelf/ShelfPanel.h"
 #include "tests/shell/PanelCallLog.h"
-#include "shell/ShelfPanel.h"
 
 #include <QDialog>
 #include <QMap>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/TitlePanel.h"
+#include "shell/title/TitlePanel.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -2,7 +2,7 @@
 
 #include "reader/engine/config/ConfigCoreService.h"
 #include "reader/engine/local/ReaderInitService.h"
-#include "reader/window/ReaderHandler.h"
+#include "reader/window/base/ReaderHandler.h"
 #include "app/foundation/theme/ThemeService.h"
 #include "core/parse/host/ReadAreaConfig.h"
 

@@ -11,9 +11,9 @@
 #include "reader/engine/layout/Page.h"
 #include "reader/engine/local/ReaderInitService.h"
 #include "reader/engine/open/ReaderService.h"
-#include "reader/window/ReaderDialogBuilder.h"
-#include "reader/window/ReaderWidget.h"
-#include "reader/window/UserFontFiles.h"
+#include "reader/window/dialog/ReaderDialogBuilder.h"
+#include "reader/window/dialog/ReaderWidget.h"
+#include "reader/window/fonts/UserFontFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/FakeHub.h"
 

@@ -2,7 +2,7 @@
 #include "app/foundation/widget/LabelWidget.h"
 #include "app/foundation/widget/TextEdit.h"
 #include "library/import/BookGuestBookService.h"
-#include "shell/FileNameEidtService.h"
+#include "shell/shelf/FileNameEidtService.h"
 #include "tests/shell/shelf/ShelfFixture.h"
 
 #include <QClipboard>

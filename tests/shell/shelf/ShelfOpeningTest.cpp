@@ -5,7 +5,7 @@
 #include "library/db/BookDatabase.h"
 #include "mindmap/file/MindNodeFileService.h"
 #include "mindmap/model/MindNode.h"
-#include "shell/ShelfFontFiles.h"
+#include "shell/shelf/ShelfFontFiles.h"
 #include "tests/shell/shelf/ShelfFixture.h"
 #include "tests/support/Corpus.h"
 

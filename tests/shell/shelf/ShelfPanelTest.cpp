@@ -2,10 +2,10 @@
 #include "app/foundation/widget/Button.h"
 #include "app/foundation/widget/LabelWidget.h"
 #include "app/foundation/widget/LineEdit.h"
-#include "shell/BookWholeWidget.h"
-#include "shell/FileNameEidtService.h"
-#include "shell/ShelfCoverCache.h"
-#include "shell/ShelfGridGeometry.h"
+#include "shell/shelf/BookWholeWidget.h"
+#include "shell/shelf/FileNameEidtService.h"
+#include "shell/shelf/ShelfCoverCache.h"
+#include "shell/shelf/ShelfGridGeometry.h"
 #include "tests/shell/shelf/ShelfFixture.h"
 
 #include <QAction>

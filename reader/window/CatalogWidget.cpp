@@ -1,5 +1,0 @@
-#include "reader/window/CatalogWidget.h"
-
-CatalogWidget::CatalogWidget() : QTreeWidget(nullptr) {}
-
-void CatalogWidget::enterEvent(QEvent* event) { emit enter(event); }

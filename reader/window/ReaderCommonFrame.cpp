@@ -1,5 +1,0 @@
-#include "reader/window/ReaderCommonFrame.h"
-
-ReaderCommonFrame::ReaderCommonFrame(QWidget* parent) : QFrame(parent) {}
-
-void ReaderCommonFrame::enterEvent(QEvent* event) { emit enter(event); }

@@ -1,0 +1,555 @@
+#include "reader/window/dialog/ReaderWidget.h"
+
+#include "reader/window/dialog/ImageSelectMenuUIService.h"
+#include "reader/window/dialog/NoteDialogUIService.h"
+#include "reader/window/dialog/ReaderParseThread.h"
+#include "reader/window/dialog/SelectMenuUIService.h"
+#include "reader/window/dialog/UpdateReaderThread.h"
+#include "reader/window/fonts/TypeFaceLoaderThread.h"
+#include "reader/window/fonts/TypeFacePanelService.h"
+#include "reader/window/lists/BookMarkUIService.h"
+#include "reader/window/lists/BookNoteUIService.h"
+#include "reader/window/lists/CatalogUIService.h"
+#include "reader/window/lists/ReaderCommonFrame.h"
+#include "reader/window/marks/StressUIService.h"
+#include "reader/window/panels/HelpPanelService.h"
+#include "reader/window/panels/WordSettingUIService.h"
+#include "reader/window/search/SeachPanelService.h"
+
+#include "app/foundation/record/User.h"
+#include "app/foundation/widget/Button.h"
+#include "app/foundation/theme/ThemeService.h"
+#include "app/foundation/widget/Splitter.h"
+#include "app/foundation/window/Dialog.h"
+#include "app/foundation/window/HintService.h"
+#include "core/foundation/model/Book.h"
+#include "core/foundation/model/PageIndexHandle.h"
+#include "core/foundation/model/Position.h"
+#include "hub/MainWindowHandler.h"
+#include "reader/engine/api/AbstractReadService.h"
+#include "reader/engine/api/SDKParaInfo.h"
+#include "reader/engine/api/Stress.h"
+#include "reader/engine/api/StressService.h"
+#include "reader/engine/api/StressType.h"
+#include "reader/engine/config/ConfigCoreService.h"
+#include "reader/engine/layout/Page.h"
+#include "reader/engine/parse/QTBookZipFileService.h"
+#include "reader/engine/open/ReaderClientService.h"
+#include "reader/engine/open/ReaderService.h"
+#include "reader/engine/stress/TextSelection.h"
+#include "reader/engine/stress/TextStress.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QPushButton>
+#include <QThread>
+#include <QThreadPool>
+
+#include <utility>
+
+ReaderWidget::ReaderWidget(QWidget* content, Splitter* splitter, Dialog* dialog, ReaderCommonFrame* leftFrame,
+                           QWidget* title, int margin, QString fontName,
+                           std::unique_ptr<ConfigCoreService> config, MainWindowHandler* hub)
+    : QWidget(splitter),
+      content(content),
+      splitter(splitter),
+      dialog(dialog),
+      leftFrame(leftFrame),
+      titleWidget(title),
+      margin(margin),
+      fontName(fontName),
+      hub(hub),
+      config(std::move(config)),
+      parsePool(std::make_unique<QThreadPool>()),
+      workPool(std::make_unique<QThreadPool>())
+{
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    parsePool->setMaxThreadCount(1);
+    workPool->setMaxThreadCount(1);
+
+    splitter->setOpaqueResize(true);
+    connect(splitter, &Splitter::releaseHandlerMouse, this, &ReaderWidget::releaseHandlerMouse);
+    connect(splitter, &Splitter::pressHandlerMouse, this, &ReaderWidget::pressHandlerMouse);
+    connect(dialog, &Dialog::windowsClose, this, &ReaderWidget::windowsClose);
+    connect(dialog, &QDialog::finished, this, &ReaderWidget::readerDialogFinished);
+    connect(dialog, &Dialog::keyRelease, this, &ReaderWidget::keyRelease);
+    connect(dialog, &Dialog::keyPress, this, &ReaderWidget::keyPress);
+    connect(dialog, &Dialog::resizeDialog, this, &ReaderWidget::resizeReaderDialog);
+    connect(dialog, &Dialog::windowsMax, this, &ReaderWidget::windowsStatusChange);
+    connect(dialog, &Dialog::windowsNormal, this, &ReaderWidget::windowsStatusChange);
+    connect(this, &ReaderWidget::updateAllReaderContent, this, &ReaderWidget::finishAllDataUpdateReaderContent);
+    connect(this, &ReaderWidget::pagePrepared, this, &ReaderWidget::updateReaderContent, Qt::QueuedConnection);
+
+    hint = new HintService(dialog, this);
+    noteDialog = std::make_unique<NoteDialogUIService>(this, &currentStress, fontName);
+    selectMenu = std::make_unique<SelectMenuUIService>(this, &currentStress, noteDialog.get(), fontName);
+    imageMenu = std::make_unique<ImageSelectMenuUIService>(this, &currentStress, fontName);
+    setEnabled(true);
+    setMouseTracking(true);
+    this->config->setDefaultFontName(fontName);
+    if (getCurrentPageStyle()) {
+        makeTitle();
+        initPanels();
+    }
+}
+
+ReaderWidget::~ReaderWidget()
+{
+    // No job of the window may outlive it: the pools drain before the reading
+    // objects go, and the settings they read go last. A parse still running
+    // (a window that goes without its close) is stopped, not waited out.
+    if (readerService) {
+        readerService->setClose(true);
+        readerService->cancelOpenBook();
+    }
+    parsePool->waitForDone();
+    workPool->waitForDone();
+    closePanels();
+    if (stressUIService && readerService) {
+        // A window that goes without its close: jobs still waiting for the
+        // note server keep the store.
+        stressUIService->keepStore(readerService->takeStressService());
+    }
+    readerService.reset();
+    parsePool.reset();
+    workPool.reset();
+    if (!readService) {
+        // Never opened: the book and the parameters were never handed over.
+        delete book;
+        delete parameters;
+    }
+}
+
+void ReaderWidget::openBook(Book* book, QString cacheFolder, User* user, SDKParaInfo* parameters,
+                            UserFontFiles* fonts)
+{
+    fontFiles = fonts;
+    this->book = book;
+    this->cacheFolder = cacheFolder;
+    this->user = user;
+    this->parameters = parameters;
+}
+
+void ReaderWidget::openBook()
+{
+    PageStyle* style = getCurrentPageStyle();
+    if (isBookOpened || !style || !book) {
+        return;
+    }
+    isBookOpened = true;
+    updateTheme();
+    if (!isVisible()) {
+        // Opened before the window is shown: the theme's splitter handle
+        // changes this widget's share, which a hidden splitter hands out only
+        // when asked.
+        splitter->refresh();
+    }
+    isContentReady = false;
+    isNeedUpdateContent = false;
+
+    const PageIndexService::PageNum pageNum = config->getPageNum();
+    const int areaWidth = pageNum == PageIndexService::SinglePage ? width() : (width() - 2 * margin) / 2;
+    config->setReaderAreaSize(QSize(areaWidth, height()));
+
+    QString templatePath = hub ? hub->getXhtmlTemplateFile() : QString();
+    QDir().mkpath(cacheFolder);
+    const QFileInfo bookFile(QString::fromStdString(book->path));
+    if (book->bookType == Book::TxtType || bookFile.suffix().compare("txt", Qt::CaseInsensitive) == 0) {
+        // The conversion writes the chapters into a folder named by the book's
+        // cache stem; a name that would leave the cache folder gets none, and
+        // the parse then reports its failure.
+        const QString folder = ReaderClientService::txtChapterFolder(cacheFolder, book->path);
+        if (!folder.isEmpty()) {
+            QDir().mkpath(folder);
+        }
+    }
+
+    readerService = std::make_unique<ReaderService>(this, book, &cacheFolder, &templatePath, parameters, config.get(),
+                                                    workPool.get(), false);
+    readerService->setClose(false);
+    readerService->initRowHeadTailChar();
+    readService = readerService->getAbstractReadService();
+    readService->getSelection()->setTextSelectionStyle(selectionColor());
+    readService->getPageIndexService()->setPageNum(pageNum);
+
+    stressUIService = std::make_unique<StressUIService>(QString::fromStdString(book->bookId), *parameters,
+                                                        readService->getStressService(), config.get(), this,
+                                                        workPool.get());
+    if (!isGuest()) {
+        stressUIService->loadLocalStress();
+        stressUIService->loadCloudStress();
+    }
+    if (title.uploadStress.button) {
+        connect(title.uploadStress.button, &QPushButton::clicked, stressUIService.get(),
+                &StressUIService::manualUploadStress);
+    }
+
+    long long start = hub ? hub->getReaderPosition(QString::fromStdString(book->bookId).toLongLong()) : 0;
+    if (start == 0) {
+        start = readerService->loadReadHistory();
+    }
+    isFirstShow = true;
+    openedPosition = qMax(0LL, start);
+    startParse(true, start);
+    loadTypeFace();
+}
+
+void ReaderWidget::startParse(bool firstOpen, long long position)
+{
+    auto* job = new ReaderParseThread(book, firstOpen, position, config.get(), readerService.get());
+    job->setAutoDelete(true);
+    connect(job, &ReaderParseThread::showMessage, this, qOverload<QString>(&ReaderWidget::showMessage),
+            Qt::QueuedConnection);
+    connect(job, &ReaderParseThread::returned, this, &ReaderWidget::parseReturned, Qt::QueuedConnection);
+    parsePool->start(job);
+}
+
+void ReaderWidget::parseReturned(bool firstOpen)
+{
+    if (!firstOpen || isFirstOpenReturned) {
+        return;
+    }
+    // Also after a first open that failed or stopped early: what the book
+    // holds is all there is, and a re-layout or a search may use it.
+    isFirstOpenReturned = true;
+    if (isClosing) {
+        return;
+    }
+    if (search) {
+        search->wholeBookRead();
+    }
+    // The left panel's animation re-lays out at its end.
+    if (std::exchange(isRelayoutPending, false) && !isAnimating) {
+        areaUpdate();
+    }
+}
+
+bool ReaderWidget::isGuest()
+{
+    const QString id = getUserId();
+    return id.isEmpty() || id == User::NoneLoginUserId;
+}
+
+QString ReaderWidget::getUserId() { return parameters ? parameters->getUserId() : QString(); }
+
+void ReaderWidget::windowsClose(QCloseEvent* event)
+{
+    // A note being written, or a menu's new mark, is kept before the closing
+    // push takes the marks.
+    closePopups();
+    if (readerService) {
+        readerService->cancelOpenBook();
+        handleBookParseWork();
+    }
+    config->setReaderWindowSize(dialog->size());
+    if (stressUIService) {
+        // The push outlives the window: it takes the store with it.
+        stressUIService->uploadStress(readerService->takeStressService());
+    }
+    if (!hub || !book) {
+        return;
+    }
+    const long long bookId = QString::fromStdString(book->bookId).toLongLong();
+    if (readService) {
+        // A window closed before its first page keeps the place it opened at.
+        long long position = openedPosition;
+        {
+            QMutexLocker locker(readerService->getMutex());
+            if (Position* start = readService->getPage()->getStartPosition()) {
+                position = start->getCurrentNumber();
+            }
+        }
+        hub->saveReaderPosition(position, bookId);
+    }
+    event->accept();
+    hub->removeCurrentOpenedReader(bookId);
+}
+
+void ReaderWidget::handleBookParseWork()
+{
+    if (!readerService) {
+        return;
+    }
+    isClosing = true;
+    closePanels();
+    readerService->setClose(true);
+    readerService->cancelOpenBook();
+    // A parse job that was started sets the flag when it returns; waiting for
+    // it is what keeps the model alive while the parse reads it.
+    while (parsePool->activeThreadCount() > 0 && !readerService->isParseReturned()) {
+        readerService->cancelOpenBook();
+        QThread::msleep(100);
+    }
+    parsePool->waitForDone();
+    workPool->waitForDone();
+    readerService->clear();
+}
+
+void ReaderWidget::readerDialogFinished(int) { handleBookParseWork(); }
+
+void ReaderWidget::updateWindowTitle()
+{
+    if (!book) {
+        return;
+    }
+    const QString text = QString::fromStdString(book->title);
+    dialog->setWindowTitle(text);
+    if (title.label) {
+        title.label->setText(text);
+    }
+}
+
+void ReaderWidget::turnOnReaderUI()
+{
+    updateWindowTitle();
+    isNeedUpdateContent = true;
+    update();
+    splitter->setHandlerEnabled();
+    if (isFirstShow) {
+        makeNote();
+        makeBookMarkList();
+        listsBuilt = true;
+        if (!config->getLeftPanelStauts()) {
+            leftWidgetHideAnimation();
+            switchDNBStyle(QStringLiteral("dir"), true);
+        } else if (!isAnimating) {
+            // A size the area took while the first page was being made.
+            const ReadAreaConfig area = config->getCurrentReadAreaConfig();
+            const int pages = getPageNum() == PageIndexService::DoublePage ? 2 : 1;
+            if (qAbs(width() - area.width * pages) >= 10 + 2 * margin || qAbs(height() - area.height) >= 10) {
+                areaUpdate();
+            }
+        }
+    }
+    isFirstShow = false;
+}
+
+void ReaderWidget::showBookShelf()
+{
+    if (hub) hub->showBookShelf();
+}
+
+void ReaderWidget::showMessage(QString text)
+{
+    if (hub) hub->showMessage(text);
+}
+
+void ReaderWidget::showMessage(QWidget* content)
+{
+    if (hub) hub->showMessage(content);
+}
+
+void ReaderWidget::finishPart(PageIndexHandle* handle)
+{
+    if (!isParagraphBuilderCreated.exchange(true)) {
+        readService->createParagraphBuilder();
+    }
+    // The window's own queued connection, made on the UI thread, carries the
+    // news: nothing made on this thread is read there.
+    auto* job = new UpdateReaderThread(handle, readService, readerService.get(), [this] { emit pagePrepared(); });
+    job->setAutoDelete(true);
+    workPool->start(job);
+}
+
+void ReaderWidget::finishAll(bool catalogBuilt)
+{
+    if (!isParagraphBuilderCreated) {
+        return;
+    }
+    readService->setParseFinish(true);
+    update();
+    if (catalogBuilt) {
+        emit makeCatalogList();
+    }
+}
+
+void ReaderWidget::updateReaderContent()
+{
+    turnOnReaderUI();
+    takeFocusFromSearch(false);
+    isNeedUpdateContent = true;
+    update();
+    isContentReady = true;
+    emit pageReady();
+}
+
+void ReaderWidget::finishAllDataUpdateReaderContent()
+{
+    updateWindowTitle();
+    isNeedUpdateContent = true;
+    update();
+    isContentReady = true;
+}
+
+void ReaderWidget::toFirstPage()
+{
+    if (!readService) {
+        return;
+    }
+    {
+        QMutexLocker locker(readerService->getMutex());
+        readService->setUserSelectedCatalog(false);
+        PageIndexHandle first{0, 0};
+        readService->handleNextPageIndex(&first);
+        readService->preparePage();
+    }
+    isNeedUpdateContent = true;
+    update();
+}
+
+PageStyle* ReaderWidget::getCurrentPageStyle()
+{
+    return ThemeService::getPageStyleMap()->value(config->getStyleName(), nullptr);
+}
+
+void ReaderWidget::setReaderFocus() { dialog->setFocus(Qt::OtherFocusReason); }
+
+void ReaderWidget::closePopups()
+{
+    runClose();
+    // Also a dialog whose close type a tap already took.
+    if (noteDialog->isShowNoteDialog()) {
+        noteDialog->hideNoteDialog();
+    }
+}
+
+void ReaderWidget::runClose()
+{
+    if (readService) readService->runClose();
+}
+
+void ReaderWidget::addCloseType(CloseType type)
+{
+    if (readService) readService->addCloseType(type);
+}
+
+PageIndexService::PageNum ReaderWidget::getPageNum() { return config->getPageNum(); }
+
+void ReaderWidget::setPageNum(PageIndexService::PageNum pageNum)
+{
+    if (readService) readService->getPageIndexService()->setPageNum(pageNum);
+}
+
+TextStress* ReaderWidget::getTextStress(long long number)
+{
+    StressService* store = readService ? readService->getStressService() : nullptr;
+    return store ? store->getTextStress(number) : nullptr;
+}
+
+ReadAreaConfig ReaderWidget::getCurrentReadAreaConfig() { return config->getCurrentReadAreaConfig(); }
+
+QPixmap* ReaderWidget::getImage(QString path)
+{
+    if (!readService) return nullptr;
+    return readService->getBookZipFileService()->getImage(path.toStdString());
+}
+
+void ReaderWidget::setUserSelectedCatalog(bool selected)
+{
+    if (!readService) return;
+    readService->setUserSelectedCatalog(selected);
+    update();
+}
+
+void ReaderWidget::saveStress(Stress* stress)
+{
+    if (!stress) return;
+    TextStress* held = getTextStress(stress->getNumber());
+    if (held && held->getStress() != stress && held->getStress()->stressType == StressPositionMark) {
+        // The window's own place of a re-layout gives way to the reader's mark.
+        readService->getStressService()->deleteStressFromMemory(held->getStress());
+        held = nullptr;
+    }
+    if (held && held->getStress() != stress &&
+        (held->getStress()->stressType == StressBookmark) != (stress->stressType == StressBookmark)) {
+        // One start keeps one mark: a bookmark never takes a highlight's or a
+        // note's place, nor they a bookmark's. The new record goes.
+        qDebug() << "mark not saved: another kind of mark starts at" << stress->getNumber();
+        const bool ownedByCurrent = currentStress.get() == stress && currentStress.isFresh();
+        if (currentStress.get() == stress) {
+            currentStress.clear();
+        }
+        if (!ownedByCurrent) {
+            delete stress;
+        }
+        return;
+    }
+    if (held && held->getStress() != stress) {
+        // A new record for a held start of its kind changes the held mark; the new one goes.
+        Stress* kept = held->getStress();
+        const qint64 id = kept->stressId;
+        *kept = *stress;
+        kept->stressId = id;
+        currentStress.stored(stress);
+        if (currentStress.get() == stress) {
+            currentStress.set(kept, false);
+        }
+        delete stress;
+        stress = kept;
+    }
+    currentStress.stored(stress);
+    if (stressUIService) {
+        stressUIService->saveStress(stress);
+    } else if (!held) {
+        delete stress;
+    }
+}
+
+void ReaderWidget::deleteStress(long long number)
+{
+    // A dialog or a menu still open over the mark must not bring it back.
+    if (currentStress.get() && currentStress.get()->getNumber() == number) {
+        currentStress.clear();
+    }
+    if (stressUIService) stressUIService->deleteStress(number);
+}
+
+bool ReaderWidget::isShowSelectMenu() { return selectMenu->isShowSelectMenu(); }
+
+void ReaderWidget::showSelectMenu(Stress* stress, bool showOpen, QPoint point)
+{
+    selectMenu->showSelectMenu(stress, showOpen, point);
+}
+
+void ReaderWidget::hideSelectMenu() { selectMenu->hideSelectMenu(); }
+
+void ReaderWidget::closeSelectMenu() { selectMenu->closeSelectMenu(); }
+
+void ReaderWidget::showImageSelectMenu(ElementArea* image, Stress* stress, QPoint point)
+{
+    imageMenu->showImageSelectMenu(image, stress, point);
+}
+
+void ReaderWidget::hideImageSelectMenu()
+{
+    imageMenu->hideImageSelectMenu();
+    setReaderFocus();
+}
+
+bool ReaderWidget::isShowNoteDialog() { return noteDialog->isShowNoteDialog(); }
+
+void ReaderWidget::hideNoteDialog() { noteDialog->hideNoteDialog(); }
+
+void ReaderWidget::showNoteDialog(Stress* stress, int mode) { noteDialog->showNoteDialog(stress, mode); }
+
+void ReaderWidget::showHint(const QString& text) { hint->showHint(text); }
+
+QString ReaderWidget::selectionColor()
+{
+    PageStyle* style = getCurrentPageStyle();
+    return style && !style->highlightColors.empty() ? style->highlightColors.front() : QStringLiteral("#000000");
+}
+
+void ReaderWidget::setReaderCursor(Qt::CursorShape shape) { setCursor(shape); }
+
+void ReaderWidget::repaint() { update(); }
+
+void ReaderWidget::reMakePageAndPaint()
+{
+    isNeedUpdateContent = true;
+    update();
+}

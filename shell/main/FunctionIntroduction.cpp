@@ -1,0 +1,113 @@
+#include "shell/main/FunctionIntroduction.h"
+
+#include "app/foundation/system/SystemService.h"
+
+#include <QFont>
+#include <QGridLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QWidget>
+
+const QStringList& FunctionIntroduction::lines() {
+    static const QStringList all{
+        QString(),
+        QStringLiteral("<font color='#1D1D27'>电子书管理功能 </font>"),
+        QString(),
+        QStringLiteral("电子书加载速度快"),
+        QStringLiteral("电子书拖动到书架界面即可完成添加"),
+        QStringLiteral("支持电子书多级分类管理"),
+        QStringLiteral("电子书拖动到分类名字上，即可改变所属分类"),
+        QStringLiteral("电子书或相关文件可以多端同步"),
+        QStringLiteral("本地搜索电子书功能"),
+        QStringLiteral("近期阅读过的在最近阅读界面中"),
+        QString(),
+        QStringLiteral("<font color='#1D1D27'>阅读功能 </font>"),
+        QString(),
+        QStringLiteral("支持阅读内容单页、双页展示"),
+        QStringLiteral("支持阅读内容切换行间距、字号、字体"),
+        QStringLiteral("提供切换主题功能，有白天阅读和夜间阅读主题"),
+        QStringLiteral("支持自行添加字体文件并在阅读时使用."),
+        QStringLiteral("阅读界面提供切换到书架界面功能"),
+        QStringLiteral("支持关键字搜索电子书内容功能"),
+        QStringLiteral("支持电子书目录多级展示功能"),
+        QStringLiteral("支持对内容画直线、浪线、高亮处理"),
+        QStringLiteral("支持对英文单词翻译功能"),
+        QStringLiteral("支持选中内容进行当前电子书内搜索"),
+        QStringLiteral("支持选中内容进行百度搜索"),
+        QStringLiteral("支持对选中内容做笔记"),
+        QStringLiteral("支持超链接跳转"),
+        QStringLiteral("支持返回到超连接跳转前的位置"),
+        QString(),
+        QStringLiteral("<font color='#1D1D27'>思维导图功能 </font>"),
+        QString(),
+        QStringLiteral("支持思维导图绘制"),
+        QStringLiteral("支持思维导图文件多端同步"),
+        QStringLiteral("思维导图支持自定义节点位置"),
+        QStringLiteral("思维导图支持节点与子节点展开与收起"),
+        QStringLiteral("支持节点文字样式自定义"),
+        QStringLiteral("支持节点文字区大小切换"),
+    };
+    return all;
+}
+
+int FunctionIntroduction::width(const QString& osName) {
+    return osName == SystemService::MAC ? 500 : 400;
+}
+
+QStringList FunctionIntroduction::numberedLines() {
+    QStringList shown;
+    int counter = 1;
+    for (const QString& line : lines()) {
+        if (line.isEmpty() || line.startsWith(QLatin1String("<font"))) {
+            shown << line;
+            counter = 1;
+            continue;
+        }
+        const QString mark = counter <= 9 ? QStringLiteral("、 ") : QStringLiteral("、");
+        shown << QString::number(counter) + mark + line;
+        ++counter;
+    }
+    return shown;
+}
+
+void FunctionIntroduction::fill(QWidget* panel, const QString& fontName, const QString& osName) {
+    panel->setStyleSheet(QStringLiteral(" QWidget { background:#FFF;  border:0px;  border-radius:0px; }"));
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+
+    auto* scroll = new QScrollArea(panel);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMouseTracking(true);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { border: none; background: #FFFFFF; } "));
+    scroll->setWidgetResizable(true);
+    auto* content = new QWidget(scroll);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 30, 20, 40);
+    column->setSpacing(10);
+
+    QFont headingFont(fontName);
+    headingFont.setPointSize(20);
+    auto* heading = new QLabel(QStringLiteral("功能介绍"), content);
+    heading->setFont(headingFont);
+    heading->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    column->addWidget(heading);
+
+    QFont lineFont(fontName);
+    lineFont.setPointSize(osName == SystemService::MAC ? 15 : 11);
+    for (const QString& line : numberedLines()) {
+        auto* label = new QLabel(line, content);
+        // Only the constant "<font" headings are rich text.
+        label->setTextFormat(line.startsWith(QLatin1String("<font")) ? Qt::RichText : Qt::PlainText);
+        label->setFont(lineFont);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        label->setStyleSheet(QStringLiteral(" QLabel { color : #515151; } "));
+        label->setWordWrap(true);
+        column->addWidget(label);
+    }
+    column->addStretch();
+    scroll->setWidget(content);
+    grid->addWidget(scroll, 0, 0);
+}

@@ -1,0 +1,223 @@
+// Adding files to the shelf: the add-file dialog, drops, the duplicate check,
+// the guest shelf, the signed-in import, new mind maps and the hand-over of
+// the guest's books to the user who signs in.
+#include "shell/shelf/FileShelfUIService.h"
+
+#include "app/foundation/config/AppConfigService.h"
+#include "app/foundation/record/Category.h"
+#include "app/foundation/record/FileEntity.h"
+#include "app/foundation/record/User.h"
+#include "hub/AppService.h"
+#include "hub/MainWindowHandler.h"
+#include "hub/Presenter.h"
+#include "library/cache/FileUIService.h"
+#include "library/db/BookDatabase.h"
+#include "library/import/BookGuestBookService.h"
+#include "library/import/FileAddService.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaMethod>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QThreadPool>
+
+namespace {
+// The guest shelf holds three books: with its add tile, fewer than five entries.
+constexpr int GuestEntryLimit = 5;
+}  // namespace
+
+void FileShelfUIService::showFileDialog() {
+    Presenter* presenter = Presenter::current();
+    if (!presenter) return;
+    AppConfigService* config = appService->getAppConfigService();
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+    const QString last = config ? config->getLastSelectFilePath() : QString();
+    if (!last.isEmpty()) folder = last;
+    const QStringList files = presenter->openFileNames(
+        nullptr, QStringLiteral("添加文件"), folder,
+        QStringLiteral("Image Files(*.epub *.txt *.ttf *.otf *.ttc *.woff *.woff2 *.jpg *.jpeg *.png *.bmp *.gif)"));
+    if (files.isEmpty()) return;
+    if (config) config->saveLastSelectFilePath(QFileInfo(files.first()).absolutePath());
+    addFilesCommon(files);
+}
+
+void FileShelfUIService::addFilesCommon(const QStringList& paths) {
+    // The files are hashed on a pool thread; the prompt follows the answer.
+    auto* check = new FileAddService();
+    connect(check, &FileAddService::existChecked, this, [this](QStringList fresh, QString message) {
+        if (message.isEmpty()) {
+            addBooks(fresh);
+            return;
+        }
+        Presenter* presenter = Presenter::current();
+        if (presenter && presenter->question(nullptr, QStringLiteral("温馨提示"), message + QStringLiteral(" \n 是否继续 ？")))
+            addBooks(fresh);
+    });
+    check->checkExistFile(paths);
+}
+
+void FileShelfUIService::addBooks(const QStringList& paths) {
+    if (paths.isEmpty()) return;
+    if (!hub->isLogin()) {
+        if (paths.size() + FileUIService::GuestBookList->size() >= GuestEntryLimit) {
+            hub->showMessage(QStringLiteral("注册/登录后 才能添加更多图书 !!"));
+            return;
+        }
+        // The guest shelf copies and hashes on the pool; it lives until it reports.
+        auto* guestShelf = new BookGuestBookService;
+        guestShelf->setParent(this);
+        connect(guestShelf, &BookGuestBookService::addBooksFinish, this,
+                [this, guestShelf](QList<FileEntity*>, QString message) {
+                    guestShelf->deleteLater();
+                    makeBookShelf(FileUIService::GuestBookList);
+                    if (!message.isEmpty()) hub->showMessage(message);
+                });
+        guestShelf->addBooks(paths);
+        return;
+    }
+    int categoryId = hub->getCurrentCategoryId();
+    if (categoryId < 0) categoryId = Category::SystemDefaultCategoryId;
+    addFile(paths, categoryId);
+    hub->startLoading();
+}
+
+void FileShelfUIService::addFile(const QList<QString>& paths, int categoryId) {
+    auto* entities = new QList<FileEntity*>();
+    FileUIService::makeBooks(paths, entities, hub->getUser()->userId);
+    importBooks(entities, categoryId, {entities, true, true});
+}
+
+void FileShelfUIService::addFile(QList<FileEntity*>* entities, int categoryId) {
+    importBooks(entities, categoryId, {});
+}
+
+void FileShelfUIService::importBooks(QList<FileEntity*>* entities, int categoryId, const ImportInput& input) {
+    FileAddService* job = makeImport(categoryId, entities, false);
+    connect(job, &FileAddService::addBookFinish, this, &FileShelfUIService::addBookFinish);
+    connect(job, &FileAddService::addBookFail, this, &FileShelfUIService::addBookFail);
+    startImport(job, input);
+}
+
+FileAddService* FileShelfUIService::makeImport(int categoryId, QList<FileEntity*>* entities, bool registerOnly) {
+    User* user = hub->getUser();
+    return new FileAddService(user->userId, user->userToken, categoryId, entities, appService->getUserConfigService(),
+                              registerOnly);
+}
+
+void FileShelfUIService::startImport(FileAddService* job, const ImportInput& input) {
+    importInputs.insert(job, input);
+    // Connected after the slots, so it runs after them.
+    connect(job, &FileAddService::addBookFinish, this,
+            [this](QList<FileEntity*>*, QObject* reporter, QString) { releaseImport(reporter); });
+    connect(job, &FileAddService::addBookFail, this, [this](QObject* reporter, QString) { releaseImport(reporter); });
+    job->setAutoDelete(false);
+    pool->start(job);
+}
+
+bool FileShelfUIService::releaseImport(QObject* job) {
+    const ImportInput input = importInputs.take(job);
+    if (input.items) {
+        if (input.ownsItems) qDeleteAll(*input.items);
+        delete input.items;
+    }
+    return input.loading;
+}
+
+void FileShelfUIService::addBookFinish(QList<FileEntity*>* added, QObject* job, QString message) {
+    if (importInputs.value(job).loading) hub->stopLoading();
+    const bool any = added && !added->isEmpty();
+    delete added;
+    // Some files may have been added although others were not: draw them, then say why.
+    if (any) {
+        if (hub->recentReadISSelected()) hub->showDefaultCategoryBooks();
+        else hub->showUserFileShelf();
+    }
+    if (!message.isEmpty()) hub->showMessage(message);
+}
+
+void FileShelfUIService::addBookFail(QObject* job, QString message) {
+    if (importInputs.value(job).loading) hub->stopLoading();
+    hub->showMessage(message);
+}
+
+void FileShelfUIService::guestBooksToLoginUser() {
+    if (FileUIService::GuestBookList->isEmpty() || Category::SystemDefaultCategoryId == -1) return;
+    auto* handed = new QList<FileEntity*>();
+    for (FileEntity* item : qAsConst(*FileUIService::GuestBookList)) {
+        if (item->bookId == FileUIService::PlaceholderBookId) continue;
+        // The library file is named by the MD5 of the file as added (a TXT book
+        // is converted on the way), which is what the user's other devices know.
+        QString md5 = FileUIService::bareMd5(item->md5FileName);
+        if (md5.isEmpty()) md5 = FileUIService::bareMd5(QFileInfo(item->bookPath).fileName());
+        if (md5.isEmpty() || FileUIService::FileMD5Map->contains(md5)) continue;
+        item->md5FileName = md5;
+        item->categoryId = Category::SystemDefaultCategoryId;
+        handed->append(item);
+    }
+    if (handed->isEmpty()) {
+        delete handed;
+        return;
+    }
+    FileAddService* job = makeImport(Category::SystemDefaultCategoryId, handed, true);
+    connect(job, &FileAddService::addBookFinish, this, &FileShelfUIService::addGuestBookFinish);
+    connect(job, &FileAddService::addBookFail, this, &FileShelfUIService::addBookFail);
+    startImport(job, {handed, false, false});
+}
+
+void FileShelfUIService::addGuestBookFinish(QList<FileEntity*>* added, QObject*, QString message) {
+    if (!message.isEmpty() && Presenter::current())
+        Presenter::current()->information(nullptr, QStringLiteral("消息"), message);
+    const bool any = added && !added->isEmpty();
+    delete added;
+    if (!any) return;
+    hub->showUserFileShelf();
+    // The books are the user's now: the guest's rows go, their library files stay.
+    const QList<FileEntity*> guestItems = *FileUIService::GuestBookList;
+    FileUIService::GuestBookList->clear();
+    FileUIService::GuestBookMap->clear();
+    BookDatabase table;
+    for (FileEntity* item : guestItems) {
+        table.deleteBookByBookId(item, User::NoneLoginUserId);
+        // A guest's map still open in its window goes when the window does.
+        FileUIService::retire(item);
+    }
+}
+
+void FileShelfUIService::addMindFile(FileEntity* mindMap) { addMindFile(mindMap, nullptr, nullptr); }
+
+void FileShelfUIService::addMindFile(FileEntity* mindMap, const char* slot, QObject* receiver) {
+    if (!mindMap || mindMap->bookId >= 0) return;
+    auto* entities = new QList<FileEntity*>{mindMap};
+    FileAddService* job = makeImport(mindMap->categoryId, entities, false);
+    if (slot && receiver) {
+        connect(job, SIGNAL(addBookFinish(QList<FileEntity*>*, QObject*, QString)), receiver, slot);
+        // A failed add reaches the receiver too, as a result without the map,
+        // so that its window keeps the map new and adds it at the next save.
+        const QMetaMethod result = receiver->metaObject()->method(
+            receiver->metaObject()->indexOfSlot(QMetaObject::normalizedSignature(slot + 1)));
+        QPointer<QObject> waiting(receiver);
+        connect(job, &FileAddService::addBookFail, this, [result, waiting](QObject* reporter, QString message) {
+            if (!waiting || !result.isValid()) return;
+            auto* none = new QList<FileEntity*>();
+            if (!result.invoke(waiting, Q_ARG(QList<FileEntity*>*, none), Q_ARG(QObject*, reporter),
+                               Q_ARG(QString, message)))
+                delete none;
+        });
+    } else {
+        connect(job, &FileAddService::addBookFinish, this, &FileShelfUIService::addMindFinish);
+    }
+    connect(job, &FileAddService::addBookFail, this, &FileShelfUIService::addBookFail);
+    startImport(job, {entities, false, false});
+}
+
+void FileShelfUIService::addMindFinish(QList<FileEntity*>* added, QObject* job, QString message) {
+    if (importInputs.value(job).loading) hub->stopLoading();
+    FileEntity* first = message.isEmpty() && added && !added->isEmpty() ? added->first() : nullptr;
+    delete added;
+    if (first) {
+        hub->saveRecentRead(first);
+        uploadFile(first);
+    }
+    if (!message.isEmpty()) hub->showMessage(message);
+}

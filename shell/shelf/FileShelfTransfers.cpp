@@ -1,0 +1,152 @@
+// Uploads and downloads started from the tiles, and what the tiles show of them.
+#include "shell/shelf/FileShelfUIService.h"
+
+#include "app/foundation/record/FileEntity.h"
+#include "app/foundation/record/User.h"
+#include "app/foundation/widget/Button.h"
+#include "hub/MainWindowHandler.h"
+#include "library/cache/FileType.h"
+#include "library/transfer/BookDownLoadService.h"
+#include "library/transfer/FileStorageService.h"
+#include "library/transfer/FileUpLoadService.h"
+#include "mindmap/window/MindWidget.h"
+#include "shell/shelf/ShelfGrid.h"
+#include "shell/shelf/ShelfTile.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QThreadPool>
+
+namespace {
+// A running transfer never shows less than this.
+constexpr float MinimumPercent = 20.0f;
+}  // namespace
+
+void FileShelfUIService::setTransferStatus(FileEntity* book, int status) {
+    book->transferStatus = status;
+    updateBookUploadDownloadStatusByBook(book);
+}
+
+void FileShelfUIService::updateBookUploadDownloadStatusByBook(FileEntity* book) {
+    if (ShelfTile* tile = shelfGrid->tileOf(book)) tile->showStatus();
+}
+
+void FileShelfUIService::upLoad(FileEntity* book) {
+    if (isGuest()) {
+        hub->showMessage(QStringLiteral("注册/登录后才能上传图书到云端，实现多端同步!!"));
+        hub->showLoginDialog();
+        return;
+    }
+    FileEntity* item = book ? userItem(book->bookId) : nullptr;
+    if (!item) return;
+    User* user = hub->getUser();
+    // The storage figures come with the user-info sync; until then there is nothing to check against.
+    if (user->usedSize == 0 && user->totalSize == 0) return;
+    auto* check = new FileStorageService(user->userToken, item);
+    check->setAutoDelete(false);
+    connect(check, &FileStorageService::finish, this, &FileShelfUIService::upLoadCheckFinish);
+    connect(check, &FileStorageService::fail, this, &FileShelfUIService::upLoadCheckFail);
+    // A failed check gives the button back, for another try.
+    connect(check, &FileStorageService::fail, this, [this, item] {
+        if (ShelfTile* tile = shelfGrid->tileOf(item)) tile->upLoadButton()->show();
+    });
+    holdUntil(item, check, &FileStorageService::finish, &FileStorageService::fail);
+    pool->start(check);
+    if (ShelfTile* tile = shelfGrid->tileOf(item)) tile->upLoadButton()->hide();
+}
+
+void FileShelfUIService::upLoadCheckFinish(bool enough, FileEntity* book) {
+    if (enough) {
+        uploadFile(book);
+        return;
+    }
+    if (ShelfTile* tile = shelfGrid->tileOf(book)) tile->upLoadButton()->show();
+    hub->showMessage(QStringLiteral("没有足够的存储空间, 请登录网站扩容或者点扩容按钮!!"));
+}
+
+void FileShelfUIService::upLoadCheckFail(QString message) { hub->showMessage(message); }
+
+void FileShelfUIService::uploadFile(FileEntity* book) {
+    if (!book) return;
+    setTransferStatus(book, 2);
+    auto* upload = new FileUpLoadService(hub->getUser());
+    connect(upload, &FileUpLoadService::success, this, &FileShelfUIService::uploadFileSuccess);
+    connect(upload, &FileUpLoadService::progress, this, &FileShelfUIService::upLoadProgress);
+    connect(upload, &FileUpLoadService::fail, this, &FileShelfUIService::upLoadFail);
+    // It ends with exactly one of the two.
+    connect(upload, &FileUpLoadService::success, upload, &QObject::deleteLater);
+    connect(upload, &FileUpLoadService::fail, upload, &QObject::deleteLater);
+    holdUntil(book, upload, &FileUpLoadService::success, &FileUpLoadService::fail);
+    // The store cannot know a map's name from its content: a saved map always goes up.
+    if (book->bookType == static_cast<int>(FileType::MindMap)) upload->forceUpLoadFile(book);
+    else upload->upLoadFile(book);
+}
+
+void FileShelfUIService::upLoadProgress(qint64 done, qint64 total, FileEntity* book) {
+    book->transferStatus = 3;
+    updateProgress(done, total, book);
+}
+
+void FileShelfUIService::uploadFileSuccess(FileEntity* book) {
+    setTransferStatus(book, 0);
+    if (ShelfTile* tile = shelfGrid->tileOf(book)) tile->progressBar()->hide();
+    hub->updateUserStoreInfo();
+}
+
+void FileShelfUIService::upLoadFail(FileEntity* book, QString message) {
+    book->transferStatus = 4;
+    if (ShelfTile* tile = shelfGrid->tileOf(book)) tile->showTransferFailed();
+    const bool map = book->bookType == static_cast<int>(FileType::MindMap);
+    hub->showMessage(map ? MindWidget::uploadFailureMessage(message) : message);
+}
+
+void FileShelfUIService::downLoad(FileEntity* book) {
+    FileEntity* item = book ? userItem(book->bookId) : nullptr;
+    if (!item) return;
+    if (ShelfTile* tile = shelfGrid->tileOf(item)) tile->downLoadButton()->hide();
+    setTransferStatus(item, 6);
+    downLoadBookService(item);
+}
+
+void FileShelfUIService::downLoadBookService(FileEntity* book) {
+    auto* job = new BookDownLoadService(book);
+    job->setAutoDelete(false);
+    connect(job, &BookDownLoadService::downLoadProgress, this, &FileShelfUIService::downLoadProgress);
+    connect(job, &BookDownLoadService::downLoadSuccess, this, &FileShelfUIService::downLoadSuccess);
+    connect(job, &BookDownLoadService::downLoadFail, this, &FileShelfUIService::downLoadFail);
+    holdUntil(book, job, &BookDownLoadService::downLoadSuccess, &BookDownLoadService::downLoadFail);
+    pool->start(job);
+}
+
+void FileShelfUIService::downLoadProgress(qint64 done, qint64 total, FileEntity* book) {
+    book->transferStatus = 8;
+    updateProgress(done, total, book);
+}
+
+void FileShelfUIService::downLoadSuccess(FileEntity* book) {
+    book->transferStatus = 0;
+    showUserFileShelf();
+}
+
+void FileShelfUIService::downLoadFail(FileEntity* book, QString message, QString) {
+    // The download itself removes what it wrote (by its absolute path in the library).
+    book->transferStatus = 7;
+    if (ShelfTile* tile = shelfGrid->tileOf(book)) tile->showTransferFailed();
+    hub->showMessage(book->bookName + QStringLiteral("  下载失败,\n 原因 : ") + message);
+}
+
+void FileShelfUIService::updateProgress(qint64 done, qint64 total, FileEntity* book) {
+    ShelfTile* tile = total == 0 ? nullptr : shelfGrid->tileOf(book);
+    if (!tile) return;
+    tile->statusLabel()->hide();
+    QProgressBar* bar = tile->progressBar();
+    if (bar->isHidden()) {
+        tile->downLoadButton()->hide();
+        tile->upLoadButton()->hide();
+    }
+    bar->show();
+    float percent = static_cast<float>(done) / static_cast<float>(total) * 100.0f;
+    if (percent < MinimumPercent) percent = MinimumPercent;
+    bar->setValue(static_cast<int>(percent));
+    bar->setFormat(QObject::tr(" %1%").arg(static_cast<double>(percent), 0, 'f', 1));
+}

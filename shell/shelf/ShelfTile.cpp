@@ -1,0 +1,302 @@
+#include "shell/shelf/ShelfTile.h"
+
+#include "app/foundation/record/FileEntity.h"
+#include "app/foundation/widget/Button.h"
+#include "app/foundation/widget/LabelWidget.h"
+#include "library/cache/FileType.h"
+#include "library/cache/FileUIService.h"
+#include "shell/shelf/BookWholeWidget.h"
+#include "shell/shelf/ShelfCoverCache.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+
+namespace {
+const QSize CoverSize(150, 200);
+const QString Radius = QStringLiteral("10");
+constexpr int ShadowBlur = 10;
+constexpr int NameWidth = 420;
+constexpr int CentredNameWidth = 134;
+constexpr int RowWidth = 110;
+constexpr int RowHeight = 20;
+
+const char* const MenuStyle =
+    " QMenu { background-color: white; border: 1px solid white; }  QMenu::item { background-color: transparent; "
+    "color: black; padding:8px 8px; margin:0px 8px; } QMenu::item:selected { background-color: #2EBE60; }";
+
+// The cover's soft grey shadow, drawn once: a picture effect per tile would
+// blur again at every paint.
+const QPixmap& shadow() {
+    static const QPixmap picture = [] {
+        QPixmap pixmap(CoverSize + QSize(2 * ShadowBlur, 2 * ShadowBlur));
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        for (int ring = 0; ring < ShadowBlur; ++ring) {
+            QColor grey(Qt::gray);
+            grey.setAlpha(6 + ring * 4);
+            painter.setBrush(grey);
+            painter.drawRoundedRect(QRectF(ring, ring, pixmap.width() - 2 * ring, pixmap.height() - 2 * ring),
+                                    ShadowBlur - ring, ShadowBlur - ring);
+        }
+        return pixmap;
+    }();
+    return picture;
+}
+
+QString typePicture(const FileEntity& item) {
+    if (item.bookId == FileUIService::PlaceholderBookId) return QStringLiteral(":/apppic/apppic/addBookThumbnail.png");
+    switch (static_cast<FileType>(item.bookType)) {
+    case FileType::MindMap: return QStringLiteral(":/apppic/apppic/mind.png");
+    case FileType::Font: return QStringLiteral(":/apppic/apppic/typefaceThumbnail.png");
+    case FileType::Txt: return QStringLiteral(":/apppic/apppic/txtThumbnail.png");
+    case FileType::Epub: return QStringLiteral(":/apppic/apppic/epubThumbnail.png");
+    default: return QStringLiteral(":/apppic/apppic/defaultBookFace.png");
+    }
+}
+
+// Mind maps and fonts always show their type picture; books their cover when one loads.
+bool mayHaveCover(const FileEntity& item) {
+    const auto type = static_cast<FileType>(item.bookType);
+    return item.bookId != FileUIService::PlaceholderBookId && type != FileType::MindMap && type != FileType::Font
+           && !item.coverPath.isEmpty();
+}
+}  // namespace
+
+ShelfTile::ShelfTile(const QString& fontFamily, ShelfCoverCache* covers, QWidget* parent)
+    : QWidget(parent), family(fontFamily), covers(covers) {
+    build();
+}
+
+QFont ShelfTile::font(int pixelSize) const {
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+void ShelfTile::build() {
+    // Fixed geometry without layouts: a tile is bound again at every scroll
+    // step, and a layout would be activated again each time.
+    setFixedSize(160, 290);
+    coverLabel = new BookWholeWidget(this, nullptr);
+    coverLabel->setGeometry(QRect(QPoint(0, 0), CoverSize));
+    name = new LabelWidget(qint64(0), this);
+    name->setGeometry(0, CoverSize.height() + 10, width(), 70);
+    name->setStyleSheet(" QLabel { border:none;padding:0px;background:transparent; color:#342d25; }");
+    name->setTextFormat(Qt::PlainText);
+    name->setWordWrap(true);
+    name->setFont(font(16));
+    connect(name, &LabelWidget::doubleClick, this, [this](qint64, QWidget* widget, QMouseEvent* event) {
+        if (entity && entity->bookId != FileUIService::PlaceholderBookId)
+            emit nameDoubleClicked(entity->bookId, widget, event);
+    });
+
+    tileButton = new Button(coverLabel);
+    tileButton->setGeometry(coverLabel->rect());
+    tileButton->setStyleSheet(" QPushButton { background:transparent; border:none; }");
+    tileButton->getPopMenu()->setStyleSheet(MenuStyle);
+    tileButton->installEventFilter(this);
+    coverLabel->watch(tileButton);
+    connect(tileButton, &QPushButton::clicked, this, [this] {
+        if (entity) emit clicked(entity);
+    });
+
+    // The transfer row at the foot of the cover: one of these at a time, or a
+    // failed transfer's text over its retry button.
+    progress = new QProgressBar(tileButton);
+    progress->setOrientation(Qt::Horizontal);
+    progress->setRange(0, 100);
+    progress->setStyleSheet("QProgressBar { background:black; padding:0px; text-align: center; border-radius:" + Radius
+                            + "px; border:none; background: none;}QProgressBar::chunk { border-radius:" + Radius
+                            + "px; border:0px solid black; background:#1ca1ca;  }");
+
+    status = new QLabel(QStringLiteral("未上传"), tileButton);
+    status->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    status->setFont(font(14));
+    status->setStyleSheet("QLabel { color: white; background-color:rgba(74, 73, 76, 180); border: 0px solid  #313133; "
+                          "border-radius: " + Radius + "px; }");
+
+    downLoad = new Button(tileButton);
+    downLoad->setText(QStringLiteral("下 载"));
+    downLoad->setFont(font(14));
+    downLoad->setStyleSheet("QPushButton { color: white; background-color:#2EBE60; border: 0px solid #313133; "
+                            "border-radius: " + Radius + "px; }");
+    connect(downLoad, &QPushButton::clicked, this, [this] {
+        if (entity) emit downLoadClicked(entity);
+    });
+
+    upLoad = new Button(tileButton);
+    upLoad->setText(QStringLiteral("上 传"));
+    upLoad->setStyleSheet("QPushButton { color: white; background-color:#5A7BEF; border: 0px solid  #313133; "
+                          "border-radius: " + Radius + "px;  }");
+    connect(upLoad, &QPushButton::clicked, this, [this] {
+        if (entity) emit upLoadClicked(entity);
+    });
+
+    for (QWidget* widget : std::initializer_list<QWidget*>{progress, status, downLoad, upLoad}) {
+        widget->setGeometry(rowSlot(0));
+        widget->hide();
+    }
+}
+
+QRect ShelfTile::rowSlot(int fromBottom) {
+    // 110 x 20, centred, 5 pixels above the cover's foot; slots 24 pixels apart.
+    const int bottom = CoverSize.height() - 5;
+    return {(CoverSize.width() - RowWidth) / 2, bottom - RowHeight - fromBottom * (RowHeight + 4), RowWidth, RowHeight};
+}
+
+void ShelfTile::bind(FileEntity* item) {
+    entity = item;
+    coverLabel->setItem(item);
+    if (!item) {
+        hide();
+        return;
+    }
+    setPicture();
+    setName();
+    setTransferRow();
+    show();
+}
+
+void ShelfTile::setPicture() {
+    QPixmap picture;
+    if (mayHaveCover(*entity)) {
+        picture = covers->cover(entity->coverPath, CoverSize);
+        if (!picture.isNull()) picturePath = entity->coverPath;
+        coverLabel->setCoverPixmap(picture);
+    }
+    if (picture.isNull()) {
+        // The type picture until the cover has been read, or for good.
+        picturePath = typePicture(*entity);
+        picture = ShelfCoverCache::picture(picturePath, CoverSize);
+    }
+    coverLabel->setPixmap(picture);
+}
+
+void ShelfTile::refreshCover(const QString& coverPath) {
+    if (entity && mayHaveCover(*entity) && entity->coverPath == coverPath && picturePath != coverPath) setPicture();
+}
+
+QString ShelfTile::geteElidedText(const QFont& font, const QString& text, int width) {
+    const QFontMetrics metrics(font);
+    if (metrics.horizontalAdvance(text) < width) return text;
+    return metrics.elidedText(text, Qt::ElideRight, width);
+}
+
+void ShelfTile::setName() {
+    const bool addTile = entity->bookId == FileUIService::PlaceholderBookId;
+    const QString shown = addTile ? QString() : geteElidedText(name->font(), entity->bookName, NameWidth);
+    if (name->text() != shown) name->setText(shown);
+    const bool narrow = QFontMetrics(name->font()).horizontalAdvance(shown) <= CentredNameWidth;
+    name->setAlignment(narrow ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
+    // A tool tip is rich text when it looks like it: escaped, a name shows as written.
+    tileButton->setToolTip(addTile ? QString() : entity->bookName.toHtmlEscaped());
+}
+
+void ShelfTile::setTransferRow() {
+    progress->hide();
+    progress->setValue(0);
+    status->hide();
+    downLoad->hide();
+    upLoad->hide();
+    if (entity->bookId == FileUIService::PlaceholderBookId) return;
+    int& state = entity->transferStatus;
+    const int local = entity->isDownLoad;
+    const int inCloud = entity->isUpLoad;
+    if (local == 0) {
+        // A failed download offers the button again, for a retry.
+        if (inCloud > 0 && (state == 0 || state == 7)) {
+            downLoad->setToolTip(QStringLiteral("点击下载云端电子书"));
+            downLoad->show();
+        } else if (inCloud == 0) {
+            state = 1;
+        }
+    } else if (local == 1) {
+        if (inCloud == 0) {
+            // Any other state, a failed upload's too, is redrawn as not uploaded, without the button.
+            if (state == 0) {
+                upLoad->setToolTip(QStringLiteral("点击电子书上传到云端, 其它设备可下载"));
+                upLoad->show();
+            } else {
+                state = 1;
+            }
+        }
+    } else if (inCloud == 0) {
+        state = 1;
+    }
+    if (state == 3 || state == 8) progress->show();
+    showStatus();
+}
+
+void ShelfTile::showStatus() {
+    if (!entity) return;
+    switch (entity->transferStatus) {
+    case 0:
+        status->clear();
+        status->hide();
+        return;
+    case 1: status->setText(QStringLiteral("未上传")); break;
+    case 2: status->setText(QStringLiteral("等待上传")); break;
+    case 4: status->setText(QStringLiteral("上传失败")); break;
+    case 6: status->setText(QStringLiteral("等待下载")); break;
+    case 7: status->setText(QStringLiteral("下载失败")); break;
+    default: return;
+    }
+    // A failed download's text stands over its retry button; the others take the button's place.
+    status->setGeometry(rowSlot(entity->transferStatus == 7 ? 1 : 0));
+    status->show();
+}
+
+void ShelfTile::showTransferFailed() {
+    progress->hide();
+    showStatus();
+    if (!entity) return;
+    // A failed upload's text takes the place of the upload button, whichever road started it.
+    if (entity->transferStatus == 4) upLoad->hide();
+    if (entity->transferStatus == 7) downLoad->show();
+}
+
+bool ShelfTile::prepareMenu() {
+    QMenu* popMenu = tileButton->getPopMenu();
+    for (QAction* action : popMenu->actions()) action->deleteLater();
+    popMenu->clear();
+    if (!entity || entity->bookId == FileUIService::PlaceholderBookId) return false;
+    // The menu waits for the user: the item may be gone when an entry is chosen.
+    QPointer<FileEntity> item = entity;
+    const auto add = [this](const QString& text, auto slot) {
+        auto* action = new QAction(text, tileButton);
+        action->setFont(font(12));
+        connect(action, &QAction::triggered, this, slot);
+        tileButton->addPopAction(action);
+    };
+    add(QStringLiteral("修改书名"), [this] { emit renameHintWanted(); });
+    add(QStringLiteral("复制电子书"), [this, item] { emit copyWanted(item.data()); });
+    add(QStringLiteral("修改分类"), [this] { emit categoryHintWanted(); });
+    popMenu->addSeparator();
+    add(QStringLiteral("全平台删除"), [this, item] { emit deleteWanted(item.data()); });
+    if (item->isDownLoad != 0) {
+        popMenu->addSeparator();
+        add(QStringLiteral("删除本地文件"), [this, item] { emit deleteLocalWanted(item.data()); });
+    }
+    return true;
+}
+
+QMenu* ShelfTile::menu() const { return tileButton->getPopMenu(); }
+
+bool ShelfTile::eventFilter(QObject* watched, QEvent* event) {
+    // The menu is made for the item the tile shows when it opens; the add tile has none.
+    if (watched == tileButton && event->type() == QEvent::ContextMenu) return !prepareMenu();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ShelfTile::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.drawPixmap(coverLabel->pos() - QPoint(ShadowBlur, ShadowBlur), shadow());
+}

@@ -1,0 +1,92 @@
+#include "shell/start/ApplicationRun.h"
+
+#include "app/foundation/http/BusinessService.h"
+#include "app/foundation/http/CloudSettings.h"
+#include "app/foundation/system/SystemService.h"
+#include "hub/AppService.h"
+#include "hub/Presenter.h"
+#include "library/transfer/FileUpLoadService.h"
+#include "platform/cloudkit/CloudKit.h"
+#include "reader/engine/local/ReaderInitService.h"
+#include "shell/main/MainWindow.h"
+#include "shell/start/QtPresenter.h"
+#include "shell/start/ServerAddresses.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <QSplashScreen>
+#include <QStringList>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <cstdio>
+
+void ApplicationRun::prepareEnvironment() {
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) {
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+    }
+}
+
+bool ApplicationRun::parseArguments(const QApplication& app) { return applyArguments(app.arguments().mid(1)); }
+
+bool ApplicationRun::applyArguments(const QStringList& arguments) {
+    for (int i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--server") && i + 1 < arguments.size()) {
+            const QString url = arguments[++i];
+            if (!ServerAddresses::pointAllAt(url)) {
+                std::fprintf(stderr, "lumenary: --server needs an http(s) address, not \"%s\"\n", qPrintable(url));
+                return false;
+            }
+        } else if (arguments[i] == QLatin1String("--cloud-keys") && i + 1 < arguments.size()) {
+            const QString file = arguments[++i];
+            if (!CloudSettings::adoptKeyFile(file)) {
+                std::fprintf(stderr, "lumenary: --cloud-keys: no key pair and bucket in \"%s\"\n", qPrintable(file));
+                return false;
+            }
+        } else {
+            std::fprintf(stderr, "usage: lumenary [--server URL] [--cloud-keys FILE]\n");
+            return false;
+        }
+    }
+    return true;
+}
+
+int ApplicationRun::run(QApplication& app, const std::function<void(MainWindow&)>& started) {
+    const QString splashPicture = SystemService::getOSName() == SystemService::Windows
+                                      ? QStringLiteral(":/apppic/apppic/luncher_shadow.png")
+                                      : QStringLiteral(":/apppic/apppic/luncher.png");
+    auto* splash = new QSplashScreen(QPixmap(splashPicture));
+    splash->show();
+    app.processEvents();
+
+    static QtPresenter presenter;
+    Presenter::install(&presenter);
+    ReaderInitService::initReaderObject();
+    ReaderInitService::initTheme();
+    Qiniu_Global_Init(-1);
+
+    int code = 0;
+    {
+        MainWindow window;
+        // The first book's once-per-process work is done before a book is
+        // opened: off the UI thread from now on, while the window system
+        // maps the window and the splash waits for it, and the reading size's
+        // glyphs on the UI thread's own cache once it has shown the window.
+        const QString readingFont = window.appService()->getFontName();
+        ReaderInitService::warmUp(readingFont);
+        window.show();
+        splash->finish(&window);
+        QTimer::singleShot(0, &window, [readingFont] { ReaderInitService::warmUpDrawing(readingFont); });
+        if (started) started(window);
+        code = app.exec();
+
+        // An upload or a request still running would use the kit or the
+        // window's services after they are gone: let them end first.
+        FileUpLoadService::UpLoadThreadPool()->waitForDone(ExitWaitMs);
+        window.appService()->getQThreadPool()->waitForDone(ExitWaitMs);
+        BusinessService::POOL->waitForDone(ExitWaitMs);
+        Qiniu_Global_Cleanup();
+    }
+    delete splash;
+    return code;
+}

@@ -1,0 +1,34 @@
+#include "shell/start/ServerAddresses.h"
+
+#include "app/foundation/config/AppConfigService.h"
+#include "app/foundation/config/ConfigBaseService.h"
+#include "app/foundation/http/CloudSettings.h"
+#include "app/foundation/http/NetworkSettings.h"
+#include "app/foundation/http/ReaderNetworkSettings.h"
+#include "shell/settings/SiteAddress.h"
+
+#include <QUrl>
+
+bool ServerAddresses::pointAllAt(const QString& root) {
+    const QUrl url(root, QUrl::StrictMode);
+    const bool web = url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+    if (!url.isValid() || !web || url.host().isEmpty() || url.hasQuery() || url.hasFragment()) return false;
+    QString base = url.toString();
+    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+
+    // Makes the user-only configuration folder and names its database.
+    AppConfigService folders;
+    ConfigBaseService settings(AppConfigService::getDatabasePath());
+    settings.init();
+    settings.reset(QStringLiteral("app"), QStringLiteral("appConfig"));
+    settings.setStringValueByName(NetworkSettings::ApiBaseUrlKey, base + QStringLiteral("/app"));
+    settings.setStringValueByName(CloudSettings::UploadHostKey, base + QStringLiteral("/upload"));
+    settings.setStringValueByName(CloudSettings::ResourceBaseUrlKey, base + QStringLiteral("/resource/"));
+    settings.setStringValueByName(SiteAddress::SiteBaseUrlKey, base + QStringLiteral("/site"));
+    settings.setStringValueByName(ReaderNetworkSettings::NoteBaseUrlKey, base + QStringLiteral("/note"));
+    settings.setStringValueByName(ReaderNetworkSettings::TranslationBaseUrlKey, base + QStringLiteral("/translate"));
+    NetworkSettings::reload();
+    CloudSettings::reload();
+    ReaderNetworkSettings::reload();
+    return true;
+}

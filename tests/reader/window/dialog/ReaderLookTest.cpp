@@ -1,0 +1,151 @@
+// The title bar, the Windows branch and the theme pass; grabs of the dialog in
+// each theme and page mode.
+#include "tests/reader/window/OpenedWindow.h"
+
+#include "app/foundation/system/SystemService.h"
+#include "app/foundation/theme/PageStyle.h"
+#include "reader/window/base/ReaderStyleSheets.h"
+#include "reader/window/panels/TitleWidgetService.h"
+#include "tests/reader/engine/support/ChapterBook.h"
+#include "tests/support/Corpus.h"
+#include "tests/support/qt/OSNameOverride.h"
+#include "tests/support/qt/SyntheticInput.h"
+#include "tests/support/qt/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+
+namespace {
+
+class ReaderLookTest : public ::testing::Test {
+protected:
+    TestDatabase database;
+};
+
+QSize buttonSize(QWidget* dialog, const QString& name)
+{
+    auto* button = dialog->findChild<QPushButton*>(name);
+    return button ? button->size() : QSize();
+}
+
+// How many pixels of the rectangle differ from the colour.
+int pixelsOtherThan(const QImage& image, QRect rect, QColor colour)
+{
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); y += 2) {
+        for (int x = rect.left(); x <= rect.right(); x += 2) {
+            if (image.pixelColor(x, y) != colour) ++count;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+TEST(ReaderStyleSheets, ThemedPicturesAndTheirStyles)
+{
+    OpenedWindow::initEngine();
+    const PageStyle& three = *ThemeService::getPageStyleMap()->value("3");
+    EXPECT_EQ(ReaderStyleSheets::iconPath(":/reader/reader/directory_list", true, three),
+              ":/reader/reader/directory_list_3_selected.png");
+    EXPECT_EQ(ReaderStyleSheets::iconStyle("p", false, three), " QPushButton { border-image: url(p_3_selected.png); }");
+    EXPECT_EQ(ReaderStyleSheets::iconStyle("p", true, three),
+              " QPushButton:hover { border-image: url(p_3_selected.png); } QPushButton { border-image: url(p_3.png); }");
+}
+
+TEST_F(ReaderLookTest, TheTitleBarHereHasNoWindowButtonsAndItsSizesFollowTheHeight)
+{
+    TempDir books;
+    OpenedWindow window(chapterEpub(books.file("a.epub")), "201");
+    for (const char* name : {"dir", "note", "bookMark", "uploadStress"}) {
+        EXPECT_EQ(buttonSize(window.dialog, name), QSize(46, 49)) << name;
+    }
+    EXPECT_EQ(buttonSize(window.dialog, "typeface"), QSize(40, 49));
+    EXPECT_EQ(buttonSize(window.dialog, "wordSetting"), QSize(40, 49));
+    for (const char* name : {"close", "max", "min"}) {
+        EXPECT_EQ(window.dialog->findChild<QPushButton*>(name), nullptr) << name;
+    }
+    EXPECT_FALSE(window.dialog->windowFlags() & Qt::FramelessWindowHint);
+}
+
+TEST_F(ReaderLookTest, OnWindowsTheDialogIsFramelessWithItsOwnButtons)
+{
+    OSNameOverride windows(SystemService::Windows);
+    TempDir books;
+    OpenedWindow window(chapterEpub(books.file("a.epub")), "202");
+    EXPECT_TRUE(window.dialog->windowFlags() & Qt::FramelessWindowHint);
+    for (const char* name : {"close", "max", "min"}) {
+        EXPECT_EQ(buttonSize(window.dialog, name), QSize(30, 49)) << name;
+    }
+    auto* max = window.dialog->findChild<QPushButton*>("max");
+    ASSERT_NE(max, nullptr);
+    max->click();
+    EXPECT_TRUE(window.dialog->windowState() & Qt::WindowMaximized);
+    max->click();
+    EXPECT_FALSE(window.dialog->windowState() & Qt::WindowMaximized);
+}
+
+TEST_F(ReaderLookTest, ThePopUpTitleBarClosesItsOwnerOnEverySystem)
+{
+    OpenedWindow::initEngine();
+    TempDir books;
+    OpenedWindow window(chapterEpub(books.file("a.epub")), "203");
+    for (const QString& os : {SystemService::MAC, SystemService::Windows, SystemService::Linux}) {
+        OSNameOverride name(os);
+        QWidget owner;
+        owner.show();
+        TitleWidgetService service(window.reader, &owner);
+        std::unique_ptr<QWidget> bar(service.makeTitle(QStringLiteral("帮助"), 30));
+        service.updateTheme();
+        EXPECT_EQ(bar->height(), 30);
+        auto buttons = bar->findChildren<QPushButton*>();
+        ASSERT_EQ(buttons.size(), 1) << os.toStdString();
+        auto* layout = bar->layout();
+        const bool first = layout->itemAt(0)->widget() == buttons.front();
+        EXPECT_EQ(first, os == SystemService::MAC) << os.toStdString();
+        buttons.front()->click();
+        EXPECT_FALSE(owner.isVisible()) << os.toStdString();
+    }
+}
+
+TEST_F(ReaderLookTest, EachThemeAndPageModeShowsItsColoursTextAndATurn)
+{
+    const std::string path = Corpus::book("live-manual-en.epub");
+    if (path.empty()) GTEST_SKIP() << "corpus missing";
+    for (PageIndexService::PageNum mode : {PageIndexService::SinglePage, PageIndexService::DoublePage}) {
+        OpenedWindow::Options options;
+        options.pageNum = mode;
+        OpenedWindow window(path, "204", options);
+        ASSERT_TRUE(window.waitForWholeBook());
+        for (int i = 0; i < 3; ++i) {
+            SyntheticInput::press(window.reader, QPoint(window.reader->width() - 2, 300));
+            SyntheticInput::release(window.reader, QPoint(window.reader->width() - 2, 300));
+        }
+        for (const char* themeName : {"1", "2", "3", "4", "5"}) {
+            const QString theme = themeName;
+            const PageStyle& style = *ThemeService::getPageStyleMap()->value(theme);
+            window.reader->getConfigCoreService()->setStyleName(theme);
+            window.reader->updateTheme();
+            const QImage shot = window.dialog->grab().toImage();
+            const QPoint origin = window.reader->mapTo(window.dialog, QPoint(0, 0));
+            const QRect area(origin, window.reader->size());
+            EXPECT_EQ(shot.pixelColor(area.topLeft() + QPoint(3, 3)), QColor(style.backgroundColor)) << theme.toStdString();
+            EXPECT_EQ(shot.pixelColor(QPoint(shot.width() / 2 - 200, 3)), QColor(style.panelBackgroundColor))
+                << theme.toStdString();
+            const int pages = mode == PageIndexService::DoublePage ? 2 : 1;
+            const int pageWidth = area.width() / pages;
+            for (int p = 0; p < pages; ++p) {
+                const QRect page(area.left() + p * pageWidth + 40, area.top() + 80, pageWidth - 80, area.height() - 160);
+                EXPECT_GT(pixelsOtherThan(shot, page, QColor(style.backgroundColor)), 100)
+                    << "text on page " << p << " in theme " << theme.toStdString();
+            }
+            SyntheticInput::press(window.reader, QPoint(window.reader->width() - 2, 300));
+            SyntheticInput::release(window.reader, QPoint(window.reader->width() - 2, 300));
+            EXPECT_NE(window.dialog->grab().toImage(), shot) << "a turn changes the picture";
+        }
+    }
+}

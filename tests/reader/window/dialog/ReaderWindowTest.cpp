@@ -1,0 +1,619 @@
+// The reading window on the real engine with real books: opening, input,
+// re-layouts, closing and the messages of failed parses.
+#include "tests/reader/window/OpenedWindow.h"
+
+#include "core/foundation/model/BookModel.h"
+#include "core/foundation/model/Catalog.h"
+#include "core/foundation/model/PageIndexHandle.h"
+#include "reader/engine/api/StressService.h"
+#include "reader/engine/layout/TextLine.h"
+#include "reader/engine/layout/TextPage.h"
+#include "reader/engine/parse/ParseFinishData.h"
+#include "reader/window/dialog/ReaderParseThread.h"
+#include "reader/window/lists/CatalogUIService.h"
+#include "reader/window/lists/CatalogWidget.h"
+#include "reader/window/panels/WordSettingUIService.h"
+#include "tests/support/Corpus.h"
+#include "tests/support/MixedBook.h"
+#include "tests/support/ZipFixture.h"
+#include "tests/support/qt/OSNameOverride.h"
+#include "tests/support/qt/SyntheticInput.h"
+#include "tests/support/qt/TestDatabase.h"
+#include "app/foundation/system/SystemService.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <map>
+
+#include <QCloseEvent>
+#include <QMutexLocker>
+#include <QTreeWidgetItemIterator>
+#include <QLabel>
+#include <QWheelEvent>
+
+namespace {
+
+std::string corpusEpub()
+{
+    return Corpus::book("live-manual-en.epub");
+}
+
+// The corpus's Chinese TXT as a reader gets it after the import: UTF-8.
+std::string corpusTxt(const TempDir& folder)
+{
+    const std::string gbk = Corpus::book("tang300-gbk.txt");
+    if (gbk.empty()) return std::string();
+    const std::string utf8 = Corpus::utf8FromGbk(TempDir::read(gbk));
+    return utf8.empty() ? std::string() : folder.write("tang300.txt", utf8);
+}
+
+void tap(QWidget* widget, QPoint point)
+{
+    SyntheticInput::press(widget, point);
+    SyntheticInput::release(widget, point);
+}
+
+// Taps the right edge until the shown page stops changing; the number of turns.
+int turnToLastPage(OpenedWindow& window)
+{
+    int turns = 0;
+    long long before = window.shownStart();
+    for (;;) {
+        tap(window.reader, QPoint(window.reader->width() - 2, window.reader->height() / 2));
+        const long long after = window.shownStart();
+        if (after == before) return turns;
+        EXPECT_GT(after, before) << "a right-edge tap moves forward";
+        before = after;
+        ++turns;
+        if (turns > 5000) return turns;
+    }
+}
+
+class ReaderWindowTest : public ::testing::Test {
+protected:
+    TestDatabase database;
+};
+
+}  // namespace
+
+TEST(ReaderParseMessage, EachCodeHasItsText)
+{
+    struct Case {
+        int code;
+        QString expected;
+    } cases[] = {
+        {0, QString()},
+        {1000, QString()},
+        {100, QStringLiteral("不支持的文件类型 !!\n info : x")},
+        {399, QStringLiteral("无法解析文件, 错误码: 399\n info : x")},
+        {400, QStringLiteral("资源格式不正确, 错误码: 400\n info : x")},
+        {401, QStringLiteral("资源格式不正确, 错误码: 401\n info : x")},
+        {402, QStringLiteral("无法解析电子书内容, 错误码: 402\n info : x")},
+        {450, QStringLiteral("解析时建立线程错误 错误码: 450\n info : x")},
+        {500, QStringLiteral("无法打开电子书, 错误码: 500\n info : x")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReaderParseThread::message(c.code, "x"), c.expected) << c.code;
+    }
+}
+
+TEST_F(ReaderWindowTest, AnEpubOpensOnTheFirstResizeTurnsToItsLastPageAndClosesInOrder)
+{
+    const std::string path = corpusEpub();
+    if (path.empty()) GTEST_SKIP() << "corpus missing";
+    OpenedWindow window(path, "101");
+    int catalogs = 0;
+    QObject::connect(window.reader, &ReaderWidget::makeCatalogList, [&] { ++catalogs; });
+    ASSERT_TRUE(window.waitForWholeBook());
+    EXPECT_EQ(window.hub.names().mid(0, 3),
+              (QStringList{"saveCurrentOpenedReader", "getXhtmlTemplateFile", "getReaderPosition"}));
+    EXPECT_EQ(window.reader->titleLabel()->text(), "<b>Book</b> 101");
+    EXPECT_EQ(window.reader->titleLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(window.dialog->windowTitle(), window.reader->titleLabel()->text());
+    EXPECT_EQ(window.shownStart(), 0);
+    EXPECT_GT(turnToLastPage(window), 20);
+    window.waitFor([&] { return catalogs > 0; });
+    EXPECT_EQ(catalogs, 1) << "the catalog is built once";
+
+    const long long last = window.shownStart();
+    window.hub.calls.clear();
+    window.dialog->close();
+    EXPECT_EQ(window.hub.names(), (QStringList{"saveReaderPosition", "removeCurrentOpenedReader"}));
+    EXPECT_EQ(window.hub.calls[0].arguments, (QVariantList{last, 101LL}));
+}
+
+// Shows the book's last page, walked to through the page table; the number
+// of pages.
+int showLastPage(OpenedWindow& window)
+{
+    AbstractReadService* read = window.reader->getAbstractReadService();
+    PageIndexHandle last{0, 0};
+    int pages = 1;
+    while (read->getParseFinishData()->getNextPage(&last)) ++pages;
+    QMutexLocker locker(window.reader->getReaderService()->getMutex());
+    read->handleNextPageIndex(&last);
+    read->preparePage();
+    return pages;
+}
+
+// A re-layout asked for while the first open still parses (a text size, or a
+// maximise or a drag of the window's edge when the first page shows) waits
+// for it: the whole book is parsed, the catalog is built, the re-layout runs
+// after it, and later re-layouts run too.
+TEST_F(ReaderWindowTest, ARelayoutDuringTheFirstOpenFollowsItAndTheWholeBookStays)
+{
+    const std::string path = OpenedWindow::packagingGuide();
+    if (path.empty()) GTEST_SKIP() << "packaging guide missing";
+    struct Case {
+        const char* road;
+        std::function<void(OpenedWindow&)> act;
+    } cases[] = {
+        {"text size", [](OpenedWindow& w) { w.reader->wordSettingPanel()->textSize(QStringLiteral("add")); }},
+        {"resize", [](OpenedWindow& w) { w.dialog->resize(w.dialog->size() + QSize(40, 12)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road);
+        OpenedWindow window(path, "105");
+        int catalogs = 0;
+        QObject::connect(window.reader, &ReaderWidget::makeCatalogList, window.reader, [&] { ++catalogs; });
+        bool acted = false;
+        QObject::connect(window.reader, &ReaderWidget::pageReady, window.reader, [&] {
+            if (std::exchange(acted, true)) return;
+            EXPECT_FALSE(window.reader->getReaderService()->isParseReturned()) << "the first open still parses";
+            c.act(window);
+        });
+        // The first open's page, then the re-layout's.
+        ASSERT_TRUE(window.waitForRelayout(1));
+        EXPECT_EQ(catalogs, 1);
+        EXPECT_GT(window.reader->catalogPanel()->tree()->topLevelItemCount(), 10);
+        const int pages = showLastPage(window);
+        EXPECT_GT(pages, 1000);
+        EXPECT_EQ(pages, window.reader->getAbstractReadService()->getParseFinishData()->getTotalPageCount());
+        const long long last = window.shownStart();
+        tap(window.reader, QPoint(window.reader->width() - 2, 300));
+        EXPECT_EQ(window.shownStart(), last) << "nothing after the last page";
+
+        // A later text size re-lays the book out again: larger text, more pages.
+        const int ready = window.pagesReady;
+        window.reader->wordSettingPanel()->textSize(QStringLiteral("add"));
+        ASSERT_TRUE(window.waitForRelayout(ready));
+        EXPECT_GT(window.reader->getAbstractReadService()->getParseFinishData()->getTotalPageCount(), pages);
+    }
+}
+
+TEST_F(ReaderWindowTest, TheStartComesFromTheHubElseFromTheReadHistory)
+{
+    const std::string path = corpusEpub();
+    if (path.empty()) GTEST_SKIP() << "corpus missing";
+    long long third = -1;
+    {
+        OpenedWindow window(path, "102");
+        ASSERT_TRUE(window.waitForPage());
+        EXPECT_EQ(window.shownStart(), 0) << "no hub position and no history: the beginning";
+        for (int i = 0; i < 3; ++i) tap(window.reader, QPoint(window.reader->width() - 2, 300));
+        third = window.shownStart();
+        ASSERT_GT(third, 0);
+    }
+    OpenedWindow fromHistory(path, "102");
+    ASSERT_TRUE(fromHistory.waitForPage());
+    EXPECT_EQ(fromHistory.shownStart(), third);
+
+    OpenedWindow::Options options;
+    options.hubPosition = third;
+    OpenedWindow fromHub(path, "103", options);
+    ASSERT_TRUE(fromHub.waitForPage());
+    EXPECT_EQ(fromHub.shownStart(), third);
+}
+
+TEST_F(ReaderWindowTest, TapsAndMovesFollowTheFivePixelRule)
+{
+    const std::string path = corpusEpub();
+    if (path.empty()) GTEST_SKIP() << "corpus missing";
+    OpenedWindow window(path, "104");
+    ASSERT_TRUE(window.waitForWholeBook());
+    const int x = window.reader->width() - 10;
+    struct Case {
+        QPoint release;
+        bool turns;
+    } cases[] = {
+        {{x + 5, 395}, true},   // within 5 pixels: a tap
+        {{x - 5, 405}, true},
+        {{x - 6, 400}, false},  // beyond: a release after a drag
+        {{x, 406}, false},
+    };
+    for (const Case& c : cases) {
+        const long long before = window.shownStart();
+        SyntheticInput::press(window.reader, QPoint(x, 400));
+        SyntheticInput::release(window.reader, c.release);
+        EXPECT_EQ(window.shownStart() != before, c.turns) << c.release.x() << "," << c.release.y();
+    }
+}
+
+TEST_F(ReaderWindowTest, ADoubleClickIsNotAlsoATap)
+{
+    const std::string path = corpusEpub();
+    if (path.empty()) GTEST_SKIP() << "corpus missing";
+    OpenedWindow window(path, "105");
+    ASSERT_TRUE(window.waitForWholeBook());
+    const QPoint edge(window.reader->width() - 2, 300);
+    const long long before = window.shownStart();
+    SyntheticInput::doubleClick(window.reader, edge);
+    SyntheticInput::release(window.reader, edge);
+    EXPECT_EQ(window.shownStart(), before);
+}
+
+TEST_F(ReaderWindowTest, TheWheelTurnsPerEventHereAndPerGestureOnAMac)
+{
+    const std::string path = corpusEpub();
+    if (path.empty()) GTEST_SKIP() << "corpus missing";
+    OpenedWindow window(path, "106");
+    ASSERT_TRUE(window.waitForWholeBook());
+    const auto wheel = [&](int delta, Qt::ScrollPhase phase) {
+        QWheelEvent event(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, phase, false);
+        QCoreApplication::sendEvent(window.reader, &event);
+    };
+    long long start = window.shownStart();
+    wheel(-120, Qt::NoScrollPhase);
+    const long long one = window.shownStart();
+    EXPECT_GT(one, start);
+    wheel(-120, Qt::NoScrollPhase);
+    EXPECT_GT(window.shownStart(), one);
+    wheel(120, Qt::NoScrollPhase);
+    EXPECT_EQ(window.shownStart(), one);
+
+    OSNameOverride mac(SystemService::MAC);
+    start = window.shownStart();
+    wheel(-120, Qt::ScrollUpdate);
+    wheel(-120, Qt::ScrollUpdate);
+    wheel(0, Qt::ScrollUpdate);
+    EXPECT_EQ(window.shownStart(), start) << "nothing before the gesture ends";
+    wheel(0, Qt::ScrollEnd);
+    const long long afterGesture = window.shownStart();
+    EXPECT_GT(afterGesture, start);
+    wheel(-120, Qt::NoScrollPhase);
+    EXPECT_EQ(window.shownStart(), afterGesture) << "a plain wheel on a Mac turns nothing";
+}
+
+TEST_F(ReaderWindowTest, ATopMarginRightClickTogglesABookmarkForAUserOnly)
+{
+    const std::string path = corpusEpub();
+    if (path.empty()) GTEST_SKIP() << "corpus missing";
+    for (const QString& user : {QStringLiteral("7"), User::NoneLoginUserId, QString()}) {
+        OpenedWindow::Options options;
+        options.userId = user;
+        OpenedWindow window(path, "107", options);
+        ASSERT_TRUE(window.waitForWholeBook());
+        StressService* store = window.reader->getAbstractReadService()->getStressService();
+        const bool guest = user != "7";
+        SyntheticInput::press(window.reader, QPoint(200, 64), Qt::RightButton);
+        EXPECT_EQ(store->isExistBookMark(true), !guest) << user.toStdString();
+        SyntheticInput::press(window.reader, QPoint(200, 64), Qt::RightButton);
+        EXPECT_FALSE(store->isExistBookMark(true));
+        SyntheticInput::press(window.reader, QPoint(200, 65), Qt::RightButton);
+        EXPECT_FALSE(store->isExistBookMark(true)) << "below the margin: the engine's right click";
+    }
+}
+
+// Notes, when the window system makes the reading dialog's window, whether
+// its book was opened by then.
+class NativeWindowWatch : public QObject {
+public:
+    bool made = false;
+    bool openedBefore = false;
+
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (event->type() == QEvent::WinIdChange && !made && widget && widget->isWindow()) {
+            if (auto* reader = widget->findChild<ReaderWidget*>()) {
+                made = true;
+                openedBefore = reader->getReaderService() != nullptr;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(ReaderWindowTest, TheBookOpensBeforeTheWindowSystemMakesTheWindowAndAtTheSizeItShows)
+{
+    const std::string path = corpusEpub();
+    if (path.empty()) GTEST_SKIP() << "corpus missing";
+    NativeWindowWatch watch;
+    QCoreApplication::instance()->installEventFilter(&watch);
+    OpenedWindow window(path, "120");
+    QCoreApplication::instance()->removeEventFilter(&watch);
+    EXPECT_TRUE(watch.made);
+    EXPECT_TRUE(watch.openedBefore) << "the parse runs while the window is made and mapped";
+    ASSERT_TRUE(window.waitForWholeBook());
+    const ReadAreaConfig area = window.reader->getCurrentReadAreaConfig();
+    EXPECT_EQ(QSize(area.width, area.height), window.reader->size());
+    EXPECT_EQ(window.reader->rememberedPosition(), -1) << "no re-layout followed the open";
+}
+
+TEST_F(ReaderWindowTest, ResizesOfTenPixelsReLayOutFromTheSamePosition)
+{
+    const std::string path = corpusEpub();
+    if (path.empty()) GTEST_SKIP() << "corpus missing";
+    OpenedWindow window(path, "108");
+    ASSERT_TRUE(window.waitForWholeBook());
+    for (int i = 0; i < 5; ++i) tap(window.reader, QPoint(window.reader->width() - 2, 300));
+    const QSize size = window.reader->size();
+    window.reader->resize(size + QSize(9, 0));
+    EXPECT_EQ(window.reader->rememberedPosition(), -1) << "9 pixels keep the layout";
+    window.reader->resize(size + QSize(10, 0));
+    const long long remembered = window.reader->rememberedPosition();
+    ASSERT_NE(remembered, -1);
+    window.reader->resize(size + QSize(40, 0));
+    EXPECT_EQ(window.reader->rememberedPosition(), remembered) << "a second re-layout starts from the same place";
+    ASSERT_TRUE(window.waitFor([&] { return window.reader->getReaderService()->isParseReturned(); }));
+    window.waitFor([&] { return window.shownStart() >= 0; });
+    EXPECT_LE(window.shownStart(), remembered);
+}
+
+TEST_F(ReaderWindowTest, AUtf8TxtOpensAndTurnsToItsEnd)
+{
+    TempDir books;
+    const std::string path = corpusTxt(books);
+    if (path.empty()) GTEST_SKIP() << "corpus missing";
+    OpenedWindow window(path, "109");
+    ASSERT_TRUE(window.waitForWholeBook());
+    EXPECT_EQ(window.shownStart(), 0);
+    EXPECT_GT(turnToLastPage(window), 5);
+    EXPECT_TRUE(window.hub.callsOf("showMessage").isEmpty());
+}
+
+TEST_F(ReaderWindowTest, AHostileBookReportsItsCodeAndClosesWithoutAHang)
+{
+    TempDir books;
+    const std::string noOpf = ZipFixture()
+                                  .stored("mimetype", "application/epub+zip")
+                                  .deflated("META-INF/container.xml", "<container/>")
+                                  .writeTo(books.file("no-opf.epub"));
+    const std::string garbage = books.write("garbage.epub", std::string(4096, '\x7f'));
+    struct Case {
+        std::string path;
+        QString prefix;
+    } cases[] = {{noOpf, QStringLiteral("资源格式不正确, 错误码: 400")}, {garbage, QString()}};
+    for (const Case& c : cases) {
+        OpenedWindow window(c.path, "110");
+        ASSERT_TRUE(window.waitFor([&] { return !window.hub.callsOf("showMessage").isEmpty(); })) << c.path;
+        const QString text = window.hub.callsOf("showMessage").front().arguments.front().toString();
+        EXPECT_TRUE(text.startsWith(c.prefix)) << text.toStdString();
+        EXPECT_FALSE(window.reader->contentReady());
+        window.dialog->close();
+        EXPECT_TRUE(window.hub.names().contains("removeCurrentOpenedReader"));
+    }
+}
+
+TEST_F(ReaderWindowTest, ACloseDuringTheFirstPartWaitsThenHandsOverThePosition)
+{
+    const std::string path = OpenedWindow::packagingGuide();
+    if (path.empty()) GTEST_SKIP() << "packaging guide missing";
+    OpenedWindow window(path, "111");
+    ASSERT_TRUE(window.waitFor([&] { return window.reader->getReaderService() != nullptr; }));
+    ASSERT_FALSE(window.reader->getReaderService()->isParseReturned()) << "closed while the first open parses";
+    window.dialog->close();
+    // The close returned only after the parse had, and then freed the book's model.
+    EXPECT_TRUE(window.reader->getReaderService()->isParseReturned());
+    EXPECT_EQ(BookModel::findBookModel(window.reader->getBook()), nullptr);
+    EXPECT_FALSE(window.reader->getAbstractReadService()->getParseFinish()) << "cancelled, not run to its end";
+    const QStringList names = window.hub.names();
+    const int save = names.indexOf("saveReaderPosition");
+    const int remove = names.indexOf("removeCurrentOpenedReader");
+    ASSERT_NE(save, -1);
+    EXPECT_LT(save, remove);
+    EXPECT_EQ(window.hub.calls[save].arguments, (QVariantList{0LL, 111LL}));
+}
+
+// A window destroyed without its close (its dialog deleted while the first
+// open parses) stops the parse instead of waiting for the whole book.
+TEST_F(ReaderWindowTest, AWindowDestroyedUnclosedStopsItsFirstParse)
+{
+    const std::string path = OpenedWindow::packagingGuide();
+    if (path.empty()) GTEST_SKIP() << "packaging guide missing";
+    OpenedWindow window(path, "114");
+    std::atomic<int> wholeBooks{0};
+    // finishAll(true) reports the whole book on the parse thread.
+    QObject::connect(window.reader, &ReaderWidget::makeCatalogList, window.reader, [&] { ++wholeBooks; },
+                     Qt::DirectConnection);
+    ASSERT_TRUE(window.waitForPage());
+    ASSERT_FALSE(window.reader->getReaderService()->isParseReturned());
+    delete window.dialog.data();
+    EXPECT_EQ(wholeBooks, 0);
+}
+
+TEST_F(ReaderWindowTest, AWindowWhoseBookNeverOpenedClosesAtOnce)
+{
+    OpenedWindow::initEngine();
+    FakeHub hub;
+    auto config = std::make_unique<ConfigCoreService>("7", "112", nullptr);
+    config->setStyleName("no such theme");
+    auto* book = new Book();
+    book->bookId = "112";
+    ReaderWidget* reader = ReaderDialogBuilder::open(book, std::move(config), &hub, &hub.user,
+                                                     new SDKParaInfo("7", "a", "k"), "/nonexistent", "x");
+    QPointer<QWidget> dialog = reader->window();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reader->titleLabel(), nullptr) << "no theme, no title bar";
+    SyntheticInput::doubleClick(reader, QPoint(10, 10));
+    reader->addCloseType(CloseSelectMenu);
+    reader->runClose();
+    EXPECT_EQ(reader->getImage("cover.jpg"), nullptr);
+    EXPECT_EQ(reader->getTextStress(5), nullptr);
+    dialog->close();
+    EXPECT_TRUE(hub.names().contains("removeCurrentOpenedReader"));
+    EXPECT_FALSE(hub.names().contains("saveReaderPosition"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+}
+
+namespace {
+
+// Without spaces and hyphens: a heading may wrap, hyphenated, on its page.
+QString withoutSpaces(const QString& text)
+{
+    QString kept;
+    for (QChar c : text) {
+        if (!c.isSpace() && c != QLatin1Char('-') && c != QChar(0x00AD)) kept += c;
+    }
+    return kept;
+}
+
+// The text of the shown (left) page, without its spaces.
+QString shownText(OpenedWindow& window)
+{
+    QMutexLocker locker(window.reader->getReaderService()->getMutex());
+    QString text;
+    for (TextLine* line : window.reader->getAbstractReadService()->getPage()->leftPage->lines) {
+        text += QString::fromStdString(line->getText());
+    }
+    return withoutSpaces(text);
+}
+
+// The page holds the heading, or its last line begins it (a long heading may
+// go on over the page's end): at least a few letters of it, not a letter that
+// the text before the heading happens to share.
+bool beginsHeading(const QString& page, const QString& heading)
+{
+    if (page.contains(heading)) return true;
+    for (int length = heading.size() - 1; length >= qMin(6, heading.size()); --length) {
+        if (page.endsWith(heading.left(length))) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// A text-size change deep inside a long content file keeps the reader's text
+// where it was: the page that shows first begins with the text that began
+// the page before, in single pages and in spreads. The turn back shows the
+// text before it, the turn forward again the same page, and every page of
+// the book can be reached once the whole book is laid out.
+TEST_F(ReaderWindowTest, ATextSizeChangeKeepsTheTextThatBeganThePageAtItsTop)
+{
+    TempDir books;
+    const std::string path = longChapterEpub(books.file("long.epub"));
+    for (const PageIndexService::PageNum mode : {PageIndexService::SinglePage, PageIndexService::DoublePage}) {
+        SCOPED_TRACE(mode == PageIndexService::SinglePage ? "single" : "double");
+        WindowOptions options;
+        options.pageNum = mode;
+        OpenedWindow window(path, mode == PageIndexService::SinglePage ? "120" : "121", options);
+        ASSERT_TRUE(window.waitForWholeBook());
+        ParseFinishData* data = window.reader->getAbstractReadService()->getParseFinishData();
+        PageIndexHandle deep(0, data->getTotalPageCount() * 3 / 4);
+        Position start;
+        data->getPositionByPageIndex(&deep, &start);
+        window.reader->entryPageByNumber(start.getCurrentNumber());
+        ASSERT_EQ(window.shownStart(), start.getCurrentNumber());
+        const QString before = shownText(window);
+
+        const int ready = window.pagesReady;
+        window.reader->wordSettingPanel()->textSize(QStringLiteral("add"));
+        ASSERT_TRUE(window.waitForRelayout(ready));
+        EXPECT_EQ(window.shownStart(), start.getCurrentNumber());
+        const QString after = shownText(window);
+        EXPECT_TRUE(after.startsWith(before.left(40))) << after.left(60).toStdString() << " / was "
+                                                        << before.left(60).toStdString();
+        EXPECT_LT(after.size(), before.size()) << "larger text, less of it on the page";
+
+        tap(window.reader, QPoint(2, 300));
+        const long long previous = window.shownStart();
+        EXPECT_LT(previous, start.getCurrentNumber());
+        tap(window.reader, QPoint(window.reader->width() - 2, 300));
+        EXPECT_EQ(window.shownStart(), start.getCurrentNumber());
+
+        int pages = 0;
+        PageIndexHandle page(0, 0);
+        while (data->getPreviousPage(&page)) {
+        }
+        do {
+            ++pages;
+        } while (data->getNextPage(&page));
+        EXPECT_EQ(pages, data->getTotalPageCount());
+    }
+}
+
+// After a text-size change every entry of the catalog, clicked in the tree,
+// shows the page its target begins: a content file's first page, or the page
+// of the entry's heading (not the page before it, where the text before the
+// heading ended). A link the book cannot resolve says so.
+TEST_F(ReaderWindowTest, AfterATextSizeChangeEveryCatalogEntryLandsOnItsTarget)
+{
+    TempDir folder;
+    for (const std::string& path :
+         {corpusEpub(), Corpus::book("live-manual-de.epub"), corpusTxt(folder), OpenedWindow::packagingGuide()}) {
+        if (path.empty()) continue;
+        SCOPED_TRACE(path);
+        OpenedWindow window(path, "116");
+        ASSERT_TRUE(window.waitForWholeBook());
+        const int ready = window.pagesReady;
+        window.reader->wordSettingPanel()->textSize(QStringLiteral("add"));
+        ASSERT_TRUE(window.waitForRelayout(ready));
+
+        // Content file i is block i.
+        const std::vector<std::string> files = *BookModel::findBookModel(window.reader->getBook())->getHtmlFileNames();
+        std::map<int, Catalog*> entries;
+        std::function<void(Catalog*)> walk = [&](Catalog* node) {
+            for (const auto& child : node->children) {
+                entries.emplace(child->index, child.get());
+                walk(child.get());
+            }
+        };
+        walk(window.reader->getAbstractReadService()->getParseFinishData()->getCatalog());
+        CatalogWidget* tree = window.reader->catalogPanel()->tree();
+        int clicked = 0;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            Catalog* entry = entries.at((*it)->type());
+            const std::size_t hash = entry->link.find('#');
+            const auto file = std::find(files.begin(), files.end(), entry->link.substr(0, hash));
+            ASSERT_NE(file, files.end()) << entry->link;
+            const int block = static_cast<int>(file - files.begin());
+            window.reader->toFirstPage();
+            window.reader->catalogPanel()->entryCatalog(*it, 0);
+            ++clicked;
+            Position shown;
+            shown.fromNumber(window.shownStart());
+            if (hash == std::string::npos) {
+                EXPECT_EQ(window.shownStart(), Position(block, 0, 0).getCurrentNumber()) << entry->link;
+            } else {
+                EXPECT_EQ(shown.getBlockIndex(), block) << entry->link;
+                EXPECT_TRUE(beginsHeading(shownText(window), withoutSpaces(QString::fromStdString(entry->title))))
+                    << entry->link << " " << entry->title << " / page ends: " << shownText(window).right(60).toStdString();
+            }
+        }
+        EXPECT_EQ(clicked, static_cast<int>(entries.size()));
+        EXPECT_TRUE(window.hub.callsOf("showMessage").isEmpty());
+
+        Catalog nowhere;
+        nowhere.link = "nowhere.xhtml";
+        const long long before = window.shownStart();
+        window.reader->entryPageByCatalog(&nowhere);
+        EXPECT_EQ(window.shownStart(), before);
+        EXPECT_EQ(window.hub.callsOf("showMessage").size(), 1) << "a link the book cannot resolve is told";
+    }
+}
+
+TEST_F(ReaderWindowTest, JumpsByPositionByCatalogAndToTheFirstPage)
+{
+    const std::string path = corpusEpub();
+    if (path.empty()) GTEST_SKIP() << "corpus missing";
+    OpenedWindow window(path, "113");
+    ASSERT_TRUE(window.waitForWholeBook());
+    for (int i = 0; i < 4; ++i) tap(window.reader, QPoint(window.reader->width() - 2, 300));
+    const long long fourth = window.shownStart();
+    window.reader->toFirstPage();
+    EXPECT_EQ(window.shownStart(), 0);
+    window.reader->entryPageByNumber(fourth);
+    EXPECT_EQ(window.shownStart(), fourth);
+
+    Catalog* root = window.reader->getAbstractReadService()->getParseFinishData()->getCatalog();
+    ASSERT_NE(root, nullptr);
+    ASSERT_GE(root->children.size(), 2u);
+    window.reader->toFirstPage();
+    window.reader->entryPageByCatalog(root->children.back().get());
+    EXPECT_GT(window.shownStart(), fourth) << "the last chapter lies beyond the fourth page";
+}

@@ -1,0 +1,136 @@
+#include "account/user/UserService.h"
+#include "hub/AppService.h"
+#include "shell/main/LumenaryMainUIService.h"
+#include "shell/main/MainWindow.h"
+#include "tests/app/foundation/http/HttpTestSupport.h"
+#include "tests/shell/RecordingPanels.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/qt/RecordingPresenter.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QResizeEvent>
+#include <QSplitter>
+#include <QThreadPool>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+// The main window on a HOME of its own, with recording panels; the start-up
+// job runs on its pool as in the application.
+class MainWindowTest : public ::testing::Test {
+protected:
+    TempDir home;
+    QByteArray previousHome = qgetenv("HOME");
+    RecordingPresenter presenter;
+    QStringList log;
+    RecordingShelf* shelf = nullptr;
+    std::unique_ptr<MainWindow> window;
+
+    void SetUp() override {
+        setenv("HOME", home.path().c_str(), 1);
+        UserService::resetUser();
+        window = std::make_unique<MainWindow>(nullptr, RecordingPanels{&log, nullptr, nullptr, &shelf}.makers());
+    }
+
+    void TearDown() override {
+        ASSERT_TRUE(waitFor([&] { return window->initialised(); }));
+        waitFor([&] { return log.contains("shelf.showGuestFiles"); });
+        window.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        UserService::resetUser();
+        setenv("HOME", previousHome.constData(), 1);
+    }
+
+    LumenaryMainUIService* hub() const { return static_cast<LumenaryMainUIService*>(window->hub()); }
+
+    static std::unique_ptr<QMimeData> urls(const QList<QUrl>& list) {
+        auto data = std::make_unique<QMimeData>();
+        data->setUrls(list);
+        return data;
+    }
+
+    void drop(const QMimeData* data) {
+        QDropEvent event(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        // Straight to the window's handler: the application passes a drop on
+        // only while a drag of its own runs.
+        static_cast<QObject*>(window.get())->event(&event);
+    }
+};
+
+TEST_F(MainWindowTest, RefusesToCloseWhileAWindowIsOpen) {
+    QDialog reader;
+    window->hub()->saveCurrentOpenedReader(3, &reader);
+    QCloseEvent refused;
+    QApplication::sendEvent(window.get(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    ASSERT_EQ(presenter.shown.size(), 1);
+    EXPECT_EQ(presenter.shown[0].title, QStringLiteral("温馨提示"));
+    EXPECT_EQ(presenter.shown[0].text, QStringLiteral("有思维导图、电子书阅读窗口 正在打开中,  请先关闭 ？"));
+
+    shelf->opened.clear();
+    QCloseEvent accepted;
+    QApplication::sendEvent(window.get(), &accepted);
+    EXPECT_TRUE(accepted.isAccepted());
+    EXPECT_EQ(presenter.shown.size(), 1);
+}
+
+TEST_F(MainWindowTest, DroppedLocalFilesGoToTheShelfInOrder) {
+    auto files = urls({QUrl::fromLocalFile("/books/b.epub"), QUrl::fromLocalFile("/books/a.txt")});
+    drop(files.get());
+    EXPECT_EQ(shelf->added, (QStringList{"/books/b.epub", "/books/a.txt"}));
+
+    // One link without a local file discards the whole drop.
+    shelf->added.clear();
+    log.clear();
+    auto mixed = urls({QUrl::fromLocalFile("/books/c.epub"), QUrl("https://example.org/d.epub")});
+    drop(mixed.get());
+    EXPECT_TRUE(shelf->added.isEmpty());
+    EXPECT_FALSE(log.join(",").contains("addFilesCommon"));
+}
+
+TEST_F(MainWindowTest, OnlyAUrlListIsAcceptedForDragging) {
+    auto files = urls({QUrl::fromLocalFile("/books/b.epub")});
+    QDragEnterEvent withUrls(QPoint(5, 5), Qt::CopyAction, files.get(), Qt::LeftButton, Qt::NoModifier);
+    withUrls.setAccepted(false);
+    QApplication::sendEvent(window.get(), &withUrls);
+    EXPECT_TRUE(withUrls.isAccepted());
+
+    QMimeData text;
+    text.setText(QStringLiteral("plain text"));
+    text.setImageData(QImage(4, 4, QImage::Format_RGB32));
+    QDragEnterEvent withoutUrls(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    withoutUrls.setAccepted(false);
+    QApplication::sendEvent(window.get(), &withoutUrls);
+    EXPECT_FALSE(withoutUrls.isAccepted());
+}
+
+// Resizes reach the hub only once the start-up job has finished.
+TEST_F(MainWindowTest, ResizesAreForwardedAfterStartUp) {
+    ASSERT_FALSE(window->initialised());
+    const int initialWidth = hub()->splitterWidget()->width();
+    window->resize(initialWidth + 200, 700);
+    QResizeEvent early(window->size(), QSize());
+    QApplication::sendEvent(window.get(), &early);
+    EXPECT_EQ(hub()->splitterWidget()->width(), initialWidth);
+
+    ASSERT_TRUE(waitFor([&] { return window->initialised(); }));
+    QResizeEvent late(window->size(), QSize());
+    QApplication::sendEvent(window.get(), &late);
+    EXPECT_EQ(hub()->splitterWidget()->width(), initialWidth + 200);
+}
+
+// After start-up the guest's window is built: introduction panel shown, guest shelf.
+TEST_F(MainWindowTest, StartUpEndsInTheGuestShelf) {
+    ASSERT_TRUE(waitFor([&] { return log.contains("shelf.showGuestFiles"); }));
+    EXPECT_TRUE(window->initialised());
+    EXPECT_FALSE(hub()->introductionPanel()->isHidden());
+    EXPECT_TRUE(window->acceptDrops());
+}

@@ -1,0 +1,149 @@
+#include "tests/shell/start/StartUpFixture.h"
+
+#include "app/foundation/config/FontEntity.h"
+#include "app/foundation/record/FileEntity.h"
+#include "hub/AppService.h"
+#include "library/db/BookDatabase.h"
+#include "reader/engine/config/ConfigCoreService.h"
+#include "shell/main/ResourceService.h"
+#include "shell/start/ApplicationRun.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+
+#include <sys/stat.h>
+
+namespace {
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// The file's mode bits as the system stores them.
+unsigned modeOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 0777) : 0;
+}
+
+QStringList tables(const QString& databaseFile) {
+    QStringList names;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("startup_test"));
+        db.setDatabaseName(databaseFile);
+        if (db.open()) names = db.tables();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("startup_test"));
+    return names;
+}
+}  // namespace
+
+TEST_F(StartUpTest, AnEmptyHomeGetsTablesTemplateLogAndTheEngineDatabase) {
+    startUp();
+
+    EXPECT_EQ(finishes, 1);
+    EXPECT_EQ(builder->appService()->getFontName(), "WenQuanYi Micro Hei") << "the application font";
+    EXPECT_EQ(builder->appService()->getQThreadPool()->maxThreadCount(), 5);
+    const QString database = AppConfigService::getDatabasePath();
+    EXPECT_EQ(database, homePath() + "/.lumenary/data");
+    for (const char* table : {"config", "user", "book", "Category", "BookTask"})
+        EXPECT_TRUE(tables(database).contains(table)) << table;
+    EXPECT_EQ(ConfigCoreService::dataBaseName(), database);
+
+    // The base folder ends in a separator and one more is added.
+    const QString templ = builder->appService()->getResourceService()->getXhtmlTemplete();
+    EXPECT_EQ(templ, homePath() + "/.lumenary//xhtml.temp");
+    const QString text = QString::fromUtf8(readAll(templ));
+    EXPECT_TRUE(text.startsWith(R"(<?xml version="1.0" encoding="utf-8"?>)")) << text.toStdString();
+    EXPECT_TRUE(text.contains(R"(xmlns="http://www.w3.org/1999/xhtml")"));
+    EXPECT_TRUE(text.contains(R"(xml:lang="zh-CN")"));
+    EXPECT_TRUE(text.contains("application/xhtml+xml; charset=utf-8"));
+    EXPECT_TRUE(text.contains("text-indent"));
+    EXPECT_TRUE(text.endsWith("<body>")) << "the chapter's content follows directly";
+
+    EXPECT_TRUE(QFileInfo::exists(AppConfigService::getLogFilePath()));
+    EXPECT_EQ(modeOf(AppConfigService::getLogFilePath()), 0600u);
+}
+
+TEST_F(StartUpTest, ALaterStartKeepsTheTemplateAndReplacesTheLog) {
+    startUp();
+    const QString templ = builder->appService()->getResourceService()->getXhtmlTemplete();
+    const QString logPath = AppConfigService::getLogFilePath();
+    writeFile(templ, "the user's own template");
+    writeFile(logPath, "last run's line\n");
+    QFile::setPermissions(logPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+
+    startUp();
+
+    EXPECT_EQ(finishes, 2);
+    EXPECT_EQ(readAll(templ), "the user's own template");
+    EXPECT_FALSE(readAll(logPath).contains("last run's line"));
+    EXPECT_EQ(modeOf(logPath), 0600u);
+}
+
+TEST_F(StartUpTest, StoredAbsolutePathsAreRelocatedOnTheFirstStart) {
+    // A database of an older version: book rows with absolute paths in the
+    // configuration folder, and no settings yet.
+    builder = std::make_unique<AppServiceBuilder>();
+    BookDatabase books;
+    books.init();
+    const QString config = homePath() + "/.lumenary/";
+    FileEntity kept, moved;
+    kept.bookId = 1;
+    kept.userId = "7";
+    kept.bookPath = "/reader/bp//a.epub";
+    moved.bookId = 2;
+    moved.userId = "8";
+    moved.bookPath = config + "reader/bp//b.epub";
+    moved.coverPath = config + "reader/btp//b.png";
+    ASSERT_TRUE(books.saveBookByUserId(&kept, kept.userId));
+    ASSERT_TRUE(books.saveBookByUserId(&moved, moved.userId));
+
+    startUp();
+
+    QList<QObject*>* rows = books.loadAll();
+    QMap<int, QPair<QString, QString>> paths;
+    for (QObject* row : *rows) {
+        auto* entity = qobject_cast<FileEntity*>(row);
+        paths[entity->bookId] = {entity->bookPath, entity->coverPath};
+    }
+    qDeleteAll(*rows);
+    delete rows;
+    EXPECT_EQ(paths[1].first, "/reader/bp//a.epub");
+    EXPECT_EQ(paths[2].first, "/reader/bp/b.epub");
+    EXPECT_EQ(paths[2].second, "/reader/btp/b.png");
+}
+
+TEST_F(StartUpTest, TheFontListComesFromTheInjectedFamilies) {
+    startUp({{"STLiti", "Noto Sans CJK SC"}, {"DejaVu Sans", "STLiti", "Adobe Heiti Std"}});
+
+    QStringList shown;
+    for (const FontEntity* font : AppConfigService::SystemTypeFaceVector)
+        shown << font->displayName + "=" + font->familyName;
+    EXPECT_EQ(shown, QStringList({"华文隶书=STLiti", "Adobe 黑体 =Adobe Heiti Std", "Noto Sans CJK SC=Noto Sans CJK SC",
+                                  "DejaVu Sans=DejaVu Sans"}));
+}
+
+// The program leaves the window system's OpenGL out on X, which its raster
+// painting never needs, unless the environment names an integration.
+TEST(ApplicationEnvironmentTest, OpenGlIsLeftOutOnXUnlessTheEnvironmentAsksForIt) {
+    const QByteArray kept = qgetenv("QT_XCB_GL_INTEGRATION");
+    const bool wasSet = qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION");
+    qunsetenv("QT_XCB_GL_INTEGRATION");
+    ApplicationRun::prepareEnvironment();
+    EXPECT_EQ(qgetenv("QT_XCB_GL_INTEGRATION"), QByteArray("none"));
+    qputenv("QT_XCB_GL_INTEGRATION", "xcb_glx");
+    ApplicationRun::prepareEnvironment();
+    EXPECT_EQ(qgetenv("QT_XCB_GL_INTEGRATION"), QByteArray("xcb_glx"));
+    if (wasSet) {
+        qputenv("QT_XCB_GL_INTEGRATION", kept);
+    } else {
+        qunsetenv("QT_XCB_GL_INTEGRATION");
+    }
+}
