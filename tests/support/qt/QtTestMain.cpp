@@ -22,10 +22,6 @@ using TestApplication = QGuiApplication;
 
 #include <cstdlib>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 // Qt 5.15's offscreen platform never frees its screen (QScreen, its platform
 // screen and their private parts); LeakSanitizer would fail every Qt test
 // program on that alone. Qt's libraries carry no frame pointers, so the
@@ -37,10 +33,7 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:QPlatformScreen::QPlatformScreen\n"
            "leak:QWindowSystemInterface::handleScreenAdded\n"
            "leak:QtSharedPointer::ExternalRefCountData::getAndRef\n"
-           "leak:QObject::QObject\n"
-           // fontconfig's caches, held where LeakSanitizer does not look
-           // until Qt's font database lets them go at the end.
-           "leak:libfontconfig.so\n";
+           "leak:QObject::QObject\n";
 }
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 
@@ -65,13 +58,5 @@ int main(int argc, char** argv) {
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ProcessStateReset);
-    const int result = RUN_ALL_TESTS();
-#if defined(__SANITIZE_ADDRESS__)
-    // Leaks are looked for while the application still exists: its clean-up
-    // ends Qt's own helper threads (the network bearer thread), whose last
-    // queued deletions no event loop delivers any more, so a check at exit
-    // would report Qt's objects whenever such a thread ends late.
-    __lsan_do_leak_check();
-#endif
-    return result;
+    return RUN_ALL_TESTS();
 }
