@@ -304,6 +304,28 @@ TEST_F(PageDrawingTest, OnTheLightPagesABooksColourThatFadesIntoWhatItIsDrawnOnG
     word->hyperlink = nullptr;
 }
 
+// The contrast ratios the colour choice rests on, at known values of the
+// relative-luminance formula.
+TEST(ReadableColoursTest, ContrastRatiosMatchTheirKnownValues)
+{
+    const struct {
+        const char* a;
+        const char* b;
+        double ratio;
+    } cases[] = {
+        {"#000000", "#FFFFFF", 21.0},
+        {"#FFFFFF", "#000000", 21.0},
+        {"#777777", "#777777", 1.0},
+        {"#777777", "#FFFFFF", 4.48},
+        {"#0000FF", "#FFFFFF", 8.59},
+        {"#FF0000", "#000000", 5.25},
+        {"#08080A", "#000000", 1.05},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(ReadableColours::contrast(QColor(c.a), QColor(c.b)), c.ratio, 0.01) << c.a << " on " << c.b;
+    }
+}
+
 TEST_F(PageDrawingTest, AWordBackgroundIsDrawnOnlyWhereItDiffersFromTheLines)
 {
     TextLine* line = PageFixture::addLine(page, 0, 0, 2, "a");
