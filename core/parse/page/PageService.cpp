@@ -873,6 +873,9 @@ int PageService::pullHeadMark(std::string_view text)
 {
     const std::string_view mark = getStringFromData(text, 0);
     const bool waiting = headMarkElement == elementIndex;
+    if (waiting && squeezedRunCarried != elementIndex && checkRowHeadChar(mark)) {
+        return settleHangingMarks(text);
+    }
     // After a squeezed run end, only past the next run's start.
     const bool carried = squeezedRunCarried == elementIndex && squeezedRunEnd < elementIndex;
     const int rowEnd = carried ? squeezedRunEnd : elementIndex;
@@ -894,6 +897,74 @@ int PageService::pullHeadMark(std::string_view text)
         recordPageStart(paragraphIndex, elementIndex);
     }
     return length;
+}
+
+int PageService::settleHangingMarks(std::string_view text)
+{
+    const int rowEnd = elementIndex;
+    const bool pageAtRow = pageStartParagraph == paragraphIndex && pageStartElement == rowEnd;
+    int overhang = hangingOverhang;
+    headMarkElement = -1;
+    squeezedRunEnd = -1;
+    squeezedRunCarried = -1;
+    squeezedOverhang = -1;
+    int at = 0;
+    int marks = 0;
+    for (std::string_view m = getStringFromData(text, 0); !m.empty() && checkRowHeadChar(m);
+         m = getStringFromData(text, at)) {
+        overhang += engineWidth(m);
+        if (overhang > paragraphFontSize) {
+            break;
+        }
+        at += static_cast<int>(m.size());
+        ++marks;
+    }
+    if (overhang > paragraphFontSize) {
+        // None hangs: the last character before them that is no mark goes
+        // down with them and the marks between, as the engine lays out the
+        // row; a letter that ends a word breaks it where its dictionary
+        // allows.
+        int back = 0;
+        while (held(back).earlier && checkRowHeadChar(textOf(held(back)))) {
+            ++back;
+        }
+        const WindowSlot& last = held(back);
+        if (last.earlier && last.element > hangingRowBegin && last.element + back == held(0).element) {
+            const WindowSlot& before = held(back + 1);
+            const bool inWord = before.earlier && before.element + 1 == last.element &&
+                                UnicodeUtil::isWordLetter(std::string(textOf(before))) &&
+                                UnicodeUtil::isWordLetter(std::string(textOf(last)));
+            const int down = inWord ? wordBreakCarry(text, 0, back, hangingRowFirst, hangingLanguage) : back + 1;
+            int first = -1;
+            int width = hangingMarksWidth;
+            for (int k = 0; k < down && held(k).earlier && held(k).element > hangingRowBegin; ++k) {
+                first = held(k).element;
+                width += held(k).width;
+            }
+            if (first >= 0) {
+                currentOverplusWidth -= width;
+                rowBegin = Place{paragraphIndex, first};
+                rowFirst = first;
+                rowHasText = true;
+                if (pageAtRow) {
+                    recordPageStart(paragraphIndex, first);
+                }
+                hangingOverhang = -1;
+                return 0;
+            }
+        }
+        // The row's first character: the first mark hangs alone, as before
+        // the engine's other rules.
+        at = static_cast<int>(getStringFromData(text, 0).size());
+        marks = 1;
+    }
+    hangingOverhang = -1;
+    elementIndex += marks;
+    rowBegin = Place{paragraphIndex, elementIndex};
+    if (pageAtRow) {
+        recordPageStart(paragraphIndex, elementIndex);
+    }
+    return at;
 }
 
 int PageService::breakRow(std::string_view text, int position)
@@ -949,8 +1020,11 @@ bool PageService::nextRowHeadHandler(std::string_view text, int& position, std::
     int next = position;
     int length = 0;
     int marks = 0;
+    int marksWidth = 0;
     while (checkRowHeadNextWord(text, next, length)) {
-        overhang += engineWidth(text.substr(static_cast<std::size_t>(next), static_cast<std::size_t>(length)));
+        const int width = engineWidth(text.substr(static_cast<std::size_t>(next), static_cast<std::size_t>(length)));
+        overhang += width;
+        marksWidth += width;
         if (overhang > paragraphFontSize) {
             int k = 4;
             while (k > 0 && onRow(k) && checkRowHeadChar(slotText(k))) {
@@ -973,11 +1047,17 @@ bool PageService::nextRowHeadHandler(std::string_view text, int& position, std::
         next += length;
         ++marks;
     }
-    if (marks == 0 && position == static_cast<int>(text.size())) {
-        // The next mark may begin the next text, with no element between.
-        headMarkElement = elementIndex;
-    }
     elementIndex += marks;
+    if (next == static_cast<int>(text.size())) {
+        // The marks may go on in the next text, with no element between: it
+        // settles whether they hang.
+        headMarkElement = elementIndex;
+        hangingOverhang = overhang;
+        hangingMarksWidth = marksWidth;
+        hangingRowBegin = rowBegin.element;
+        hangingRowFirst = rowFirst;
+        hangingLanguage = language;
+    }
     position = next;
     return true;
 }

@@ -294,6 +294,13 @@ private:
     // styles, a mark that begins this text joins the broken row: counted, and
     // the byte length it takes of the text is returned; else 0.
     int pullHeadMark(std::string_view text);
+    // For a text that follows, with no element between, the text whose last
+    // characters were head marks that hung past the broken row: the engine
+    // sees one run of marks. Those that begin this text hang with them while
+    // all reach one character cell past the edge at most; past that none
+    // hangs and the character before them goes down with them, beginning
+    // the new row. Answers the bytes of this text the broken row takes.
+    int settleHangingMarks(std::string_view text);
     // The engine's choice for a narrow character that overflowed the row by
     // overhang, followed by s1, s2 and s3 of its run (empty past the run's
     // end): how many of them stay on the row with it (a space after it is
@@ -439,6 +446,14 @@ private:
     // The element after a head mark that ended a text and broke its row; -1
     // when none waits for a second mark.
     int headMarkElement = -1;
+    // How far the marks that broke that row reach past its edge, the width
+    // of those after the one that overflowed, where the row began, its first
+    // character or picture and the language of the run.
+    int hangingOverhang = -1;
+    int hangingMarksWidth = 0;
+    int hangingRowBegin = 0;
+    int hangingRowFirst = -1;
+    std::string hangingLanguage;
     // A row kept the last characters of a run of text past its edge and broke
     // where the run ends (that element); -1 when none. squeezedRunCarried is
     // that element moved past the run starts and styles counted since, -1

@@ -346,6 +346,19 @@ TEST(ReaderPagesTest, TextMetAtEveryPlaceOfARowBreaksWhereTheEngineBreaksIt)
         {"a narrow character ending a run before Chinese",
          repeated("1.6.3. <a href=\"#t\">迁移至测试</a><b>Debian</b>的<code>apt</code><span>软件包</span>，", 6), "",
          "zh-CN", {18, 26}},
+        // A run that ends in wide closing marks (a link) and a run that goes
+        // on with more marks: the engine sees one run of marks, which hang
+        // together or take the character before them down.
+        {"a link ending in wide closing marks, a parenthesis and a comma after it",
+         repeated("information (see <a href=\"#t\">\u7B2C 14.7.6 \u7BC0\u300C\u653B\u6483\u30B7\u30CA\u30EA\u30AA"
+                  "\u306E\u518D\u69CB\u6210\u300D</a>), then isolating that server ",
+                  4),
+         "", "ja", {18, 26}},
+        {"a link ending in a closing quote, wide closing marks after it",
+         repeated("\u53C2\u89C1<a href=\"#t\">\u7B2C 3 \u7AE0\u201C\u8F6F\u4EF6\u5305\u7684\u6784\u6210\u201D</a>"
+                  "\uFF09\uFF0C\u7136\u540E ",
+                  6),
+         "", "zh-CN", {18, 26}},
         // French puts a no-break space before its colons and inside its
         // quotes; the engine lays it out as a space, in body text and cells.
         {"a no-break space",
