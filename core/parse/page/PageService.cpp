@@ -8,6 +8,7 @@
 #include "core/parse/host/ReadAreaConfig.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -873,7 +874,7 @@ int PageService::pullHeadMark(std::string_view text)
 {
     const std::string_view mark = getStringFromData(text, 0);
     const bool waiting = headMarkElement == elementIndex;
-    if (waiting && squeezedRunCarried != elementIndex && checkRowHeadChar(mark)) {
+    if (waiting && checkRowHeadChar(mark)) {
         return settleHangingMarks(text);
     }
     // After a squeezed run end, only past the next run's start.
@@ -903,7 +904,7 @@ int PageService::settleHangingMarks(std::string_view text)
 {
     const int rowEnd = elementIndex;
     const bool pageAtRow = pageStartParagraph == paragraphIndex && pageStartElement == rowEnd;
-    int overhang = hangingOverhang;
+    int overhang = std::exchange(hangingOverhang, -1);
     headMarkElement = -1;
     squeezedRunEnd = -1;
     squeezedRunCarried = -1;
@@ -949,16 +950,14 @@ int PageService::settleHangingMarks(std::string_view text)
                 if (pageAtRow) {
                     recordPageStart(paragraphIndex, first);
                 }
-                hangingOverhang = -1;
                 return 0;
             }
         }
-        // The row's first character: the first mark hangs alone, as before
-        // the engine's other rules.
+        // Nothing before the marks can go down (they began the row): the
+        // first mark hangs alone.
         at = static_cast<int>(getStringFromData(text, 0).size());
         marks = 1;
     }
-    hangingOverhang = -1;
     elementIndex += marks;
     rowBegin = Place{paragraphIndex, elementIndex};
     if (pageAtRow) {

@@ -289,7 +289,8 @@ private:
     // next row starts.
     int breakRow(std::string_view text, int position);
     // When a row broke at the end of the last text after a mark of the head
-    // list and this text follows it with no element between, or a row kept
+    // list and this text follows it with no element between, the marks that
+    // begin this text settle the break (settleHangingMarks); when a row kept
     // the end of the last run and this text follows only run starts and
     // styles, a mark that begins this text joins the broken row: counted, and
     // the byte length it takes of the text is returned; else 0.
