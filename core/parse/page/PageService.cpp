@@ -936,20 +936,7 @@ int PageService::settleHangingMarks(std::string_view text)
                                 UnicodeUtil::isWordLetter(std::string(textOf(before))) &&
                                 UnicodeUtil::isWordLetter(std::string(textOf(last)));
             const int down = inWord ? wordBreakCarry(text, 0, back, hangingRowFirst, hangingLanguage) : back + 1;
-            int first = -1;
-            int width = hangingMarksWidth;
-            for (int k = 0; k < down && held(k).earlier && held(k).element > hangingRowBegin; ++k) {
-                first = held(k).element;
-                width += held(k).width;
-            }
-            if (first >= 0) {
-                currentOverplusWidth -= width;
-                rowBegin = Place{paragraphIndex, first};
-                rowFirst = first;
-                rowHasText = true;
-                if (pageAtRow) {
-                    recordPageStart(paragraphIndex, first);
-                }
+            if (beginRowWithHeld(down, hangingRowBegin, hangingMarksWidth, pageAtRow)) {
                 return 0;
             }
         }
@@ -1281,14 +1268,20 @@ int PageService::settleSqueezedEnd(std::string_view text)
                             UnicodeUtil::isWordLetter(std::string(slotText(c)));
         down = inWord ? wordBreakCarry(text, 0, keptBefore, squeezedRowFirst, squeezedLanguage) : keptBefore + 1;
     }
+    beginRowWithHeld(down, squeezedRowBegin, 0, pageAtRow);
+    return 0;
+}
+
+bool PageService::beginRowWithHeld(int down, int brokenRowBegin, int widthAfter, bool pageAtRow)
+{
     int first = -1;
-    int width = 0;
-    for (int back = 0; back < down && held(back).earlier && held(back).element > squeezedRowBegin; ++back) {
+    int width = widthAfter;
+    for (int back = 0; back < down && held(back).earlier && held(back).element > brokenRowBegin; ++back) {
         first = held(back).element;
         width += held(back).width;
     }
     if (first < 0) {
-        return 0;
+        return false;
     }
     currentOverplusWidth -= width;
     rowBegin = Place{paragraphIndex, first};
@@ -1297,7 +1290,7 @@ int PageService::settleSqueezedEnd(std::string_view text)
     if (pageAtRow) {
         recordPageStart(paragraphIndex, first);
     }
-    return 0;
+    return true;
 }
 
 bool PageService::checkRowHeadChar(std::string_view c) const

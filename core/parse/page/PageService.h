@@ -302,6 +302,11 @@ private:
     // hangs and the character before them goes down with them, beginning
     // the new row. Answers the bytes of this text the broken row takes.
     int settleHangingMarks(std::string_view text);
+    // The newest `down` characters kept of an earlier text, those after the
+    // broken row's first (element brokenRowBegin), go down after all: the new
+    // row begins with them, and with widthAfter more of what followed them,
+    // and so does the page that began at the new row. False when none can.
+    bool beginRowWithHeld(int down, int brokenRowBegin, int widthAfter, bool pageAtRow);
     // The engine's choice for a narrow character that overflowed the row by
     // overhang, followed by s1, s2 and s3 of its run (empty past the run's
     // end): how many of them stay on the row with it (a space after it is
