@@ -252,7 +252,6 @@ void PageService::breakPageAt(int paragraph, int element)
     headMarkElement = -1;
     squeezedRunEnd = -1;
     squeezedRunCarried = -1;
-    squeezedOverhang = -1;
     squeezedKept = 0;
     windowCarried = -1;
     carriedFrom = -1;
@@ -374,7 +373,6 @@ void PageService::startParagraph(int paragraph, TextType kind)
     headMarkElement = -1;
     squeezedRunEnd = -1;
     squeezedRunCarried = -1;
-    squeezedOverhang = -1;
     overflowBreakElement = -1;
     windowCarried = -1;
     paragraphIndex = paragraph;
@@ -729,7 +727,7 @@ void PageService::addData(const std::string& text)
     const int n = static_cast<int>(text.size());
     const bool followsText = windowCarried == elementIndex;
     textStartElement = elementIndex;
-    int position = followsText && squeezedOverhang >= 0 && squeezedRunEnd == elementIndex ? settleSqueezedEnd(text)
+    int position = followsText && squeezedRunEnd >= 0 && squeezedRunEnd == elementIndex ? settleSqueezedEnd(text)
                                                                                           : pullHeadMark(text);
     if (followsText && position == 0) {
         position = gapBeforeWideText(text);
@@ -883,7 +881,6 @@ int PageService::pullHeadMark(std::string_view text)
     headMarkElement = -1;
     squeezedRunEnd = -1;
     squeezedRunCarried = -1;
-    squeezedOverhang = -1;
     if ((!waiting && !carried) || !checkRowHeadChar(mark)) {
         return 0;
     }
@@ -908,7 +905,6 @@ int PageService::settleHangingMarks(std::string_view text)
     headMarkElement = -1;
     squeezedRunEnd = -1;
     squeezedRunCarried = -1;
-    squeezedOverhang = -1;
     int at = 0;
     int marks = 0;
     for (std::string_view m = getStringFromData(text, 0); !m.empty() && checkRowHeadChar(m);
@@ -1224,7 +1220,6 @@ int PageService::settleSqueezedEnd(std::string_view text)
     headMarkElement = -1;
     squeezedRunEnd = -1;
     squeezedRunCarried = -1;
-    squeezedOverhang = -1;
     // The window's newest: the character that overflowed (Wc), then the ones
     // kept after it. The engine sees them and this text as one run.
     const int c = 5 - keptBefore;

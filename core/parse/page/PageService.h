@@ -466,10 +466,11 @@ private:
     // once anything else came.
     int squeezedRunEnd = -1;
     int squeezedRunCarried = -1;
-    // How far the character that overflowed reaches past the row's edge (-1:
-    // no such break), how many characters after it were kept, and where its
-    // row began.
-    int squeezedOverhang = -1;
+    // With squeezedRunEnd: how far the character that overflowed reaches past
+    // the row's edge (below 0 when only the gap before wide text after it
+    // overflowed), how many characters after it were kept, and where its row
+    // began.
+    int squeezedOverhang = 0;
     int squeezedKept = 0;
     int squeezedRowBegin = 0;
     // That row's first character or picture and the language of the run.

@@ -359,6 +359,11 @@ TEST(ReaderPagesTest, TextMetAtEveryPlaceOfARowBreaksWhereTheEngineBreaksIt)
                   "\uFF09\uFF0C\u7136\u540E ",
                   6),
          "", "zh-CN", {18, 26}},
+        // A word squeezed onto the row's end with the closing quote that ends
+        // its link, which only the gap before the wide quote took past the
+        // edge: the full stop after the link settles the break.
+        {"a link ending a paragraph in a quoted word, a full stop after it", "",
+         " completa <a href=\"#t\">Secci\u00F3n 12.4, \u201CMonitorizaci\u00F3n\u201D</a>.", "es", {18, 26}},
         // French puts a no-break space before its colons and inside its
         // quotes; the engine lays it out as a space, in body text and cells.
         {"a no-break space",
