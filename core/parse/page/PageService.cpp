@@ -8,7 +8,6 @@
 #include "core/parse/host/ReadAreaConfig.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace {
 
@@ -871,37 +870,38 @@ int PageService::wideRunThatFits(const char* data, int position, int n) const
 int PageService::pullHeadMark(std::string_view text)
 {
     const std::string_view mark = getStringFromData(text, 0);
-    const bool waiting = headMarkElement == elementIndex;
-    if (waiting && checkRowHeadChar(mark)) {
+    if (headMarkElement == elementIndex && checkRowHeadChar(mark)) {
         return settleHangingMarks(text);
     }
     // After a squeezed run end, only past the next run's start.
     const bool carried = squeezedRunCarried == elementIndex && squeezedRunEnd < elementIndex;
-    const int rowEnd = carried ? squeezedRunEnd : elementIndex;
+    const int rowEnd = squeezedRunEnd;
     headMarkElement = -1;
     squeezedRunEnd = -1;
     squeezedRunCarried = -1;
-    if ((!waiting && !carried) || !checkRowHeadChar(mark)) {
+    if (!carried || !checkRowHeadChar(mark)) {
         return 0;
     }
     // The mark goes on the row the last text ended, as the engine, which
     // sees no boundary between the two texts, pulls it there; a page that
     // began at the mark (or at the run start before it) begins after it.
-    const int length = static_cast<int>(mark.size());
-    const bool pageAtMark = pageStartParagraph == paragraphIndex && pageStartElement == rowEnd;
-    ++elementIndex;
+    joinBrokenRow(1, pageStartParagraph == paragraphIndex && pageStartElement == rowEnd);
+    return static_cast<int>(mark.size());
+}
+
+void PageService::joinBrokenRow(int marks, bool pageAtRow)
+{
+    elementIndex += marks;
     rowBegin = Place{paragraphIndex, elementIndex};
-    if (pageAtMark) {
+    if (pageAtRow) {
         recordPageStart(paragraphIndex, elementIndex);
     }
-    return length;
 }
 
 int PageService::settleHangingMarks(std::string_view text)
 {
-    const int rowEnd = elementIndex;
-    const bool pageAtRow = pageStartParagraph == paragraphIndex && pageStartElement == rowEnd;
-    int overhang = std::exchange(hangingOverhang, -1);
+    const bool pageAtRow = pageStartParagraph == paragraphIndex && pageStartElement == elementIndex;
+    int overhang = hangingOverhang;
     headMarkElement = -1;
     squeezedRunEnd = -1;
     squeezedRunCarried = -1;
@@ -941,11 +941,7 @@ int PageService::settleHangingMarks(std::string_view text)
         at = static_cast<int>(getStringFromData(text, 0).size());
         marks = 1;
     }
-    elementIndex += marks;
-    rowBegin = Place{paragraphIndex, elementIndex};
-    if (pageAtRow) {
-        recordPageStart(paragraphIndex, elementIndex);
-    }
+    joinBrokenRow(marks, pageAtRow);
     return at;
 }
 

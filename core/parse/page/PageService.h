@@ -302,6 +302,9 @@ private:
     // hangs and the character before them goes down with them, beginning
     // the new row. Answers the bytes of this text the broken row takes.
     int settleHangingMarks(std::string_view text);
+    // The next `marks` characters of this text hang on the broken row: the
+    // new row, and the page that began at it when pageAtRow, begin after them.
+    void joinBrokenRow(int marks, bool pageAtRow);
     // The newest `down` characters kept of an earlier text, those after the
     // broken row's first (element brokenRowBegin), go down after all: the new
     // row begins with them, and with widthAfter more of what followed them,
@@ -452,10 +455,10 @@ private:
     // The element after a head mark that ended a text and broke its row; -1
     // when none waits for a second mark.
     int headMarkElement = -1;
-    // How far the marks that broke that row reach past its edge, the width
-    // of those after the one that overflowed, where the row began, its first
-    // character or picture and the language of the run.
-    int hangingOverhang = -1;
+    // With headMarkElement: how far the marks that broke that row reach past
+    // its edge, the width of those after the one that overflowed, where the
+    // row began, its first character or picture and the language of the run.
+    int hangingOverhang = 0;
     int hangingMarksWidth = 0;
     int hangingRowBegin = 0;
     int hangingRowFirst = -1;

@@ -428,12 +428,8 @@ TEST_F(MindWindow, NoOnClosingKeepsTheSaveMadeBefore) {
         EXPECT_TRUE(dialog->close());
         EXPECT_FALSE(dialog->isVisible());
         // The save is held until after the window would have been deleted.
-        std::thread opener([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            gate.release();
-        });
         deleteClosed();
-        opener.join();
+        gate.release();
         waitForSaves();
         deleteClosed();
         EXPECT_FALSE(dialog);
