@@ -123,7 +123,7 @@ std::string Library::categoryJson(std::int64_t categoryId, bool withDeleted) {
 std::string Library::bookJson(std::int64_t bookId, bool forSync) {
     Database::Statement query(context.db,
                               "SELECT category_id, name, author, file_type, book_path, md5_file_name, cover_path, "
-                              "source, is_upload, deleted, created, changed FROM books WHERE id = ?");
+                              "source, is_upload, deleted, created, changed, object_name FROM books WHERE id = ?");
     query.bind(1, bookId);
     query.step();
     JsonWriter json;
@@ -136,6 +136,10 @@ std::string Library::bookJson(std::int64_t bookId, bool forSync) {
     if (forSync) {
         json.key("isUpload").value(query.integer(8)).key("isDel").value(query.integer(9) != 0);
         json.key("updateDate").value(query.integer(11));
+        // The stored object's MD5: a file kept under one name (a map) tells a
+        // device that its cloud copy changed.
+        const auto stored = query.integer(8) ? objects.find(query.text(12)) : std::nullopt;
+        json.key("fileHash").value(stored ? stored->hash : std::string());
     } else {
         json.key("coverPath").value(query.text(6)).key("createDate").value(query.integer(10));
     }

@@ -14,21 +14,22 @@ const QString kConnection = QStringLiteral("ConfigDBService_count");
 
 const QString kSelect = QStringLiteral(
     "select userId, categoryId, bookId, bookName, bookPath, bookType, source,coverPath, author, publisher, "
-    "isUpLoad, isDownLoad, times from book ");
+    "isUpLoad, isDownLoad, times, baseHash from book ");
 
 const QString kSave = QStringLiteral(
     "insert into book(bookId, userId, categoryId, bookName, bookPath, bookType, source, coverPath, author, "
-    "publisher, isUpLoad, isDownLoad, times)  values(:bookId, :userId, :categoryId, :bookName, :bookPath,"
-    ":bookType, :source, :coverPath, :author, :publisher, :isUpLoad, :isDownLoad, :times) "
+    "publisher, isUpLoad, isDownLoad, times, baseHash)  values(:bookId, :userId, :categoryId, :bookName, :bookPath,"
+    ":bookType, :source, :coverPath, :author, :publisher, :isUpLoad, :isDownLoad, :times, :baseHash) "
     "on conflict(userId, bookId) do update set categoryId = excluded.categoryId, bookName = excluded.bookName, "
     "bookPath = excluded.bookPath, bookType = excluded.bookType, source = excluded.source, "
     "coverPath = excluded.coverPath, author = excluded.author, publisher = excluded.publisher, "
-    "isUpLoad = excluded.isUpLoad, isDownLoad = excluded.isDownLoad, times = excluded.times");
+    "isUpLoad = excluded.isUpLoad, isDownLoad = excluded.isDownLoad, times = excluded.times, "
+    "baseHash = excluded.baseHash");
 
 const QString kUpdate = QStringLiteral(
     "update book set bookName = :bookName, categoryId = :categoryId, bookPath = :bookPath, coverPath = :coverPath, "
-    "author = :author, publisher = :publisher, isUpLoad = :isUpLoad, isDownLoad = :isDownLoad, times = :times "
-    "where bookId = :bookId and userId = :userId");
+    "author = :author, publisher = :publisher, isUpLoad = :isUpLoad, isDownLoad = :isDownLoad, times = :times, "
+    "baseHash = :baseHash where bookId = :bookId and userId = :userId");
 
 const QString kDelete = QStringLiteral("delete from book where bookId = :bookId and userId = :userId");
 }  // namespace
@@ -40,7 +41,10 @@ void BookDatabase::createTable() {
     exec(connection, QStringLiteral(
         "create table IF NOT EXISTS book (bookId INTEGER, userId TEXT, categoryId INTEGER, bookName TEXT, "
         "bookPath TEXT, bookDownloadPath TEXT, bookType INTEGER, source TEXT,coverPath TEXT, author TEXT, "
-        "publisher TEXT, isUpLoad INTEGER, isDownLoad INTEGER, times INTEGER)"));
+        "publisher TEXT, isUpLoad INTEGER, isDownLoad INTEGER, times INTEGER, baseHash TEXT)"));
+    // Tables of older versions lack the column.
+    if (!exec(connection, QStringLiteral("select baseHash from book limit 0")))
+        exec(connection, QStringLiteral("alter table book add column baseHash TEXT"));
     // Of several rows of one pair the one with the newest times stays (the
     // last written one among equal times).
     UniqueRowsMigration::apply(
@@ -66,6 +70,7 @@ QObject* BookDatabase::createObject(QSqlQuery query) {
     entity->isUpLoad = query.value(10).toInt();
     entity->isDownLoad = query.value(11).toInt();
     entity->times = query.value(12).toLongLong();
+    entity->baseHash = query.value(13).toString();
     return entity;
 }
 
@@ -106,7 +111,7 @@ QVariantMap BookDatabase::saveValues(const FileEntity* entity, const QString& us
             {QStringLiteral(":source"), entity->source},       {QStringLiteral(":coverPath"), entity->coverPath},
             {QStringLiteral(":author"), entity->author},       {QStringLiteral(":publisher"), entity->md5FileName},
             {QStringLiteral(":isUpLoad"), entity->isUpLoad},   {QStringLiteral(":isDownLoad"), entity->isDownLoad},
-            {QStringLiteral(":times"), entity->times}};
+            {QStringLiteral(":times"), entity->times},         {QStringLiteral(":baseHash"), entity->baseHash}};
 }
 
 QVariantMap BookDatabase::updateValues(const FileEntity* entity, const QString& userId) {

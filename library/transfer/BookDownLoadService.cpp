@@ -6,6 +6,8 @@
 #include "app/foundation/http/CloudSettings.h"
 #include "app/foundation/record/FileEntity.h"
 #include "app/foundation/record/User.h"
+#include "app/foundation/util/FileMD5Service.h"
+#include "library/cache/FileType.h"
 #include "library/cache/LibraryPathGuard.h"
 #include "library/import/BookMetaLocalService.h"
 #include "library/import/LibraryFileCheck.h"
@@ -29,7 +31,10 @@ void BookDownLoadService::run() {
         fail(QStringLiteral("文件名无效"));
         return;
     }
-    if (QFileInfo::exists(absolutePath)) {
+    // A map keeps its name across saves: the file of that name here may be an
+    // older copy, so a map is always fetched.
+    const bool map = entity->bookType == static_cast<int>(FileType::MindMap);
+    if (QFileInfo::exists(absolutePath) && !map) {
         if (LibraryFileCheck::isValid(absolutePath)) {
             adopt();
             return;
@@ -72,10 +77,15 @@ void BookDownLoadService::adopt() {
     FileEntity* item = entity;
     const QString relative = relativePath;
     const QString cover = copy.coverPath;
+    // A map's later upload checks that the cloud copy is still the one it started from.
+    const QString base = entity->bookType == static_cast<int>(FileType::MindMap)
+                             ? FileMD5Service().md5file(absolutePath)
+                             : entity->baseHash;
     // The shelf reads the item on the UI thread.
-    UiHandOver::run([item, relative, cover] {
+    UiHandOver::run([item, relative, cover, base] {
         item->bookPath = relative;
         item->coverPath = cover;
+        item->baseHash = base;
         item->isDownLoad = 1;
         FileEntityService::updateBook(item);
     });

@@ -250,8 +250,7 @@ void MindNodeUIService::initEditNode(MindNode* node) {
         label->hide();
         textEdit->setFont(label->font());
     }
-    textEdit->move(rect.topLeft());
-    textEdit->setFixedSize(rect.size());
+    textEdit->placeOver(rect);
     textEdit->setAlignment(Qt::AlignLeft);
     textEdit->setFocus();
     textEdit->show();

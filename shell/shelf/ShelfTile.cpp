@@ -1,6 +1,7 @@
 #include "shell/shelf/ShelfTile.h"
 
 #include "app/foundation/record/FileEntity.h"
+#include "app/foundation/record/User.h"
 #include "app/foundation/widget/Button.h"
 #include "app/foundation/widget/LabelWidget.h"
 #include "library/cache/FileType.h"
@@ -233,6 +234,13 @@ void ShelfTile::setTransferRow() {
     }
     if (state == 3 || state == 8) progress->show();
     showStatus();
+    // A signed-in user's map kept on this device (its add failed) says so; its
+    // upload button adds it.
+    if (state == 0 && FileUIService::isGuestBookId(entity->bookId) && entity->userId != User::NoneLoginUserId) {
+        status->setText(QStringLiteral("未加入云端"));
+        status->setGeometry(rowSlot(1));
+        status->show();
+    }
 }
 
 void ShelfTile::showStatus() {
