@@ -51,6 +51,7 @@ TEST(KitSearchField, ClearActionShowsExactlyWhileThereIsText) {
     EXPECT_FALSE(field.service->getClearAction()->isVisible());
     QTest::keyClicks(field.edit.get(), "ab");
     EXPECT_TRUE(field.service->getClearAction()->isVisible());
+    EXPECT_FALSE(field.service->getClearAction()->icon().isNull());
     QTest::keyClick(field.edit.get(), Qt::Key_Backspace);
     EXPECT_TRUE(field.service->getClearAction()->isVisible());
     QTest::keyClick(field.edit.get(), Qt::Key_Backspace);
