@@ -80,6 +80,9 @@ TEST(KitSearchField, ActionsSitAtTheirEnds) {
     const QList<QAction*> actions = field.edit->actions();
     EXPECT_TRUE(actions.contains(field.service->getClearAction()));
     EXPECT_TRUE(actions.contains(field.service->getSearchAction()));
+    // The clear icon, a lookup in the style's icon theme, waits until it can show.
+    EXPECT_TRUE(field.service->getClearAction()->icon().isNull());
+    field.edit->setText("x");
     EXPECT_FALSE(field.service->getClearAction()->icon().isNull());
     ASSERT_FALSE(QPixmap(SeachUIService::SearchIconPath).isNull());
     EXPECT_FALSE(field.service->getSearchAction()->icon().pixmap(16, 16).isNull());
