@@ -9,10 +9,17 @@
 // application and opens the book from its tile as soon as the tile is there;
 // from the process start to the reading window's painted page, for a book
 // never opened on the machine and for one opened before.
+// A run that never reaches its end is a failure; any failure exits 1.
 //   app_start_bench [-r RUNS]
 //   app_start_bench --book BOOK.epub|BOOK.txt [-r RUNS]
+// For side-by-side runs with other readers, which time the screen themselves:
+//   app_start_bench --prepare HOME BOOK   (offscreen) a guest shelf in HOME holding BOOK
+//   app_start_bench --book-child          the application opens that book from its
+//       shelf in a real window and keeps it open; prints "window T", "click T" and
+//       "page T" (T: milliseconds since the epoch)
 #include "account/user/UserService.h"
 #include "app/foundation/config/AppConfigService.h"
+#include "bench/BenchMachine.h"
 #include "app/foundation/record/FileEntity.h"
 #include "app/foundation/widget/Button.h"
 #include "app/foundation/record/User.h"
@@ -20,6 +27,7 @@
 #include "library/cache/FileType.h"
 #include "library/cache/FileUIService.h"
 #include "library/db/BookDatabase.h"
+#include "library/import/TxtEncoding.h"
 #include "reader/window/dialog/ReaderWidget.h"
 #include "shell/main/AppInitService.h"
 #include "shell/main/AppServiceBuilder.h"
@@ -135,11 +143,12 @@ constexpr int kGuestBookId = -1;
 
 // Opens the guest's book from its tile as soon as the shelf shows it ("click
 // T"); "page T" once the reading window has painted the book's first page.
-int bookChild(int argc, char** argv) {
+// Then closes the application, or with keepOpen leaves it to whoever ends it.
+int bookChild(int argc, char** argv, bool keepOpen) {
     ApplicationRun::prepareEnvironment();
     QApplication app(argc, argv);
     bool clicked = false;
-    return runProbed(app, [clicked](MainWindow* window, bool) mutable {
+    return runProbed(app, [clicked, keepOpen](MainWindow* window, bool) mutable {
         auto* hub = static_cast<LumenaryMainUIService*>(window->hub());
         auto* shelf = dynamic_cast<FileShelfUIService*>(hub->shelfPanel());
         if (!shelf) return false;
@@ -157,8 +166,10 @@ int bookChild(int argc, char** argv) {
         // The page's first paint, as the window's update would make it.
         reader->repaint();
         stamp("page");
-        dialog->close();
-        window->close();
+        if (!keepOpen) {
+            dialog->close();
+            window->close();
+        }
         return true;
     });
 }
@@ -196,16 +207,21 @@ Times startOnce(const QString& program, const QString& home, const QStringList& 
 }
 
 // A HOME whose guest shelf holds the book, copied into the library as an
-// import names it (the content's MD5).
+// import names it (the content's MD5) and converts it (a TXT book to UTF-8).
 bool prepareGuestHome(const QString& home, const QString& book) {
     setenv("HOME", home.toLocal8Bit().constData(), 1);
     AppServiceBuilder builder;
     AppInitService(builder.appService()).initDataBase();
     QFile source(book);
     if (!source.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = source.readAll();
+    QByteArray bytes = source.readAll();
     const QString name = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()) +
                          QLatin1Char('.') + QFileInfo(book).suffix().toLower();
+    const bool txt = QFileInfo(book).suffix().compare("txt", Qt::CaseInsensitive) == 0;
+    if (txt) {
+        bool converted = false;
+        bytes = TxtEncoding::toUtf8(bytes, TxtEncoding::guess(bytes, false), &converted);
+    }
     // The start-up job sets the library's folders up; the book goes where it puts them.
     const QString library = QStringLiteral("reader/bp/");
     const QString folder = AppConfigService::getOtherOSUserFileBasePath() + library;
@@ -219,9 +235,7 @@ bool prepareGuestHome(const QString& home, const QString& book) {
     entity.categoryId = -1;
     entity.bookName = QFileInfo(book).completeBaseName();
     entity.bookPath = QStringLiteral("/") + library + name;
-    entity.bookType = static_cast<int>(QFileInfo(book).suffix().compare("txt", Qt::CaseInsensitive) == 0
-                                           ? FileType::Txt
-                                           : FileType::Epub);
+    entity.bookType = static_cast<int>(txt ? FileType::Txt : FileType::Epub);
     entity.isDownLoad = 1;
     entity.times = QDateTime::currentMSecsSinceEpoch();
     return BookDatabase().saveBookByUserId(&entity, User::NoneLoginUserId);
@@ -240,21 +254,38 @@ void prepareHome(const QString& home, const standin::SeededUser& user) {
     UserService().saveUser(&row);
 }
 
+// The median of the runs; -1 when a run never got there (a lost run fails its figure).
 double median(std::vector<double> values) {
+    if (values.empty() || std::any_of(values.begin(), values.end(), [](double v) { return v < 0; })) return -1;
     std::sort(values.begin(), values.end());
-    return values.empty() ? -1 : values[values.size() / 2];
+    return values[values.size() / 2];
 }
 
-void report(const char* what, const std::vector<double>& values, double bar) {
+// Prints the figure against its bar; false when it misses the bar or a run was lost.
+bool report(const char* what, const std::vector<double>& values, double bar) {
     const double m = median(values);
-    std::printf("%-44s %8.0f ms  (bar %4.0f ms)  %s\n", what, m, bar, m >= 0 && m <= bar ? "PASS" : "FAIL");
+    const long lost = std::count_if(values.begin(), values.end(), [](double v) { return v < 0; });
+    const bool pass = m >= 0 && m <= bar;
+    if (lost > 0) {
+        std::printf("%-44s %ld of %zu runs never got there  (bar %4.0f ms)  FAIL\n", what, lost, values.size(), bar);
+    } else {
+        std::printf("%-44s %8.0f ms  (bar %4.0f ms)  %s\n", what, m, bar, pass ? "PASS" : "FAIL");
+    }
+    return pass;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--child") == 0) return child(argc, argv, QString::fromLocal8Bit(argv[2]));
-    if (argc == 2 && std::strcmp(argv[1], "--book-child") == 0) return bookChild(argc, argv);
+    if (argc == 2 && std::strcmp(argv[1], "--book-child") == 0) return bookChild(argc, argv, true);
+    if (argc == 2 && std::strcmp(argv[1], "--book-run") == 0) return bookChild(argc, argv, false);
+    if (argc == 4 && std::strcmp(argv[1], "--prepare") == 0) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        QApplication app(argc, argv);
+        return prepareGuestHome(QString::fromLocal8Bit(argv[2]),
+                                QFileInfo(QString::fromLocal8Bit(argv[3])).absoluteFilePath()) ? 0 : 1;
+    }
     int runs = 5;
     QString book;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -263,6 +294,7 @@ int main(int argc, char** argv) {
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
+    printMachineSpeed();
 
     if (!book.isEmpty()) {
         std::vector<double> firstPage, laterPage, firstWindow, firstClick, firstCpu, laterCpu;
@@ -272,8 +304,8 @@ int main(int argc, char** argv) {
                 std::printf("%s cannot be put on the shelf\n", qPrintable(book));
                 return 1;
             }
-            const Times first = startOnce(argv[0], home.path(), {"--book-child"});
-            const Times later = startOnce(argv[0], home.path(), {"--book-child"});
+            const Times first = startOnce(argv[0], home.path(), {"--book-run"});
+            const Times later = startOnce(argv[0], home.path(), {"--book-run"});
             firstWindow.push_back(first.window);
             firstClick.push_back(first.click);
             firstPage.push_back(first.page);
@@ -284,11 +316,11 @@ int main(int argc, char** argv) {
         std::printf("app_start_bench: %s, median of %d runs\n", qPrintable(QFileInfo(book).fileName()), runs);
         std::printf("  process start to the main window's first paint %6.0f ms, to the click on the book's tile %6.0f ms\n",
                     median(firstWindow), median(firstClick));
-        report("process start to the book's painted page", firstPage, kPageBarMs);
+        bool ok = report("process start to the book's painted page", firstPage, kPageBarMs);
         std::printf("    of which the UI thread's processor time %6.0f ms\n", median(firstCpu));
-        report("  the same, the book opened before", laterPage, kPageBarMs);
+        ok &= report("  the same, the book opened before", laterPage, kPageBarMs);
         std::printf("    of which the UI thread's processor time %6.0f ms\n", median(laterCpu));
-        return 0;
+        return ok ? 0 : 1;
     }
 
     QTemporaryDir data;
@@ -321,9 +353,9 @@ int main(int argc, char** argv) {
         warmShelf.push_back(warm.shelf);
     }
     std::printf("app_start_bench: median of %d runs, %d books\n", runs, kBooks);
-    report("process start to the painted main window", coldWindow, kWindowBarMs);
-    report("  the same, a later start", warmWindow, kWindowBarMs);
-    report("to the signed-in shelf, first start (sync)", coldShelf, kShelfBarMs);
-    report("to the signed-in shelf, a later start", warmShelf, kShelfBarMs);
-    return 0;
+    bool ok = report("process start to the painted main window", coldWindow, kWindowBarMs);
+    ok &= report("  the same, a later start", warmWindow, kWindowBarMs);
+    ok &= report("to the signed-in shelf, first start (sync)", coldShelf, kShelfBarMs);
+    ok &= report("to the signed-in shelf, a later start", warmShelf, kShelfBarMs);
+    return ok ? 0 : 1;
 }

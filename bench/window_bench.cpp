@@ -32,6 +32,7 @@
 #include "app/foundation/widget/Button.h"
 #include "app/foundation/widget/LabelWidget.h"
 #include "app/foundation/window/Dialog.h"
+#include "bench/BenchMachine.h"
 #include "bench/BenchSupport.h"
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/Position.h"
@@ -579,6 +580,7 @@ int main(int argc, char** argv)
     ReaderInitService::warmUp(ReadingFont);
     ReaderInitService::warmUpDrawing(ReadingFont);
     QThreadPool::globalInstance()->waitForDone();
+    if (!opensOnly) printMachineSpeed();
 
     if (marks > 0) {
         const bool ok = benchMarks(marks, home.path(), templ);

@@ -7,6 +7,7 @@
 #include "app/foundation/system/SystemService.h"
 #include "app/foundation/window/WindowCommonService.h"
 #include "app/foundation/window/WindowService.h"
+#include "app/foundation/window/WindowSurface.h"
 #include "hub/AppService.h"
 #include "library/job/BookRecentReadService.h"
 #include "library/request/FileEntityService.h"
@@ -51,6 +52,8 @@ void LumenaryMainUIService::init() {
     shelf = panelMakers.shelf(app, this);
     title->setOpenBookIds([this] { return shelf->openedReaderIds(); });
     initWidgetAttribute();
+    // Sized: its drawing memory is made ready while the panels are built.
+    WindowSurface surface(mainWindow);
     initMainUI();
     updateTheme();
     account = new UserMainUIService(app, this);

@@ -1,5 +1,6 @@
 #include "core/foundation/text/Hyphenation.h"
 
+#include "core/foundation/text/CompiledHyphenation.h"
 #include "core/foundation/text/UnicodeUtil.h"
 
 #include <hyphen.h>
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -46,8 +49,42 @@ struct Dictionary {
     int rightMin = 2;
 };
 
+// The dictionaries the build compiled (see CompiledHyphenation.h).
+extern "C" const char lumenary_hyphen_tables[];
+extern "C" const char lumenary_hyphen_tables_end[];
+
+// A dictionary the build compiled for exactly these bytes, else libhyphen's load of the file.
+struct Loaded {
+    HyphenDict* patterns = nullptr;
+    bool compiled = false;
+};
+
+Loaded load(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    HyphenDict* compiled = CompiledHyphenation::find(
+        lumenary_hyphen_tables, static_cast<std::size_t>(lumenary_hyphen_tables_end - lumenary_hyphen_tables), source);
+    if (compiled != nullptr) return {compiled, true};
+#if defined(__SANITIZE_ADDRESS__)
+    // The loader loses the few patterns a dictionary holds twice;
+    // what it reads lives as long as the process anyway.
+    __lsan::ScopedDisabler loaderLeaksIgnored;
+#endif
+    return {hnj_hyphen_load(path.c_str()), false};
+}
+
 struct Freer {
-    void operator()(HyphenDict* d) const { hnj_hyphen_free(d); }
+    bool compiled = false;
+    void operator()(HyphenDict* d) const
+    {
+        if (compiled) {
+            CompiledHyphenation::release(d);
+        } else {
+            hnj_hyphen_free(d);
+        }
+    }
 };
 
 // Dictionaries are read once, when a word first needs them, and kept for the
@@ -77,16 +114,12 @@ public:
         }
         Dictionary& d = loaded[known.language];
         for (const char* file : known.files) {
-#if defined(__SANITIZE_ADDRESS__)
-            // The loader loses the few patterns a dictionary holds twice;
-            // what it reads lives as long as the process anyway.
-            __lsan::ScopedDisabler loaderLeaksIgnored;
-#endif
-            HyphenDict* patterns = hnj_hyphen_load((folder + "/" + file).c_str());
+            const Loaded read = load(folder + "/" + file);
+            HyphenDict* patterns = read.patterns;
             if (patterns == nullptr) {
                 continue;
             }
-            kept.emplace_back(patterns);
+            kept.emplace_back(patterns, Freer{read.compiled});
             const std::string charset = UnicodeUtil::toUpper(patterns->cset);
             d.charset = charset.rfind("UTF-8", 0) == 0       ? Charset::Utf8
                         : charset.rfind("ISO8859-1", 0) == 0 ? Charset::Latin1

@@ -8,6 +8,7 @@
 #include "app/foundation/widget/TitleWidget.h"
 #include "app/foundation/window/Dialog.h"
 #include "app/foundation/window/WindowService.h"
+#include "app/foundation/window/WindowSurface.h"
 #include "core/foundation/model/Book.h"
 #include "hub/MainWindowHandler.h"
 #include "reader/engine/config/ConfigCoreService.h"
@@ -48,6 +49,9 @@ ReaderWidget* ReaderDialogBuilder::open(Book* book, std::unique_ptr<ConfigCoreSe
 
     auto* reader = new ReaderWidget(content, splitter, dialog, leftFrame, title, margin, fontName, std::move(config),
                                     hub);
+    // With its window flags set (the reading widget sets them): its drawing
+    // memory is made ready while the book opens.
+    WindowSurface surface(dialog);
     splitter->addWidget(leftFrame);
     splitter->addWidget(reader);
     if (hub) {
@@ -61,6 +65,7 @@ ReaderWidget* ReaderDialogBuilder::open(Book* book, std::unique_ptr<ConfigCoreSe
     contentLayout->activate();
     splitter->refresh();
     reader->openBook();
+    surface.wait();
     dialog->show();
     return reader;
 }
