@@ -359,6 +359,9 @@ void ReaderWidget::pressHandlerMouse(QMouseEvent*) { isNeedUpdateContent = false
 void ReaderWidget::releaseHandlerMouse(QMouseEvent*)
 {
     isNeedUpdateContent = true;
+    if (!leftFrame->isHidden()) {
+        config->setLeftPanelWidth(leftFrame->width());
+    }
     areaUpdate();
 }
 
