@@ -23,7 +23,8 @@ public:
 
     virtual int textStressMemorySize() = 0;
     virtual bool isExistStress(qint64 number) = 0;
-    // The mark shown under the area (both ends included), or null.
+    // The reader's text mark shown under the area (both ends included), or
+    // null; bookmarks and the window's place mark are no text marks.
     virtual TextStress* findStress(ElementArea* area) = 0;
     // Lists on the page, and marks there, every mark that touches it.
     virtual void findStressToTextPage(TextPage* page) = 0;

@@ -91,9 +91,15 @@ TextStress* StressServiceImpl::findStress(ElementArea* area)
             continue;
         }
         for (AbstractTextStressBase* listed : page->stresses) {
-            // The selection is drawn from the same list and is no mark.
+            // The selection is drawn from the same list and is no mark; a
+            // bookmark marks the page, not its first line's text, and the
+            // window's place mark is its own: no menu acts on either.
             auto* stress = dynamic_cast<TextStress*>(listed);
-            if (stress != nullptr && stress->getStartPosition()->getCurrentNumber() <= n &&
+            if (stress == nullptr || stress->getStress()->stressType == StressBookmark ||
+                stress->getStress()->stressType == StressPositionMark) {
+                continue;
+            }
+            if (stress->getStartPosition()->getCurrentNumber() <= n &&
                 n <= stress->getEndPosition()->getCurrentNumber()) {
                 return stress;
             }

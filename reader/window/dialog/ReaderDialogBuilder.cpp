@@ -54,6 +54,14 @@ ReaderWidget* ReaderDialogBuilder::open(Book* book, std::unique_ptr<ConfigCoreSe
     WindowSurface surface(dialog);
     splitter->addWidget(leftFrame);
     splitter->addWidget(reader);
+    // The panel starts at its narrowest, or at the width the reader last
+    // dragged it to, so the pages keep the rest of the window.
+    const int panel = qBound(leftFrame->minimumWidth(), reader->getConfigCoreService()->getLeftPanelWidth(),
+                             leftFrame->maximumWidth());
+    splitter->setSizes({panel, qMax(0, size.width() - 2 * margin - splitter->handleWidth() - panel)});
+    // What the window gains or loses later, a themed handle's width too, is the pages'.
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
     if (hub) {
         hub->saveCurrentOpenedReader(QString::fromStdString(book->bookId).toLongLong(), dialog);
     }

@@ -257,6 +257,8 @@ private:
     void parseReturned(bool firstOpen);
     // Hides the registered pop-ups, the note dialog saving its note by its rules.
     void closePopups();
+    // Tells the reader that a mark was not saved where another kind starts.
+    void tellRefused(const Stress& refused);
     // Gives the keyboard focus back to the page when the search field has it;
     // empty: the field's text goes too.
     void takeFocusFromSearch(bool empty);

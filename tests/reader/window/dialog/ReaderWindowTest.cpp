@@ -501,6 +501,9 @@ TEST_F(ReaderWindowTest, ATextSizeChangeKeepsTheTextThatBeganThePageAtItsTop)
         SCOPED_TRACE(mode == PageIndexService::SinglePage ? "single" : "double");
         WindowOptions options;
         options.pageNum = mode;
+        // Pages 500 pixels wide beside the panel: the page three quarters in
+        // is a full one, which a larger text cannot hold whole.
+        options.size = QSize(800, 800);
         OpenedWindow window(path, mode == PageIndexService::SinglePage ? "120" : "121", options);
         ASSERT_TRUE(window.waitForWholeBook());
         ParseFinishData* data = window.reader->getAbstractReadService()->getParseFinishData();
