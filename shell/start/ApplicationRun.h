@@ -28,7 +28,8 @@ public:
     // left out unless the environment asks for it (QT_XCB_GL_INTEGRATION).
     static void prepareEnvironment();
 
-    // Runs the application to its end and returns the loop's exit code.
+    // Runs the application to its end and returns the loop's exit code. Qt's
+    // messages go to the application's log from its start on.
     // started, when given, runs once the main window is shown (the test
     // drives the window from there).
     static int run(QApplication& app, const std::function<void(MainWindow&)>& started = {});
