@@ -9,9 +9,10 @@ class QApplication;
 
 // What main does between the application object and its return, shared with
 // the end-to-end test, which starts the application the same way in a
-// process of its own: the splash, the reading core's hooks and themes, the
-// cloud kit, the main window; then the event loop; then a bounded wait for
-// the upload, job and request pools before the kit's clean-up.
+// process of its own: Qt's own texts in the application's language, the
+// splash, the reading core's hooks and themes, the cloud kit, the main
+// window; then the event loop; then a bounded wait for the upload, job and
+// request pools before the kit's clean-up.
 class ApplicationRun {
 public:
     // Arguments after the program name: "--server URL" points every server
