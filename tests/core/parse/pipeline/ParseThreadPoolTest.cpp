@@ -142,10 +142,12 @@ int startFirstOnly(pthread_t* thread, const pthread_attr_t* attributes, void* (*
     return starts.load() > 0 ? EAGAIN : countingStart(thread, attributes, routine, argument);
 }
 
-// Threads that have ended, told by the routine startAfterAnEnd wraps.
+// Threads that have ended, told by the routine startAfterAnEnd wraps, and
+// whether a start waits for an end.
 std::mutex endedMutex;
 std::condition_variable threadEnded;
 int ended = 0;
+bool startHeld = false;
 
 struct Routine {
     void* (*routine)(void*);
@@ -171,6 +173,8 @@ int startAfterAnEnd(pthread_t* thread, const pthread_attr_t* attributes, void* (
 {
     if (starts.load() >= 3) {
         std::unique_lock<std::mutex> lock(endedMutex);
+        startHeld = true;
+        threadEnded.notify_all();
         threadEnded.wait(lock, [] { return ended > 0; });
     }
     auto* wrapped = new Routine{routine, argument};
@@ -232,15 +236,14 @@ TEST(ParseThreadPoolTest, KeptThreadsWaitForLaterRunsAndAreStartedOffTheCallerWh
     // one whose start the end overtook too.
     starts = 0;
     ended = 0;
+    startHeld = false;
     {
         ParseThreadPool pool(startAfterAnEnd);
         ASSERT_TRUE(PoolThreads::keepWaiting(pool, 1));
         pool.keep(ParseThreadPool::MaxThreads);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (starts.load() < 3 && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_EQ(starts.load(), 3);
+        std::unique_lock<std::mutex> lock(endedMutex);
+        ASSERT_TRUE(threadEnded.wait_for(lock, std::chrono::minutes(1), [] { return startHeld; }));
+        EXPECT_EQ(starts.load(), 3);
     }
     EXPECT_EQ(starts.load(), 4);
     {
