@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache
   qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite libqt5svg5-dev
+  # Qt's own texts (standard buttons, the file dialog) in the application's language.
+  qttranslations5-l10n
   zlib1g-dev libexpat1-dev libgumbo-dev
   # Hyphenation: the patterns' reader and the dictionaries of the languages it breaks words of.
   libhyphen-dev hyphen-en-us hyphen-ru hyphen-de hyphen-fr

@@ -38,7 +38,7 @@ void FileShelfUIService::showFileDialog() {
     if (!last.isEmpty()) folder = last;
     const QStringList files = presenter->openFileNames(
         nullptr, QStringLiteral("添加文件"), folder,
-        QStringLiteral("Image Files(*.epub *.txt *.ttf *.otf *.ttc *.woff *.woff2 *.jpg *.jpeg *.png *.bmp *.gif)"));
+        QStringLiteral("电子书、字体和图片 (*.epub *.txt *.ttf *.otf *.ttc *.woff *.woff2 *.jpg *.jpeg *.png *.bmp *.gif)"));
     if (files.isEmpty()) return;
     if (config) config->saveLastSelectFilePath(QFileInfo(files.first()).absolutePath());
     addFilesCommon(files);

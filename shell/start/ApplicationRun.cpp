@@ -2,6 +2,7 @@
 
 #include "app/foundation/http/BusinessService.h"
 #include "app/foundation/http/CloudSettings.h"
+#include "app/foundation/log/QTLogService.h"
 #include "app/foundation/system/SystemService.h"
 #include "hub/AppService.h"
 #include "hub/Presenter.h"
@@ -10,6 +11,7 @@
 #include "reader/engine/local/ReaderInitService.h"
 #include "shell/main/MainWindow.h"
 #include "shell/start/QtPresenter.h"
+#include "shell/start/QtTranslation.h"
 #include "shell/start/ServerAddresses.h"
 
 #include <QApplication>
@@ -52,6 +54,10 @@ bool ApplicationRun::applyArguments(const QStringList& arguments) {
 }
 
 int ApplicationRun::run(QApplication& app, const std::function<void(MainWindow&)>& started) {
+    // Qt's messages go to the log, whose file the start-up job names; the
+    // window's first requests and the job's first steps come before it.
+    QTLogService::holdUntilStarted();
+    if (!QtTranslation::install(app)) qWarning("Qt's own texts stay English: no translation for the application's language");
     const QString splashPicture = SystemService::getOSName() == SystemService::Windows
                                       ? QStringLiteral(":/apppic/apppic/luncher_shadow.png")
                                       : QStringLiteral(":/apppic/apppic/luncher.png");

@@ -9,9 +9,10 @@ class QApplication;
 
 // What main does between the application object and its return, shared with
 // the end-to-end test, which starts the application the same way in a
-// process of its own: the splash, the reading core's hooks and themes, the
-// cloud kit, the main window; then the event loop; then a bounded wait for
-// the upload, job and request pools before the kit's clean-up.
+// process of its own: Qt's own texts in the application's language, the
+// splash, the reading core's hooks and themes, the cloud kit, the main
+// window; then the event loop; then a bounded wait for the upload, job and
+// request pools before the kit's clean-up.
 class ApplicationRun {
 public:
     // Arguments after the program name: "--server URL" points every server
@@ -28,7 +29,8 @@ public:
     // left out unless the environment asks for it (QT_XCB_GL_INTEGRATION).
     static void prepareEnvironment();
 
-    // Runs the application to its end and returns the loop's exit code.
+    // Runs the application to its end and returns the loop's exit code. Qt's
+    // messages go to the application's log from its start on.
     // started, when given, runs once the main window is shown (the test
     // drives the window from there).
     static int run(QApplication& app, const std::function<void(MainWindow&)>& started = {});

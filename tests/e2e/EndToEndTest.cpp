@@ -113,6 +113,10 @@ TEST(EndToEnd, OneDeviceReadsMarksAndUploadsTheNextDownloadsAndFindsItAll) {
         ASSERT_FALSE(server.root.isEmpty()) << "the stand-in did not start";
         ASSERT_EQ(runApplication(1, server.root, data, device1.path(), state, shots), 0) << "device 1";
     }
+    // The start's first lines come before the log's file is named: they are in it, not on the terminal.
+    QFile log(device1.path() + "/.lumenary/Lumenary.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains((" xhtml.temp copy to " + device1.path() + "/.lumenary/xhtml.temp ").toUtf8()));
     {
         StandIn server(data);
         ASSERT_FALSE(server.root.isEmpty()) << "the stand-in did not start again";

@@ -1,4 +1,5 @@
 #include "app/foundation/record/Category.h"
+#include "library/cache/FileTypeService.h"
 #include "library/import/BookGuestBookService.h"
 #include "library/request/FileEntityService.h"
 #include "mindmap/window/MindDialogBuilder.h"
@@ -7,6 +8,8 @@
 
 #include <QDialog>
 #include <QJsonArray>
+#include <QRegularExpression>
+#include <QSet>
 
 // Adding files: the duplicate prompt, the guest shelf and its limit, the
 // signed-in import, the guest's books handed to the user, new mind maps.
@@ -75,6 +78,25 @@ TEST_F(ShelfAddingTest, CancelledDialogAddsNothing) {
     EXPECT_EQ(presenter.shown.first().kind, QStringLiteral("open"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(hub.calls.isEmpty() || hub.callsOf("startLoading").isEmpty());
+}
+
+// The dialog's type list is named, in the application's language, for what
+// it lists, and lists only kinds of file the shelf adds.
+TEST_F(ShelfAddingTest, TheDialogsTypeListNamesAndListsWhatTheShelfAdds) {
+    shelf->showFileDialog();
+    ASSERT_EQ(presenter.shown.size(), 1);
+    const QString filter = presenter.shown.first().filter;
+    const QRegularExpressionMatch list =
+        QRegularExpression(QStringLiteral("^电子书、字体和图片 \\(([^()]+)\\)$")).match(filter);
+    ASSERT_TRUE(list.hasMatch()) << filter.toStdString();
+    QSet<int> kinds;
+    for (const QString& pattern : list.captured(1).split(QLatin1Char(' '))) {
+        ASSERT_TRUE(pattern.startsWith(QStringLiteral("*."))) << pattern.toStdString();
+        const int kind = FileTypeService::getBookType(QStringLiteral("book") + pattern.mid(1));
+        EXPECT_NE(kind, int(FileType::Other)) << pattern.toStdString();
+        kinds << kind;
+    }
+    EXPECT_EQ(kinds, (QSet<int>{int(FileType::Epub), int(FileType::Txt), int(FileType::Font), int(FileType::Image)}));
 }
 
 TEST_F(ShelfAddingTest, SignedInAddGoesToTheCurrentCategoryAndFailureStopsLoading) {

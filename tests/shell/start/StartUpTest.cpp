@@ -1,6 +1,7 @@
 #include "tests/shell/start/StartUpFixture.h"
 
 #include "app/foundation/config/FontEntity.h"
+#include "app/foundation/log/QTLogService.h"
 #include "app/foundation/record/FileEntity.h"
 #include "hub/AppService.h"
 #include "library/db/BookDatabase.h"
@@ -56,9 +57,8 @@ TEST_F(StartUpTest, AnEmptyHomeGetsTablesTemplateLogAndTheEngineDatabase) {
         EXPECT_TRUE(tables(database).contains(table)) << table;
     EXPECT_EQ(ConfigCoreService::dataBaseName(), database);
 
-    // The base folder ends in a separator and one more is added.
     const QString templ = builder->appService()->getResourceService()->getXhtmlTemplete();
-    EXPECT_EQ(templ, homePath() + "/.lumenary//xhtml.temp");
+    EXPECT_EQ(templ, homePath() + "/.lumenary/xhtml.temp");
     const QString text = QString::fromUtf8(readAll(templ));
     EXPECT_TRUE(text.startsWith(R"(<?xml version="1.0" encoding="utf-8"?>)")) << text.toStdString();
     EXPECT_TRUE(text.contains(R"(xmlns="http://www.w3.org/1999/xhtml")"));
@@ -69,6 +69,20 @@ TEST_F(StartUpTest, AnEmptyHomeGetsTablesTemplateLogAndTheEngineDatabase) {
 
     EXPECT_TRUE(QFileInfo::exists(AppConfigService::getLogFilePath()));
     EXPECT_EQ(modeOf(AppConfigService::getLogFilePath()), 0600u);
+}
+
+// The program holds its messages until the job starts the log, as its run
+// does: the job's own steps before that reach the log, not the terminal.
+TEST_F(StartUpTest, TheStartsMessagesGoToTheLogNotToTheTerminal) {
+    QTLogService::LogFilePath.clear();
+    testing::internal::CaptureStderr();
+    QTLogService::holdUntilStarted();
+    startUp();
+    const std::string printed = testing::internal::GetCapturedStderr();
+    qInstallMessageHandler(nullptr);
+    EXPECT_EQ(printed, "");
+    const QString log = QString::fromUtf8(readAll(AppConfigService::getLogFilePath()));
+    EXPECT_TRUE(log.contains(" xhtml.temp copy to " + homePath() + "/.lumenary/xhtml.temp ")) << log.toStdString();
 }
 
 TEST_F(StartUpTest, ALaterStartKeepsTheTemplateAndReplacesTheLog) {

@@ -62,10 +62,21 @@ TEST_F(DurabilityTest, SixteenClientsAtOnceLoseNothing) {
 
 TEST_F(DurabilityTest, ARestartedServerFindsEverythingAgain) {
     const standin::SeededUser user = server->createUser("13800000001", "secret");
-    server->storeObject("00112233445566778899aabbccddeeff.txt", "text");
+    const std::string bytes = "text";
+    const std::string object = standin::crypto::md5Hex(bytes) + ".txt";
+    server->storeObject(object, bytes);
+    standin::BookSeed book;
+    book.bookPath = "reader/bp//" + object;
+    book.md5FileName = standin::crypto::md5Hex(bytes);
+    book.objectName = object;
+    server->createBook(user.uid, book);
     restart();
     EXPECT_EQ(api("/api/user/v1/info", R"({"cba":"nba"})", user.token).code(), 900);
-    EXPECT_EQ(server->objectBytes("00112233445566778899aabbccddeeff.txt"), "text");
+    // The object as a client fetches it: from the resource host, with its owner's token.
+    const httplib::Result fetched = client().Get(("/resource/" + object).c_str(), httplib::Headers{{"token", user.token}});
+    ASSERT_TRUE(fetched);
+    EXPECT_EQ(fetched->status, 200);
+    EXPECT_EQ(fetched->body, bytes);
     EXPECT_EQ(server->createCategory(user.uid, "二"), 2) << "ids go on where they stopped";
 }
 
