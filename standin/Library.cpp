@@ -127,7 +127,8 @@ std::string Library::categoryJson(std::int64_t categoryId, bool withDeleted) {
 std::string Library::bookJson(std::int64_t bookId, bool forSync) {
     Database::Statement query(context.db,
                               "SELECT category_id, name, author, file_type, book_path, md5_file_name, cover_path, "
-                              "source, is_upload, deleted, created, changed, object_name FROM books WHERE id = ?");
+                              "source, is_upload, deleted, created, changed, object_name, object_hash FROM books "
+                              "WHERE id = ?");
     query.bind(1, bookId);
     query.step();
     JsonWriter json;
@@ -140,9 +141,9 @@ std::string Library::bookJson(std::int64_t bookId, bool forSync) {
     if (forSync) {
         json.key("isUpload").value(query.integer(8)).key("isDel").value(query.integer(9) != 0);
         json.key("updateDate").value(query.integer(11));
-        // The stored object's MD5: a file kept under one name (a map) tells a
-        // device that its cloud copy changed.
-        const auto stored = query.integer(8) ? objects.find(query.text(12)) : std::nullopt;
+        // The MD5 of the content the book holds: a file kept under one name
+        // (a map) tells a device that its cloud copy changed.
+        const auto stored = query.integer(8) ? heldContent(query.text(12), query.text(13)) : std::nullopt;
         json.key("fileHash").value(stored ? stored->hash : std::string());
     } else {
         json.key("coverPath").value(query.text(6)).key("createDate").value(query.integer(10));
@@ -384,15 +385,19 @@ std::string Library::claimedHash(ApiCall& call, const std::string& name) {
     return hash;
 }
 
+std::optional<ObjectStore::Info> Library::heldContent(const std::string& name, const std::string& hash) {
+    return ObjectStore::mindMapOwner(name) ? objects.find(name) : content(name, hash);
+}
+
 ApiReply Library::objectExists(ApiCall& call) {
     // A user learns of a content under a name only by holding it or by
     // naming its MD5 (the client's own file's): where the name does not
     // promise the content, the name alone is no claim to what is stored.
     const std::int64_t uid = call.user();
     const std::string name = objectName(call, "data", uid);
-    std::string hash = claimedHash(call, name);
-    if (hash.empty()) hash = heldHash(uid, name).value_or("");
-    const auto info = content(name, hash);
+    const std::string claimed = claimedHash(call, name);
+    const auto held = claimed.empty() ? heldHash(uid, name) : std::nullopt;
+    const auto info = held ? heldContent(name, *held) : content(name, claimed);
     JsonWriter json;
     json.beginObject().key("hasExistFile").value(info.has_value());
     if (info) {
@@ -503,7 +508,7 @@ std::optional<ObjectStore::Info> Library::mayDownload(const std::string& name, c
             uid = *user;
     }
     const auto held = uid > 0 ? heldHash(uid, name) : std::nullopt;
-    return held ? content(name, *held) : std::nullopt;
+    return held ? heldContent(name, *held) : std::nullopt;
 }
 
 void Library::setUpgrade(const UpgradeRecord& record) {

@@ -76,6 +76,9 @@ private:
     // The content of the MD5 under the name; a map's one content, when it
     // has that MD5 or none is asked for.
     std::optional<ObjectStore::Info> content(const std::string& name, const std::string& hash);
+    // The content a book holds that was confirmed with the MD5: a map's
+    // latest, which its owner replaces.
+    std::optional<ObjectStore::Info> heldContent(const std::string& name, const std::string& hash);
     // The client's MD5 of its own file ("fileHash"), or the one the name
     // promises; empty when there is neither.
     static std::string claimedHash(ApiCall& call, const std::string& name);

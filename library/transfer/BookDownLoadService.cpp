@@ -48,7 +48,7 @@ void BookDownLoadService::run() {
         return;
     }
     // The check reports where this job and its receivers live.
-    auto* exists = new FileExistService(token, entity, FileExistService::Asker::Download);
+    auto* exists = new FileExistService(token, entity, FileExistService::Ask::Held);
     exists->moveToThread(thread());
     connect(exists, &FileExistService::fileExist, this, [this](SevenFile stored) { fetch(stored); });
     connect(exists, &FileExistService::fileNotExist, this, [this] { fail(QStringLiteral("云端没有这个文件")); });

@@ -9,8 +9,8 @@
 
 #include <QJsonObject>
 
-FileExistService::FileExistService(QString token, FileEntity* entity, Asker asker)
-    : token(std::move(token)), entity(entity), cloudFileName(makeCloudFileName(entity)), asker(asker) {
+FileExistService::FileExistService(QString token, FileEntity* entity, Ask ask)
+    : token(std::move(token)), entity(entity), cloudFileName(makeCloudFileName(entity)), ask(ask) {
     qRegisterMetaType<SevenFile>();
     setAutoDelete(false);
 }
@@ -25,7 +25,7 @@ void FileExistService::run() {
         failAlone(QStringLiteral("文件名无效"));
         return;
     }
-    if (asker == Asker::Upload) {
+    if (ask == Ask::Adopt) {
         const QString path = FileUIService::libraryFilePath(entity);
         ownHash = path.isEmpty() ? QString() : FileHashCache::md5(path);
         if (ownHash.isEmpty()) {
@@ -53,8 +53,8 @@ void FileExistService::onSuccess(QByteArray body) {
     file.sevenFileSize = ReplyValues::longLongOr0(stored.value(QStringLiteral("sevenFileSize")));
     file.sevenFileHash = stored.value(QStringLiteral("sevenFileHash")).toString().toLower();
     file.url = data.value(QStringLiteral("url")).toString();
-    // Another content under the name is not the upload's to adopt.
-    const bool ours = asker == Asker::Download || file.sevenFileHash == ownHash;
+    // Another content under the name is not this copy to adopt.
+    const bool ours = ask == Ask::Held || file.sevenFileHash == ownHash;
     if (data.value(QStringLiteral("hasExistFile")).toBool() && ours)
         emit fileExist(file, entity);
     else

@@ -9,19 +9,23 @@
 
 class FileEntity;
 
-// Asks whether the cloud store already holds the item's file. An upload asks
-// with the MD5 of its own copy and takes a stored file for its own only when
-// it has that content: under a TXT book's name (the MD5 of the file it was
-// converted from) another user may have stored other text first. A download
-// asks for the content its user's book was confirmed with, whose MD5 the
-// downloaded file must have. Start it on a pool; the request deletes it after
-// the reply.
+// Asks whether the cloud store already holds the item's file. Start it on a
+// pool; the request deletes it after the reply.
 class FileExistService : public QObject, public QRunnable, public BusinessResultListener {
     Q_OBJECT
 public:
-    enum class Asker { Upload, Download };
+    enum class Ask {
+        // Whether the store holds this device's copy, which an upload then
+        // adopts: asked with the MD5 of that copy, and a stored file of other
+        // content is not it (under a TXT book's name, the MD5 of the file it
+        // was converted from, another user may have stored other text first).
+        Adopt,
+        // The content the user's book holds (for a map, its latest): the MD5
+        // recorded at its upload, which a download must have.
+        Held,
+    };
 
-    FileExistService(QString token, FileEntity* entity, Asker asker = Asker::Upload);
+    FileExistService(QString token, FileEntity* entity, Ask ask = Ask::Adopt);
 
     // The file's name in the cloud store: the file name of its bookPath, when
     // that is a name the library gives; empty otherwise.
@@ -43,7 +47,7 @@ private:
     QString token;
     FileEntity* entity;
     QString cloudFileName;
-    Asker asker;
-    // The MD5 of the upload's own copy.
+    Ask ask;
+    // The MD5 of this device's copy, for an adoption.
     QString ownHash;
 };
