@@ -373,21 +373,19 @@ void ServerCore::resource(const std::string& path, const httplib::Request& req, 
         return;
     }
     std::optional<ObjectStore::Info> info;
-    bool allowed = false;
     {
         auto lock = context.db.lock();
-        allowed = library.mayDownload(name, header(req, "token"),
-                                      [&req](const char* key) { return req.get_param_value(key); });
-        info = allowed ? objects.find(name) : std::nullopt;
+        info = library.mayDownload(name, header(req, "token"),
+                                   [&req](const char* key) { return req.get_param_value(key); });
     }
-    if (!allowed) {
+    if (!info) {
         // The same answer whether or not the object exists: names are not probed.
         res.status = 403;
         res.set_content(plainError(403, "no access to this object").body, "application/json");
         return;
     }
-    auto file = std::make_shared<std::ifstream>(objects.path(name), std::ios::binary);
-    if (!info || !*file) {
+    auto file = std::make_shared<std::ifstream>(info->file, std::ios::binary);
+    if (!*file) {
         res.status = 404;
         res.set_content(plainError(404, "no such object").body, "application/json");
         return;

@@ -10,8 +10,10 @@
 #include "library/cache/FileType.h"
 #include "library/cache/LibraryPathGuard.h"
 #include "library/import/BookMetaLocalService.h"
+#include "library/import/FileHashCache.h"
 #include "library/import/LibraryFileCheck.h"
 #include "library/request/FileEntityService.h"
+#include "library/transfer/FileExistService.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -41,17 +43,30 @@ void BookDownLoadService::run() {
         }
         QFile::remove(absolutePath);
     }
-    const QString base = CloudSettings::resourceBaseUrl();
-    if (!CloudSettings::isSecureAddress(base)) {
+    if (!CloudSettings::isSecureAddress(CloudSettings::resourceBaseUrl())) {
         fail(QStringLiteral("下载地址无效"));
         return;
     }
-    FileEntityService().downLoadBookFile(token, base + QString::fromLatin1(QUrl::toPercentEncoding(name)), absolutePath,
-                                         this);
+    // The check reports where this job and its receivers live.
+    auto* exists = new FileExistService(token, entity, FileExistService::Ask::Held);
+    exists->moveToThread(thread());
+    connect(exists, &FileExistService::fileExist, this, [this](SevenFile stored) { fetch(stored); });
+    connect(exists, &FileExistService::fileNotExist, this, [this] { fail(QStringLiteral("云端没有这个文件")); });
+    connect(exists, &FileExistService::error, this, [this](FileEntity*, QString message) { fail(message); });
+    exists->run();
+}
+
+void BookDownLoadService::fetch(const SevenFile& stored) {
+    recordedHash = stored.sevenFileHash;
+    const QString name = QFileInfo(absolutePath).fileName();
+    FileEntityService().downLoadBookFile(token,
+                                         CloudSettings::resourceBaseUrl()
+                                             + QString::fromLatin1(QUrl::toPercentEncoding(name)),
+                                         absolutePath, this);
 }
 
 void BookDownLoadService::onSuccess(QByteArray) {
-    if (!LibraryFileCheck::isValid(absolutePath)) {
+    if (!LibraryFileCheck::isValid(absolutePath) || FileHashCache::md5(absolutePath) != recordedHash) {
         QFile::remove(absolutePath);
         fail(QStringLiteral("文件校验失败"));
         return;

@@ -4,11 +4,13 @@
 #include <cjson/cJSON.h>
 #include <curl/curl.h>
 
+#include <arpa/inet.h>
 #include <errno.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -65,17 +67,35 @@ static Qiniu_Error fail(Qiniu_Client* self, int code, const char* format, const 
     return err;
 }
 
-/* https anywhere; plain http only to the loopback address. */
-static int hostAllowed(const char* host) {
-    if (strncmp(host, "https://", 8) == 0) return 1;
-    if (strncmp(host, "http://", 7) != 0) return 0;
-    const char* name = host + 7;
-    static const char* const loopback[] = {"127.0.0.1", "localhost", "[::1]"};
-    for (size_t i = 0; i < sizeof loopback / sizeof *loopback; ++i) {
-        const size_t n = strlen(loopback[i]);
-        if (strncmp(name, loopback[i], n) == 0 && (name[n] == '\0' || name[n] == ':' || name[n] == '/')) return 1;
-    }
-    return 0;
+static int isLoopback(const char* host) {
+    unsigned char address[16];
+    if (strcasecmp(host, "localhost") == 0) return 1;
+    if (inet_pton(AF_INET, host, address) == 1) return address[0] == 127;
+    const size_t length = strlen(host);
+    if (length < 2 || host[0] != '[' || host[length - 1] != ']' || length - 2 >= INET6_ADDRSTRLEN) return 0;
+    char bare[INET6_ADDRSTRLEN];
+    memcpy(bare, host + 1, length - 2);
+    bare[length - 2] = '\0';
+    static const unsigned char one[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    return inet_pton(AF_INET6, bare, address) == 1 && memcmp(address, one, sizeof one) == 0;
+}
+
+/* https anywhere; plain http only to this machine's loopback. The address is
+ * taken apart by libcurl's own parser, so the host checked is the host the
+ * request goes to ("http://127.0.0.1:1@example.org" goes to example.org). */
+static int hostAllowed(const char* url) {
+    CURLU* parsed = curl_url();
+    char* scheme = NULL;
+    char* host = NULL;
+    const int read = parsed && curl_url_set(parsed, CURLUPART_URL, url, 0) == CURLUE_OK
+                     && curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK
+                     && curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK;
+    const int allowed =
+        read && (strcasecmp(scheme, "https") == 0 || (strcasecmp(scheme, "http") == 0 && isLoopback(host)));
+    curl_free(scheme);
+    curl_free(host);
+    curl_url_cleanup(parsed);
+    return allowed;
 }
 
 static int64_t nowMs(void) {

@@ -91,7 +91,7 @@ void FileShelfUIService::uploadFile(FileEntity* book) {
     // A map keeps its name across saves: before its file replaces the cloud
     // copy, that copy must still be the one this device started from.
     const QString local = FileMD5Service().md5file(FileUIService::libraryFilePath(book));
-    auto* check = new FileExistService(hub->getUser()->userToken, book);
+    auto* check = new FileExistService(hub->getUser()->userToken, book, FileExistService::Ask::Held);
     check->setAutoDelete(false);
     connect(check, &FileExistService::fileExist, this, [this, book, local](SevenFile stored, FileEntity*) {
         const QString cloud = stored.sevenFileHash;

@@ -1,7 +1,6 @@
 #include "shell/start/ApplicationRun.h"
 
 #include "app/foundation/http/BusinessService.h"
-#include "app/foundation/http/CloudSettings.h"
 #include "app/foundation/log/QTLogService.h"
 #include "app/foundation/system/SystemService.h"
 #include "hub/AppService.h"
@@ -39,14 +38,8 @@ bool ApplicationRun::applyArguments(const QStringList& arguments) {
                 std::fprintf(stderr, "lumenary: --server needs an http(s) address, not \"%s\"\n", qPrintable(url));
                 return false;
             }
-        } else if (arguments[i] == QLatin1String("--cloud-keys") && i + 1 < arguments.size()) {
-            const QString file = arguments[++i];
-            if (!CloudSettings::adoptKeyFile(file)) {
-                std::fprintf(stderr, "lumenary: --cloud-keys: no key pair and bucket in \"%s\"\n", qPrintable(file));
-                return false;
-            }
         } else {
-            std::fprintf(stderr, "usage: lumenary [--server URL] [--cloud-keys FILE]\n");
+            std::fprintf(stderr, "usage: lumenary [--server URL]\n");
             return false;
         }
     }

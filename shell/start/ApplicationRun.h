@@ -16,10 +16,9 @@ class QApplication;
 class ApplicationRun {
 public:
     // Arguments after the program name: "--server URL" points every server
-    // address at one host (see ServerAddresses); "--cloud-keys FILE" stores the
-    // cloud-storage kit's key pair and bucket from a server's key file (see
-    // CloudSettings::adoptKeyFile). Returns false on a bad command line (the
-    // reason is on stderr).
+    // address at one host (see ServerAddresses). Uploads need nothing more:
+    // the API server issues each one's token. Returns false on a bad command
+    // line (the reason is on stderr).
     static bool parseArguments(const QApplication& app);
     static bool applyArguments(const QStringList& arguments);
 

@@ -35,7 +35,7 @@ public:
     struct Options {
         int phase = 1;
         // What the run command hands the application: the stand-in's root
-        // address and its kit key file.
+        // address.
         QStringList arguments;
         QString server;     // the stand-in's root address
         QString stateFile;  // what the first run leaves for the second

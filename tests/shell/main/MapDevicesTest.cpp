@@ -98,13 +98,9 @@ protected:
     }
 
     void useCloud() {
-        const standin::KitKeys& keys = server->kitKeys();
         ConfigBaseService settings(AppConfigService::getDatabasePath());
         settings.init();
         settings.reset(QStringLiteral("app"), QStringLiteral("appConfig"));
-        settings.setStringValueByName(CloudSettings::AccessKeyKey, q(keys.accessKey));
-        settings.setStringValueByName(CloudSettings::SecretKeyKey, q(keys.secretKey));
-        settings.setStringValueByName(CloudSettings::BucketKey, q(keys.bucket));
         settings.setStringValueByName(CloudSettings::UploadHostKey, q(server->uploadBase()));
         settings.setStringValueByName(CloudSettings::ResourceBaseUrlKey, q(server->resourceBase()));
         CloudSettings::reload();

@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -112,7 +113,7 @@ TEST_F(ShelfTransfersTest, UploadShowsWaitingThenProgressThenDone) {
 }
 
 TEST_F(ShelfTransfersTest, FailedUploadShowsItsTextAloneAndIsRedrawnAsNotUploaded) {
-    useCloudStandIn("WrongSecretKey000000000000000000000000000");
+    refuseUploads();
     FileEntity* item = localBook("refused");
     shelf->showUserFileShelf(2);
     shelf->uploadFile(item);
@@ -137,7 +138,7 @@ TEST_F(ShelfTransfersTest, FailedUploadShowsItsTextAloneAndIsRedrawnAsNotUploade
 // A saved map whose upload fails: the message says the map is saved, and
 // that only its upload failed, with the reason.
 TEST_F(ShelfTransfersTest, AMapsFailedUploadSaysTheMapIsSaved) {
-    useCloudStandIn("WrongSecretKey000000000000000000000000000");
+    refuseUploads();
     FileEntity* map = localBook("{\"nd\":1}", QString::number(user.uid) + "_1700000000000.mindz", 4);
     shelf->uploadFile(map);
     ASSERT_TRUE(waitFor([&] { return map->transferStatus == 4; }));
@@ -221,6 +222,49 @@ TEST_F(ShelfTransfersTest, FailedDownloadTellsWhyAndLeavesNoFile) {
     EXPECT_TRUE(messages().first().startsWith(QStringLiteral("Missing book  下载失败,\n 原因 : ")));
     EXPECT_GT(messages().first().size(), QStringLiteral("Missing book  下载失败,\n 原因 : ").size());
     EXPECT_EQ(libraryFiles(), before);
+}
+
+// Another user's saved map and stored book stay theirs whatever this user's
+// application uploads under their names, by the road a map's save takes and a
+// book's tile: it has nothing but the upload tokens the API issues for this
+// user's own books, and no key of the store is in its settings or files. Its
+// own map still goes up.
+TEST_F(ShelfTransfersTest, AnotherUsersMapAndBookSurviveUploadsUnderTheirNames) {
+    const standin::SeededUser other = server->createUser("13800000009", "secret-9");
+    const std::string othersMapName = std::to_string(other.uid) + "_1700000000000.mindz";
+    const QByteArray othersBook = epub("Theirs");
+    const std::string othersBookName = md5(othersBook).toStdString() + ".epub";
+    for (const auto& [name, bytes] : {std::pair<std::string, std::string>{othersMapName, "{\"nd\":\"theirs\"}"},
+                                      {othersBookName, othersBook.toStdString()}}) {
+        server->storeObject(name, bytes);
+        standin::BookSeed seed;
+        seed.bookPath = "reader/bp//" + name;
+        seed.objectName = name;
+        server->createBook(other.uid, seed);
+    }
+
+    FileEntity* map = localBook("{\"nd\":\"mine\"}", QString::fromStdString(othersMapName), 4);
+    FileEntity* book = localBook(epub("Mine"), QString::fromStdString(othersBookName));
+    for (FileEntity* item : {map, book}) {
+        shelf->uploadFile(item);
+        ASSERT_TRUE(waitFor([&] { return item->transferStatus == 4; })) << item->bookPath.toStdString();
+    }
+    EXPECT_EQ(server->objectBytes(othersMapName), "{\"nd\":\"theirs\"}");
+    EXPECT_EQ(server->objectBytes(othersBookName), othersBook.toStdString());
+
+    FileEntity* mine = localBook("{\"nd\":\"mine\"}", QString::number(user.uid) + "_1700000000001.mindz", 4);
+    shelf->uploadFile(mine);
+    ASSERT_TRUE(waitFor([&] { return mine->transferStatus == 0 || mine->transferStatus == 4; }));
+    EXPECT_EQ(mine->transferStatus, 0) << messages().join('|').toStdString();
+
+    const QByteArray secret = QByteArray::fromStdString(server->kitKeys().secretKey);
+    for (const QString& folder : {QDir::homePath(), library.path(), QFileInfo(database.path()).path()}) {
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            EXPECT_FALSE(file.open(QIODevice::ReadOnly) && file.readAll().contains(secret)) << file.fileName().toStdString();
+        }
+    }
 }
 
 TEST_F(ShelfTransfersTest, ProgressTable) {

@@ -1,6 +1,8 @@
 #include "tests/shell/start/StartUpFixture.h"
 
+#include "app/foundation/config/ConfigBaseService.h"
 #include "app/foundation/config/FontEntity.h"
+#include "app/foundation/http/CloudSettings.h"
 #include "app/foundation/log/QTLogService.h"
 #include "app/foundation/record/FileEntity.h"
 #include "hub/AppService.h"
@@ -132,6 +134,29 @@ TEST_F(StartUpTest, StoredAbsolutePathsAreRelocatedOnTheFirstStart) {
     EXPECT_EQ(paths[1].first, "/reader/bp//a.epub");
     EXPECT_EQ(paths[2].first, "/reader/bp/b.epub");
     EXPECT_EQ(paths[2].second, "/reader/btp/b.png");
+}
+
+// An earlier version kept the cloud store's key pair in the settings; no
+// client may hold it, so the start drops it and keeps the rest.
+TEST_F(StartUpTest, TheStoresKeyPairAnEarlierVersionKeptIsDroppedAtTheStart) {
+    builder = std::make_unique<AppServiceBuilder>();
+    {
+        ConfigBaseService settings(AppConfigService::getDatabasePath());
+        settings.init();
+        settings.reset(QStringLiteral("app"), QStringLiteral("appConfig"));
+        settings.setStringValueByName(QStringLiteral("CloudAccessKey"), QStringLiteral("access-key"));
+        settings.setStringValueByName(QStringLiteral("CloudSecretKey"), QStringLiteral("secret-key"));
+        settings.setStringValueByName(QStringLiteral("CloudBucket"), QStringLiteral("bucket"));
+        settings.setStringValueByName(CloudSettings::UploadHostKey, QStringLiteral("https://upload.example"));
+    }
+
+    startUp();
+
+    ConfigBaseService settings(AppConfigService::getDatabasePath());
+    settings.reset(QStringLiteral("app"), QStringLiteral("appConfig"));
+    for (const char* name : {"CloudAccessKey", "CloudSecretKey", "CloudBucket"})
+        EXPECT_TRUE(settings.getStringValueByName(QLatin1String(name)).isEmpty()) << name;
+    EXPECT_EQ(settings.getStringValueByName(CloudSettings::UploadHostKey), QStringLiteral("https://upload.example"));
 }
 
 TEST_F(StartUpTest, TheFontListComesFromTheInjectedFamilies) {

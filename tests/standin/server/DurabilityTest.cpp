@@ -1,4 +1,5 @@
 #include "tests/standin/StandInClient.h"
+#include "tests/standin/StandInProgram.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -81,57 +82,12 @@ TEST_F(DurabilityTest, ARestartedServerFindsEverythingAgain) {
 }
 
 // The program, killed with SIGKILL after answering, keeps what it answered.
-class Program {
-public:
-    explicit Program(const std::string& dataDir) {
-        int out[2];
-        if (pipe(out) != 0) return;
-        pid = fork();
-        if (pid == 0) {
-            dup2(out[1], 1);
-            close(out[0]);
-            const int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, 2);
-            execl(STANDIN_PROGRAM, STANDIN_PROGRAM, "--data", dataDir.c_str(), "--test-endpoints", nullptr);
-            _exit(127);
-        }
-        close(out[1]);
-        output = fdopen(out[0], "r");
-        char line[512];
-        // The addresses come first, one a line; the bounded read only guards a hang.
-        for (int i = 0; i < 7 && output && std::fgets(line, sizeof line, output); ++i) {
-            const std::string text(line);
-            if (text.rfind("api ", 0) == 0) port = std::stoi(text.substr(text.rfind(':') + 1));
-            lines += text;
-        }
-    }
-    ~Program() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        if (output) std::fclose(output);
-    }
-    void signal(int number) { kill(pid, number); }
-    void killHard() {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        pid = -1;
-    }
-    int port = 0;
-    std::string lines;
-
-private:
-    pid_t pid = -1;
-    std::FILE* output = nullptr;
-};
-
 TEST_F(DurabilityTest, TheProgramKeepsItsDataAcrossKillNine) {
     server.reset();
     const std::string data = dir.path() + "/program";
     std::string token;
     {
-        Program program(data);
+        StandInProgram program(data, {"--test-endpoints"});
         ASSERT_GT(program.port, 0) << program.lines;
         for (const char* base : {"api ", "note ", "translation ", "resource ", "upload ", "site "})
             EXPECT_NE(program.lines.find(base + std::string("http://127.0.0.1:")), std::string::npos) << base;
@@ -170,7 +126,7 @@ TEST_F(DurabilityTest, TheProgramKeepsItsDataAcrossKillNine) {
 // machine, waits in the kernel's queue and is answered once it runs again.
 TEST_F(DurabilityTest, ABurstOfClientsWaitsForAStalledProgram) {
     server.reset();
-    Program program(dir.path() + "/program");
+    StandInProgram program(dir.path() + "/program", {});
     ASSERT_GT(program.port, 0) << program.lines;
     // One request first, as above.
     httplib::Client first("127.0.0.1", program.port);
