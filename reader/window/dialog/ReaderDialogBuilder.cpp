@@ -49,9 +49,6 @@ ReaderWidget* ReaderDialogBuilder::open(Book* book, std::unique_ptr<ConfigCoreSe
 
     auto* reader = new ReaderWidget(content, splitter, dialog, leftFrame, title, margin, fontName, std::move(config),
                                     hub);
-    // With its window flags set (the reading widget sets them): its drawing
-    // memory is made ready while the book opens.
-    WindowSurface surface(dialog);
     splitter->addWidget(leftFrame);
     splitter->addWidget(reader);
     // The panel starts at its narrowest, or at the width the reader last
@@ -73,6 +70,9 @@ ReaderWidget* ReaderDialogBuilder::open(Book* book, std::unique_ptr<ConfigCoreSe
     contentLayout->activate();
     splitter->refresh();
     reader->openBook();
+    // With its window flags set (the reading widget sets them) and the parse
+    // running: the window's drawing memory is made ready meanwhile.
+    WindowSurface surface(dialog);
     surface.wait();
     dialog->show();
     return reader;
