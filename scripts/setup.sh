@@ -8,7 +8,10 @@ packages=(
   qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite libqt5svg5-dev
   zlib1g-dev libexpat1-dev libgumbo-dev
   # Hyphenation: the patterns' reader and the dictionaries of the languages it breaks words of.
-  libhyphen-dev hyphen-en-us hyphen-ru hyphen-de hyphen-fr
+  libhyphen-dev hyphen-en-us hyphen-en-gb hyphen-ru hyphen-de hyphen-fr
+  hyphen-es hyphen-it hyphen-pt-br hyphen-pt-pt hyphen-ro hyphen-ca hyphen-pl hyphen-uk
+  hyphen-cs hyphen-sk hyphen-sl hyphen-hr hyphen-hu hyphen-nl hyphen-da hyphen-sv hyphen-no
+  hyphen-is hyphen-gl hyphen-id hyphen-af hyphen-zu hyphen-be hyphen-bg hyphen-mn
   libquazip1-qt5-dev libjpeg62-turbo-dev
   libcurl4-openssl-dev libssl-dev libcjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libsqlite3-dev

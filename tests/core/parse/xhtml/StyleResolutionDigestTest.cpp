@@ -26,6 +26,10 @@
 // dictionary allows, carried down whole when no point fits (page starts).
 // The packaging guide's was taken again when a no-break space came to be
 // measured and broken at as the space the engine lays out (page starts).
+// The real books' were taken again when code, keyboard and sample text came
+// to carry no language (a language item in their styles), quotes of ambiguous
+// width came to be narrow in Latin text and words to break only at their
+// dictionaries' points (page starts).
 // The blocks are digested one by one, so a book parsed over two threads
 // (its blocks in two data files) keeps the digest of one pass.
 #include "core/foundation/model/Book.h"
@@ -204,10 +208,10 @@ TEST(StyleResolutionDigest, RealBooksKeepTheirDigests)
         std::string path;
         std::string digest;
     } books[] = {
-        {Corpus::book("live-manual-en.epub"), "ee512af318624607"},
-        {Corpus::book("live-manual-de.epub"), "2190702740f94295"},
+        {Corpus::book("live-manual-en.epub"), "148c2919c8914782"},
+        {Corpus::book("live-manual-de.epub"), "76868d812eec6d13"},
         // A larger book with many sheets, when its package is installed.
-        {"/usr/share/doc/ubuntu-packaging-guide-epub/ubuntu-packaging-guide.epub", "04c96994eb9e2a5f"},
+        {"/usr/share/doc/ubuntu-packaging-guide-epub/ubuntu-packaging-guide.epub", "e637fbfc9cce4477"},
     };
     int read = 0;
     for (const auto& book : books) {
