@@ -75,6 +75,7 @@ public:
         int pastColumn = 0;       // lines with a character other than a head-list mark past the text column
         int furthestPast = 0;
         std::string firstPastColumn;
+        std::string furthestPastLine;
         LineEdge last;            // of the side's last text line (else the one before the side); none
                                   // after a line the book itself breaks
         // Characters left out or taken from the next page, or lines below the bottom.
@@ -162,7 +163,9 @@ public:
                 return false;
             }
         }
-        return true;
+        // A narrow mark before a letter begins a name (".list.chroot"), not a lone mark.
+        const TextWordElement* after = wordAt(p, start.element + 1);
+        return isWideMark(start.text) || after == nullptr || !UnicodeUtil::isWordLetter(after->text);
     }
 
 private:
@@ -230,7 +233,11 @@ private:
             const LineEdge first = edge(line->areas.front());
             // A line of five characters or fewer (a text size of many em) ends
             // where its room ends: the line-end rules begin past five.
-            if (previousAreas > 5 && splitsWord(result.last, first)) {
+            // Code and names wider than a line break at a letter without a hyphen.
+            const TextWordElement* ending = wordAt(line->paragraph, result.last.element);
+            const bool code = ending != nullptr && ending->style != nullptr &&
+                              !Hyphenation::takesHyphen(ending->style->language);
+            if (previousAreas > 5 && !code && splitsWord(result.last, first)) {
                 if (result.splitWords++ == 0) {
                     result.firstSplit = result.last.text + "|" + line->getText();
                 }
@@ -316,7 +323,10 @@ private:
             if (result.pastColumn++ == 0) {
                 result.firstPastColumn = line->getText() + " (" + std::to_string(past) + " px)";
             }
-            result.furthestPast = std::max(result.furthestPast, past);
+            if (past > result.furthestPast) {
+                result.furthestPast = past;
+                result.furthestPastLine = line->getText();
+            }
         }
     }
 
