@@ -18,6 +18,8 @@ packages=(
   fonts-wqy-microhei
   # The fallback for characters the reading font lacks (U+301C and other marks).
   fonts-droid-fallback
+  # The face of quotes, apostrophes and dashes set narrow in Latin and Cyrillic text.
+  fonts-dejavu-core
   # Benchmark extras: the reference renderer and a large real EPUB for bench/read_bench.
   mupdf-tools ubuntu-packaging-guide-epub
   xvfb xauth

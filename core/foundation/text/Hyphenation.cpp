@@ -205,6 +205,10 @@ bool encode(const std::vector<UnicodeUtil::Ucs4Char>& letters, Charset charset, 
             break;
         }
         case Charset::Koi8r: {
+            if (c < 0x80) {
+                out.push_back(static_cast<char>(c));
+                break;
+            }
             if (c == 0x451) {
                 out.push_back(static_cast<char>(0xA3));
                 break;
@@ -288,20 +292,19 @@ std::vector<bool> Hyphenation::breaks(const std::vector<std::string>& word, cons
     if (n < 4) {
         return {};
     }
-    // The dictionary sees the letters; an apostrophe joins the letters around
-    // it and is no place to break. A word with a digit is a name, no word of
-    // a language.
+    // An apostrophe belongs to the word and reaches the dictionary as "'"
+    // (the French, Italian and Ukrainian patterns know it), but no break
+    // stands next to it. A word with a digit is a name, no word of a language.
     std::vector<UnicodeUtil::Ucs4Char> letters;
-    std::vector<int> letterOf(word.size(), -1);
     letters.reserve(word.size());
     Script script = Script::None;
-    for (int k = 0; k < n; ++k) {
+    for (const std::string& letter : word) {
         UnicodeUtil::Ucs4Char c = 0;
-        if (UnicodeUtil::firstChar(c, word[static_cast<std::size_t>(k)]) !=
-            static_cast<int>(word[static_cast<std::size_t>(k)].size())) {
+        if (UnicodeUtil::firstChar(c, letter) != static_cast<int>(letter.size())) {
             return {};
         }
         if (isApostrophe(c)) {
+            letters.push_back('\'');
             continue;
         }
         const Script s = scriptOf(c);
@@ -309,11 +312,7 @@ std::vector<bool> Hyphenation::breaks(const std::vector<std::string>& word, cons
             return {};
         }
         script = s;
-        letterOf[static_cast<std::size_t>(k)] = static_cast<int>(letters.size());
         letters.push_back(lowerCase(c));
-    }
-    if (letters.size() < 4) {
-        return {};
     }
     const Known* known = dictionaryFor(script, languageCode(language));
     const Dictionary* dictionary = known != nullptr ? Registry::instance().find(*known) : nullptr;
@@ -328,17 +327,14 @@ std::vector<bool> Hyphenation::breaks(const std::vector<std::string>& word, cons
     int* cut = nullptr;
     hnj_hyphen_hyphenate2(dictionary->patterns, encoded.data(), size, hyphens.data(), nullptr, &rep, &pos, &cut);
     // Points are counted in letters (UTF-8 dictionaries count characters too).
-    const int count = static_cast<int>(letters.size());
     std::vector<bool> allowed(word.size(), false);
-    for (int k = 1; k < n; ++k) {
-        const int at = letterOf[static_cast<std::size_t>(k)];
-        if (at < dictionary->leftMin || at > count - dictionary->rightMin ||
-            letterOf[static_cast<std::size_t>(k - 1)] < 0) {
-            continue;
-        }
+    for (int k = dictionary->leftMin; k <= n - dictionary->rightMin; ++k) {
         // A point that changes the letters around it (old German "ck") is not taken.
-        const bool changes = rep != nullptr && rep[at - 1] != nullptr;
-        allowed[static_cast<std::size_t>(k)] = (hyphens[static_cast<std::size_t>(at - 1)] & 1) != 0 && !changes;
+        const bool changes = rep != nullptr && rep[k - 1] != nullptr;
+        const bool byApostrophe = letters[static_cast<std::size_t>(k - 1)] == '\'' ||
+                                  letters[static_cast<std::size_t>(k)] == '\'';
+        allowed[static_cast<std::size_t>(k)] =
+            (hyphens[static_cast<std::size_t>(k - 1)] & 1) != 0 && !changes && !byApostrophe;
     }
     if (rep != nullptr) {
         for (int k = 0; k < size; ++k) {
@@ -394,4 +390,16 @@ bool Hyphenation::isNamePart(const std::string& before2, const std::string& befo
         return before2.empty() || before2 == "-" || before2 == " ";
     }
     return false;
+}
+
+int Hyphenation::optionDashes(const std::string& before3, const std::string& before2, const std::string& before1)
+{
+    const auto tokenStart = [](const std::string& c) { return c.empty() || c == " "; };
+    if (before1 != "-") {
+        return 0;
+    }
+    if (before2 == "-") {
+        return tokenStart(before3) ? 2 : 0;
+    }
+    return tokenStart(before2) ? 1 : 0;
 }

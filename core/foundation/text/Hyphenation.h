@@ -57,6 +57,9 @@ public:
     // when the word follows none) is part of a name whose own separators
     // break it: a path, an address, an option.
     static bool isNamePart(const std::string& before2, const std::string& before1);
+    // The dashes of an option ("-o", "--architecture") right before a word
+    // (the nearest last, empty when none): they go down with the word.
+    static int optionDashes(const std::string& before3, const std::string& before2, const std::string& before1);
 
     // The folder the dictionaries are read from (by default /usr/share/hyphen).
     static void setDictionaryFolder(const std::string& folder);

@@ -1106,9 +1106,9 @@ bool PageService::englishTailHandler(std::string_view text, int& position)
     // The row ends inside a run of narrow characters of any alphabet, as the
     // engine lays it out: the run's last one to three characters, and the
     // last letter of a word before a space or a wide character, stay on the
-    // row when they overhang it by one character cell at most; a longer word
-    // breaks before its letter on the row, which the engine replaces with a
-    // hyphen.
+    // row when only the gap before wide text after them does not fit (a
+    // letter never passes the row's edge); a longer word breaks where its
+    // dictionary allows, the engine's hyphen in place of its letter on the row.
     const std::string_view s1 = getStringFromData(text, position);
     const int afterS1 = position + static_cast<int>(s1.size());
     const std::string_view s2 = getStringFromData(text, afterS1);
@@ -1219,7 +1219,12 @@ int PageService::wordBreakCarry(std::string_view text, int from, int cBack, int 
                                          firstOnRow, rowStartsAt >= firstElement);
     int down = fits - b + 1 + cBack;
     if (b == 0) {
-        // The word goes down whole, with the opening marks right before it.
+        // The word goes down whole, with an option's dashes or the opening
+        // marks right before it.
+        const int dashes = Hyphenation::optionDashes(before(2), before(1), before(0));
+        for (int k = 0; k < dashes && onRow(held(down)); ++k) {
+            ++down;
+        }
         while (onRow(held(down)) && checkRowTailChar(textOf(held(down)))) {
             ++down;
         }
@@ -1252,7 +1257,9 @@ int PageService::squeezedAfter(int overhang, const std::array<std::string_view, 
     for (int k = 1; k < keep; ++k) {
         overhang += engineWidth(k == 1 ? s1 : s2, kinds[k - 1] == WideCell);
     }
-    if (keep > 0 && overhang <= paragraphFontSize) {
+    // Letters never pass the row's edge; only the gap before wide text after
+    // them may not fit.
+    if (keep > 0 && overhang <= 0) {
         return keep - 1;
     }
     skip = false;

@@ -215,13 +215,14 @@ bool TextPageService::englishTailHandler(std::string text, int x, int i, TextLin
     }
     // The line ends inside a run of narrow characters of any alphabet. The
     // last one to three characters of a run, and the last letter of a word
-    // before a space or a wide character, stay on the line past its edge; a
-    // longer word is broken with a hyphen.
+    // before a space or a wide character, stay on the line when only the
+    // gap before wide text after them does not fit; a longer word is broken
+    // with a hyphen.
     const int gap = count > 1 ? a1->xStart - areas[count - 2]->xEnd : 0;
     auto* c = static_cast<TextWordElement*>(page->adopt(new TextWordElement()));
     c->init(&text, w1->hyperlink, w1->style);
-    // Squeezed letters overhang the row by one character cell at most.
-    const int limit = rowLimit + rowFont;
+    // Letters never pass the row's edge: a reader sees them in the margin.
+    const int limit = rowLimit;
     auto squeeze = [&](int letters) {
         ElementArea* at = placeAfter(a1, x + gap, i, c, line, p);
         for (int k = 1; k < letters; ++k) {
@@ -314,8 +315,13 @@ void TextPageService::breakWord(int i, TextLine* line, TextParagraphService* p, 
     }
     line->nextElement = breakAt;
     if (b == 0) {
-        // The word goes down whole, with an opening mark right before it;
-        // the space before it takes no place.
+        // The word goes down whole, with an option's dashes or an opening
+        // mark right before it; the space before it takes no place.
+        const int dashes = Hyphenation::optionDashes(textAt(first - 3), textAt(first - 2), textAt(first - 1));
+        for (int k = 1; k <= dashes && areas.size() > 1 && indexOf(areas.back()) == first - k; ++k) {
+            line->nextElement = first - k;
+            remove(areas.back(), &areas);
+        }
         takeOpeningMarksDown(line, p);
         while (areas.size() > 1 && wordOf(areas.back()) != nullptr && wordOf(areas.back())->text == " ") {
             remove(areas.back(), &areas);

@@ -2,6 +2,10 @@
 // borders, table cells and the page number.
 #include "reader/engine/paint/PagePaintService.h"
 
+#include "app/foundation/paint/FallbackFont.h"
+
+#include "reader/engine/local/TextMeasure.h"
+
 #include "app/foundation/paint/PaintService.h"
 #include "app/foundation/theme/PageStyle.h"
 #include "reader/engine/api/AbstractReadService.h"
@@ -14,6 +18,7 @@
 #include "reader/engine/layout/TableUnit.h"
 #include "reader/engine/layout/TextLine.h"
 #include "reader/engine/layout/TextPage.h"
+#include "reader/engine/local/TextMeasure.h"
 #include "reader/engine/paint/ListMarker.h"
 #include "reader/engine/paint/ReadableColours.h"
 #include "reader/engine/style/QTTextStyle.h"
@@ -189,7 +194,13 @@ void PagePaintService::applyTextStyle(ElementArea* area, QColor colour, PaintSer
 {
     QTTextStyle* style = area->getTextStyle();
     painter->setTextColor(&colour);
-    QString family = config->getFontName();
+    // A mark of ambiguous width set narrow is drawn with the face it was measured with.
+    const auto* word = area->element != nullptr && area->element->elementType() == TextElement::Word
+                           ? static_cast<const TextWordElement*>(area->element)
+                           : nullptr;
+    QString family = word != nullptr && !area->wide && TextMeasure::isNarrowMark(word->text)
+                         ? FallbackFont::narrowMarks()
+                         : config->getFontName();
     painter->setTextStyle(getFontSize(style), style != nullptr && style->bold, style != nullptr && style->decorated,
                           style != nullptr && style->italic, false, &family);
 }

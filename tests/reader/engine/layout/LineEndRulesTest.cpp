@@ -1,3 +1,5 @@
+#include "core/foundation/text/UnicodeUtil.h"
+#include "reader/engine/element/TextWordElement.h"
 #include "tests/reader/engine/layout/LayoutFixture.h"
 
 #include <set>
@@ -35,10 +37,11 @@ TEST_F(LineEndRulesTest, TheLineEndsWhereTheRulesSay)
          "en-GB"},
         {"a word with no point on the line moves whole", 180, "abcdefghijklmnop players here", "abcdefghijklmnop", "players",
          "en"},
-        {"squeeze before space", 180, "abcdefghijkl examples are", "abcdefghijkl examples", "are"},
-        {"squeeze paragraph end", 180, "abcdefghijklmnopqrstuv", "abcdefghijklmnopqrstuv", ""},
-        {"last letter of paragraph", 180, "abcdefghijklmnopqrstu", "abcdefghijklmnopqrstu", ""},
-        {"last letters overhang one cell at most", 180, "abcdefghijklmnopqrstuvw", "abcdefghijklmnopqrs-", "tuvw"},
+        // Letters never pass the row's edge.
+        {"a word's last letter goes down with it", 180, "abcdefghijkl examples are", "abcdefghijkl", "examples"},
+        {"a paragraph's last letters go down", 180, "abcdefghijklmnopqrstuv", "abcdefghijklmnopqrs-", "tuv"},
+        {"last letter of paragraph", 180, "abcdefghijklmnopqrstu", "abcdefghijklmnopqrs-", "tu"},
+        {"last letters break with a hyphen", 180, "abcdefghijklmnopqrstuvw", "abcdefghijklmnopqrs-", "tuvw"},
         {"space before short word", 180, "abcdefghijklmno a example", "abcdefghijklmno a", "exam"},
         {"short word moves whole", 180, "abcdefghijklmnopq cat dog", "abcdefghijklmnopq", "cat"},
         {"latin after chinese", 175, "一二三四五六中文abcdef", "一二三四五六中文", "abcd"},
@@ -59,6 +62,8 @@ TEST_F(LineEndRulesTest, TheLineEndsWhereTheRulesSay)
          "la"},
         {"a word after a path's separator takes no hyphen", 180, "abcdefghijklmn /etc/environment",
          "abcdefghijklmn /etc/", "environ", "en"},
+        {"an option's dashes go down with its word", 180, "abcdefghijklmno --architecture", "abcdefghijklmno",
+         "--arch", "en"},
         {"code takes no hyphen", 180, "abcdefghijklmno example text", "abcdefghijklmno", "example", "zxx"},
         {"an opening mark goes down with the Latin word after it", 180,
          "\u4E00\u4E8C\u4E09\u56DB\u4E94\u516D\u4E03\u300Cabcde fg",
@@ -76,8 +81,15 @@ TEST_F(LineEndRulesTest, TheLineEndsWhereTheRulesSay)
         EXPECT_EQ(text(result[0]), c.firstLine) << c.name;
         const std::string second = result.size() > 1 ? text(result[1]) : "";
         EXPECT_EQ(second.substr(0, std::string(c.secondLineStart).size()), c.secondLineStart) << c.name;
-        // Nothing reaches further than one character cell past the row.
+        // Nothing reaches further than one character cell past the row, and
+        // only closing marks pass it.
         EXPECT_LE(result[0]->areas.back()->xEnd, c.rowWidth + 18) << c.name;
+        for (const ElementArea* a : result[0]->areas) {
+            const auto* w = dynamic_cast<const TextWordElement*>(a->element);
+            if (w != nullptr && UnicodeUtil::isWordLetter(w->text)) {
+                EXPECT_LE(a->xEnd, c.rowWidth) << c.name << ": " << w->text;
+            }
+        }
         // The map holds only areas that are on the lines (a hyphen keeps the
         // number of the letter that went down, which the next line reuses).
         std::set<ElementArea*> placed;
