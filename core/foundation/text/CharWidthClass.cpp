@@ -70,6 +70,13 @@ CharWidthClass::Width CharWidthClass::eastAsianWidth(UnicodeUtil::Ucs4Char c)
     return within(AmbiguousRanges, c) ? Ambiguous : Narrow;
 }
 
+bool CharWidthClass::isAmbiguousMark(const std::string& utf8)
+{
+    UnicodeUtil::Ucs4Char c = 0;
+    return !utf8.empty() && UnicodeUtil::firstChar(c, utf8) == static_cast<int>(utf8.size()) &&
+           eastAsianWidth(c) == Ambiguous;
+}
+
 bool CharWidthClass::isCjkLanguage(const std::string& language)
 {
     const std::string code = Hyphenation::languageCode(language);

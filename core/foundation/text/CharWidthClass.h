@@ -33,6 +33,8 @@ public:
     static constexpr int Reach = 32;
 
     static Width eastAsianWidth(UnicodeUtil::Ucs4Char c);
+    // Whether the text is one character of ambiguous width.
+    static bool isAmbiguousMark(const std::string& utf8);
     static bool isCjkLanguage(const std::string& language);
 
     // Whether c is a wide cell after the context, in a text of the language.

@@ -40,13 +40,6 @@ const QFontMetrics& TextMeasure::metrics(const QString& family, int pixelSize)
     return *slot;
 }
 
-bool TextMeasure::isNarrowMark(const std::string& utf8)
-{
-    UnicodeUtil::Ucs4Char c = 0;
-    return UnicodeUtil::firstChar(c, utf8) == static_cast<int>(utf8.size()) &&
-           CharWidthClass::eastAsianWidth(c) == CharWidthClass::Ambiguous;
-}
-
 int TextMeasure::width(const QString& readingFamily, int pixelSize, const std::string& utf8)
 {
     if (utf8.empty()) {
@@ -54,7 +47,7 @@ int TextMeasure::width(const QString& readingFamily, int pixelSize, const std::s
     }
     // Layout measures a mark of ambiguous width only where it is narrow (a
     // wide one takes a cell): it is drawn with the narrow marks' face.
-    const QString family = isNarrowMark(utf8) ? FallbackFont::narrowMarks() : readingFamily;
+    const QString family = CharWidthClass::isAmbiguousMark(utf8) ? FallbackFont::narrowMarks() : readingFamily;
     Cache& threadData = threadCache();
     std::string key = family.toStdString();
     key += '\0';

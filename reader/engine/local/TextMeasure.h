@@ -16,9 +16,6 @@ public:
     // A single mark of ambiguous East Asian width takes the width of the
     // narrow marks' face (FallbackFont::narrowMarks).
     static int width(const QString& readingFamily, int pixelSize, const std::string& utf8);
-    // Whether the text is one mark of ambiguous width, which a line sets
-    // narrow with that face unless it is a wide cell.
-    static bool isNarrowMark(const std::string& utf8);
     // Metrics of the family at the size (a size of 0 or less keeps the
     // toolkit's default size); valid on the calling thread until it ends.
     static const QFontMetrics& metrics(const QString& family, int pixelSize);

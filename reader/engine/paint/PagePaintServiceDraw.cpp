@@ -3,11 +3,9 @@
 #include "reader/engine/paint/PagePaintService.h"
 
 #include "app/foundation/paint/FallbackFont.h"
-
-#include "reader/engine/local/TextMeasure.h"
-
 #include "app/foundation/paint/PaintService.h"
 #include "app/foundation/theme/PageStyle.h"
+#include "core/foundation/text/CharWidthClass.h"
 #include "reader/engine/api/AbstractReadService.h"
 #include "reader/engine/api/ReadAreaInterface.h"
 #include "reader/engine/config/ConfigCoreService.h"
@@ -18,7 +16,6 @@
 #include "reader/engine/layout/TableUnit.h"
 #include "reader/engine/layout/TextLine.h"
 #include "reader/engine/layout/TextPage.h"
-#include "reader/engine/local/TextMeasure.h"
 #include "reader/engine/paint/ListMarker.h"
 #include "reader/engine/paint/ReadableColours.h"
 #include "reader/engine/style/QTTextStyle.h"
@@ -198,7 +195,7 @@ void PagePaintService::applyTextStyle(ElementArea* area, QColor colour, PaintSer
     const auto* word = area->element != nullptr && area->element->elementType() == TextElement::Word
                            ? static_cast<const TextWordElement*>(area->element)
                            : nullptr;
-    QString family = word != nullptr && !area->wide && TextMeasure::isNarrowMark(word->text)
+    QString family = word != nullptr && !area->wide && CharWidthClass::isAmbiguousMark(word->text)
                          ? FallbackFont::narrowMarks()
                          : config->getFontName();
     painter->setTextStyle(getFontSize(style), style != nullptr && style->bold, style != nullptr && style->decorated,

@@ -189,7 +189,8 @@ private:
                 }
                 const LineEdge first = edge(cellLine.front());
                 if (before.paragraph >= 0 && charactersBetween(row->paragraph, before.element, first.element)) {
-                    if (splitsWord(before, first) && result.splitWords++ == 0) {
+                    if (splitsWord(before, first) && !isCode(row->paragraph, before.element) &&
+                        result.splitWords++ == 0) {
                         result.firstSplit = "a table cell: " + before.text + "|" + first.text;
                     }
                     if (startsWithHead(before, first, row->paragraph) && result.headStarts++ == 0) {
@@ -233,11 +234,7 @@ private:
             const LineEdge first = edge(line->areas.front());
             // A line of five characters or fewer (a text size of many em) ends
             // where its room ends: the line-end rules begin past five.
-            // Code and names wider than a line break at a letter without a hyphen.
-            const TextWordElement* ending = wordAt(line->paragraph, result.last.element);
-            const bool code = ending != nullptr && ending->style != nullptr &&
-                              !Hyphenation::takesHyphen(ending->style->language);
-            if (previousAreas > 5 && !code && splitsWord(result.last, first)) {
+            if (previousAreas > 5 && !isCode(line->paragraph, result.last.element) && splitsWord(result.last, first)) {
                 if (result.splitWords++ == 0) {
                     result.firstSplit = result.last.text + "|" + line->getText();
                 }
@@ -267,6 +264,12 @@ private:
         }
     }
 
+    // Code wider than a line breaks at a letter without a hyphen.
+    static bool isCode(const TextParagraphService* p, int element)
+    {
+        const TextWordElement* w = wordAt(p, element);
+        return w != nullptr && w->style != nullptr && !Hyphenation::takesHyphen(w->style->language);
+    }
     static bool isApostrophe(const std::string& text) { return text == "'" || text == "\u2019" || text == "\u02BC"; }
     static bool isWideMark(const std::string& text)
     {
@@ -291,8 +294,9 @@ private:
                 CharWidthClass::eastAsianWidth(c) != CharWidthClass::Ambiguous) {
                 continue;
             }
-            const bool cjk = w->style != nullptr && CharWidthClass::isCjkLanguage(w->style->language);
-            if ((k > 0 && narrowLetter(k - 1)) || (!cjk && narrowLetter(k + 1))) {
+            // Between letters: after a narrow one, or before one where no wide text precedes it.
+            const bool afterWide = k > 0 && areas[k - 1]->wide;
+            if ((k > 0 && narrowLetter(k - 1)) || (!afterWide && narrowLetter(k + 1))) {
                 if (result.wideQuotes++ == 0) {
                     result.firstWideQuote = line->getText();
                 }
