@@ -295,8 +295,7 @@ private:
                 continue;
             }
             // Between letters: after a narrow one, or before one where no wide text precedes it.
-            const bool afterWide = k > 0 && areas[k - 1]->wide;
-            if ((k > 0 && narrowLetter(k - 1)) || (!afterWide && narrowLetter(k + 1))) {
+            if (k > 0 && (narrowLetter(k - 1) || (!areas[k - 1]->wide && narrowLetter(k + 1)))) {
                 if (result.wideQuotes++ == 0) {
                     result.firstWideQuote = line->getText();
                 }
