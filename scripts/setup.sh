@@ -10,13 +10,18 @@ packages=(
   qttranslations5-l10n
   zlib1g-dev libexpat1-dev libgumbo-dev
   # Hyphenation: the patterns' reader and the dictionaries of the languages it breaks words of.
-  libhyphen-dev hyphen-en-us hyphen-ru hyphen-de hyphen-fr
+  libhyphen-dev hyphen-en-us hyphen-en-gb hyphen-ru hyphen-de hyphen-fr
+  hyphen-es hyphen-it hyphen-pt-br hyphen-pt-pt hyphen-ro hyphen-ca hyphen-pl hyphen-uk
+  hyphen-cs hyphen-sk hyphen-sl hyphen-hr hyphen-hu hyphen-nl hyphen-da hyphen-sv hyphen-no
+  hyphen-is hyphen-gl hyphen-id hyphen-af hyphen-zu hyphen-be hyphen-bg hyphen-mn
   libquazip1-qt5-dev libjpeg62-turbo-dev
   libcurl4-openssl-dev libssl-dev libcjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libsqlite3-dev
   fonts-wqy-microhei
   # The fallback for characters the reading font lacks (U+301C and other marks).
   fonts-droid-fallback
+  # The face of quotes, apostrophes and dashes set narrow in Latin and Cyrillic text.
+  fonts-dejavu-core
   # Benchmark extras: the reference renderer and a large real EPUB for bench/read_bench.
   mupdf-tools ubuntu-packaging-guide-epub
   xvfb xauth

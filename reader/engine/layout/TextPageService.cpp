@@ -192,7 +192,7 @@ ElementArea* TextPageService::makeElementAreaToTextLine(int x, int index, TextWo
                                                         TextParagraphService* p)
 {
     const int size = service->getFontSize(e->style);
-    const bool wide = e->text.size() == 3;
+    const bool wide = e->charType == TextWordElement::Wide;
     int width = size;
     if (wide) {
         ++line->wideCount;

@@ -79,6 +79,9 @@ public:
     // The line ends inside a word at character i: it breaks where the word's
     // dictionary allows, with a hyphen, or the word goes down whole.
     void breakWord(int i, TextLine* line, TextParagraphService* p, TextPage* page);
+    // Marks of the tail list that end the line right before its nextElement
+    // (run starts and styles between) go down with what follows them.
+    void takeOpeningMarksDown(TextLine* line, TextParagraphService* p);
     bool englishTailHandler(std::string text, int x, int i, TextLine* line, TextParagraphService* p,
                             TextPage* page);
     // After the line kept the end of a run: a mark of the head list that
