@@ -22,8 +22,6 @@ packages=(
   fonts-droid-fallback
   # The face of quotes, apostrophes and dashes set narrow in Latin and Cyrillic text.
   fonts-dejavu-core
-  # Benchmark extras: the reference renderer and a large real EPUB for bench/read_bench.
-  mupdf-tools ubuntu-packaging-guide-epub
   xvfb xauth
   locales
   # Benchmark extras, not needed to build or test: a reference figure for
