@@ -501,9 +501,9 @@ TEST_F(ReaderWindowTest, ATextSizeChangeKeepsTheTextThatBeganThePageAtItsTop)
         SCOPED_TRACE(mode == PageIndexService::SinglePage ? "single" : "double");
         WindowOptions options;
         options.pageNum = mode;
-        // Pages 500 pixels wide beside the panel: the page three quarters in
-        // is a full one, which a larger text cannot hold whole.
-        options.size = QSize(800, 800);
+        // Pages about 500 pixels wide beside the panel, in both modes: the page
+        // three quarters in is a full one, which a larger text cannot hold whole.
+        options.size = QSize(mode == PageIndexService::SinglePage ? 800 : 1300, 800);
         OpenedWindow window(path, mode == PageIndexService::SinglePage ? "120" : "121", options);
         ASSERT_TRUE(window.waitForWholeBook());
         ParseFinishData* data = window.reader->getAbstractReadService()->getParseFinishData();
@@ -514,10 +514,14 @@ TEST_F(ReaderWindowTest, ATextSizeChangeKeepsTheTextThatBeganThePageAtItsTop)
         ASSERT_EQ(window.shownStart(), start.getCurrentNumber());
         const QString before = shownText(window);
 
-        const int ready = window.pagesReady;
-        window.reader->wordSettingPanel()->textSize(QStringLiteral("add"));
-        ASSERT_TRUE(window.waitForRelayout(ready));
-        EXPECT_EQ(window.shownStart(), start.getCurrentNumber());
+        // A step is a pixel: three of them, each a re-layout of its own, leave
+        // no page as full as it was.
+        for (int step = 0; step < 3; ++step) {
+            const int ready = window.pagesReady;
+            window.reader->wordSettingPanel()->textSize(QStringLiteral("add"));
+            ASSERT_TRUE(window.waitForRelayout(ready));
+            EXPECT_EQ(window.shownStart(), start.getCurrentNumber());
+        }
         const QString after = shownText(window);
         EXPECT_TRUE(after.startsWith(before.left(40))) << after.left(60).toStdString() << " / was "
                                                         << before.left(60).toStdString();
