@@ -141,7 +141,7 @@ TEST_F(LeftPanelTest, ThePanelStartsAtItsMinimumOrAtTheWidthTheReaderDraggedItTo
     // The reader drags the handle 120 pixels to the right.
     QSplitterHandle* handle = splitter->handle(1);
     ASSERT_TRUE(handle->isEnabled());
-    // Held at its left edge: the handle's move places that edge under the pointer.
+    // Held at its left edge.
     const QPoint grip(0, handle->height() / 2);
     const int ready = window->pagesReady;
     // The handle moves under the pointer: the pointer's path is fixed on the screen.
@@ -173,6 +173,32 @@ TEST_F(LeftPanelTest, ThePanelStartsAtItsMinimumOrAtTheWidthTheReaderDraggedItTo
     options.size = QSize(760, 800);
     window = open();
     EXPECT_EQ(380, window->reader->leftPanel()->width());
+}
+
+TEST_F(LeftPanelTest, ADragMovesThePanelsEdgeByThePointersPathWhereverTheHandleIsGripped)
+{
+    TempDir folder;
+    const std::string book = folder.write("river.txt", "The river runs past the old mill.\n\n");
+    WindowOptions options;
+    options.size = QSize(1200, 800);
+    OpenedWindow window(book, "115", options);
+    ASSERT_TRUE(window.waitForPage());
+    auto* splitter = qobject_cast<QSplitter*>(window.reader->leftPanel()->parentWidget());
+    ASSERT_NE(nullptr, splitter);
+    QSplitterHandle* handle = splitter->handle(1);
+    ASSERT_GE(handle->width(), 3) << "a handle wide enough to grip off its edge";
+    const int path = 60;
+    for (int grip : {0, handle->width() / 2, handle->width() - 1}) {
+        SCOPED_TRACE("gripped " + std::to_string(grip) + " px from the left edge");
+        const int before = window.reader->leftPanel()->width();
+        const QPoint at(grip, handle->height() / 2);
+        const QPoint screen = handle->mapToGlobal(at);
+        SyntheticInput::press(handle, at, screen);
+        SyntheticInput::move(handle, at + QPoint(path / 2, 0), screen + QPoint(path / 2, 0));
+        SyntheticInput::move(handle, at + QPoint(path, 0), screen + QPoint(path, 0));
+        SyntheticInput::release(handle, at + QPoint(path, 0));
+        EXPECT_EQ(before + path, window.reader->leftPanel()->width());
+    }
 }
 
 TEST_F(LeftPanelTest, TheWindowBindsItsTwentyTwoShortcuts)

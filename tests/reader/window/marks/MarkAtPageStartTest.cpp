@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -118,6 +119,54 @@ protected:
         marks.push_back(window.reader->getAbstractReadService()->getStressService()->addBookMark(true));
         const auto reply = noteRequest(kPush, bookId, {{"marks", StressJsonHeler::makeStressBatchJson(marks).toStdString()}});
         ASSERT_TRUE(reply && reply->status == 200);
+    }
+
+    // The book opened on a device, its fetch failing when blind, and settled.
+    std::unique_ptr<OpenedWindow> openOn(TestDatabase& device, const std::string& bookId, bool blind = false)
+    {
+        useDevice(device);
+        if (blind) server->scriptFault(kFetch, standin::Fault::status(503, "offline", 1));
+        auto window = openBook(bookId);
+        settle(*window);
+        return window;
+    }
+    static long long pageStart(OpenedWindow& window)
+    {
+        return window.reader->getAbstractReadService()->getStressService()->addBookMark(true)->getNumber();
+    }
+    // A note over the first words from the start, typed and stored.
+    static void makeNote(OpenedWindow& window, long long start, const QString& text)
+    {
+        Position from;
+        from.fromNumber(start);
+        Position to = from;
+        to.setElementIndex(from.getElementIndex() + 3);
+        StressService* store = window.reader->getAbstractReadService()->getStressService();
+        window.reader->showSelectMenu(store->makeStress(QStringLiteral("The river"), &from, &to, std::string()).release(),
+                                      false, QPoint(100, 100));
+        click(window, QStringLiteral("note"));
+        window.reader->getNoteDialog()->editor()->setPlainText(text);
+        window.reader->runClose();
+    }
+    // The mark at the start is in the list of its kind, and only there.
+    static void expectListedAsItsKind(OpenedWindow& window, long long start)
+    {
+        StressService* store = window.reader->getAbstractReadService()->getStressService();
+        TextStress* held = store->getTextStress(start);
+        if (!held) return;
+        const bool bookmark = held->getStress()->stressType == StressBookmark;
+        const auto& list = bookmark ? *store->getBookMarks() : *store->getNotes();
+        const auto& other = bookmark ? *store->getNotes() : *store->getBookMarks();
+        EXPECT_EQ(1, std::count(list.begin(), list.end(), held)) << "listed as its kind";
+        EXPECT_EQ(0, std::count(other.begin(), other.end(), held));
+        EXPECT_EQ(bookmark ? 1 : 0, window.reader->bookMarkPanel()->rowCount());
+    }
+    // The note server's marks of the book, tombstones included.
+    QJsonArray serverMarksOf(const std::string& bookId)
+    {
+        const auto reply = noteRequest(kFetch, bookId, {{"lastUpdateTimes", "0"}});
+        if (!reply) return QJsonArray();
+        return QJsonDocument::fromJson(QByteArray::fromStdString(reply->body)).object().value("data").toArray();
     }
 };
 
@@ -319,6 +368,111 @@ TEST_F(MarkAtPageStart, AMarkWhereABookmarkStartsIsRefusedBeforeItIsMadeAndNever
             close(other);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Two devices, each offline, make a note and a bookmark at one start; then
+// one pushes first and the other fetches before its push or pushes blind.
+// The note keeps the start on both devices and at the note server, text and
+// all, always in the note list; the bookmark's device hears that it gave way.
+TEST_F(MarkAtPageStart, ANoteAndABookmarkMadeApartAtOneStartLeaveTheNoteAndTellTheBookmarksDevice)
+{
+    const QString noteText = QStringLiteral("by the mill");
+    const QString gaveWay = QStringLiteral("另一设备在书签的开始位置添加了标记, 书签已让位于该标记 !!");
+    struct Road {
+        const char* name;
+        bool notePushedFirst;
+        bool secondFetchesFirst;
+    } roads[] = {{"note pushed, bookmark device fetches, then pushes", true, true},
+                 {"note pushed, bookmark device pushes blind", true, false},
+                 {"bookmark pushed, note device fetches, then pushes", false, true},
+                 {"bookmark pushed, note device pushes blind", false, false}};
+    int serial = 120;
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        const std::string bookId = std::to_string(serial++);
+        TestDatabase* noteDevice = &deviceA;
+        TestDatabase* markDevice = &deviceB;
+        long long start = 0;
+        bool told = false;
+        // Opens the book, acts, checks what the device shows and closes the
+        // window, which pushes.
+        auto visit = [&](TestDatabase* device, bool blind, const std::function<void(OpenedWindow&)>& act) {
+            auto window = openOn(*device, bookId, blind);
+            start = pageStart(*window);
+            act(*window);
+            settle(*window);
+            expectListedAsItsKind(*window, start);
+            if (device == noteDevice) {
+                EXPECT_EQ(StressHighlightNote, memoryType(*window, start)) << "the note is never lost";
+            }
+            for (const FakeHub::Call& call : window->hub.callsOf("showMessage")) {
+                told = told || (device == markDevice && call.arguments.value(0).toString() == gaveWay);
+            }
+            close(window);
+        };
+        auto nothing = [](OpenedWindow&) {};
+
+        server->scriptFault(kFetch, standin::Fault::status(503, "offline"));
+        server->scriptFault(kPush, standin::Fault::status(503, "offline"));
+        visit(noteDevice, false, [&](OpenedWindow& window) { makeNote(window, start, noteText); });
+        visit(markDevice, false, [](OpenedWindow& window) { window.reader->operBookMark(true); });
+        server->clearFaults();
+        TestDatabase* first = road.notePushedFirst ? noteDevice : markDevice;
+        TestDatabase* second = road.notePushedFirst ? markDevice : noteDevice;
+        visit(first, false, nothing);
+        visit(second, !road.secondFetchesFirst, nothing);
+        visit(first, false, nothing);
+        visit(second, false, nothing);
+
+        for (TestDatabase* device : {noteDevice, markDevice}) {
+            useDevice(*device);
+            EXPECT_EQ(StressHighlightNote, rowType(bookId, start)) << (device == noteDevice ? "note's" : "bookmark's")
+                                                                   << " device";
+        }
+        const QJsonArray held = serverMarksOf(bookId);
+        ASSERT_EQ(1, held.size());
+        EXPECT_EQ(StressHighlightNote, held.at(0).toObject().value("type").toInt());
+        EXPECT_EQ(0, held.at(0).toObject().value("deleted").toInt());
+        EXPECT_EQ(noteText, held.at(0).toObject().value("extension").toString());
+        EXPECT_TRUE(told) << "the bookmark's device hears that its bookmark gave way";
+    }
+}
+
+// The reader's own change of a start from a note to a bookmark, made on one
+// device, reaches the other: it is not taken for another device's bookmark.
+TEST_F(MarkAtPageStart, ANoteDeletedAndItsStartBookmarkedOnOneDeviceIsABookmarkOnTheOther)
+{
+    const std::string bookId = "130";
+    auto window = openOn(deviceA, bookId);
+    const long long start = pageStart(*window);
+    makeNote(*window, start, QStringLiteral("by the mill"));
+    close(window);
+
+    window = openOn(deviceB, bookId);
+    ASSERT_EQ(StressHighlightNote, memoryType(*window, start));
+    window->reader->deleteStress(start);
+    window->reader->operBookMark(true);
+    settle(*window);
+    ASSERT_EQ(StressBookmark, memoryType(*window, start));
+    close(window);
+
+    for (TestDatabase* device : {&deviceA, &deviceB}) {
+        SCOPED_TRACE(device == &deviceA ? "the note's device" : "the device that changed it");
+        window = openOn(*device, bookId);
+        EXPECT_EQ(StressBookmark, memoryType(*window, start));
+        expectListedAsItsKind(*window, start);
+        EXPECT_TRUE(window->hub.callsOf("showMessage").isEmpty()) << "nothing gave way";
+        close(window);
+        EXPECT_EQ(StressBookmark, rowType(bookId, start));
+    }
+    const QJsonArray held = serverMarksOf(bookId);
+    ASSERT_EQ(1, held.size());
+    EXPECT_EQ(StressBookmark, held.at(0).toObject().value("type").toInt());
+    EXPECT_EQ(0, held.at(0).toObject().value("deleted").toInt());
 }
 
 }  // namespace
