@@ -1,5 +1,7 @@
 #include "mindmap/view/SafeRichText.h"
 
+#include "mindmap/view/InertTextDocument.h"
+
 #include <QPair>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -8,12 +10,6 @@
 #include <QTextTable>
 
 namespace {
-
-// Parses HTML without loading anything it names.
-class InertDocument : public QTextDocument {
-public:
-    QVariant loadResource(int, const QUrl&) override { return QVariant(); }
-};
 
 void clearBackgroundImage(QTextFormat* format) { format->clearProperty(QTextFormat::BackgroundImageUrl); }
 
@@ -52,7 +48,7 @@ bool mayNameAResource(const QString& text) {
 
 QString SafeRichText::forDisplay(const QString& text) {
     if (!Qt::mightBeRichText(text) || !mayNameAResource(text)) return text;
-    InertDocument document;
+    InertTextDocument document;
     document.setHtml(text);
     cleanFrame(document.rootFrame());
 

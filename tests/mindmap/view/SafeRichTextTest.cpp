@@ -79,3 +79,23 @@ TEST_F(MindView, HostileMapIsShownWithoutLoadingAnything) {
     EXPECT_FALSE(label(branch)->text().contains("secret-picture"));
     label(branch)->grab();
 }
+
+TEST_F(MindView, HostileTextPaintedByTheCanvasLoadsNothing) {
+    Picture picture;
+    MindNode* branch = add(root);
+    branch->rect.setSize(QSize(120, 40));
+    branch->text = "<p>a <img src=\"" + picture.url + "\" width=8 height=8> <span style=\"background-image: url(" +
+                   picture.url + ")\">b</span></p>";
+    QImage image(1000, 600, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setClipRect(branch->rect);
+        views->paint(&painter);
+    }
+    for (int y = branch->rect.top(); y <= branch->rect.bottom(); ++y) {
+        for (int x = branch->rect.left(); x <= branch->rect.right(); ++x)
+            ASSERT_NE(image.pixelColor(x, y), QColor(Qt::red)) << x << "," << y;
+    }
+    EXPECT_TRUE(views->getNodeLabel(branch->id)->text().contains("a"));
+}
