@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QString>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,20 @@ namespace {
 constexpr std::size_t kMaxDepth = 1024;
 // An object's keys are compared one by one up to so many, and through a set beyond.
 constexpr int kListedKeys = 16;
+
+// A key as read: most keys are plain (ASCII without escapes) and are compared
+// as they stand in the text; the others by their unescaped, decoded text.
+struct Key {
+    const char* raw = nullptr;
+    int size = 0;
+    QString text;
+
+    QString decoded() const { return raw ? QString::fromLatin1(raw, size) : text; }
+    bool operator==(const Key& other) const {
+        if (raw && other.raw) return size == other.size && std::memcmp(raw, other.raw, std::size_t(size)) == 0;
+        return decoded() == other.decoded();
+    }
+};
 
 struct Frame {
     bool object = false;
@@ -104,26 +119,38 @@ bool skipString(const QByteArray& json, int* at) {
     return false;
 }
 
-// A key's text: most keys hold no escape and are read at once.
-bool readKey(const QByteArray& json, int* at, QString* text) {
+bool readKey(const QByteArray& json, int* at, Key* key) {
     const char* data = json.constData();
     const int start = *at + 1;
+    bool ascii = true;
     for (int i = start; i < json.size(); ++i) {
-        if (data[i] == '\\') return readString(json, at, text);
-        if (data[i] == '"') {
-            *text = QString::fromUtf8(data + start, i - start);
+        const char c = data[i];
+        if (c == '\\') {
+            key->raw = nullptr;
+            return readString(json, at, &key->text);
+        }
+        if (c == '"') {
+            if (ascii) {
+                key->raw = data + start;
+                key->size = i - start;
+            } else {
+                key->raw = nullptr;
+                key->text = QString::fromUtf8(data + start, i - start);
+            }
             *at = i;
             return true;
         }
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     }
     return false;
 }
 
 // True when the object already holds the key; adds it otherwise.
-bool repeats(Frame* frame, std::vector<QString>* keys, const QString& key) {
+bool repeats(Frame* frame, std::vector<Key>* keys, const Key& key) {
     if (frame->manyKeys) {
-        if (frame->manyKeys->contains(key)) return true;
-        frame->manyKeys->insert(key);
+        const QString text = key.decoded();
+        if (frame->manyKeys->contains(text)) return true;
+        frame->manyKeys->insert(text);
         return false;
     }
     for (std::size_t k = frame->firstKey; k < keys->size(); ++k) {
@@ -132,7 +159,7 @@ bool repeats(Frame* frame, std::vector<QString>* keys, const QString& key) {
     keys->push_back(key);
     if (keys->size() - frame->firstKey > std::size_t(kListedKeys)) {
         frame->manyKeys = std::make_unique<QSet<QString>>();
-        for (std::size_t k = frame->firstKey; k < keys->size(); ++k) frame->manyKeys->insert((*keys)[k]);
+        for (std::size_t k = frame->firstKey; k < keys->size(); ++k) frame->manyKeys->insert((*keys)[k].decoded());
         keys->resize(frame->firstKey);
     }
     return false;
@@ -143,8 +170,8 @@ bool repeats(Frame* frame, std::vector<QString>* keys, const QString& key) {
 bool JsonKeyCheck::hasRepeatedKey(const QByteArray& json) {
     std::vector<Frame> stack;
     // The keys of the open objects, outer ones first.
-    std::vector<QString> keys;
-    QString text;
+    std::vector<Key> keys;
+    Key key;
     const char* data = json.constData();
     for (int i = 0; i < json.size(); ++i) {
         const char c = data[i];
@@ -171,10 +198,10 @@ bool JsonKeyCheck::hasRepeatedKey(const QByteArray& json) {
                 if (!skipString(json, &i)) return false;
                 break;
             }
-            if (!readKey(json, &i, &text)) return false;
+            if (!readKey(json, &i, &key)) return false;
             Frame& frame = stack.back();
             frame.expectKey = false;
-            if (repeats(&frame, &keys, text)) return true;
+            if (repeats(&frame, &keys, key)) return true;
             break;
         }
         default:
