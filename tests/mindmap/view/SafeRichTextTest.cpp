@@ -40,6 +40,9 @@ TEST(SafeRichTextTest, DropsEverythingThatNamesAnOutsideResource) {
         "<p style=\"background-image: url(" + picture.url + ")\">a <span style=\"background-image: url(" +
             picture.url + ")\">b</span></p>",
         "<html><head><link rel=\"stylesheet\" href=\"" + picture.url + "\"></head><body>a b</body></html>",
+        // Names in capitals, and beside text outside ASCII.
+        "<P>a <IMG SRC=\"" + picture.url + "\"> b</P>",
+        QString::fromUtf8("<p>a 书 <img src=\"") + picture.url + "\"> b</p>",
     };
     for (const QString& html : hostile) {
         SCOPED_TRACE(html.toStdString());
