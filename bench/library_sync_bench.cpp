@@ -191,7 +191,8 @@ int main(int argc, char** argv) {
     printMachineSpeed();
     std::printf("first book sync of %d books, a reply of %.1f MiB (median of %d runs)\n", books,
                 reply.size() / 1048576.0, runs);
-    std::printf("  start to finish signal, caches applied   %8.1f ms\n", total);
+    std::printf("  start to finish signal, caches applied   %8.1f ms   bar %4.0f ms   %s\n", total, mergeBar,
+                verdict(total <= mergeBar));
     std::printf("  parse and table merge (one transaction)  %8.1f ms   bar %4.0f ms   %s\n", merge, mergeBar,
                 verdict(merge <= mergeBar));
     std::printf("  UI thread busy at most (10 ms timer)     %8.1f ms   bar   50 ms   %s\n", late, verdict(late <= 50));
