@@ -169,13 +169,9 @@ bool BookDatabase::applyBatch(const BookBatch& batch) {
         for (const FileEntity* entity : entities) result.append(values(entity, entity->userId));
         return result;
     };
-    QList<TransactionWriter::Statement> statements{{kSave, {}}, {kUpdate, {}}, {kDelete, {}}};
-    statements[0].valueNames = kSaveNames;
-    statements[0].valueRows = rows(batch.saved, &saveRow);
-    statements[1].valueNames = kUpdateNames;
-    statements[1].valueRows = rows(batch.updated, &updateRow);
-    statements[2].valueNames = kDeleteNames;
-    statements[2].valueRows = rows(batch.removed, &deleteRow);
+    const QList<TransactionWriter::Statement> statements{{kSave, {}, kSaveNames, rows(batch.saved, &saveRow)},
+                                                         {kUpdate, {}, kUpdateNames, rows(batch.updated, &updateRow)},
+                                                         {kDelete, {}, kDeleteNames, rows(batch.removed, &deleteRow)}};
     bool committed = false;
     onConnection(kConnection, [&](QSqlQuery& query) { committed = TransactionWriter::write(query, statements); });
     return committed;

@@ -16,8 +16,8 @@ public:
     struct Statement {
         QString text;
         QList<QVariantMap> rows;
-        QStringList valueNames;
-        QList<QVariantList> valueRows;
+        QStringList valueNames = {};
+        QList<QVariantList> valueRows = {};
     };
 
     // Runs the statements in order on the query's connection. IMMEDIATE takes
