@@ -15,6 +15,7 @@
 #include "account/config/UserConfigService.h"
 #include "app/foundation/config/AppPaths.h"
 #include "app/foundation/http/BusinessResultListener.h"
+#include "app/foundation/http/JsonListElement.h"
 #include "app/foundation/http/JsonListReceiver.h"
 #include "app/foundation/http/JsonListResultListener.h"
 #include "bench/BenchMachine.h"
@@ -26,7 +27,6 @@
 #include "library/request/FileEntityService.h"
 
 #include <QElapsedTimer>
-#include <QJsonObject>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
     }
     struct Into : JsonListReceiver {
         BookSyncMerge* merge;
-        void onListElement(const QJsonValue& element) override { merge->add(element.toObject()); }
+        void onListElement(const JsonListElement& element) override { merge->add(element); }
     };
     struct Judged : BusinessResultListener {
         bool* ok;
