@@ -312,6 +312,9 @@ void ReaderWidget::turnOnReaderUI()
     if (isFirstShow) {
         makeNote();
         makeBookMarkList();
+        if (isCatalogInModel) {
+            showCatalogEarly();
+        }
         listsBuilt = true;
         if (!config->getLeftPanelStauts()) {
             leftWidgetHideAnimation();
@@ -365,6 +368,14 @@ void ReaderWidget::finishAll(bool catalogBuilt)
     if (catalogBuilt) {
         emit makeCatalogList();
     }
+    QMetaObject::invokeMethod(this, &ReaderWidget::enterWaitingCatalog, Qt::QueuedConnection);
+}
+
+void ReaderWidget::catalogReady()
+{
+    // Shown with the first page, not when the whole book is paginated.
+    isCatalogInModel = true;
+    QMetaObject::invokeMethod(this, &ReaderWidget::showCatalogEarly, Qt::QueuedConnection);
 }
 
 void ReaderWidget::updateReaderContent()

@@ -1,6 +1,7 @@
 #include "reader/window/lists/CatalogUIService.h"
 
 #include "reader/window/base/ReaderHandler.h"
+#include "reader/window/base/ReaderStyleSheets.h"
 #include "reader/window/lists/CatalogWidget.h"
 
 #include "app/foundation/theme/PageStyle.h"
@@ -172,8 +173,11 @@ void CatalogUIService::updateTheme(PageStyle* style)
         return;
     }
     const PageStyle& s = *style;
-    headerStrip->setStyleSheet("QWidget { background: " + s.listBackgroundColor + " } ");
-    treeWidget->setStyleSheet(
+    // The list is filled before the book is paginated and themed again when it
+    // is: the same sheets are not set twice.
+    ReaderStyleSheets::apply(headerStrip, "QWidget { background: " + s.listBackgroundColor + " } ");
+    ReaderStyleSheets::apply(
+        treeWidget,
         QStringLiteral(" QTreeWidget { background: %1; border-radius: 0px; border: none; color:%2; padding-left:3px; "
                        "padding-right:3px;} QTreeWidget::item { height:30px; } QTreeWidget::item:selected { "
                        "background-color:%3; color: %4; } QTreeWidget::item:hover { background-color:%5; color: %6;} "
