@@ -5,6 +5,7 @@
 #include "account/ui/UserMainUIService.h"
 #include "app/foundation/record/User.h"
 #include "app/foundation/system/SystemService.h"
+#include "app/foundation/widget/StyleSheet.h"
 #include "app/foundation/window/WindowCommonService.h"
 #include "app/foundation/window/WindowService.h"
 #include "app/foundation/window/WindowSurface.h"
@@ -55,7 +56,6 @@ void LumenaryMainUIService::init() {
     // Sized: its drawing memory is made ready while the panels are built.
     WindowSurface surface(mainWindow);
     initMainUI();
-    updateTheme();
     account = new UserMainUIService(app, this);
     common = new AppCommonUIService(app->getFontName(), mainWindow);
     common->initLoading();
@@ -84,6 +84,10 @@ void LumenaryMainUIService::initMainUI() {
     outerLayout->setContentsMargins(shadowMargin, shadowMargin, shadowMargin, shadowMargin);
     outerLayout->setSpacing(0);
     mainFrame = new QWidget();
+    // Styled before the panels go in: a sheet set on a widget that holds a
+    // tree restyles the whole tree, one set on an empty widget styles each
+    // child once as it arrives.
+    mainFrame->setStyleSheet(frameSheet());
     outerLayout->addWidget(mainFrame);
     mainFrame->installEventFilter(this);
     innerLayout = new QGridLayout(mainFrame);
@@ -93,10 +97,14 @@ void LumenaryMainUIService::initMainUI() {
     titleWidget = title->initTitleWidget();
     splitter = new QSplitter(Qt::Horizontal, mainFrame);
     splitter->setHandleWidth(1);
+    splitter->setStyleSheet(splitterSheet());
     innerLayout->addWidget(titleWidget, 0, 0, Qt::AlignTop);
     innerLayout->addWidget(splitter, 1, 0, Qt::AlignTop);
     leftWidget = left->initLeftWidget(splitter);
     shelfWidget = shelf->initFileShelfWidget(splitter);
+    // Styled before anything sizes or shows the panels: a widget not yet
+    // polished takes a new sheet for nothing, a polished one restyles its tree.
+    updateTheme();
     functionWidget = new QWidget(splitter);
     splitter->addWidget(leftWidget);
     splitter->addWidget(shelfWidget);
@@ -129,9 +137,17 @@ void LumenaryMainUIService::makeFunctionInstroduce() {
     FunctionIntroduction::fill(functionWidget, app->getFontName(), SystemService::getOSName());
 }
 
+QString LumenaryMainUIService::frameSheet() {
+    return QStringLiteral("QWidget { background:#EEEEF3; border:0px; border-radius:5px; }");
+}
+
+QString LumenaryMainUIService::splitterSheet() {
+    return QStringLiteral(" QSplitter::handle { background:#CCCCCC;  border-radius:0px; } ");
+}
+
 void LumenaryMainUIService::updateTheme() {
-    mainFrame->setStyleSheet(QStringLiteral("QWidget { background:#EEEEF3; border:0px; border-radius:5px; }"));
-    splitter->setStyleSheet(QStringLiteral(" QSplitter::handle { background:#CCCCCC;  border-radius:0px; } "));
+    StyleSheet::apply(mainFrame, frameSheet());
+    StyleSheet::apply(splitter, splitterSheet());
     title->updateTheme();
     left->updateTheme();
     shelf->updateTheme();

@@ -119,6 +119,8 @@ private:
     void initMainUI();
     void updateTheme();
     void makeFunctionWindowSize(bool initial);
+    static QString frameSheet();
+    static QString splitterSheet();
     void makeFunctionInstroduce();
     // Starts the sync chain unless one runs; with showLoading the loading
     // indicator shows until the chain (this one or the running one) ends.

@@ -91,7 +91,8 @@ ReaderWidget::ReaderWidget(QWidget* content, Splitter* splitter, Dialog* dialog,
     setEnabled(true);
     setMouseTracking(true);
     this->config->setDefaultFontName(fontName);
-    if (getCurrentPageStyle()) {
+    if (PageStyle* style = getCurrentPageStyle()) {
+        updateFrameTheme(*style);
         makeTitle();
         initPanels();
     }

@@ -247,6 +247,11 @@ private:
     void closePanels();
     // The toggles' pictures and the panels' styles for the current theme.
     void updatePanelsTheme();
+    // The sheets of the dialog and its frames (title bar, left panel): set
+    // before the title bar and the panels are built, a frame's sheet styles
+    // each child once as it arrives instead of restyling the built ones.
+    void updateFrameTheme(const PageStyle& style);
+    static QString titleSheet(const PageStyle& style);
     void makeWinWindowsManger();
     void updateFullScreenOrRestoreStatus();
     // Area size from the widget's size and the page mode, then a re-layout.

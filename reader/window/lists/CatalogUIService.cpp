@@ -1,10 +1,10 @@
 #include "reader/window/lists/CatalogUIService.h"
 
 #include "reader/window/base/ReaderHandler.h"
-#include "reader/window/base/ReaderStyleSheets.h"
 #include "reader/window/lists/CatalogWidget.h"
 
 #include "app/foundation/theme/PageStyle.h"
+#include "app/foundation/widget/StyleSheet.h"
 #include "app/foundation/widget/Widget.h"
 #include "core/foundation/model/Catalog.h"
 
@@ -175,8 +175,8 @@ void CatalogUIService::updateTheme(PageStyle* style)
     const PageStyle& s = *style;
     // The list is filled before the book is paginated and themed again when it
     // is: the same sheets are not set twice.
-    ReaderStyleSheets::apply(headerStrip, "QWidget { background: " + s.listBackgroundColor + " } ");
-    ReaderStyleSheets::apply(
+    StyleSheet::apply(headerStrip, "QWidget { background: " + s.listBackgroundColor + " } ");
+    StyleSheet::apply(
         treeWidget,
         QStringLiteral(" QTreeWidget { background: %1; border-radius: 0px; border: none; color:%2; padding-left:3px; "
                        "padding-right:3px;} QTreeWidget::item { height:30px; } QTreeWidget::item:selected { "

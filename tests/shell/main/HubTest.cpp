@@ -1,5 +1,6 @@
 #include "account/ui/UserMainUIService.h"
 #include "app/foundation/record/FileEntity.h"
+#include "app/foundation/system/FontService.h"
 #include "shell/main/AppCommonUIService.h"
 #include "shell/main/FunctionIntroduction.h"
 #include "shell/main/ResourceService.h"
@@ -229,4 +230,14 @@ TEST_F(HubTest, PressOnAPanelHidesTheSwitchAccountPopUp) {
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(hub->shelfWidgetOf(), &press);
     EXPECT_FALSE(popup->isVisible());
+}
+
+// The application font's family is known without reading the font where the
+// system has it installed: the name given for it is the family the program's
+// copy holds.
+TEST(HubFontTest, TheApplicationFontsFamilyIsTheOneItsCopyHolds) {
+    AppServiceBuilder services;
+    EXPECT_EQ(services.appService()->getFontName(), QString::fromLatin1(AppServiceBuilder::FontFamily));
+    EXPECT_EQ(FontService().loadFontFamilyFromFiles(QString::fromLatin1(AppServiceBuilder::FontResource)),
+              QString::fromLatin1(AppServiceBuilder::FontFamily));
 }
