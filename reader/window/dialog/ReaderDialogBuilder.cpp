@@ -49,22 +49,22 @@ ReaderWidget* ReaderDialogBuilder::open(Book* book, std::unique_ptr<ConfigCoreSe
 
     auto* reader = new ReaderWidget(content, splitter, dialog, leftFrame, title, margin, fontName, std::move(config),
                                     hub);
-    // With its window flags set (the reading widget sets them): its drawing
-    // memory is made ready while the book opens.
-    WindowSurface surface(dialog);
     splitter->addWidget(leftFrame);
     splitter->addWidget(reader);
     if (hub) {
         hub->saveCurrentOpenedReader(QString::fromStdString(book->bookId).toLongLong(), dialog);
     }
     reader->openBook(book, cacheFolder, user, parameters, fonts);
-    // The book opens before the window is shown: its parse runs while the
-    // window system makes and maps the window, not after. Laid out, the
+    // The book opens before the window is made and shown: its parse runs while
+    // the window system makes and maps the window, not after. Laid out, the
     // hidden widgets have the sizes they are shown at.
     layout->activate();
     contentLayout->activate();
     splitter->refresh();
     reader->openBook();
+    // Made now, with its window flags set (the reading widget sets them): its
+    // drawing memory is made ready while the book opens and the layout runs.
+    WindowSurface surface(dialog);
     surface.wait();
     dialog->show();
     return reader;
