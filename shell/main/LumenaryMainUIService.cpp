@@ -114,7 +114,6 @@ void LumenaryMainUIService::initMainUI() {
     makeFunctionWindowSize(true);
     functionWidget->setFixedWidth(FunctionIntroduction::width(SystemService::getOSName()));
     functionWidget->hide();
-    makeFunctionInstroduce();
 }
 
 void LumenaryMainUIService::makeFunctionWindowSize(bool initial) {
@@ -135,6 +134,16 @@ void LumenaryMainUIService::makeFunctionWindowSize(bool initial) {
 
 void LumenaryMainUIService::makeFunctionInstroduce() {
     FunctionIntroduction::fill(functionWidget, app->getFontName(), SystemService::getOSName());
+}
+
+void LumenaryMainUIService::showFunctionIntroduction(bool shown) {
+    // Filled when first shown: a signed-in user's start never shows it, and a
+    // guest's window paints before it is filled.
+    if (shown && !introductionFilled) {
+        introductionFilled = true;
+        makeFunctionInstroduce();
+    }
+    functionWidget->setVisible(shown);
 }
 
 QString LumenaryMainUIService::frameSheet() {
@@ -257,7 +266,7 @@ void LumenaryMainUIService::showDefaultCategoryBooks() {
     left->setDefaultCategorySelected(true);
 }
 
-void LumenaryMainUIService::setRightWidgetVisible(bool) { functionWidget->setVisible(functionWidget->isHidden()); }
+void LumenaryMainUIService::setRightWidgetVisible(bool) { showFunctionIntroduction(functionWidget->isHidden()); }
 QWidget* LumenaryMainUIService::getMainWindow() { return mainWindow; }
 
 QSize LumenaryMainUIService::getMainWindowSize() {
@@ -287,7 +296,7 @@ void LumenaryMainUIService::initUserDataFinish() {
         title->toUnLogin();
         left->toUnLoginUI();
         shelf->toUnLoginUI();
-        functionWidget->show();
+        showFunctionIntroduction(true);
         shelf->clearBookShelf(true);
         shelf->showGuestFiles();
         guestHandOverPending = false;
@@ -295,7 +304,7 @@ void LumenaryMainUIService::initUserDataFinish() {
     }
     left->toLoginUI();
     shelf->toLoginUI();
-    functionWidget->hide();
+    showFunctionIntroduction(false);
     userData->loadRecentRead();
     if (!userData->getRecentBookList()->isEmpty()) {
         shelf->showUserRecentBookShelf();

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScreen>
@@ -166,10 +167,16 @@ TEST_F(HubTest, IntroductionPanelTogglesWhateverTheFlag) {
     QWidget* panel = hub->introductionPanel();
     EXPECT_TRUE(panel->isHidden());
     EXPECT_EQ(panel->width(), 400);
+    EXPECT_TRUE(panel->findChildren<QLabel*>().isEmpty()) << "filled when first shown";
     hub->setRightWidgetVisible(false);
     EXPECT_FALSE(panel->isHidden());
+    // The heading and every line.
+    const int labels = panel->findChildren<QLabel*>().size();
+    EXPECT_EQ(labels, FunctionIntroduction::numberedLines().size() + 1);
     hub->setRightWidgetVisible(true);
     EXPECT_TRUE(panel->isHidden());
+    hub->setRightWidgetVisible(false);
+    EXPECT_EQ(panel->findChildren<QLabel*>().size(), labels) << "filled once";
 }
 
 TEST_F(HubTest, IntroductionLinesAreNumberedPerSection) {
