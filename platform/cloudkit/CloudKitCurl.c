@@ -31,7 +31,12 @@ static void load(void) {
                       FIND(library, calls.easy_getinfo, "curl_easy_getinfo") &&
                       FIND(library, calls.easy_strerror, "curl_easy_strerror") &&
                       FIND(library, calls.slist_append, "curl_slist_append") &&
-                      FIND(library, calls.slist_free_all, "curl_slist_free_all");
+                      FIND(library, calls.slist_free_all, "curl_slist_free_all") &&
+                      FIND(library, calls.url, "curl_url") &&
+                      FIND(library, calls.url_set, "curl_url_set") &&
+                      FIND(library, calls.url_get, "curl_url_get") &&
+                      FIND(library, calls.url_cleanup, "curl_url_cleanup") &&
+                      FIND(library, calls.free, "curl_free");
     /* Not thread-safe in libcurl: the once-only load runs it. */
     if (!found || global_init(CURL_GLOBAL_ALL) != CURLE_OK) {
         fprintf(stderr, "cloudkit: libcurl is not usable\n");

@@ -16,6 +16,11 @@ typedef struct {
     const char* (*easy_strerror)(CURLcode code);
     struct curl_slist* (*slist_append)(struct curl_slist* list, const char* text);
     void (*slist_free_all)(struct curl_slist* list);
+    CURLU* (*url)(void);
+    CURLUcode (*url_set)(CURLU* url, CURLUPart what, const char* part, unsigned int flags);
+    CURLUcode (*url_get)(const CURLU* url, CURLUPart what, char** part, unsigned int flags);
+    void (*url_cleanup)(CURLU* url);
+    void (*free)(void* text);
 } CloudKitCurl;
 
 /* The loaded and globally initialised library, or NULL when it cannot be

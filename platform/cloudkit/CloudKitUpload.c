@@ -83,18 +83,18 @@ static int isLoopback(const char* host) {
 /* https anywhere; plain http only to this machine's loopback. The address is
  * taken apart by libcurl's own parser, so the host checked is the host the
  * request goes to ("http://127.0.0.1:1@example.org" goes to example.org). */
-static int hostAllowed(const char* url) {
-    CURLU* parsed = curl_url();
+static int hostAllowed(const CloudKitCurl* lib, const char* url) {
+    CURLU* parsed = lib->url();
     char* scheme = NULL;
     char* host = NULL;
-    const int read = parsed && curl_url_set(parsed, CURLUPART_URL, url, 0) == CURLUE_OK
-                     && curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK
-                     && curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK;
+    const int read = parsed && lib->url_set(parsed, CURLUPART_URL, url, 0) == CURLUE_OK
+                     && lib->url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK
+                     && lib->url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK;
     const int allowed =
         read && (strcasecmp(scheme, "https") == 0 || (strcasecmp(scheme, "http") == 0 && isLoopback(host)));
-    curl_free(scheme);
-    curl_free(host);
-    curl_url_cleanup(parsed);
+    lib->free(scheme);
+    lib->free(host);
+    lib->url_cleanup(parsed);
     return allowed;
 }
 
@@ -195,7 +195,8 @@ Qiniu_Error Qiniu_Rio_PutFile(Qiniu_Client* self, Qiniu_Io_PutRet* ret, const ch
     memset(ret, 0, sizeof *ret);
     if (!self->curl) return fail(self, BadFile, "client not initialised%s", NULL);
     if (!uptoken || !key || !localFile) return fail(self, BadFile, "missing token, key or file%s", NULL);
-    if (!extra->upHost || !hostAllowed(extra->upHost))
+    /* Loaded when the client was made, which gave it its handle. */
+    if (!extra->upHost || !hostAllowed(cloudkit_curl(), extra->upHost))
         return fail(self, BadFile, "upload host must be https (http only on loopback): %s",
                     extra->upHost ? extra->upHost : "none");
 
