@@ -76,6 +76,10 @@ bool isUtf8(const char* at, const char* end) {
 // The digits a 64-bit number always holds.
 constexpr int kSafeDigits = 18;
 
+// The members read in place at most: a record has a dozen. Their keys are
+// compared pairwise, so an object of many more goes to the key check.
+constexpr int kPlainMembers = 64;
+
 }  // namespace
 
 bool JsonListElement::read(const QByteArray& elementText) {
@@ -107,6 +111,7 @@ bool JsonListElement::readPlainObject() {
     if (at < end && *at == '}') return skipSpace(at + 1, end) == end;
     for (;;) {
         if (at == end || *at != '"') return false;
+        if (members.size() == kPlainMembers) return false;
         Member member;
         bool asciiKey = true;
         const char* const keyEnd = readText(at, &asciiKey);

@@ -31,6 +31,10 @@ TEST(JsonListElement, ReadsAndRefusesElementsAsTheParserDoes) {
         bool valid;
     };
     const QByteArray deep = QByteArray(2000, '[') + QByteArray(2000, ']');
+    QByteArray many = "{";
+    for (int i = 0; i < 5000; ++i) many += "\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i) + ',';
+    const QByteArray manyRepeated = many + "\"k4321\":0}";
+    many += "\"last\":\"x\"}";
     const Case cases[] = {
         {"plain members", R"({"a":1,"b":"x","c":true,"d":false,"e":null,"f":-2.5e3,"g":"","h":0})", true},
         {"spaces around everything", " {\n \"a\" :\t1 , \"b\" : \"x\" } \r\n", true},
@@ -82,6 +86,8 @@ TEST(JsonListElement, ReadsAndRefusesElementsAsTheParserDoes) {
         {"a truncated sequence", "{\"a\":\"\xe4\xb8\"}", false},
         {"a raw control character (the parser takes it)", "{\"a\":\"x\x01y\"}", true},
         {"nesting beyond the parser's depth", deep, false},
+        {"thousands of members", many, true},
+        {"thousands of members, one repeated", manyRepeated, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
