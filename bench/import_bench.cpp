@@ -13,6 +13,7 @@
 #include "app/foundation/config/AppPaths.h"
 #include "app/foundation/record/FileEntity.h"
 #include "bench/BenchMachine.h"
+#include "bench/BenchVerdicts.h"
 #include "bench/LibraryBenchSupport.h"
 #include "library/cache/FileUIService.h"
 #include "library/import/FileAddService.h"
@@ -32,8 +33,6 @@
 #include <cstring>
 
 namespace {
-
-const char* verdict(bool pass) { return pass ? "PASS" : "FAIL"; }
 
 QByteArray readFile(const QString& path) {
     QFile file(path);
@@ -147,11 +146,12 @@ int main(int argc, char** argv) {
     const bool oneBatch = log.size() == 1 && log[0].path == "/api/book/v1/add/batch";
     const double rate = wanted / seconds;
     const double late = stalls.worstMs();
+    BenchVerdicts verdict;
     printMachineSpeed();
     std::printf("import of %d EPUBs and %d TXT books (half GBK) for a signed-in user\n", epubs, txts);
     std::printf("  books per second, start to finish signal  %8.1f      bar >= 50     %s\n", rate, verdict(rate >= 50));
     std::printf("  UI thread stalled at most (10 ms timer)   %8.1f ms   bar <= 50 ms  %s\n", late, verdict(late <= 50));
     std::printf("  requests sent                             %8d      bar 1 batch   %s\n", int(log.size()),
                 verdict(oneBatch));
-    return rate >= 50 && late <= 50 && oneBatch ? 0 : 1;
+    return verdict.exitCode();
 }

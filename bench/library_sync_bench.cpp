@@ -15,9 +15,11 @@
 #include "account/config/UserConfigService.h"
 #include "app/foundation/config/AppPaths.h"
 #include "app/foundation/http/BusinessResultListener.h"
+#include "app/foundation/http/JsonListElement.h"
 #include "app/foundation/http/JsonListReceiver.h"
 #include "app/foundation/http/JsonListResultListener.h"
 #include "bench/BenchMachine.h"
+#include "bench/BenchVerdicts.h"
 #include "bench/LibraryBenchSupport.h"
 #include "library/cache/DataService.h"
 #include "library/cache/FileUIService.h"
@@ -26,7 +28,6 @@
 #include "library/request/FileEntityService.h"
 
 #include <QElapsedTimer>
-#include <QJsonObject>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -67,8 +68,6 @@ void emptyShelf(const QString& userId) {
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench"));
 }
-
-const char* verdict(bool pass) { return pass ? "PASS" : "FAIL"; }
 
 }  // namespace
 
@@ -160,7 +159,7 @@ int main(int argc, char** argv) {
     }
     struct Into : JsonListReceiver {
         BookSyncMerge* merge;
-        void onListElement(const QJsonValue& element) override { merge->add(element.toObject()); }
+        void onListElement(const JsonListElement& element) override { merge->add(element); }
     };
     struct Judged : BusinessResultListener {
         bool* ok;
@@ -188,6 +187,7 @@ int main(int argc, char** argv) {
 
     const double total = median(totals), late = median(lateness), merge = median(merges);
     const double mergeBar = books <= 5000 ? 1000 : 2000;
+    BenchVerdicts verdict;
     printMachineSpeed();
     std::printf("first book sync of %d books, a reply of %.1f MiB (median of %d runs)\n", books,
                 reply.size() / 1048576.0, runs);
@@ -197,5 +197,5 @@ int main(int argc, char** argv) {
                 verdict(merge <= mergeBar));
     std::printf("  UI thread busy at most (10 ms timer)     %8.1f ms   bar   50 ms   %s\n", late, verdict(late <= 50));
     std::printf("  UI thread's processor time in all        %8.1f ms\n", median(uiCpu));
-    return 0;
+    return verdict.exitCode();
 }

@@ -36,6 +36,7 @@
 #include "app/foundation/theme/PageStyle.h"
 #include "app/foundation/theme/ThemeService.h"
 #include "bench/BenchSupport.h"
+#include "bench/BenchVerdicts.h"
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/Position.h"
 #include "core/parse/host/ParseResult.h"
@@ -672,7 +673,6 @@ double mutoolMs(const std::string& path)
 
 double median(std::vector<double> values) { return percentile(std::move(values), 0.5); }
 
-const char* verdict(bool pass) { return pass ? "PASS" : "FAIL"; }
 
 int benchmark(int argc, char** argv, const std::vector<std::string>& books, int repeat)
 {
@@ -736,7 +736,7 @@ int benchmark(int argc, char** argv, const std::vector<std::string>& books, int 
         std::printf("%s: %d blocks, %d pages (1000 x 800, text size %d, theme 4), %d runs, medians\n", given.c_str(),
                     last.blocks, last.pages, TextSize, static_cast<int>(runs.size()));
         auto line = [&](const char* label, double value, const char* unit, bool pass) {
-            std::printf("  %-52s %9.1f %-4s %s\n", label, value, unit, verdict(pass));
+            std::printf("  %-52s %9.1f %-4s %s\n", label, value, unit, BenchVerdicts::word(pass));
             allPass = allPass && pass;
         };
         auto steps = [&](const char* label, auto member) {
@@ -1016,7 +1016,7 @@ int textFigures(int argc, char** argv, const std::vector<std::string>& books)
             continue;
         }
         auto figure = [&](const char* label, int value, const std::string& first) {
-            std::printf("  %-62s %5d (bar 0) %s\n", label, value, verdict(value == 0));
+            std::printf("  %-62s %5d (bar 0) %s\n", label, value, BenchVerdicts::word(value == 0));
             if (value > 0) std::printf("    first on %s\n", first.c_str());
             allPass = allPass && value == 0;
         };
@@ -1049,7 +1049,7 @@ int textFigures(int argc, char** argv, const std::vector<std::string>& books)
         }
         for (const auto& [theme, lowest] : single.least) {
             std::printf("  least text contrast, theme %s: %50.2f:1 (bar 3:1) %s\n", qPrintable(theme), lowest,
-                        verdict(lowest >= ReadableColours::TextContrast));
+                        BenchVerdicts::word(lowest >= ReadableColours::TextContrast));
             if (lowest < ReadableColours::TextContrast) std::printf("    %s\n", single.leastWhere[theme].c_str());
             allPass = allPass && lowest >= ReadableColours::TextContrast;
         }

@@ -10,6 +10,7 @@
 #include "app/foundation/config/AppPaths.h"
 #include "app/foundation/record/FileEntity.h"
 #include "bench/BenchMachine.h"
+#include "bench/BenchVerdicts.h"
 #include "bench/BenchSupport.h"
 #include "hub/AppService.h"
 #include "library/cache/FileUIService.h"
@@ -59,8 +60,6 @@ struct Stopwatch {
     double wallMs() const { return static_cast<double>(wall.nsecsElapsed()) / 1e6; }
     double cpuMs() const { return threadCpuMs() - cpuStart; }
 };
-
-const char* verdict(bool pass) { return pass ? "PASS" : "FAIL"; }
 
 // A thumbnail as the import writes it: a small JPEG named by an MD5.
 QString writeThumbnail(const QString& folder, int index) {
@@ -141,6 +140,7 @@ int main(int argc, char** argv) {
     QScrollArea* scroll = shelf.scrollArea();
     QWidget* viewport = scroll->viewport();
 
+    BenchVerdicts verdict;
     printMachineSpeed();
     std::printf("shelf_bench: %d books with thumbnails in one category and the recent list, pane %dx%d\n\n", books,
                 panel->width(), panel->height());
@@ -174,9 +174,10 @@ int main(int argc, char** argv) {
     }
     const double p99 = percentile(frames, 0.99);
     std::printf("scroll, a screen painted (%zu)\n", frames.size());
+    // No screen painted is no figure: it fails.
     std::printf("  median %6.2f ms, p99 %6.2f ms (UI thread: median %6.2f, p99 %6.2f)  bar %3.0f  %s\n",
                 percentile(frames, 0.5), p99, percentile(frameCpu, 0.5), percentile(frameCpu, 0.99), kFrameBarMs,
-                verdict(p99 <= kFrameBarMs));
+                verdict(!frames.empty() && p99 <= kFrameBarMs));
 
     // The splitter dragged in 20 steps of 10 pixels, each step painted; the
     // grid follows once the drag pauses.
@@ -218,5 +219,5 @@ int main(int argc, char** argv) {
                 verdict(peak <= kPeakBarMiB));
 
     shelf.clear();
-    return 0;
+    return verdict.exitCode();
 }

@@ -26,6 +26,7 @@ Database::Database(const std::string& path) {
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=NORMAL");
     exec("PRAGMA foreign_keys=ON");
+    exec("PRAGMA cache_size=-65536");
 }
 
 Database::~Database() {
@@ -111,11 +112,13 @@ bool Database::Statement::step() {
 
 std::int64_t Database::Statement::integer(int column) const { return sqlite3_column_int64(statement, column); }
 
-std::string Database::Statement::text(int column) const {
+std::string Database::Statement::text(int column) const { return std::string(view(column)); }
+
+std::string_view Database::Statement::view(int column) const {
     const auto* data = sqlite3_column_text(statement, column);
-    return data ? std::string(reinterpret_cast<const char*>(data),
-                              static_cast<std::size_t>(sqlite3_column_bytes(statement, column)))
-                : std::string();
+    return data ? std::string_view(reinterpret_cast<const char*>(data),
+                                   static_cast<std::size_t>(sqlite3_column_bytes(statement, column)))
+                : std::string_view();
 }
 
 bool Database::Statement::isNull(int column) const {

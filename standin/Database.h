@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -46,6 +47,8 @@ public:
         void run() { step(); }
         std::int64_t integer(int column) const;
         std::string text(int column) const;
+        // The column's text in place, good until the next step: no copy.
+        std::string_view view(int column) const;
         bool isNull(int column) const;
 
     private:

@@ -1,5 +1,6 @@
 #include "standin/JsonWriter.h"
 
+#include <charconv>
 #include <cstdio>
 
 namespace standin {
@@ -41,25 +42,23 @@ JsonWriter& JsonWriter::endArray() {
     return *this;
 }
 
-JsonWriter& JsonWriter::key(const std::string& name) {
+JsonWriter& JsonWriter::key(std::string_view name) {
     separate();
-    out += quote(name);
+    appendQuoted(out, name);
     out += ':';
     afterKey = true;
     return *this;
 }
 
-JsonWriter& JsonWriter::value(const std::string& text) {
+JsonWriter& JsonWriter::value(std::string_view text) {
     separate();
-    out += quote(text);
+    appendQuoted(out, text);
     return *this;
 }
 
-JsonWriter& JsonWriter::value(const char* text) { return value(std::string(text)); }
-
 JsonWriter& JsonWriter::value(std::int64_t number) {
     separate();
-    out += std::to_string(number);
+    appendNumber(out, number);
     return *this;
 }
 
@@ -81,30 +80,43 @@ JsonWriter& JsonWriter::raw(const std::string& json) {
     return *this;
 }
 
-std::string JsonWriter::quote(const std::string& text) {
-    std::string quoted = "\"";
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
+std::string JsonWriter::quote(std::string_view text) {
+    std::string quoted;
+    appendQuoted(quoted, text);
+    return quoted;
+}
+
+void JsonWriter::appendNumber(std::string& out, std::int64_t number) {
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, number);
+    out.append(digits, std::size_t(written.ptr - digits));
+}
+
+void JsonWriter::appendQuoted(std::string& out, std::string_view text) {
+    out += '"';
+    std::size_t plain = 0;  // the start of the run of bytes written as they are
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(text.data() + plain, i - plain);
+        plain = i + 1;
         switch (c) {
-        case '"': quoted += "\\\""; break;
-        case '\\': quoted += "\\\\"; break;
-        case '\b': quoted += "\\b"; break;
-        case '\f': quoted += "\\f"; break;
-        case '\n': quoted += "\\n"; break;
-        case '\r': quoted += "\\r"; break;
-        case '\t': quoted += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char escape[8];
-                std::snprintf(escape, sizeof escape, "\\u%04x", c);
-                quoted += escape;
-            } else {
-                quoted += ch;
-            }
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default: {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            out += escape;
+        }
         }
     }
-    quoted += '"';
-    return quoted;
+    out.append(text.data() + plain, text.size() - plain);
+    out += '"';
 }
 
 }  // namespace standin

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace standin {
@@ -14,9 +15,9 @@ public:
     JsonWriter& endObject();
     JsonWriter& beginArray();
     JsonWriter& endArray();
-    JsonWriter& key(const std::string& name);
-    JsonWriter& value(const std::string& text);
-    JsonWriter& value(const char* text);
+    JsonWriter& key(std::string_view name);
+    JsonWriter& value(std::string_view text);
+    JsonWriter& value(const char* text) { return value(std::string_view(text)); }
     JsonWriter& value(std::int64_t number);
     JsonWriter& value(int number) { return value(static_cast<std::int64_t>(number)); }
     JsonWriter& value(bool flag);
@@ -26,7 +27,11 @@ public:
 
     const std::string& text() const { return out; }
 
-    static std::string quote(const std::string& text);
+    static std::string quote(std::string_view text);
+    // Write a value at the end of out, in place, for text written straight
+    // (a sync reply writes hundreds of thousands of them).
+    static void appendQuoted(std::string& out, std::string_view text);
+    static void appendNumber(std::string& out, std::int64_t number);
 
 private:
     void separate();

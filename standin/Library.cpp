@@ -124,32 +124,29 @@ std::string Library::categoryJson(std::int64_t categoryId, bool withDeleted) {
     return json.text();
 }
 
-std::string Library::bookJson(std::int64_t bookId, bool forSync) {
+std::string Library::bookJson(std::int64_t bookId) {
     Database::Statement query(context.db,
                               "SELECT category_id, name, author, file_type, book_path, md5_file_name, cover_path, "
-                              "source, is_upload, deleted, created, changed, object_name, object_hash FROM books "
-                              "WHERE id = ?");
+                              "source, created FROM books WHERE id = ?");
     query.bind(1, bookId);
     query.step();
     JsonWriter json;
     json.beginObject().key("bookId").value(bookId).key("categoryId").value(query.integer(0));
-    json.key("bookName").value(query.text(1)).key("author").value(query.text(2));
+    json.key("bookName").value(query.view(1)).key("author").value(query.view(2));
     json.key("fileType").value(query.integer(3)).key("bookPath");
-    if (query.text(4).empty()) json.null();
-    else json.value(query.text(4));
-    json.key("md5FileName").value(query.text(5)).key("source").value(query.text(7));
-    if (forSync) {
-        json.key("isUpload").value(query.integer(8)).key("isDel").value(query.integer(9) != 0);
-        json.key("updateDate").value(query.integer(11));
-        // The MD5 of the content the book holds: a file kept under one name
-        // (a map) tells a device that its cloud copy changed.
-        const auto stored = query.integer(8) ? heldContent(query.text(12), query.text(13)) : std::nullopt;
-        json.key("fileHash").value(stored ? stored->hash : std::string());
-    } else {
-        json.key("coverPath").value(query.text(6)).key("createDate").value(query.integer(10));
-    }
+    if (query.view(4).empty()) json.null();
+    else json.value(query.view(4));
+    json.key("md5FileName").value(query.view(5)).key("source").value(query.view(7));
+    json.key("coverPath").value(query.view(6)).key("createDate").value(query.integer(8));
     json.endObject();
     return json.text();
+}
+
+std::string_view Library::heldMd5(std::string_view name, std::string_view bookHash, std::string_view firstHash,
+                                  bool variantKept) {
+    // The rules of heldContent, on what one read of the tables found.
+    if (ObjectStore::mindMapOwner(std::string(name))) return firstHash;
+    return !bookHash.empty() && (firstHash == bookHash || variantKept) ? bookHash : std::string_view();
 }
 
 ApiReply Library::addCategory(ApiCall& call) {
@@ -247,7 +244,7 @@ ApiReply Library::addBooks(ApiCall& call) {
         Database::Statement live(context.db, "SELECT 1 FROM categories WHERE id = ? AND user_id = ? AND deleted = 0");
         live.bind(1, book.categoryId).bind(2, uid);
         if (!live.step()) book.categoryId = 0;
-        json.raw(bookJson(createBook(uid, book), false));
+        json.raw(bookJson(createBook(uid, book)));
     }
     transaction.commit();
     json.endArray();
@@ -255,9 +252,53 @@ ApiReply Library::addBooks(ApiCall& call) {
 }
 
 ApiReply Library::syncBooks(ApiCall& call) {
-    return {changedAfter("SELECT id FROM books WHERE user_id = ? AND changed > ? ORDER BY changed", call.user(),
-                         call.integer("lastSyncDate"), [this](std::int64_t id) { return bookJson(id, true); }),
-            {}};
+    // One read for the whole list, each book with what is stored under its
+    // object's name: a first sync lists every book of the user.
+    Database::Statement query(context.db,
+                              "SELECT b.id, b.category_id, b.name, b.author, b.file_type, b.book_path, b.md5_file_name, "
+                              "b.source, b.is_upload, b.deleted, b.changed, b.object_name, b.object_hash, o.hash, "
+                              "v.hash IS NOT NULL FROM books b LEFT JOIN objects o ON o.name = b.object_name "
+                              "LEFT JOIN variants v ON v.name = b.object_name AND v.hash = b.object_hash "
+                              "WHERE b.user_id = ? AND b.changed > ? ORDER BY b.changed");
+    query.bind(1, call.user()).bind(2, call.integer("lastSyncDate"));
+    // Written straight as text: the reply of a large shelf runs to megabytes.
+    std::string list = "[";
+    while (query.step()) {
+        if (list.size() > 1) list += ',';
+        list += "{\"bookId\":";
+        JsonWriter::appendNumber(list, query.integer(0));
+        list += ",\"categoryId\":";
+        JsonWriter::appendNumber(list, query.integer(1));
+        list += ",\"bookName\":";
+        JsonWriter::appendQuoted(list, query.view(2));
+        list += ",\"author\":";
+        JsonWriter::appendQuoted(list, query.view(3));
+        list += ",\"fileType\":";
+        JsonWriter::appendNumber(list, query.integer(4));
+        list += ",\"bookPath\":";
+        const std::string_view path = query.view(5);
+        if (path.empty()) list += "null";
+        else JsonWriter::appendQuoted(list, path);
+        list += ",\"md5FileName\":";
+        JsonWriter::appendQuoted(list, query.view(6));
+        list += ",\"source\":";
+        JsonWriter::appendQuoted(list, query.view(7));
+        const std::int64_t uploaded = query.integer(8);
+        list += ",\"isUpload\":";
+        JsonWriter::appendNumber(list, uploaded);
+        list += query.integer(9) != 0 ? ",\"isDel\":true" : ",\"isDel\":false";
+        list += ",\"updateDate\":";
+        JsonWriter::appendNumber(list, query.integer(10));
+        // The MD5 of the content the book holds: a file kept under one name
+        // (a map) tells a device that its cloud copy changed.
+        list += ",\"fileHash\":";
+        JsonWriter::appendQuoted(list, uploaded ? heldMd5(query.view(11), query.view(12), query.view(13),
+                                                          query.integer(14) != 0)
+                                                : std::string_view());
+        list += '}';
+    }
+    list += ']';
+    return {std::move(list), {}};
 }
 
 ApiReply Library::loadPositions(ApiCall& call) {

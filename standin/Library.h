@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace standin {
 
@@ -86,7 +87,13 @@ private:
     std::string changedAfter(const char* sql, std::int64_t uid, std::int64_t after,
                              const std::function<std::string(std::int64_t)>& item);
     std::string categoryJson(std::int64_t categoryId, bool withDeleted);
-    std::string bookJson(std::int64_t bookId, bool forSync);
+    // A book as the batch add answers it.
+    std::string bookJson(std::int64_t bookId);
+    // The MD5 of the content that heldContent gives for a book's object name
+    // and MD5, from the MD5 stored first under the name and whether a content
+    // of the book's MD5 is kept beside it; empty when it holds none.
+    static std::string_view heldMd5(std::string_view name, std::string_view bookHash, std::string_view firstHash,
+                                    bool variantKept);
     // The MD5 of the content the user's latest book of the name was
     // confirmed with; nothing when no book of the user holds it.
     std::optional<std::string> heldHash(std::int64_t uid, const std::string& name);

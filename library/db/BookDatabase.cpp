@@ -1,5 +1,6 @@
 #include "library/db/BookDatabase.h"
 
+#include "app/foundation/db/SqliteStatement.h"
 #include "app/foundation/record/FileEntity.h"
 #include "library/db/BookBatch.h"
 #include "library/db/TransactionWriter.h"
@@ -33,31 +34,56 @@ const QString kUpdate = QStringLiteral(
 
 const QString kDelete = QStringLiteral("delete from book where bookId = :bookId and userId = :userId");
 
-// The placeholders of each statement, in the order of a row's values.
+// The placeholders of each statement, in the order of a row's values (the
+// order they first appear in its text, which numbers them for a bound run).
 const QStringList kSaveNames{":bookId", ":userId", ":categoryId", ":bookName", ":bookPath", ":bookType", ":source",
                              ":coverPath", ":author", ":publisher", ":isUpLoad", ":isDownLoad", ":times", ":baseHash"};
 const QStringList kUpdateNames{":bookName", ":categoryId", ":bookPath", ":coverPath", ":author", ":publisher",
                                ":isUpLoad", ":isDownLoad", ":times", ":baseHash", ":bookId", ":userId"};
 const QStringList kDeleteNames{":bookId", ":userId"};
 
-QVariantList saveRow(const FileEntity* entity, const QString& userId) {
-    return {entity->bookId, userId, entity->categoryId, entity->bookName, entity->bookPath, entity->bookType,
-            entity->source, entity->coverPath, entity->author, entity->md5FileName, entity->isUpLoad,
-            entity->isDownLoad, entity->times, entity->baseHash};
+// Each hands a row's values to put, in the order of the statement's names.
+template <typename Put>
+void saveRow(const FileEntity* entity, const QString& userId, Put&& put) {
+    put(entity->bookId), put(userId), put(entity->categoryId), put(entity->bookName), put(entity->bookPath);
+    put(entity->bookType), put(entity->source), put(entity->coverPath), put(entity->author);
+    put(entity->md5FileName), put(entity->isUpLoad), put(entity->isDownLoad), put(entity->times);
+    put(entity->baseHash);
 }
 
-QVariantList updateRow(const FileEntity* entity, const QString& userId) {
-    return {entity->bookName, entity->categoryId, entity->bookPath, entity->coverPath, entity->author,
-            entity->md5FileName, entity->isUpLoad, entity->isDownLoad, entity->times, entity->baseHash,
-            entity->bookId, userId};
+template <typename Put>
+void updateRow(const FileEntity* entity, const QString& userId, Put&& put) {
+    put(entity->bookName), put(entity->categoryId), put(entity->bookPath), put(entity->coverPath);
+    put(entity->author), put(entity->md5FileName), put(entity->isUpLoad), put(entity->isDownLoad);
+    put(entity->times), put(entity->baseHash), put(entity->bookId), put(userId);
 }
 
-QVariantList deleteRow(const FileEntity* entity, const QString& userId) { return {entity->bookId, userId}; }
+template <typename Put>
+void deleteRow(const FileEntity* entity, const QString& userId, Put&& put) {
+    put(entity->bookId), put(userId);
+}
 
-QVariantMap named(const QStringList& names, const QVariantList& row) {
+// A row's values under the statement's names, for a run of its own.
+template <typename Row>
+QVariantMap named(const QStringList& names, Row row) {
     QVariantMap values;
-    for (int i = 0; i < names.size(); ++i) values.insert(names[i], row[i]);
+    int k = 0;
+    row([&](const auto& value) { values.insert(names[k++], value); });
     return values;
+}
+
+// A statement run for each entity, its values bound by position: a sync
+// writes tens of thousands of rows.
+template <typename Row>
+TransactionWriter::Statement boundStatement(const QString& text, const QList<FileEntity*>& entities, Row row) {
+    TransactionWriter::Statement statement{text, {}};
+    statement.boundRows = entities.size();
+    statement.bindRow = [&entities, row](SqliteStatement& bound, int index) {
+        const FileEntity* entity = entities[index];
+        int position = 0;
+        row(entity, entity->userId, [&](const auto& value) { bound.bind(++position, value); });
+    };
+    return statement;
 }
 }  // namespace
 
@@ -132,15 +158,15 @@ QList<QObject*>* BookDatabase::loadAll() {
 }
 
 QVariantMap BookDatabase::saveValues(const FileEntity* entity, const QString& userId) {
-    return named(kSaveNames, saveRow(entity, userId));
+    return named(kSaveNames, [&](auto put) { saveRow(entity, userId, put); });
 }
 
 QVariantMap BookDatabase::updateValues(const FileEntity* entity, const QString& userId) {
-    return named(kUpdateNames, updateRow(entity, userId));
+    return named(kUpdateNames, [&](auto put) { updateRow(entity, userId, put); });
 }
 
 QVariantMap BookDatabase::deleteValues(const FileEntity* entity, const QString& userId) {
-    return named(kDeleteNames, deleteRow(entity, userId));
+    return named(kDeleteNames, [&](auto put) { deleteRow(entity, userId, put); });
 }
 
 bool BookDatabase::saveBookByUserId(FileEntity* entity, const QString& userId) {
@@ -162,16 +188,16 @@ bool BookDatabase::updateBooks(const QList<FileEntity*>& entities) {
 }
 
 bool BookDatabase::applyBatch(const BookBatch& batch) {
-    // A sync writes tens of thousands of rows: their values go in lists, without a map of names each.
-    auto rows = [](const QList<FileEntity*>& entities, QVariantList (*values)(const FileEntity*, const QString&)) {
-        QList<QVariantList> result;
-        result.reserve(entities.size());
-        for (const FileEntity* entity : entities) result.append(values(entity, entity->userId));
-        return result;
+    const auto save = [](const FileEntity* entity, const QString& userId, auto put) { saveRow(entity, userId, put); };
+    const auto update = [](const FileEntity* entity, const QString& userId, auto put) {
+        updateRow(entity, userId, put);
     };
-    const QList<TransactionWriter::Statement> statements{{kSave, {}, kSaveNames, rows(batch.saved, &saveRow)},
-                                                         {kUpdate, {}, kUpdateNames, rows(batch.updated, &updateRow)},
-                                                         {kDelete, {}, kDeleteNames, rows(batch.removed, &deleteRow)}};
+    const auto remove = [](const FileEntity* entity, const QString& userId, auto put) {
+        deleteRow(entity, userId, put);
+    };
+    const QList<TransactionWriter::Statement> statements{boundStatement(kSave, batch.saved, save),
+                                                         boundStatement(kUpdate, batch.updated, update),
+                                                         boundStatement(kDelete, batch.removed, remove)};
     bool committed = false;
     onConnection(kConnection, [&](QSqlQuery& query) { committed = TransactionWriter::write(query, statements); });
     return committed;

@@ -2,22 +2,24 @@
 
 #include <QList>
 #include <QString>
-#include <QStringList>
-#include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
+
 class QSqlQuery;
+class SqliteStatement;
 
 // Writes many rows on one connection in one transaction: all, or none.
 class TransactionWriter {
 public:
-    // One statement with the named values of each row it is run for: in a
-    // map each, or in a list each in the order of valueNames.
+    // One statement with the named values of each row it is run for, in a
+    // map each; or, for many rows, run boundRows times on the connection's
+    // own SQLite handle with bindRow(statement, row) binding them by position.
     struct Statement {
         QString text;
         QList<QVariantMap> rows;
-        QStringList valueNames = {};
-        QList<QVariantList> valueRows = {};
+        int boundRows = 0;
+        std::function<void(SqliteStatement&, int row)> bindRow = {};
     };
 
     // Runs the statements in order on the query's connection. IMMEDIATE takes

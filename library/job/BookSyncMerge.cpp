@@ -1,6 +1,7 @@
 #include "library/job/BookSyncMerge.h"
 
 #include "account/util/ReplyValues.h"
+#include "app/foundation/http/JsonListElement.h"
 #include "app/foundation/record/FileEntity.h"
 #include "library/cache/FileType.h"
 #include "library/cache/FileTypeService.h"
@@ -10,28 +11,31 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QJsonObject>
-#include <QMap>
+#include <QHash>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
-FileEntity* readRecord(const QJsonObject& record, const QString& userId) {
+// The members are asked for in the order the server writes them.
+FileEntity* readRecord(const JsonListElement& record, const QString& userId) {
     auto* entity = new FileEntity();
     entity->userId = userId;
-    entity->categoryId = record.value(QStringLiteral("categoryId")).toInt();
-    entity->bookId = record.value(QStringLiteral("bookId")).toInt();
-    entity->bookName = record.value(QStringLiteral("bookName")).toString();
-    entity->author = record.value(QStringLiteral("author")).toString();
-    entity->md5FileName = FileUIService::bareMd5(record.value(QStringLiteral("md5FileName")).toString());
-    entity->bookPath = record.value(QStringLiteral("bookPath")).toString();
-    entity->source = record.value(QStringLiteral("source")).toString();
-    entity->bookType = record.value(QStringLiteral("fileType")).toInt();
+    entity->bookId = record.value(QLatin1String("bookId")).toInt();
+    entity->categoryId = record.value(QLatin1String("categoryId")).toInt();
+    entity->bookName = record.text(QLatin1String("bookName"));
+    entity->author = record.text(QLatin1String("author"));
+    entity->bookType = record.value(QLatin1String("fileType")).toInt();
+    entity->bookPath = record.text(QLatin1String("bookPath"));
     // 0 and 1 say nothing of the kind of file: its name does.
     if (entity->bookType == 0 || entity->bookType == 1) entity->bookType = FileTypeService::getBookType(entity->bookPath);
-    entity->isUpLoad = record.value(QStringLiteral("isUpload")).toInt();
-    entity->isDel = record.value(QStringLiteral("isDel")).toBool() ? 1 : 0;
-    entity->times = ReplyValues::longLongOr0(record.value(QStringLiteral("updateDate")));
-    entity->cloudHash = record.value(QStringLiteral("fileHash")).toString();
+    entity->md5FileName = FileUIService::bareMd5(record.text(QLatin1String("md5FileName")));
+    entity->source = record.text(QLatin1String("source"));
+    entity->isUpLoad = record.value(QLatin1String("isUpload")).toInt();
+    entity->isDel = record.value(QLatin1String("isDel")).toBool() ? 1 : 0;
+    entity->times = ReplyValues::longLongOr0(record.value(QLatin1String("updateDate")));
+    entity->cloudHash = record.text(QLatin1String("fileHash"));
     return entity;
 }
 
@@ -50,7 +54,7 @@ FileEntity* copyOf(const FileEntity* from) {
 
 }  // namespace
 
-void BookSyncMerge::add(const QJsonObject& element) {
+void BookSyncMerge::add(const JsonListElement& element) {
     FileEntity* record = readRecord(element, userId);
     newestTime = qMax(newestTime, record->times);
     // The caches, on the UI thread, take the new ones over.
@@ -98,29 +102,40 @@ void BookSyncMerge::mergeInto(FileEntity* known, const FileEntity* received) {
 bool BookSyncMerge::writeTable() const {
     QList<QObject*> loaded;
     BookDatabase().loadByUserId(userId, &loaded);
-    QMap<int, FileEntity*> rows;
+    // The stored rows and the copies made of received books, by id: freed below.
+    QHash<int, FileEntity*> rows;
+    rows.reserve(loaded.size());
     for (QObject* row : loaded) rows.insert(static_cast<FileEntity*>(row)->bookId, static_cast<FileEntity*>(row));
     // The last record of each id, whose row state after the whole reply is written once.
-    QMap<int, FileEntity*> last;
+    QHash<int, int> lastOf;
+    lastOf.reserve(records.size());
+    for (int i = 0; i < records.size(); ++i) lastOf.insert(records[i]->bookId, i);
     QList<FileEntity*> gone;
-    for (FileEntity* record : records) {
-        last.insert(record->bookId, record);
+    std::vector<FileEntity*> last;
+    last.reserve(std::size_t(lastOf.size()));
+    for (int i = 0; i < records.size(); ++i) {
+        FileEntity* record = records[i];
+        const bool isLast = lastOf.value(record->bookId) == i;
+        if (isLast) last.push_back(record);
         FileEntity* row = rows.value(record->bookId);
         if (record->isDel) {
             if (row != nullptr) gone.append(row);
             rows.remove(record->bookId);
         } else if (row != nullptr) {
             mergeInto(row, record);
-        } else {
+        } else if (!isLast) {
+            // A later record of the book merges into this one.
             rows.insert(record->bookId, copyOf(record));
         }
+        // A new book that no later record changes is written as received.
     }
+    std::sort(last.begin(), last.end(), [](const FileEntity* a, const FileEntity* b) { return a->bookId < b->bookId; });
     BookBatch batch;
-    for (FileEntity* record : qAsConst(last)) {
+    for (FileEntity* record : last) {
         if (record->isDel)
             batch.removed.append(record);
         else
-            batch.saved.append(rows.value(record->bookId));
+            batch.saved.append(rows.value(record->bookId, record));
     }
     const bool committed = BookDatabase().applyBatch(batch);
     qDeleteAll(rows);

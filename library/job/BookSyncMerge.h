@@ -4,7 +4,7 @@
 #include <QString>
 
 class FileEntity;
-class QJsonObject;
+class JsonListElement;
 
 // The book records of one sync reply and their merge: into the `book` table
 // (any thread, one transaction) and into the shelf caches (UI thread). Both
@@ -18,7 +18,7 @@ public:
 
     // Reads the next element of the reply's "data", in reply order. Any thread
     // (the reply's), before the merge.
-    void add(const QJsonObject& record);
+    void add(const JsonListElement& record);
 
     int size() const { return records.size(); }
     // The largest "updateDate" received; 0 when none.

@@ -51,8 +51,8 @@ void BookSyncService::run() {
                                            this);
 }
 
-void BookSyncService::onListElement(const QJsonValue& element) {
-    merge->add(element.toObject());
+void BookSyncService::onListElement(const JsonListElement& element) {
+    merge->add(element);
 }
 
 void BookSyncService::onSuccess(QByteArray body) {

@@ -29,7 +29,7 @@ public:
     void run() override;
     void onSuccess(QByteArray body) override;
     void onFail(int code, QString message) override;
-    void onListElement(const QJsonValue& element) override;
+    void onListElement(const JsonListElement& element) override;
 
     // The failure text of a reply that is not a list of books.
     static QString parseErrorMessage();

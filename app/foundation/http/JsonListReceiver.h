@@ -1,6 +1,6 @@
 #pragma once
 
-class QJsonValue;
+class JsonListElement;
 
 // Takes the elements of a reply's "data" list one at a time while the reply
 // arrives (JsonListResultListener), on the request thread and before the reply
@@ -9,5 +9,6 @@ class QJsonValue;
 class JsonListReceiver {
 public:
     virtual ~JsonListReceiver() = default;
-    virtual void onListElement(const QJsonValue& element) = 0;
+    // The element reads from the reply's bytes: it is good during the call only.
+    virtual void onListElement(const JsonListElement& element) = 0;
 };

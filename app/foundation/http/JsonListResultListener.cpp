@@ -1,10 +1,7 @@
 #include "app/foundation/http/JsonListResultListener.h"
 
-#include "app/foundation/http/JsonKeyCheck.h"
+#include "app/foundation/http/JsonListElement.h"
 #include "app/foundation/http/JsonListReceiver.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
 
 JsonListResultListener::JsonListResultListener(AbstractBusinessResultListener* listener, JsonListReceiver* receiver)
     : JsonResultListener(listener),
@@ -17,16 +14,12 @@ void JsonListResultListener::onBodyChunk(const QByteArray& chunk) {
 
 void JsonListResultListener::readElement(const QByteArray& element) {
     if (malformed) return;
-    // In an array, so that a number or a text parses as well as an object.
-    const QByteArray text = '[' + element + ']';
-    QJsonParseError error{};
-    const QJsonDocument document = JsonKeyCheck::hasRepeatedKey(text) ? QJsonDocument()
-                                                                      : QJsonDocument::fromJson(text, &error);
-    if (document.isNull() || error.error != QJsonParseError::NoError) {
+    JsonListElement read;
+    if (!read.read(element)) {
         malformed = true;
         return;
     }
-    if (receiver) receiver->onListElement(document.array().at(0));
+    if (receiver) receiver->onListElement(read);
 }
 
 void JsonListResultListener::onSuccess(QByteArray) {

@@ -3,9 +3,19 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <cstring>
+
 namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The first quote or backslash from at on; end when there is none.
+const char* stringStop(const char* at, const char* end) {
+    const auto* quote = static_cast<const char*>(std::memchr(at, '"', std::size_t(end - at)));
+    const char* const stop = quote ? quote : end;
+    const auto* backslash = static_cast<const char*>(std::memchr(at, '\\', std::size_t(stop - at)));
+    return backslash ? backslash : stop;
+}
 
 }  // namespace
 
@@ -83,10 +93,15 @@ const char* JsonListStream::readEnvelope(const char* at, const char* end) {
 const char* JsonListStream::readList(const char* at, const char* end) {
     const char* elementStart = place == Place::Element ? at : nullptr;
     auto finishElement = [&](const char* last) {
-        element.append(elementStart, int(last - elementStart));
+        if (element.isEmpty()) {
+            // Whole in this chunk: read in place.
+            reader(QByteArray::fromRawData(elementStart, int(last - elementStart)));
+        } else {
+            element.append(elementStart, int(last - elementStart));
+            reader(element);
+            element.clear();
+        }
         elementStart = nullptr;
-        reader(element);
-        element.clear();
         place = Place::AfterElement;
     };
     while (at < end) {
@@ -121,11 +136,16 @@ const char* JsonListStream::readList(const char* at, const char* end) {
             break;
         case Place::Element:
             if (elementInString) {
-                if (elementEscaped)
+                if (elementEscaped) {
                     elementEscaped = false;
-                else if (c == '\\')
+                    break;
+                }
+                // Straight on to the string's next quote or backslash.
+                at = stringStop(at, end);
+                if (at == end) continue;
+                if (*at == '\\') {
                     elementEscaped = true;
-                else if (c == '"') {
+                } else {
                     elementInString = false;
                     if (elementDepth == 0) finishElement(at + 1);
                 }

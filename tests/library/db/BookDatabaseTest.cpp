@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -178,6 +179,62 @@ TEST_F(BookTable, ABatchIsWrittenWhollyOrNotAtAll) {
     QStringList names;
     for (const FileEntity* row : loaded.items) names << row->bookName;
     EXPECT_EQ(names, (QStringList{"added", "renamed"}));
+}
+
+// A batch binds each row's values by position on SQLite's own handle: every
+// column lands where a single save or update puts it, a null path stays null.
+TEST_F(BookTable, ABatchStoresEveryFieldWhereASingleSaveOrUpdateDoes) {
+    auto fill = [](FileEntity* entity, int seed) {
+        entity->categoryId = seed + 1;
+        entity->bookPath = seed % 2 ? QString() : QStringLiteral("reader/bp/%1.epub").arg(seed);
+        entity->coverPath = QStringLiteral("cover %1").arg(seed);
+        entity->author = QStringLiteral("作者 %1").arg(seed);
+        entity->source = QStringLiteral("source %1").arg(seed);
+        entity->bookType = seed + 2;
+        entity->md5FileName = QStringLiteral("%1.epub").arg(seed, 32, 16, QLatin1Char('0'));
+        entity->isUpLoad = seed % 2;
+        entity->isDownLoad = 1 - seed % 2;
+        entity->baseHash = QStringLiteral("hash %1").arg(seed);
+    };
+    auto stored = [](const FileEntity* row) {
+        return QVariantList{row->categoryId, row->bookName,  row->bookPath, row->bookPath.isNull(),
+                            row->coverPath,  row->author,    row->source,   row->bookType,
+                            row->md5FileName, row->isUpLoad, row->isDownLoad, row->times,
+                            row->baseHash};
+    };
+    std::vector<std::unique_ptr<FileEntity>> single, batched;
+    BookBatch batch;
+    for (int seed = 0; seed < 4; ++seed) {
+        single.push_back(book(QStringLiteral("7"), seed, QStringLiteral("name %1").arg(seed), 100 + seed));
+        batched.push_back(book(QStringLiteral("8"), seed, QStringLiteral("name %1").arg(seed), 100 + seed));
+        fill(single.back().get(), seed);
+        fill(batched.back().get(), seed);
+        ASSERT_TRUE(BookDatabase().saveBookByUserId(single.back().get(), QStringLiteral("7")));
+        batch.saved << batched.back().get();
+    }
+    ASSERT_TRUE(BookDatabase().applyBatch(batch));
+    // Then the first two changed, as an update writes them.
+    BookBatch updates;
+    for (int seed = 0; seed < 2; ++seed) {
+        fill(single[seed].get(), seed + 10);
+        fill(batched[seed].get(), seed + 10);
+        BookDatabase().updateBookByUserId(single[seed].get(), QStringLiteral("7"));
+        updates.updated << batched[seed].get();
+    }
+    ASSERT_TRUE(BookDatabase().applyBatch(updates));
+
+    Owned<FileEntity> one{rows(QStringLiteral("7"))};
+    Owned<FileEntity> many{rows(QStringLiteral("8"))};
+    ASSERT_EQ(one.items.size(), 4);
+    ASSERT_EQ(many.items.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(many.items[i]->bookId, one.items[i]->bookId);
+        EXPECT_EQ(stored(many.items[i]), stored(one.items[i]));
+    }
+    // Newest first: seed 3 has no path, seed 1 was updated with seed 11's values.
+    EXPECT_TRUE(many.items[0]->bookPath.isEmpty());
+    EXPECT_EQ(many.items[2]->coverPath, QStringLiteral("cover 11"));
 }
 
 // Older versions saved without checking: a pair may be stored several times.

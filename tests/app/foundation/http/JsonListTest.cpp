@@ -1,5 +1,6 @@
 #include "app/foundation/http/AbstractService.h"
 #include "app/foundation/http/FailureCode.h"
+#include "app/foundation/http/JsonListElement.h"
 #include "app/foundation/http/JsonListReceiver.h"
 #include "app/foundation/http/JsonListResultListener.h"
 #include "app/foundation/http/NetworkSettings.h"
@@ -25,9 +26,9 @@ namespace {
 struct Received : JsonListReceiver {
     std::mutex mutex;
     QJsonArray elements;
-    void onListElement(const QJsonValue& element) override {
+    void onListElement(const JsonListElement& element) override {
         std::lock_guard<std::mutex> lock(mutex);
-        elements.append(element);
+        elements.append(element.toValue());
     }
     QJsonArray all() {
         std::lock_guard<std::mutex> lock(mutex);
