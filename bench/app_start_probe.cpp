@@ -44,6 +44,7 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -154,7 +155,9 @@ int bookChild(int argc, char** argv, bool keepOpen) {
         }
         QDialog* dialog = shelf->openedReader(kGuestBookId);
         ReaderWidget* reader = dialog ? dialog->findChild<ReaderWidget*>() : nullptr;
-        if (!reader || !reader->contentReady()) return false;
+        // A window the window system has not exposed yet paints nothing on a repaint.
+        if (!reader || !reader->contentReady() || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
+            return false;
         // The page's first paint, as the window's update would make it.
         reader->repaint();
         stamp("page");

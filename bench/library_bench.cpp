@@ -1,7 +1,7 @@
 // The library's tables and caches at a large shelf: loading one user's 5,000
 // rows into the caches (on a worker, installed on the UI thread), and merging
 // 1,000 server records into the book table in one transaction, beside the same
-// 1,000 written one connection per row. Each figure is the median of RUNS runs
+// 1,000 written one operation per row. Each figure is the median of RUNS runs
 // (5 by default; the per-row comparison runs once), printed against its bar.
 //
 //     library_bench [-r RUNS]
@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
         for (const auto& entity : merged) BookDatabase().saveBookByUserId(entity.get(), entity->userId);
         return elapsedMs(timer);
     });
-    printFigure("the same 1,000 records, one connection per row (for comparison)", perRow, 0);
+    printFigure("the same 1,000 records, one operation per row (for comparison)", perRow, 0);
 
     DataService::clearBook();
     DataService::clearCategory();

@@ -84,6 +84,10 @@ void FunctionIntroduction::fill(QWidget* panel, const QString& fontName, const Q
     scroll->setStyleSheet(QStringLiteral("QScrollArea { border: none; background: #FFFFFF; } "));
     scroll->setWidgetResizable(true);
     auto* content = new QWidget(scroll);
+    // Given to the scroll area while empty: the area sizes its widget at once,
+    // and would lay every wrapped line out for that before the panel has its
+    // width.
+    scroll->setWidget(content);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(20, 30, 20, 40);
     column->setSpacing(10);
@@ -108,6 +112,5 @@ void FunctionIntroduction::fill(QWidget* panel, const QString& fontName, const Q
         column->addWidget(label);
     }
     column->addStretch();
-    scroll->setWidget(content);
     grid->addWidget(scroll, 0, 0);
 }

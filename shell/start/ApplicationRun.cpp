@@ -9,6 +9,7 @@
 #include "platform/cloudkit/CloudKit.h"
 #include "reader/engine/local/ReaderInitService.h"
 #include "shell/main/MainWindow.h"
+#include "shell/start/FontConfigStart.h"
 #include "shell/start/QtPresenter.h"
 #include "shell/start/QtTranslation.h"
 #include "shell/start/ServerAddresses.h"
@@ -26,6 +27,7 @@ void ApplicationRun::prepareEnvironment() {
     if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) {
         qputenv("QT_XCB_GL_INTEGRATION", "none");
     }
+    FontConfigStart::begin();
 }
 
 bool ApplicationRun::parseArguments(const QApplication& app) { return applyArguments(app.arguments().mid(1)); }
@@ -66,6 +68,8 @@ int ApplicationRun::run(QApplication& app, const std::function<void(MainWindow&)
 
     int code = 0;
     {
+        // The window's first font finds fontconfig set up.
+        FontConfigStart::finish();
         MainWindow window;
         // The first book's once-per-process work is done before a book is
         // opened: off the UI thread from now on, while the window system

@@ -35,10 +35,9 @@ QSqlDatabase DataBase::open(const QString& connectionName) {
         database.close();
         return database;
     }
-    // Every operation opens and closes its own connection: creating and
-    // deleting the journal file (with its folder syncs) on every commit would
-    // make each write cost tens of milliseconds. A truncated journal keeps the
-    // same durability.
+    // Creating and deleting the journal file (with its folder syncs) on every
+    // commit would make each write cost tens of milliseconds. A truncated
+    // journal keeps the same durability.
     QSqlQuery(database).exec(QStringLiteral("PRAGMA journal_mode=TRUNCATE"));
     return database;
 }

@@ -11,10 +11,9 @@
 
 class QSqlError;
 
-// Base of every SQLite table class. Each operation of a table class opens a
-// connection of its own, runs its statements on it and removes it before it
-// returns, so no connection is shared between threads or outlives the
-// operation (DatabaseConnection does the three steps).
+// Base of every SQLite table class. Each operation of a table class runs its
+// statements on the calling thread's connection to the table's file, which no
+// other thread uses (DatabaseConnection keeps it between operations).
 class DataBase : public QObject {
     Q_OBJECT
 public:
@@ -50,16 +49,15 @@ public:
 protected:
     using RowReader = std::function<void(const QSqlQuery&)>;
 
-    // Runs one statement on a connection of its own named after the operation
-    // (class::operation), with the values bound by placeholder name; each
-    // result row goes to eachRow. False when the statement did not run: the
+    // Runs one statement on the thread's connection (connection names the
+    // operation, class::operation, in the debug log), with the values bound
+    // by placeholder name; each result row goes to eachRow. False when the statement did not run: the
     // error goes to the debug log and, when asked for, to *error. No value is
     // ever pasted into statement text.
     bool exec(const QString& connection, const QString& statement, const QVariantMap& values = {},
               const RowReader& eachRow = {}, QSqlError* error = nullptr);
 
-    // Opens a connection of its own, hands a query on it to work, then closes
-    // and removes the connection: none outlives the operation.
+    // Hands a query on the thread's connection to the table's file to work.
     void onConnection(const QString& connection, const std::function<void(QSqlQuery&)>& work);
 
     QString databaseName;

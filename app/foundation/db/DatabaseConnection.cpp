@@ -1,11 +1,22 @@
 #include "app/foundation/db/DatabaseConnection.h"
 
 #include "app/foundation/db/DataBase.h"
+#include "app/foundation/util/ProcessState.h"
 
+#include <QFile>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRecursiveMutex>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 // One lock per database file, kept for the whole run (a handful of files) and
@@ -18,15 +29,144 @@ QRecursiveMutex* lockFor(const QString& databaseFile) {
     if (!lock) lock = new QRecursiveMutex;
     return lock;
 }
+
+// The file a connection was opened on; a file removed or replaced since has
+// another identity (or none), and the connection would no longer reach it.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
+};
+
+bool identify(const QString& file, FileIdentity* identity) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(file).constData(), &status) != 0) return false;
+    *identity = {status.st_dev, status.st_ino};
+    return true;
+}
+
+// False while the connection is inside a transaction.
+bool autocommit(const QSqlDatabase& database) {
+    const QVariant handle = database.driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0) return true;
+    auto* connection = *static_cast<sqlite3* const*>(handle.data());
+    return !connection || sqlite3_get_autocommit(connection) != 0;
+}
+
+struct KeptConnection {
+    QString file;
+    QString type;
+    QString name;
+    FileIdentity identity;
+    int users = 0;
+};
+
+// A few files at most are in use at a time; more are closed, least recently
+// used first.
+constexpr std::size_t kKeptPerThread = 4;
+
+// The calling thread's open connections, the most recently used last.
+class ThreadConnections {
+public:
+    ~ThreadConnections() { closeIdle(); }
+
+    KeptConnection* find(const QString& file, const QString& type) {
+        for (auto& kept : connections)
+            if (kept.file == file && kept.type == type) return &kept;
+        return nullptr;
+    }
+
+    KeptConnection* named(const QString& name) {
+        for (auto& kept : connections)
+            if (kept.name == name) return &kept;
+        return nullptr;
+    }
+
+    KeptConnection* add(KeptConnection kept) {
+        connections.push_back(std::move(kept));
+        while (connections.size() > kKeptPerThread) {
+            const auto idle = std::find_if(connections.begin(), connections.end(),
+                                           [](const KeptConnection& each) { return each.users == 0; });
+            if (idle == connections.end()) break;
+            close(idle->name);
+            connections.erase(idle);
+        }
+        return &connections.back();
+    }
+
+    void used(KeptConnection* kept) {
+        const auto at = connections.begin() + (kept - connections.data());
+        std::rotate(at, at + 1, connections.end());
+    }
+
+    void drop(KeptConnection* kept) {
+        close(kept->name);
+        connections.erase(connections.begin() + (kept - connections.data()));
+    }
+
+    void closeIdle() {
+        connections.erase(std::remove_if(connections.begin(), connections.end(),
+                                         [](const KeptConnection& kept) {
+                                             if (kept.users > 0) return false;
+                                             close(kept.name);
+                                             return true;
+                                         }),
+                          connections.end());
+    }
+
+private:
+    static void close(const QString& name) {
+        QSqlDatabase database = QSqlDatabase::database(name, false);
+        DataBase::close(database);
+    }
+
+    std::vector<KeptConnection> connections;
+};
+
+thread_local ThreadConnections threadConnections;
 }  // namespace
+
+static const bool connectionsReset = (ProcessState::registerReset(&DatabaseConnection::closeThreadConnections), true);
 
 DatabaseConnection::DatabaseConnection(DataBase* table, const QString& connectionName)
     : fileLock(lockFor(table->getDatabaseName())) {
     fileLock->lock();
-    handle = table->open(connectionName);
+    const QString file = table->getDatabaseName();
+    const QString type = table->getDatabaseType();
+    if (file.isEmpty() || file.startsWith(QLatin1Char(':'))) {
+        handle = table->open(connectionName);
+        return;
+    }
+    if (KeptConnection* kept = threadConnections.find(file, type)) {
+        FileIdentity now;
+        // A nested operation shares the open connection as it is.
+        if (kept->users > 0 || (identify(file, &now) && now == kept->identity)) {
+            ++kept->users;
+            handle = QSqlDatabase::database(kept->name, false);
+            keptOpen = true;
+            threadConnections.used(kept);
+            return;
+        }
+        threadConnections.drop(kept);
+    }
+    handle = table->open(QStringLiteral("kept:") + type + QLatin1Char(':') + file);
+    FileIdentity identity;
+    if (!handle.isOpen() || !identify(file, &identity)) return;
+    threadConnections.add({file, type, handle.connectionName(), identity, 1});
+    keptOpen = true;
 }
 
 DatabaseConnection::~DatabaseConnection() {
-    DataBase::close(handle);
+    if (!keptOpen) {
+        DataBase::close(handle);
+    } else if (KeptConnection* kept = threadConnections.named(handle.connectionName());
+               kept && --kept->users == 0 && !autocommit(handle)) {
+        // Left open by an operation that stopped halfway: closing the
+        // connection used to end it, and the next operation must not run in it.
+        QSqlQuery(handle).exec(QStringLiteral("ROLLBACK"));
+    }
+    handle = QSqlDatabase();
     fileLock->unlock();
 }
+
+void DatabaseConnection::closeThreadConnections() { threadConnections.closeIdle(); }

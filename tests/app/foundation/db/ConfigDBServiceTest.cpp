@@ -43,6 +43,15 @@ public:
         query.bindValue(0, text);
         query.exec();
     }
+    // An operation that stops halfway through its transaction.
+    void addUncommitted(const QString& text) {
+        DatabaseConnection connection(this, QStringLiteral("WordTable_addUncommitted"));
+        QSqlQuery query(connection.database());
+        query.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        query.prepare(QStringLiteral("insert into word(text) values (?)"));
+        query.bindValue(0, text);
+        query.exec();
+    }
     bool loadWith(const QString& statement, QList<QObject*>* list, QString* error = nullptr) {
         DatabaseConnection connection(this, QStringLiteral("WordTable_load"));
         QSqlQuery query(connection.database());
@@ -225,6 +234,8 @@ TEST_F(ConfigDBServiceTest, ExecBindsByNameAndReportsAFailedStatementToItsCaller
         EXPECT_TRUE(none.isEmpty());
         EXPECT_EQ(capture.texts(QtDebugMsg).size(), 1);
     }
+    // Only the thread's kept connection to the file that opened is left.
+    DatabaseConnection::closeThreadConnections();
     EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
 }
 
@@ -322,4 +333,82 @@ TEST_F(ConfigDBServiceTest, ApplicationTablesLiveInTheApplicationDatabase) {
     database.close();
     database = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("check"));
+}
+
+namespace {
+// The words of the file as a connection of its own sees them: committed ones only.
+QStringList committedWords(const QString& file) {
+    QStringList words;
+    {
+        auto database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("committed"));
+        database.setDatabaseName(file);
+        if (database.open()) {
+            QSqlQuery query(QStringLiteral("select text from word order by rowid"), database);
+            while (query.next()) words.append(query.value(0).toString());
+        }
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("committed"));
+    return words;
+}
+}  // namespace
+
+TEST_F(ConfigDBServiceTest, ATransactionAnOperationLeavesOpenEndsWithIt) {
+    WordTable table(file());
+    table.init();
+    table.addUncommitted(QStringLiteral("half"));
+    // The next operation commits on its own, not inside the one left open.
+    table.add(QStringLiteral("whole"));
+    EXPECT_EQ(committedWords(file()), QStringList{QStringLiteral("whole")});
+    ConfigDBService store(file());
+    store.init();
+    store.setValue(QStringLiteral("app"), QStringLiteral("appConfig"), QStringLiteral("k"), QStringLiteral("v"));
+    DatabaseConnection::closeThreadConnections();
+    EXPECT_EQ(ConfigDBService(file()).getValue(QStringLiteral("app"), QStringLiteral("appConfig"), QStringLiteral("k")),
+              QStringLiteral("v"));
+}
+
+TEST_F(ConfigDBServiceTest, AFileRemovedOrReplacedIsNotWrittenThroughAnOldConnection) {
+    WordTable table(file());
+    table.init();
+    table.add(QStringLiteral("old"));
+    ASSERT_TRUE(QFile::remove(file()));
+    table.init();
+    table.add(QStringLiteral("after removal"));
+    EXPECT_EQ(committedWords(file()), QStringList{QStringLiteral("after removal")});
+
+    // Another file moved over the name.
+    const QString other = dir.filePath(QStringLiteral("other"));
+    WordTable otherTable(other);
+    otherTable.init();
+    otherTable.add(QStringLiteral("moved in"));
+    DatabaseConnection::closeThreadConnections();
+    table.add(QStringLiteral("kept open"));
+    ASSERT_TRUE(QFile::remove(file()));
+    ASSERT_TRUE(QFile::rename(other, file()));
+    table.add(QStringLiteral("after replacement"));
+    EXPECT_EQ(committedWords(file()), (QStringList{QStringLiteral("moved in"), QStringLiteral("after replacement")}));
+}
+
+TEST_F(ConfigDBServiceTest, EachThreadKeepsOneConnectionPerFileUntilItEnds) {
+    WordTable table(file());
+    table.init();
+    table.add(QStringLiteral("one"));
+    QStringList words;
+    QSqlError error;
+    EXPECT_TRUE(table.select(QStringLiteral("select text from word"), {}, &words, &error));
+    EXPECT_EQ(QSqlDatabase::connectionNames().size(), 1);
+
+    QStringList whileThere;
+    std::thread([&] {
+        WordTable there(file());
+        there.add(QStringLiteral("two"));
+        whileThere = QSqlDatabase::connectionNames();
+    }).join();
+    EXPECT_EQ(whileThere.size(), 2);
+    EXPECT_EQ(QSqlDatabase::connectionNames().size(), 1);
+    EXPECT_EQ(committedWords(file()), (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+
+    DatabaseConnection::closeThreadConnections();
+    EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
 }
