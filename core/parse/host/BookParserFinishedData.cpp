@@ -390,23 +390,33 @@ Catalog* BookParserFinishedData::getBookCatalog(PageIndexHandle* handle)
     }
     const long long key = pageKey(handle->blockIndex, handle->pageIndex);
     return read<Catalog*>(nullptr, [key](BookModel& m) -> Catalog* {
-        // Entries whose link has a recorded page, in list order, with their keys.
-        std::vector<std::pair<Catalog*, long long>> paged;
-        for (Catalog* entry : *m.getCatalogList()) {
-            if (const PageIndexHandle* page = entry ? addressPage(m, entry->link) : nullptr) {
-                paged.emplace_back(entry, pageKey(page->blockIndex, page->pageIndex));
+        const std::vector<Catalog*>& list = *m.getCatalogList();
+        const BookModel::AddressMap& addresses = *m.getAddressPageIndexMap();
+        BookModel::PagedCatalog& table = *m.getPagedCatalog();
+        if (table.clears != m.getCatalogClears() || table.entries != list.size() ||
+            table.addresses != addresses.size()) {
+            table = {m.getCatalogClears(), list.size(), addresses.size(), {}};
+            for (Catalog* entry : list) {
+                const auto found = entry ? addresses.find(entry->link) : addresses.end();
+                if (found != addresses.end() && found->second) {
+                    table.paged.emplace_back(entry, found->second);
+                }
             }
         }
+        const auto& paged = table.paged;
         if (paged.empty()) {
             return nullptr;
         }
+        const auto keyOf = [&paged](std::size_t i) {
+            return pageKey(paged[i].second->blockIndex, paged[i].second->pageIndex);
+        };
         // A page before the first chapter belongs to it.
-        if (paged.front().second >= key) {
+        if (keyOf(0) >= key) {
             return paged.front().first;
         }
         for (std::size_t i = 0; i < paged.size(); ++i) {
             const bool last = i + 1 == paged.size();
-            if (last || (paged[i].second <= key && key < paged[i + 1].second)) {
+            if (last || (keyOf(i) <= key && key < keyOf(i + 1))) {
                 return paged[i].first;
             }
         }
