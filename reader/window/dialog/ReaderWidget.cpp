@@ -69,6 +69,7 @@ ReaderWidget::ReaderWidget(QWidget* content, Splitter* splitter, Dialog* dialog,
       workPool(std::make_unique<QThreadPool>())
 {
     setAttribute(Qt::WA_AcceptTouchEvents);
+    setAttribute(Qt::WA_OpaquePaintEvent);
     parsePool->setMaxThreadCount(1);
     workPool->setMaxThreadCount(1);
 

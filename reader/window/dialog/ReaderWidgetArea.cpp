@@ -45,6 +45,18 @@ bool nearPress(QPoint point, QPoint press)
 
 }  // namespace
 
+void ReaderWidget::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The paint fills the whole area with the page, so the widgets beneath
+    // need not be painted first on every turn. The style sheets' rounded
+    // background, which also styles this widget, takes that back whenever a
+    // sheet is applied.
+    if (event->type() == QEvent::StyleChange) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+}
+
 void ReaderWidget::paintEvent(QPaintEvent* event)
 {
     QWidget::paintEvent(event);
@@ -52,7 +64,8 @@ void ReaderWidget::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setPen(Qt::transparent);
     painter.setBrush(QColor(style ? style->backgroundColor : QStringLiteral("#FFFFFF")));
-    painter.drawRect(rect());
+    // Every pixel: nothing beneath is painted first.
+    painter.fillRect(rect(), painter.brush());
     if (!readerService || !isNeedUpdateContent) {
         return;
     }

@@ -221,9 +221,9 @@ void ReaderWidget::updateTheme()
     noteDialog->updateTheme();
     const PageStyle& s = *style;
     sheets = ReaderStyleSheets::make(s);
-    hint->setHintStyle(QStringLiteral(" QWidget { border:0px solid #DDDDDD; background:#FAFAFA; border-radius:5px; }"),
-                       "QLabel { background:#FAFAFA; color: " + s.textColor +
-                           "; border:0px; border-radius:5px;  }");
+    // The hint's widget is the dialog, whose own sheet is set below: a sheet
+    // set on it here would only be replaced, after restyling every widget.
+    hint->setLabelStyle("QLabel { background:#FAFAFA; color: " + s.textColor + "; border:0px; border-radius:5px;  }");
 
     const bool windows = SystemService::getOSName() == SystemService::Windows;
     const bool mac = SystemService::getOSName() == SystemService::MAC;
@@ -234,9 +234,7 @@ void ReaderWidget::updateTheme()
                   s.frameColor + "; }"
             : " QWidget {  background-color: " + s.panelBackgroundColor +
                   ";  border-radius: 0px;  border-top:1px; border-bottom:1px solid " + s.frameColor + "; }";
-    if (title.content) {
-        title.content->setStyleSheet(titleSheet);
-    }
+    // The title's content and everything in it take the title's sheet from it.
     titleWidget->setStyleSheet(titleSheet);
 
     if (windows) {
