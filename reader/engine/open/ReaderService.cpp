@@ -6,6 +6,7 @@
 #include "reader/engine/config/ConfigCoreService.h"
 #include "reader/engine/facade/ReaderServiceFinal.h"
 #include "reader/engine/history/BookReadHistoryService.h"
+#include "reader/engine/local/FreedMemory.h"
 #include "reader/engine/open/BookParserService.h"
 #include "reader/engine/open/ReaderClientService.h"
 #include "reader/engine/page/PageIndexService.h"
@@ -72,6 +73,9 @@ int ReaderService::parseBook(qint64 startPosition, bool isSaveData, std::string*
         pool->start([] {});
     }
     const int code = bookParser->readModelNative(startPosition, isSaveData, information);
+    // The parse's threads freed what they read and encoded; the reading
+    // keeps the model and the pages it shows.
+    FreedMemory::giveBack();
     QMutexLocker locker(&parseLock);
     --runningParses;
     parseEnded.wakeAll();
@@ -90,6 +94,7 @@ void ReaderService::clear()
 {
     readService->forgetPaintedCatalog();
     bookParser->clear();
+    FreedMemory::giveBack();
 }
 
 qint64 ReaderService::loadReadHistory()
