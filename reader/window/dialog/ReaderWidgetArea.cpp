@@ -45,18 +45,6 @@ bool nearPress(QPoint point, QPoint press)
 
 }  // namespace
 
-void ReaderWidget::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    // The paint fills the whole area with the page, so the widgets beneath
-    // need not be painted first on every turn. The style sheets' rounded
-    // background, which also styles this widget, takes that back whenever a
-    // sheet is applied.
-    if (event->type() == QEvent::StyleChange) {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
-}
-
 void ReaderWidget::paintEvent(QPaintEvent* event)
 {
     QWidget::paintEvent(event);
