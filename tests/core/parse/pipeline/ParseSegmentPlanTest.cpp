@@ -196,7 +196,7 @@ TEST(ParseSegmentPlanTest, ASegmentsMemoryGoesOnceAppendedAndComesBackFromTheFil
     ASSERT_TRUE(plan.append(2));
     EXPECT_TRUE(plan.dataBuffer(3)->empty());
     EXPECT_TRUE(plan.dataBuffer(2)->empty());
-    EXPECT_EQ(plan.dataBuffer(3)->capacity(), 0u) << "its memory let go, not only emptied";
+    EXPECT_EQ(plan.dataBuffer(3)->capacity(), std::string().capacity()) << "its memory let go, not only emptied";
     EXPECT_EQ(TempDir::read(pathB), "BB" "333344" "22");
 
     // Segment 3 did not finish its run after all: "b_" is written again
