@@ -527,7 +527,7 @@ struct Figures {
     Turns afterChanges;
     double relayoutFirst = 0;
     double relayoutAll = 0;
-    // False when the middle block's first page was not found: no change measured.
+    // False when no page was found from the middle block on: no change measured.
     bool middleFound = true;
     // Changes back and forth inside the largest content file, at each place,
     // from one text size to the other; false where the place was not found in
@@ -560,6 +560,18 @@ qint64 pageStart(ParseFinishData* data, int block, int page)
     Position start(0, 0, 0);
     data->getPositionByPageIndex(&handle, &start);
     return start.getCurrentNumber();
+}
+
+// The first page at or after the block's start (a block may have no page of
+// its own: a cover picture's file, an empty one); a none handle when no page
+// follows.
+PageIndexHandle firstPageFrom(ParseFinishData* data, int block)
+{
+    PageIndexHandle page(0, 0);
+    do {
+        if (page.blockIndex >= block) return page;
+    } while (data->getNextPage(&page));
+    return PageIndexHandle(-1, -1);
 }
 
 // Everything measured for one book, in this process.
@@ -604,11 +616,10 @@ Figures measureBook(const std::string& path)
 
         // The text size changes on a page in the middle of the book.
         int size = TextSize;
-        const std::unique_ptr<PageIndexHandle> middle =
-            opened.facade->getParseFinishData()->getPageIndexByPosition(Position::makeStaticNumber(f.blocks / 2, 0, 0));
-        f.middleFound = !isNone(*middle);
+        const PageIndexHandle middle = firstPageFrom(opened.facade->getParseFinishData(), f.blocks / 2);
+        f.middleFound = !isNone(middle);
         if (f.middleFound) {
-            opened.showPage(*middle);
+            opened.showPage(middle);
             opened.paint();
             size = ChangedTextSize;
             f.relayoutFirst = opened.changeTextSize(size);
@@ -865,7 +876,7 @@ int benchmark(int argc, char** argv, const std::vector<std::string>& books, int 
             std::snprintf(label, sizeof label, "text size %d -> %d to whole book paginated", TextSize, ChangedTextSize);
             std::printf("  %-52s %9.1f ms\n", label, relayoutAll);
         } else {
-            std::printf("  text-size change in the middle block: its first page was not found, nothing measured   FAIL\n");
+            std::printf("  text-size change from the middle block on: no page found, nothing measured   FAIL\n");
             allPass = false;
         }
         const char* placeNames[Figures::Places] = {"start", "middle", "end"};
