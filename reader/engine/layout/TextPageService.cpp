@@ -146,7 +146,9 @@ void TextPageService::enterIntoAreaMap(ElementArea* a)
 {
     Page* page = service->getPage();
     if (page != nullptr) {
-        page->areaMap.emplace(a->position.getCurrentNumber(), a);
+        // Areas are mostly placed in the order of their positions: then the
+        // end is where each goes, found without a search.
+        page->areaMap.emplace_hint(page->areaMap.end(), a->position.getCurrentNumber(), a);
     }
 }
 
