@@ -34,10 +34,10 @@ HintService::HintService(QWidget* widget, QObject* parent)
 void HintService::setHintStyle(QString widgetStyle, QString labelStyle) {
     // The pop-up is the widget's child, so the widget's sheet reaches it.
     if (widget) widget->setStyleSheet(widgetStyle);
-    setLabelStyle(labelStyle);
+    setHintLabelStyle(labelStyle);
 }
 
-void HintService::setLabelStyle(const QString& labelStyle) { label->setStyleSheet(labelStyle); }
+void HintService::setHintLabelStyle(const QString& labelStyle) { label->setStyleSheet(labelStyle); }
 
 void HintService::setHintFontName(QString family) {
     QFont font;

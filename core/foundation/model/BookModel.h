@@ -144,6 +144,7 @@ public:
         std::size_t entries = 0;
         std::size_t addresses = 0;
         std::vector<std::pair<Catalog*, std::shared_ptr<PageIndexHandle>>> paged;
+        bool unpagedFirst = false;  // an entry without a page comes before the first paged one
     };
     PagedCatalog* getPagedCatalog() { return &pagedCatalog; }
     // How many times clearCatalog ran.

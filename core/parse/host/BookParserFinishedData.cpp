@@ -395,11 +395,13 @@ Catalog* BookParserFinishedData::getBookCatalog(PageIndexHandle* handle)
         BookModel::PagedCatalog& table = *m.getPagedCatalog();
         if (table.clears != m.getCatalogClears() || table.entries != list.size() ||
             table.addresses != addresses.size()) {
-            table = {m.getCatalogClears(), list.size(), addresses.size(), {}};
+            table = {m.getCatalogClears(), list.size(), addresses.size(), {}, false};
             for (Catalog* entry : list) {
                 const auto found = entry ? addresses.find(entry->link) : addresses.end();
                 if (found != addresses.end() && found->second) {
                     table.paged.emplace_back(entry, found->second);
+                } else if (table.paged.empty()) {
+                    table.unpagedFirst = true;
                 }
             }
         }
@@ -410,9 +412,12 @@ Catalog* BookParserFinishedData::getBookCatalog(PageIndexHandle* handle)
         const auto keyOf = [&paged](std::size_t i) {
             return pageKey(paged[i].second->blockIndex, paged[i].second->pageIndex);
         };
-        // A page before the first chapter belongs to it.
+        // A page before the first chapter belongs to it; while the book's
+        // first layout is made (a parse begun inside the book), an earlier
+        // chapter may still be waiting for its page, and none is known yet.
         if (keyOf(0) >= key) {
-            return paged.front().first;
+            const bool waiting = table.unpagedFirst && keyOf(0) > key && m.getTotalPageCount() == 0;
+            return waiting ? nullptr : paged.front().first;
         }
         for (std::size_t i = 0; i < paged.size(); ++i) {
             const bool last = i + 1 == paged.size();

@@ -193,10 +193,9 @@ TextStyleElement* TextPageService::parserDataForStyle(TextParagraphService* p)
     return e->elementType() == TextElement::Style ? static_cast<TextStyleElement*>(e) : nullptr;
 }
 
-int TextPageService::getWordWidth(TextWordElement* e, int size, int* wideCount, bool nextIsWide)
+int TextPageService::getWordWidth(TextWordElement* e, int size, bool nextIsWide)
 {
     if (e->charType == TextWordElement::Wide) {
-        ++*wideCount;
         return size + area.wordSpace;
     }
     return charWidth(size, e->text) + (nextIsWide ? area.wordSpace : 0);
@@ -207,12 +206,7 @@ ElementArea* TextPageService::makeElementAreaToTextLine(int x, int index, TextWo
 {
     const int size = fontSize(e->style);
     const bool wide = e->charType == TextWordElement::Wide;
-    int width = size;
-    if (wide) {
-        ++line->wideCount;
-    } else {
-        width = charWidth(size, e->text);
-    }
+    const int width = wide ? size : charWidth(size, e->text);
     auto* a = new ElementArea();
     a->setElementAreaValue(p->getBlockIndex(), p->getParagraphIndex(), index, e, x, x + width);
     a->wide = wide;
@@ -290,7 +284,6 @@ TextLine* TextPageService::processTextLineInternal(TextPage* page, ElementArea* 
     rowLimit = R;
     rowFont = F;
 
-    int wideCount = 0;
     int T = F;
     int i = start;
     auto finish = [&]() {
@@ -323,7 +316,6 @@ TextLine* TextPageService::processTextLineInternal(TextPage* page, ElementArea* 
                 return finish();
             }
             L->full = true;
-            L->wideCount = wideCount;
             // A word the page end splits shows its hyphen.
             if (splitsWord) {
                 auto* sep = static_cast<TextWordElement*>(page->adopt(TextWordElement::makeWordSep(lastWord->style)));
@@ -374,7 +366,6 @@ TextLine* TextPageService::processTextLineInternal(TextPage* page, ElementArea* 
                     // Too wide for the room left: it starts the next line.
                     delete a;
                     L->full = true;
-                    L->wideCount = wideCount;
                     return finish();
                 }
                 a->setElementAreaValue(p->getBlockIndex(), p->getParagraphIndex(), i, e, x, x + size.width);
@@ -432,7 +423,7 @@ TextLine* TextPageService::processTextLineInternal(TextPage* page, ElementArea* 
                 break;
             }
         }
-        const int lw = getWordWidth(word, cw, &wideCount, nextIsWide);
+        const int lw = getWordWidth(word, cw, nextIsWide);
         T = std::max(T, cw);
         if (trace) {
             qDebug().noquote() << "currentElementIndex :  " << i << "  word : " << QString::fromStdString(word->text)
@@ -442,7 +433,6 @@ TextLine* TextPageService::processTextLineInternal(TextPage* page, ElementArea* 
         // character still moves on.
         if (R < x + lw && !L->areas.empty()) {
             L->full = true;
-            L->wideCount = wideCount;
             if (nextRowHeadHandler(i, L, p, page) || rowTailHandler(i, L, page) ||
                 englishTailHandler(word->text, x, i, L, p, page)) {
                 i = L->nextElement;

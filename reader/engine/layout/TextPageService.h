@@ -65,7 +65,7 @@ public:
     TextLine* processTextLineInternal(TextPage* page, ElementArea* previous, TextParagraphService* p,
                                       ElementPosition* end, int start, bool, bool trace);
     static TextStyleElement* parserDataForStyle(TextParagraphService* p);
-    int getWordWidth(TextWordElement* e, int size, int* wideCount, bool nextIsWide);
+    int getWordWidth(TextWordElement* e, int size, bool nextIsWide);
     // The width the facade measures for the text at the size; a character's
     // width is asked once per size until the settings change.
     int charWidth(int size, const std::string& text);

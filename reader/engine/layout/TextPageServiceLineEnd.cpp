@@ -85,7 +85,6 @@ bool TextPageService::nextRowHeadHandler(int i, TextLine* line, TextParagraphSer
             continue;
         }
         while (line->areas.back() != last) {
-            line->wideCount -= line->areas.back()->wide ? 1 : 0;
             remove(line->areas.back(), &line->areas);
         }
         std::size_t k = line->areas.size() - 1;

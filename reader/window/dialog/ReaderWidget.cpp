@@ -96,7 +96,8 @@ ReaderWidget::ReaderWidget(QWidget* content, Splitter* splitter, Dialog* dialog,
     setEnabled(true);
     setMouseTracking(true);
     this->config->setDefaultFontName(fontName);
-    if (getCurrentPageStyle()) {
+    if (PageStyle* style = getCurrentPageStyle()) {
+        updateFrameTheme(*style);
         makeTitle();
         initPanels();
     }
@@ -317,6 +318,9 @@ void ReaderWidget::turnOnReaderUI()
     if (isFirstShow) {
         makeNote();
         makeBookMarkList();
+        if (isCatalogInModel) {
+            showCatalogEarly();
+        }
         listsBuilt = true;
         if (!config->getLeftPanelStauts()) {
             leftWidgetHideAnimation();
@@ -370,6 +374,14 @@ void ReaderWidget::finishAll(bool catalogBuilt)
     if (catalogBuilt) {
         emit makeCatalogList();
     }
+    QMetaObject::invokeMethod(this, &ReaderWidget::enterWaitingCatalog, Qt::QueuedConnection);
+}
+
+void ReaderWidget::catalogReady()
+{
+    // Shown with the first page, not when the whole book is paginated.
+    isCatalogInModel = true;
+    QMetaObject::invokeMethod(this, &ReaderWidget::showCatalogEarly, Qt::QueuedConnection);
 }
 
 void ReaderWidget::updateReaderContent()

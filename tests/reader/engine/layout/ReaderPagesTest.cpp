@@ -67,11 +67,13 @@ struct Reading {
     int nameHyphens = 0;
     int openAtEnd = 0;
     int closeAtStart = 0;
+    int pastColumn = 0;
     std::string firstWideQuote;
     std::string firstCutShort;
     std::string firstNameHyphen;
     std::string firstOpenAtEnd;
     std::string firstCloseAtStart;
+    std::string firstPastColumn;
     std::string firstBadHyphen;
     std::string firstTouching;
     std::string firstHead;
@@ -113,6 +115,8 @@ Reading readThrough(LaidOutBook& book)
             r.openAtEnd += side.openAtEnd;
             if (side.closeAtStart > 0 && r.closeAtStart == 0) r.firstCloseAtStart = side.firstCloseAtStart;
             r.closeAtStart += side.closeAtStart;
+            if (side.pastColumn > 0 && r.pastColumn == 0) r.firstPastColumn = side.firstPastColumn;
+            r.pastColumn += side.pastColumn;
             for (const TextLine* line : shown->lines) r.all += line->getText() + "\n";
         }
     }
@@ -235,6 +239,8 @@ TEST(ReaderPagesTest, AClosingMarkStaysOnItsLine)
     const Reading r = readThrough(book);
     EXPECT_EQ(r.broken, 0);
     EXPECT_EQ(r.headStarts, 0);
+    // Marks hang one cell past the column at most.
+    EXPECT_EQ(r.pastColumn, 0) << r.firstPastColumn;
     for (const char* closer : {"\n》", "\n」", "\n】", "\n〉"}) {
         EXPECT_EQ(r.all.find(closer), std::string::npos) << closer;
     }
@@ -333,6 +339,7 @@ TEST(ReaderPagesTest, TheCoreBreaksRowsWhereTheEngineBreaksLines)
             EXPECT_EQ(r.headStarts, 0) << c.why << ", size " << size;
             EXPECT_EQ(r.cutShort, 0) << c.why << ", size " << size;
             EXPECT_EQ(r.splitWords, 0) << c.why << ", size " << size;
+            EXPECT_EQ(r.pastColumn, 0) << c.why << ", size " << size << ": " << r.firstPastColumn;
         }
     }
 }
@@ -418,6 +425,18 @@ TEST(ReaderPagesTest, TextMetAtEveryPlaceOfARowBreaksWhereTheEngineBreaksIt)
          repeated("\u4F8B\u5982\uFF08\u5982\uFF1A\u300Cunstable release\u300D\uFF09\u548C UTF-8 \uFF0C\u4FDD\u7559"
                   "\u201C<code>sda3</code>\u201D\u3002", 4),
          "", "zh-CN", {18, 26}},
+        // A justified line that ends in Latin text after a wide character
+        // ends at the column's edge: the word space after its last wide
+        // character is a gap the slack is shared over, counted once.
+        {"Latin words after a wide character in a justified line",
+         repeated("参见 → https://www.iana.org/assignments/service-names-port-numbers/ for the port "
+                  "numbers → see ", 4),
+         "", "zh-CN", {18, 26}},
+        // Quotes in Chinese text are a full cell, around an English title too.
+        {"an English title quoted in Chinese text",
+         repeated("参见第 1.3.3.1 节 “Existing Debian Sub-Projects and Blends”，"
+                  "然后 ", 4),
+         "", "zh-CN", {18, 26}},
     };
     TempDir folder;
     MessageCapture capture;
@@ -437,6 +456,7 @@ TEST(ReaderPagesTest, TextMetAtEveryPlaceOfARowBreaksWhereTheEngineBreaksIt)
             EXPECT_EQ(r.nameHyphens, 0) << where << ": " << r.firstNameHyphen;
             EXPECT_EQ(r.openAtEnd, 0) << where << ": " << r.firstOpenAtEnd;
             EXPECT_EQ(r.closeAtStart, 0) << where << ": " << r.firstCloseAtStart;
+            EXPECT_EQ(r.pastColumn, 0) << where << ": " << r.firstPastColumn;
         }
     }
 }

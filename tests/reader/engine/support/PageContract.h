@@ -72,7 +72,7 @@ public:
         std::string firstOpenAtEnd;
         int closeAtStart = 0;     // lines going on a paragraph that begin with a wide mark of the head list
         std::string firstCloseAtStart;
-        int pastColumn = 0;       // lines with a character other than a head-list mark past the text column
+        int pastColumn = 0;       // lines with a character past the text column (a head-list mark: one cell past)
         int furthestPast = 0;
         std::string firstPastColumn;
         std::string furthestPastLine;
@@ -278,6 +278,24 @@ private:
         return CharWidthClass::eastAsianWidth(c) == CharWidthClass::Wide;
     }
 
+    // Whether the nearest character on the line before areas[k] that is
+    // neither a space nor of ambiguous width is wide.
+    static bool wideTextBefore(const std::vector<ElementArea*>& areas, std::size_t k)
+    {
+        while (k-- > 0) {
+            const auto* w = dynamic_cast<const TextWordElement*>(areas[k]->element);
+            UnicodeUtil::Ucs4Char c = 0;
+            if (w == nullptr || UnicodeUtil::firstChar(c, w->text) == 0) {
+                return false;
+            }
+            const CharWidthClass::Strong strong = CharWidthClass::strongOf(c);
+            if (strong != CharWidthClass::NoText) {
+                return strong == CharWidthClass::WideText;
+            }
+        }
+        return false;
+    }
+
     // A quote or apostrophe of ambiguous width set as a wide cell next to a
     // narrow letter.
     static void checkWidths(const TextLine* line, Side& result)
@@ -294,8 +312,9 @@ private:
                 CharWidthClass::eastAsianWidth(c) != CharWidthClass::Ambiguous) {
                 continue;
             }
-            // Between letters: after a narrow one, or before one where no wide text precedes it.
-            if (k > 0 && (narrowLetter(k - 1) || (!areas[k - 1]->wide && narrowLetter(k + 1)))) {
+            // Between letters: after a narrow one, or before one where no wide text precedes it
+            // (past spaces: a quote after Chinese text and a space is in Chinese text).
+            if (k > 0 && (narrowLetter(k - 1) || (!wideTextBefore(areas, k) && narrowLetter(k + 1)))) {
                 if (result.wideQuotes++ == 0) {
                     result.firstWideQuote = line->getText();
                 }
@@ -304,7 +323,9 @@ private:
     }
 
     // The text column's right edge on the side (a spread's right side lies
-    // one page width further); closing marks may hang past it.
+    // one page width further): a character's advance past it is a line the
+    // reader sees overrun the column. Closing marks may hang past it by one
+    // cell of the line's text size.
     void checkColumn(const TextPage* side, const TextLine* line, Side& result) const
     {
         int offset = 0;
@@ -315,12 +336,15 @@ private:
         }
         const int edge = offset + area.sideMargin + area.readWidth;
         const std::vector<std::string>& head = facade.getConfigCoreService()->getHeadCharList();
+        const int cell = facade.getFontSize(line->style);
         int past = 0;
         for (const ElementArea* a : line->areas) {
             const auto* w = dynamic_cast<const TextWordElement*>(a->element);
-            if (w != nullptr && std::find(head.begin(), head.end(), w->text) == head.end() && w->text != " ") {
-                past = std::max(past, a->xEnd - edge);
+            if (w == nullptr || w->text == " ") {
+                continue;
             }
+            const bool hangs = std::find(head.begin(), head.end(), w->text) != head.end();
+            past = std::max(past, a->xEnd - edge - (hangs ? cell : 0));
         }
         if (past > 0) {
             if (result.pastColumn++ == 0) {

@@ -159,7 +159,7 @@ TEST_F(ReaderLookTest, TheReadingAreaStaysOpaqueAndPaintsEveryPixelInEachTheme)
 {
     const std::string path = Corpus::book("live-manual-en.epub");
     if (path.empty()) GTEST_SKIP() << "corpus missing";
-    for (const QString os : {SystemService::getOSName(), SystemService::Windows}) {
+    for (const QString& os : {SystemService::getOSName(), SystemService::Windows}) {
         OSNameOverride system(os);
         OpenedWindow window(path, "205");
         ASSERT_TRUE(window.waitForWholeBook());
