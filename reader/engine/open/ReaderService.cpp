@@ -11,6 +11,7 @@
 #include "reader/engine/open/ReaderClientService.h"
 #include "reader/engine/page/PageIndexService.h"
 
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QThreadPool>
 
@@ -72,10 +73,16 @@ int ReaderService::parseBook(qint64 startPosition, bool isSaveData, std::string*
     if (pool) {
         pool->start([] {});
     }
+    // An open that finds the parse cache frees little, and its parse ends
+    // while its first page is painted: a trim then would hold the
+    // allocator's locks the paint waits for, tens of milliseconds.
+    const bool cached = QFileInfo::exists(QString::fromStdString(clientService->getBookParseResultCachePath()));
     const int code = bookParser->readModelNative(startPosition, isSaveData, information);
     // The parse's threads freed what they read and encoded; the reading
     // keeps the model and the pages it shows.
-    FreedMemory::giveBack();
+    if (!cached) {
+        FreedMemory::giveBack();
+    }
     QMutexLocker locker(&parseLock);
     --runningParses;
     parseEnded.wakeAll();
