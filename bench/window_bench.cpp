@@ -219,18 +219,21 @@ Open openToFirstFrame(const std::string& path, const QString& cache, const QStri
 constexpr std::size_t LeastTurns = 100;
 constexpr int MostTurns = 200;
 
-// Turns by right-edge taps, each followed by its painted frame; a tap that
-// does not turn (the book's end) ends them and is not counted.
+// Turns by right-edge taps, each followed by its painted frame; at the book's
+// end the taps go back from the left edge, so that a short book gives its
+// turns too. A tap that does not turn is not counted; two in a row end them.
 void turns(Window& window, const char* mode, bool& ok)
 {
     std::vector<double> times;
     std::vector<double> cpu;
     std::vector<double> complete;
     PagePaintService* pages = window.pagePainter();
-    for (int i = 0; i < MostTurns; ++i) {
+    bool forward = true;
+    bool lastTurned = true;
+    while (times.size() < static_cast<std::size_t>(MostTurns)) {
         const long long before = window.shownStart();
         const int withoutBefore = pages->getPicturesPaintedWithout();
-        const QPoint edge(window.reader->width() - 2, window.reader->height() / 2);
+        const QPoint edge(forward ? window.reader->width() - 2 : 2, window.reader->height() / 2);
         Clock clock;
         clock.start();
         const double cpuBegin = threadCpuMs();
@@ -241,7 +244,14 @@ void turns(Window& window, const char* mode, bool& ok)
         window.paint();
         const double turned = ms(clock);
         const double turnedCpu = threadCpuMs() - cpuBegin;
-        if (window.shownStart() == before) break;
+        if (window.shownStart() == before) {
+            if (!lastTurned) break;
+            lastTurned = false;
+            forward = !forward;
+            QCoreApplication::processEvents();
+            continue;
+        }
+        lastTurned = true;
         times.push_back(turned);
         cpu.push_back(turnedCpu);
         if (pages->getPicturesPaintedWithout() > withoutBefore) {
