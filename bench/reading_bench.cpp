@@ -6,7 +6,9 @@
 //     second open, from block 0, from the middle block and from the middle
 //     page of the largest block;
 //   - page turns (prepare and paint) over every page forward, single pages of
-//     1000 x 800 and spreads of 2000 x 800: median and 99th percentile;
+//     1000 x 800 and spreads of 2000 x 800: median and 99th percentile, in
+//     wall time and in the thread's processor time, and the time to the
+//     complete page (painted again once the pictures it went without are made);
 //   - a text-size change to the first painted page and to the whole book
 //     paginated again, and to the first painted page at the start, the
 //     middle and the end of the largest content file;
@@ -35,6 +37,7 @@
 #include "app/foundation/paint/PaintService.h"
 #include "app/foundation/theme/PageStyle.h"
 #include "app/foundation/theme/ThemeService.h"
+#include "bench/BenchMachine.h"
 #include "bench/BenchSupport.h"
 #include "bench/BenchVerdicts.h"
 #include "core/foundation/model/Book.h"
@@ -319,10 +322,16 @@ public:
     }
 
     // As the window does when the pictures a paint left out are made: waits
-    // for them, and paints again when the engine asks.
-    void paintAgainOncePicturesAreMade()
+    // for them, and paints again when the engine asks. With ahead, also for
+    // the pictures asked for ahead.
+    void paintAgainOncePicturesAreMade(bool ahead = true)
     {
-        static_cast<AbstractReadPaintService*>(facade)->getPagePaintService()->waitForPictures();
+        PagePaintService* pages = static_cast<AbstractReadPaintService*>(facade)->getPagePaintService();
+        if (ahead) {
+            pages->waitForPictures();
+        } else {
+            pages->waitForPicturesPaintedWithout();
+        }
         QCoreApplication::sendPostedEvents();
         if (window.repaintsAsked > 0) {
             window.repaintsAsked = 0;
@@ -376,8 +385,13 @@ struct Turns {
     double p99 = 0;
     double max = 0;
     // The same in this thread's processor time.
+    double cpuMedian = 0;
     double cpuP99 = 0;
     double cpuMax = 0;
+    // To the complete page: the turn, or the turn and the paint once the
+    // pictures it went without are made.
+    double completeP99 = 0;
+    double completeMax = 0;
     // The slowest turn: the page it showed and its two parts.
     PageIndexHandle slowest;
     double slowestPrepare = 0;
@@ -428,6 +442,7 @@ Turns turnThrough(OpenedBook& opened)
     std::vector<double> cpu;
     std::vector<double> prepares;
     std::vector<double> paints;
+    std::vector<double> complete;
     for (;;) {
         PageIndexService* index = facade.getPageIndexService();
         const PageIndexHandle left = *index->getPageIndexLeft();
@@ -438,6 +453,7 @@ Turns turnThrough(OpenedBook& opened)
             checkSide(opened, contract, right, facade.getPage()->rightPage.get(), turns);
             ++turns.pages;
         }
+        const int leftOutSoFar = opened.picturesPaintedWithout();
         const Clock::time_point begin = Clock::now();
         const double cpuBegin = threadCpuMs();
         facade.nextPage();
@@ -457,6 +473,15 @@ Turns turnThrough(OpenedBook& opened)
             turns.slowestPrepare = prepares.back();
             turns.slowestPaint = paints.back();
         }
+        if (opened.picturesPaintedWithout() > leftOutSoFar) {
+            // The reader looks at the page: it is complete once painted again
+            // with the pictures the turn went without.
+            opened.paintAgainOncePicturesAreMade(false);
+            ++turns.repaints;
+            complete.push_back(msSince(begin));
+        } else {
+            complete.push_back(times.back());
+        }
         // The window's event loop between two turns: a picture made since is painted.
         QCoreApplication::sendPostedEvents();
         if (opened.window.repaintsAsked > 0) {
@@ -470,8 +495,11 @@ Turns turnThrough(OpenedBook& opened)
     turns.prepareMedian = percentile(prepares, 0.5);
     turns.paintMedian = percentile(paints, 0.5);
     turns.p99 = percentile(times, 0.99);
+    turns.cpuMedian = percentile(cpu, 0.5);
     turns.cpuP99 = percentile(cpu, 0.99);
     turns.cpuMax = cpu.empty() ? 0 : *std::max_element(cpu.begin(), cpu.end());
+    turns.completeP99 = percentile(complete, 0.99);
+    turns.completeMax = complete.empty() ? 0 : *std::max_element(complete.begin(), complete.end());
     return turns;
 }
 
@@ -500,8 +528,15 @@ struct Figures {
     Turns afterChanges;
     double relayoutFirst = 0;
     double relayoutAll = 0;
-    // Changes back and forth inside the largest content file, at each place.
+    // False when no page was found from the middle block on: no change measured.
+    bool middleFound = true;
+    // Changes back and forth inside the largest content file, at each place,
+    // from one text size to the other; false where the place was not found in
+    // the layout of the size before, and no change was measured there.
     double relayoutLargest[Places] = {};
+    bool placeFound[Places] = {};
+    int relayoutFrom[Places] = {};
+    int relayoutTo[Places] = {};
     long peakAfterPagesKiB = 0;
     long peakKiB = 0;
 };
@@ -526,6 +561,18 @@ qint64 pageStart(ParseFinishData* data, int block, int page)
     Position start(0, 0, 0);
     data->getPositionByPageIndex(&handle, &start);
     return start.getCurrentNumber();
+}
+
+// The first page at or after the block's start (a block may have no page of
+// its own: a cover picture's file, an empty one); a none handle when no page
+// follows.
+PageIndexHandle firstPageFrom(ParseFinishData* data, int block)
+{
+    PageIndexHandle page(0, 0);
+    do {
+        if (page.blockIndex >= block) return page;
+    } while (data->getNextPage(&page));
+    return PageIndexHandle(-1, -1);
 }
 
 // Everything measured for one book, in this process.
@@ -569,14 +616,18 @@ Figures measureBook(const std::string& path)
         opened.workPool.waitForDone();
 
         // The text size changes on a page in the middle of the book.
-        const std::unique_ptr<PageIndexHandle> middle =
-            opened.facade->getParseFinishData()->getPageIndexByPosition(Position::makeStaticNumber(f.blocks / 2, 0, 0));
-        opened.showPage(isNone(*middle) ? PageIndexHandle(0, 0) : *middle);
-        opened.paint();
-        f.relayoutFirst = opened.changeTextSize(ChangedTextSize);
-        f.relayoutSteps = opened.steps;
-        f.relayoutAll = opened.waitForParse();
-        opened.workPool.waitForDone();
+        int size = TextSize;
+        const PageIndexHandle middle = firstPageFrom(opened.facade->getParseFinishData(), f.blocks / 2);
+        f.middleFound = !isNone(middle);
+        if (f.middleFound) {
+            opened.showPage(middle);
+            opened.paint();
+            size = ChangedTextSize;
+            f.relayoutFirst = opened.changeTextSize(size);
+            f.relayoutSteps = opened.steps;
+            f.relayoutAll = opened.waitForParse();
+            opened.workPool.waitForDone();
+        }
 
         // Back and forth inside the largest content file, near its start, in
         // its middle and at its end: the work must follow the page, not the
@@ -584,9 +635,16 @@ Figures measureBook(const std::string& path)
         for (int place = 0; place < Figures::Places; ++place) {
             const std::unique_ptr<PageIndexHandle> inLargest =
                 opened.facade->getParseFinishData()->getPageIndexByPosition(places[place]);
-            opened.showPage(isNone(*inLargest) ? PageIndexHandle(0, 0) : *inLargest);
+            f.placeFound[place] = !isNone(*inLargest);
+            if (!f.placeFound[place]) {
+                continue;
+            }
+            opened.showPage(*inLargest);
             opened.paint();
-            f.relayoutLargest[place] = opened.changeTextSize(place % 2 == 0 ? TextSize : ChangedTextSize);
+            f.relayoutFrom[place] = size;
+            size = size == TextSize ? ChangedTextSize : TextSize;
+            f.relayoutTo[place] = size;
+            f.relayoutLargest[place] = opened.changeTextSize(size);
             f.relayoutLargestSteps[place] = opened.steps;
             opened.waitForParse();
             opened.workPool.waitForDone();
@@ -676,6 +734,7 @@ double median(std::vector<double> values) { return percentile(std::move(values),
 
 int benchmark(int argc, char** argv, const std::vector<std::string>& books, int repeat)
 {
+    printMachineSpeed();
     bool allPass = true;
     for (const std::string& given : books) {
         TempDir folder;
@@ -687,6 +746,7 @@ int benchmark(int argc, char** argv, const std::vector<std::string>& books, int 
         }
         std::vector<Figures> runs;
         std::vector<double> mutool;
+        int lost = 0;
         for (int r = 0; r < repeat; ++r) {
             Figures f;
             long childPeakKiB = 0;
@@ -696,8 +756,10 @@ int benchmark(int argc, char** argv, const std::vector<std::string>& books, int 
                         return measureBook(path);
                     },
                     f, childPeakKiB)) {
-                std::fprintf(stderr, "%s: the measuring process ended without figures\n", path.c_str());
-                break;
+                std::fprintf(stderr, "%s: the measuring process of run %d ended without figures\n", path.c_str(),
+                             r + 1);
+                ++lost;
+                continue;
             }
             runs.push_back(f);
             // Only a book this reader opens is worth the comparison.
@@ -733,12 +795,15 @@ int benchmark(int argc, char** argv, const std::vector<std::string>& books, int 
         const double peakEnd = med([](const Figures& f) { return f.peakKiB / 1024.0; });
         const double tool = median(mutool);
 
-        std::printf("%s: %d blocks, %d pages (1000 x 800, text size %d, theme 4), %d runs, medians\n", given.c_str(),
-                    last.blocks, last.pages, TextSize, static_cast<int>(runs.size()));
+        std::printf("%s: %d blocks, %d pages (1000 x 800, text size %d, theme 4), medians of %d of %d runs\n",
+                    given.c_str(), last.blocks, last.pages, TextSize, static_cast<int>(runs.size()), repeat);
         auto line = [&](const char* label, double value, const char* unit, bool pass) {
             std::printf("  %-52s %9.1f %-4s %s\n", label, value, unit, BenchVerdicts::word(pass));
             allPass = allPass && pass;
         };
+        if (lost > 0) {
+            line("runs lost (the measuring process ended without figures)", lost, "", false);
+        }
         auto steps = [&](const char* label, auto member) {
             const double toPart = med([&](const Figures& f) { return member(f).toFinishPart; });
             const double queued = med([&](const Figures& f) { return member(f).queued; });
@@ -772,11 +837,16 @@ int benchmark(int argc, char** argv, const std::vector<std::string>& books, int 
         std::printf("    last run's slowest: to page (%d,%d), nextPage %.1f, paint %.1f ms\n",
                     last.single.slowest.blockIndex, last.single.slowest.pageIndex, last.single.slowestPrepare,
                     last.single.slowestPaint);
-        std::printf("    in the thread's processor time: 99th percentile %.1f, slowest %.1f ms\n",
+        std::printf("    in the thread's processor time: median %.2f, 99th percentile %.1f, slowest %.1f ms\n",
+                    med([](const Figures& f) { return f.single.cpuMedian; }),
                     med([](const Figures& f) { return f.single.cpuP99; }),
                     med([](const Figures& f) { return f.single.cpuMax; }));
         std::printf("    pictures a turn's paint left out, painted once made: %d (%d repaints)\n",
                     last.single.picturesLeftOut, last.single.repaints);
+        const double singleComplete = med([](const Figures& f) { return f.single.completeP99; });
+        line("page turn 1000 x 800 to the complete page, 99th pct", singleComplete, "ms", singleComplete < 16);
+        std::printf("    slowest %.1f ms (pictures included: painted again once made)\n",
+                    med([](const Figures& f) { return f.single.completeMax; }));
         line("page turn 2000 x 800 spread, median", spreadMedian, "ms", spreadMedian < 4);
         std::printf("    of which nextPage %.1f, paint %.1f ms (medians)\n",
                     med([](const Figures& f) { return f.spread.prepareMedian; }),
@@ -786,23 +856,42 @@ int benchmark(int argc, char** argv, const std::vector<std::string>& books, int 
         std::printf("    last run's slowest: to page (%d,%d), nextPage %.1f, paint %.1f ms\n",
                     last.spread.slowest.blockIndex, last.spread.slowest.pageIndex, last.spread.slowestPrepare,
                     last.spread.slowestPaint);
-        std::printf("    in the thread's processor time: 99th percentile %.1f, slowest %.1f ms\n",
+        std::printf("    in the thread's processor time: median %.2f, 99th percentile %.1f, slowest %.1f ms\n",
+                    med([](const Figures& f) { return f.spread.cpuMedian; }),
                     med([](const Figures& f) { return f.spread.cpuP99; }),
                     med([](const Figures& f) { return f.spread.cpuMax; }));
         std::printf("    pictures a turn's paint left out, painted once made: %d (%d repaints)\n",
                     last.spread.picturesLeftOut, last.spread.repaints);
+        const double spreadComplete = med([](const Figures& f) { return f.spread.completeP99; });
+        line("page turn 2000 x 800 spread to the complete page, p99", spreadComplete, "ms", spreadComplete < 16);
+        std::printf("    slowest %.1f ms (pictures included: painted again once made)\n",
+                    med([](const Figures& f) { return f.spread.completeMax; }));
         char label[80];
-        std::snprintf(label, sizeof label, "text size %d -> %d to first painted page", TextSize, ChangedTextSize);
-        line(label, relayoutFirst, "ms", relayoutFirst <= 50);
-        steps("text size change", [](const Figures& f) { return f.relayoutSteps; });
-        std::snprintf(label, sizeof label, "text size %d -> %d to whole book paginated", TextSize, ChangedTextSize);
-        std::printf("  %-52s %9.1f ms\n", label, relayoutAll);
+        const bool middleFound =
+            std::all_of(runs.begin(), runs.end(), [](const Figures& f) { return f.middleFound; });
+        if (middleFound) {
+            std::snprintf(label, sizeof label, "text size %d -> %d to first painted page", TextSize, ChangedTextSize);
+            line(label, relayoutFirst, "ms", relayoutFirst <= 50);
+            steps("text size change", [](const Figures& f) { return f.relayoutSteps; });
+            std::snprintf(label, sizeof label, "text size %d -> %d to whole book paginated", TextSize, ChangedTextSize);
+            std::printf("  %-52s %9.1f ms\n", label, relayoutAll);
+        } else {
+            std::printf("  text-size change from the middle block on: no page found, nothing measured   FAIL\n");
+            allPass = false;
+        }
         const char* placeNames[Figures::Places] = {"start", "middle", "end"};
         for (int place = 0; place < Figures::Places; ++place) {
-            const int from = place % 2 == 0 ? ChangedTextSize : TextSize;
-            const int to = place % 2 == 0 ? TextSize : ChangedTextSize;
-            std::snprintf(label, sizeof label, "text size %d -> %d, largest file's %s, to page", from, to,
-                          placeNames[place]);
+            const bool found =
+                std::all_of(runs.begin(), runs.end(), [place](const Figures& f) { return f.placeFound[place]; });
+            if (!found) {
+                std::printf("  text-size change at the largest file's %s: the page was not found in the layout, "
+                            "nothing measured   FAIL\n",
+                            placeNames[place]);
+                allPass = false;
+                continue;
+            }
+            std::snprintf(label, sizeof label, "text size %d -> %d, largest file's %s, to page",
+                          last.relayoutFrom[place], last.relayoutTo[place], placeNames[place]);
             const double value = med([place](const Figures& f) { return f.relayoutLargest[place]; });
             line(label, value, "ms", value <= 50);
             steps("text size change", [place](const Figures& f) { return f.relayoutLargestSteps[place]; });
@@ -1064,6 +1153,7 @@ int sweep(int argc, char** argv, const std::string& given, int step)
     TempDir folder;
     const std::string path = utf8Book(given, folder);
     if (path.empty()) return 1;
+    printMachineSpeed();
     Application application(argc, argv);
     QTemporaryDir cache;
     const QString theme = QStringLiteral("4");

@@ -2,7 +2,9 @@
 // recording hub), and prints against the bars:
 //   - open to the first painted frame, first open (empty parse cache) and second;
 //   - a right-edge tap turn to the painted frame, median, 99th percentile and slowest,
-//     single pages and spreads;
+//     single pages and spreads, with the UI thread's processor time beside
+//     them, and the time to the complete page (painted again once the
+//     pictures the turn went without are made), over at least 100 turns;
 //   - a theme switch (settings change, theme pass, painted frame);
 //   - a text-size change to the first painted page of the new layout;
 //   - a close while the parse runs;
@@ -41,9 +43,11 @@
 #include "reader/engine/api/Stress.h"
 #include "reader/engine/api/StressService.h"
 #include "reader/engine/config/ConfigCoreService.h"
+#include "reader/engine/facade/AbstractReadPaintService.h"
 #include "reader/engine/layout/Page.h"
 #include "reader/engine/local/ReaderInitService.h"
 #include "reader/engine/open/ReaderService.h"
+#include "reader/engine/paint/PagePaintService.h"
 #include "reader/engine/stress/TextStress.h"
 #include "reader/window/dialog/ReaderDialogBuilder.h"
 #include "reader/window/dialog/ReaderWidget.h"
@@ -153,6 +157,10 @@ struct Window {
     }
     // Paints the reading area now.
     void paint() { reader->QWidget::repaint(); }
+    PagePaintService* pagePainter()
+    {
+        return static_cast<AbstractReadPaintService*>(reader->getAbstractReadService())->getPagePaintService();
+    }
     long long shownStart()
     {
         QMutexLocker locker(reader->getReaderService()->getMutex());
@@ -207,34 +215,81 @@ Open openToFirstFrame(const std::string& path, const QString& cache, const QStri
     return open;
 }
 
-// Turns by right-edge taps, each followed by its painted frame.
+// Taps a percentile needs for its top 1 % to be a turn of its own.
+constexpr std::size_t LeastTurns = 100;
+constexpr int MostTurns = 200;
+
+// Turns by right-edge taps, each followed by its painted frame; at the book's
+// end the taps go back from the left edge, so that a short book gives its
+// turns too. A tap that does not turn is not counted; two in a row end them.
 void turns(Window& window, const char* mode, bool& ok)
 {
     std::vector<double> times;
-    for (int i = 0; i < 200; ++i) {
+    std::vector<double> cpu;
+    std::vector<double> complete;
+    PagePaintService* pages = window.pagePainter();
+    bool forward = true;
+    bool lastTurned = true;
+    while (times.size() < static_cast<std::size_t>(MostTurns)) {
         const long long before = window.shownStart();
-        const QPoint edge(window.reader->width() - 2, window.reader->height() / 2);
+        const int withoutBefore = pages->getPicturesPaintedWithout();
+        const QPoint edge(forward ? window.reader->width() - 2 : 2, window.reader->height() / 2);
         Clock clock;
         clock.start();
+        const double cpuBegin = threadCpuMs();
         QMouseEvent press(QEvent::MouseButtonPress, edge, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(window.reader, &press);
         QMouseEvent release(QEvent::MouseButtonRelease, edge, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(window.reader, &release);
         window.paint();
-        times.push_back(ms(clock));
-        if (window.shownStart() == before) break;
+        const double turned = ms(clock);
+        const double turnedCpu = threadCpuMs() - cpuBegin;
+        if (window.shownStart() == before) {
+            if (!lastTurned) break;
+            lastTurned = false;
+            forward = !forward;
+            QCoreApplication::processEvents();
+            continue;
+        }
+        lastTurned = true;
+        times.push_back(turned);
+        cpu.push_back(turnedCpu);
+        if (pages->getPicturesPaintedWithout() > withoutBefore) {
+            // The page is complete once painted again with the pictures it went
+            // without: the decoder's repaint comes through the event loop.
+            pages->waitForPicturesPaintedWithout();
+            QCoreApplication::sendPostedEvents();
+            window.paint();
+            complete.push_back(ms(clock));
+        } else {
+            complete.push_back(turned);
+        }
+        // The event loop between two taps.
+        QCoreApplication::processEvents();
     }
     char label[80];
+    if (times.size() < LeastTurns) {
+        std::printf("  turns, %s: only %zu turns (at least %zu for a 99th percentile)   OVER\n", mode, times.size(),
+                    LeastTurns);
+        ok = false;
+        return;
+    }
     std::snprintf(label, sizeof label, "turn to painted frame, %s, median", mode);
     report(label, percentile(times, 0.5), 4);
     ok &= percentile(times, 0.5) <= 4;
     std::snprintf(label, sizeof label, "turn to painted frame, %s, p99 (%zu turns)", mode, times.size());
     report(label, percentile(times, 0.99), 16);
     ok &= percentile(times, 0.99) <= 16;
-    const double slowest = times.empty() ? 0 : *std::max_element(times.begin(), times.end());
+    const double slowest = *std::max_element(times.begin(), times.end());
     std::snprintf(label, sizeof label, "turn to painted frame, %s, slowest", mode);
     report(label, slowest, 33);
     ok &= slowest <= 33;
+    std::printf("    UI thread's processor time: median %.2f, p99 %.2f, slowest %.2f ms\n", percentile(cpu, 0.5),
+                percentile(cpu, 0.99), *std::max_element(cpu.begin(), cpu.end()));
+    std::snprintf(label, sizeof label, "turn to the complete page, %s, p99", mode);
+    report(label, percentile(complete, 0.99), 16);
+    ok &= percentile(complete, 0.99) <= 16;
+    std::printf("    pictures the turns' paints went without: %d\n", pages->getPicturesPaintedWithout());
 }
 
 long long residentBytes();
@@ -282,13 +337,16 @@ bool benchBook(const std::string& path, const QString& home, const QString& temp
         windowBytes = std::max(windowBytes, residentBytes() - before);
 
         double worstTheme = 0;
+        double worstThemeCpu = 0;
         for (int theme = 1; theme <= 5; ++theme) {
             Clock clock;
             clock.start();
+            const double cpuBegin = threadCpuMs();
             window.reader->getConfigCoreService()->setStyleName(QString::number(theme));
             window.reader->updateTheme();
             window.dialog->repaint();
             worstTheme = std::max(worstTheme, ms(clock));
+            worstThemeCpu = std::max(worstThemeCpu, threadCpuMs() - cpuBegin);
             if (!shots.isEmpty()) {
                 window.dialog->grab().save(QStringLiteral("%1/%2-%3-theme%4.png")
                                                .arg(shots, name, spread ? "double" : "single")
@@ -296,6 +354,7 @@ bool benchBook(const std::string& path, const QString& home, const QString& temp
             }
         }
         report(spread ? "theme switch, double (worst of 5)" : "theme switch, single (worst of 5)", worstTheme, 50);
+        std::printf("    UI thread's processor time, worst %.2f ms\n", worstThemeCpu);
         ok &= worstTheme <= 50;
 
         if (!spread) {

@@ -93,13 +93,15 @@ void PaintService::setTextStyle(int pixelSize, bool bold, bool underline, bool i
                                 QString* family) {
     const QFont::Weight weight = bold ? QFont::Bold : QFont::Normal;
     const QFont::Style style = italic ? QFont::StyleItalic : QFont::StyleNormal;
-    const bool newFamily = family && !family->isEmpty() && textFont.family() != *family;
+    const bool newFamily = family && !family->isEmpty() && appliedFamily != *family;
     // Page painters set the style before every character; handing the painter
-    // the same font again would make it look up its font engine again.
-    if (fontApplied && !newFamily && textFont.pixelSize() == pixelSize && textFont.weight() == weight &&
-        textFont.underline() == underline && textFont.strikeOut() == strikeOut && textFont.style() == style) {
+    // the same font again would make it look up its font engine again. The
+    // plain copy of what was applied is compared, not the font's fields.
+    const Applied wanted{pixelSize, bold, underline, italic, strikeOut};
+    if (fontApplied && !newFamily && applied == wanted) {
         return;
     }
+    applied = wanted;
     flush();
     glyphs.reset();
     textFont.setPixelSize(pixelSize);
@@ -107,7 +109,10 @@ void PaintService::setTextStyle(int pixelSize, bool bold, bool underline, bool i
     textFont.setUnderline(underline);
     textFont.setStrikeOut(strikeOut);
     textFont.setStyle(style);
-    if (newFamily) FallbackFont::setFamily(textFont, *family);
+    if (newFamily) {
+        FallbackFont::setFamily(textFont, *family);
+        appliedFamily = *family;
+    }
     painter->setFont(textFont);
     fontApplied = true;
 }

@@ -71,6 +71,21 @@ private:
     QPen textPen;
     QFont textFont;
     bool fontApplied = false;  // textFont is the painter's font
+    // What setTextStyle last applied to textFont.
+    struct Applied {
+        int pixelSize = -1;
+        bool bold = false;
+        bool underline = false;
+        bool italic = false;
+        bool strikeOut = false;
+        bool operator==(const Applied& other) const
+        {
+            return pixelSize == other.pixelSize && bold == other.bold && underline == other.underline &&
+                   italic == other.italic && strikeOut == other.strikeOut;
+        }
+    };
+    Applied applied;
+    QString appliedFamily;
     std::shared_ptr<GlyphCache> glyphs;  // of the painter's font; null until needed
     int runFont = -1;                    // the glyph cache's font of the waiting glyphs
     QVector<quint32> runGlyphs;

@@ -103,6 +103,7 @@ void BookModel::prepareBlock(int block)
 
 void BookModel::clearCatalog(Catalog* node)
 {
+    ++catalogClears;
     node->title.clear();
     if (node->children.empty()) {
         return;

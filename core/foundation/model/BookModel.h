@@ -133,6 +133,22 @@ public:
     // All table-of-contents nodes in reading order (pointers into the tree).
     std::vector<Catalog*>* getCatalogList() { return &catalogList; }
     std::vector<Catalog*>* getNoRepetitionCatalogList() { return &noRepetitionCatalogList; }
+    // The catalog entries whose link has a recorded page, in list order, with
+    // that page's handle (read when asked: a re-layout moves the page), kept
+    // for the catalog queries: a page painted asks for its entry. Addresses
+    // are only added, each keeping its handle, and the list is rebuilt only
+    // after clearCatalog, so the table is made again only when one of the
+    // three counts differs from those it was made at (table lock).
+    struct PagedCatalog {
+        long long clears = -1;
+        std::size_t entries = 0;
+        std::size_t addresses = 0;
+        std::vector<std::pair<Catalog*, std::shared_ptr<PageIndexHandle>>> paged;
+        bool unpagedFirst = false;  // an entry without a page comes before the first paged one
+    };
+    PagedCatalog* getPagedCatalog() { return &pagedCatalog; }
+    // How many times clearCatalog ran.
+    long long getCatalogClears() const { return catalogClears; }
 
     // block -> path of the block data file holding it
     std::map<int, std::string>* getBlockIndexDataFileMap() { return &blockIndexDataFileMap; }
@@ -209,6 +225,8 @@ private:
     Catalog catalogRoot;
     std::vector<Catalog*> catalogList;
     std::vector<Catalog*> noRepetitionCatalogList;
+    long long catalogClears = 0;
+    PagedCatalog pagedCatalog;
 
     std::map<int, std::string> blockIndexDataFileMap;
     std::map<int, long long> blockAddressTable;

@@ -390,29 +390,38 @@ Catalog* BookParserFinishedData::getBookCatalog(PageIndexHandle* handle)
     }
     const long long key = pageKey(handle->blockIndex, handle->pageIndex);
     return read<Catalog*>(nullptr, [key](BookModel& m) -> Catalog* {
-        // Entries whose link has a recorded page, in list order, with their keys.
-        std::vector<std::pair<Catalog*, long long>> paged;
-        bool unpagedFirst = false;
-        for (Catalog* entry : *m.getCatalogList()) {
-            if (const PageIndexHandle* page = entry ? addressPage(m, entry->link) : nullptr) {
-                paged.emplace_back(entry, pageKey(page->blockIndex, page->pageIndex));
-            } else if (paged.empty()) {
-                unpagedFirst = true;
+        const std::vector<Catalog*>& list = *m.getCatalogList();
+        const BookModel::AddressMap& addresses = *m.getAddressPageIndexMap();
+        BookModel::PagedCatalog& table = *m.getPagedCatalog();
+        if (table.clears != m.getCatalogClears() || table.entries != list.size() ||
+            table.addresses != addresses.size()) {
+            table = {m.getCatalogClears(), list.size(), addresses.size(), {}, false};
+            for (Catalog* entry : list) {
+                const auto found = entry ? addresses.find(entry->link) : addresses.end();
+                if (found != addresses.end() && found->second) {
+                    table.paged.emplace_back(entry, found->second);
+                } else if (table.paged.empty()) {
+                    table.unpagedFirst = true;
+                }
             }
         }
+        const auto& paged = table.paged;
         if (paged.empty()) {
             return nullptr;
         }
+        const auto keyOf = [&paged](std::size_t i) {
+            return pageKey(paged[i].second->blockIndex, paged[i].second->pageIndex);
+        };
         // A page before the first chapter belongs to it; while the book's
         // first layout is made (a parse begun inside the book), an earlier
         // chapter may still be waiting for its page, and none is known yet.
-        if (paged.front().second >= key) {
-            const bool waiting = unpagedFirst && paged.front().second > key && m.getTotalPageCount() == 0;
+        if (keyOf(0) >= key) {
+            const bool waiting = table.unpagedFirst && keyOf(0) > key && m.getTotalPageCount() == 0;
             return waiting ? nullptr : paged.front().first;
         }
         for (std::size_t i = 0; i < paged.size(); ++i) {
             const bool last = i + 1 == paged.size();
-            if (last || (paged[i].second <= key && key < paged[i + 1].second)) {
+            if (last || (keyOf(i) <= key && key < keyOf(i + 1))) {
                 return paged[i].first;
             }
         }

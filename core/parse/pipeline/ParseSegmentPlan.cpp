@@ -154,8 +154,9 @@ bool ParseSegmentPlan::append(int segment)
         return false;
     }
     if (out < 0) {
-        // Not O_APPEND: the end is found once, and each part must land exactly there.
-        out = ::open(pathB.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        // Not O_APPEND: the end is found once, and each part must land exactly
+        // there. Read too: publish may take a part back.
+        out = ::open(pathB.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         const off_t found = out < 0 ? -1 : ::lseek(out, 0, SEEK_END);
         if (found < 0) {
             writeFailed = true;
@@ -172,9 +173,22 @@ bool ParseSegmentPlan::append(int segment)
         return false;
     }
     own.offset = end;
+    own.size = size;
     own.written = true;
     end += size;
+    std::string().swap(own.data);
     return true;
+}
+
+bool ParseSegmentPlan::readBack(int segment)
+{
+    Tables& own = tables[static_cast<std::size_t>(segment)];
+    if (!own.written || static_cast<long long>(own.data.size()) == own.size) {
+        return true;
+    }
+    own.data.resize(static_cast<std::size_t>(own.size));
+    return out >= 0 && FileUtil::readAt(out, own.data.data(), own.data.size(),
+                                        static_cast<std::uint64_t>(own.offset)) == own.data.size();
 }
 
 bool ParseSegmentPlan::publish(BookModel& model, int upTo, std::string& failure)
@@ -188,6 +202,13 @@ bool ParseSegmentPlan::publish(BookModel& model, int upTo, std::string& failure)
         exact = exact && !(segment >= upTo && tables[static_cast<std::size_t>(segment)].written);
     }
     if (!exact) {
+        for (int segment = 2; segment < upTo; ++segment) {
+            if (!readBack(segment)) {
+                cut(firstEnd);
+                failure = "block data of the later segments could not be read back from " + pathB;
+                return false;
+            }
+        }
         cut(firstEnd);
         for (int segment = 2; segment < count(); ++segment) {
             tables[static_cast<std::size_t>(segment)].written = false;

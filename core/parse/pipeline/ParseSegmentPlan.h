@@ -88,8 +88,10 @@ public:
 
     // Appends the data of a segment from 2 on to "b_", after whatever is
     // there: call it once segment 1 is done, for the later segments in any
-    // order, from one thread at a time. The memory stays until the plan goes,
-    // for publish. False when the data is not wholly in "b_": nothing more is
+    // order, from one thread at a time. Its memory is let go once the data is
+    // in "b_" (a long book's later segments would otherwise all be held until
+    // the parse ends); publish reads it back should it have to write it
+    // again. False when the data is not wholly in "b_": nothing more is
     // appended then until publish.
     bool append(int segment);
     // Makes "b_" hold exactly segments 2 .. upTo - 1 after segment 1's blocks
@@ -108,12 +110,16 @@ private:
         std::map<int, long long> addresses;
         std::map<int, long long> lengths;
         std::string data;
-        // Where the data went in "b_", when it went.
+        // Where the data went in "b_", and how much, when it went.
         long long offset = 0;
+        long long size = 0;
         bool written = false;
     };
     // Cuts "b_" back to size bytes.
     void cut(long long size);
+    // Takes the data of an appended segment back from "b_" into its memory;
+    // false when it cannot be read.
+    bool readBack(int segment);
 
     std::vector<int> starts;
     int blockCount;

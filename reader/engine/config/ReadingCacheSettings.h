@@ -5,12 +5,12 @@
 #include <cstddef>
 
 // How much memory a reading window keeps of its book's decoded paragraphs and
-// block bytes: the application setting ReadingCacheMiB (default 24). Read
+// block bytes: the application setting ReadingCacheMiB (default 12). Read
 // once on first use; an unset or non-positive value gives the default.
 class ReadingCacheSettings {
 public:
     static const QString BudgetMiBKey;
-    static constexpr int DefaultBudgetMiB = 24;
+    static constexpr int DefaultBudgetMiB = 12;
 
     static std::size_t budgetBytes();
 };

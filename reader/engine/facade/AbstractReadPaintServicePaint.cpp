@@ -26,6 +26,11 @@ void AbstractReadPaintService::paint(PaintService* painter, PageIndexService::Pa
     }
     pagePaintService->getStressPainter()->beginPaint();
     pagePaintService->getPictureStore()->beginPaint();
+    pagePaintService->beginPaint();
+    struct PaintEnd {
+        PagePaintService* pages;
+        ~PaintEnd() { pages->endPaint(); }
+    } paintEnd{pagePaintService.get()};
     Page* page = getPage();
     PageIndexHandle* right = pageIndexService->getPageIndexRight();
     if (!userSelectedCatalog) {

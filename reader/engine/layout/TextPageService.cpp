@@ -92,14 +92,26 @@ void TextPageService::updateReadAreaConfig()
     }
     widths.reset();
     descents.clear();
+    lastSize.reset();
 }
 
 void TextPageService::followSettings()
 {
+    lastSize.reset();
     if (config != nullptr &&
         (!sameArea(config->getCurrentReadAreaConfig(), settingsArea) || config->getFontName() != fontFamily)) {
         updateReadAreaConfig();
     }
+}
+
+int TextPageService::fontSize(QTTextStyle* style)
+{
+    const TextStyle::Unit unit = style == nullptr ? TextStyle::Unit() : style->fontSize;
+    if (!lastSize || lastSize->styled != (style != nullptr) || lastSize->unit.value != unit.value ||
+        lastSize->unit.unit != unit.unit) {
+        lastSize = KnownSize{style != nullptr, unit, service->getFontSize(style)};
+    }
+    return lastSize->size;
 }
 
 int TextPageService::charWidth(int size, const std::string& text)
@@ -134,7 +146,9 @@ void TextPageService::enterIntoAreaMap(ElementArea* a)
 {
     Page* page = service->getPage();
     if (page != nullptr) {
-        page->areaMap.emplace(a->position.getCurrentNumber(), a);
+        // Areas are mostly placed in the order of their positions: then the
+        // end is where each goes, found without a search.
+        page->areaMap.emplace_hint(page->areaMap.end(), a->position.getCurrentNumber(), a);
     }
 }
 
@@ -190,7 +204,7 @@ int TextPageService::getWordWidth(TextWordElement* e, int size, bool nextIsWide)
 ElementArea* TextPageService::makeElementAreaToTextLine(int x, int index, TextWordElement* e, TextLine* line,
                                                         TextParagraphService* p)
 {
-    const int size = service->getFontSize(e->style);
+    const int size = fontSize(e->style);
     const bool wide = e->charType == TextWordElement::Wide;
     const int width = wide ? size : charWidth(size, e->text);
     auto* a = new ElementArea();
@@ -221,7 +235,7 @@ TextLine* TextPageService::processTextLineInternal(TextPage* page, ElementArea* 
     }
     TextStyleElement* styleElement = parserDataForStyle(p);
     QTTextStyle* S = styleElement == nullptr ? nullptr : styleElement->getTextStyle();
-    const int F = service->getFontSize(S);
+    const int F = fontSize(S);
     auto* L = new TextLine(p);
     L->style = S;
 
@@ -305,7 +319,7 @@ TextLine* TextPageService::processTextLineInternal(TextPage* page, ElementArea* 
             // A word the page end splits shows its hyphen.
             if (splitsWord) {
                 auto* sep = static_cast<TextWordElement*>(page->adopt(TextWordElement::makeWordSep(lastWord->style)));
-                const int size = service->getFontSize(lastWord->style);
+                const int size = fontSize(lastWord->style);
                 auto* a = new ElementArea();
                 a->setElementAreaValue(p->getBlockIndex(), p->getParagraphIndex(), i, sep, last->xEnd,
                                        last->xEnd + charWidth(size, "-"));
@@ -395,7 +409,7 @@ TextLine* TextPageService::processTextLineInternal(TextPage* page, ElementArea* 
             }
             return finish();
         }
-        int cw = service->getFontSize(word->style);
+        int cw = fontSize(word->style);
         if (cw < 1) {
             if (word->style != nullptr) {
                 word->style->fontSize = TextStyle::Unit(F, TextStyle::PIXEL);

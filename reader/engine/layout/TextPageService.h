@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,10 @@ public:
     int getAttributeValue(const TextStyle::Unit* unit, int base) const;
 
 private:
+    // The facade's font size of the style: asked for every element laid out,
+    // it follows from the style's font-size unit alone while the settings
+    // stay, so the last answer is kept until the unit or the settings change.
+    int fontSize(QTTextStyle* style);
     void enterIntoAreaMap(ElementArea* area);
     // The displayed size the parse recorded for the image; 0 x 0 when none.
     ReaderImageSizeHY thumbnailSize(const TextImageElement* image);
@@ -143,6 +148,12 @@ private:
     // rules that bound how far characters may overhang the row.
     int rowLimit = 0;
     int rowFont = 0;
+    struct KnownSize {
+        bool styled = false;
+        TextStyle::Unit unit;
+        int size = 0;
+    };
+    std::optional<KnownSize> lastSize;
     std::map<int, int> columnWidths;
     std::vector<TableRow*> tableRows;
 };

@@ -167,7 +167,7 @@ bool TextPageService::englishTailHandler(std::string text, int x, int i, TextLin
         for (TextWordElement* mark = wordAt(p, k); mark != nullptr && mark->charType == TextWordElement::Wide &&
                                                    isHead(&mark->text);
              mark = wordAt(p, ++k)) {
-            if (k > i + 1 && at->xEnd + service->getFontSize(mark->style) > rowLimit + rowFont) {
+            if (k > i + 1 && at->xEnd + fontSize(mark->style) > rowLimit + rowFont) {
                 break;
             }
             at = placeAfter(at, at->xEnd, k, mark, line, p);

@@ -459,7 +459,7 @@ void TextPageService::arrangeElementAreaPortraitCoordinate(int xOffset, TextPage
                 a->xEnd = a->xStart + a->width;
             } else {
                 QTTextStyle* style = a->getTextStyle();
-                const int size = service->getFontSize(style);
+                const int size = fontSize(style);
                 const int lift = style != nullptr && (style->verticalAlign == 2 || style->verticalAlign == 3)
                                      ? area.fontSize / 2
                                      : 0;

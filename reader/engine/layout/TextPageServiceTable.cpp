@@ -264,7 +264,7 @@ int TextPageService::handleTR(TextLine* line, TextParagraphService* row, TextPag
                 auto* last = static_cast<TextWordElement*>(row->getElement(runElements[lines[k].end]));
                 auto* sep =
                     static_cast<TextWordElement*>(page->adopt(TextWordElement::makeWordSep(last->style)));
-                place(runElements[lines[k].end], sep, charWidth(service->getFontSize(last->style), "-"));
+                place(runElements[lines[k].end], sep, charWidth(fontSize(last->style), "-"));
             }
         }
         h = lines.back().height;
@@ -340,7 +340,7 @@ int TextPageService::handleTR(TextLine* line, TextParagraphService* row, TextPag
             h = 0;
         } else if (U != nullptr && e->elementType() == TextElement::Word) {
             auto* word = static_cast<TextWordElement*>(e);
-            const int s = service->getFontSize(word->style);
+            const int s = fontSize(word->style);
             const bool wide = word->charType == TextWordElement::Wide;
             CellLineBreaker::Char c;
             c.text = word->text;
@@ -414,7 +414,7 @@ void TextPageService::arrangeTableRow(int left, TextLine* line)
                 if (a->element != nullptr && a->element->elementType() == TextElement::Image) {
                     a->yEnd = a->yStart + a->height;
                 } else {
-                    const int size = service->getFontSize(a->getTextStyle());
+                    const int size = fontSize(a->getTextStyle());
                     a->yEnd = a->yStart + size;
                     a->baseline = a->yEnd - fontDescent(size);
                 }

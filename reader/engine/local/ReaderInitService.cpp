@@ -4,6 +4,7 @@
 #include "app/foundation/hook/QTLogProducter.h"
 #include "app/foundation/paint/PaintService.h"
 #include "app/foundation/theme/ThemeService.h"
+#include "reader/engine/local/FreedMemory.h"
 #include "reader/engine/local/TextMeasure.h"
 #include "reader/engine/paint/PictureDecoder.h"
 
@@ -34,6 +35,7 @@ QString sampleText()
 
 void ReaderInitService::initReaderObject()
 {
+    FreedMemory::limitWhatIsKept();
     QTLogProducter::createProducterInstance();
     QTFSManager::createInstance();
 }

@@ -6,7 +6,8 @@
 // warm-up it starts once the window is shown.
 class ReaderInitService {
 public:
-    // Installs the Qt logger and then the Qt file system as the reading core's
+    // Limits the freed memory the allocator keeps (FreedMemory), then
+    // installs the Qt logger and the Qt file system as the reading core's
     // hooks; every later use of the core relies on them.
     static void initReaderObject();
     // Builds the five reading themes once.

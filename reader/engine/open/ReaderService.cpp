@@ -6,10 +6,12 @@
 #include "reader/engine/config/ConfigCoreService.h"
 #include "reader/engine/facade/ReaderServiceFinal.h"
 #include "reader/engine/history/BookReadHistoryService.h"
+#include "reader/engine/local/FreedMemory.h"
 #include "reader/engine/open/BookParserService.h"
 #include "reader/engine/open/ReaderClientService.h"
 #include "reader/engine/page/PageIndexService.h"
 
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QThreadPool>
 
@@ -71,7 +73,16 @@ int ReaderService::parseBook(qint64 startPosition, bool isSaveData, std::string*
     if (pool) {
         pool->start([] {});
     }
+    // An open that finds the parse cache frees little, and its parse ends
+    // while its first page is painted: a trim then would hold the
+    // allocator's locks the paint waits for, tens of milliseconds.
+    const bool cached = QFileInfo::exists(QString::fromStdString(clientService->getBookParseResultCachePath()));
     const int code = bookParser->readModelNative(startPosition, isSaveData, information);
+    // The parse's threads freed what they read and encoded; the reading
+    // keeps the model and the pages it shows.
+    if (!cached) {
+        FreedMemory::giveBack();
+    }
     QMutexLocker locker(&parseLock);
     --runningParses;
     parseEnded.wakeAll();
@@ -90,6 +101,7 @@ void ReaderService::clear()
 {
     readService->forgetPaintedCatalog();
     bookParser->clear();
+    FreedMemory::giveBack();
 }
 
 qint64 ReaderService::loadReadHistory()

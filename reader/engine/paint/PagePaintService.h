@@ -6,12 +6,14 @@
 #include "reader/engine/paint/PictureStore.h"
 #include "reader/engine/paint/ReadableColours.h"
 #include "reader/engine/paint/StressPainter.h"
+#include "reader/engine/style/StyleService.h"
 
 #include <QColor>
 #include <QObject>
 #include <QPixmap>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class AbstractReadService;
@@ -67,6 +69,11 @@ public:
     StressPainter* getStressPainter() { return &stressPainter; }
     // The current theme; a plain black-on-white one while the window has none.
     const PageStyle& theme();
+    // From beginPaint to endPaint the theme, the reading font and its size are
+    // read once, not for every word: the settings do not change within a
+    // paint, which holds the reading mutex. Outside a paint they are read live.
+    void beginPaint();
+    void endPaint();
 
     // The style's font size in pixels; the reading font size without a style
     // or for a size of 0 or less.
@@ -99,6 +106,8 @@ public:
     void setPictureReader(PictureDecoder::Read read);
     // Blocks until every picture asked for is made.
     void waitForPictures();
+    // Blocks until the pictures a paint went without are made.
+    void waitForPicturesPaintedWithout();
     PictureStore* getPictureStore() { return pictures.get(); }
     // Pictures a paint had to leave out, to be painted again once made.
     int getPicturesPaintedWithout() const { return pictures->paintedWithout(); }
@@ -113,8 +122,9 @@ private:
     QSize expectedSize(const TextImageElement* image);
     void listenForPictures();
     void drawImage(TextImageElement* image, int x, int y, int width, int height, PaintService* painter);
-    void drawWord(ElementArea* area, const QColor& background, PaintService* painter);
-    void applyTextStyle(ElementArea* area, QColor colour, PaintService* painter);
+    // A word on its block's background (nullptr: none).
+    void drawWord(ElementArea* area, const QColor* block, PaintService* painter);
+    void applyTextStyle(ElementArea* area, QColor colour, int size, PaintService* painter);
     void paintItem(int number, int type, int x, int y, int baseline, int w, int h, int fontSize,
                    const QColor& colour, PaintService* painter);
     void paintBorder(TextLine* line, PaintService* painter);
@@ -139,5 +149,29 @@ private:
     QObject pictureCalls;
     std::unique_ptr<ReadableColours> readable;
     const PageStyle* readableTheme = nullptr;
+    struct PaintSettings {
+        const PageStyle* theme;
+        QString family;
+        StyleService sizes;
+        int textSize;
+    };
+    std::optional<PaintSettings> painting;
+    // The colour and size of the last word drawn in a paint, by what they
+    // follow from: the words of a line mostly share them, and working out a
+    // readable colour takes a while.
+    struct WordLook {
+        const QTTextStyle* style = nullptr;
+        const QColor* block = nullptr;
+        bool marked = false;
+        bool link = false;
+        QColor colour;
+        int size = 0;
+
+        bool sameAs(const WordLook& other) const
+        {
+            return style == other.style && block == other.block && marked == other.marked && link == other.link;
+        }
+    };
+    std::optional<WordLook> lastWord;
     StressPainter stressPainter{&icons};
 };

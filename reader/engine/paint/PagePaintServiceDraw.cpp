@@ -56,9 +56,26 @@ const PageStyle& PagePaintService::theme()
         style.textColor = style.linkColor = style.markedTextColor = QStringLiteral("#000000");
         return style;
     }();
+    if (painting) {
+        return *painting->theme;
+    }
     ReadAreaInterface* window = service->getReadAreaInterface();
     PageStyle* current = window == nullptr ? nullptr : window->getCurrentPageStyle();
     return current != nullptr ? *current : plain;
+}
+
+void PagePaintService::beginPaint()
+{
+    painting.reset();
+    const PageStyle* current = &theme();
+    painting = PaintSettings{current, config->getFontName(), StyleService::forSettings(config), config->getTextSize()};
+    lastWord.reset();
+}
+
+void PagePaintService::endPaint()
+{
+    painting.reset();
+    lastWord.reset();
 }
 
 const ReadableColours& PagePaintService::colours()
@@ -74,8 +91,15 @@ const ReadableColours& PagePaintService::colours()
 
 int PagePaintService::getFontSize(QTTextStyle* style)
 {
-    const int size = style == nullptr ? 0 : StyleService::forSettings(config).getValueBySizeUnit(&style->fontSize, 0);
-    return size > 0 ? size : config->getTextSize();
+    int size = 0;
+    if (style != nullptr) {
+        size = painting ? painting->sizes.getValueBySizeUnit(&style->fontSize, 0)
+                        : StyleService::forSettings(config).getValueBySizeUnit(&style->fontSize, 0);
+    }
+    if (size > 0) {
+        return size;
+    }
+    return painting ? painting->textSize : config->getTextSize();
 }
 
 void PagePaintService::setBorderStyle(int borderStyle, QPen* pen)
@@ -141,12 +165,11 @@ void PagePaintService::drawTextLine(TextPage*, TextLine* line, int, PaintService
             QTTextStyle* style = area->getTextStyle();
             const QColor* own = style == nullptr ? nullptr : style->getBackgroundColor();
             const QColor* lineColour = line->style == nullptr ? nullptr : line->style->getBackgroundColor();
-            const QColor background = backgroundOf(area, lineColour);
             if (lineColour != nullptr && colours().keepsBackground(own) && *own != *lineColour) {
                 fillUnderTransparentPen(painter, *own, area->xStart, area->yStart, area->xEnd - area->xStart,
                                         area->yEnd - area->yStart);
             }
-            drawWord(area, background, painter);
+            drawWord(area, lineColour, painter);
         }
     }
     if (line->bordered) {
@@ -156,10 +179,25 @@ void PagePaintService::drawTextLine(TextPage*, TextLine* line, int, PaintService
     painter->flush();
 }
 
-void PagePaintService::drawWord(ElementArea* area, const QColor& background, PaintService* painter)
+void PagePaintService::drawWord(ElementArea* area, const QColor* block, PaintService* painter)
 {
-    applyTextStyle(area, wordColour(area, background), painter);
-    painter->drawString(QPointF(area->xStart, area->baseline), static_cast<TextWordElement*>(area->element)->text);
+    auto* word = static_cast<TextWordElement*>(area->element);
+    WordLook look;
+    look.style = area->getTextStyle();
+    look.block = block;
+    look.marked = area->marked;
+    look.link = word->hyperlink != nullptr;
+    // Within a paint a word's colour and size follow from these alone.
+    if (!painting || !lastWord || !lastWord->sameAs(look)) {
+        look.colour = wordColour(area, backgroundOf(area, block));
+        look.size = getFontSize(area->getTextStyle());
+        lastWord = look;
+    }
+    applyTextStyle(area, lastWord->colour, lastWord->size, painter);
+    if (!painting) {
+        lastWord.reset();
+    }
+    painter->drawString(QPointF(area->xStart, area->baseline), word->text);
 }
 
 QColor PagePaintService::backgroundOf(ElementArea* area, const QColor* block)
@@ -184,10 +222,10 @@ QColor PagePaintService::wordColour(ElementArea* area, const QColor& background)
 
 void PagePaintService::setTextStyle(ElementArea* area, PaintService* painter)
 {
-    applyTextStyle(area, wordColour(area, backgroundOf(area, nullptr)), painter);
+    applyTextStyle(area, wordColour(area, backgroundOf(area, nullptr)), getFontSize(area->getTextStyle()), painter);
 }
 
-void PagePaintService::applyTextStyle(ElementArea* area, QColor colour, PaintService* painter)
+void PagePaintService::applyTextStyle(ElementArea* area, QColor colour, int size, PaintService* painter)
 {
     QTTextStyle* style = area->getTextStyle();
     painter->setTextColor(&colour);
@@ -197,8 +235,9 @@ void PagePaintService::applyTextStyle(ElementArea* area, QColor colour, PaintSer
                            : nullptr;
     QString family = word != nullptr && !area->wide && CharWidthClass::isAmbiguousMark(word->text)
                          ? FallbackFont::narrowMarks()
-                         : config->getFontName();
-    painter->setTextStyle(getFontSize(style), style != nullptr && style->bold, style != nullptr && style->decorated,
+                     : painting ? painting->family
+                                : config->getFontName();
+    painter->setTextStyle(size, style != nullptr && style->bold, style != nullptr && style->decorated,
                           style != nullptr && style->italic, false, &family);
 }
 
@@ -292,7 +331,7 @@ void PagePaintService::paintTR(TextLine* line, PaintService* painter)
                     drawImage(static_cast<TextImageElement*>(area->element), area->xStart, area->yStart,
                               area->xEnd - area->xStart, area->yEnd - area->yStart, painter);
                 } else if (area->element->elementType() == TextElement::Word) {
-                    drawWord(area, backgroundOf(area, cellBackground(unit.get())), painter);
+                    drawWord(area, cellBackground(unit.get()), painter);
                 }
             }
         }

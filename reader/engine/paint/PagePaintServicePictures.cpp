@@ -254,3 +254,5 @@ void PagePaintService::preloadNeighbourPictures()
 }
 
 void PagePaintService::waitForPictures() { pictures->waitUntilMade(); }
+
+void PagePaintService::waitForPicturesPaintedWithout() { pictures->waitUntilAwaitedMade(); }

@@ -97,6 +97,7 @@ void PictureStore::forgetQueued()
         waited.erase(request.key);
     }
     queue.clear();
+    made.wakeAll();
 }
 
 bool PictureStore::next(Request* request)
@@ -128,6 +129,7 @@ void PictureStore::put(const Key& key, QImage picture)
     if (awaited) {
         // The repaint it is made for draws it.
         entry.paint = paint;
+        made.wakeAll();
     }
     evictLocked(key);
     if (awaited && listener) {
@@ -165,6 +167,14 @@ void PictureStore::waitUntilMade()
 {
     QMutexLocker locker(&mutex);
     while (decoding) {
+        made.wait(&mutex);
+    }
+}
+
+void PictureStore::waitUntilAwaitedMade()
+{
+    QMutexLocker locker(&mutex);
+    while (!waited.empty() && decoding) {
         made.wait(&mutex);
     }
 }

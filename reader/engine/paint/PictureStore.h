@@ -78,6 +78,9 @@ public:
     void setListener(std::function<void()> listener);
     // Blocks until nothing is asked for or being made.
     void waitUntilMade();
+    // Blocks until the pictures a paint went without are made (or forgotten);
+    // those asked for ahead may still be waiting.
+    void waitUntilAwaitedMade();
 
     std::size_t bytesKept() const;
     std::size_t count() const;

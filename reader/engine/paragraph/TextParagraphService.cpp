@@ -110,6 +110,16 @@ TextElement* TextParagraphService::getElement(int i) const
     const int window = i / ChunkSize;
     Chunk* chunk = chunks[static_cast<std::size_t>(window)].get();
     if (chunk == nullptr) {
+        // An element of its own (the style, a control, a picture) is there
+        // without its window's characters: each line of a long paragraph asks
+        // for the style, element 1, far from the window being laid out.
+        const auto span = std::upper_bound(spans.begin(), spans.end(), i, [](int index, const ParagraphSpan& p) {
+            return index < p.first + p.count;
+        });
+        if (span != spans.end() && span->element != nullptr && span->first <= i) {
+            stamp(&used);
+            return span->element;
+        }
         chunk = makeChunk(window);
     }
     stamp(&chunk->used);

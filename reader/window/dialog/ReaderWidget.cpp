@@ -69,6 +69,10 @@ ReaderWidget::ReaderWidget(QWidget* content, Splitter* splitter, Dialog* dialog,
       workPool(std::make_unique<QThreadPool>())
 {
     setAttribute(Qt::WA_AcceptTouchEvents);
+    // The paint fills the whole area with the page: the widgets beneath are
+    // not painted first on every turn. A style sheet with a box or a see-through
+    // background that reaches this widget would take that back.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     parsePool->setMaxThreadCount(1);
     workPool->setMaxThreadCount(1);
 

@@ -54,7 +54,8 @@ void ReaderWidget::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setPen(Qt::transparent);
     painter.setBrush(QColor(style ? style->backgroundColor : QStringLiteral("#FFFFFF")));
-    painter.drawRect(rect());
+    // Every pixel: nothing beneath is painted first.
+    painter.fillRect(rect(), painter.brush());
     if (!readerService || !isNeedUpdateContent) {
         return;
     }

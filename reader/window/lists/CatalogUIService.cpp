@@ -41,6 +41,9 @@ QWidget* CatalogUIService::init(QWidget* parent)
     treeWidget->setFocusPolicy(Qt::NoFocus);
     treeWidget->setContentsMargins(0, 0, 0, 0);
     treeWidget->setRootIsDecorated(false);
+    // Every row is as high as the sheet's item height: the tree need not ask
+    // each row's size whenever it is restyled (every theme switch).
+    treeWidget->setUniformRowHeights(true);
     treeWidget->setAnimated(true);
     treeWidget->show();
     return container;

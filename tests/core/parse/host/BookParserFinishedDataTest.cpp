@@ -314,6 +314,38 @@ TEST_F(BookParserFinishedDataTest, CatalogEntryOfAPage)
     EXPECT_EQ(queries.getBookCatalog(nullptr), nullptr);
 }
 
+TEST_F(BookParserFinishedDataTest, CatalogEntryFollowsMovedPagesLaterAnchorsAndARebuiltCatalog)
+{
+    Catalog* first = addCatalogEntry(*model, "c1.xhtml");
+    Catalog* late = addCatalogEntry(*model, "c2.xhtml");  // no anchor yet
+    Catalog* third = addCatalogEntry(*model, "c3.xhtml");
+    Handle page(2, 0);
+    EXPECT_EQ(queries.getBookCatalog(&page), third);
+
+    // A re-layout moves an anchor's page in its own handle.
+    {
+        std::lock_guard<std::mutex> lock(model->getTableLock());
+        model->getAddressPageIndexMap()->at("c3.xhtml")->blockIndex = 3;
+    }
+    EXPECT_EQ(queries.getBookCatalog(&page), first);
+
+    // An anchor recorded after the first answers.
+    recordAddress(*model, "c2.xhtml", 1, 0);
+    EXPECT_EQ(queries.getBookCatalog(&page), late);
+
+    // The catalog made again, as long as before, with other links.
+    {
+        std::lock_guard<std::mutex> lock(model->getTableLock());
+        model->clearCatalog(model->getCatalogRoot());
+        model->getCatalogList()->clear();
+    }
+    addCatalogEntry(*model, "c1.xhtml");
+    Catalog* section = addCatalogEntry(*model, "c3.xhtml#s2");
+    addCatalogEntry(*model, "c4.xhtml");
+    Handle second(2, 1);
+    EXPECT_EQ(queries.getBookCatalog(&second), section);
+}
+
 TEST_F(BookParserFinishedDataTest, APageBeforeTheFirstChapterBelongsToIt)
 {
     addCatalogEntry(*model, "preface-outside.xhtml");  // no page

@@ -169,3 +169,42 @@ TEST(ParseSegmentPlanTest, LaterSegmentsWriteOwnTablesAndMemoryAndJoinTheSecondD
     EXPECT_EQ(*model.getBlockAddressTable(), before);
     BookModel::clearBookModel(&book);
 }
+
+TEST(ParseSegmentPlanTest, ASegmentsMemoryGoesOnceAppendedAndComesBackFromTheFileWhenWrittenAgain)
+{
+    TempDir folder;
+    const std::string pathB = folder.file("b_book.cache");
+    Book book;
+    book.bookId = "segment-plan-memory";
+    BookModel& model = *BookModel::getBookModel(&book);
+    for (int block = 0; block < 7; ++block) {
+        model.prepareBlock(block);
+    }
+    folder.write("b_book.cache", "BB");
+    ParseSegmentPlan plan({0, 2, 4, 5}, 7, pathB);
+    *plan.dataBuffer(2) = "22";
+    *plan.dataBuffer(3) = "3333" "44";
+    (*plan.addressTable(2))[4] = 0;
+    (*plan.lengthTable(2))[4] = 2;
+    (*plan.addressTable(3))[5] = 0;
+    (*plan.lengthTable(3))[5] = 4;
+    (*plan.addressTable(3))[6] = 4;
+    (*plan.lengthTable(3))[6] = 2;
+
+    // Done in the order 3, 2: each is in "b_" and out of memory.
+    ASSERT_TRUE(plan.append(3));
+    ASSERT_TRUE(plan.append(2));
+    EXPECT_TRUE(plan.dataBuffer(3)->empty());
+    EXPECT_TRUE(plan.dataBuffer(2)->empty());
+    EXPECT_EQ(plan.dataBuffer(3)->capacity(), std::string().capacity()) << "its memory let go, not only emptied";
+    EXPECT_EQ(TempDir::read(pathB), "BB" "333344" "22");
+
+    // Segment 3 did not finish its run after all: "b_" is written again
+    // with segment 2 alone, read back from where it went.
+    std::string failure;
+    ASSERT_TRUE(plan.publish(model, 3, failure)) << failure;
+    EXPECT_EQ(TempDir::read(pathB), "BB22");
+    EXPECT_EQ(model.getBlockAddressTable()->at(4), 2);
+    EXPECT_EQ(model.getBlockDataLengthTable()->at(4), 2);
+    BookModel::clearBookModel(&book);
+}

@@ -129,6 +129,41 @@ TEST(PictureStoreTest, TellsItsListenerOnceWhenAPicturePaintedWithoutIsMade)
     EXPECT_EQ(told, 1);
 }
 
+// The complete page is up once the pictures its paint went without are made:
+// a wait for them does not wait for the pictures asked for ahead.
+TEST(PictureStoreTest, AWaitForThePicturesPaintedWithoutEndsWhileThoseAheadAreMade)
+{
+    PictureStore store;
+    store.waitUntilAwaitedMade();  // nothing asked: no wait
+
+    ASSERT_TRUE(store.ask(request("ahead"), false, false));
+    store.ask(request("shown"), true, true);
+    std::promise<void> aheadTaken;
+    std::promise<void> aheadMayGo;
+    std::thread decoder([&] {
+        PictureStore::Request next;
+        while (store.next(&next)) {
+            if (next.key.name == QLatin1String("ahead")) {
+                aheadTaken.set_value();
+                aheadMayGo.get_future().wait();
+            }
+            store.put(next.key, filled(10, 10));
+        }
+    });
+    auto waited = std::async(std::launch::async, [&store] { store.waitUntilAwaitedMade(); });
+    aheadTaken.get_future().wait();
+    // Bounds only a hang: "ahead" is made after the wait ends.
+    const bool ended = waited.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+    QImage found;
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(store.find(request("shown").key, &found));
+    EXPECT_FALSE(store.find(request("ahead").key, &found));
+    aheadMayGo.set_value();
+    decoder.join();
+    waited.wait();
+    EXPECT_TRUE(store.find(request("ahead").key, &found));
+}
+
 // The application's end (and a closed book) leaves what no painter will draw:
 // a decoder ends once the picture in its hands is made, and a store asked
 // again afterwards starts a decoder of its own.

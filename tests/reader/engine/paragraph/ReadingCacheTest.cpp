@@ -1,6 +1,7 @@
 // Pages inside a long paragraph cost a page's worth of characters, and what
 // the reading cache keeps of a book stays within its budget while every page
 // is shown, without changing what the pages hold.
+#include "reader/engine/api/TextElement.h"
 #include "reader/engine/layout/TextLine.h"
 #include "reader/engine/paragraph/CharBlockCachedStorage.h"
 #include "reader/engine/paragraph/TextParagraphService.h"
@@ -12,6 +13,9 @@
 #include "tests/support/qt/MessageCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -65,6 +69,36 @@ TEST_F(ReadingCacheTest, TheLastPageOfAHugeParagraphMakesOnlyItsOwnCharacters)
     const std::size_t shown = paragraph->getParagraphElementCount() - static_cast<std::size_t>(start.getElementIndex());
     const std::string text = longParagraphText(characters);
     EXPECT_EQ(sideText(book.left()), text.substr(text.size() - 3 * shown));
+}
+
+// Every line of a long paragraph asks for its style, an element of its own at
+// the paragraph's start: that gives the element without making the
+// characters of the window it sits in.
+TEST_F(ReadingCacheTest, AnElementOfItsOwnComesWithoutItsWindowsCharacters)
+{
+    LaidOutBook& book = longParagraph(20000);
+    ASSERT_TRUE(book.parsed()) << book.information;
+    Position start;
+    book.results->getPositionByPageIndex(&book.pages.back(), &start);
+    TextParagraphService* paragraph = book.handler->loadTextParagraphService(&start);
+    ASSERT_NE(paragraph, nullptr);
+    ASSERT_GT(paragraph->getParagraphElementCount(), static_cast<std::size_t>(TextParagraphService::ChunkSize));
+
+    std::vector<std::pair<int, const TextElement*>> own;
+    for (int i = 0; i < 4; ++i) {
+        const TextElement* element = paragraph->getElement(i);
+        if (element->elementType() != TextElement::Word) own.emplace_back(i, element);
+    }
+    ASSERT_FALSE(own.empty());
+    std::vector<int> windows;
+    paragraph->forEachWindow([&windows](int window, std::uint64_t) { windows.push_back(window); });
+    for (const int window : windows) paragraph->releaseWindow(window);
+
+    for (const auto& [index, element] : own) EXPECT_EQ(paragraph->getElement(index), element) << index;
+    int made = 0;
+    paragraph->forEachWindow([&made](int, std::uint64_t) { ++made; });
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(paragraph->getElement(own.back().first + 1)->elementType(), TextElement::Word);
 }
 
 TEST_F(ReadingCacheTest, TheLastPageOfAParagraphTooLongForPositionsCostsAPage)

@@ -149,3 +149,39 @@ TEST_F(ReaderLookTest, EachThemeAndPageModeShowsItsColoursTextAndATurn)
         }
     }
 }
+
+// The reading area paints every pixel of itself with the page, so that the
+// widgets beneath it are not painted on every turn: it stays opaque through
+// each theme pass, whose style sheets would take that back (on Windows the
+// content's rounded sheet reaches it), and the hint takes the theme's text
+// colour while the dialog keeps its own sheet.
+TEST_F(ReaderLookTest, TheReadingAreaStaysOpaqueAndPaintsEveryPixelInEachTheme)
+{
+    const std::string path = Corpus::book("live-manual-en.epub");
+    if (path.empty()) GTEST_SKIP() << "corpus missing";
+    for (const QString& os : {SystemService::getOSName(), SystemService::Windows}) {
+        OSNameOverride system(os);
+        OpenedWindow window(path, "205");
+        ASSERT_TRUE(window.waitForWholeBook());
+        for (const char* themeName : {"1", "2", "3", "4", "5"}) {
+            const QString theme = themeName;
+            const PageStyle& style = *ThemeService::getPageStyleMap()->value(theme);
+            window.reader->getConfigCoreService()->setStyleName(theme);
+            window.reader->updateTheme();
+            EXPECT_TRUE(window.reader->testAttribute(Qt::WA_OpaquePaintEvent)) << theme.toStdString();
+            const QImage area = window.reader->grab().toImage();
+            const QRect all = area.rect();
+            for (const QPoint corner : {all.topLeft(), all.topRight(), all.bottomLeft(), all.bottomRight()}) {
+                EXPECT_EQ(area.pixelColor(corner), QColor(style.backgroundColor))
+                    << theme.toStdString() << " at " << corner.x() << "," << corner.y();
+            }
+            EXPECT_TRUE(window.dialog->styleSheet().contains(QStringLiteral("QDialog"))) << theme.toStdString();
+            bool hintThemed = false;
+            for (QLabel* label : window.dialog->findChildren<QLabel*>()) {
+                hintThemed = hintThemed || (label->styleSheet().contains(QStringLiteral("#FAFAFA")) &&
+                                            label->styleSheet().contains(style.textColor));
+            }
+            EXPECT_TRUE(hintThemed) << theme.toStdString();
+        }
+    }
+}
