@@ -29,9 +29,14 @@ const std::map<std::string, std::string> kServices = {
 
 HttpAnswer envelope(int code, const std::string& message, const std::string& data = {},
                     const std::string& extra = {}) {
-    std::string body = "{\"statusCode\":" + std::to_string(code) + ",\"msg\":" + JsonWriter::quote(message);
-    if (!data.empty()) body += ",\"data\":" + data;
-    return {200, body + extra + "}"};
+    // Written in place: a sync's data runs to megabytes, copied once.
+    const std::string head = "{\"statusCode\":" + std::to_string(code) + ",\"msg\":" + JsonWriter::quote(message);
+    std::string body;
+    body.reserve(head.size() + data.size() + extra.size() + 16);
+    body += head;
+    if (!data.empty()) body.append(",\"data\":").append(data);
+    body.append(extra).append("}");
+    return {200, std::move(body)};
 }
 
 HttpAnswer plainError(int status, const std::string& message) {

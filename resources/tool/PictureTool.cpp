@@ -112,7 +112,10 @@ int main(int argc, char** argv) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         opaque = std::all_of(row, row + image.width(), [](QRgb pixel) { return qAlpha(pixel) == 255; });
     }
-    if (opaque) image = image.convertToFormat(QImage::Format_RGB32);
+    // Premultiplied pixels of full alpha are RGB32's own: relabelled, not
+    // converted (Qt converts a large picture on pool threads, which a
+    // ThreadSanitizer build of this tool reports as races inside Qt).
+    if (opaque) image.reinterpretAsFormat(QImage::Format_RGB32);
     // The target's suffix names the format (a JPEG keeps no transparency: draw a background).
     if (!image.save(target)) return fail("cannot write " + target);
     return 0;

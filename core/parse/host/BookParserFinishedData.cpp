@@ -392,17 +392,23 @@ Catalog* BookParserFinishedData::getBookCatalog(PageIndexHandle* handle)
     return read<Catalog*>(nullptr, [key](BookModel& m) -> Catalog* {
         // Entries whose link has a recorded page, in list order, with their keys.
         std::vector<std::pair<Catalog*, long long>> paged;
+        bool unpagedFirst = false;
         for (Catalog* entry : *m.getCatalogList()) {
             if (const PageIndexHandle* page = entry ? addressPage(m, entry->link) : nullptr) {
                 paged.emplace_back(entry, pageKey(page->blockIndex, page->pageIndex));
+            } else if (paged.empty()) {
+                unpagedFirst = true;
             }
         }
         if (paged.empty()) {
             return nullptr;
         }
-        // A page before the first chapter belongs to it.
+        // A page before the first chapter belongs to it; while the book's
+        // first layout is made (a parse begun inside the book), an earlier
+        // chapter may still be waiting for its page, and none is known yet.
         if (paged.front().second >= key) {
-            return paged.front().first;
+            const bool waiting = unpagedFirst && paged.front().second > key && m.getTotalPageCount() == 0;
+            return waiting ? nullptr : paged.front().first;
         }
         for (std::size_t i = 0; i < paged.size(); ++i) {
             const bool last = i + 1 == paged.size();

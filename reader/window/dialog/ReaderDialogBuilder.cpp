@@ -63,15 +63,15 @@ ReaderWidget* ReaderDialogBuilder::open(Book* book, std::unique_ptr<ConfigCoreSe
         hub->saveCurrentOpenedReader(QString::fromStdString(book->bookId).toLongLong(), dialog);
     }
     reader->openBook(book, cacheFolder, user, parameters, fonts);
-    // The book opens before the window is shown: its parse runs while the
-    // window system makes and maps the window, not after. Laid out, the
+    // The book opens before the window is made and shown: its parse runs while
+    // the window system makes and maps the window, not after. Laid out, the
     // hidden widgets have the sizes they are shown at.
     layout->activate();
     contentLayout->activate();
     splitter->refresh();
     reader->openBook();
-    // With its window flags set (the reading widget sets them) and the parse
-    // running: the window's drawing memory is made ready meanwhile.
+    // Made now, with its window flags set (the reading widget sets them): its
+    // drawing memory is made ready while the book opens and the layout runs.
     WindowSurface surface(dialog);
     surface.wait();
     dialog->show();

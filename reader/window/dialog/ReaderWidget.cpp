@@ -92,7 +92,8 @@ ReaderWidget::ReaderWidget(QWidget* content, Splitter* splitter, Dialog* dialog,
     setEnabled(true);
     setMouseTracking(true);
     this->config->setDefaultFontName(fontName);
-    if (getCurrentPageStyle()) {
+    if (PageStyle* style = getCurrentPageStyle()) {
+        updateFrameTheme(*style);
         makeTitle();
         initPanels();
     }
@@ -313,6 +314,9 @@ void ReaderWidget::turnOnReaderUI()
     if (isFirstShow) {
         makeNote();
         makeBookMarkList();
+        if (isCatalogInModel) {
+            showCatalogEarly();
+        }
         listsBuilt = true;
         if (!config->getLeftPanelStauts()) {
             leftWidgetHideAnimation();
@@ -366,6 +370,14 @@ void ReaderWidget::finishAll(bool catalogBuilt)
     if (catalogBuilt) {
         emit makeCatalogList();
     }
+    QMetaObject::invokeMethod(this, &ReaderWidget::enterWaitingCatalog, Qt::QueuedConnection);
+}
+
+void ReaderWidget::catalogReady()
+{
+    // Shown with the first page, not when the whole book is paginated.
+    isCatalogInModel = true;
+    QMetaObject::invokeMethod(this, &ReaderWidget::showCatalogEarly, Qt::QueuedConnection);
 }
 
 void ReaderWidget::updateReaderContent()

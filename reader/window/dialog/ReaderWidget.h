@@ -76,6 +76,7 @@ public:
     void reMakePageAndPaint() override;
     void finishPart(PageIndexHandle* handle) override;
     void finishAll(bool catalogBuilt) override;
+    void catalogReady() override;
     bool isShowSelectMenu() override;
     void showSelectMenu(Stress* stress, bool showOpen, QPoint point) override;
     void hideSelectMenu() override;
@@ -246,6 +247,11 @@ private:
     void closePanels();
     // The toggles' pictures and the panels' styles for the current theme.
     void updatePanelsTheme();
+    // The sheets of the dialog and its frames (title bar, left panel): set
+    // before the title bar and the panels are built, a frame's sheet styles
+    // each child once as it arrives instead of restyling the built ones.
+    void updateFrameTheme(const PageStyle& style);
+    static QString titleSheet(const PageStyle& style);
     void makeWinWindowsManger();
     void updateFullScreenOrRestoreStatus();
     // Area size from the widget's size and the page mode, then a re-layout.
@@ -265,6 +271,11 @@ private:
     QString selectionColor();
     void showIcon(QLabel* label, const QString& path);
     bool isGuest();
+    // Goes to the chapter a click chose before its page was known.
+    void enterWaitingCatalog();
+    // Fills the catalog list once the table of contents and the first page
+    // are there, before the whole book is paginated.
+    void showCatalogEarly();
 
     QWidget* content;
     Splitter* splitter;
@@ -329,6 +340,10 @@ private:
     QWidget* bookMarkListWidget = nullptr;
     QWidget* noteListWidget = nullptr;
     QWidget* currentList = nullptr;
+    // A chapter clicked while the parse had not reached its page yet.
+    Catalog* waitingCatalog = nullptr;
+    // Set on a parse thread once the table of contents is in the model.
+    std::atomic<bool> isCatalogInModel{false};
     bool isAnimating = false;
     int leftPanelWidth = 0;
     // The lists are built at the first page and then kept current mark by mark.

@@ -29,6 +29,8 @@
 #include <QPainter>
 #include <QtMath>
 
+#include <utility>
+
 namespace {
 
 // Halves go up: 2.5 gives 3, -2.5 gives -2.
@@ -220,10 +222,17 @@ void ReaderWidget::entryPageByCatalog(Catalog* catalog)
         return;
     }
     readService->runClose();
+    waitingCatalog = nullptr;
     {
         QMutexLocker locker(readerService->getMutex());
         std::unique_ptr<PageIndexHandle> found =
             readService->getParseFinishData()->getPageIndexByHtmlFileName(catalog->link);
+        if (!found && !readService->getParseFinish()) {
+            // The list shows before the book is paginated: the page follows
+            // once the parse has reached the chapter.
+            waitingCatalog = catalog;
+            return;
+        }
         if (!found) {
             locker.unlock();
             showMessage(QStringLiteral("这个目录项在书中找不到对应的页面 !!"));
@@ -235,6 +244,13 @@ void ReaderWidget::entryPageByCatalog(Catalog* catalog)
     }
     isNeedUpdateContent = true;
     update();
+}
+
+void ReaderWidget::enterWaitingCatalog()
+{
+    if (Catalog* chosen = std::exchange(waitingCatalog, nullptr)) {
+        entryPageByCatalog(chosen);
+    }
 }
 
 void ReaderWidget::entryPageByNumber(long long number)

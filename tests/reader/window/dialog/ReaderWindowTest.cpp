@@ -604,6 +604,48 @@ TEST_F(ReaderWindowTest, AfterATextSizeChangeEveryCatalogEntryLandsOnItsTarget)
     }
 }
 
+// The catalog list shows with the first page of a long book, while the rest
+// is still parsed; an entry clicked before the parse reached its page shows
+// that page once the book is paginated, without a message.
+TEST_F(ReaderWindowTest, TheCatalogListShowsWithTheFirstPageAndAnEarlyClickWaitsForItsPage)
+{
+    const std::string path = OpenedWindow::packagingGuide();
+    if (path.empty()) GTEST_SKIP() << "packaging guide missing";
+    OpenedWindow window(path, "117");
+    int wholeBooks = 0;
+    QObject::connect(window.reader, &ReaderWidget::makeCatalogList, window.reader, [&] { ++wholeBooks; });
+    CatalogWidget* tree = window.reader->catalogPanel()->tree();
+    ASSERT_TRUE(window.waitForPage());
+    ASSERT_TRUE(window.waitFor(
+        [&] { return tree->topLevelItemCount() > 0 || window.reader->getReaderService()->isParseReturned(); }));
+    ASSERT_FALSE(window.reader->getReaderService()->isParseReturned()) << "the list fills before the whole book";
+    EXPECT_GT(tree->topLevelItemCount(), 10);
+    EXPECT_EQ(wholeBooks, 0);
+
+    // The last chapter, whose page the parse has not reached yet.
+    QTreeWidgetItem* last = tree->topLevelItem(tree->topLevelItemCount() - 1);
+    Catalog* lastEntry = window.reader->getAbstractReadService()->getParseFinishData()->getCatalog()->children.back().get();
+    ASSERT_EQ(last->type(), lastEntry->index);
+    const bool pageKnown =
+        window.reader->getAbstractReadService()->getParseFinishData()->getPageIndexByHtmlFileName(lastEntry->link) !=
+        nullptr;
+    const long long before = window.shownStart();
+    window.reader->catalogPanel()->entryCatalog(last, 0);
+    if (!pageKnown) {
+        EXPECT_EQ(window.shownStart(), before) << "no page to show yet";
+    }
+    ASSERT_TRUE(window.waitForWholeBook());
+    window.waitFor([&] { return wholeBooks > 0 && window.shownStart() != before; });
+    std::unique_ptr<PageIndexHandle> target =
+        window.reader->getAbstractReadService()->getParseFinishData()->getPageIndexByHtmlFileName(lastEntry->link);
+    ASSERT_NE(target, nullptr);
+    Position start;
+    window.reader->getAbstractReadService()->getParseFinishData()->getPositionByPageIndex(target.get(), &start);
+    EXPECT_EQ(window.shownStart(), start.getCurrentNumber());
+    EXPECT_TRUE(window.hub.callsOf("showMessage").isEmpty());
+    EXPECT_EQ(wholeBooks, 1);
+}
+
 TEST_F(ReaderWindowTest, JumpsByPositionByCatalogAndToTheFirstPage)
 {
     const std::string path = corpusEpub();
