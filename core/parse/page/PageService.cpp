@@ -937,10 +937,11 @@ int PageService::settleHangingMarks(std::string_view text)
             const bool inWord = before.earlier && before.element + 1 == last.element &&
                                 UnicodeUtil::isWordLetter(std::string(textOf(before))) &&
                                 UnicodeUtil::isWordLetter(std::string(textOf(last)));
-            // After a space the marks begin a word, which goes down without it.
-            const int down = inWord                  ? wordBreakCarry(text, 0, back, hangingRowFirst, hangingLanguage)
-                             : isSpace(textOf(last)) ? back
-                                                     : back + 1;
+            // After a space narrow marks begin a word, which goes down without it.
+            const bool word = back > 0 && isSpace(textOf(last)) && held(back - 1).kind != WideCell;
+            const int down = inWord ? wordBreakCarry(text, 0, back, hangingRowFirst, hangingLanguage)
+                             : word ? back
+                                    : back + 1;
             if (beginRowWithHeld(down, hangingRowBegin, hangingMarksWidth, pageAtRow)) {
                 return 0;
             }
@@ -1005,7 +1006,7 @@ bool PageService::nextRowHeadHandler(std::string_view text, int& position, std::
     // most one character cell past its edge, as the engine places them (at
     // their own widths, without the gap before wide text). When they reach
     // further none hangs: the character before c goes down with them, with
-    // the marks between (")」。"); after a space the marks begin a word,
+    // the marks between (")」。"); after a space narrow marks begin a word,
     // which goes down without it.
     int overhang = -currentOverplusWidth - slot(5).width + engineWidth(c, slot(5).kind == WideCell);
     int next = position;
@@ -1030,7 +1031,8 @@ bool PageService::nextRowHeadHandler(std::string_view text, int& position, std::
                     // That letter ends a word: the word breaks as the engine breaks it.
                     breakWord(text, position, k);
                 } else {
-                    moveToNextRow(position, WindowSize - k - (isSpace(slotText(k)) ? 1 : 0));
+                    const bool word = isSpace(slotText(k)) && slot(k + 1).kind != WideCell;
+                    moveToNextRow(position, WindowSize - k - (word ? 1 : 0));
                 }
                 return true;
             }

@@ -76,7 +76,7 @@ bool TextPageService::nextRowHeadHandler(int i, TextLine* line, TextParagraphSer
     // full stop after it). When they reach further, none hangs (one left
     // behind would begin the next line): the line's last character that is
     // no such mark goes down with them, and the marks after it; after a space
-    // the marks begin a word, which goes down without it.
+    // narrow marks begin a word, which goes down without it.
     const int n = static_cast<int>(p->getParagraphElementCount());
     const auto markFrom = [&](int k) {
         while (k < n && isRunMarker(p->getElement(k))) {
@@ -104,10 +104,12 @@ bool TextPageService::nextRowHeadHandler(int i, TextLine* line, TextParagraphSer
         }
         last = line->areas[k];
         if (k > 0 && wordOf(last) != nullptr && !isHead(&wordOf(last)->text)) {
-            const bool space = wordOf(last)->text == " ";
-            const int down = !space                       ? indexOf(last)
-                             : k + 1 < line->areas.size() ? indexOf(line->areas[k + 1])
-                                                          : i;
+            const bool afterSpace = k + 1 < line->areas.size();
+            const bool space = wordOf(last)->text == " " &&
+                               !(afterSpace ? line->areas[k + 1]->wide : c->charType == TextWordElement::Wide);
+            const int down = !space      ? indexOf(last)
+                             : afterSpace ? indexOf(line->areas[k + 1])
+                                          : i;
             const bool inWord = !space && UnicodeUtil::isWordLetter(wordOf(last)->text) &&
                                 wordAt(p, down - 1) != nullptr && UnicodeUtil::isWordLetter(wordAt(p, down - 1)->text);
             line->nextElement = down;
