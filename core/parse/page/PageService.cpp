@@ -490,6 +490,7 @@ void PageService::startTextType(TextType kind)
 
 void PageService::carryPastRunStart(bool carried)
 {
+    headMarkElement = carried && headMarkElement == elementIndex ? elementIndex + 1 : -1;
     squeezedRunCarried = carried && squeezedRunCarried == elementIndex ? elementIndex + 1 : -1;
     windowCarried = carried && windowCarried == elementIndex ? elementIndex + 1 : -1;
 }
@@ -905,7 +906,7 @@ void PageService::joinBrokenRow(int marks, bool pageAtRow)
 
 int PageService::settleHangingMarks(std::string_view text)
 {
-    const bool pageAtRow = pageStartParagraph == paragraphIndex && pageStartElement == elementIndex;
+    const bool pageAtRow = pageStartParagraph == paragraphIndex && pageStartElement == hangingRowEnd;
     int overhang = hangingOverhang;
     headMarkElement = -1;
     squeezedRunEnd = -1;
@@ -936,7 +937,11 @@ int PageService::settleHangingMarks(std::string_view text)
             const bool inWord = before.earlier && before.element + 1 == last.element &&
                                 UnicodeUtil::isWordLetter(std::string(textOf(before))) &&
                                 UnicodeUtil::isWordLetter(std::string(textOf(last)));
-            const int down = inWord ? wordBreakCarry(text, 0, back, hangingRowFirst, hangingLanguage) : back + 1;
+            // After a space narrow marks begin a word, which goes down without it.
+            const bool word = back > 0 && isSpace(textOf(last)) && held(back - 1).kind != WideCell;
+            const int down = inWord ? wordBreakCarry(text, 0, back, hangingRowFirst, hangingLanguage)
+                             : word ? back
+                                    : back + 1;
             if (beginRowWithHeld(down, hangingRowBegin, hangingMarksWidth, pageAtRow)) {
                 return 0;
             }
@@ -991,14 +996,18 @@ int PageService::breakRow(std::string_view text, int position)
 
 bool PageService::nextRowHeadHandler(std::string_view text, int& position, std::string_view c)
 {
-    if (!checkRowHeadChar(c)) {
+    // A mark that begins code after a space is a word (a path ".", ".."):
+    // it goes down whole rather than hang.
+    if (!checkRowHeadChar(c) || (slot(5).kind != WideCell && onRow(4) && isSpace(slotText(4)) &&
+                                 !Hyphenation::takesHyphen(language))) {
         return false;
     }
     // The marks that follow c hang past the row with it while they reach at
     // most one character cell past its edge, as the engine places them (at
     // their own widths, without the gap before wide text). When they reach
     // further none hangs: the character before c goes down with them, with
-    // the marks between (")」。").
+    // the marks between (")」。"); after a space narrow marks begin a word,
+    // which goes down without it.
     int overhang = -currentOverplusWidth - slot(5).width + engineWidth(c, slot(5).kind == WideCell);
     int next = position;
     int length = 0;
@@ -1022,7 +1031,8 @@ bool PageService::nextRowHeadHandler(std::string_view text, int& position, std::
                     // That letter ends a word: the word breaks as the engine breaks it.
                     breakWord(text, position, k);
                 } else {
-                    moveToNextRow(position, WindowSize - k);
+                    const bool word = isSpace(slotText(k)) && slot(k + 1).kind != WideCell;
+                    moveToNextRow(position, WindowSize - k - (word ? 1 : 0));
                 }
                 return true;
             }
@@ -1036,6 +1046,7 @@ bool PageService::nextRowHeadHandler(std::string_view text, int& position, std::
         // The marks may go on in the next text, with no element between: it
         // settles whether they hang.
         headMarkElement = elementIndex;
+        hangingRowEnd = elementIndex;
         hangingOverhang = overhang;
         hangingMarksWidth = marksWidth;
         hangingRowBegin = rowBegin.element;

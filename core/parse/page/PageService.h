@@ -345,8 +345,9 @@ private:
     // the row, the row breaks at it. Answers the bytes of this text the
     // broken row takes.
     int gapBeforeWideText(std::string_view text);
-    // Moves squeezedRunCarried and windowCarried past the element counted now
-    // when it is a run start or a style (carried), else forgets them.
+    // Moves headMarkElement, squeezedRunCarried and windowCarried past the
+    // element counted now when it is a run start or a style (carried), else
+    // forgets them.
     void carryPastRunStart(bool carried);
     // The width of the character at position of the text being filled.
     int charWidth(int position, int length, WordType kind);
@@ -467,12 +468,16 @@ private:
     Place rowBegin{0, 0};
     int rowStart = -1;
     int rowStartElement = 0;
-    // The element after a head mark that ended a text and broke its row; -1
-    // when none waits for a second mark.
+    // Where a text that goes on with more marks would start, after head
+    // marks that ended a text and broke its row: the element after them,
+    // moved past the run starts and styles counted since (the engine sees the
+    // marks on both sides of a run's end as one run); -1 when none waits.
     int headMarkElement = -1;
-    // With headMarkElement: how far the marks that broke that row reach past
-    // its edge, the width of those after the one that overflowed, where the
-    // row began, its first character or picture and the language of the run.
+    // With headMarkElement: the element after those marks (where the next row
+    // began), how far they reach past the row's edge, the width of those after
+    // the one that overflowed, where the row began, its first character or
+    // picture and the language of the run.
+    int hangingRowEnd = 0;
     int hangingOverhang = 0;
     int hangingMarksWidth = 0;
     int hangingRowBegin = 0;

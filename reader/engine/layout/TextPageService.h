@@ -76,6 +76,9 @@ public:
     bool isHead(const std::string* text) const;
     bool isTail(const std::string* text) const;
     bool nextRowHeadHandler(int i, TextLine* line, TextParagraphService* p, TextPage* page);
+    // Whether c, a mark of the head list, begins a word of code right after
+    // the line's last character, a space.
+    static bool beginsCodeWord(const TextWordElement* c, const TextLine* line);
     bool rowTailHandler(int i, TextLine* line, TextPage* page);
     // The line ends inside a word at character i: it breaks where the word's
     // dictionary allows, with a hyphen, or the word goes down whole.

@@ -66,21 +66,32 @@ bool TextPageService::isTail(const std::string* text) const
 bool TextPageService::nextRowHeadHandler(int i, TextLine* line, TextParagraphService* p, TextPage* page)
 {
     TextWordElement* c = wordAt(p, i);
-    if (c == nullptr || !isHead(&c->text) || line->areas.empty()) {
+    if (c == nullptr || !isHead(&c->text) || line->areas.empty() || beginsCodeWord(c, line)) {
         return false;
     }
     // Pulled-in punctuation may overhang the row by one character cell at
     // most, so in double mode nothing reaches the other page: the first mark
-    // hangs, and the marks right after it while they stay within that cell.
-    // When they reach further, none hangs (one left behind would begin the
-    // next line): the line's last character that is no such mark goes down
-    // with them, and the marks after it.
+    // hangs, and the marks right after it while they stay within that cell,
+    // past a run's end too (a code element ending in "..." and the quote and
+    // full stop after it). When they reach further, none hangs (one left
+    // behind would begin the next line): the line's last character that is
+    // no such mark goes down with them, and the marks after it; after a space
+    // narrow marks begin a word, which goes down without it.
+    const int n = static_cast<int>(p->getParagraphElementCount());
+    const auto markFrom = [&](int k) {
+        while (k < n && isRunMarker(p->getElement(k))) {
+            ++k;
+        }
+        TextWordElement* mark = wordAt(p, k);
+        return mark != nullptr && isHead(&mark->text) ? k : -1;
+    };
     const int limit = rowLimit + rowFont;
     ElementArea* last = line->areas.back();
     ElementArea* at = placeAfter(last, last->xEnd, i, c, line, p);
-    int next = i + 1;
-    for (TextWordElement* mark = wordAt(p, next); mark != nullptr && isHead(&mark->text); mark = wordAt(p, ++next)) {
-        at = placeAfter(at, at->xEnd, next, mark, line, p);
+    int end = i + 1;
+    for (int next = markFrom(end); next >= 0; next = markFrom(end)) {
+        at = placeAfter(at, at->xEnd, next, wordAt(p, next), line, p);
+        end = next + 1;
         if (at->xEnd <= limit) {
             continue;
         }
@@ -93,9 +104,14 @@ bool TextPageService::nextRowHeadHandler(int i, TextLine* line, TextParagraphSer
         }
         last = line->areas[k];
         if (k > 0 && wordOf(last) != nullptr && !isHead(&wordOf(last)->text)) {
-            const int down = indexOf(last);
-            const bool inWord = UnicodeUtil::isWordLetter(wordOf(last)->text) && wordAt(p, down - 1) != nullptr &&
-                                UnicodeUtil::isWordLetter(wordAt(p, down - 1)->text);
+            const bool afterSpace = k + 1 < line->areas.size();
+            const bool space = wordOf(last)->text == " " &&
+                               !(afterSpace ? line->areas[k + 1]->wide : c->charType == TextWordElement::Wide);
+            const int down = !space      ? indexOf(last)
+                             : afterSpace ? indexOf(line->areas[k + 1])
+                                          : i;
+            const bool inWord = !space && UnicodeUtil::isWordLetter(wordOf(last)->text) &&
+                                wordAt(p, down - 1) != nullptr && UnicodeUtil::isWordLetter(wordAt(p, down - 1)->text);
             line->nextElement = down;
             while (line->areas.size() > k) {
                 remove(line->areas.back(), &line->areas);
@@ -109,8 +125,17 @@ bool TextPageService::nextRowHeadHandler(int i, TextLine* line, TextParagraphSer
         }
         return false;
     }
-    line->nextElement = next;
+    line->nextElement = end;
     return true;
+}
+
+bool TextPageService::beginsCodeWord(const TextWordElement* c, const TextLine* line)
+{
+    // A mark that begins code after a space is a word (a path ".", ".."): it
+    // goes down whole rather than hang.
+    const TextWordElement* before = wordOf(line->areas.back());
+    return c->charType != TextWordElement::Wide && before != nullptr && before->text == " " && c->style != nullptr &&
+           !Hyphenation::takesHyphen(c->style->language);
 }
 
 void TextPageService::pullMarkAfterRun(TextLine* line, TextParagraphService* p, TextPage*)

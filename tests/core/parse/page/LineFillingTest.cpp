@@ -133,6 +133,10 @@ TEST_F(LineFillingTest, TheRulesSeeTheCharactersOfTheRowAcrossAStyleChange)
         {"letters of the text before go down with the word they begin", 100, {"to the ab", "cdefgh"},
          "to the |ab/cdefgh"},
         {"a no-tail mark that ended the text before goes down", 100, {"abcdefghi(", "jk"}, "abcdefghi|(/jk"},
+        {"a mark after the run's start hangs with the one before it", 70, {"abcde f.", "\"x"}, "abcde f./\"|x"},
+        {"marks past the run's start that reach further take the word down", 70, {"abcde f..", "\"x"},
+         "abcde |f../\"x"},
+        {"marks after a space that reach further go down without it", 70, {"abcdef ...x"}, "abcdef |...x"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.rows, rows(c.width, c.texts)) << c.rule;

@@ -68,6 +68,19 @@ TEST_F(LineEndRulesTest, TheLineEndsWhereTheRulesSay)
         {"an opening mark goes down with the Latin word after it", 180,
          "\u4E00\u4E8C\u4E09\u56DB\u4E94\u516D\u4E03\u300Cabcde fg",
          "\u4E00\u4E8C\u4E09\u56DB\u4E94\u516D\u4E03", "\u300Cabcde", "zh"},
+        // "\x03" is a run's end: the marks on both sides of it are one run,
+        // which hangs whole or takes the word before it down.
+        {"a mark after a run's end hangs with the one before it", 180, "abcdefghijklmnopq st.\x03\"uvw",
+         "abcdefghijklmnopq st.\"", "uvw"},
+        {"marks past a run's end that reach further take the word down", 180, "abcdefghijklmnopq st..\x03\"uvw",
+         "abcdefghijklmnopq", "st..\""},
+        // After a space the marks begin a word: it goes down, the space stays.
+        {"marks after a space that reach further go down without it", 180, "abcdefghijklmnopqrs ...x",
+         "abcdefghijklmnopqrs", "...x"},
+        {"a path's \".\" after a space at the line end goes down with its word", 180, "abcdefghijklmnopqrs .x",
+         "abcdefghijklmnopqrs", ".x", "zxx"},
+        {"a path's \".\" ending a code run after a space goes down with the marks after it", 180,
+         "abcdefghijklmnopqrs .\x03\"x", "abcdefghijklmnopqrs", ".\"x", "zxx"},
         {"a full-width closing mark after a space hangs", 180, "abcdefghijklmnopqrst \uFF0C\u4FDD\u7559",
          "abcdefghijklmnopqrst\uFF0C", "\u4FDD", "zh"},
     };

@@ -432,6 +432,19 @@ TEST(ReaderPagesTest, TextMetAtEveryPlaceOfARowBreaksWhereTheEngineBreaksIt)
          repeated("参见 → https://www.iana.org/assignments/service-names-port-numbers/ for the port "
                   "numbers → see ", 4),
          "", "zh-CN", {18, 26}},
+        // Marks around a code run's end: "..." in the code, the quote and
+        // full stop after it, and a path's "." or ".." after a space.
+        {"marks on both sides of a code run's end",
+         repeated("par exemple \"<tt>if [ -x /bin/foo ]; ...</tt>\" et non pas \"<tt>if test -x /bin/foo; "
+                  "...</tt>\". ", 3),
+         "", "fr", {18, 26}},
+        {"a path's dots in code after a space",
+         repeated("каталог <code>..</code> (две точки), "
+                  "текущий - <code>.</code> (одна). cd .. then ", 4),
+         "", "ru", {18, 26}},
+        {"a link ending in a closing quote, a parenthesis and a full stop after it", "",
+         " (see <a href=\"#t\">Abschnitt 6.2.7, \u201EAutomatisch installierte Pakete nachverfolgen\u201C</a>). For",
+         "de", {18, 26}},
         // Quotes in Chinese text are a full cell, around an English title too.
         {"an English title quoted in Chinese text",
          repeated("参见第 1.3.3.1 节 “Existing Debian Sub-Projects and Blends”，"

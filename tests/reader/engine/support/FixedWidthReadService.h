@@ -119,7 +119,8 @@ private:
 
 // Builds hand-made paragraphs: element 0 the control of the kind, element 1
 // the style element, then one element per UTF-8 character of the text; "\x01"
-// stands for a line-break control and "\x02" for the next image (ids from 0).
+// stands for a line-break control, "\x02" for the next image (ids from 0) and
+// "\x03" for a run's start or end, which takes no place.
 class ParagraphMaker {
 public:
     static TextParagraphService* make(int block, int index, const std::string& text,
@@ -148,6 +149,8 @@ public:
         for (std::size_t k = 0; k < chars.size(); ++k) {
             if (chars[k] == "\x01") {
                 elements.push_back(TextControlElement::createTextControlElement(8));
+            } else if (chars[k] == "\x03") {
+                elements.push_back(TextControlElement::createTextControlElement(25));
             } else if (chars[k] == "\x02") {
                 auto* image = new TextImageElement("", "i" + std::to_string(images), false, nullptr, styleElement);
                 image->blockIndex = block;

@@ -148,12 +148,12 @@ public:
     }
     // Whether the line starting with start goes on the paragraph of the line
     // ending with end, beginning with a character that may not begin a line.
-    // A mark after a space the break passed over begins a word of its own
-    // (".deb", "...") and closes nothing.
+    // A mark after a space (the break passed over it, or a page's last line
+    // ends with it) begins a word of its own (".deb", "...") and closes nothing.
     bool startsWithHead(const LineEdge& end, const LineEdge& start, TextParagraphService* p) const
     {
         const std::vector<std::string>& head = facade.getConfigCoreService()->getHeadCharList();
-        if (end.paragraph < 0 || end.paragraph != start.paragraph ||
+        if (end.paragraph < 0 || end.paragraph != start.paragraph || end.text == " " ||
             std::find(head.begin(), head.end(), start.text) == head.end()) {
             return false;
         }
