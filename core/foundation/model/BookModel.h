@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,11 @@ public:
     int firstPageOf(int block) const;
     bool isHeadPending(int block) const;
 
+    // Blocks a pass is paginating: the last page recorded may still grow,
+    // and the pages after it are not known yet (table lock).
+    std::set<int>* getPaginatingBlocks() { return &paginatingBlocks; }
+    bool isPaginating(int block) const { return paginatingBlocks.count(block) != 0; }
+
     // Makes the block's entries in every per-block table, keeping those that
     // exist: the parse passes then only fill them. The caller holds the table lock
     // when queries may run.
@@ -218,6 +224,7 @@ private:
 
     std::map<int, PageMap> blockPageIndexMap;
     std::map<int, BlockHead> blockHeadMap;
+    std::set<int> paginatingBlocks;
     std::map<int, std::map<int, int>> totalPageIndexMap;
     std::map<int, PageIndexHandle> pageIndexPositionMap;
     AddressMap addressPageIndexMap;

@@ -294,18 +294,20 @@ void BookParseWorkService::initData(int startBlock)
     }
     // Queries may read these tables while a re-layout starts.
     std::lock_guard<std::mutex> lock(model->getTableLock());
-    // Pages below page 0 belong to the layout of a re-layout from inside a
-    // block, which this run replaces; the anchored block has no page until
-    // the forward pass reaches the anchor, and none before page 0 until the
-    // backward pass has paginated up to it.
+    // No page of the layout this run replaces stays: a query finds a block's
+    // pages once this run paginates them (the anchored block's from the
+    // anchor on, and none before page 0 until the backward pass has
+    // paginated up to it), and the book's numbers, and the pages its anchors
+    // name, once the run has laid out the whole book.
     model->getBlockHeadMap()->clear();
+    model->getPaginatingBlocks()->clear();
     for (auto& [block, pages] : *model->getBlockPageIndexMap()) {
-        pages.erase(pages.begin(), pages.lower_bound(0));
+        pages.clear();
     }
     if (anchorBlock >= 0) {
-        (*model->getBlockPageIndexMap())[anchorBlock].clear();
         (*model->getBlockHeadMap())[anchorBlock].pending = true;
     }
+    model->setTotalPageCount(0);
     // Every run parses every block again and lists each image anew.
     model->getImageBlockIndexVector()->clear();
     model->getImageBlockIndexPositionVector()->clear();
