@@ -162,8 +162,16 @@ bool AbstractReadPaintService::handleNextPageIndex(PageIndexHandle* handle)
     if (data == nullptr) {
         return false;
     }
-    PageIndexService* index = pageIndexService.get();
+    // A page is shown once its end is known: the last page of a block still
+    // being paginated may yet grow, and in a spread the right page with it.
     PageIndexHandle h = *handle;
+    PageIndexHandle after = h;
+    if (!data->isPageWhole(&h) ||
+        (isDoubleMode() && data->getNextPage(&after) && !data->isPageWhole(&after))) {
+        return false;
+    }
+    PageIndexService* index = pageIndexService.get();
+    cursorsOfEarlierLayout = false;
     switch (index->getPageNum()) {
     case PageIndexService::SinglePage:
         index->setPageIndexLeft(&h);
@@ -187,6 +195,9 @@ bool AbstractReadPaintService::handleNextPageIndex(PageIndexHandle* handle)
 bool AbstractReadPaintService::handleNextPageIndex()
 {
     expectLocked();
+    if (cursorsOfEarlierLayout) {
+        return false;
+    }
     PageIndexHandle* next = nullptr;
     switch (pageIndexService->getPageNum()) {
     case PageIndexService::SinglePage: next = pageIndexService->getPageIndexRight(); break;
@@ -222,7 +233,7 @@ bool AbstractReadPaintService::handlePreviousPageIndex()
     PageIndexHandle h = *index->getPageIndexLeft();
     // Block 0 may hold pages below 0 (after a re-layout from inside it): the
     // parse data tells where the book begins.
-    if (data == nullptr || h.blockIndex < 0) {
+    if (data == nullptr || h.blockIndex < 0 || cursorsOfEarlierLayout) {
         if (debug) {
             qDebug().noquote() << " It's arrived final !!";
         }
@@ -316,6 +327,13 @@ void AbstractReadPaintService::savePositionAndPrepareData(PageIndexHandle* handl
         pool->start(new SaveHistoryHandler(start.getCurrentNumber(), this));
     }
     preparePage();
+}
+
+int AbstractReadPaintService::beginLayout()
+{
+    QMutexLocker locker(readingMutex);
+    cursorsOfEarlierLayout = true;
+    return ++layout;
 }
 
 bool AbstractReadPaintService::updatePageByPosition(qint64 number)

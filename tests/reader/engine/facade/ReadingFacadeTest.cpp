@@ -61,6 +61,53 @@ TEST_F(ReadingFacadeTest, ASpreadSetBeforeTheNextPartTurnsOnceItIsLaidOut)
     EXPECT_EQ(Cursor(1, 1), right());
 }
 
+// A page the parse is still filling is not shown: its end is not known. A
+// turn onto it, or onto a spread whose right page it is, waits until it is
+// whole; it still ends the page before it.
+TEST_F(ReadingFacadeTest, APageStillFilledIsTurnedToOnceItIsWhole)
+{
+    for (auto mode : {PageIndexService::SinglePage, PageIndexService::DoublePage}) {
+        SCOPED_TRACE(mode);
+        open(mode);
+        pagesOfParagraphs(0, 4);
+        const bool spread = mode == PageIndexService::DoublePage;
+        // The next turn shows page 2; in a spread page 3 on its right.
+        data->stillFilled = {spread ? Cursor(0, 3) : Cursor(0, 2)};
+        show(0, spread ? 0 : 1);
+        const Cursor shown = left();
+        const int remade = area.count("reMakePageAndPaint");
+        facade->nextPage();
+        EXPECT_EQ(shown, left()) << "the turn waits";
+        EXPECT_EQ(remade, area.count("reMakePageAndPaint"));
+
+        data->stillFilled.clear();
+        facade->nextPage();
+        EXPECT_EQ(Cursor(0, 2), left());
+        EXPECT_EQ(remade + 1, area.count("reMakePageAndPaint"));
+    }
+}
+
+// From the start of a parse of a new layout the cursors name pages of the
+// layout before: no turn starts from them, until a page of the new layout is
+// shown.
+TEST_F(ReadingFacadeTest, NoTurnStartsFromThePagesOfTheLayoutBefore)
+{
+    open(PageIndexService::SinglePage);
+    pagesOfParagraphs(0, 4);
+    show(0, 1);
+    const int layout = facade->beginLayout();
+    EXPECT_EQ(layout, facade->currentLayout());
+    facade->nextPage();
+    facade->previousPage();
+    EXPECT_EQ(Cursor(0, 1), left());
+    EXPECT_EQ(0, area.count("reMakePageAndPaint"));
+
+    show(0, 2);
+    facade->nextPage();
+    EXPECT_EQ(Cursor(0, 3), left());
+    EXPECT_EQ(layout + 1, facade->beginLayout());
+}
+
 TEST_F(ReadingFacadeTest, SingleModeTurnsBackAcrossABlockStart)
 {
     open(PageIndexService::SinglePage);
