@@ -17,6 +17,8 @@ packages=(
   fonts-droid-fallback
   # Benchmark extras: the reference renderer and a large real EPUB for bench/read_bench.
   mupdf-tools ubuntu-packaging-guide-epub
+  # The Russian edition of that guide: the reading window's tests lay it out again and jump through its catalog.
+  ubuntu-packaging-guide-epub-ru
   xvfb xauth
   locales
   # Benchmark extras, not needed to build or test: a reference figure for
