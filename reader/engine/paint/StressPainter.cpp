@@ -27,7 +27,6 @@ bool isFilled(int type)
     case StressTranslation:
     case 7:
     case 8:
-    case StressPositionMark:
     case StressSearchHit: return true;
     default: return false;
     }

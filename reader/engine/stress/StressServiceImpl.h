@@ -62,6 +62,8 @@ public:
 private:
     TextPage* side(bool left);
     void addTextStressToMemory(TextStress* entry, bool atFront);
+    // Whether the mark is listed on the pages that show its text.
+    static bool isShownOnPages(TextStress* entry);
     void merge(std::vector<std::unique_ptr<Stress>>& received, MergeRule rule, bool tableOnly);
     // Runs the merges posted from other threads; readingHeld: the caller
     // already holds the reading mutex.

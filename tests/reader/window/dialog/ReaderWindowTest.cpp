@@ -5,7 +5,10 @@
 #include "core/foundation/model/BookModel.h"
 #include "core/foundation/model/Catalog.h"
 #include "core/foundation/model/PageIndexHandle.h"
+#include "reader/engine/api/Stress.h"
 #include "reader/engine/api/StressService.h"
+#include "reader/engine/api/StressType.h"
+#include "reader/engine/stress/TextStress.h"
 #include "reader/engine/layout/TextLine.h"
 #include "reader/engine/layout/TextPage.h"
 #include "reader/engine/parse/ParseFinishData.h"
@@ -31,6 +34,7 @@
 #include <map>
 
 #include <QCloseEvent>
+#include <QImage>
 #include <QMutexLocker>
 #include <QTreeWidgetItemIterator>
 #include <QLabel>
@@ -754,6 +758,31 @@ TEST_F(ReaderWindowTest, AfterAnyRelayoutsACatalogJumpShowsItsTargetWholeAndTurn
             EXPECT_EQ(shownNumber(window), 1);
         }
     }
+}
+
+// The window keeps the reader's place while re-layouts follow each other, as
+// a mark in memory; it is no mark of the reader's and is never drawn: the
+// page looks the same with it and without it.
+TEST_F(ReaderWindowTest, ThePlaceARelayoutKeepsIsNotDrawnAsAMark)
+{
+    const std::string path = corpusEpub();
+    if (path.empty()) GTEST_SKIP() << "corpus missing";
+    OpenedWindow window(path, "117");
+    ASSERT_TRUE(window.waitForWholeBook());
+    for (int i = 0; i < 3; ++i) tap(window.reader, QPoint(window.reader->width() - 2, 300));
+    const int ready = window.pagesReady;
+    window.reader->wordSettingPanel()->textSize(QStringLiteral("add"));
+    ASSERT_TRUE(window.waitForRelayout(ready));
+    TextStress* place = window.reader->getTextStress(window.reader->rememberedPosition());
+    ASSERT_NE(place, nullptr);
+    ASSERT_EQ(place->getStress()->stressType, StressPositionMark);
+
+    const QImage with = window.reader->grab().toImage();
+    {
+        QMutexLocker locker(window.reader->getReaderService()->getMutex());
+        window.reader->getAbstractReadService()->getStressService()->deleteStressFromMemory(place->getStress());
+    }
+    EXPECT_TRUE(window.reader->grab().toImage() == with) << "the first words were drawn over";
 }
 
 TEST_F(ReaderWindowTest, JumpsByPositionByCatalogAndToTheFirstPage)
