@@ -9,6 +9,7 @@
 #include "reader/engine/api/StressService.h"
 #include "reader/engine/api/StressType.h"
 #include "reader/engine/stress/TextStress.h"
+#include "reader/engine/layout/ElementArea.h"
 #include "reader/engine/layout/TextLine.h"
 #include "reader/engine/layout/TextPage.h"
 #include "reader/engine/parse/ParseFinishData.h"
@@ -724,9 +725,8 @@ TEST_F(ReaderWindowTest, AfterAnyRelayoutsACatalogJumpShowsItsTargetWholeAndTurn
             options.leftPanelOpen = false;
             // A book id of its own: the reading settings of one do not reach the next.
             OpenedWindow window(path, std::to_string(130 + opened++), options);
-            ASSERT_TRUE(window.waitForWholeBook());
-            ASSERT_TRUE(window.waitFor([&] { return !window.reader->isLeftPanelAnimating(); }));
-            ASSERT_TRUE(window.waitForWholeBook());
+            // The closed left panel hides at the first page and the book is laid out again.
+            ASSERT_TRUE(window.waitForRelayout(1));
             tap(window.reader, QPoint(window.reader->width() - 2, 300));
             for (const Step& step : sequences[s].steps) step(window);
 
@@ -783,6 +783,63 @@ TEST_F(ReaderWindowTest, ThePlaceARelayoutKeepsIsNotDrawnAsAMark)
         window.reader->getAbstractReadService()->getStressService()->deleteStressFromMemory(place->getStress());
     }
     EXPECT_TRUE(window.reader->grab().toImage() == with) << "the first words were drawn over";
+}
+
+// In a spread a bookmark's ribbon shows on the page where the bookmark starts
+// and there only, also when its line (set in another layout, on another
+// device) runs on over the middle of the spread into the right page.
+TEST_F(ReaderWindowTest, ASpreadShowsABookmarksRibbonOnThePageWhereItStartsOnly)
+{
+    const std::string path = corpusEpub();
+    if (path.empty()) GTEST_SKIP() << "corpus missing";
+    WindowOptions options;
+    options.pageNum = PageIndexService::DoublePage;
+    options.size = QSize(2000, 800);
+    options.leftPanelOpen = false;
+    OpenedWindow window(path, "118", options);
+    // The closed left panel hides at the first page and the book is laid out again.
+    ASSERT_TRUE(window.waitForRelayout(1));
+    for (int i = 0; i < 5; ++i) tap(window.reader, QPoint(window.reader->width() - 2, 300));
+
+    StressService* store = window.reader->getAbstractReadService()->getStressService();
+    const auto bookmark = [&](const ElementArea* from, const ElementArea* to) {
+        std::unique_ptr<Stress> mark = store->makeStress(const_cast<Position*>(&from->position),
+                                                         const_cast<Position*>(&to->position));
+        mark->stressType = StressBookmark;
+        return mark;
+    };
+    std::unique_ptr<Stress> overTheMiddle;
+    std::unique_ptr<Stress> onTheRight;
+    {
+        QMutexLocker locker(window.reader->getReaderService()->getMutex());
+        Page* page = window.reader->getAbstractReadService()->getPage();
+        const std::vector<TextLine*>& left = page->leftPage->lines;
+        const std::vector<TextLine*>& right = page->rightPage->lines;
+        ASSERT_GE(right.size(), 3u);
+        ASSERT_FALSE(left.empty());
+        overTheMiddle = bookmark(left.back()->areas.front(), right.front()->areas.back());
+        onTheRight = bookmark(right[2]->areas.front(), right[2]->areas.back());
+    }
+    const int pageWidth = window.reader->getCurrentReadAreaConfig().width;
+    const QImage none = window.reader->grab().toImage();
+    // Whether a ribbon shows in the top band of the page that begins at x.
+    const auto ribbon = [&](const QImage& shown, int x) {
+        const QRect band(x, 0, 60, 40);
+        return shown.copy(band) != none.copy(band);
+    };
+    for (std::unique_ptr<Stress>* mark : {&overTheMiddle, &onTheRight}) {
+        const bool left = mark == &overTheMiddle;
+        Stress* held = mark->get();
+        store->addStressToMemory(std::move(*mark));
+        {
+            QMutexLocker locker(window.reader->getReaderService()->getMutex());
+            window.reader->getAbstractReadService()->preparePage();
+        }
+        const QImage shown = window.reader->grab().toImage();
+        EXPECT_EQ(ribbon(shown, 0), left);
+        EXPECT_EQ(ribbon(shown, pageWidth), !left);
+        store->deleteStressFromMemory(held);
+    }
 }
 
 TEST_F(ReaderWindowTest, JumpsByPositionByCatalogAndToTheFirstPage)
