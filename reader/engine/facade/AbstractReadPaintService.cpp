@@ -163,11 +163,9 @@ bool AbstractReadPaintService::handleNextPageIndex(PageIndexHandle* handle)
         return false;
     }
     // A page is shown once its end is known: the last page of a block still
-    // being paginated may yet grow, and in a spread the right page with it.
+    // being paginated may yet grow.
     PageIndexHandle h = *handle;
-    PageIndexHandle after = h;
-    if (!data->isPageWhole(&h) ||
-        (isDoubleMode() && data->getNextPage(&after) && !data->isPageWhole(&after))) {
+    if (!data->isPageWhole(&h)) {
         return false;
     }
     PageIndexService* index = pageIndexService.get();
@@ -183,6 +181,13 @@ bool AbstractReadPaintService::handleNextPageIndex(PageIndexHandle* handle)
             // A half spread: the right end keeps the page after the spread
             // it had, so the next turn tries that page again.
             index->setPageIndexRight(PageIndexService::NonePageIndex);
+            return true;
+        }
+        if (!data->isPageWhole(&h)) {
+            // Nor is a right page shown that may yet grow: the next turn, or
+            // the end of the parse, shows it.
+            index->setPageIndexRight(PageIndexService::NonePageIndex);
+            index->setPageIndexRightEnd(&h);
             return true;
         }
         index->setPageIndexRight(&h);
@@ -204,7 +209,13 @@ bool AbstractReadPaintService::handleNextPageIndex()
     case PageIndexService::DoublePage: next = pageIndexService->getPageIndexRightEnd(); break;
     }
     if (!isNonePage(next)) {
+        // A turn waits for a spread whose right page may yet grow.
         PageIndexHandle copy = *next;
+        PageIndexHandle right = copy;
+        ParseFinishData* data = parseFinishData.get();
+        if (isDoubleMode() && data != nullptr && data->getNextPage(&right) && !data->isPageWhole(&right)) {
+            return false;
+        }
         return handleNextPageIndex(&copy);
     }
     // The shown pages were set before the part after them was laid out: the
@@ -327,6 +338,21 @@ void AbstractReadPaintService::savePositionAndPrepareData(PageIndexHandle* handl
         pool->start(new SaveHistoryHandler(start.getCurrentNumber(), this));
     }
     preparePage();
+}
+
+bool AbstractReadPaintService::completeSpread()
+{
+    QMutexLocker locker(readingMutex);
+    PageIndexHandle left = *pageIndexService->getPageIndexLeft();
+    PageIndexHandle right = left;
+    if (!isDoubleMode() || cursorsOfEarlierLayout || isNonePage(&left) ||
+        !isNonePage(pageIndexService->getPageIndexRight()) || parseFinishData == nullptr ||
+        !parseFinishData->getNextPage(&right) || !parseFinishData->isPageWhole(&right)) {
+        return false;
+    }
+    handleNextPageIndex(&left);
+    preparePage();
+    return true;
 }
 
 int AbstractReadPaintService::beginLayout()

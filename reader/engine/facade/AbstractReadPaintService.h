@@ -97,6 +97,7 @@ public:
     void savePositionAndPrepareData(PageIndexHandle* handle) override;
     bool updatePageByPosition(qint64 number) override;
     // Takes the reading mutex itself.
+    bool completeSpread() override;
     int beginLayout() override;
     int currentLayout() override { return layout.load(); }
 

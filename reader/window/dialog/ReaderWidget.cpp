@@ -227,6 +227,11 @@ void ReaderWidget::parseReturned(bool firstOpen)
             areaUpdate();
         }
     }
+    // The right page of the first spread may have been withheld while the
+    // parse was still filling it.
+    if (parsesUnderWay == 0 && readService->completeSpread()) {
+        update();
+    }
     if (parsesUnderWay == 0 && pendingJump) {
         // A parse that did not lay out the whole book leaves no layout to
         // jump in; its failure was told.

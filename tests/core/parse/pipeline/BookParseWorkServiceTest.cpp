@@ -889,6 +889,32 @@ TEST(BookParseWorkServiceTest, InABlockZeroRunTheReadersPageIsFoundInALaterSegme
     }
 }
 
+// When the first segment holds no page (spine entries naming no file lead
+// the book), the reader's page in a later segment is reported as soon as the
+// blocks up to it are parsed and its data can be read: the second segment's
+// page once that segment is done, not after every segment this thread takes;
+// a page of a later segment, whose data joins "b_" at the run's end, then.
+TEST(BookParseWorkServiceTest, InABlockZeroRunAPageOfALaterSegmentIsReportedOnceItCanBeShown)
+{
+    for (const int missing : {4, 16}) {
+        for (const BookParseWorkService::ThreadStarter starter :
+             {BookParseWorkService::ThreadStarter(pthread_create), BookParseWorkService::ThreadStarter(refuseThreads)}) {
+            const bool alone = starter == BookParseWorkService::ThreadStarter(refuseThreads);
+            SCOPED_TRACE(std::to_string(missing) + (alone ? " missing, no thread" : " missing"));
+            std::unique_ptr<PipelineBook> book = splitBook(missing);
+            book->parseThreads = 5;
+            ASSERT_EQ(book->run(0, true, starter), ParseResult::Success) << book->information;
+            ASSERT_EQ(book->client->fake.finishPartCalls().size(), 1u);
+            EXPECT_EQ(book->client->fake.finishPartCalls()[0].handle.blockIndex, missing);
+            EXPECT_TRUE(book->client->readableAtFinishPart) << "the page's data can be read";
+            if (missing == 4 && alone) {
+                EXPECT_FALSE(book->client->pagedAtFinishPart(book->model()->getBlockCount() - 2))
+                    << "reported before the later segments were parsed";
+            }
+        }
+    }
+}
+
 TEST(BookParseWorkServiceTest, AFailureOrACancelInAMiddleSegmentEndsTheRunAsOnePassWould)
 {
     for (const bool cancel : {false, true}) {

@@ -87,6 +87,28 @@ TEST_F(ReadingFacadeTest, APageStillFilledIsTurnedToOnceItIsWhole)
     }
 }
 
+// The first spread shown while the parse still fills its right page shows
+// its left page alone; the right page comes once it is whole.
+TEST_F(ReadingFacadeTest, ASpreadWhoseRightPageIsStillFilledShowsItOnceItIsWhole)
+{
+    open(PageIndexService::DoublePage);
+    pagesOfParagraphs(0, 4);
+    data->stillFilled = {Cursor(0, 1)};
+    show(0, 0);
+    EXPECT_EQ(Cursor(0, 0), left());
+    EXPECT_EQ(None, right());
+    EXPECT_EQ(Cursor(0, 1), rightEnd());
+    EXPECT_TRUE(facade->getPage()->rightPage->lines.empty());
+    EXPECT_FALSE(facade->completeSpread());
+
+    data->stillFilled.clear();
+    EXPECT_TRUE(facade->completeSpread());
+    EXPECT_EQ(Cursor(0, 0), left());
+    EXPECT_EQ(Cursor(0, 1), right());
+    EXPECT_FALSE(facade->getPage()->rightPage->lines.empty());
+    EXPECT_FALSE(facade->completeSpread()) << "a whole spread stays";
+}
+
 // From the start of a parse of a new layout the cursors name pages of the
 // layout before: no turn starts from them, until a page of the new layout is
 // shown.

@@ -60,6 +60,7 @@ public:
     bool handleNextPageIndex(PageIndexHandle*) override { return false; }
     void savePositionAndPrepareData(PageIndexHandle*) override {}
     bool updatePageByPosition(qint64) override { return false; }
+    bool completeSpread() override { return false; }
     int beginLayout() override { return ++layout; }
     int currentLayout() override { return layout; }
     QPair<ElementArea*, ElementArea*> findElementForBothEnd(Stress*) override { return {}; }

@@ -842,6 +842,27 @@ TEST_F(ReaderWindowTest, ASpreadShowsABookmarksRibbonOnThePageWhereItStartsOnly)
     }
 }
 
+// The first spread of a first open shows both its pages: when the first
+// page is ready before the parse has filled the right one, the right page
+// comes as soon as the book is laid out, not at the reader's next turn.
+TEST_F(ReaderWindowTest, TheFirstSpreadShowsItsRightPageOnceTheParseHasFilledIt)
+{
+    TempDir books;
+    const std::string path = corpusTxt(books);
+    if (path.empty()) GTEST_SKIP() << "corpus missing";
+    WindowOptions options;
+    options.pageNum = PageIndexService::DoublePage;
+    options.size = QSize(1400, 900);
+    OpenedWindow window(path, "119", options);
+    ASSERT_TRUE(window.waitForWholeBook());
+    ASSERT_TRUE(window.waitFor([&] { return window.reader->getReaderService()->isParseReturned(); }));
+    QCoreApplication::sendPostedEvents();
+    QMutexLocker locker(window.reader->getReaderService()->getMutex());
+    Page* page = window.reader->getAbstractReadService()->getPage();
+    EXPECT_FALSE(page->leftPage->lines.empty());
+    EXPECT_FALSE(page->rightPage->lines.empty()) << "the right page of the first spread";
+}
+
 TEST_F(ReaderWindowTest, JumpsByPositionByCatalogAndToTheFirstPage)
 {
     const std::string path = corpusEpub();
