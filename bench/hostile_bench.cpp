@@ -10,6 +10,7 @@
 //
 // Each open runs in a child process of its own, so peak memory is that open's.
 
+#include "bench/BenchMachine.h"
 #include "bench/BenchSupport.h"
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/Position.h"
@@ -148,6 +149,7 @@ Figures measure(const std::string& path, bool viaImport, bool cancelled)
 int main(int argc, char** argv)
 {
     const std::size_t divisor = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1;
+    printMachineSpeed();
     TempDir books;
     for (const hostile::CostlyBook& costly : hostile::costlyBooks(divisor == 0 ? 1 : divisor)) {
         bool wanted = argc <= 2;

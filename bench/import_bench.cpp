@@ -12,6 +12,7 @@
 
 #include "app/foundation/config/AppPaths.h"
 #include "app/foundation/record/FileEntity.h"
+#include "bench/BenchMachine.h"
 #include "bench/LibraryBenchSupport.h"
 #include "library/cache/FileUIService.h"
 #include "library/import/FileAddService.h"
@@ -146,6 +147,7 @@ int main(int argc, char** argv) {
     const bool oneBatch = log.size() == 1 && log[0].path == "/api/book/v1/add/batch";
     const double rate = wanted / seconds;
     const double late = stalls.worstMs();
+    printMachineSpeed();
     std::printf("import of %d EPUBs and %d TXT books (half GBK) for a signed-in user\n", epubs, txts);
     std::printf("  books per second, start to finish signal  %8.1f      bar >= 50     %s\n", rate, verdict(rate >= 50));
     std::printf("  UI thread stalled at most (10 ms timer)   %8.1f ms   bar <= 50 ms  %s\n", late, verdict(late <= 50));

@@ -9,6 +9,7 @@
 #include "app/foundation/config/AppPaths.h"
 #include "app/foundation/record/Category.h"
 #include "app/foundation/record/FileEntity.h"
+#include "bench/BenchMachine.h"
 #include "library/cache/DataService.h"
 #include "library/cache/FileUIService.h"
 #include "library/cache/LibraryData.h"
@@ -124,6 +125,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    printMachineSpeed();
     std::printf("library_bench: %d rows of one user in %d categories, %d runs per figure\n\n", kShelfRows,
                 kCategories, runs);
 

@@ -17,6 +17,7 @@
 #include "app/foundation/http/BusinessResultListener.h"
 #include "app/foundation/http/JsonListReceiver.h"
 #include "app/foundation/http/JsonListResultListener.h"
+#include "bench/BenchMachine.h"
 #include "bench/LibraryBenchSupport.h"
 #include "library/cache/DataService.h"
 #include "library/cache/FileUIService.h"
@@ -123,8 +124,13 @@ int main(int argc, char** argv) {
         const qint64 totalNs = total.nsecsElapsed();
         const double cpu = threadCpuMs() - cpuStart;
         stalls.stop();
-        // The job goes after its reply, on this thread.
-        waitFor([&] { return alive.isNull(); });
+        // The job goes after its reply, on this thread: its deletion was posted
+        // from this loop level, which a nested loop would not run.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!alive.isNull()) {
+            std::fprintf(stderr, "the job was not deleted after its finish\n");
+            return 1;
+        }
         if (failed || FileUIService::FileEBookList->size() != books) {
             std::fprintf(stderr, "the shelf holds %d of %d books\n", int(FileUIService::FileEBookList->size()), books);
             return 1;
@@ -182,9 +188,11 @@ int main(int argc, char** argv) {
 
     const double total = median(totals), late = median(lateness), merge = median(merges);
     const double mergeBar = books <= 5000 ? 1000 : 2000;
+    printMachineSpeed();
     std::printf("first book sync of %d books, a reply of %.1f MiB (median of %d runs)\n", books,
                 reply.size() / 1048576.0, runs);
-    std::printf("  start to finish signal, caches applied   %8.1f ms\n", total);
+    std::printf("  start to finish signal, caches applied   %8.1f ms   bar %4.0f ms   %s\n", total, mergeBar,
+                verdict(total <= mergeBar));
     std::printf("  parse and table merge (one transaction)  %8.1f ms   bar %4.0f ms   %s\n", merge, mergeBar,
                 verdict(merge <= mergeBar));
     std::printf("  UI thread busy at most (10 ms timer)     %8.1f ms   bar   50 ms   %s\n", late, verdict(late <= 50));

@@ -12,6 +12,7 @@
 // With --shots the dialog is saved in each theme as DIR/mind-theme<N>.png.
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise.
 #include "app/foundation/record/FileEntity.h"
+#include "bench/BenchMachine.h"
 #include "mindmap/file/MindNodeFileService.h"
 #include "mindmap/model/LineStyle.h"
 #include "mindmap/model/MindNode.h"
@@ -30,6 +31,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -88,6 +90,10 @@ bool report(const char* what, Span value, double bar) {
                 value.wall <= bar ? "ok" : "OVER", value.cpu);
     return value.wall <= bar;
 }
+
+// A scroll down the 5000-pixel canvas passes at least so many screens; fewer
+// measured means the scroll was lost, and the figure would hold nothing.
+constexpr int LeastScreens = 4;
 
 constexpr int FirstLevel = 10;     // per side
 constexpr int SecondLevel = 99;    // per first-level node
@@ -248,21 +254,30 @@ int main(int argc, char** argv) {
     runOnce(map, hub, pool, shots);
 
     std::vector<Span> opens, repaints, scrolls, saveUi, saveWorker;
+    std::size_t fewestScreens = SIZE_MAX;
     for (int i = 0; i < runs; ++i) {
         const Figures figures = runOnce(map, hub, pool);
         opens.push_back(figures.open);
         repaints.push_back(median(figures.repaints));
         scrolls.push_back(slowest(figures.scrolls));
+        fewestScreens = std::min(fewestScreens, figures.scrolls.size());
         saveUi.push_back(figures.saveUi);
         saveWorker.push_back(figures.saveWorker);
     }
+    printMachineSpeed();
     std::printf("mind map of %d nodes besides the root, median of %d runs\n", 2 * FirstLevel * (1 + SecondLevel),
                 runs);
     bool ok = report("open to first painted frame", median(opens), 150);
     ok &= report("one repaint of the canvas", median(repaints), 16);
-    ok &= report("a screen scrolled into, painted (slowest)", median(scrolls), 16);
+    if (fewestScreens >= std::size_t(LeastScreens)) {
+        ok &= report("a screen scrolled into, painted (slowest)", median(scrolls), 16);
+    } else {
+        std::printf("  %-48s %8zu screens measured in a run, at least %d needed  FAIL\n",
+                    "a screen scrolled into, painted (slowest)", fewestScreens, LeastScreens);
+        ok = false;
+    }
     ok &= report("save: UI thread (JSON, job start, finish)", median(saveUi), 30);
     std::printf("  %-48s %8.2f ms\n", "save: the worker's write (zip and replace)", median(saveWorker).wall);
-    std::printf("%s\n", ok ? "all within the bars" : "some figures over their bars");
+    std::printf("%s\n", ok ? "all within the bars" : "some figures over their bars or not measured");
     return ok ? 0 : 1;
 }

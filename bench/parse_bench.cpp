@@ -20,6 +20,7 @@
 // After each pair, the second open's share of the first: a second open loads
 // the saved layout instead of paginating again.
 
+#include "bench/BenchMachine.h"
 #include "bench/BenchSupport.h"
 #include "core/foundation/io/FSManager.h"
 #include "core/foundation/io/FileService.h"
@@ -328,6 +329,7 @@ int main(int argc, char** argv)
         return 2;
     }
     warmUp();
+    printMachineSpeed();
     for (int i = first; i < argc; ++i) {
         const std::string path = argv[i];
         TempDir cache;

@@ -22,8 +22,11 @@
 // of 1000 x 800 and spreads of 2000 x 800: lines ending inside a word without
 // a hyphen, lines ending in a hyphen where the word's dictionary allows none,
 // lines starting with a mark of the head list, pages whose last line ends
-// early, lines whose words touch (bars 0), and the least contrast of a word
-// with its background in each theme (bar 3:1).
+// early, lines whose words touch, quotes and apostrophes set wide next to a
+// letter, words split at an apostrophe, hyphens inside code and names, lines
+// ending in an opening mark or going on with a full-width closing mark,
+// lines past the text column (bars 0), and the least contrast of a word with
+// its background in each theme (bar 3:1).
 // The second form writes the chosen pages as PNG files. Each book (and each
 // repeat) runs in a process of its own, so its peak memory is its own.
 #include "app/foundation/config/AppPaths.h"
@@ -883,8 +886,12 @@ int pictures(int argc, char** argv, const std::string& given, const std::vector<
 // on, per theme.
 struct TextTally {
     int pages = 0, splitWords = 0, badHyphens = 0, headStarts = 0, endsEarly = 0, touching = 0;
+    int wideQuotes = 0, apostropheSplits = 0, nameHyphens = 0, openAtEnd = 0, closeAtStart = 0, pastColumn = 0;
+    int furthestPast = 0;
+    std::string furthestPastLine;
     // The first offender of each kind, to show where a figure comes from.
     std::string firstHead, firstEarly, firstHyphen, firstTouching, firstSplit;
+    std::string firstWideQuote, firstNameHyphen, firstOpenAtEnd, firstCloseAtStart, firstPastColumn;
     std::map<QString, double> least;
     std::map<QString, std::string> leastWhere;  // the word, its colour and what it is drawn on
 
@@ -902,6 +909,21 @@ struct TextTally {
         badHyphens += kept.badHyphens;
         if (kept.touching > 0 && touching == 0) firstTouching = where + kept.firstTouching;
         touching += kept.touching;
+        // The counts of the reading faults, each with its first line.
+        const auto count = [&](int added, int& total, const std::string& line, std::string& first) {
+            if (added > 0 && total == 0) first = where + line;
+            total += added;
+        };
+        count(kept.wideQuotes, wideQuotes, kept.firstWideQuote, firstWideQuote);
+        apostropheSplits += kept.apostropheSplits;
+        count(kept.nameHyphens, nameHyphens, kept.firstNameHyphen, firstNameHyphen);
+        count(kept.openAtEnd, openAtEnd, kept.firstOpenAtEnd, firstOpenAtEnd);
+        count(kept.closeAtStart, closeAtStart, kept.firstCloseAtStart, firstCloseAtStart);
+        count(kept.pastColumn, pastColumn, kept.firstPastColumn, firstPastColumn);
+        if (kept.furthestPast > furthestPast) {
+            furthestPast = kept.furthestPast;
+            furthestPastLine = where + kept.furthestPastLine;
+        }
     }
 };
 
@@ -1001,14 +1023,30 @@ int textFigures(int argc, char** argv, const std::vector<std::string>& books)
         std::printf("%s: %d pages\n", given.c_str(), single.pages);
         figure("lines ending inside a word without a hyphen, single:", single.splitWords, single.firstSplit);
         figure("lines ending inside a word without a hyphen, spreads:", spread.splitWords, spread.firstSplit);
-        figure("lines ending in a hyphen at a non-dictionary point, single:", single.badHyphens, single.firstHyphen);
-        figure("lines ending in a hyphen at a non-dictionary point, spreads:", spread.badHyphens, spread.firstHyphen);
+        figure("hyphens at a point the word's own dictionary forbids, single:", single.badHyphens, single.firstHyphen);
+        figure("hyphens at a point the word's own dictionary forbids, spreads:", spread.badHyphens, spread.firstHyphen);
         figure("lines starting with a head-list mark, single:", single.headStarts, single.firstHead);
         figure("lines starting with a head-list mark, spreads:", spread.headStarts, spread.firstHead);
         figure("pages whose last line ends early, single:", single.endsEarly, single.firstEarly);
         figure("pages whose last line ends early, spreads:", spread.endsEarly, spread.firstEarly);
         figure("lines whose words touch, 1000 x 800 single:", single.touching, single.firstTouching);
         figure("lines whose words touch, 2000 x 800 spreads:", spread.touching, spread.firstTouching);
+        // Each for single pages and for spreads.
+        const auto both = [&](const std::string& what, int TextTally::*count, std::string TextTally::*first) {
+            figure((what + ", single:").c_str(), single.*count, single.*first);
+            figure((what + ", spreads:").c_str(), spread.*count, spread.*first);
+        };
+        both("quotes or apostrophes set wide next to a letter", &TextTally::wideQuotes, &TextTally::firstWideQuote);
+        both("words split at an apostrophe", &TextTally::apostropheSplits, &TextTally::firstSplit);
+        both("hyphens inside code, paths, addresses and options", &TextTally::nameHyphens,
+             &TextTally::firstNameHyphen);
+        both("lines ending in an opening mark", &TextTally::openAtEnd, &TextTally::firstOpenAtEnd);
+        both("lines going on with a full-width closing mark", &TextTally::closeAtStart, &TextTally::firstCloseAtStart);
+        both("lines past the text column", &TextTally::pastColumn, &TextTally::firstPastColumn);
+        if (single.pastColumn + spread.pastColumn > 0) {
+            const TextTally& further = single.furthestPast >= spread.furthestPast ? single : spread;
+            std::printf("    furthest %d px past it, on %s\n", further.furthestPast, further.furthestPastLine.c_str());
+        }
         for (const auto& [theme, lowest] : single.least) {
             std::printf("  least text contrast, theme %s: %50.2f:1 (bar 3:1) %s\n", qPrintable(theme), lowest,
                         verdict(lowest >= ReadableColours::TextContrast));

@@ -9,6 +9,7 @@
 //     shelf_bench [-n BOOKS] [--shot FILE]
 #include "app/foundation/config/AppPaths.h"
 #include "app/foundation/record/FileEntity.h"
+#include "bench/BenchMachine.h"
 #include "bench/BenchSupport.h"
 #include "hub/AppService.h"
 #include "library/cache/FileUIService.h"
@@ -140,6 +141,7 @@ int main(int argc, char** argv) {
     QScrollArea* scroll = shelf.scrollArea();
     QWidget* viewport = scroll->viewport();
 
+    printMachineSpeed();
     std::printf("shelf_bench: %d books with thumbnails in one category and the recent list, pane %dx%d\n\n", books,
                 panel->width(), panel->height());
 

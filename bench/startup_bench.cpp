@@ -5,6 +5,7 @@
 // the runs, as the main window has done by the time the job starts.
 #include "app/foundation/config/AppConfigService.h"
 #include "app/foundation/record/FileEntity.h"
+#include "bench/BenchMachine.h"
 #include "hub/AppService.h"
 #include "library/db/BookBatch.h"
 #include "library/db/BookDatabase.h"
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     QFontDatabase().families();
+    printMachineSpeed();
     std::printf("start-up job, run() to initFinish, %d runs each\n", runs);
     report("empty HOME", false, runs, 200);
     report("5,000 stored rows to relocate", true, runs, 500);

@@ -32,6 +32,7 @@
 #include "app/foundation/widget/Button.h"
 #include "app/foundation/widget/LabelWidget.h"
 #include "app/foundation/window/Dialog.h"
+#include "bench/BenchMachine.h"
 #include "bench/BenchSupport.h"
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/Position.h"
@@ -47,6 +48,8 @@
 #include "reader/window/dialog/ReaderDialogBuilder.h"
 #include "reader/window/dialog/ReaderWidget.h"
 #include "reader/window/lists/BookNoteUIService.h"
+#include "reader/window/lists/CatalogUIService.h"
+#include "reader/window/lists/CatalogWidget.h"
 #include "reader/window/marks/StressJsonHeler.h"
 #include "reader/window/marks/StressUIService.h"
 #include "reader/window/search/SeachPanelService.h"
@@ -180,6 +183,9 @@ double threadCpuMs()
 struct Open {
     double wall = -1;
     double uiCpu = 0;
+    // From the first painted frame to the filled catalog list; -1 for a book
+    // whose parse ended without one.
+    double catalog = -1;
 };
 
 Open openToFirstFrame(const std::string& path, const QString& cache, const QString& templ, int id)
@@ -190,7 +196,15 @@ Open openToFirstFrame(const std::string& path, const QString& cache, const QStri
     Window window(path, cache, templ, id, PageIndexService::SinglePage);
     if (!waitFor([&] { return window.pagesReady > 0; })) return {};
     window.paint();
-    return {ms(clock), threadCpuMs() - cpu};
+    Open open{ms(clock), threadCpuMs() - cpu};
+    Clock sincePage;
+    sincePage.start();
+    const auto filled = [&] { return window.reader->catalogPanel()->tree()->topLevelItemCount() > 0; };
+    waitFor([&] { return filled() || window.reader->getReaderService()->isParseReturned(); });
+    // The list shows from the posted fill on: let that arrive.
+    QCoreApplication::processEvents();
+    if (filled()) open.catalog = ms(sincePage);
+    return open;
 }
 
 // Turns by right-edge taps, each followed by its painted frame.
@@ -238,6 +252,12 @@ bool benchBook(const std::string& path, const QString& home, const QString& temp
     const Open second = openToFirstFrame(path, cache, templ, id);
     report("open to first painted frame, first open", first.wall, 100);
     std::printf("    of which the UI thread's processor time %.2f ms\n", first.uiCpu);
+    if (first.catalog >= 0) {
+        report("  then to the filled catalog list", first.catalog, 100);
+        ok &= first.catalog <= 100;
+    } else {
+        std::printf("  the book has no catalog entries\n");
+    }
     report("open to first painted frame, second open", second.wall, 100);
     std::printf("    of which the UI thread's processor time %.2f ms\n", second.uiCpu);
     ok &= first.wall >= 0 && first.wall <= 100 && second.wall >= 0 && second.wall <= 100;
@@ -583,6 +603,7 @@ int main(int argc, char** argv)
     ReaderInitService::warmUp(ReadingFont);
     ReaderInitService::warmUpDrawing(ReadingFont);
     QThreadPool::globalInstance()->waitForDone();
+    if (!opensOnly) printMachineSpeed();
 
     if (marks > 0) {
         const bool ok = benchMarks(marks, home.path(), templ);

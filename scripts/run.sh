@@ -2,10 +2,9 @@
 # Installs what is missing, builds Lumenary and starts it against the stand-in
 # servers. A stand-in already answering on the port is used as it is;
 # otherwise one is started with its data in a folder of the user's, kept
-# between runs, and stopped when the application quits. The cloud-storage
-# kit's key pair and bucket are the stand-in's own: it makes them on its first
-# start into its data folder (cloudkit.conf, readable by the user only), and
-# the application takes them from there with --cloud-keys.
+# between runs, and stopped when the application quits. The application gets
+# the stand-in's address alone: the API server issues each upload its token,
+# and the storage kit's key pair stays in the stand-in's data folder.
 #   LUMENARY_STANDIN_PORT  port of the stand-in (default 18480)
 #   LUMENARY_STANDIN_DATA  its data folder (default ~/.local/share/lumenary/standin)
 set -euo pipefail
@@ -73,9 +72,9 @@ if answers; then
   echo "run: using the stand-in that answers on $server"
 else
   mkdir -p -m 700 "$data"
-  # --test-endpoints: the sign-up check codes go to its log, as no SMS is sent.
-  # Its output repeats its log: the user's alone, as the log is.
-  (umask 077 && exec "$build/standin/lumenary-standin" --data "$data" --port "$port" --test-endpoints \
+  # No SMS is sent: the stand-in writes the sign-up check codes to its log
+  # (standin.log), the user's alone. Its output goes beside it, the user's too.
+  (umask 077 && exec "$build/standin/lumenary-standin" --data "$data" --port "$port" \
     >"$data/standin.out" 2>&1) &
   standin=$!
   for _ in $(seq 100); do
@@ -84,15 +83,7 @@ else
     sleep 0.1
   done
   answers || { echo "run: the stand-in did not answer on $server" >&2; exit 1; }
-  echo "run: stand-in on $server, data in $data; sign-up check codes (SMS) appear in $data/standin.log"
+  echo "run: stand-in on $server, data in $data; no SMS is sent: sign-up check codes are in $data/standin.log (yours alone)"
 fi
 
-keys="$data/cloudkit.conf"
-cloud=()
-if [ -r "$keys" ]; then
-  cloud=(--cloud-keys "$keys")
-else
-  echo "run: no kit keys in $keys: uploads fail until the stand-in on $server runs with --data $data" >&2
-fi
-
-"$build/shell/lumenary" --server "$server" "${cloud[@]}" "$@"
+"$build/shell/lumenary" --server "$server" "$@"

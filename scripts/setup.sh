@@ -6,18 +6,23 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache
   qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite libqt5svg5-dev
+  # Qt's own texts (standard buttons, the file dialog) in the application's language.
+  qttranslations5-l10n
   zlib1g-dev libexpat1-dev libgumbo-dev
   # Hyphenation: the patterns' reader and the dictionaries of the languages it breaks words of.
-  libhyphen-dev hyphen-en-us hyphen-ru hyphen-de hyphen-fr
+  libhyphen-dev hyphen-en-us hyphen-en-gb hyphen-ru hyphen-de hyphen-fr
+  hyphen-es hyphen-it hyphen-pt-br hyphen-pt-pt hyphen-ro hyphen-ca hyphen-pl hyphen-uk
+  hyphen-cs hyphen-sk hyphen-sl hyphen-hr hyphen-hu hyphen-nl hyphen-da hyphen-sv hyphen-no
+  hyphen-is hyphen-gl hyphen-id hyphen-af hyphen-zu hyphen-be hyphen-bg hyphen-mn
   libquazip1-qt5-dev libjpeg62-turbo-dev
   libcurl4-openssl-dev libssl-dev libcjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libsqlite3-dev
   fonts-wqy-microhei
   # The fallback for characters the reading font lacks (U+301C and other marks).
   fonts-droid-fallback
-  # Benchmark extras: the reference renderer and a large real EPUB for bench/read_bench.
-  mupdf-tools ubuntu-packaging-guide-epub
-  # The Russian edition of that guide: the reading window's tests lay it out again and jump through its catalog.
+  # The face of quotes, apostrophes and dashes set narrow in Latin and Cyrillic text.
+  fonts-dejavu-core
+  # The reading window's tests lay the Russian packaging guide out again and jump through its catalog.
   ubuntu-packaging-guide-epub-ru
   xvfb xauth
   locales

@@ -168,8 +168,9 @@ ApiReply Accounts::sendSms(ApiCall& call) {
     std::snprintf(code, sizeof code, "%06u", crypto::randomBelow(1000000));
     Database::Statement store(context.db, "INSERT OR REPLACE INTO sms(phone, code, sent, tries) VALUES(?, ?, ?, 0)");
     store.bind(1, phone).bind(2, std::string(code)).bind(3, context.now()).run();
-    // A check code is a credential: only a server started for tests writes it down.
-    if (context.options.testEndpoints) context.log("SMS check code for " + phone + ": " + code);
+    // No SMS leaves this server, so the person at the machine reads the code
+    // where only the server's owner can: its log file, not its output.
+    if (context.options.logCheckCodes) context.logPrivately("SMS check code for " + phone + ": " + code);
     return {};
 }
 

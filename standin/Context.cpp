@@ -39,8 +39,8 @@ CREATE INDEX IF NOT EXISTS categories_by_change ON categories(user_id, changed);
 CREATE TABLE IF NOT EXISTS books(id INTEGER PRIMARY KEY AUTOINCREMENT, user_id INTEGER NOT NULL,
   category_id INTEGER NOT NULL, name TEXT NOT NULL, author TEXT NOT NULL, file_type INTEGER NOT NULL,
   book_path TEXT NOT NULL, md5_file_name TEXT NOT NULL, cover_path TEXT NOT NULL, source TEXT NOT NULL,
-  object_name TEXT, is_upload INTEGER NOT NULL DEFAULT 0, created INTEGER NOT NULL,
-  changed INTEGER NOT NULL, deleted INTEGER NOT NULL DEFAULT 0);
+  object_name TEXT, object_hash TEXT, object_size INTEGER, is_upload INTEGER NOT NULL DEFAULT 0,
+  created INTEGER NOT NULL, changed INTEGER NOT NULL, deleted INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX IF NOT EXISTS books_by_change ON books(user_id, changed);
 CREATE TABLE IF NOT EXISTS positions(user_id INTEGER NOT NULL, book_id INTEGER NOT NULL,
   page_index INTEGER NOT NULL, changed INTEGER NOT NULL, PRIMARY KEY(user_id, book_id));
@@ -48,6 +48,8 @@ CREATE TABLE IF NOT EXISTS recent(user_id INTEGER NOT NULL, book_id INTEGER NOT 
   read_at INTEGER NOT NULL, PRIMARY KEY(user_id, book_id));
 CREATE TABLE IF NOT EXISTS objects(name TEXT PRIMARY KEY, size INTEGER NOT NULL, hash TEXT NOT NULL,
   stored INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS variants(name TEXT NOT NULL, hash TEXT NOT NULL, size INTEGER NOT NULL,
+  stored INTEGER NOT NULL, PRIMARY KEY(name, hash));
 CREATE TABLE IF NOT EXISTS blocks(ctx TEXT PRIMARY KEY, size INTEGER NOT NULL, created INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS marks(id INTEGER PRIMARY KEY AUTOINCREMENT, user_id INTEGER NOT NULL,
   book_id TEXT NOT NULL, type INTEGER NOT NULL, data_type INTEGER NOT NULL, content TEXT NOT NULL,
@@ -62,9 +64,24 @@ CREATE TABLE IF NOT EXISTS upgrade(id INTEGER PRIMARY KEY CHECK(id = 1), app_nam
   file_size INTEGER);
 )SQL";
 
-// The schema first: the secret lives in the database.
+bool hasColumn(Database& db, const char* table, const std::string& column) {
+    Database::Statement query(db, (std::string("PRAGMA table_info(") + table + ")").c_str());
+    while (query.step())
+        if (query.text(1) == column) return true;
+    return false;
+}
+
+// The schema first: the secret lives in the database. A data folder of an
+// earlier version gets the columns it lacks, and its uploaded books the
+// content they were bound to, which was then the one content of its name.
 Database& withSchema(Database& db) {
     db.exec(kSchema);
+    if (!hasColumn(db, "books", "object_hash")) {
+        db.exec("BEGIN; ALTER TABLE books ADD COLUMN object_hash TEXT; ALTER TABLE books ADD COLUMN object_size INTEGER;"
+                "UPDATE books SET object_hash = (SELECT hash FROM objects WHERE name = books.object_name),"
+                " object_size = (SELECT size FROM objects WHERE name = books.object_name)"
+                " WHERE object_name IS NOT NULL; COMMIT;");
+    }
     return db;
 }
 
@@ -118,12 +135,16 @@ std::int64_t Context::userOfToken(const std::string& token) {
 std::string Context::dataPath(const std::string& name) const { return options.dataDir + "/" + name; }
 
 void Context::log(const std::string& line) {
+    logPrivately(line);
+    if (!options.quiet) std::fprintf(stderr, "standin: %s\n", line.c_str());
+}
+
+void Context::logPrivately(const std::string& line) {
     std::lock_guard<std::mutex> lock(logMutex);
     if (logFile) {
         std::fprintf(logFile, "%lld %s\n", static_cast<long long>(now()), line.c_str());
         std::fflush(logFile);
     }
-    if (!options.quiet) std::fprintf(stderr, "standin: %s\n", line.c_str());
 }
 
 }  // namespace standin

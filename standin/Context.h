@@ -39,6 +39,9 @@ public:
 
     // One line in "<data>/standin.log" (and on stderr unless quiet).
     void log(const std::string& line);
+    // One line in the log file alone, never on stderr: for what only the
+    // server's owner may read.
+    void logPrivately(const std::string& line);
 
 private:
     std::mutex logMutex;

@@ -28,7 +28,47 @@ Database::Database(const std::string& path) {
     exec("PRAGMA foreign_keys=ON");
 }
 
-Database::~Database() { sqlite3_close(connection); }
+Database::~Database() {
+    for (auto& entry : prepared) {
+        for (sqlite3_stmt* statement : entry.second) sqlite3_finalize(statement);
+    }
+    sqlite3_close(connection);
+}
+
+sqlite3_stmt* Database::takePrepared(const char* sql) {
+    {
+        std::lock_guard<std::mutex> guard(preparedMutex);
+        auto idle = prepared.find(sql);
+        if (idle != prepared.end() && !idle->second.empty()) {
+            sqlite3_stmt* statement = idle->second.back();
+            idle->second.pop_back();
+            return statement;
+        }
+    }
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(connection, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        throw std::runtime_error(std::string("SQL prepare failed: ") + sqlite3_errmsg(connection));
+    }
+    return statement;
+}
+
+void Database::keepPrepared(const std::string& sql, sqlite3_stmt* statement) {
+    // Ready for its next use: no row in progress, no values bound.
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    // A statement nested in another of its text is the only one kept twice.
+    constexpr std::size_t kKeptPerText = 2;
+    {
+        std::lock_guard<std::mutex> guard(preparedMutex);
+        std::vector<sqlite3_stmt*>& idle = prepared[sql];
+        if (idle.size() < kKeptPerText) {
+            idle.push_back(statement);
+            return;
+        }
+    }
+    sqlite3_finalize(statement);
+}
 
 void Database::exec(const std::string& sql) {
     char* error = nullptr;
@@ -42,12 +82,10 @@ void Database::exec(const std::string& sql) {
 std::int64_t Database::lastInsertId() const { return sqlite3_last_insert_rowid(connection); }
 int Database::changes() const { return sqlite3_changes(connection); }
 
-Database::Statement::Statement(Database& db, const char* sql) : db(db) {
-    if (sqlite3_prepare_v2(db.connection, sql, -1, &statement, nullptr) != SQLITE_OK)
-        throw std::runtime_error(std::string("SQL prepare failed: ") + sqlite3_errmsg(db.connection));
-}
+Database::Statement::Statement(Database& db, const char* sql)
+    : db(db), sql(sql), statement(db.takePrepared(sql)) {}
 
-Database::Statement::~Statement() { sqlite3_finalize(statement); }
+Database::Statement::~Statement() { db.keepPrepared(sql, statement); }
 
 Database::Statement& Database::Statement::bind(int index, std::int64_t value) {
     sqlite3_bind_int64(statement, index, value);

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -25,7 +27,9 @@ public:
     std::int64_t lastInsertId() const;
     int changes() const;
 
-    // A prepared statement with values bound by position (from 1).
+    // A prepared statement with values bound by position (from 1). Statements
+    // are prepared once per text and kept for the next use: a sync reply reads
+    // a row per book.
     class Statement {
     public:
         Statement(Database& db, const char* sql);
@@ -46,6 +50,7 @@ public:
 
     private:
         Database& db;
+        std::string sql;
         sqlite3_stmt* statement = nullptr;
     };
 
@@ -63,8 +68,14 @@ public:
     };
 
 private:
+    sqlite3_stmt* takePrepared(const char* sql);
+    void keepPrepared(const std::string& sql, sqlite3_stmt* statement);
+
     sqlite3* connection = nullptr;
     std::mutex mutex;
+    // Prepared statements not in use, by their text.
+    std::mutex preparedMutex;
+    std::unordered_map<std::string, std::vector<sqlite3_stmt*>> prepared;
 };
 
 }  // namespace standin

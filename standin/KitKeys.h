@@ -5,11 +5,11 @@
 namespace standin {
 
 // The cloud-storage kit's key pair and bucket that the upload host checks
-// tokens against. The program keeps them in a file of its data folder
-// (readable by its owner only), made with fresh random keys on the first
-// start, so no key is written in any source and the run command can hand the
-// same file to the application. Lines "CloudAccessKey=…", "CloudSecretKey=…",
-// "CloudBucket=…": the names of the application's settings.
+// tokens against and the API signs the tokens it issues with: the server's
+// alone, never a client's. The program keeps them in a file of its data
+// folder (readable by its owner only), made with fresh random keys on the
+// first start, so no key is written in any source. Lines "CloudAccessKey=…",
+// "CloudSecretKey=…", "CloudBucket=…".
 struct KitKeys {
     static constexpr const char* FileName = "cloudkit.conf";
 

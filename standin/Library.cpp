@@ -11,6 +11,7 @@
 
 #include <cjson/cJSON.h>
 
+#include <cctype>
 #include <vector>
 
 namespace standin {
@@ -84,14 +85,17 @@ std::int64_t Library::createBook(std::int64_t uid, const BookSeed& book) {
     const std::int64_t time = context.nextChange(uid);
     Database::Statement insert(context.db,
                                "INSERT INTO books(user_id, category_id, name, author, file_type, book_path, "
-                               "md5_file_name, cover_path, source, object_name, is_upload, created, changed) "
-                               "VALUES(?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?)");
+                               "md5_file_name, cover_path, source, object_name, object_hash, object_size, is_upload, "
+                               "created, changed) VALUES(?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?)");
     insert.bind(1, uid).bind(2, book.categoryId > 0 ? book.categoryId : defaultCategory(uid));
     insert.bind(3, book.bookName).bind(4, book.author).bind(5, book.fileType).bind(6, book.bookPath);
     insert.bind(7, book.md5FileName).bind(8, book.coverPath);
+    const auto stored = book.objectName.empty() ? std::nullopt : objects.find(book.objectName);
     if (book.objectName.empty()) insert.bindNull(9);
     else insert.bind(9, book.objectName);
-    insert.bind(10, book.objectName.empty() ? 0 : 1).bind(11, time).bind(12, time).run();
+    if (stored) insert.bind(10, stored->hash).bind(11, stored->size);
+    else insert.bindNull(10).bindNull(11);
+    insert.bind(12, book.objectName.empty() ? 0 : 1).bind(13, time).bind(14, time).run();
     return context.db.lastInsertId();
 }
 
@@ -123,7 +127,8 @@ std::string Library::categoryJson(std::int64_t categoryId, bool withDeleted) {
 std::string Library::bookJson(std::int64_t bookId, bool forSync) {
     Database::Statement query(context.db,
                               "SELECT category_id, name, author, file_type, book_path, md5_file_name, cover_path, "
-                              "source, is_upload, deleted, created, changed FROM books WHERE id = ?");
+                              "source, is_upload, deleted, created, changed, object_name, object_hash FROM books "
+                              "WHERE id = ?");
     query.bind(1, bookId);
     query.step();
     JsonWriter json;
@@ -136,6 +141,10 @@ std::string Library::bookJson(std::int64_t bookId, bool forSync) {
     if (forSync) {
         json.key("isUpload").value(query.integer(8)).key("isDel").value(query.integer(9) != 0);
         json.key("updateDate").value(query.integer(11));
+        // The MD5 of the content the book holds: a file kept under one name
+        // (a map) tells a device that its cloud copy changed.
+        const auto stored = query.integer(8) ? heldContent(query.text(12), query.text(13)) : std::nullopt;
+        json.key("fileHash").value(stored ? stored->hash : std::string());
     } else {
         json.key("coverPath").value(query.text(6)).key("createDate").value(query.integer(10));
     }
@@ -361,10 +370,34 @@ std::string Library::objectName(ApiCall& call, const char* member, std::int64_t 
     return name;
 }
 
+std::optional<ObjectStore::Info> Library::content(const std::string& name, const std::string& hash) {
+    if (ObjectStore::mindMapOwner(name)) {
+        const auto map = objects.find(name);
+        return map && (hash.empty() || map->hash == hash) ? map : std::nullopt;
+    }
+    return hash.empty() ? std::nullopt : objects.find(name, hash);
+}
+
+std::string Library::claimedHash(ApiCall& call, const std::string& name) {
+    if (!call.has("fileHash")) return ObjectStore::promisedMd5(name).value_or("");
+    std::string hash = call.text("fileHash");
+    for (char& c : hash) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return hash;
+}
+
+std::optional<ObjectStore::Info> Library::heldContent(const std::string& name, const std::string& hash) {
+    return ObjectStore::mindMapOwner(name) ? objects.find(name) : content(name, hash);
+}
+
 ApiReply Library::objectExists(ApiCall& call) {
+    // A user learns of a content under a name only by holding it or by
+    // naming its MD5 (the client's own file's): where the name does not
+    // promise the content, the name alone is no claim to what is stored.
     const std::int64_t uid = call.user();
     const std::string name = objectName(call, "data", uid);
-    const auto info = objects.find(name);
+    const std::string claimed = claimedHash(call, name);
+    const auto held = claimed.empty() ? heldHash(uid, name) : std::nullopt;
+    const auto info = held ? heldContent(name, *held) : content(name, claimed);
     JsonWriter json;
     json.beginObject().key("hasExistFile").value(info.has_value());
     if (info) {
@@ -379,26 +412,32 @@ ApiReply Library::objectExists(ApiCall& call) {
 }
 
 ApiReply Library::confirmObject(ApiCall& call) {
+    // Binds only the content whose MD5 the client names (or the name
+    // promises): a TXT's name alone binds nothing.
     const std::int64_t uid = call.user();
     const std::int64_t bookId = call.integer("bookId");
     const std::string name = objectName(call, "md5FileName", uid);
     const std::int64_t size = call.integer("fileSize");
     requireBook(uid, bookId);
-    const auto info = objects.find(name);
+    const auto info = content(name, claimedHash(call, name));
     if (!info || info->size != size) throw ApiError(api::BadObject, "文件不存在或大小不符");
 
-    return bindObject(uid, bookId, name, size);
+    return bindObject(uid, bookId, name, *info);
 }
 
-ApiReply Library::bindObject(std::int64_t uid, std::int64_t bookId, const std::string& name, std::int64_t size) {
+ApiReply Library::bindObject(std::int64_t uid, std::int64_t bookId, const std::string& name,
+                             const ObjectStore::Info& stored) {
     // The object counts against the user's space once, however many books use it.
     Database::Statement counted(context.db,
-                                "SELECT 1 FROM books WHERE user_id = ? AND deleted = 0 AND is_upload = 1 AND object_name = ?");
-    counted.bind(1, uid).bind(2, name);
+                                "SELECT 1 FROM books WHERE user_id = ? AND deleted = 0 AND is_upload = 1 "
+                                "AND object_name = ? AND object_hash = ?");
+    counted.bind(1, uid).bind(2, name).bind(3, stored.hash);
     const Storage before = Storage::of(context, uid);
-    if (!counted.step() && before.used + size > before.total) throw ApiError(api::SpaceFull, "云空间不足");
-    Database::Statement bind(context.db, "UPDATE books SET object_name = ?, is_upload = 1, changed = ? WHERE id = ?");
-    bind.bind(1, name).bind(2, context.nextChange(uid)).bind(3, bookId).run();
+    if (!counted.step() && before.used + stored.size > before.total) throw ApiError(api::SpaceFull, "云空间不足");
+    Database::Statement bind(context.db,
+                             "UPDATE books SET object_name = ?, object_hash = ?, object_size = ?, is_upload = 1, "
+                             "changed = ? WHERE id = ?");
+    bind.bind(1, name).bind(2, stored.hash).bind(3, stored.size).bind(4, context.nextChange(uid)).bind(5, bookId).run();
     return {"{" + Storage::of(context, uid).members() + ",\"isUpload\":1,\"md5FileName\":" + JsonWriter::quote(name) + "}",
             {}};
 }
@@ -410,8 +449,9 @@ ApiReply Library::uploadBook(ApiCall& call, const std::string& fileName, const s
     const auto dot = fileName.rfind('.');
     const std::string name = crypto::md5Hex(bytes) + (dot == std::string::npos ? "" : fileName.substr(dot));
     if (!ObjectStore::validName(name)) throw ApiError(api::BadName, "文件名不合法");
-    objects.put(name, bytes);
-    return bindObject(uid, bookId, name, static_cast<std::int64_t>(bytes.size()));
+    const ObjectStore::Kept kept = objects.store(name, bytes);
+    if (!kept.info) throw ApiError(api::BadObject, kept.refusal);
+    return bindObject(uid, bookId, name, *kept.info);
 }
 
 ApiReply Library::uploadToken(ApiCall& call) {
@@ -432,11 +472,13 @@ ApiReply Library::uploadToken(ApiCall& call) {
     return {JsonWriter::quote(objects.makeToken(scope, context.now() / 1000 + 3600, uid)), {}};
 }
 
-bool Library::holds(std::int64_t uid, const std::string& name) {
+std::optional<std::string> Library::heldHash(std::int64_t uid, const std::string& name) {
     Database::Statement query(context.db,
-                              "SELECT 1 FROM books WHERE user_id = ? AND deleted = 0 AND is_upload = 1 AND object_name = ?");
+                              "SELECT COALESCE(object_hash, '') FROM books WHERE user_id = ? AND deleted = 0 "
+                              "AND is_upload = 1 AND object_name = ? ORDER BY changed DESC LIMIT 1");
     query.bind(1, uid).bind(2, name);
-    return query.step();
+    if (!query.step()) return std::nullopt;
+    return query.text(0);
 }
 
 std::string Library::urlSign(std::int64_t uid, const std::string& name, std::int64_t expires) const {
@@ -451,16 +493,22 @@ std::string Library::signedUrl(std::int64_t uid, const std::string& name) {
            + "&sign=" + urlSign(uid, name, expires);
 }
 
-bool Library::mayDownload(const std::string& name, const std::string& token,
-                          const std::function<std::string(const char*)>& query) {
+std::optional<ObjectStore::Info> Library::mayDownload(const std::string& name, const std::string& token,
+                                                      const std::function<std::string(const char*)>& query) {
+    std::int64_t uid = 0;
     if (!token.empty()) {
-        const std::int64_t uid = context.userOfToken(token);
-        return uid > 0 && holds(uid, name);
+        uid = context.userOfToken(token);
+    } else {
+        const auto user = JsonDocument::parseInteger(query("uid"));
+        const auto expires = JsonDocument::parseInteger(query("e"));
+        // The sign first: only what this server issued reaches the arithmetic,
+        // which compares in seconds so no value can overflow it.
+        if (user && expires && crypto::equalConstantTime(query("sign"), urlSign(*user, name, *expires))
+            && *expires > context.now() / 1000)
+            uid = *user;
     }
-    const auto uid = JsonDocument::parseInteger(query("uid"));
-    const auto expires = JsonDocument::parseInteger(query("e"));
-    if (!uid || !expires || *expires * 1000 <= context.now()) return false;
-    return crypto::equalConstantTime(query("sign"), urlSign(*uid, name, *expires)) && holds(*uid, name);
+    const auto held = uid > 0 ? heldHash(uid, name) : std::nullopt;
+    return held ? heldContent(name, *held) : std::nullopt;
 }
 
 void Library::setUpgrade(const UpgradeRecord& record) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "standin/ApiRoutes.h"
+#include "standin/ObjectStore.h"
 #include "standin/StandInServer.h"
 
 #include <cstdint>
@@ -10,7 +11,6 @@
 namespace standin {
 
 class Context;
-class ObjectStore;
 
 // The library's side of the API server: categories, books, reading positions,
 // recent reads, cloud space, stored-object existence and confirmation, and the
@@ -38,9 +38,10 @@ public:
     // The resource host's rule: a stored object is served to a user whose
     // library holds it, named by a sign-in token or by a download address the
     // API issued to that user (signedUrl) that has not expired. `query` holds
-    // the address's parameters.
-    bool mayDownload(const std::string& name, const std::string& token,
-                     const std::function<std::string(const char*)>& query);
+    // the address's parameters. What it serves is the content the user's book
+    // was confirmed with; nothing when the user may not have it.
+    std::optional<ObjectStore::Info> mayDownload(const std::string& name, const std::string& token,
+                                                 const std::function<std::string(const char*)>& query);
     // The resource address of the object for the user, good for an hour.
     std::string signedUrl(std::int64_t uid, const std::string& name);
 
@@ -69,14 +70,26 @@ private:
     void requireBook(std::int64_t uid, std::int64_t bookId);
     // A checked object name the user may refer to: 400 or 403 otherwise.
     std::string objectName(ApiCall& call, const char* member, std::int64_t uid);
-    // Binds a stored object to the user's book; 913 when it does not fit.
-    ApiReply bindObject(std::int64_t uid, std::int64_t bookId, const std::string& name, std::int64_t size);
+    // Binds a stored content to the user's book; 913 when it does not fit.
+    ApiReply bindObject(std::int64_t uid, std::int64_t bookId, const std::string& name,
+                        const ObjectStore::Info& content);
+    // The content of the MD5 under the name; a map's one content, when it
+    // has that MD5 or none is asked for.
+    std::optional<ObjectStore::Info> content(const std::string& name, const std::string& hash);
+    // The content a book holds that was confirmed with the MD5: a map's
+    // latest, which its owner replaces.
+    std::optional<ObjectStore::Info> heldContent(const std::string& name, const std::string& hash);
+    // The client's MD5 of its own file ("fileHash"), or the one the name
+    // promises; empty when there is neither.
+    static std::string claimedHash(ApiCall& call, const std::string& name);
     // A JSON array of item(id) for the ids the query (user, time) gives, in its order.
     std::string changedAfter(const char* sql, std::int64_t uid, std::int64_t after,
                              const std::function<std::string(std::int64_t)>& item);
     std::string categoryJson(std::int64_t categoryId, bool withDeleted);
     std::string bookJson(std::int64_t bookId, bool forSync);
-    bool holds(std::int64_t uid, const std::string& name);
+    // The MD5 of the content the user's latest book of the name was
+    // confirmed with; nothing when no book of the user holds it.
+    std::optional<std::string> heldHash(std::int64_t uid, const std::string& name);
     std::string urlSign(std::int64_t uid, const std::string& name, std::int64_t expires) const;
 
     Context& context;

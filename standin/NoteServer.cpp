@@ -16,6 +16,8 @@ namespace {
 
 const char* const kFetch = "/reader/bookmark/fetch_new.shtml";
 const char* const kPush = "/reader/bookmark/pushMark_new.shtml";
+// The type of a bookmark; every other type marks the reader's text.
+constexpr std::int64_t kBookmark = 1;
 
 std::string field(const FormFields& fields, const char* name) {
     const auto it = fields.find(name);
@@ -157,10 +159,21 @@ HttpAnswer NoteServer::push(std::int64_t uid, const std::string& bookId, const F
     for (const Mark& mark : marks) {
         // A mark is known by the id the server gave it, else by where it starts.
         Database::Statement known(context.db,
-                                  "SELECT id FROM marks WHERE user_id = ? AND book_id = ? AND (id = ? OR start = ?) "
-                                  "ORDER BY id = ? DESC LIMIT 1");
+                                  "SELECT id, type, deleted FROM marks WHERE user_id = ? AND book_id = ? "
+                                  "AND (id = ? OR start = ?) ORDER BY id = ? DESC LIMIT 1");
         known.bind(1, uid).bind(2, bookId).bind(3, mark.id).bind(4, mark.start).bind(5, mark.id);
-        const std::int64_t existing = known.step() ? known.integer(0) : 0;
+        const bool found = known.step();
+        const std::int64_t existing = found ? known.integer(0) : 0;
+        if (found && existing != mark.id && known.integer(2) == 0
+            && (known.integer(1) == kBookmark) != (mark.type == kBookmark)
+            && (mark.type == kBookmark || mark.deleted)) {
+            // Another device's mark at the same start, of the other kind: a
+            // reader's text mark keeps its start against a bookmark, and
+            // neither is deleted by the other's deletion. The answer shows
+            // the pusher what holds the start.
+            json.raw(markJson(existing));
+            continue;
+        }
         const std::int64_t time = context.nextChange(uid);
         if (existing) {
             Database::Statement update(context.db,

@@ -14,6 +14,9 @@ class Context;
 // pushed as the client's upload text. Every request must carry the
 // application's id and key, a known user and that user's sign-in token (the
 // form field "token", or a "token" header). Deleted marks stay as tombstones so other devices learn of them.
+// A start holds one live mark: a pushed mark is matched by its id, else by its start, and a bookmark
+// matched by start alone never takes the place of a text mark (highlight, note...), nor does a
+// deletion matched so remove a mark of the other kind.
 class NoteServer {
 public:
     static constexpr int MaxMarks = 10000;

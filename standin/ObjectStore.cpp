@@ -95,11 +95,25 @@ std::string ObjectStore::path(const std::string& name) const {
     return context.dataPath("objects/" + name);
 }
 
+std::string ObjectStore::variantPath(const std::string& name, const std::string& hash) const {
+    // "~" is in no checked name, so no variant's file is another object's.
+    return path(name) + "~" + hash;
+}
+
 std::optional<ObjectStore::Info> ObjectStore::find(const std::string& name) {
     Database::Statement query(context.db, "SELECT size, hash FROM objects WHERE name = ?");
     query.bind(1, name);
     if (!query.step()) return std::nullopt;
-    return Info{query.integer(0), query.text(1)};
+    return Info{query.integer(0), query.text(1), path(name)};
+}
+
+std::optional<ObjectStore::Info> ObjectStore::find(const std::string& name, const std::string& hash) {
+    const auto first = find(name);
+    if (first && first->hash == hash) return first;
+    Database::Statement query(context.db, "SELECT size FROM variants WHERE name = ? AND hash = ?");
+    query.bind(1, name).bind(2, hash);
+    if (!query.step()) return std::nullopt;
+    return Info{query.integer(0), hash, variantPath(name, hash)};
 }
 
 void ObjectStore::dropStaleBlocks() {
@@ -122,6 +136,42 @@ void ObjectStore::put(const std::string& name, const std::string& bytes) {
     if (!validName(name)) throw std::invalid_argument("not an object name: " + name);
     if (!writeAtomically(path(name), bytes)) throw std::runtime_error("cannot store " + name);
     record(name, static_cast<std::int64_t>(bytes.size()), crypto::md5Hex(bytes));
+}
+
+ObjectStore::Kept ObjectStore::store(const std::string& name, const std::string& bytes) {
+    const std::string temporary = path(name) + ".part-" + crypto::randomHex(8);
+    if (!validName(name) || !writeAtomically(temporary, bytes)) return {std::nullopt, 500, "cannot store file"};
+    return keep(name, temporary, static_cast<std::int64_t>(bytes.size()), crypto::md5Hex(bytes));
+}
+
+ObjectStore::Kept ObjectStore::keep(const std::string& name, const std::string& temporary, std::int64_t size,
+                                    const std::string& hash) {
+    const auto promised = promisedMd5(name);
+    const auto first = find(name);
+    const bool map = mindMapOwner(name).has_value();
+    const auto refuse = [&](int status, const char* why) {
+        std::remove(temporary.c_str());
+        return Kept{std::nullopt, status, why};
+    };
+    // Content-addressed names stay true to their content.
+    if (promised && *promised != hash) return refuse(409, "content does not match its name");
+    // Content the store holds already stays as it is, the same for every
+    // user who holds it.
+    const auto same = map ? std::nullopt : find(name, hash);
+    if (same) {
+        std::remove(temporary.c_str());
+        return {same, 200, {}};
+    }
+    if (first && promised) return refuse(409, "another content is stored under this name");
+    if (!first || map) {
+        if (std::rename(temporary.c_str(), path(name).c_str()) != 0) return refuse(500, "cannot store file");
+        record(name, size, hash);
+        return {Info{size, hash, path(name)}, 200, {}};
+    }
+    if (std::rename(temporary.c_str(), variantPath(name, hash).c_str()) != 0) return refuse(500, "cannot store file");
+    Database::Statement insert(context.db, "INSERT INTO variants(name, hash, size, stored) VALUES(?, ?, ?, ?)");
+    insert.bind(1, name).bind(2, hash).bind(3, size).bind(4, context.now()).run();
+    return {Info{size, hash, variantPath(name, hash)}, 200, {}};
 }
 
 std::string ObjectStore::makeToken(const std::string& scope, std::int64_t deadlineSeconds,
@@ -219,8 +269,7 @@ HttpAnswer ObjectStore::makeFile(const std::string& authorization, const std::st
     if (total != *declared) return failure(400, "blocks do not add up to the file size");
 
     // Blocks are appended one at a time, so memory stays at one block.
-    const std::string target = path(key);
-    const std::string temporary = target + ".part-" + crypto::randomHex(8);
+    const std::string temporary = path(key) + ".part-" + crypto::randomHex(8);
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> md5(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     EVP_DigestInit_ex(md5.get(), EVP_md5(), nullptr);
     {
@@ -244,26 +293,16 @@ HttpAnswer ObjectStore::makeFile(const std::string& authorization, const std::st
     unsigned int length = 0;
     EVP_DigestFinal_ex(md5.get(), digest, &length);
     const std::string hash = crypto::hex(digest, length);
-    // Content-addressed names stay true to their content; once stored, such
-    // an object is the same for every user who holds it.
-    const auto promised = promisedMd5(key);
-    const auto stored = find(key);
-    const char* refusal = promised && *promised != hash              ? "content does not match its name"
-                          : !owner && stored && stored->hash != hash ? "another content is stored under this name"
-                                                                     : nullptr;
-    const bool kept = !refusal && std::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!kept) std::remove(temporary.c_str());
+    const Kept kept = keep(key, temporary, total, hash);
     // A refused file's blocks are of no further use either.
-    if (kept || refusal) {
+    if (kept.status != 500) {
         for (const std::string& ctx : contexts) {
             Database::Statement remove(context.db, "DELETE FROM blocks WHERE ctx = ?");
             remove.bind(1, ctx).run();
             std::filesystem::remove(context.dataPath("blocks/" + ctx));
         }
     }
-    if (refusal) return failure(409, refusal);
-    if (!kept) return failure(500, "cannot store file");
-    record(key, total, hash);
+    if (!kept.info) return failure(kept.status, kept.refusal);
     JsonWriter json;
     json.beginObject().key("hash").value(hash).key("key").value(key).endObject();
     return {200, json.text()};

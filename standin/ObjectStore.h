@@ -16,8 +16,12 @@ class Context;
 // before they come near a path, and every upload needs a token signed with
 // the kit's key pair, still in time and covering the object's name. A name
 // made of the content's MD5 is kept by its content: other bytes under it are
-// refused, and a stored one never changes. A token the API server issued also
-// names its user, whose maps alone it may write.
+// refused, and a stored one never changes. A TXT book's name (the MD5 of the
+// file it was converted from) cannot be checked against its content, so no
+// content stored first owns it: each content under such a name is kept apart
+// ("<name>~<hash>" beside the first), and a user's book names the one its
+// owner confirmed. A token the API server issued also names its user, whose
+// maps alone it may write; a map is the one object its owner replaces.
 class ObjectStore {
 public:
     static constexpr std::int64_t MaxBlockSize = 4 * 1024 * 1024;
@@ -26,6 +30,14 @@ public:
     struct Info {
         std::int64_t size = 0;
         std::string hash;  // MD5, lower-case hex
+        std::string file;  // where the bytes are
+    };
+    // What storing some content under a name came to: the stored content, or
+    // why not, with the upload host's status (409 refused, 500 not written).
+    struct Kept {
+        std::optional<Info> info;
+        int status = 200;
+        std::string refusal;
     };
 
     explicit ObjectStore(Context& context);
@@ -38,9 +50,14 @@ public:
     // These need the database locked.
     // Removes the blocks of uploads that never made their file (older than a day).
     void dropStaleBlocks();
+    // The content stored first under the name (a map's: its latest).
     std::optional<Info> find(const std::string& name);
+    // The content of that MD5 under the name.
+    std::optional<Info> find(const std::string& name, const std::string& hash);
+    // Stores without a check, over the first content: direct set-up for tests.
     void put(const std::string& name, const std::string& bytes);
-    std::string path(const std::string& name) const;
+    // Stores under the rules of an upload.
+    Kept store(const std::string& name, const std::string& bytes);
 
     // The upload host. `authorization` is the request's header ("UpToken <token>").
     HttpAnswer makeBlock(const std::string& authorization, const std::string& sizeText, const std::string& body);
@@ -66,6 +83,11 @@ private:
     // is empty).
     Grant grant(const std::string& authorization, const std::string& key);
     void record(const std::string& name, std::int64_t size, const std::string& hash);
+    std::string path(const std::string& name) const;
+    std::string variantPath(const std::string& name, const std::string& hash) const;
+    // Keeps the file at `temporary` (its size and MD5 given) under the name,
+    // or removes it: the rules of an upload.
+    Kept keep(const std::string& name, const std::string& temporary, std::int64_t size, const std::string& hash);
 
     Context& context;
 };

@@ -29,9 +29,14 @@ const std::map<std::string, std::string> kServices = {
 
 HttpAnswer envelope(int code, const std::string& message, const std::string& data = {},
                     const std::string& extra = {}) {
-    std::string body = "{\"statusCode\":" + std::to_string(code) + ",\"msg\":" + JsonWriter::quote(message);
-    if (!data.empty()) body += ",\"data\":" + data;
-    return {200, body + extra + "}"};
+    // Written in place: a sync's data runs to megabytes, copied once.
+    const std::string head = "{\"statusCode\":" + std::to_string(code) + ",\"msg\":" + JsonWriter::quote(message);
+    std::string body;
+    body.reserve(head.size() + data.size() + extra.size() + 16);
+    body += head;
+    if (!data.empty()) body.append(",\"data\":").append(data);
+    body.append(extra).append("}");
+    return {200, std::move(body)};
 }
 
 HttpAnswer plainError(int status, const std::string& message) {
@@ -373,21 +378,19 @@ void ServerCore::resource(const std::string& path, const httplib::Request& req, 
         return;
     }
     std::optional<ObjectStore::Info> info;
-    bool allowed = false;
     {
         auto lock = context.db.lock();
-        allowed = library.mayDownload(name, header(req, "token"),
-                                      [&req](const char* key) { return req.get_param_value(key); });
-        info = allowed ? objects.find(name) : std::nullopt;
+        info = library.mayDownload(name, header(req, "token"),
+                                   [&req](const char* key) { return req.get_param_value(key); });
     }
-    if (!allowed) {
+    if (!info) {
         // The same answer whether or not the object exists: names are not probed.
         res.status = 403;
         res.set_content(plainError(403, "no access to this object").body, "application/json");
         return;
     }
-    auto file = std::make_shared<std::ifstream>(objects.path(name), std::ios::binary);
-    if (!info || !*file) {
+    auto file = std::make_shared<std::ifstream>(info->file, std::ios::binary);
+    if (!*file) {
         res.status = 404;
         res.set_content(plainError(404, "no such object").body, "application/json");
         return;

@@ -79,8 +79,9 @@ void StandInServer::storeObject(const std::string& name, const std::string& byte
 std::optional<std::string> StandInServer::objectBytes(const std::string& name) const {
     if (!ObjectStore::validName(name)) return std::nullopt;
     auto lock = core->context.db.lock();
-    if (!core->objects.find(name)) return std::nullopt;
-    std::ifstream in(core->objects.path(name), std::ios::binary);
+    const auto info = core->objects.find(name);
+    if (!info) return std::nullopt;
+    std::ifstream in(info->file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

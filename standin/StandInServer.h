@@ -95,7 +95,12 @@ public:
         std::string dataDir;  // created when missing
         int port = 0;         // 0: an ephemeral port
         Clock clock;          // unset: the system clock
-        bool testEndpoints = false;  // GET <test base>/sms?phone=... answers the last SMS code
+        // Tests only: GET <test base>/sms?phone=... answers the pending SMS code
+        // to anyone who asks.
+        bool testEndpoints = false;
+        // Each SMS code goes into the log file (mode 600), where the person at
+        // the machine reads it: no SMS is sent. The program sets it.
+        bool logCheckCodes = false;
         bool quiet = true;           // false: the server log also goes to stderr
         // Shared secrets, defaulting to what the application uses unset. The
         // kit's key pair and bucket are not among them: they are made on the
@@ -149,7 +154,9 @@ public:
     std::int64_t defaultCategory(std::int64_t uid) const;
     std::int64_t createCategory(std::int64_t uid, const std::string& name, std::int64_t parentId = -1);
     std::int64_t createBook(std::int64_t uid, const BookSeed& book);
+    // Over the content stored first under the name, unchecked.
     void storeObject(const std::string& name, const std::string& bytes);
+    // The content stored first under the name (a map's: its latest).
     std::optional<std::string> objectBytes(const std::string& name) const;
     void setUpgrade(const UpgradeRecord& record);
     void addGlossaryEntry(const std::string& english, const std::string& chinese);

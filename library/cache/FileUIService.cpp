@@ -76,6 +76,18 @@ void FileUIService::retire(FileEntity* entity) {
         delete entity;
 }
 
+int FileUIService::nextKeptBookId() {
+    const int smallest = FileEBookMap->isEmpty() ? 0 : FileEBookMap->firstKey();
+    return qMin(smallest, int(PlaceholderBookId)) - 1;
+}
+
+void FileUIService::changeBookId(FileEntity* entity, int bookId) {
+    if (!UiThread::check("FileUIService::changeBookId")) return;
+    removeValue(FileEBookMap, entity->bookId, entity);
+    entity->bookId = bookId;
+    FileEBookMap->insert(bookId, entity);
+}
+
 bool FileUIService::isCached(const FileEntity* entity) {
     return FileEBookMap->value(entity->bookId) == entity || GuestBookMap->value(entity->bookId) == entity;
 }

@@ -27,8 +27,15 @@ public:
     // The add tile at the end of every category's list and of the guest list.
     static constexpr int PlaceholderBookId = -10;
     // Guest items carry ids below the placeholder's; server ids are 0 or more
-    // and -1 marks an item the server does not know yet.
+    // and -1 marks an item the server does not know yet. A signed-in user's
+    // new map that could not be added is kept on this device under an id
+    // below the placeholder's too, until its add goes through.
     static bool isGuestBookId(int bookId) { return bookId < PlaceholderBookId; }
+    // An id below the placeholder's and below every id of FileEBookMap.
+    static int nextKeptBookId();
+    // Gives a cached item of FileEBookMap another id; the lists and groups
+    // hold it by pointer and keep it where it is.
+    static void changeBookId(FileEntity* entity, int bookId);
 
     // Owns the entities.
     static QList<FileEntity*>* FileEBookList;

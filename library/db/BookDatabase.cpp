@@ -14,23 +14,51 @@ const QString kConnection = QStringLiteral("ConfigDBService_count");
 
 const QString kSelect = QStringLiteral(
     "select userId, categoryId, bookId, bookName, bookPath, bookType, source,coverPath, author, publisher, "
-    "isUpLoad, isDownLoad, times from book ");
+    "isUpLoad, isDownLoad, times, baseHash from book ");
 
 const QString kSave = QStringLiteral(
     "insert into book(bookId, userId, categoryId, bookName, bookPath, bookType, source, coverPath, author, "
-    "publisher, isUpLoad, isDownLoad, times)  values(:bookId, :userId, :categoryId, :bookName, :bookPath,"
-    ":bookType, :source, :coverPath, :author, :publisher, :isUpLoad, :isDownLoad, :times) "
+    "publisher, isUpLoad, isDownLoad, times, baseHash)  values(:bookId, :userId, :categoryId, :bookName, :bookPath,"
+    ":bookType, :source, :coverPath, :author, :publisher, :isUpLoad, :isDownLoad, :times, :baseHash) "
     "on conflict(userId, bookId) do update set categoryId = excluded.categoryId, bookName = excluded.bookName, "
     "bookPath = excluded.bookPath, bookType = excluded.bookType, source = excluded.source, "
     "coverPath = excluded.coverPath, author = excluded.author, publisher = excluded.publisher, "
-    "isUpLoad = excluded.isUpLoad, isDownLoad = excluded.isDownLoad, times = excluded.times");
+    "isUpLoad = excluded.isUpLoad, isDownLoad = excluded.isDownLoad, times = excluded.times, "
+    "baseHash = excluded.baseHash");
 
 const QString kUpdate = QStringLiteral(
     "update book set bookName = :bookName, categoryId = :categoryId, bookPath = :bookPath, coverPath = :coverPath, "
-    "author = :author, publisher = :publisher, isUpLoad = :isUpLoad, isDownLoad = :isDownLoad, times = :times "
-    "where bookId = :bookId and userId = :userId");
+    "author = :author, publisher = :publisher, isUpLoad = :isUpLoad, isDownLoad = :isDownLoad, times = :times, "
+    "baseHash = :baseHash where bookId = :bookId and userId = :userId");
 
 const QString kDelete = QStringLiteral("delete from book where bookId = :bookId and userId = :userId");
+
+// The placeholders of each statement, in the order of a row's values.
+const QStringList kSaveNames{":bookId", ":userId", ":categoryId", ":bookName", ":bookPath", ":bookType", ":source",
+                             ":coverPath", ":author", ":publisher", ":isUpLoad", ":isDownLoad", ":times", ":baseHash"};
+const QStringList kUpdateNames{":bookName", ":categoryId", ":bookPath", ":coverPath", ":author", ":publisher",
+                               ":isUpLoad", ":isDownLoad", ":times", ":baseHash", ":bookId", ":userId"};
+const QStringList kDeleteNames{":bookId", ":userId"};
+
+QVariantList saveRow(const FileEntity* entity, const QString& userId) {
+    return {entity->bookId, userId, entity->categoryId, entity->bookName, entity->bookPath, entity->bookType,
+            entity->source, entity->coverPath, entity->author, entity->md5FileName, entity->isUpLoad,
+            entity->isDownLoad, entity->times, entity->baseHash};
+}
+
+QVariantList updateRow(const FileEntity* entity, const QString& userId) {
+    return {entity->bookName, entity->categoryId, entity->bookPath, entity->coverPath, entity->author,
+            entity->md5FileName, entity->isUpLoad, entity->isDownLoad, entity->times, entity->baseHash,
+            entity->bookId, userId};
+}
+
+QVariantList deleteRow(const FileEntity* entity, const QString& userId) { return {entity->bookId, userId}; }
+
+QVariantMap named(const QStringList& names, const QVariantList& row) {
+    QVariantMap values;
+    for (int i = 0; i < names.size(); ++i) values.insert(names[i], row[i]);
+    return values;
+}
 }  // namespace
 
 BookDatabase::BookDatabase(QObject* parent) : AbstractDataBase(parent) {}
@@ -40,7 +68,10 @@ void BookDatabase::createTable() {
     exec(connection, QStringLiteral(
         "create table IF NOT EXISTS book (bookId INTEGER, userId TEXT, categoryId INTEGER, bookName TEXT, "
         "bookPath TEXT, bookDownloadPath TEXT, bookType INTEGER, source TEXT,coverPath TEXT, author TEXT, "
-        "publisher TEXT, isUpLoad INTEGER, isDownLoad INTEGER, times INTEGER)"));
+        "publisher TEXT, isUpLoad INTEGER, isDownLoad INTEGER, times INTEGER, baseHash TEXT)"));
+    // Tables of older versions lack the column.
+    if (!exec(connection, QStringLiteral("select baseHash from book limit 0")))
+        exec(connection, QStringLiteral("alter table book add column baseHash TEXT"));
     // Of several rows of one pair the one with the newest times stays (the
     // last written one among equal times).
     UniqueRowsMigration::apply(
@@ -66,6 +97,7 @@ QObject* BookDatabase::createObject(QSqlQuery query) {
     entity->isUpLoad = query.value(10).toInt();
     entity->isDownLoad = query.value(11).toInt();
     entity->times = query.value(12).toLongLong();
+    entity->baseHash = query.value(13).toString();
     return entity;
 }
 
@@ -100,24 +132,15 @@ QList<QObject*>* BookDatabase::loadAll() {
 }
 
 QVariantMap BookDatabase::saveValues(const FileEntity* entity, const QString& userId) {
-    return {{QStringLiteral(":bookId"), entity->bookId},       {QStringLiteral(":userId"), userId},
-            {QStringLiteral(":categoryId"), entity->categoryId}, {QStringLiteral(":bookName"), entity->bookName},
-            {QStringLiteral(":bookPath"), entity->bookPath},   {QStringLiteral(":bookType"), entity->bookType},
-            {QStringLiteral(":source"), entity->source},       {QStringLiteral(":coverPath"), entity->coverPath},
-            {QStringLiteral(":author"), entity->author},       {QStringLiteral(":publisher"), entity->md5FileName},
-            {QStringLiteral(":isUpLoad"), entity->isUpLoad},   {QStringLiteral(":isDownLoad"), entity->isDownLoad},
-            {QStringLiteral(":times"), entity->times}};
+    return named(kSaveNames, saveRow(entity, userId));
 }
 
 QVariantMap BookDatabase::updateValues(const FileEntity* entity, const QString& userId) {
-    QVariantMap values = saveValues(entity, userId);
-    values.remove(QStringLiteral(":bookType"));
-    values.remove(QStringLiteral(":source"));
-    return values;
+    return named(kUpdateNames, updateRow(entity, userId));
 }
 
 QVariantMap BookDatabase::deleteValues(const FileEntity* entity, const QString& userId) {
-    return {{QStringLiteral(":bookId"), entity->bookId}, {QStringLiteral(":userId"), userId}};
+    return named(kDeleteNames, deleteRow(entity, userId));
 }
 
 bool BookDatabase::saveBookByUserId(FileEntity* entity, const QString& userId) {
@@ -139,14 +162,16 @@ bool BookDatabase::updateBooks(const QList<FileEntity*>& entities) {
 }
 
 bool BookDatabase::applyBatch(const BookBatch& batch) {
-    auto rows = [](const QList<FileEntity*>& entities, QVariantMap (*values)(const FileEntity*, const QString&)) {
-        QList<QVariantMap> result;
+    // A sync writes tens of thousands of rows: their values go in lists, without a map of names each.
+    auto rows = [](const QList<FileEntity*>& entities, QVariantList (*values)(const FileEntity*, const QString&)) {
+        QList<QVariantList> result;
+        result.reserve(entities.size());
         for (const FileEntity* entity : entities) result.append(values(entity, entity->userId));
         return result;
     };
-    const QList<TransactionWriter::Statement> statements{{kSave, rows(batch.saved, &saveValues)},
-                                                         {kUpdate, rows(batch.updated, &updateValues)},
-                                                         {kDelete, rows(batch.removed, &deleteValues)}};
+    const QList<TransactionWriter::Statement> statements{{kSave, {}, kSaveNames, rows(batch.saved, &saveRow)},
+                                                         {kUpdate, {}, kUpdateNames, rows(batch.updated, &updateRow)},
+                                                         {kDelete, {}, kDeleteNames, rows(batch.removed, &deleteRow)}};
     bool committed = false;
     onConnection(kConnection, [&](QSqlQuery& query) { committed = TransactionWriter::write(query, statements); });
     return committed;

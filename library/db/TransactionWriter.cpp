@@ -8,11 +8,16 @@ bool TransactionWriter::write(QSqlQuery& query, const QList<Statement>& statemen
     if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) return false;
     bool written = true;
     for (const Statement& statement : statements) {
-        if (statement.rows.isEmpty()) continue;
+        if (statement.rows.isEmpty() && statement.valueRows.isEmpty()) continue;
         query.prepare(statement.text);
         for (const QVariantMap& row : statement.rows) {
             for (auto value = row.cbegin(); value != row.cend(); ++value) query.bindValue(value.key(), value.value());
             if (!(written = query.exec())) break;
+        }
+        for (int i = 0; written && i < statement.valueRows.size(); ++i) {
+            const QVariantList& row = statement.valueRows[i];
+            for (int k = 0; k < row.size(); ++k) query.bindValue(statement.valueNames[k], row[k]);
+            written = query.exec();
         }
         if (!written) break;
     }

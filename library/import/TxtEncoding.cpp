@@ -40,7 +40,8 @@ bool mostlyUtf8(const Tally& counts) {
     return counts.illFormed == 0 || counts.characters >= 9 * counts.illFormed;
 }
 
-// The bytes with each ill-formed part replaced by U+FFFD.
+// The bytes with each ill-formed part replaced by U+FFFD and NUL bytes left
+// out: no text holds them, and the reading core's pages cannot.
 QByteArray wellFormed(const QByteArray& text) {
     static const QByteArray replacement("\xEF\xBF\xBD");
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.constData());
@@ -50,7 +51,7 @@ QByteArray wellFormed(const QByteArray& text) {
     for (long at = 0; at < size;) {
         const Sequence step = stepAt(bytes + at, size - at);
         if (step.kind == Sequence::Character) {
-            out.append(text.constData() + at, int(step.length));
+            if (bytes[at] != 0) out.append(text.constData() + at, int(step.length));
             at += step.length;
         } else {
             out += replacement;
@@ -61,9 +62,12 @@ QByteArray wellFormed(const QByteArray& text) {
 }
 
 // UTF-16 without a mark by where its NUL bytes fall: ASCII characters have a
-// NUL high byte, so in little-endian text they sit on odd positions. A stray
-// NUL or two in 8-bit text decides nothing.
-QString utf16ByNuls(const QByteArray& sample) {
+// NUL high byte, so in little-endian text they sit on odd positions. The NULs
+// decide only against the text's own sequences: a few NULs in bytes that
+// otherwise read as UTF-8 are stray bytes of a UTF-8 text, while UTF-16 either
+// has a NUL in every other byte (Latin text) or reads as ill-formed UTF-8
+// (CJK text, whose units are mostly not UTF-8 sequences).
+QString utf16ByNuls(const QByteArray& sample, const Tally& asUtf8) {
     long even = 0;
     long odd = 0;
     for (int i = 0; i < sample.size(); ++i) {
@@ -73,6 +77,8 @@ QString utf16ByNuls(const QByteArray& sample) {
         else
             ++odd;
     }
+    const bool fewNuls = (even + odd) * 16 < sample.size();
+    if (fewNuls && mostlyUtf8(asUtf8)) return QString();
     if (odd >= 2 && odd > 4 * even) return QStringLiteral("UTF16");
     if (even >= 2 && even > 4 * odd) return QStringLiteral("UTF16BE");
     return QString();
@@ -109,16 +115,17 @@ QString TxtEncoding::guess(const QByteArray& sample, bool truncated) {
     if (sample.startsWith("\xFE\xFF")) return QStringLiteral("UTF16BE");
     if (sample.startsWith("\xFF\xFE")) return QStringLiteral("UTF16");
     if (sample.startsWith(Utf8Mark)) return QStringLiteral("UTF-8");
-    const QString utf16 = utf16ByNuls(sample);
+    const Tally asUtf8 = tally(sample, truncated);
+    const QString utf16 = utf16ByNuls(sample, asUtf8);
     if (!utf16.isEmpty()) return utf16;
-    return mostlyUtf8(tally(sample, truncated)) ? QStringLiteral("UTF-8") : QStringLiteral("ANSI");
+    return mostlyUtf8(asUtf8) ? QStringLiteral("UTF-8") : QStringLiteral("ANSI");
 }
 
 QByteArray TxtEncoding::toUtf8(const QByteArray& content, const QString& guess, bool* converted) {
     if (guess == QLatin1String("UTF-8")) {
         // The guess saw the first bytes only: the whole book must bear it out.
         const Tally counts = tally(content, false);
-        if (counts.illFormed == 0) {
+        if (counts.illFormed == 0 && !content.contains('\0')) {
             *converted = false;
             return content;
         }

@@ -12,7 +12,8 @@ public:
     // The guess for the first bytes of a file ("UTF-8", "UTF16" for
     // little-endian UTF-16, "UTF16BE", or "ANSI"): a byte-order mark first;
     // then UTF-16 without a mark, known by NUL bytes on alternate positions
-    // (8-bit text has none); then UTF-8 when its well-formed multi-byte
+    // (8-bit text has none; a few NULs in bytes that read as UTF-8 are stray
+    // and leave it UTF-8); then UTF-8 when its well-formed multi-byte
     // characters far outnumber its ill-formed parts, so that a few bad bytes
     // do not make a UTF-8 book another encoding. With `truncated` (the file goes on
     // after the sample) a character cut by the sample's end is not counted.
@@ -22,7 +23,8 @@ public:
     static bool isUtf8(const char* data, long length, bool cutAtEnd);
     // The text as well-formed UTF-8. A "UTF-8" guess that the whole content
     // bears out (or its UTF-8 mark) keeps its bytes, each ill-formed part
-    // replaced by U+FFFD, and is unchanged when it has none; UTF-16 is decoded
+    // replaced by U+FFFD and NUL bytes left out, and is unchanged when it has
+    // neither; UTF-16 is decoded
     // by the guess, its byte-order mark dropped; anything else is read as
     // GB18030 (which holds GBK). Decoded text has each line trimmed at both ends and ended by "\n".
     // `converted` receives whether any byte changed.

@@ -2,6 +2,7 @@
 
 #include "account/util/ReplyValues.h"
 #include "app/foundation/record/FileEntity.h"
+#include "library/cache/FileType.h"
 #include "library/cache/FileTypeService.h"
 #include "library/cache/FileUIService.h"
 #include "library/db/BookBatch.h"
@@ -30,6 +31,7 @@ FileEntity* readRecord(const QJsonObject& record, const QString& userId) {
     entity->isUpLoad = record.value(QStringLiteral("isUpload")).toInt();
     entity->isDel = record.value(QStringLiteral("isDel")).toBool() ? 1 : 0;
     entity->times = ReplyValues::longLongOr0(record.value(QStringLiteral("updateDate")));
+    entity->cloudHash = record.value(QStringLiteral("fileHash")).toString();
     return entity;
 }
 
@@ -76,6 +78,16 @@ void BookSyncMerge::mergeInto(FileEntity* known, const FileEntity* received) {
     known->bookType = received->bookType;
     known->times = received->times;
     if (known->bookPath.isEmpty()) known->bookPath = received->bookPath;
+    // A map keeps its name across saves: the hash of its cloud copy tells a
+    // copy saved on another device since this device's file started from the
+    // cloud. With nothing here that the cloud lacks, that copy is fetched
+    // before the map opens; changes this device has not uploaded yet stay,
+    // and their upload keeps both versions.
+    if (known->bookType == static_cast<int>(FileType::MindMap) && known->isDownLoad == 1
+        && !received->cloudHash.isEmpty()) {
+        if (received->cloudHash != known->baseHash && known->isUpLoad == 1) known->isDownLoad = 0;
+        return;
+    }
     // The file's place changed: whether this device holds it is open again.
     if (known->isUpLoad != received->isUpLoad) {
         known->isUpLoad = received->isUpLoad;

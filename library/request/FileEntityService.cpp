@@ -16,9 +16,11 @@ void FileEntityService::checkFileStorage(qint64 fileSize, QString token, Busines
          new Fields{{QStringLiteral("data"), QString::number(fileSize)}}, listener);
 }
 
-void FileEntityService::checkFileExist(QString token, QString cloudFileName, BusinessResultListener* listener) {
-    post(QStringLiteral("/doc/sevenfile/v1/exists"), tokenHeader(token),
-         new Fields{{QStringLiteral("data"), cloudFileName}}, listener);
+void FileEntityService::checkFileExist(QString token, QString cloudFileName, QString fileHash,
+                                       BusinessResultListener* listener) {
+    auto* fields = new Fields{{QStringLiteral("data"), cloudFileName}};
+    if (!fileHash.isEmpty()) fields->insert(QStringLiteral("fileHash"), fileHash);
+    post(QStringLiteral("/doc/sevenfile/v1/exists"), tokenHeader(token), fields, listener);
 }
 
 QString FileEntityService::makeAddBooksBody(int categoryId, const QList<FileEntity*>& entities) {
@@ -97,11 +99,12 @@ void FileEntityService::syncBookFromServer(QString token, qint64 lastSyncDate, i
 }
 
 void FileEntityService::confirmBookFileToServer(FileEntity* book, QString token, QString md5FileName,
-                                                qint64 fileSize, BusinessResultListener* listener) {
+                                                qint64 fileSize, QString fileHash, BusinessResultListener* listener) {
     post(QStringLiteral("/api/book/v1/confirm"), tokenHeader(token),
          new Fields{{QStringLiteral("bookId"), QString::number(book->bookId)},
                 {QStringLiteral("md5FileName"), md5FileName},
-                {QStringLiteral("fileSize"), QString::number(fileSize)}},
+                {QStringLiteral("fileSize"), QString::number(fileSize)},
+                {QStringLiteral("fileHash"), fileHash}},
          listener);
 }
 

@@ -18,8 +18,10 @@ class FileEntityService : public LibraryRequestService {
 public:
     // "/api/book/v1/checkFileStorage": "data" = the file size in bytes.
     void checkFileStorage(qint64 fileSize, QString token, BusinessResultListener* listener);
-    // "/doc/sevenfile/v1/exists": "data" = the file's name in cloud storage.
-    void checkFileExist(QString token, QString cloudFileName, BusinessResultListener* listener);
+    // "/doc/sevenfile/v1/exists": "data" = the file's name in cloud storage,
+    // and "fileHash" = the MD5 of the client's own copy when it has one (the
+    // server then speaks only of a stored file of that content).
+    void checkFileExist(QString token, QString cloudFileName, QString fileHash, BusinessResultListener* listener);
     // "/api/book/v1/add/batch": one request for every entity of the list, all
     // with the target categoryId (its body is written here, see the source).
     void addBookksToServer(QString token, int categoryId, QList<FileEntity*>* entities,
@@ -44,11 +46,15 @@ public:
     // reach the receiver one by one as the reply arrives (AbstractService::startList).
     void syncBookFromServer(QString token, qint64 lastSyncDate, int syncType, BusinessResultListener* listener,
                             JsonListReceiver* receiver);
-    // "/api/book/v1/confirm": "bookId", "md5FileName", "fileSize".
+    // "/api/book/v1/confirm": "bookId", "md5FileName", "fileSize", and
+    // "fileHash", the MD5 of the client's own copy, which the stored file
+    // must have to be bound to the book.
     void confirmBookFileToServer(FileEntity* book, QString token, QString md5FileName, qint64 fileSize,
-                                 BusinessResultListener* listener);
+                                 QString fileHash, BusinessResultListener* listener);
     // "/doc/sevenfile/v1/token": "data" = bookId. The reply is an upload
-    // credential, so the request carries the user's token like the others.
+    // token for the book's file alone and for this user, which every upload
+    // goes up with: the application holds no key of the store. As a
+    // credential it is asked for with the user's token like the others.
     void loadBookUploadToken(QString token, FileEntity* book, BusinessResultListener* listener);
     // A GET of the address with the header "token" (the resource host serves
     // a stored file to a user whose library holds it), streamed into the local

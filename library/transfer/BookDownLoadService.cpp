@@ -6,10 +6,14 @@
 #include "app/foundation/http/CloudSettings.h"
 #include "app/foundation/record/FileEntity.h"
 #include "app/foundation/record/User.h"
+#include "app/foundation/util/FileMD5Service.h"
+#include "library/cache/FileType.h"
 #include "library/cache/LibraryPathGuard.h"
 #include "library/import/BookMetaLocalService.h"
+#include "library/import/FileHashCache.h"
 #include "library/import/LibraryFileCheck.h"
 #include "library/request/FileEntityService.h"
+#include "library/transfer/FileExistService.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -29,24 +33,40 @@ void BookDownLoadService::run() {
         fail(QStringLiteral("文件名无效"));
         return;
     }
-    if (QFileInfo::exists(absolutePath)) {
+    // A map keeps its name across saves: the file of that name here may be an
+    // older copy, so a map is always fetched.
+    const bool map = entity->bookType == static_cast<int>(FileType::MindMap);
+    if (QFileInfo::exists(absolutePath) && !map) {
         if (LibraryFileCheck::isValid(absolutePath)) {
             adopt();
             return;
         }
         QFile::remove(absolutePath);
     }
-    const QString base = CloudSettings::resourceBaseUrl();
-    if (!CloudSettings::isSecureAddress(base)) {
+    if (!CloudSettings::isSecureAddress(CloudSettings::resourceBaseUrl())) {
         fail(QStringLiteral("下载地址无效"));
         return;
     }
-    FileEntityService().downLoadBookFile(token, base + QString::fromLatin1(QUrl::toPercentEncoding(name)), absolutePath,
-                                         this);
+    // The check reports where this job and its receivers live.
+    auto* exists = new FileExistService(token, entity, FileExistService::Ask::Held);
+    exists->moveToThread(thread());
+    connect(exists, &FileExistService::fileExist, this, [this](SevenFile stored) { fetch(stored); });
+    connect(exists, &FileExistService::fileNotExist, this, [this] { fail(QStringLiteral("云端没有这个文件")); });
+    connect(exists, &FileExistService::error, this, [this](FileEntity*, QString message) { fail(message); });
+    exists->run();
+}
+
+void BookDownLoadService::fetch(const SevenFile& stored) {
+    recordedHash = stored.sevenFileHash;
+    const QString name = QFileInfo(absolutePath).fileName();
+    FileEntityService().downLoadBookFile(token,
+                                         CloudSettings::resourceBaseUrl()
+                                             + QString::fromLatin1(QUrl::toPercentEncoding(name)),
+                                         absolutePath, this);
 }
 
 void BookDownLoadService::onSuccess(QByteArray) {
-    if (!LibraryFileCheck::isValid(absolutePath)) {
+    if (!LibraryFileCheck::isValid(absolutePath) || FileHashCache::md5(absolutePath) != recordedHash) {
         QFile::remove(absolutePath);
         fail(QStringLiteral("文件校验失败"));
         return;
@@ -72,10 +92,15 @@ void BookDownLoadService::adopt() {
     FileEntity* item = entity;
     const QString relative = relativePath;
     const QString cover = copy.coverPath;
+    // A map's later upload checks that the cloud copy is still the one it started from.
+    const QString base = entity->bookType == static_cast<int>(FileType::MindMap)
+                             ? FileMD5Service().md5file(absolutePath)
+                             : entity->baseHash;
     // The shelf reads the item on the UI thread.
-    UiHandOver::run([item, relative, cover] {
+    UiHandOver::run([item, relative, cover, base] {
         item->bookPath = relative;
         item->coverPath = cover;
+        item->baseHash = base;
         item->isDownLoad = 1;
         FileEntityService::updateBook(item);
     });

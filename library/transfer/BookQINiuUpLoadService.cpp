@@ -4,13 +4,12 @@
 #include "app/foundation/http/TransferLimits.h"
 #include "library/LibraryLog.h"
 #include "library/cache/FileUIService.h"
+#include "library/import/FileHashCache.h"
 #include "platform/cloudkit/CloudKit.h"
 
 #include <QFileInfo>
 
 namespace {
-constexpr unsigned int kTokenSeconds = 60 * 60;
-
 int notify(void* receiver, int, int blockSize, Qiniu_Rio_BlkputRet* result) {
     if (receiver && result) static_cast<BookQINiuUpLoadService*>(receiver)->blockProgress(blockSize, result->offset);
     return 0;
@@ -23,8 +22,11 @@ int notifyErr(void*, int blockIndex, int, Qiniu_Error error) {
 }
 }  // namespace
 
-BookQINiuUpLoadService::BookQINiuUpLoadService(FileEntity* entity, QString cloudFileName)
-    : entity(entity), cloudFileName(std::move(cloudFileName)), path(FileUIService::libraryFilePath(entity)) {
+BookQINiuUpLoadService::BookQINiuUpLoadService(FileEntity* entity, QString cloudFileName, QString uploadToken)
+    : entity(entity),
+      cloudFileName(std::move(cloudFileName)),
+      uploadToken(std::move(uploadToken)),
+      path(FileUIService::libraryFilePath(entity)) {
     setAutoDelete(false);
 }
 
@@ -43,28 +45,21 @@ void BookQINiuUpLoadService::run() {
 }
 
 void BookQINiuUpLoadService::upload() {
-    const QByteArray accessKey = CloudSettings::accessKey().toUtf8();
-    const QByteArray secretKey = CloudSettings::secretKey().toUtf8();
-    const QByteArray bucket = CloudSettings::bucket().toUtf8();
     const QByteArray host = CloudSettings::uploadHost().toUtf8();
     if (path.isEmpty() || cloudFileName.isEmpty()) {
         emit upLoadFail(entity, QStringLiteral("文件名无效"));
         return;
     }
-    if (accessKey.isEmpty() || secretKey.isEmpty() || bucket.isEmpty()
-        || !CloudSettings::isSecureAddress(CloudSettings::uploadHost())) {
+    if (!CloudSettings::isSecureAddress(CloudSettings::uploadHost())) {
         emit upLoadFail(entity, QStringLiteral("云存储未配置"));
         return;
     }
     completed = 0;
     fileSize = QFileInfo(path).size();
+    const QString ownHash = FileHashCache::md5(path);
     const QByteArray key = cloudFileName.toUtf8();
     const QByteArray localFile = path.toUtf8();
-    // The token may store this one object only, and only for an hour.
-    const QByteArray scope = bucket + ':' + key;
-    Qiniu_Mac mac{accessKey.constData(), secretKey.constData()};
-    Qiniu_RS_PutPolicy policy{scope.constData(), kTokenSeconds};
-    char* token = Qiniu_RS_PutPolicy_Token(&policy, &mac);
+    const QByteArray token = uploadToken.toUtf8();
     qCDebug(libraryLog) << "start uploading...  ";
     Qiniu_Use_Zone_Huabei(1);
     Qiniu_Rio_PutExtra extra{};
@@ -72,23 +67,27 @@ void BookQINiuUpLoadService::upload() {
     extra.notify = notify;
     extra.notifyErr = notifyErr;
     extra.upHost = host.constData();
+    // The token carries the authorisation; the client has no key pair.
     Qiniu_Client client;
-    Qiniu_Client_InitMacAuth(&client, 1024, &mac);
+    Qiniu_Client_InitNoAuth(&client, 1024);
     // The whole upload ends by the deadline the request layer gives an upload.
     Qiniu_Client_SetTimeout(&client, TransferLimits::upload().deadlineMs);
     Qiniu_Io_PutRet result{};
     const Qiniu_Error error =
-        Qiniu_Rio_PutFile(&client, &result, token, key.constData(), localFile.constData(), &extra);
-    if (error.code == 200) {
+        Qiniu_Rio_PutFile(&client, &result, token.constData(), key.constData(), localFile.constData(), &extra);
+    const QString storedHash = QString::fromUtf8(result.hash ? result.hash : "").toLower();
+    if (error.code == 200 && !ownHash.isEmpty() && storedHash == ownHash) {
         SevenFile file;
         file.sevenFileName = cloudFileName;
         file.sevenFileSize = fileSize;
-        file.sevenFileHash = QString::fromUtf8(result.hash ? result.hash : "");
+        file.sevenFileHash = ownHash;
         emit upLoadSuccess(file, entity);
+    } else if (error.code == 200) {
+        // The file changed while it went up, or the store kept other bytes.
+        emit upLoadFail(entity, QStringLiteral("上传校验失败"));
     } else {
         qCDebug(libraryLog) << "result code : " << error.code;
         emit upLoadFail(entity, QString::fromLatin1(error.message ? error.message : ""));
     }
-    Qiniu_Free(token);
     Qiniu_Client_Cleanup(&client);
 }

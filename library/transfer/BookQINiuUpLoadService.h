@@ -9,14 +9,16 @@
 class FileEntity;
 
 // Puts one item's file into the cloud store through the cloud-storage kit:
-// an upload token signed locally for bucket:key with an hour's deadline, then
-// the block upload with progress. Holds its pool thread for the whole
-// transfer. Start it on FileUpLoadService's pool; it deletes itself after its
-// last signal.
+// the block upload with progress, under the upload token the API server
+// issued for the item (BookUploadTokenQiNiuService). The stored file must be
+// the item's own: its MD5 (the store's answer) that of the local file, which
+// goes on to the confirmation. Holds its pool thread for the whole transfer.
+// Start it on FileUpLoadService's pool; it deletes itself after its last
+// signal.
 class BookQINiuUpLoadService : public QObject, public QRunnable {
     Q_OBJECT
 public:
-    BookQINiuUpLoadService(FileEntity* entity, QString cloudFileName);
+    BookQINiuUpLoadService(FileEntity* entity, QString cloudFileName, QString uploadToken);
 
     void run() override;
 
@@ -33,6 +35,7 @@ private:
 
     FileEntity* entity;
     QString cloudFileName;
+    QString uploadToken;
     QString path;
     // Bytes of the blocks completed so far, and the file's size.
     qint64 completed = 0;

@@ -15,7 +15,8 @@ ConfirmFileService::ConfirmFileService(SevenFile sevenFile, FileEntity* entity, 
 }
 
 void ConfirmFileService::run() {
-    FileEntityService().confirmBookFileToServer(entity, token, sevenFile.sevenFileName, sevenFile.sevenFileSize, this);
+    FileEntityService().confirmBookFileToServer(entity, token, sevenFile.sevenFileName, sevenFile.sevenFileSize,
+                                                sevenFile.sevenFileHash, this);
 }
 
 void ConfirmFileService::onSuccess(QByteArray body) {

@@ -9,7 +9,8 @@
 
 class FileEntity;
 
-// Tells the API server which stored file belongs to the item; the reply sets
+// Tells the API server which stored file belongs to the item, with the MD5
+// its content must have (the client's own copy's); the reply sets
 // the user's storage figures and the item's upload flag (on the UI thread,
 // with its row). Start it on a pool; the request deletes it after the reply.
 class ConfirmFileService : public QObject, public QRunnable, public BusinessResultListener {

@@ -3,6 +3,7 @@
 #include "app/foundation/record/FileEntity.h"
 #include "app/foundation/record/User.h"
 #include "library/transfer/BookQINiuUpLoadService.h"
+#include "library/transfer/BookUploadTokenQiNiuService.h"
 #include "library/transfer/ConfirmFileService.h"
 #include "library/transfer/FileExistService.h"
 
@@ -32,8 +33,16 @@ void FileUpLoadService::forceUpLoadFile(FileEntity* entity) {
     fileNotExist(FileExistService::makeCloudFileName(entity), entity);
 }
 
-void FileUpLoadService::fileNotExist(QString cloudFileName, FileEntity* entity) {
-    auto* job = new BookQINiuUpLoadService(entity, cloudFileName);
+void FileUpLoadService::fileNotExist(QString name, FileEntity* entity) {
+    cloudFileName = name;
+    auto* job = new BookUploadTokenQiNiuService(entity, token);
+    connect(job, &BookUploadTokenQiNiuService::upLoadTokenSuccess, this, &FileUpLoadService::fileUpLoadToken);
+    connect(job, &BookUploadTokenQiNiuService::upLoadTokenFail, this, &FileUpLoadService::fileUpLoadFail);
+    UpLoadThreadPool()->start(job);
+}
+
+void FileUpLoadService::fileUpLoadToken(FileEntity* entity, QString uploadToken) {
+    auto* job = new BookQINiuUpLoadService(entity, cloudFileName, uploadToken);
     connect(job, &BookQINiuUpLoadService::upLoadProgress, this, &FileUpLoadService::fileUpLoadProgress);
     connect(job, &BookQINiuUpLoadService::upLoadSuccess, this, &FileUpLoadService::fileUpLoadSuccess);
     connect(job, &BookQINiuUpLoadService::upLoadFail, this, &FileUpLoadService::fileUpLoadFail);

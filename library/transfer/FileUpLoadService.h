@@ -9,8 +9,9 @@ class FileEntity;
 class QThreadPool;
 class User;
 
-// The controller of one upload, on the UI thread: existence check, then the
-// kit upload when the store lacks the file, then the confirmation; every
+// The controller of one upload, on the UI thread: existence check, then, when
+// the store lacks the file (of the item's own content), the upload token the
+// API server issues for it and the kit upload, then the confirmation; every
 // step runs on one pool of one thread, so a transfer holds back the steps of
 // other uploads. Ends with exactly one of success or fail.
 class FileUpLoadService : public QObject {
@@ -34,6 +35,7 @@ signals:
 public slots:
     void fileExist(SevenFile sevenFile, FileEntity* entity);
     void fileNotExist(QString cloudFileName, FileEntity* entity);
+    void fileUpLoadToken(FileEntity* entity, QString uploadToken);
     void fileUpLoadProgress(qint64 done, qint64 total, FileEntity* entity);
     void fileUpLoadSuccess(SevenFile sevenFile, FileEntity* entity);
     void fileUpLoadFail(FileEntity* entity, QString message);
@@ -41,4 +43,6 @@ public slots:
 
 private:
     QString token;
+    // The name the upload token was asked for.
+    QString cloudFileName;
 };

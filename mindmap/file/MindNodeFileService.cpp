@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QDebug>
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -103,6 +104,8 @@ MindNodeFileService::MindNodeFileService(const QString& archivePath, MindNode* r
 
 MindNodeFileService::~MindNodeFileService() {
     QMutexLocker lock(&jobsMutex);
+    // The closing window holds up its thread until then: the log says why.
+    if (jobs > 0) qInfo().noquote() << "a closed mind map waits for its saves:" << path;
     while (jobs > 0) jobsDone.wait(&jobsMutex);
 }
 

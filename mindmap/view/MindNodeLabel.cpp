@@ -42,8 +42,11 @@ void MindNodeLabel::paintEvent(QPaintEvent* event) {
 }
 
 bool MindNodeLabel::fitsOneLine(const QString& text, const QLabel* label) {
-    const QFontMetrics metrics(label->font());
-    const int width = label->width();
+    return fitsOneLine(text, label->font(), label->width());
+}
+
+bool MindNodeLabel::fitsOneLine(const QString& text, const QFont& font, int width) {
+    const QFontMetrics metrics(font);
     // A text is never narrower than its start: once a start fills the label the
     // rest need not be measured, and an edited text is a long HTML document.
     for (int n = std::max(width / 4, 1); n < text.size(); n *= 4) {

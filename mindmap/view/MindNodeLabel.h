@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QLabel>
 #include <QString>
 
@@ -11,6 +12,10 @@ class QPaintEvent;
 // is the dearest part of a label.
 class MindNodeLabel : public QLabel {
 public:
+    // The width of the border a node's label has in its style sheet, shown
+    // or transparent.
+    static constexpr int BorderWidth = 2;
+
     explicit MindNodeLabel(QWidget* parent) : QLabel(parent) {}
 
     // The node's text (plain, or HTML as the edit box leaves it), shown
@@ -24,6 +29,7 @@ public:
     // True when the text is narrower than the label (markup counts too, so an
     // edited text is aligned left).
     static bool fitsOneLine(const QString& text, const QLabel* label);
+    static bool fitsOneLine(const QString& text, const QFont& font, int width);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

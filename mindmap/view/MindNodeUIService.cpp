@@ -7,6 +7,7 @@
 #include "mindmap/model/MindNodeArea.h"
 #include "mindmap/model/NodeStyle.h"
 #include "mindmap/tree/MindNodeService.h"
+#include "mindmap/view/CanvasNodeText.h"
 #include "mindmap/view/MindNodeLabel.h"
 #include "mindmap/view/MindTextEdit.h"
 #include "mindmap/view/MindUIInterface.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QPushButton>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
@@ -73,6 +75,7 @@ MindNodeUIService::~MindNodeUIService() {
         delete textEdit;
         qDeleteAll(nodeLabels);
     }
+    qDeleteAll(canvasTexts);
     delete sizeMark;
 }
 
@@ -133,6 +136,26 @@ void MindNodeUIService::initData(MindNode* node) {
 }
 
 void MindNodeUIService::newNodeLabel(MindNode* node) {
+    if (node == mindNodeService->getMindNodeRoot()) {
+        makeLabel(node);
+        return;
+    }
+    // Until something needs the node's widget, the canvas paints its text.
+    delete nodeLabels.take(node->id);
+    if (!canvasTexts.contains(node->id)) canvasTexts.insert(node->id, new CanvasNodeText);
+    canvasTexts.value(node->id)->shown = false;
+}
+
+MindNodeLabel* MindNodeUIService::labelOf(MindNode* node) {
+    if (MindNodeLabel* label = nodeLabels.value(node->id, nullptr)) return label;
+    return canvasTexts.contains(node->id) ? makeLabel(node) : nullptr;
+}
+
+MindNodeLabel* MindNodeUIService::makeLabel(MindNode* node) {
+    // A node painted on the canvas keeps whether its label would show.
+    CanvasNodeText* drawn = canvasTexts.take(node->id);
+    const bool visible = drawn && drawn->shown;
+    delete drawn;
     auto* label = new MindNodeLabel(canvas);
     label->hide();
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -160,7 +183,8 @@ void MindNodeUIService::newNodeLabel(MindNode* node) {
     label->setFixedSize(node->rect.size());
     delete nodeLabels.value(node->id, nullptr);
     nodeLabels.insert(node->id, label);
-    updateLabel(node->id, false, node->text);
+    updateLabel(node->id, visible, node->text);
+    return label;
 }
 
 void MindNodeUIService::newNodeLabelRecursion(MindNode* node) {
@@ -169,10 +193,8 @@ void MindNodeUIService::newNodeLabelRecursion(MindNode* node) {
     for (MindNode* child : *node->children) newNodeLabelRecursion(child);
 }
 
-void MindNodeUIService::setNodeTextStyle(MindNode* node, QLabel* label, bool selected) {
-    const PageStyle& palette = theme();
+QFont MindNodeUIService::nodeFont(const MindNode* node) {
     const NodeStyle* style = node->nodeStyle;
-    const QString textColor = style->color.isEmpty() ? palette.textColor : style->color;
     QFont font;
     font.setPixelSize(style->fontSize > 0 ? style->fontSize : 20);
     if (!style->typeface.isEmpty()) font.setFamily(style->typeface);
@@ -180,7 +202,18 @@ void MindNodeUIService::setNodeTextStyle(MindNode* node, QLabel* label, bool sel
     font.setItalic(style->italic);
     font.setUnderline(style->underline);
     font.setStrikeOut(style->strikeOut);
-    label->setFont(font);
+    return font;
+}
+
+QString MindNodeUIService::nodeTextColor(const MindNode* node) const {
+    const QString& own = node->nodeStyle->color;
+    return own.isEmpty() ? theme().textColor : own;
+}
+
+void MindNodeUIService::setNodeTextStyle(MindNode* node, QLabel* label, bool selected) {
+    const PageStyle& palette = theme();
+    const QString textColor = nodeTextColor(node);
+    label->setFont(nodeFont(node));
     if (node == mindNodeService->getMindNodeRoot()) {
         const QStringList styles = getRootMindNodeStyle(selected);
         label->setStyleSheet(styles[0]);
@@ -188,7 +221,8 @@ void MindNodeUIService::setNodeTextStyle(MindNode* node, QLabel* label, bool sel
         return;
     }
     const QString border = selected ? palette.mindRootBorderColor : QString("transparent");
-    label->setStyleSheet(" QLabel { border-radius: 4px; border:2px solid " + border +
+    label->setStyleSheet(" QLabel { border-radius: 4px; border:" + QString::number(MindNodeLabel::BorderWidth) +
+                         "px solid " + border +
                          ";  background:  transparent; " + " color: " + textColor + ";" + " } ");
 }
 
@@ -205,14 +239,16 @@ QStringList MindNodeUIService::getRootMindNodeStyle(bool selected) {
     return {outer, inner};
 }
 
-QLabel* MindNodeUIService::getNodeLabel(qint64 id) const {
-    MindNodeLabel* label = nodeLabels.value(id, nullptr);
+QLabel* MindNodeUIService::getNodeLabel(qint64 id) {
+    MindNode* node = mindNodeService->getMindNodeByNodeId(id);
+    MindNodeLabel* label = node ? labelOf(node) : nodeLabels.value(id, nullptr);
     if (label) label->showText();
     return label;
 }
 
 QLabel* MindNodeUIService::updateLabel(qint64 id, bool visible, const QString& text) {
-    MindNodeLabel* label = nodeLabels.value(id, nullptr);
+    MindNode* node = mindNodeService->getMindNodeByNodeId(id);
+    MindNodeLabel* label = node ? labelOf(node) : nodeLabels.value(id, nullptr);
     if (!label) return nullptr;
     // Laid out when the label is first painted.
     label->setNodeText(text);
@@ -246,12 +282,11 @@ void MindNodeUIService::initEditNode(MindNode* node) {
     QRect rect = node->rect;
     if (node == mindNodeService->getMindNodeRoot()) {
         rect.adjust(5, 5, -5, -5);
-    } else if (QLabel* label = nodeLabels.value(node->id, nullptr)) {
+    } else if (QLabel* label = labelOf(node)) {
         label->hide();
         textEdit->setFont(label->font());
     }
-    textEdit->move(rect.topLeft());
-    textEdit->setFixedSize(rect.size());
+    textEdit->placeOver(rect);
     textEdit->setAlignment(Qt::AlignLeft);
     textEdit->setFocus();
     textEdit->show();
@@ -377,7 +412,7 @@ void MindNodeUIService::selectedMindNode(QPoint p) {
     selectedNodes.append(node);
     setMindNodeSelectStatus(true);
     if (node == mindNodeService->getMindNodeRoot()) return;
-    if (QLabel* label = nodeLabels.value(node->id, nullptr)) {
+    if (QLabel* label = labelOf(node)) {
         sizeMark->setMarkPosition(label->geometry());
         sizeMark->show();
     }
@@ -385,7 +420,7 @@ void MindNodeUIService::selectedMindNode(QPoint p) {
 
 void MindNodeUIService::setMindNodeSelectStatus(bool selected) {
     for (MindNode* node : selectedNodes) {
-        if (QLabel* label = nodeLabels.value(node->id, nullptr)) setNodeTextStyle(node, label, selected);
+        if (QLabel* label = labelOf(node)) setNodeTextStyle(node, label, selected);
     }
 }
 
@@ -530,7 +565,7 @@ void MindNodeUIService::moveMindNode(QPoint p) {
         }
         moveMindNode(node, dx, dy);
     }
-    if (QLabel* label = nodeLabels.value(node->id, nullptr)) sizeMark->setMarkPosition(label->geometry());
+    if (QLabel* label = labelOf(node)) sizeMark->setMarkPosition(label->geometry());
     mindUI->repaint();
     lastPoint = p;
     if ((p - selectStartPoint).manhattanLength() >= QApplication::startDragDistance()) dragged = true;
@@ -546,7 +581,7 @@ void MindNodeUIService::moveMindNode(MindNode* node, int dx, int dy) {
 
 void MindNodeUIService::changeMindNodeSize(QPoint p) {
     setHoverButtonsVisible(false);
-    QLabel* label = selectedNode ? nodeLabels.value(selectedNode->id, nullptr) : nullptr;
+    QLabel* label = selectedNode ? labelOf(selectedNode) : nullptr;
     if (!label) return;
     const int dx = p.x() - lastPoint.x();
     const int dy = p.y() - lastPoint.y();
@@ -643,8 +678,9 @@ void MindNodeUIService::updateSubMindNodeLindStyle(MindNode* node, MindNode* par
 
 void MindNodeUIService::updateNodeOperButtonPosition(MindNode* node) {
     QLabel* label = nodeLabels.value(node->id, nullptr);
-    if (!label) return;
-    const QRect l = label->geometry();
+    if (!label && !canvasTexts.contains(node->id)) return;
+    // A node without its label widget is where its label would be.
+    const QRect l = label ? label->geometry() : node->rect;
     const int addHeight = addHoverButton->height();
     const int deleteHeight = deleteHoverButton->height();
     int addY = l.bottom() - addHeight + 10;
@@ -750,6 +786,7 @@ void MindNodeUIService::deleteSubMindNodeLabel(MindNode* node) {
         label->hide();
         delete label;
     }
+    delete canvasTexts.take(node->id);
     if (!node->children) return;
     for (MindNode* child : *node->children) deleteSubMindNodeLabel(child);
 }
@@ -783,6 +820,7 @@ void MindNodeUIService::setNodeLabelVisible(MindNode* node, bool visible) {
     if (!node->children) return;
     for (MindNode* child : *node->children) {
         if (QLabel* label = nodeLabels.value(child->id, nullptr)) label->setVisible(visible);
+        if (CanvasNodeText* drawn = canvasTexts.value(child->id, nullptr)) drawn->shown = visible;
         if (!visible || child->expand) setNodeLabelVisible(child, visible);
     }
 }
@@ -826,33 +864,55 @@ void MindNodeUIService::changeFont(const QFont& font) {
 
 // --- Drawing -------------------------------------------------------------------
 
-void MindNodeUIService::paint(QPainter* painter) { paintNode(mindNodeService->getMindNodeRoot(), painter); }
-
-void MindNodeUIService::paintNode(MindNode* node, QPainter* painter) {
-    if (node->state != 4 && node->state != 2) return;
-    if (node->state == 2) paintNodeLine(node, painter);
-    // A label is shown once a paint reaches it: showing one styles it, and a
-    // large map has thousands outside the part in view.
-    QLabel* label = nodeLabels.value(node->id, nullptr);
-    if (label && label->isHidden()
-        && (!painter->hasClipping() || painter->clipBoundingRect().intersects(QRectF(label->geometry()))))
-        label->show();
-    if (!node->expand || !node->children) return;
-    for (MindNode* child : *node->children) paintNode(child, painter);
+void MindNodeUIService::paint(QPainter* painter) {
+    // Lines and texts outside the part being painted would cost their work and show nothing.
+    const QRectF clip = painter->hasClipping() ? painter->clipBoundingRect() : QRectF();
+    QList<MindNode*> texts;
+    paintNode(mindNodeService->getMindNodeRoot(), painter, painter->hasClipping() ? &clip : nullptr, &texts);
+    // Over every line, as label widgets would be.
+    for (MindNode* node : texts) paintCanvasText(node, painter);
 }
 
-void MindNodeUIService::paintNodeLine(MindNode* node, QPainter* painter) {
+void MindNodeUIService::paintNode(MindNode* node, QPainter* painter, const QRectF* part, QList<MindNode*>* texts) {
+    if (node->state != 4 && node->state != 2) return;
+    if (node->state == 2) paintNodeLine(node, painter, part);
+    // A label is shown once a paint reaches it: showing one styles it, and a
+    // large map has thousands outside the part in view. A node without its
+    // label widget has its text painted on the canvas.
+    if (CanvasNodeText* drawn = canvasTexts.value(node->id, nullptr)) {
+        if (!part || part->intersects(QRectF(node->rect))) {
+            drawn->shown = true;
+            texts->append(node);
+        }
+    } else if (QLabel* label = nodeLabels.value(node->id, nullptr)) {
+        if (label->isHidden() && (!part || part->intersects(QRectF(label->geometry())))) label->show();
+    }
+    if (!node->expand || !node->children) return;
+    for (MindNode* child : *node->children) paintNode(child, painter, part, texts);
+}
+
+void MindNodeUIService::paintCanvasText(MindNode* node, QPainter* painter) {
+    const QString color = nodeTextColor(node);
+    // A colour only a style sheet reads is left to the label's own.
+    if (!QColor::isValidColor(color)) {
+        labelOf(node);
+        return;
+    }
+    QPalette palette = canvas->palette();
+    palette.setColor(QPalette::WindowText, QColor(color));
+    palette.setColor(QPalette::Text, QColor(color));
+    canvasTexts.value(node->id)->paint(painter, node->text, node->rect, nodeFont(node).resolve(canvas->font()),
+                                       palette);
+}
+
+void MindNodeUIService::paintNodeLine(MindNode* node, QPainter* painter, const QRectF* part) {
     if (node->parentId == -1) return;
     const MindNode* parent = mindNodeService->getMindNodeByNodeId(node->parentId);
     if (!parent) return;
     const NodeLineGeometry line = NodeLineGeometry::make(node, parent);
     // A line outside the part being painted would cost its stroke and show nothing.
     const int margin = node->lineStyle->thickness;
-    const QRect bounds = QPolygon({line.start, line.end, line.control1, line.control2, line.underlineFrom,
-                                   line.underlineTo})
-                             .boundingRect()
-                             .adjusted(-margin, -margin, margin, margin);
-    if (painter->hasClipping() && !painter->clipBoundingRect().intersects(bounds)) return;
+    if (part && !part->intersects(line.bounds().adjusted(-margin, -margin, margin, margin))) return;
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->setRenderHint(QPainter::Qt4CompatiblePainting);

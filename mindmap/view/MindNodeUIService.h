@@ -2,6 +2,7 @@
 
 #include "mindmap/model/FileOperationStatus.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -10,6 +11,7 @@
 #include <QSize>
 #include <QStringList>
 
+class CanvasNodeText;
 class MindNode;
 class MindNodeLabel;
 class MindNodeService;
@@ -22,11 +24,13 @@ class QLabel;
 class QMouseEvent;
 class QPainter;
 class QPushButton;
+class QRectF;
 class QWidget;
 class TextAreaSizeMarkService;
 
 // The visible side of one open map: every node as a label on the canvas at the
-// node's rectangle, the text editing in a box laid over a node, selection,
+// node's rectangle (its text painted by the canvas until the node needs its
+// label widget: CanvasNodeText), the text editing in a box laid over a node, selection,
 // dragging, resizing and re-attaching with the mouse, the node commands and the
 // curves between the nodes. The node tree itself is kept by MindNodeService.
 class MindNodeUIService : public QObject {
@@ -89,19 +93,20 @@ public:
     void changeLineColor(MindNode* node, const QColor& color);
     void changeFont(const QFont& font);
 
-    // Drawing: the curves and underlines; visited labels are shown.
+    // Drawing: the curves and underlines and the texts of nodes without a
+    // label widget; visited labels are shown.
     void paint(QPainter* painter);
-    void paintNode(MindNode* node, QPainter* painter);
-    void paintNodeLine(MindNode* node, QPainter* painter);
 
     int getMindNodeStatus() const { return mindNodeStatus; }
     MindNode* getSelectedNode() const { return selectedNode; }
     const QList<MindNode*>& getSelectedNodes() const { return selectedNodes; }
     MindNode* getEditingNode() const { return editingNode; }
     MindNode* getHoverNode() const { return hoverNode; }
-    // The node's label as it shows, its text laid out.
-    QLabel* getNodeLabel(qint64 id) const;
-    int labelCount() const { return nodeLabels.size(); }
+    // The node's label as it shows, its text laid out (made now for a node
+    // whose text the canvas paints).
+    QLabel* getNodeLabel(qint64 id);
+    // The nodes with a label, made or painted by the canvas.
+    int labelCount() const { return nodeLabels.size() + canvasTexts.size(); }
     QLabel* getRootTextLabel() const { return rootTextLabel; }
     MindTextEdit* getTextEdit() const { return textEdit; }
     TextAreaSizeMarkService* getSizeMark() const { return sizeMark; }
@@ -115,6 +120,17 @@ public slots:
     void deleteMindNodeFromHover();
 
 private:
+    // Part is the part of the canvas being painted, null for all of it; the
+    // texts the canvas paints are gathered to go over every line.
+    void paintNode(MindNode* node, QPainter* painter, const QRectF* part, QList<MindNode*>* texts);
+    void paintNodeLine(MindNode* node, QPainter* painter, const QRectF* part);
+    void paintCanvasText(MindNode* node, QPainter* painter);
+    // The node's label widget, made now when the canvas paints its text.
+    MindNodeLabel* labelOf(MindNode* node);
+    MindNodeLabel* makeLabel(MindNode* node);
+    // The font (before what it inherits from the canvas) and text colour of a node's label.
+    static QFont nodeFont(const MindNode* node);
+    QString nodeTextColor(const MindNode* node) const;
     QList<MindNode*> nodesAt(QPoint p) const;
     MindNode* nodeAt(QPoint p) const;
     void cancelMindNodeSelected();
@@ -149,6 +165,8 @@ private:
     QPushButton* deleteHoverButton;
     QWidget* multiSelectRectangle;
     QMap<qint64, MindNodeLabel*> nodeLabels;
+    // The nodes without a label widget; a node is in one of the two.
+    QHash<qint64, CanvasNodeText*> canvasTexts;
     TextAreaSizeMarkService* sizeMark;
     int sizeDirection = 0;
     MindUIInterface* mindUI;

@@ -3,6 +3,7 @@
 #include "mindmap/model/LineStyle.h"
 #include "mindmap/model/MindNode.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 NodeLineGeometry NodeLineGeometry::make(const MindNode* node, const MindNode* parent) {
@@ -30,4 +31,15 @@ QPainterPath NodeLineGeometry::curve() const {
     QPainterPath path(start);
     path.cubicTo(control1, control2, end);
     return path;
+}
+
+QRectF NodeLineGeometry::bounds() const {
+    int left = start.x(), right = start.x(), top = start.y(), bottom = start.y();
+    for (const QPoint& p : {end, control1, control2, underlineFrom, underlineTo}) {
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    return QRectF(QPointF(left, top), QPointF(right + 1, bottom + 1));
 }

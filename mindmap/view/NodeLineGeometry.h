@@ -2,6 +2,7 @@
 
 #include <QPainterPath>
 #include <QPoint>
+#include <QRectF>
 
 class MindNode;
 
@@ -13,6 +14,8 @@ public:
     static NodeLineGeometry make(const MindNode* node, const MindNode* parent);
 
     QPainterPath curve() const;
+    // The rectangle around the curve's points and the underline.
+    QRectF bounds() const;
 
     QPoint start;
     QPoint end;

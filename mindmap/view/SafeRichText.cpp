@@ -1,5 +1,7 @@
 #include "mindmap/view/SafeRichText.h"
 
+#include "mindmap/view/InertTextDocument.h"
+
 #include <QPair>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -8,12 +10,6 @@
 #include <QTextTable>
 
 namespace {
-
-// Parses HTML without loading anything it names.
-class InertDocument : public QTextDocument {
-public:
-    QVariant loadResource(int, const QUrl&) override { return QVariant(); }
-};
 
 void clearBackgroundImage(QTextFormat* format) { format->clearProperty(QTextFormat::BackgroundImageUrl); }
 
@@ -40,10 +36,23 @@ void cleanFrame(QTextFrame* frame) {
 bool mayNameAResource(const QString& text) {
     static const char* const words[] = {"src", "background", "url", "href", "import", "\\"};
     // Folded once, then searched exactly: the same matches as a search that
-    // ignores case, without folding the text again for every word.
-    const QString folded = text.toCaseFolded();
+    // ignores case, without folding the text again for every word. ASCII text
+    // (the edit box's markup) is folded byte by byte; other text by Qt, whose
+    // folding takes some letters outside ASCII to these words' own.
+    QByteArray ascii(text.size(), Qt::Uninitialized);
+    for (int i = 0; i < text.size(); ++i) {
+        const ushort c = text.at(i).unicode();
+        if (c >= 0x80) {
+            const QString folded = text.toCaseFolded();
+            for (const char* word : words) {
+                if (folded.contains(QLatin1String(word))) return true;
+            }
+            return false;
+        }
+        ascii[i] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    }
     for (const char* word : words) {
-        if (folded.contains(QLatin1String(word))) return true;
+        if (ascii.contains(word)) return true;
     }
     return false;
 }
@@ -52,7 +61,7 @@ bool mayNameAResource(const QString& text) {
 
 QString SafeRichText::forDisplay(const QString& text) {
     if (!Qt::mightBeRichText(text) || !mayNameAResource(text)) return text;
-    InertDocument document;
+    InertTextDocument document;
     document.setHtml(text);
     cleanFrame(document.rootFrame());
 

@@ -27,7 +27,8 @@ void MindAddReceiver::addMindFinish(QList<FileEntity*>* list, QObject*, QString)
     if (window) {
         // Also without an entry: the window takes its map back as a new one.
         window->addMindFinish(added);
-    } else if (added) {
+    } else if (added && added->bookId >= 0) {
+        // A map kept on this device (the add failed) waits for the shelf's next chance.
         announce(added, hub);
     }
     deleteLater();

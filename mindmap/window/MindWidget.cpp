@@ -409,14 +409,30 @@ void MindWidget::addMindFinish(FileEntity* added) {
         status = FileOperationStatus::NewFile;
         return;
     }
-    if (registry) registry->forgetOpenedReader(registeredId);
+    if (registry) registry->forgetOpenedReader(listedId());
     // A rename made while the add ran goes to the shelf with the next save.
     if (rootNameNeedsSave) added->bookName = entity->bookName;
     entity = added;
     keep(added);
     registeredId = entity->bookId;
     hub->saveCurrentOpenedReader(registeredId, dialog);
-    MindAddReceiver::announce(entity, hub);
+    // A map kept on this device is added and uploaded by the shelf at its next chance.
+    if (entity->bookId >= 0) MindAddReceiver::announce(entity, hub);
+}
+
+void MindWidget::continueAsMap(FileEntity* shelfItem, const QString& mapFile) {
+    if (registry) registry->forgetOpenedReader(listedId());
+    if (ownsEntity) delete entity;
+    ownsEntity = false;
+    entity = shelfItem;
+    keep(shelfItem);
+    status = FileOperationStatus::OpenFile;
+    rootNameNeedsSave = false;
+    // Waits for the saves still writing the former file.
+    fileService = std::make_unique<MindNodeFileService>(mapFile, tree->getMindNodeRoot());
+    titleLabel->setText(entity->bookName);
+    registeredId = entity->bookId;
+    hub->saveCurrentOpenedReader(registeredId, dialog);
 }
 
 void MindWidget::keep(FileEntity* shelfItem) {
@@ -487,7 +503,12 @@ void MindWidget::closeGoesAhead(QCloseEvent* event) {
     leave();
 }
 
-void MindWidget::leave() { hub->removeCurrentOpenedReader(registeredId); }
+void MindWidget::leave() { hub->removeCurrentOpenedReader(listedId()); }
+
+long long MindWidget::listedId() const {
+    // The shelf gives a map it kept on this device its server id when the add goes through.
+    return heldItem ? heldItem->bookId : registeredId;
+}
 
 bool MindWidget::needsSave() const {
     return changes != savedChanges || (views && views->getEditingNode());

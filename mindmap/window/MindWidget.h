@@ -67,8 +67,13 @@ public:
     bool openMind(FileOperationStatus status, const QString& mapFile, FileEntity* entity);
 
     // The result of adding a new map to the shelf: the shelf's entity of the
-    // map, or null when none came back (the map stays new).
+    // map (a server item, or one kept on this device when the add failed), or
+    // null when none came back (the map stays new).
     void addMindFinish(FileEntity* added);
+    // The shelf kept this window's version of the map as another map, in the
+    // given file (the map's cloud copy was changed on another device
+    // meanwhile): the window goes on with that one.
+    void continueAsMap(FileEntity* shelfItem, const QString& mapFile);
 
     // MindUIInterface.
     FileEntity* getFileEntity() override { return entity; }
@@ -159,6 +164,7 @@ private:
     void closeGoesAhead(QCloseEvent* event);
     // The window leaves the shelf's list of open windows, which deletes it.
     void leave();
+    long long listedId() const;
     // The shelf's entity of the map becomes the one the window holds.
     void keep(FileEntity* shelfItem);
     // The map has left the shelf: the window takes a copy of its own to add
@@ -180,7 +186,8 @@ private:
     bool ownsEntity = false;
     // The shelf's entity the window holds; null while it owns its own.
     FileEntity* heldItem = nullptr;
-    // The id under which the shelf lists the window.
+    // The id under which the shelf listed the window; listedId() is the one
+    // it lists it under now.
     long long registeredId = -1;
     FileOperationStatus status = FileOperationStatus::OpenFile;
     bool mayPaint = false;

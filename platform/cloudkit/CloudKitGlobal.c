@@ -1,8 +1,8 @@
 #include "platform/cloudkit/CloudKit.h"
+#include "platform/cloudkit/CloudKitCurl.h"
 #include "platform/cloudkit/CloudKitInternal.h"
 #include "platform/cloudkit/CloudKitTesting.h"
 
-#include <curl/curl.h>
 #include <pthread.h>
 
 static pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
@@ -11,16 +11,14 @@ static int running_puts = 0;
 static int block_size = CloudKit_DefaultBlockSize;
 static int low_speed_time = CloudKit_DefaultLowSpeedTime;
 
-void Qiniu_Global_Init(long flags) {
-    (void)flags;
-    curl_global_init(CURL_GLOBAL_ALL);
-}
+/* libcurl is loaded and initialised with the first client (CloudKitCurl). */
+void Qiniu_Global_Init(long flags) { (void)flags; }
 
 void Qiniu_Global_Cleanup(void) {
     pthread_mutex_lock(&mutex);
     while (running_puts > 0) pthread_cond_wait(&idle, &mutex);
     pthread_mutex_unlock(&mutex);
-    curl_global_cleanup();
+    cloudkit_curl_cleanup();
 }
 
 /* The zone only names default hosts; every upload here names its host. */

@@ -1,9 +1,8 @@
 #include "platform/cloudkit/CloudKit.h"
+#include "platform/cloudkit/CloudKitCrypto.h"
 #include "platform/cloudkit/CloudKitInternal.h"
 
 #include <cjson/cJSON.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
 
 #include <stdlib.h>
 #include <string.h>
@@ -41,11 +40,10 @@ char* Qiniu_RS_PutPolicy_Token(Qiniu_RS_PutPolicy* policy, Qiniu_Mac* mac) {
     char* encoded = cloudkit_base64url((const unsigned char*)text, strlen(text));
     cJSON_free(text);
     if (!encoded) return NULL;
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int digestLength = 0;
-    HMAC(EVP_sha1(), mac->secretKey, (int)strlen(mac->secretKey), (const unsigned char*)encoded, strlen(encoded),
-         digest, &digestLength);
-    char* signature = cloudkit_base64url(digest, digestLength);
+    unsigned char digest[CloudKit_Sha1Size];
+    char* signature = cloudkit_hmac_sha1(mac->secretKey, (const unsigned char*)encoded, strlen(encoded), digest)
+                          ? cloudkit_base64url(digest, CloudKit_Sha1Size)
+                          : NULL;
     char* token = NULL;
     if (signature) {
         const size_t size = strlen(mac->accessKey) + strlen(signature) + strlen(encoded) + 3;

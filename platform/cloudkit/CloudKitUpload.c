@@ -1,14 +1,16 @@
 #include "platform/cloudkit/CloudKit.h"
+#include "platform/cloudkit/CloudKitCurl.h"
 #include "platform/cloudkit/CloudKitInternal.h"
 
 #include <cjson/cJSON.h>
-#include <curl/curl.h>
 
+#include <arpa/inet.h>
 #include <errno.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -65,17 +67,35 @@ static Qiniu_Error fail(Qiniu_Client* self, int code, const char* format, const 
     return err;
 }
 
-/* https anywhere; plain http only to the loopback address. */
-static int hostAllowed(const char* host) {
-    if (strncmp(host, "https://", 8) == 0) return 1;
-    if (strncmp(host, "http://", 7) != 0) return 0;
-    const char* name = host + 7;
-    static const char* const loopback[] = {"127.0.0.1", "localhost", "[::1]"};
-    for (size_t i = 0; i < sizeof loopback / sizeof *loopback; ++i) {
-        const size_t n = strlen(loopback[i]);
-        if (strncmp(name, loopback[i], n) == 0 && (name[n] == '\0' || name[n] == ':' || name[n] == '/')) return 1;
-    }
-    return 0;
+static int isLoopback(const char* host) {
+    unsigned char address[16];
+    if (strcasecmp(host, "localhost") == 0) return 1;
+    if (inet_pton(AF_INET, host, address) == 1) return address[0] == 127;
+    const size_t length = strlen(host);
+    if (length < 2 || host[0] != '[' || host[length - 1] != ']' || length - 2 >= INET6_ADDRSTRLEN) return 0;
+    char bare[INET6_ADDRSTRLEN];
+    memcpy(bare, host + 1, length - 2);
+    bare[length - 2] = '\0';
+    static const unsigned char one[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    return inet_pton(AF_INET6, bare, address) == 1 && memcmp(address, one, sizeof one) == 0;
+}
+
+/* https anywhere; plain http only to this machine's loopback. The address is
+ * taken apart by libcurl's own parser, so the host checked is the host the
+ * request goes to ("http://127.0.0.1:1@example.org" goes to example.org). */
+static int hostAllowed(const CloudKitCurl* lib, const char* url) {
+    CURLU* parsed = lib->url();
+    char* scheme = NULL;
+    char* host = NULL;
+    const int read = parsed && lib->url_set(parsed, CURLUPART_URL, url, 0) == CURLUE_OK
+                     && lib->url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK
+                     && lib->url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK;
+    const int allowed =
+        read && (strcasecmp(scheme, "https") == 0 || (strcasecmp(scheme, "http") == 0 && isLoopback(host)));
+    lib->free(scheme);
+    lib->free(host);
+    lib->url_cleanup(parsed);
+    return allowed;
 }
 
 static int64_t nowMs(void) {
@@ -90,43 +110,45 @@ static Qiniu_Error post(Qiniu_Client* self, const char* url, const char* token, 
                         Progress* watch, int64_t deadline, cJSON** answer) {
     const int64_t left = deadline > 0 ? deadline - nowMs() : 0;
     if (deadline > 0 && left <= 0) return fail(self, TransportFailure, "upload timed out%s", NULL);
+    /* Loaded when the client was made, which gave it its handle. */
+    const CloudKitCurl* lib = cloudkit_curl();
     CURL* curl = self->curl;
-    curl_easy_reset(curl);
+    lib->easy_reset(curl);
     Reply reply = {NULL, 0};
     char authorization[4096];
     snprintf(authorization, sizeof authorization, "Authorization: UpToken %s", token);
-    struct curl_slist* headers = curl_slist_append(NULL, authorization);
-    headers = curl_slist_append(headers, "Content-Type: application/octet-stream");
-    headers = curl_slist_append(headers, "Expect:");
-    curl_easy_setopt(curl, CURLOPT_URL, url);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body ? body : "");
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t)length);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, watch ? 0L : 1L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, watch);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+    struct curl_slist* headers = lib->slist_append(NULL, authorization);
+    headers = lib->slist_append(headers, "Content-Type: application/octet-stream");
+    headers = lib->slist_append(headers, "Expect:");
+    lib->easy_setopt(curl, CURLOPT_URL, url);
+    lib->easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    lib->easy_setopt(curl, CURLOPT_POST, 1L);
+    lib->easy_setopt(curl, CURLOPT_POSTFIELDS, body ? body : "");
+    lib->easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t)length);
+    lib->easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    lib->easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+    lib->easy_setopt(curl, CURLOPT_NOPROGRESS, watch ? 0L : 1L);
+    lib->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
+    lib->easy_setopt(curl, CURLOPT_XFERINFODATA, watch);
+    lib->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    lib->easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib->easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    lib->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
     /* A host that stalls ends the transfer instead of holding the upload forever. */
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, (long)cloudkit_low_speed_time());
+    lib->easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    lib->easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, (long)cloudkit_low_speed_time());
     /* A host that trickles just fast enough still ends with the upload's deadline. */
-    if (deadline > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, (long)left);
-    const CURLcode result = curl_easy_perform(curl);
-    curl_slist_free_all(headers);
+    if (deadline > 0) lib->easy_setopt(curl, CURLOPT_TIMEOUT_MS, (long)left);
+    const CURLcode result = lib->easy_perform(curl);
+    lib->slist_free_all(headers);
 
     Qiniu_Error err;
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    lib->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     if (result != CURLE_OK) {
-        err = fail(self, TransportFailure, "transfer failed: %s", curl_easy_strerror(result));
+        err = fail(self, TransportFailure, "transfer failed: %s", lib->easy_strerror(result));
     } else {
         cJSON* json = reply.data ? cJSON_Parse(reply.data) : NULL;
         if (status != 200) {
@@ -173,7 +195,8 @@ Qiniu_Error Qiniu_Rio_PutFile(Qiniu_Client* self, Qiniu_Io_PutRet* ret, const ch
     memset(ret, 0, sizeof *ret);
     if (!self->curl) return fail(self, BadFile, "client not initialised%s", NULL);
     if (!uptoken || !key || !localFile) return fail(self, BadFile, "missing token, key or file%s", NULL);
-    if (!extra->upHost || !hostAllowed(extra->upHost))
+    /* Loaded when the client was made, which gave it its handle. */
+    if (!extra->upHost || !hostAllowed(cloudkit_curl(), extra->upHost))
         return fail(self, BadFile, "upload host must be https (http only on loopback): %s",
                     extra->upHost ? extra->upHost : "none");
 

@@ -17,6 +17,7 @@
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -104,6 +105,17 @@ int main(int argc, char** argv) {
     QPainter painter(&image);
     renderer.render(&painter);
     painter.end();
+    // A picture without transparency is stored without an alpha channel: the
+    // application loads it as it draws it, with no conversion on loading.
+    bool opaque = true;
+    for (int y = 0; opaque && y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        opaque = std::all_of(row, row + image.width(), [](QRgb pixel) { return qAlpha(pixel) == 255; });
+    }
+    // Premultiplied pixels of full alpha are RGB32's own: relabelled, not
+    // converted (Qt converts a large picture on pool threads, which a
+    // ThreadSanitizer build of this tool reports as races inside Qt).
+    if (opaque) image.reinterpretAsFormat(QImage::Format_RGB32);
     // The target's suffix names the format (a JPEG keeps no transparency: draw a background).
     if (!image.save(target)) return fail("cannot write " + target);
     return 0;

@@ -9,6 +9,7 @@
 #include "app/foundation/record/User.h"
 #include "app/foundation/widget/Button.h"
 #include "app/foundation/widget/LabelHoverWidget.h"
+#include "app/foundation/widget/StyleSheet.h"
 #include "app/foundation/widget/Widget.h"
 #include "app/foundation/window/FunctionDialog.h"
 #include "hub/AppService.h"
@@ -98,9 +99,16 @@ bool LeftUIService::isGuest() {
 
 // ---- building -------------------------------------------------------------
 
+QString LeftUIService::panelSheet() {
+    return QStringLiteral(
+        " QWidget { background:#FAFAFA;  border:0px;  border-radius:0px; border-bottom-left-radius: 5px;  }");
+}
+
 QWidget* LeftUIService::initLeftWidget(QSplitter* splitter) {
     leftWidget = new QWidget(splitter);
     leftWidget->setObjectName(QStringLiteral("leftWidget"));
+    // Before its parts are built: styled later, every built part is restyled.
+    leftWidget->setStyleSheet(panelSheet());
     leftWidget->setMouseTracking(true);
     initLeftUI();
     return leftWidget;
@@ -298,8 +306,7 @@ void LeftUIService::updateTheme() {
     const QString greenButton =
         QStringLiteral(" QPushButton { background:#F6F6F6; color:#00C459; border-radius:2px; border: 1px solid #2EBE60; } ");
     const QString entryButton = QStringLiteral(" QWidget { background:#FAFAFA; border:0px; border-radius:0px; }");
-    leftWidget->setStyleSheet(QStringLiteral(
-        " QWidget { background:#FAFAFA;  border:0px;  border-radius:0px; border-bottom-left-radius: 5px;  }"));
+    StyleSheet::apply(leftWidget, panelSheet());
     for (QWidget* row : {nameWidget, loginWidget, storeBarWidget}) row->setStyleSheet(plain);
     nameLabel->setStyleSheet(QStringLiteral("QWidget { background:#FAFAFA; border:0px; border-radius:0px; color:#202020; }"));
     loginButton->setStyleSheet(greenButton);

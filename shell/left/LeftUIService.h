@@ -129,6 +129,8 @@ private:
     };
 
     void initLeftUI();
+    // The sheet of the whole panel.
+    static QString panelSheet();
     QWidget* makeUserBlock();
     QWidget* makeEntryRow(IconTextButton* entry, const QString& text, const QString& toolTip,
                           const QString& picture);

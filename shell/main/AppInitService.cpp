@@ -4,6 +4,7 @@
 #include "app/foundation/config/AppConfigService.h"
 #include "app/foundation/config/FontEntity.h"
 #include "app/foundation/db/ConfigDBService.h"
+#include "app/foundation/http/CloudSettings.h"
 #include "app/foundation/log/QTLogService.h"
 #include "app/foundation/util/UserOnlyFiles.h"
 #include "hub/AppService.h"
@@ -25,6 +26,7 @@ void AppInitService::run() {
     // paths through the book table, and a fresh install must find it there.
     initDataBase();
     service->getAppConfigService()->init();
+    CloudSettings::forgetKeyPair();
     ResourceService* resources = service->getResourceService();
     resources->setResourcePath(AppConfigService::getBasePath());
     resources->handleXhtmlTemplete();

@@ -15,8 +15,9 @@ struct FontEntity;
 
 // The start-up job, run once on the application pool while the main window
 // is already on screen: the tables, the settings and folders (which relocate
-// stored book paths), the XHTML template in the library folder, a fresh log
-// file, and the system font list. initFinish() is emitted once, at the end,
+// stored book paths and drop the store's key pair an earlier version kept),
+// the XHTML template in the library folder, a fresh log file, and the system
+// font list. initFinish() is emitted once, at the end,
 // whatever failed on the way (failures are logged).
 class AppInitService : public QObject, public QRunnable {
     Q_OBJECT

@@ -8,9 +8,11 @@
 #include "library/db/BookDatabase.h"
 #include "shell/main/ResourceService.h"
 
+#include <QFontDatabase>
 #include <QThreadPool>
 
 const char* const AppServiceBuilder::FontResource = ":/font/font/yahei.ttf";
+const char* const AppServiceBuilder::FontFamily = "WenQuanYi Micro Hei";
 
 AppServiceBuilder::AppServiceBuilder()
     : pool(std::make_unique<QThreadPool>()), books(std::make_unique<BookDatabase>()) {
@@ -27,7 +29,13 @@ AppServiceBuilder::AppServiceBuilder()
     parts.userConfig = userConfig.get();
     parts.resources = resources.get();
     parts.pixmaps = pixmaps.get();
-    parts.fontName = FontService().loadFontFamilyFromFiles(QString::fromLatin1(FontResource));
+    // Where the system has the font installed, fontconfig knows it from its
+    // cache; registering the program's copy would read the whole font again
+    // (some 50 million instructions, before the window shows).
+    const QString family = QString::fromLatin1(FontFamily);
+    parts.fontName = QFontDatabase().hasFamily(family)
+                         ? family
+                         : FontService().loadFontFamilyFromFiles(QString::fromLatin1(FontResource));
     service = std::make_unique<AppService>(parts);
 }
 

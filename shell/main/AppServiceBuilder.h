@@ -20,6 +20,8 @@ class AppServiceBuilder {
 public:
     static constexpr int MaxPoolThreads = 5;
     static const char* const FontResource;
+    // The family of that font.
+    static const char* const FontFamily;
 
     AppServiceBuilder();
     ~AppServiceBuilder();

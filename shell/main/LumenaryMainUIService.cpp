@@ -5,8 +5,10 @@
 #include "account/ui/UserMainUIService.h"
 #include "app/foundation/record/User.h"
 #include "app/foundation/system/SystemService.h"
+#include "app/foundation/widget/StyleSheet.h"
 #include "app/foundation/window/WindowCommonService.h"
 #include "app/foundation/window/WindowService.h"
+#include "app/foundation/window/WindowSurface.h"
 #include "hub/AppService.h"
 #include "library/job/BookRecentReadService.h"
 #include "library/request/FileEntityService.h"
@@ -51,8 +53,9 @@ void LumenaryMainUIService::init() {
     shelf = panelMakers.shelf(app, this);
     title->setOpenBookIds([this] { return shelf->openedReaderIds(); });
     initWidgetAttribute();
+    // Sized: its drawing memory is made ready while the panels are built.
+    WindowSurface surface(mainWindow);
     initMainUI();
-    updateTheme();
     account = new UserMainUIService(app, this);
     common = new AppCommonUIService(app->getFontName(), mainWindow);
     common->initLoading();
@@ -81,6 +84,10 @@ void LumenaryMainUIService::initMainUI() {
     outerLayout->setContentsMargins(shadowMargin, shadowMargin, shadowMargin, shadowMargin);
     outerLayout->setSpacing(0);
     mainFrame = new QWidget();
+    // Styled before the panels go in: a sheet set on a widget that holds a
+    // tree restyles the whole tree, one set on an empty widget styles each
+    // child once as it arrives.
+    mainFrame->setStyleSheet(frameSheet());
     outerLayout->addWidget(mainFrame);
     mainFrame->installEventFilter(this);
     innerLayout = new QGridLayout(mainFrame);
@@ -90,10 +97,14 @@ void LumenaryMainUIService::initMainUI() {
     titleWidget = title->initTitleWidget();
     splitter = new QSplitter(Qt::Horizontal, mainFrame);
     splitter->setHandleWidth(1);
+    splitter->setStyleSheet(splitterSheet());
     innerLayout->addWidget(titleWidget, 0, 0, Qt::AlignTop);
     innerLayout->addWidget(splitter, 1, 0, Qt::AlignTop);
     leftWidget = left->initLeftWidget(splitter);
     shelfWidget = shelf->initFileShelfWidget(splitter);
+    // Styled before anything sizes or shows the panels: a widget not yet
+    // polished takes a new sheet for nothing, a polished one restyles its tree.
+    updateTheme();
     functionWidget = new QWidget(splitter);
     splitter->addWidget(leftWidget);
     splitter->addWidget(shelfWidget);
@@ -103,7 +114,6 @@ void LumenaryMainUIService::initMainUI() {
     makeFunctionWindowSize(true);
     functionWidget->setFixedWidth(FunctionIntroduction::width(SystemService::getOSName()));
     functionWidget->hide();
-    makeFunctionInstroduce();
 }
 
 void LumenaryMainUIService::makeFunctionWindowSize(bool initial) {
@@ -126,9 +136,27 @@ void LumenaryMainUIService::makeFunctionInstroduce() {
     FunctionIntroduction::fill(functionWidget, app->getFontName(), SystemService::getOSName());
 }
 
+void LumenaryMainUIService::showFunctionIntroduction(bool shown) {
+    // Filled when first shown: a signed-in user's start never shows it, and a
+    // guest's window paints before it is filled.
+    if (shown && !introductionFilled) {
+        introductionFilled = true;
+        makeFunctionInstroduce();
+    }
+    functionWidget->setVisible(shown);
+}
+
+QString LumenaryMainUIService::frameSheet() {
+    return QStringLiteral("QWidget { background:#EEEEF3; border:0px; border-radius:5px; }");
+}
+
+QString LumenaryMainUIService::splitterSheet() {
+    return QStringLiteral(" QSplitter::handle { background:#CCCCCC;  border-radius:0px; } ");
+}
+
 void LumenaryMainUIService::updateTheme() {
-    mainFrame->setStyleSheet(QStringLiteral("QWidget { background:#EEEEF3; border:0px; border-radius:5px; }"));
-    splitter->setStyleSheet(QStringLiteral(" QSplitter::handle { background:#CCCCCC;  border-radius:0px; } "));
+    StyleSheet::apply(mainFrame, frameSheet());
+    StyleSheet::apply(splitter, splitterSheet());
     title->updateTheme();
     left->updateTheme();
     shelf->updateTheme();
@@ -238,7 +266,7 @@ void LumenaryMainUIService::showDefaultCategoryBooks() {
     left->setDefaultCategorySelected(true);
 }
 
-void LumenaryMainUIService::setRightWidgetVisible(bool) { functionWidget->setVisible(functionWidget->isHidden()); }
+void LumenaryMainUIService::setRightWidgetVisible(bool) { showFunctionIntroduction(functionWidget->isHidden()); }
 QWidget* LumenaryMainUIService::getMainWindow() { return mainWindow; }
 
 QSize LumenaryMainUIService::getMainWindowSize() {
@@ -268,7 +296,7 @@ void LumenaryMainUIService::initUserDataFinish() {
         title->toUnLogin();
         left->toUnLoginUI();
         shelf->toUnLoginUI();
-        functionWidget->show();
+        showFunctionIntroduction(true);
         shelf->clearBookShelf(true);
         shelf->showGuestFiles();
         guestHandOverPending = false;
@@ -276,7 +304,7 @@ void LumenaryMainUIService::initUserDataFinish() {
     }
     left->toLoginUI();
     shelf->toLoginUI();
-    functionWidget->hide();
+    showFunctionIntroduction(false);
     userData->loadRecentRead();
     if (!userData->getRecentBookList()->isEmpty()) {
         shelf->showUserRecentBookShelf();
@@ -331,6 +359,8 @@ void LumenaryMainUIService::synCategoryFinish() {
 
 void LumenaryMainUIService::synFileDataFinish() {
     shelf->showUserFileShelf();
+    // A sync is the next chance for the maps whose add failed.
+    shelf->addKeptMaps();
     // After the merge, so guest books the server already has are not added again.
     if (guestHandOverPending) {
         guestHandOverPending = false;

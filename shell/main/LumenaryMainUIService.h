@@ -119,6 +119,10 @@ private:
     void initMainUI();
     void updateTheme();
     void makeFunctionWindowSize(bool initial);
+    static QString frameSheet();
+    static QString splitterSheet();
+    // Shows or hides the function introduction, filling it when first shown.
+    void showFunctionIntroduction(bool shown);
     void makeFunctionInstroduce();
     // Starts the sync chain unless one runs; with showLoading the loading
     // indicator shows until the chain (this one or the running one) ends.
@@ -147,6 +151,7 @@ private:
     QWidget* leftWidget = nullptr;
     QWidget* shelfWidget = nullptr;
     QWidget* functionWidget = nullptr;
+    bool introductionFilled = false;
     QGridLayout* outerLayout = nullptr;
     int shadowMargin = 0;
     QGridLayout* innerLayout = nullptr;

@@ -1,6 +1,6 @@
 #include "shell/main/ResourceService.h"
 
-#include "app/foundation/system/SystemService.h"
+#include "app/foundation/util/PathJoinService.h"
 
 #include <QDebug>
 #include <QFile>
@@ -12,7 +12,7 @@ const char* const ResourceService::TemplateResource = ":/resource/resource/xhtml
 void ResourceService::setResourcePath(const QString& path) { folder = path; }
 
 QString ResourceService::getXhtmlTemplete() const {
-    return folder + SystemService::getSeparator() + QStringLiteral("xhtml.temp");
+    return PathJoinService::join(folder, QStringLiteral("xhtml.temp"));
 }
 
 bool ResourceService::handleXhtmlTemplete() {

@@ -9,8 +9,7 @@ class ResourceService : public QObject {
     Q_OBJECT
 public:
     void setResourcePath(const QString& folder);
-    // The folder, a separator and "xhtml.temp" (the separator is added even
-    // when the folder already ends in one).
+    // "xhtml.temp" in the folder.
     QString getXhtmlTemplete() const;
     // Writes the template when no file is there yet; an existing file is kept
     // as it is. The file appears whole or not at all. False when it could not

@@ -1,7 +1,6 @@
-// lumenary [--server URL] [--cloud-keys FILE]
+// lumenary [--server URL]
 // The application: the main window with the shelf, reading and mind-map
-// windows. --server points every server address at one stand-in;
-// --cloud-keys takes the cloud-storage kit's key pair and bucket from its file.
+// windows. --server points every server address at one stand-in.
 
 #include "shell/start/ApplicationRun.h"
 

@@ -14,7 +14,9 @@
 #include "library/db/BookDatabase.h"
 #include "library/import/BookGuestBookService.h"
 #include "library/import/FileAddService.h"
+#include "library/request/FileEntityService.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaMethod>
@@ -36,7 +38,7 @@ void FileShelfUIService::showFileDialog() {
     if (!last.isEmpty()) folder = last;
     const QStringList files = presenter->openFileNames(
         nullptr, QStringLiteral("添加文件"), folder,
-        QStringLiteral("Image Files(*.epub *.txt *.ttf *.otf *.ttc *.woff *.woff2 *.jpg *.jpeg *.png *.bmp *.gif)"));
+        QStringLiteral("电子书、字体和图片 (*.epub *.txt *.ttf *.otf *.ttc *.woff *.woff2 *.jpg *.jpeg *.png *.bmp *.gif)"));
     if (files.isEmpty()) return;
     if (config) config->saveLastSelectFilePath(QFileInfo(files.first()).absolutePath());
     addFilesCommon(files);
@@ -190,25 +192,103 @@ void FileShelfUIService::addMindFile(FileEntity* mindMap, const char* slot, QObj
     if (!mindMap || mindMap->bookId >= 0) return;
     auto* entities = new QList<FileEntity*>{mindMap};
     FileAddService* job = makeImport(mindMap->categoryId, entities, false);
+    QMetaMethod result;
     if (slot && receiver) {
         connect(job, SIGNAL(addBookFinish(QList<FileEntity*>*, QObject*, QString)), receiver, slot);
-        // A failed add reaches the receiver too, as a result without the map,
-        // so that its window keeps the map new and adds it at the next save.
-        const QMetaMethod result = receiver->metaObject()->method(
+        result = receiver->metaObject()->method(
             receiver->metaObject()->indexOfSlot(QMetaObject::normalizedSignature(slot + 1)));
-        QPointer<QObject> waiting(receiver);
-        connect(job, &FileAddService::addBookFail, this, [result, waiting](QObject* reporter, QString message) {
-            if (!waiting || !result.isValid()) return;
-            auto* none = new QList<FileEntity*>();
-            if (!result.invoke(waiting, Q_ARG(QList<FileEntity*>*, none), Q_ARG(QObject*, reporter),
-                               Q_ARG(QString, message)))
-                delete none;
-        });
     } else {
         connect(job, &FileAddService::addBookFinish, this, &FileShelfUIService::addMindFinish);
     }
-    connect(job, &FileAddService::addBookFail, this, &FileShelfUIService::addBookFail);
+    // A map the user saved is not lost with a failed add: it stays on this
+    // device's shelf, marked as not added, and is added at the next chance.
+    // The receiver hears of it as the shelf's item of the map, with the reason.
+    QPointer<QObject> waiting(receiver);
+    connect(job, &FileAddService::addBookFail, this, [this, mindMap, result, waiting](QObject* reporter, QString message) {
+        FileEntity* kept = keepMapOnThisDevice(mindMap);
+        hub->showMessage(keptMapMessage(message));
+        if (!waiting || !result.isValid()) return;
+        auto* shelfItem = new QList<FileEntity*>{kept};
+        if (!result.invoke(waiting, Q_ARG(QList<FileEntity*>*, shelfItem), Q_ARG(QObject*, reporter),
+                           Q_ARG(QString, message)))
+            delete shelfItem;
+    });
     startImport(job, {entities, false, false});
+}
+
+QString FileShelfUIService::keptMapMessage(const QString& reason) {
+    return QStringLiteral("思维导图已保存在本机书架, 加入云端书架失败: ") + reason
+           + QStringLiteral("\n下次保存、启动或同步时会再加入");
+}
+
+FileEntity* FileShelfUIService::keepMapOnThisDevice(const FileEntity* map) {
+    auto* kept = new FileEntity();
+    kept->userId = hub->getUser()->userId;
+    kept->bookId = FileUIService::nextKeptBookId();
+    kept->categoryId = map->categoryId;
+    kept->bookName = map->bookName;
+    kept->bookPath = map->bookPath;
+    kept->bookType = map->bookType;
+    kept->isDownLoad = 1;
+    kept->times = QDateTime::currentMSecsSinceEpoch();
+    FileEntityService::saveBook(kept);
+    FileUIService::addToCache(kept, true);
+    showUserFileShelf();
+    return kept;
+}
+
+void FileShelfUIService::addKeptMaps() {
+    if (isGuest()) return;
+    QList<FileEntity*> kept;
+    for (auto it = FileUIService::FileEBookMap->cbegin();
+         it != FileUIService::FileEBookMap->cend() && FileUIService::isGuestBookId(it.key()); ++it)
+        kept << it.value();
+    for (FileEntity* item : qAsConst(kept)) addKeptMap(item);
+}
+
+void FileShelfUIService::addKeptMap(FileEntity* kept) {
+    if (addingKept.contains(kept)) return;
+    // The add job takes new items only (id -1); the kept item keeps its place meanwhile.
+    auto* request = new FileEntity();
+    request->userId = kept->userId;
+    request->bookId = -1;
+    request->categoryId = kept->categoryId;
+    request->bookName = kept->bookName;
+    request->bookPath = kept->bookPath;
+    request->bookType = kept->bookType;
+    auto* entities = new QList<FileEntity*>{request};
+    FileAddService* job = makeImport(kept->categoryId, entities, false);
+    addingKept.insert(kept);
+    connect(job, &FileAddService::addBookFinish, this, [this, kept](QList<FileEntity*>* added, QObject*, QString) {
+        addingKept.remove(kept);
+        FileEntity* server = added && !added->isEmpty() ? added->first() : nullptr;
+        delete added;
+        if (server) takeServerRecord(kept, server);
+    });
+    connect(job, &FileAddService::addBookFail, this, [this, kept](QObject*, QString message) {
+        addingKept.remove(kept);
+        hub->showMessage(keptMapMessage(message));
+    });
+    holdUntil(kept, job, &FileAddService::addBookFinish, &FileAddService::addBookFail);
+    startImport(job, {entities, true, false});
+}
+
+void FileShelfUIService::takeServerRecord(FileEntity* kept, FileEntity* server) {
+    // Deleted here while the add ran: the server's record stands for the map.
+    if (!FileUIService::isCached(kept)) return;
+    // The kept item becomes the server's, so that what holds it (its window) goes on with it.
+    const int keptId = kept->bookId;
+    FileUIService::clearFileFromCache(server);
+    BookDatabase().deleteBookByBookId(kept, kept->userId);
+    FileUIService::changeBookId(kept, server->bookId);
+    kept->source = server->source;
+    kept->times = server->times;
+    FileEntityService::saveBook(kept);
+    FileUIService::retire(server);
+    if (QDialog* dialog = openedReaderMap.take(keptId)) openedReaderMap.insert(kept->bookId, dialog);
+    hub->saveRecentRead(kept);
+    showUserFileShelf();
+    uploadFile(kept);
 }
 
 void FileShelfUIService::addMindFinish(QList<FileEntity*>* added, QObject* job, QString message) {

@@ -33,8 +33,8 @@
 
 namespace {
 
-// A download running (6) is not started again by a second click.
-constexpr int DownloadingStatus = 6;
+// A download waiting (6) or running (8) is not started again by a second click.
+bool isDownloading(const FileEntity* item) { return item->transferStatus == 6 || item->transferStatus == 8; }
 
 }  // namespace
 
@@ -52,13 +52,15 @@ void FileShelfUIService::runReader(FileEntity* clicked) {
     }
 
     FileEntity* item = nullptr;
-    if (bookId >= 0) {
+    // A signed-in user's items are all in FileEBookMap, the maps kept on this device too.
+    if (bookId >= 0 || !isGuest()) {
         item = FileUIService::FileEBookMap->value(static_cast<int>(bookId));
         if (!item) return;
         if (item->isDownLoad == 0) {
-            // In the cloud but not on this machine: fetch it.
+            // In the cloud but not on this machine: fetched, then opened.
             if (item->isUpLoad == 1) {
-                if (item->transferStatus != DownloadingStatus) downLoad(item);
+                openAfterDownload.insert(bookId);
+                if (!isDownloading(item)) downLoad(item);
                 return;
             }
             const QString device = AppConfigService::getFromName(item->source);

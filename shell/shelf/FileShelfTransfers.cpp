@@ -6,13 +6,23 @@
 #include "app/foundation/widget/Button.h"
 #include "hub/MainWindowHandler.h"
 #include "library/cache/FileType.h"
+#include "library/cache/FileUIService.h"
+#include "app/foundation/util/FileMD5Service.h"
+#include "library/cache/LibraryPathGuard.h"
+#include "library/import/FileAddService.h"
+#include "library/request/FileEntityService.h"
 #include "library/transfer/BookDownLoadService.h"
+#include "library/transfer/FileExistService.h"
 #include "library/transfer/FileStorageService.h"
 #include "library/transfer/FileUpLoadService.h"
+#include "mindmap/file/MindNodeFileService.h"
+#include "mindmap/tree/MindNodeService.h"
 #include "mindmap/window/MindWidget.h"
 #include "shell/shelf/ShelfGrid.h"
 #include "shell/shelf/ShelfTile.h"
 
+#include <QDateTime>
+#include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
 #include <QThreadPool>
@@ -68,7 +78,34 @@ void FileShelfUIService::upLoadCheckFail(QString message) { hub->showMessage(mes
 
 void FileShelfUIService::uploadFile(FileEntity* book) {
     if (!book) return;
+    // A map kept on this device goes to the server first, and up after that.
+    if (FileUIService::isGuestBookId(book->bookId)) {
+        if (!isGuest()) addKeptMap(book);
+        return;
+    }
     setTransferStatus(book, 2);
+    if (book->bookType != static_cast<int>(FileType::MindMap)) {
+        startUpload(book, QString());
+        return;
+    }
+    // A map keeps its name across saves: before its file replaces the cloud
+    // copy, that copy must still be the one this device started from.
+    const QString local = FileMD5Service().md5file(FileUIService::libraryFilePath(book));
+    auto* check = new FileExistService(hub->getUser()->userToken, book, FileExistService::Ask::Held);
+    check->setAutoDelete(false);
+    connect(check, &FileExistService::fileExist, this, [this, book, local](SevenFile stored, FileEntity*) {
+        const QString cloud = stored.sevenFileHash;
+        if (!book->baseHash.isEmpty() && cloud != book->baseHash && cloud != local) keepBothVersions(book);
+        else startUpload(book, local);
+    });
+    connect(check, &FileExistService::fileNotExist, this,
+            [this, book, local](QString, FileEntity*) { startUpload(book, local); });
+    connect(check, &FileExistService::error, this, &FileShelfUIService::upLoadFail);
+    holdUntil(book, check, &FileExistService::fileExist, &FileExistService::fileNotExist, &FileExistService::error);
+    pool->start(check);
+}
+
+void FileShelfUIService::startUpload(FileEntity* book, const QString& uploadedHash) {
     auto* upload = new FileUpLoadService(hub->getUser());
     connect(upload, &FileUpLoadService::success, this, &FileShelfUIService::uploadFileSuccess);
     connect(upload, &FileUpLoadService::progress, this, &FileShelfUIService::upLoadProgress);
@@ -78,8 +115,50 @@ void FileShelfUIService::uploadFile(FileEntity* book) {
     connect(upload, &FileUpLoadService::fail, upload, &QObject::deleteLater);
     holdUntil(book, upload, &FileUpLoadService::success, &FileUpLoadService::fail);
     // The store cannot know a map's name from its content: a saved map always goes up.
-    if (book->bookType == static_cast<int>(FileType::MindMap)) upload->forceUpLoadFile(book);
-    else upload->upLoadFile(book);
+    if (book->bookType != static_cast<int>(FileType::MindMap)) {
+        upload->upLoadFile(book);
+        return;
+    }
+    // The uploaded copy is the one this device's file now starts from.
+    connect(upload, &FileUpLoadService::success, this, [uploadedHash](FileEntity* map) {
+        map->baseHash = uploadedHash;
+        FileEntityService::updateBook(map);
+    });
+    upload->forceUpLoadFile(book);
+}
+
+void FileShelfUIService::keepBothVersions(FileEntity* map) {
+    setTransferStatus(map, 0);
+    // This device's version becomes a map of its own, under a new file name.
+    const QString fileName = hub->getUser()->userId + QLatin1Char('_')
+                             + QString::number(QDateTime::currentMSecsSinceEpoch()) + QStringLiteral(".mindz");
+    const QString from = FileUIService::libraryFilePath(map);
+    const QString to = LibraryPathGuard::bookFilePath(fileName);
+    // Written anew: the archive's entry is named after the archive.
+    MindNodeService tree(nullptr);
+    if (from.isEmpty() || to.isEmpty() || !MindNodeFileService(from, tree.getMindNodeRoot()).parse(nullptr)
+        || !MindNodeFileService(to, tree.getMindNodeRoot()).saveToFile()) {
+        hub->showMessage(MindWidget::uploadFailureMessage(QStringLiteral("云端的版本在其它设备上改过, 本机的版本无法另存")));
+        return;
+    }
+    FileEntity copy;
+    copy.categoryId = map->categoryId;
+    copy.bookName = map->bookName + QStringLiteral(" (本机)");
+    copy.bookPath = FileAddService::makeNewBookPath(fileName);
+    copy.bookType = map->bookType;
+    FileEntity* kept = keepMapOnThisDevice(&copy);
+    // The cloud's version stays under the map's name, fetched when it opens next.
+    map->isUpLoad = 1;
+    map->isDownLoad = 0;
+    FileEntityService::updateBook(map);
+    // Its open window goes on with this device's version.
+    if (QDialog* dialog = openedReaderMap.value(map->bookId)) {
+        if (MindWidget* window = dialog->findChild<MindWidget*>()) window->continueAsMap(kept, to);
+    }
+    showUserFileShelf();
+    hub->showMessage(QStringLiteral("“") + map->bookName + QStringLiteral("”在其它设备上改过: 云端的版本留在原处, 打开时下载; 本机的版本另存为“")
+                     + kept->bookName + QStringLiteral("”"));
+    addKeptMap(kept);
 }
 
 void FileShelfUIService::upLoadProgress(qint64 done, qint64 total, FileEntity* book) {
@@ -126,9 +205,12 @@ void FileShelfUIService::downLoadProgress(qint64 done, qint64 total, FileEntity*
 void FileShelfUIService::downLoadSuccess(FileEntity* book) {
     book->transferStatus = 0;
     showUserFileShelf();
+    // A click on the item asked for it: it opens now.
+    if (openAfterDownload.remove(book->bookId)) runReader(book);
 }
 
 void FileShelfUIService::downLoadFail(FileEntity* book, QString message, QString) {
+    openAfterDownload.remove(book->bookId);
     // The download itself removes what it wrote (by its absolute path in the library).
     book->transferStatus = 7;
     if (ShelfTile* tile = shelfGrid->tileOf(book)) tile->showTransferFailed();

@@ -79,6 +79,9 @@ public:
     void addMindFile(FileEntity* mindMap);
     // With a slot and a receiver the import's addBookFinish goes there.
     void addMindFile(FileEntity* mindMap, const char* slot, QObject* receiver);
+    // Adds the user's maps kept on this device (their add failed) to the
+    // server, each then uploaded; the next sync of the book list calls it.
+    void addKeptMaps();
 
     // Transfers.
     void uploadFile(FileEntity* book);
@@ -202,6 +205,20 @@ private:
     // Frees the job's item list; true when the job ran under the loading animation.
     bool releaseImport(QObject* job);
     void setTransferStatus(FileEntity* book, int status);
+    // A new map whose add failed goes on this device's shelf under a kept id
+    // (row and caches); returns the shelf's item of it.
+    FileEntity* keepMapOnThisDevice(const FileEntity* map);
+    static QString keptMapMessage(const QString& reason);
+    void addKeptMap(FileEntity* kept);
+    // The kept item takes the id the server gave its map, in place of the
+    // server's own new item, and goes up.
+    void takeServerRecord(FileEntity* kept, FileEntity* server);
+    // The upload pipeline; a map's uploadedHash becomes its base once it is up.
+    void startUpload(FileEntity* book, const QString& uploadedHash);
+    // The map's cloud copy changed on another device since this device's file
+    // started from it: the cloud's version stays the map's, this device's
+    // becomes a new map (its open window goes on with it), and the user is told.
+    void keepBothVersions(FileEntity* map);
     // Holds the item of a transfer or edit until one of its job's ending
     // signals has reached the shelf: connected after the shelf's own slots,
     // the release comes last. Meanwhile a sync or a delete may take the item
@@ -236,4 +253,8 @@ private:
     QMap<qint64, QDialog*> openedReaderMap;
     // Books whose reading settings are loading: a second click waits for them.
     QSet<qint64> pendingOpens;
+    // Kept maps whose add is under way.
+    QSet<FileEntity*> addingKept;
+    // Cloud-only items a click asked to open: they open when their download ends.
+    QSet<qint64> openAfterDownload;
 };

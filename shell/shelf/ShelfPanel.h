@@ -43,4 +43,6 @@ public:
     virtual void addMindFile(FileEntity* mindMap) = 0;
     virtual void addMindFile(FileEntity* mindMap, const char* slot, QObject* receiver) = 0;
     virtual void uploadFile(FileEntity* book) = 0;
+    // Adds the maps kept on this device because their add failed.
+    virtual void addKeptMaps() = 0;
 };

@@ -1,6 +1,7 @@
 #include "shell/shelf/ShelfTile.h"
 
 #include "app/foundation/record/FileEntity.h"
+#include "app/foundation/record/User.h"
 #include "app/foundation/widget/Button.h"
 #include "app/foundation/widget/LabelWidget.h"
 #include "library/cache/FileType.h"
@@ -184,17 +185,22 @@ void ShelfTile::refreshCover(const QString& coverPath) {
     if (entity && mayHaveCover(*entity) && entity->coverPath == coverPath && picturePath != coverPath) setPicture();
 }
 
-QString ShelfTile::geteElidedText(const QFont& font, const QString& text, int width) {
-    const QFontMetrics metrics(font);
-    if (metrics.horizontalAdvance(text) < width) return text;
-    return metrics.elidedText(text, Qt::ElideRight, width);
-}
-
 void ShelfTile::setName() {
     const bool addTile = entity->bookId == FileUIService::PlaceholderBookId;
-    const QString shown = addTile ? QString() : geteElidedText(name->font(), entity->bookName, NameWidth);
+    // A name is measured once: a tile is bound again at every scroll step.
+    const QFontMetrics metrics(name->font());
+    QString shown;
+    int advance = 0;
+    if (!addTile) {
+        advance = metrics.horizontalAdvance(entity->bookName);
+        shown = entity->bookName;
+        if (advance >= NameWidth) {
+            shown = metrics.elidedText(entity->bookName, Qt::ElideRight, NameWidth);
+            advance = metrics.horizontalAdvance(shown);
+        }
+    }
     if (name->text() != shown) name->setText(shown);
-    const bool narrow = QFontMetrics(name->font()).horizontalAdvance(shown) <= CentredNameWidth;
+    const bool narrow = advance <= CentredNameWidth;
     name->setAlignment(narrow ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
     // A tool tip is rich text when it looks like it: escaped, a name shows as written.
     tileButton->setToolTip(addTile ? QString() : entity->bookName.toHtmlEscaped());
@@ -233,6 +239,13 @@ void ShelfTile::setTransferRow() {
     }
     if (state == 3 || state == 8) progress->show();
     showStatus();
+    // A signed-in user's map kept on this device (its add failed) says so; its
+    // upload button adds it.
+    if (state == 0 && FileUIService::isGuestBookId(entity->bookId) && entity->userId != User::NoneLoginUserId) {
+        status->setText(QStringLiteral("未加入云端"));
+        status->setGeometry(rowSlot(1));
+        status->show();
+    }
 }
 
 void ShelfTile::showStatus() {

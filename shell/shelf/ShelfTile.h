@@ -51,9 +51,6 @@ public:
     bool prepareMenu();
     QMenu* menu() const;
 
-    // The name as the label shows it: elided on the right at `width` pixels.
-    static QString geteElidedText(const QFont& font, const QString& text, int width);
-
 signals:
     void clicked(FileEntity* item);
     void nameDoubleClicked(long long bookId, QWidget* widget, QMouseEvent* event);

@@ -1,7 +1,7 @@
 #include "shell/start/ApplicationRun.h"
 
 #include "app/foundation/http/BusinessService.h"
-#include "app/foundation/http/CloudSettings.h"
+#include "app/foundation/log/QTLogService.h"
 #include "app/foundation/system/SystemService.h"
 #include "hub/AppService.h"
 #include "hub/Presenter.h"
@@ -10,6 +10,7 @@
 #include "reader/engine/local/ReaderInitService.h"
 #include "shell/main/MainWindow.h"
 #include "shell/start/QtPresenter.h"
+#include "shell/start/QtTranslation.h"
 #include "shell/start/ServerAddresses.h"
 
 #include <QApplication>
@@ -37,14 +38,8 @@ bool ApplicationRun::applyArguments(const QStringList& arguments) {
                 std::fprintf(stderr, "lumenary: --server needs an http(s) address, not \"%s\"\n", qPrintable(url));
                 return false;
             }
-        } else if (arguments[i] == QLatin1String("--cloud-keys") && i + 1 < arguments.size()) {
-            const QString file = arguments[++i];
-            if (!CloudSettings::adoptKeyFile(file)) {
-                std::fprintf(stderr, "lumenary: --cloud-keys: no key pair and bucket in \"%s\"\n", qPrintable(file));
-                return false;
-            }
         } else {
-            std::fprintf(stderr, "usage: lumenary [--server URL] [--cloud-keys FILE]\n");
+            std::fprintf(stderr, "usage: lumenary [--server URL]\n");
             return false;
         }
     }
@@ -52,6 +47,10 @@ bool ApplicationRun::applyArguments(const QStringList& arguments) {
 }
 
 int ApplicationRun::run(QApplication& app, const std::function<void(MainWindow&)>& started) {
+    // Qt's messages go to the log, whose file the start-up job names; the
+    // window's first requests and the job's first steps come before it.
+    QTLogService::holdUntilStarted();
+    if (!QtTranslation::install(app)) qWarning("Qt's own texts stay English: no translation for the application's language");
     const QString splashPicture = SystemService::getOSName() == SystemService::Windows
                                       ? QStringLiteral(":/apppic/apppic/luncher_shadow.png")
                                       : QStringLiteral(":/apppic/apppic/luncher.png");

@@ -9,16 +9,16 @@ class QApplication;
 
 // What main does between the application object and its return, shared with
 // the end-to-end test, which starts the application the same way in a
-// process of its own: the splash, the reading core's hooks and themes, the
-// cloud kit, the main window; then the event loop; then a bounded wait for
-// the upload, job and request pools before the kit's clean-up.
+// process of its own: Qt's own texts in the application's language, the
+// splash, the reading core's hooks and themes, the cloud kit, the main
+// window; then the event loop; then a bounded wait for the upload, job and
+// request pools before the kit's clean-up.
 class ApplicationRun {
 public:
     // Arguments after the program name: "--server URL" points every server
-    // address at one host (see ServerAddresses); "--cloud-keys FILE" stores the
-    // cloud-storage kit's key pair and bucket from a server's key file (see
-    // CloudSettings::adoptKeyFile). Returns false on a bad command line (the
-    // reason is on stderr).
+    // address at one host (see ServerAddresses). Uploads need nothing more:
+    // the API server issues each one's token. Returns false on a bad command
+    // line (the reason is on stderr).
     static bool parseArguments(const QApplication& app);
     static bool applyArguments(const QStringList& arguments);
 
@@ -28,7 +28,8 @@ public:
     // left out unless the environment asks for it (QT_XCB_GL_INTEGRATION).
     static void prepareEnvironment();
 
-    // Runs the application to its end and returns the loop's exit code.
+    // Runs the application to its end and returns the loop's exit code. Qt's
+    // messages go to the application's log from its start on.
     // started, when given, runs once the main window is shown (the test
     // drives the window from there).
     static int run(QApplication& app, const std::function<void(MainWindow&)>& started = {});

@@ -1,8 +1,8 @@
 // lumenary-standin --data DIR [--port N] [--test-endpoints]
-// Serves the stand-in servers on 127.0.0.1 until SIGINT or SIGTERM. Prints the
-// base addresses and the file of the cloud-storage kit's key pair and bucket
-// (made in DIR on the first start), which the application takes with
-// --cloud-keys FILE.
+// Serves the stand-in servers on 127.0.0.1 until SIGINT or SIGTERM and prints
+// their base addresses. The SMS check codes go to DIR/standin.log, which only
+// the owner reads; --test-endpoints (for tests alone) also answers them over
+// HTTP to anyone who asks.
 
 #include "standin/StandInServer.h"
 
@@ -27,6 +27,7 @@ int usage() {
 int main(int argc, char** argv) {
     standin::StandInServer::Options options;
     options.quiet = false;
+    options.logCheckCodes = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--data" && i + 1 < argc) {
@@ -60,7 +61,6 @@ int main(int argc, char** argv) {
         std::printf("api %s\nnote %s\ntranslation %s\nresource %s\nupload %s\nsite %s\n", server.apiBase().c_str(),
                     server.noteBase().c_str(), server.translateBase().c_str(), server.resourceBase().c_str(),
                     server.uploadBase().c_str(), server.siteBase().c_str());
-        std::printf("kit %s\n", server.kitKeyFile().c_str());
         if (options.testEndpoints) std::printf("test %s\n", server.testBase().c_str());
         std::fflush(stdout);
         int received = 0;

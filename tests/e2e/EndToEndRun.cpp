@@ -137,8 +137,8 @@ void EndToEndRun::drive() {
     if (check(shelf != nullptr, "the shelf panel")) {
         if (options.phase == 1) {
             firstRun();
-            checkMessageBoxes({QStringLiteral("确认没有邀请码"), QStringLiteral("笔记和书签退出当前阅读时会自动上传到云端"),
-                               QStringLiteral("上传成功 !!")});
+            checkMessageBoxes({QStringLiteral("确认没有邀请码"), QStringLiteral("请先关闭后再切换帐号"),
+                               QStringLiteral("笔记和书签退出当前阅读时会自动上传到云端"), QStringLiteral("上传成功 !!")});
         } else {
             secondRun();
             checkMessageBoxes({});
@@ -173,7 +173,30 @@ bool EndToEndRun::firstRun() {
     turnPage(epub);
     turnPage(epub);
     shot(epub, "05-epub-page3");
+    // Switching account waits for the reading windows: refused while one is open.
+    const int shownBefore = presenter->shown.size();
+    if (!switchAccount()) return false;
+    QCoreApplication::processEvents();
+    check(hub->isLogin() && shelf->openedReader(epubId) != nullptr,
+          "still signed in, the reading window open, after switching account was refused");
+    check(presenter->shown.size() == shownBefore + 1 &&
+              presenter->shown.last().text.contains(QStringLiteral("请先关闭后再切换帐号")),
+          "the refusal says to close the reading window first");
     if (!closeBook(epubId)) return false;
+    if (!switchAccount()) return false;
+    if (!check(waitFor([&] { return !hub->isLogin() && !hub->introductionPanel()->isHidden(); }),
+               "the guest's window after switching account"))
+        return false;
+    shot(window, "05a-switched-to-the-guest");
+    if (!signIn()) return false;
+    shot(window, "05b-signed-in-again");
+    // The shelf comes back on the recent list; the default category holds both books.
+    auto* category = childNamed<QPushButton>(window, QStringLiteral("defaultEntry"));
+    if (!check(category != nullptr, "the left panel's default category")) return false;
+    click(category);
+    if (!check(waitFor([&] { return shelf->tileOf(epubId) && shelf->tileOf(txtId); }),
+               "both books on the shelf after signing in again"))
+        return false;
 
     ReaderWidget* txt = openBook(txtId);
     if (!check(txt != nullptr, "the TXT's reading window")) return false;
@@ -281,6 +304,20 @@ bool EndToEndRun::signUp() {
     click(open);
     return check(waitFor([&] { return hub->isLogin() && hub->introductionPanel()->isHidden() && !hub->syncRunning(); }),
                  "signed in after the registration");
+}
+
+// The user block's indicator, then "切换帐号" in the pop-up it shows.
+bool EndToEndRun::switchAccount() {
+    auto* indicator = childNamed<QPushButton>(window, QStringLiteral("exitIndicator"));
+    if (!check(indicator != nullptr && indicator->isVisible(), "the user block's switch indicator")) return false;
+    click(indicator);
+    QDialog* popup = hub->accountService()->getSwitchUserDialog();
+    if (!check(popup != nullptr && QTest::qWaitForWindowExposed(popup, 10000), "the switch-account pop-up")) return false;
+    auto* button = popup->findChild<QPushButton*>();
+    if (!check(button != nullptr && button->text() == QStringLiteral("切换帐号"), "the pop-up's switch button"))
+        return false;
+    click(button);
+    return check(!popup->isVisible(), "the pop-up closes");
 }
 
 bool EndToEndRun::signIn() {

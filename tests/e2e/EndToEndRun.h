@@ -22,19 +22,20 @@ class Stress;
 // One run of the application in this process, started as main starts it and
 // driven through its widgets like a user would: mouse clicks, key presses and
 // a drop on the main window. The first run is device 1: it signs up, imports
-// two books, reads in both, marks the TXT book, uploads its marks from the
-// reading window, syncs, and uploads both books from their tiles. The second
-// run is device 2 (a fresh HOME against the same stand-in): it signs in,
-// downloads both books by opening them, and finds the TXT at device 1's
-// position with its marks and note. A message box that the run does not
-// expect fails it. Each check that fails is printed; the run's result is the
-// number of failures (0: all held).
+// two books, reads the EPUB, tries to switch account while its window is open
+// (refused), closes it, switches account and signs in again, reads and marks
+// the TXT book, uploads its marks from the reading window, syncs, and uploads
+// both books from their tiles. The second run is device 2 (a fresh HOME
+// against the same stand-in): it signs in, downloads both books by opening
+// them, and finds the TXT at device 1's position with its marks and note. A
+// message box that the run does not expect fails it. Each check that fails is
+// printed; the run's result is the number of failures (0: all held).
 class EndToEndRun {
 public:
     struct Options {
         int phase = 1;
         // What the run command hands the application: the stand-in's root
-        // address and its kit key file.
+        // address.
         QStringList arguments;
         QString server;     // the stand-in's root address
         QString stateFile;  // what the first run leaves for the second
@@ -54,6 +55,8 @@ private:
 
     bool signUp();
     bool signIn();
+    // Through the user block's pop-up; false when the road to it fails.
+    bool switchAccount();
     bool importBooks();
     // Opens the item's reading window from its tile; null when it did not open.
     ReaderWidget* openBook(int bookId);

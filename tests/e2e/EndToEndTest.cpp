@@ -3,7 +3,8 @@
 // HOME of its own), after the stand-in restarted on its folder, signs in,
 // downloads and finds it all. Each run is this program again, in a process of
 // its own, given the stand-in as the run command gives it to the application:
-// its address and the kit key file in its data folder.
+// its address alone. The stand-in answers the sign-up check code over its test
+// endpoint, which this test asks for and the run command never does.
 #include "tests/e2e/EndToEndRun.h"
 
 #include "shell/start/ApplicationRun.h"
@@ -11,6 +12,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -63,23 +66,41 @@ private:
 };
 
 // One run of the application; its output goes to the test's output. The
-// stand-in's address and key file are what scripts/run.sh hands the
-// application (--server, and --cloud-keys with the data folder's cloudkit.conf).
-int runApplication(int phase, const QString& root, const QString& data, const QString& home, const QString& state,
-                   const QString& shots) {
+// stand-in's address is what scripts/run.sh hands the application (--server),
+// and all it hands it.
+int runApplication(int phase, const QString& root, const QString& home, const QString& state, const QString& shots) {
     QProcess run;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HOME", home);
     run.setProcessEnvironment(environment);
     run.setProcessChannelMode(QProcess::ForwardedChannels);
     run.start(programPath, {"--run", QString::number(phase), "--state", state, "--shots", shots, "--", "--server",
-                            root, "--cloud-keys", data + "/cloudkit.conf"});
+                            root});
     if (!run.waitForFinished(170000)) {
         run.kill();
         run.waitForFinished();
         return -1;
     }
     return run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -2;
+}
+
+QString secretKeyOf(const QString& keyFile) {
+    QFile file(keyFile);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith("CloudSecretKey=")) return QString::fromUtf8(line.mid(15)).trimmed();
+    return {};
+}
+
+// The files below the folder whose bytes hold the text.
+QStringList filesHolding(const QString& folder, const QByteArray& text) {
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text)) found << file.fileName();
+    }
+    return found;
 }
 
 // The runs show real windows: an X display, and no other platform asked for.
@@ -111,12 +132,16 @@ TEST(EndToEnd, OneDeviceReadsMarksAndUploadsTheNextDownloadsAndFindsItAll) {
     {
         StandIn server(data);
         ASSERT_FALSE(server.root.isEmpty()) << "the stand-in did not start";
-        ASSERT_EQ(runApplication(1, server.root, data, device1.path(), state, shots), 0) << "device 1";
+        ASSERT_EQ(runApplication(1, server.root, device1.path(), state, shots), 0) << "device 1";
     }
+    // The start's first lines come before the log's file is named: they are in it, not on the terminal.
+    QFile log(device1.path() + "/.lumenary/Lumenary.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains((" xhtml.temp copy to " + device1.path() + "/.lumenary/xhtml.temp ").toUtf8()));
     {
         StandIn server(data);
         ASSERT_FALSE(server.root.isEmpty()) << "the stand-in did not start again";
-        ASSERT_EQ(runApplication(2, server.root, data, device2.path(), state, shots), 0) << "device 2";
+        ASSERT_EQ(runApplication(2, server.root, device2.path(), state, shots), 0) << "device 2";
     }
 
     // What the stand-in keeps: both books, uploaded, one object each, a
@@ -133,6 +158,13 @@ TEST(EndToEnd, OneDeviceReadsMarksAndUploadsTheNextDownloadsAndFindsItAll) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM positions WHERE page_index <> 0"), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM marks WHERE deleted = 0"), 2);
     db.close();
+
+    // Neither device ever held the storage kit's secret key: the uploads went
+    // up with the tokens the API issued.
+    const QString secret = secretKeyOf(data + "/cloudkit.conf");
+    ASSERT_FALSE(secret.isEmpty());
+    for (const QTemporaryDir* device : {&device1, &device2})
+        EXPECT_EQ(filesHolding(device->path(), secret.toUtf8()), QStringList()) << device->path().toStdString();
 }
 
 int main(int argc, char** argv) {

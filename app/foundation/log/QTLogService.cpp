@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
+#include <cstdio>
+
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <unistd.h>
@@ -21,6 +23,10 @@ namespace {
 // Set while this thread is inside the handler: a message raised by the
 // handler's own work would otherwise wait for the lock it already holds.
 thread_local bool inHandler = false;
+
+// Lines made before the file was named, while holding; under the log mutex.
+bool holding = false;
+QByteArrayList held;
 
 // The local time of now in the line's form. Pages log several lines each, so
 // the text is made once per second. Called under the log mutex.
@@ -78,13 +84,24 @@ void append(const QString& path, const QByteArray& bytes) {
 QTLogService::QTLogService(const QString& path) : QObject(nullptr) {
     QMutexLocker locker(&mutex);
     LogFilePath = path;
+    if (!held.isEmpty()) append(path, held.join());
+    held.clear();
+    holding = false;
 }
 
 void QTLogService::installLog() {
     qInstallMessageHandler(myMessageOutput);
 }
 
-void myMessageOutput(QtMsgType, const QMessageLogContext&, const QString& message) {
+void QTLogService::holdUntilStarted() {
+    {
+        QMutexLocker locker(&mutex);
+        holding = LogFilePath.isEmpty();
+    }
+    qInstallMessageHandler(myMessageOutput);
+}
+
+void myMessageOutput(QtMsgType type, const QMessageLogContext&, const QString& message) {
     if (inHandler) return;
     inHandler = true;
     {
@@ -94,7 +111,14 @@ void myMessageOutput(QtMsgType, const QMessageLogContext&, const QString& messag
         if (nul >= 0) text.truncate(nul);
         // One pass: markers inside the message are not expanded.
         const QString line = QStringLiteral("time: %1 | msg: %2 ").arg(timeText(), text);
-        append(QTLogService::LogFilePath, line.toUtf8() + "\r\n");
+        const QByteArray bytes = line.toUtf8() + "\r\n";
+        if (!holding) {
+            append(QTLogService::LogFilePath, bytes);
+        } else if (held.size() < QTLogService::HeldLines) {
+            held.append(bytes);
+        }
+        // The program ends here: a file named later would never hold it.
+        if (type == QtFatalMsg && QTLogService::LogFilePath.isEmpty()) std::fputs(bytes.constData(), stderr);
     }
     inHandler = false;
 }

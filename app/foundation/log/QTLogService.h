@@ -19,11 +19,18 @@ public:
     // Installs myMessageOutput as the process's message handler; the earlier
     // handler is dropped.
     void installLog();
+    // Installs it before the log file is known, at the program's start: the
+    // messages until a QTLogService names the file (the first HeldLines of
+    // them) are kept and written there first, not to the user's terminal.
+    static void holdUntilStarted();
+
+    static constexpr int HeldLines = 1000;
 
     static QString LogFilePath;
     // Serialises all writers of the log file.
     static QMutex mutex;
 };
 
-// The message handler: type and context do not change the line.
+// The message handler: type and context do not change the line. A fatal
+// message before the file is named goes to stderr as well.
 void myMessageOutput(QtMsgType type, const QMessageLogContext& context, const QString& message);

@@ -10,6 +10,10 @@
 class FallbackFont {
 public:
     static QString family() { return QStringLiteral("Droid Sans Fallback"); }
+    // The face that draws punctuation of ambiguous width (curly quotes and
+    // apostrophes, dashes) that Latin or Cyrillic text sets narrow: a CJK
+    // reading face draws those a full cell wide. Debian fonts-dejavu-core.
+    static QString narrowMarks() { return QStringLiteral("DejaVu Sans"); }
 
     // Sets the font's face, with the fallback behind it.
     static void setFamily(QFont& font, const QString& face)

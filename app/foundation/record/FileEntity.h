@@ -38,4 +38,10 @@ public:
     int isDel = 0;
     // Time of the last change in milliseconds since the epoch.
     qint64 times = 0;
+    // The MD5 of the cloud copy this device's file started from: the copy it
+    // last downloaded or uploaded; empty when unknown. A map keeps its name
+    // across saves, so this tells whether the cloud copy changed elsewhere.
+    QString baseHash;
+    // The MD5 of the record's cloud copy as the book sync reported it; memory only.
+    QString cloudHash;
 };

@@ -10,4 +10,8 @@ public:
     // "Open font file error") or holds no font the toolkit reads. Registering a
     // file again yields the same name.
     QString loadFontFamilyFromFiles(const QString& path);
+
+private:
+    // The first family of a registered font; empty for a refused one (id < 0).
+    static QString registered(int id);
 };

@@ -24,8 +24,9 @@ LineEdit* SeachUIService::makeFileSeachLineEdit(QSize size, QString placeholder,
     edit->setAlignment(Qt::AlignLeft);
     edit->setAttribute(Qt::WA_MacShowFocusRect, false);
 
-    clearAction = new QAction(edit->style()->standardIcon(QStyle::SP_LineEditClearButton),
-                              QString(), edit);
+    // Its icon comes from the style's icon theme lookup, a cost of the start
+    // that waits until the field first holds text.
+    clearAction = new QAction(edit);
     edit->addAction(clearAction, QLineEdit::TrailingPosition);
     clearAction->setVisible(false);
 
@@ -46,7 +47,12 @@ LineEdit* SeachUIService::makeFileSeachLineEdit(QSize size, QString placeholder,
 }
 
 void SeachUIService::seachLineEditTextChanged(QString text) {
-    if (clearAction) clearAction->setVisible(!text.isEmpty());
+    if (!clearAction) return;
+    if (!text.isEmpty() && clearAction->icon().isNull()) {
+        if (auto* edit = qobject_cast<QWidget*>(clearAction->parent()))
+            clearAction->setIcon(edit->style()->standardIcon(QStyle::SP_LineEditClearButton));
+    }
+    clearAction->setVisible(!text.isEmpty());
 }
 
 void SeachUIService::seachInputMousePressIn(QMouseEvent*) {}

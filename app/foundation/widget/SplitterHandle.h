@@ -5,9 +5,8 @@
 class QMouseEvent;
 class Splitter;
 
-// A handle that reports presses and releases through its splitter's signals;
-// neither reaches QSplitterHandle, so a drag follows the pointer through the
-// toolkit's move handling alone.
+// A handle that reports presses and releases through its splitter's signals,
+// after the toolkit's own handling of them.
 class SplitterHandle : public QSplitterHandle {
     Q_OBJECT
 public:

@@ -34,8 +34,10 @@ HintService::HintService(QWidget* widget, QObject* parent)
 void HintService::setHintStyle(QString widgetStyle, QString labelStyle) {
     // The pop-up is the widget's child, so the widget's sheet reaches it.
     if (widget) widget->setStyleSheet(widgetStyle);
-    label->setStyleSheet(labelStyle);
+    setHintLabelStyle(labelStyle);
 }
+
+void HintService::setHintLabelStyle(const QString& labelStyle) { label->setStyleSheet(labelStyle); }
 
 void HintService::setHintFontName(QString family) {
     QFont font;

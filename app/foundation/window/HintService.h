@@ -17,6 +17,8 @@ public:
     HintService(QWidget* widget, QObject* parent = nullptr);
 
     void setHintStyle(QString widgetStyle, QString labelStyle);
+    // The label's sheet alone, for a widget that sets its own sheet after.
+    void setHintLabelStyle(const QString& labelStyle);
     void setHintFontName(QString family);
 
     QDialog* getDialog() const { return dialog; }

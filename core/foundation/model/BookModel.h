@@ -42,7 +42,7 @@ public:
     // Version of the parse cache format and of the page starts it holds:
     // raised whenever pagination changes, so that caches and stored layouts
     // made before are parsed again.
-    static constexpr int Version = 6;
+    static constexpr int Version = 7;
 
     using PageMap = std::map<int, Position>;                      // page in block -> start
     using AddressMap = std::map<std::string, std::shared_ptr<PageIndexHandle>>;
@@ -123,6 +123,11 @@ public:
     // and the pages after it are not known yet (table lock).
     std::set<int>* getPaginatingBlocks() { return &paginatingBlocks; }
     bool isPaginating(int block) const { return paginatingBlocks.count(block) != 0; }
+    // Whether the anchors were recorded by a layout the run replaces: until
+    // the run has numbered its pages they may name pages no longer there. A
+    // first layout records only its own (table lock).
+    bool hasEarlierAnchors() const { return earlierAnchors; }
+    void setEarlierAnchors(bool earlier) { earlierAnchors = earlier; }
 
     // Makes the block's entries in every per-block table, keeping those that
     // exist: the parse passes then only fill them. The caller holds the table lock
@@ -225,6 +230,7 @@ private:
     std::map<int, PageMap> blockPageIndexMap;
     std::map<int, BlockHead> blockHeadMap;
     std::set<int> paginatingBlocks;
+    bool earlierAnchors = false;
     std::map<int, std::map<int, int>> totalPageIndexMap;
     std::map<int, PageIndexHandle> pageIndexPositionMap;
     AddressMap addressPageIndexMap;

@@ -1,5 +1,6 @@
 #include "core/foundation/text/Hyphenation.h"
 
+#include "core/foundation/text/CompiledHyphenation.h"
 #include "core/foundation/text/UnicodeUtil.h"
 
 #include <hyphen.h>
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -23,8 +26,8 @@ const char* const CyrillicLanguages[] = {"ru", "uk", "be", "bg", "sr", "mk", "kk
 const char* const OtherScriptLanguages[] = {"zh", "ja", "ko", "el", "ar", "he", "iw", "fa", "ur", "th", "hi", "bn",
                                             "ta", "te", "ka", "hy", "am", "km", "lo", "my", "si", "ne", "yi", "vi"};
 
-// The dictionaries this reader knows, by language, with the files that may
-// hold them; the first of each script is its default.
+// The dictionaries this reader knows, by language (or language and region),
+// with the files that may hold them; the first of each script is its default.
 struct Known {
     const char* language;
     Script script;
@@ -32,12 +35,40 @@ struct Known {
 };
 const Known Dictionaries[] = {
     {"en", Script::Latin, {"hyph_en_US.dic", "hyph_en.dic"}},
+    {"en-gb", Script::Latin, {"hyph_en_GB.dic", "hyph_en_US.dic"}},
     {"de", Script::Latin, {"hyph_de_DE.dic", "hyph_de.dic"}},
     {"fr", Script::Latin, {"hyph_fr.dic", "hyph_fr_FR.dic"}},
+    {"es", Script::Latin, {"hyph_es_ES.dic", "hyph_es.dic"}},
+    {"it", Script::Latin, {"hyph_it_IT.dic", "hyph_it.dic"}},
+    {"pt", Script::Latin, {"hyph_pt_PT.dic", "hyph_pt_BR.dic"}},
+    {"pt-br", Script::Latin, {"hyph_pt_BR.dic", "hyph_pt_PT.dic"}},
+    {"ro", Script::Latin, {"hyph_ro_RO.dic", "hyph_ro.dic"}},
+    {"ca", Script::Latin, {"hyph_ca_ES.dic", "hyph_ca.dic"}},
+    {"pl", Script::Latin, {"hyph_pl_PL.dic", "hyph_pl.dic"}},
+    {"cs", Script::Latin, {"hyph_cs_CZ.dic", "hyph_cs.dic"}},
+    {"sk", Script::Latin, {"hyph_sk_SK.dic", "hyph_sk.dic"}},
+    {"sl", Script::Latin, {"hyph_sl_SI.dic", "hyph_sl.dic"}},
+    {"hr", Script::Latin, {"hyph_hr_HR.dic", "hyph_hr.dic"}},
+    {"hu", Script::Latin, {"hyph_hu_HU.dic", "hyph_hu.dic"}},
+    {"nl", Script::Latin, {"hyph_nl_NL.dic", "hyph_nl.dic"}},
+    {"da", Script::Latin, {"hyph_da_DK.dic", "hyph_da.dic"}},
+    {"sv", Script::Latin, {"hyph_sv_SE.dic", "hyph_sv.dic"}},
+    {"nb", Script::Latin, {"hyph_nb_NO.dic", "hyph_no.dic"}},
+    {"no", Script::Latin, {"hyph_nb_NO.dic", "hyph_no.dic"}},
+    {"nn", Script::Latin, {"hyph_nn_NO.dic", "hyph_nb_NO.dic"}},
+    {"is", Script::Latin, {"hyph_is_IS.dic", "hyph_is.dic"}},
+    {"gl", Script::Latin, {"hyph_gl_ES.dic", "hyph_gl.dic"}},
+    {"id", Script::Latin, {"hyph_id_ID.dic", "hyph_id.dic"}},
+    {"af", Script::Latin, {"hyph_af_ZA.dic", "hyph_af.dic"}},
+    {"zu", Script::Latin, {"hyph_zu_ZA.dic", "hyph_zu.dic"}},
     {"ru", Script::Cyrillic, {"hyph_ru_RU.dic", "hyph_ru.dic"}},
+    {"uk", Script::Cyrillic, {"hyph_uk_UA.dic", "hyph_uk.dic"}},
+    {"be", Script::Cyrillic, {"hyph_be_BY.dic", "hyph_be.dic"}},
+    {"bg", Script::Cyrillic, {"hyph_bg_BG.dic", "hyph_bg.dic"}},
+    {"mn", Script::Cyrillic, {"hyph_mn_MN.dic", "hyph_mn.dic"}},
 };
 
-enum class Charset { Utf8, Latin1, Koi8r, Unknown };
+enum class Charset { Utf8, Latin1, Latin2, Koi8r, Unknown };
 
 struct Dictionary {
     HyphenDict* patterns = nullptr;
@@ -46,8 +77,42 @@ struct Dictionary {
     int rightMin = 2;
 };
 
+// The dictionaries the build compiled (see CompiledHyphenation.h).
+extern "C" const char lumenary_hyphen_tables[];
+extern "C" const char lumenary_hyphen_tables_end[];
+
+// A dictionary the build compiled for exactly these bytes, else libhyphen's load of the file.
+struct Loaded {
+    HyphenDict* patterns = nullptr;
+    bool compiled = false;
+};
+
+Loaded load(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    HyphenDict* compiled = CompiledHyphenation::find(
+        lumenary_hyphen_tables, static_cast<std::size_t>(lumenary_hyphen_tables_end - lumenary_hyphen_tables), source);
+    if (compiled != nullptr) return {compiled, true};
+#if defined(__SANITIZE_ADDRESS__)
+    // The loader loses the few patterns a dictionary holds twice;
+    // what it reads lives as long as the process anyway.
+    __lsan::ScopedDisabler loaderLeaksIgnored;
+#endif
+    return {hnj_hyphen_load(path.c_str()), false};
+}
+
 struct Freer {
-    void operator()(HyphenDict* d) const { hnj_hyphen_free(d); }
+    bool compiled = false;
+    void operator()(HyphenDict* d) const
+    {
+        if (compiled) {
+            CompiledHyphenation::release(d);
+        } else {
+            hnj_hyphen_free(d);
+        }
+    }
 };
 
 // Dictionaries are read once, when a word first needs them, and kept for the
@@ -77,21 +142,18 @@ public:
         }
         Dictionary& d = loaded[known.language];
         for (const char* file : known.files) {
-#if defined(__SANITIZE_ADDRESS__)
-            // The loader loses the few patterns a dictionary holds twice;
-            // what it reads lives as long as the process anyway.
-            __lsan::ScopedDisabler loaderLeaksIgnored;
-#endif
-            HyphenDict* patterns = hnj_hyphen_load((folder + "/" + file).c_str());
+            const Loaded read = load(folder + "/" + file);
+            HyphenDict* patterns = read.patterns;
             if (patterns == nullptr) {
                 continue;
             }
-            kept.emplace_back(patterns);
+            kept.emplace_back(patterns, Freer{read.compiled});
             const std::string charset = UnicodeUtil::toUpper(patterns->cset);
-            d.charset = charset.rfind("UTF-8", 0) == 0       ? Charset::Utf8
-                        : charset.rfind("ISO8859-1", 0) == 0 ? Charset::Latin1
-                        : charset.rfind("KOI8-R", 0) == 0    ? Charset::Koi8r
-                                                             : Charset::Unknown;
+            d.charset = charset.rfind("UTF-8", 0) == 0                                            ? Charset::Utf8
+                        : charset.rfind("ISO8859-1", 0) == 0 && charset.size() == 9                      ? Charset::Latin1
+                        : charset.rfind("ISO8859-2", 0) == 0 && charset.size() == 9                      ? Charset::Latin2
+                        : charset.rfind("KOI8-R", 0) == 0                                                ? Charset::Koi8r
+                                                                                                         : Charset::Unknown;
             if (d.charset == Charset::Unknown) {
                 continue;
             }
@@ -147,6 +209,8 @@ bool encode(const std::vector<UnicodeUtil::Ucs4Char>& letters, Charset charset, 
 {
     // Lower-case Cyrillic letters а to я in KOI8-R, from 0xC0 on.
     static const char16_t Koi8rLower[] = u"юабцдефгхийклмнопярстужвьызшэщчъ";
+    // ISO 8859-2 from 0xA0 on.
+    static const char16_t Latin2High[] = u"\u00A0Ą\u02D8Ł\u00A4ĽŚ\u00A7\u00A8ŠŞŤŹ\u00ADŽŻ\u00B0ą\u02DBł\u00B4ľśˇ\u00B8šşťź\u02DDžżŔÁÂĂÄĹĆÇČÉĘËĚÍÎĎĐŃŇÓÔŐÖ\u00D7ŘŮÚŰÜÝŢßŕáâăäĺćçčéęëěíîďđńňóôőö\u00F7řůúűüýţ\u02D9";
     out.clear();
     for (UnicodeUtil::Ucs4Char c : letters) {
         switch (charset) {
@@ -161,7 +225,23 @@ bool encode(const std::vector<UnicodeUtil::Ucs4Char>& letters, Charset charset, 
             }
             out.push_back(static_cast<char>(c));
             break;
+        case Charset::Latin2: {
+            if (c < 0xA0) {
+                out.push_back(static_cast<char>(c));
+                break;
+            }
+            const char16_t* at = std::char_traits<char16_t>::find(Latin2High, 96, static_cast<char16_t>(c));
+            if (at == nullptr || c > 0xFFFF) {
+                return false;
+            }
+            out.push_back(static_cast<char>(0xA0 + (at - Latin2High)));
+            break;
+        }
         case Charset::Koi8r: {
+            if (c < 0x80) {
+                out.push_back(static_cast<char>(c));
+                break;
+            }
             if (c == 0x451) {
                 out.push_back(static_cast<char>(0xA3));
                 break;
@@ -190,9 +270,13 @@ const Known* knownFor(const std::string& language)
     return nullptr;
 }
 
-// The dictionary of a word of the script in a text of the language.
-const Known* dictionaryFor(Script script, const std::string& language)
+// The dictionary of a word of the script in a text of the language tag.
+const Known* dictionaryFor(Script script, const std::string& tag)
 {
+    const std::string language = Hyphenation::languageCode(tag);
+    if (language == Hyphenation::NoLanguage) {
+        return nullptr;
+    }
     const auto in = [&](const auto& list) {
         return std::find_if(std::begin(list), std::end(list), [&](const char* l) { return language == l; }) !=
                std::end(list);
@@ -202,8 +286,12 @@ const Known* dictionaryFor(Script script, const std::string& language)
                               : in(OtherScriptLanguages) ? Script::None
                                                          : Script::Latin;
     if (ofLanguage == script) {
-        // A language of the word's own script: its dictionary, or none.
-        return knownFor(language);
+        // A language of the word's own script: the dictionary of its region
+        // ("pt-BR"), of the language, or none.
+        std::string regional = UnicodeUtil::toLower(tag);
+        std::replace(regional.begin(), regional.end(), '_', '-');
+        const Known* known = knownFor(regional);
+        return known != nullptr ? known : knownFor(language);
     }
     for (const Known& known : Dictionaries) {
         if (known.script == script) {
@@ -211,6 +299,11 @@ const Known* dictionaryFor(Script script, const std::string& language)
         }
     }
     return nullptr;
+}
+
+bool isApostrophe(UnicodeUtil::Ucs4Char c)
+{
+    return c == '\'' || c == 0x2019 || c == 0x2BC;
 }
 
 }  // namespace
@@ -232,6 +325,9 @@ std::vector<bool> Hyphenation::breaks(const std::vector<std::string>& word, cons
     if (n < 4) {
         return {};
     }
+    // An apostrophe belongs to the word and reaches the dictionary as "'"
+    // (the French, Italian and Ukrainian patterns know it), but no break
+    // stands next to it. A word with a digit is a name, no word of a language.
     std::vector<UnicodeUtil::Ucs4Char> letters;
     letters.reserve(word.size());
     Script script = Script::None;
@@ -240,8 +336,12 @@ std::vector<bool> Hyphenation::breaks(const std::vector<std::string>& word, cons
         if (UnicodeUtil::firstChar(c, letter) != static_cast<int>(letter.size())) {
             return {};
         }
+        if (isApostrophe(c)) {
+            letters.push_back('\'');
+            continue;
+        }
         const Script s = scriptOf(c);
-        if (s == Script::None || (script != Script::None && s != script)) {
+        if (s == Script::None || (c >= '0' && c <= '9') || (script != Script::None && s != script)) {
             return {};
         }
         script = s;
@@ -264,7 +364,10 @@ std::vector<bool> Hyphenation::breaks(const std::vector<std::string>& word, cons
     for (int k = dictionary->leftMin; k <= n - dictionary->rightMin; ++k) {
         // A point that changes the letters around it (old German "ck") is not taken.
         const bool changes = rep != nullptr && rep[k - 1] != nullptr;
-        allowed[static_cast<std::size_t>(k)] = (hyphens[static_cast<std::size_t>(k - 1)] & 1) != 0 && !changes;
+        const bool byApostrophe = letters[static_cast<std::size_t>(k - 1)] == '\'' ||
+                                  letters[static_cast<std::size_t>(k)] == '\'';
+        allowed[static_cast<std::size_t>(k)] =
+            (hyphens[static_cast<std::size_t>(k - 1)] & 1) != 0 && !changes && !byApostrophe;
     }
     if (rep != nullptr) {
         for (int k = 0; k < size; ++k) {
@@ -282,8 +385,9 @@ int Hyphenation::lineBreak(const std::vector<std::string>& word, const std::stri
 {
     const int n = static_cast<int>(word.size());
     const std::vector<bool> allowed = breaks(word, language);
-    for (int b = std::min(fits - 1, n - 2); b >= std::max(firstOnRow + 1, 2); --b) {
-        if (allowed.empty() || allowed[static_cast<std::size_t>(b)]) {
+    // A word no dictionary fits breaks only when it has the line to itself.
+    for (int b = std::min(fits - 1, n - 2); !allowed.empty() && b >= std::max(firstOnRow + 1, 2); --b) {
+        if (allowed[static_cast<std::size_t>(b)]) {
             return b;
         }
     }
@@ -297,4 +401,38 @@ bool Hyphenation::allows(const std::vector<std::string>& word, const std::string
 {
     const std::vector<bool> allowed = breaks(word, language);
     return allowed.empty() || (at > 0 && at < static_cast<int>(allowed.size()) && allowed[static_cast<std::size_t>(at)]);
+}
+
+bool Hyphenation::takesHyphen(const std::string& language)
+{
+    return languageCode(language) != NoLanguage;
+}
+
+bool Hyphenation::isNamePart(const std::string& before2, const std::string& before1)
+{
+    // A path, an address or an option: "/etc", "@lists", "ftp.debian",
+    // "--architecture", "-o"; not "e-mail" nor a sentence's end.
+    if (before1 == "/" || before1 == "\\" || before1 == "_" || before1 == "@" || before1 == ":" || before1 == "=" ||
+        before1 == "~") {
+        return true;
+    }
+    if (before1 == ".") {
+        return UnicodeUtil::isWordLetter(before2);
+    }
+    if (before1 == "-") {
+        return before2.empty() || before2 == "-" || before2 == " ";
+    }
+    return false;
+}
+
+int Hyphenation::optionDashes(const std::string& before3, const std::string& before2, const std::string& before1)
+{
+    const auto tokenStart = [](const std::string& c) { return c.empty() || c == " "; };
+    if (before1 != "-") {
+        return 0;
+    }
+    if (before2 == "-") {
+        return tokenStart(before3) ? 2 : 0;
+    }
+    return tokenStart(before2) ? 1 : 0;
 }

@@ -15,8 +15,10 @@
 // of Russian; in a text of another script (a Latin word in a Chinese or
 // Russian book, a Russian word in an English one) the script's own default
 // (English, Russian) serves. A word of a language of its own script with no
-// dictionary here (Spanish, Ukrainian, Greek ...) has none: any letter may
-// break it. Every break leaves at least two letters, or the dictionary's own
+// dictionary here (Greek, Latvian ...), a word with a digit and a word of no
+// language (NoLanguage) have none: such a word breaks only when it alone is
+// wider than the line. An apostrophe belongs to its word and is no place to
+// break. Every break leaves at least two letters, or the dictionary's own
 // minimum when larger, on either side.
 class Hyphenation {
 public:
@@ -33,7 +35,7 @@ public:
     // Returns the largest allowed break after firstOnRow, else 0 (the word
     // moves to the next line whole) when something precedes it, else, for a
     // word that has the line to itself, fits - 1 (any letter, so the line
-    // still advances).
+    // still advances). A word no dictionary fits has no allowed break.
     static int lineBreak(const std::vector<std::string>& word, const std::string& language, int fits, int firstOnRow,
                          bool alone);
 
@@ -44,6 +46,20 @@ public:
     // The primary language subtag, in lower case: "en-US", "de_DE" and "DE"
     // give "en", "de", "de".
     static std::string languageCode(const std::string& tag);
+
+    // The language of text that is no language's: code, keyboard input,
+    // sample output, names (paths, addresses, options). Its words take no
+    // dictionary and no hyphen.
+    static constexpr const char* NoLanguage = "zxx";
+    // Whether a word of the language broken at a line's end shows a hyphen.
+    static bool takesHyphen(const std::string& language);
+    // Whether a word right after these characters (the nearest last, empty
+    // when the word follows none) is part of a name whose own separators
+    // break it: a path, an address, an option.
+    static bool isNamePart(const std::string& before2, const std::string& before1);
+    // The dashes of an option ("-o", "--architecture") right before a word
+    // (the nearest last, empty when none): they go down with the word.
+    static int optionDashes(const std::string& before3, const std::string& before2, const std::string& before1);
 
     // The folder the dictionaries are read from (by default /usr/share/hyphen).
     static void setDictionaryFolder(const std::string& folder);

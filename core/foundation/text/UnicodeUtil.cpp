@@ -486,7 +486,11 @@ bool UnicodeUtil::isWordLetter(const std::string& text)
         return false;
     }
     if (c < 0x80) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        // An apostrophe and digits belong to the word they stand in ("don't", "sda3").
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '\'';
+    }
+    if (c == 0x2019 || c == 0x2BC) {
+        return true;
     }
     // Latin-1 letters (not the signs of multiplication and division), Latin
     // Extended, IPA, combining marks, Greek (not its question mark and ano

@@ -69,11 +69,12 @@ public:
     static void utf8ToUcs2(Ucs2String& to, const char* from, int length);
     static void utf8ToUcs2(Ucs2String& to, const std::string& from);
 
-    // True when the text is one letter of an alphabet that spaces its words
-    // (Latin, Greek, Cyrillic, Armenian, with their accents and combining
-    // marks), of one or two UTF-8 bytes: the characters the layout measures
-    // one by one, so a line may split their words only with a hyphen. Wider
-    // characters are laid out as cells, between which a line may break.
+    // True when the text is one character of a word of an alphabet that
+    // spaces its words: a letter (Latin, Greek, Cyrillic, Armenian, with
+    // their accents and combining marks), a digit or an apostrophe (’ ' ʼ):
+    // characters the layout measures one by one, so a line may split their
+    // words only with a hyphen. Wide characters are laid out as cells,
+    // between which a line may break.
     static bool isWordLetter(const std::string& text);
 
     // The character a line lays out for one UTF-8 character: a no-break

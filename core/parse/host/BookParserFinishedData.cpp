@@ -56,11 +56,13 @@ const typename Table::mapped_type::mapped_type* findInBlock(const Table& table, 
 }
 
 // The page recorded for an address, or null; the caller holds the table lock.
-// Until a run has laid the whole book out and numbered its pages, an anchor
-// of a block it has not paginated yet still names a page of the layout before.
+// Until a re-layout has laid the whole book out and numbered its pages, an
+// anchor of a block it has not paginated yet still names a page of the layout
+// before; a first layout's anchors name its own pages (the chapter of the
+// first page shown).
 PageIndexHandle* addressPage(BookModel& model, const std::string& address)
 {
-    if (model.getTotalPageCount() == 0) {
+    if (model.getTotalPageCount() == 0 && model.hasEarlierAnchors()) {
         return nullptr;
     }
     const BookModel::AddressMap& addresses = *model.getAddressPageIndexMap();
@@ -401,17 +403,23 @@ Catalog* BookParserFinishedData::getBookCatalog(PageIndexHandle* handle)
     return read<Catalog*>(nullptr, [key](BookModel& m) -> Catalog* {
         // Entries whose link has a recorded page, in list order, with their keys.
         std::vector<std::pair<Catalog*, long long>> paged;
+        bool unpagedFirst = false;
         for (Catalog* entry : *m.getCatalogList()) {
             if (const PageIndexHandle* page = entry ? addressPage(m, entry->link) : nullptr) {
                 paged.emplace_back(entry, pageKey(page->blockIndex, page->pageIndex));
+            } else if (paged.empty()) {
+                unpagedFirst = true;
             }
         }
         if (paged.empty()) {
             return nullptr;
         }
-        // A page before the first chapter belongs to it.
+        // A page before the first chapter belongs to it; while the book's
+        // first layout is made (a parse begun inside the book), an earlier
+        // chapter may still be waiting for its page, and none is known yet.
         if (paged.front().second >= key) {
-            return paged.front().first;
+            const bool waiting = unpagedFirst && paged.front().second > key && m.getTotalPageCount() == 0;
+            return waiting ? nullptr : paged.front().first;
         }
         for (std::size_t i = 0; i < paged.size(); ++i) {
             const bool last = i + 1 == paged.size();

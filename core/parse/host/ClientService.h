@@ -18,6 +18,10 @@ public:
     virtual void finishPart(PageIndexHandle* handle) = 0;
     // Called once at the end of a successful run with the run's firstOpen flag.
     virtual void finishAll(bool firstOpen) = 0;
+    // Called at most once per run, on any of its threads, once the table of
+    // contents is in the model (a first open's run builds it while its passes
+    // go on): the host may show it before the book is paginated.
+    virtual void catalogReady() {}
     // The parse-cache folder; it ends with a separator.
     virtual std::string getCachePath() = 0;
     // Full path of the book's parse cache file.

@@ -1,5 +1,6 @@
 #include "core/parse/page/CellLineBreaker.h"
 
+#include "core/foundation/text/CharWidthClass.h"
 #include "core/foundation/text/Hyphenation.h"
 #include "core/foundation/text/UnicodeUtil.h"
 
@@ -13,6 +14,13 @@ CellLineBreaker::CellLineBreaker(const std::vector<std::string>& head, const std
 bool CellLineBreaker::isHead(const std::string& c) const
 {
     return std::find(head.begin(), head.end(), c) != head.end();
+}
+
+bool CellLineBreaker::isWideText(const std::string& c)
+{
+    UnicodeUtil::Ucs4Char code = 0;
+    UnicodeUtil::firstChar(code, c);
+    return CharWidthClass::eastAsianWidth(code) == CharWidthClass::Wide;
 }
 
 bool CellLineBreaker::isTail(const std::string& c) const
@@ -40,10 +48,21 @@ std::vector<CellLineBreaker::Line> CellLineBreaker::lines(const std::vector<Char
         line.begin = begin;
         line.end = next;
         int resume = next;
-        if (next < n && chars[next].text == " ") {
+        // A full-width closing mark after a space never begins a line: the
+        // word before the space goes down with both.
+        int wordBeforeMark = -1;
+        if (next + 1 < n && chars[next].text == " " && isHead(chars[next + 1].text) &&
+            isWideText(chars[next + 1].text)) {
+            int word = next;
+            while (word > begin + 1 && chars[word - 1].text != " ") {
+                --word;
+            }
+            wordBeforeMark = word > begin + 1 ? word : -1;
+        }
+        if (next < n && chars[next].text == " " && wordBeforeMark < 0) {
             resume = next + 1;
         } else if (next < n) {
-            int at = next;
+            int at = wordBeforeMark >= 0 ? wordBeforeMark : next;
             while (at > begin + 1 && isHead(chars[at].text)) {
                 --at;
             }
@@ -74,10 +93,18 @@ std::vector<CellLineBreaker::Line> CellLineBreaker::lines(const std::vector<Char
                         letters.push_back(chars[k].text);
                     }
                     const bool tooLong = at - word > Hyphenation::MaxWordSide || last - at >= Hyphenation::MaxWordSide;
-                    at = tooLong ? at - 1
-                                 : word + Hyphenation::lineBreak(letters, chars[at].language, at - word, begin - word, true);
-                    line.hyphen = true;
+                    // A part of a path, an address or an option takes no hyphen.
+                    const auto textAt = [&](int k) { return k >= 0 && k < n ? chars[k].text : std::string(); };
+                    const std::string language = Hyphenation::isNamePart(textAt(word - 2), textAt(word - 1))
+                                                     ? std::string(Hyphenation::NoLanguage)
+                                                     : chars[at].language;
+                    at = tooLong ? at - 1 : word + Hyphenation::lineBreak(letters, language, at - word, begin - word, true);
+                    line.hyphen = Hyphenation::takesHyphen(language);
                 }
+            }
+            // An opening mark before the break goes down with what follows it.
+            while (!line.hyphen && at > begin + 1 && isTail(chars[at - 1].text)) {
+                --at;
             }
             line.end = at;
             resume = at;

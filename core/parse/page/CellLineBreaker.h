@@ -40,6 +40,7 @@ public:
 private:
     bool isHead(const std::string& c) const;
     bool isTail(const std::string& c) const;
+    static bool isWideText(const std::string& c);
 
     const std::vector<std::string>& head;
     const std::vector<std::string>& tail;

@@ -1,6 +1,7 @@
 #include "core/parse/page/PageService.h"
 
 #include "core/foundation/log/LogInstanceProducer.h"
+#include "core/foundation/text/CharWidthClass.h"
 #include "core/foundation/text/Hyphenation.h"
 #include "core/foundation/text/NumService.h"
 #include "core/foundation/text/UnicodeUtil.h"
@@ -382,6 +383,7 @@ void PageService::startParagraph(int paragraph, TextType kind)
     squeezedRunCarried = -1;
     overflowBreakElement = -1;
     windowCarried = -1;
+    textStartWidths = CharWidthClass::Context();
     paragraphIndex = paragraph;
     paragraphTextType = kind;
     elementIndex = 0;
@@ -747,6 +749,7 @@ void PageService::addData(const std::string& text)
     textStartElement = elementIndex;
     if (position == n) {
         // The text was the mark alone: the row the break opened stays empty.
+        textStartWidths = widthContextAt(currentText, n);
         currentText = {};
         windowCarried = -1;
         return;
@@ -777,15 +780,15 @@ void PageService::addData(const std::string& text)
             rowStartElement = elementIndex;
             continue;
         }
-        const WordType kind = wordType(lead);
-        if (kind == ThreeByte && !showWords) {
+        const WordType kind = kindAt(text, position);
+        if (kind == WideCell && !showWords) {
             const int run = wideRunThatFits(data, position, n);
             if (run > 0) {
                 // Every character of the run takes the same width and none
                 // overflows, so the run is counted at once; the window keeps
                 // the last characters it would have seen one by one.
                 for (int k = std::max(0, run - WindowSize); k < run; ++k) {
-                    remember(position + 3 * k, 3, ThreeByte, elementIndex + k, fontSize + wordSpace);
+                    remember(position + 3 * k, 3, WideCell, elementIndex + k, fontSize + wordSpace);
                 }
                 if (rowFirst < 0) {
                     rowFirst = elementIndex;
@@ -798,7 +801,7 @@ void PageService::addData(const std::string& text)
             }
         }
         const int length = charLength(lead, n - position);
-        const int width = charWidth(data + position, length, n - position, kind);
+        const int width = charWidth(position, length, kind);
         remember(position, length, kind, elementIndex, width);
         if (rowFirst < 0) {
             rowFirst = elementIndex;
@@ -819,6 +822,7 @@ void PageService::addData(const std::string& text)
         }
     }
     keepWindow();
+    textStartWidths = widthContextAt(currentText, n);
     currentText = {};
 }
 
@@ -828,7 +832,7 @@ int PageService::gapBeforeWideText(std::string_view text)
     // character of its paragraph is wide, past run starts and styles too; the
     // text it ended could not tell.
     const WindowSlot& c = held(0);
-    if (static_cast<unsigned char>(text[0]) < 0xE0 || !c.earlier || (c.kind != OneByte && c.kind != TwoByte) ||
+    if (kindAt(text, 0) != WideCell || !c.earlier || (c.kind != OneByte && c.kind != TwoByte) ||
         !onRow(c)) {
         return 0;
     }
@@ -867,7 +871,8 @@ int PageService::wideRunThatFits(const char* data, int position, int n) const
     }
     int left = currentOverplusWidth;
     int run = 0;
-    for (int at = position; at + 3 <= n && wordType(static_cast<unsigned char>(data[at])) == ThreeByte && left >= wide;
+    for (int at = position;
+         at + 3 <= n && static_cast<unsigned char>(data[at]) >= 0xE0 && kindAt(currentText, at) == WideCell && left >= wide;
          at += 3) {
         left -= wide;
         ++run;
@@ -917,7 +922,7 @@ int PageService::settleHangingMarks(std::string_view text)
     int marks = 0;
     for (std::string_view m = getStringFromData(text, 0); !m.empty() && checkRowHeadChar(m);
          m = getStringFromData(text, at)) {
-        overhang += engineWidth(m);
+        overhang += engineWidth(m, kindAt(text, at) == WideCell);
         if (overhang > paragraphFontSize) {
             break;
         }
@@ -1002,13 +1007,14 @@ bool PageService::nextRowHeadHandler(std::string_view text, int& position, std::
     // their own widths, without the gap before wide text). When they reach
     // further none hangs: the character before c goes down with them, with
     // the marks between (")」。").
-    int overhang = -currentOverplusWidth - slot(5).width + engineWidth(c);
+    int overhang = -currentOverplusWidth - slot(5).width + engineWidth(c, slot(5).kind == WideCell);
     int next = position;
     int length = 0;
     int marks = 0;
     int marksWidth = 0;
     while (checkRowHeadNextWord(text, next, length)) {
-        const int width = engineWidth(text.substr(static_cast<std::size_t>(next), static_cast<std::size_t>(length)));
+        const int width = engineWidth(text.substr(static_cast<std::size_t>(next), static_cast<std::size_t>(length)),
+                                      kindAt(text, next) == WideCell);
         overhang += width;
         marksWidth += width;
         if (overhang > paragraphFontSize) {
@@ -1061,16 +1067,39 @@ bool PageService::englishTailHandler(std::string_view text, int& position)
 {
     const WordType kind = slot(5).kind;
     if (isSpace(slotText(5))) {
+        // A full-width closing mark after the space hangs on the row (the
+        // space takes no place), and the marks after it while they reach at
+        // most one character cell past the row, as the engine places them.
+        int reach = -currentOverplusWidth - slot(5).width;
+        int marks = 0;
+        for (std::string_view mark = getStringFromData(text, position);
+             !mark.empty() && kindAt(text, position) == WideCell && checkRowHeadChar(mark);
+             mark = getStringFromData(text, position)) {
+            const int width = engineWidth(mark, true);
+            if (marks > 0 && reach + width > paragraphFontSize) {
+                break;
+            }
+            remember(position, static_cast<int>(mark.size()), WideCell, elementIndex, width);
+            reach += width;
+            position += static_cast<int>(mark.size());
+            ++elementIndex;
+            ++marks;
+        }
         return true;
     }
-    if (kind == ThreeByte || kind == FourByte) {
+    if (kind == WideCell || kind == FourByte) {
         return false;
     }
     // A Latin word after wide text moves to the next row whole; a closing
     // mark right after the wide character stays with it.
     for (int k = 4; k >= 0 && onRow(k); --k) {
-        if (slot(k).kind == ThreeByte && (k == 4 || !checkRowHeadChar(slotText(k + 1)))) {
-            moveToNextRow(position, 5 - k);
+        if (slot(k).kind == WideCell && (k == 4 || !checkRowHeadChar(slotText(k + 1)))) {
+            // An opening mark before the run goes down with it.
+            int t = k;
+            while (t >= 0 && onRow(t) && checkRowTailChar(slotText(t))) {
+                --t;
+            }
+            moveToNextRow(position, 5 - t);
             return true;
         }
     }
@@ -1085,9 +1114,9 @@ bool PageService::englishTailHandler(std::string_view text, int& position)
     // The row ends inside a run of narrow characters of any alphabet, as the
     // engine lays it out: the run's last one to three characters, and the
     // last letter of a word before a space or a wide character, stay on the
-    // row when they overhang it by one character cell at most; a longer word
-    // breaks before its letter on the row, which the engine replaces with a
-    // hyphen.
+    // row when only the gap before wide text after them does not fit (a
+    // letter never passes the row's edge); a longer word breaks where its
+    // dictionary allows, the engine's hyphen in place of its letter on the row.
     const std::string_view s1 = getStringFromData(text, position);
     const int afterS1 = position + static_cast<int>(s1.size());
     const std::string_view s2 = getStringFromData(text, afterS1);
@@ -1095,15 +1124,16 @@ bool PageService::englishTailHandler(std::string_view text, int& position)
     const std::string_view s3 = getStringFromData(text, afterS2);
     // The engine places the kept characters at their own widths, without the
     // gap before wide text.
-    const bool wideNext = !s1.empty() && wordType(static_cast<unsigned char>(s1[0])) == ThreeByte;
+    const bool wideNext = !s1.empty() && kindAt(text, position) == WideCell;
     const int overhang = -currentOverplusWidth - (wideNext ? wordSpace : 0);
     bool skip = false;
-    const int kept = squeezedAfter(overhang, s1, s2, s3, skip);
+    const WordType kinds[2] = {s1.empty() ? NoWord : kindAt(text, position), s2.empty() ? NoWord : kindAt(text, afterS1)};
+    const int kept = squeezedAfter(overhang, {s1, s2, s3}, kinds, skip);
     if (kept >= 0) {
         for (int k = 0; k < kept; ++k) {
             const std::string_view c = k == 0 ? s1 : s2;
-            remember(k == 0 ? position : afterS1, static_cast<int>(c.size()), wordType(static_cast<unsigned char>(c[0])),
-                     elementIndex + k, engineWidth(c));
+            remember(k == 0 ? position : afterS1, static_cast<int>(c.size()), kinds[k], elementIndex + k,
+                     engineWidth(c, kinds[k] == WideCell));
         }
         const int extra = kept + (skip ? 1 : 0);
         elementIndex += extra;
@@ -1184,13 +1214,38 @@ int PageService::wordBreakCarry(std::string_view text, int from, int cBack, int 
     }
     const int firstElement = c.element - fits;
     const int firstOnRow = std::clamp(rowStartsAt - firstElement, 0, fits);
-    const int b = Hyphenation::lineBreak(letters, wordLanguage, fits, firstOnRow, rowStartsAt >= firstElement);
-    return fits - b + 1 + cBack;
+    // The characters right before the word: a part of a path, an address
+    // or an option breaks at its own separators only.
+    const int wordBack = cBack + fits + 1;
+    const auto before = [&](int k) {
+        const WindowSlot& s = held(wordBack + k);
+        return s.kind != NoWord && s.element == firstElement - 1 - k ? std::string(UnicodeUtil::laidOutAs(textOf(s)))
+                                                                     : std::string();
+    };
+    const bool name = Hyphenation::isNamePart(before(1), before(0));
+    const int b = Hyphenation::lineBreak(letters, name ? std::string(Hyphenation::NoLanguage) : wordLanguage, fits,
+                                         firstOnRow, rowStartsAt >= firstElement);
+    int down = fits - b + 1 + cBack;
+    if (b == 0) {
+        // The word goes down whole, with an option's dashes or the opening
+        // marks right before it.
+        const int dashes = Hyphenation::optionDashes(before(2), before(1), before(0));
+        for (int k = 0; k < dashes && onRow(held(down)); ++k) {
+            ++down;
+        }
+        while (onRow(held(down)) && checkRowTailChar(textOf(held(down)))) {
+            ++down;
+        }
+    }
+    return down;
 }
 
-int PageService::squeezedAfter(int overhang, std::string_view s1, std::string_view s2, std::string_view s3,
+int PageService::squeezedAfter(int overhang, const std::array<std::string_view, 3>& after, const WordType (&kinds)[2],
                                bool& skip)
 {
+    const std::string_view s1 = after[0];
+    const std::string_view s2 = after[1];
+    const std::string_view s3 = after[2];
     int keep = 0;
     skip = false;
     if (s1.empty()) {
@@ -1199,17 +1254,20 @@ int PageService::squeezedAfter(int overhang, std::string_view s1, std::string_vi
         keep = 2;
     } else if (s3.empty()) {
         keep = 3;
-    } else if (isSpace(s1)) {
+    } else if (isSpace(s1) && !(kinds[1] == WideCell && checkRowHeadChar(s2))) {
+        // Not before a full-width closing mark, which would begin the next row.
         keep = 1;
         skip = true;
-    } else if (wordType(static_cast<unsigned char>(s1[0])) == ThreeByte && !checkRowHeadChar(s1)) {
+    } else if (kinds[0] == WideCell && !checkRowHeadChar(s1)) {
         // Wide text after the word begins the next row; a closing mark may not.
         keep = 1;
     }
     for (int k = 1; k < keep; ++k) {
-        overhang += engineWidth(k == 1 ? s1 : s2);
+        overhang += engineWidth(k == 1 ? s1 : s2, kinds[k - 1] == WideCell);
     }
-    if (keep > 0 && overhang <= paragraphFontSize) {
+    // Letters never pass the row's edge; only the gap before wide text after
+    // them may not fit.
+    if (keep > 0 && overhang <= 0) {
         return keep - 1;
     }
     skip = false;
@@ -1228,20 +1286,27 @@ int PageService::settleSqueezedEnd(std::string_view text)
     // kept after it. The engine sees them and this text as one run.
     const int c = 5 - keptBefore;
     std::array<std::string_view, 3> after;
+    WordType kinds[2] = {NoWord, NoWord};
     std::array<int, 3> ends{};  // bytes of this text up to and with each
     int at = 0;
     for (int k = 0; k < 3; ++k) {
         if (c + 1 + k <= 5) {
             after[k] = slotText(c + 1 + k);
+            if (k < 2) {
+                kinds[k] = slot(c + 1 + k).kind;
+            }
             continue;
         }
         after[k] = getStringFromData(text, at);
+        if (k < 2 && !after[k].empty()) {
+            kinds[k] = kindAt(text, at);
+        }
         at += static_cast<int>(after[k].size());
         ends[k] = at;
     }
     const bool pageAtRow = pageStartParagraph == paragraphIndex && pageStartElement == rowEnd;
     bool skip = false;
-    const int kept = squeezedAfter(overhang, after[0], after[1], after[2], skip);
+    const int kept = squeezedAfter(overhang, after, kinds, skip);
     const int stay = kept + (skip ? 1 : 0) - keptBefore;
     if (kept >= 0 && stay >= 0) {
         // The first characters of this text stay on the broken row too (a
@@ -1424,10 +1489,15 @@ void PageService::dropFilledAgain()
     }
 }
 
-int PageService::charWidth(const char* text, int length, int remaining, WordType kind)
+int PageService::charWidth(int position, int length, WordType kind)
 {
+    const char* text = currentText.data() + position;
     // The gap between Latin and wide text.
-    const int gap = length < remaining && static_cast<unsigned char>(text[length]) >= 0xE0 ? wordSpace : 0;
+    const int next = position + length;
+    const int gap = next < static_cast<int>(currentText.size()) && static_cast<unsigned char>(currentText[next]) >= 0xE0 &&
+                            kindAt(currentText, next) == WideCell
+                        ? wordSpace
+                        : 0;
     const std::string_view shown = UnicodeUtil::laidOutAs(std::string_view(text, static_cast<std::size_t>(length)));
     if (shown.data() != text) {
         text = shown.data();
@@ -1435,7 +1505,7 @@ int PageService::charWidth(const char* text, int length, int remaining, WordType
         kind = OneByte;
     }
     switch (kind) {
-    case ThreeByte:
+    case WideCell:
         return fontSize + wordSpace;
     case FourByte:
         logger->print(Tag, "不认识的字符 abc : " + std::string(text, static_cast<std::size_t>(length)));
@@ -1453,11 +1523,70 @@ int PageService::charWidth(const char* text, int length, int remaining, WordType
     }
 }
 
-int PageService::engineWidth(std::string_view c)
+int PageService::engineWidth(std::string_view c, bool wide)
 {
     c = UnicodeUtil::laidOutAs(c);
-    return wordType(static_cast<unsigned char>(c[0])) == ThreeByte ? fontSize
-                                                                     : widths.width(fontSize, c.data(), static_cast<int>(c.size()));
+    return wide ? fontSize : widths.width(fontSize, c.data(), static_cast<int>(c.size()));
+}
+
+CharWidthClass::Context PageService::widthContextAt(std::string_view text, int position) const
+{
+    // Reach characters back decide it, or the text's start and the context
+    // the paragraph's text before this one left.
+    const char* data = text.data();
+    int start = position;
+    for (int k = 0; start > 0 && k < CharWidthClass::Reach; ++k) {
+        do {
+            --start;
+        } while (start > 0 && UnicodeUtil::isContinuation(static_cast<unsigned char>(data[start])));
+    }
+    // Only the text being filled goes on the paragraph's text before.
+    const bool filled = text.data() == currentText.data();
+    CharWidthClass::Context context = start == 0 && filled ? textStartWidths : CharWidthClass::Context();
+    const int n = static_cast<int>(text.size());
+    while (start < position) {
+        UnicodeUtil::Ucs4Char c = ' ';
+        const int length = charLength(static_cast<unsigned char>(data[start]), n - start);
+        UnicodeUtil::firstChar(c, data + start, length);
+        context = CharWidthClass::after(context, c);
+        start += length;
+    }
+    return context;
+}
+
+PageService::WordType PageService::kindAt(std::string_view text, int position) const
+{
+    const int n = static_cast<int>(text.size());
+    if (position < 0 || position >= n) {
+        return NoWord;
+    }
+    const auto lead = static_cast<unsigned char>(text[static_cast<std::size_t>(position)]);
+    const WordType kind = wordType(lead);
+    if (kind != WideCell) {
+        return kind;
+    }
+    UnicodeUtil::Ucs4Char c = ' ';
+    const int length = charLength(lead, n - position);
+    UnicodeUtil::firstChar(c, text.data() + position, length);
+    const CharWidthClass::Width width = CharWidthClass::eastAsianWidth(c);
+    if (width != CharWidthClass::Ambiguous) {
+        return width == CharWidthClass::Wide ? WideCell : TwoByte;
+    }
+    const CharWidthClass::Context before = widthContextAt(text, position);
+    CharWidthClass::Strong textAfter = CharWidthClass::NoText;
+    if (CharWidthClass::needsTextAfter(before, language)) {
+        // The first text of either kind after it in this text.
+        int seen = 0;
+        for (int at = position + length; at < n && seen < CharWidthClass::Reach && textAfter == CharWidthClass::NoText;
+             ++seen) {
+            const int l = charLength(static_cast<unsigned char>(text[static_cast<std::size_t>(at)]), n - at);
+            UnicodeUtil::Ucs4Char next = ' ';
+            UnicodeUtil::firstChar(next, text.data() + at, l);
+            textAfter = CharWidthClass::strongOf(next);
+            at += l;
+        }
+    }
+    return CharWidthClass::isWide(c, before, language, textAfter) ? WideCell : TwoByte;
 }
 
 int PageService::getCharWidth(int size, int code) const
@@ -1478,7 +1607,7 @@ PageService::WordType PageService::wordType(unsigned char lead)
     if (lead < 0xE0) {
         return TwoByte;
     }
-    return lead < 0xF0 ? ThreeByte : FourByte;
+    return lead < 0xF0 ? WideCell : FourByte;
 }
 
 int PageService::charLength(unsigned char lead, int remaining)

@@ -6,6 +6,7 @@
 #include "core/foundation/model/Position.h"
 #include "core/foundation/model/ReaderImageSizeHY.h"
 #include "core/foundation/model/TextType.h"
+#include "core/foundation/text/CharWidthClass.h"
 #include "core/parse/page/CharWidthCache.h"
 
 #include <array>
@@ -46,12 +47,13 @@ struct ReadAreaConfig;
 // One instance per parse pass, used by that pass's thread only.
 class PageService {
 public:
-    // Length class of a character, by its UTF-8 lead byte.
+    // Width class of a character: a wide cell (CharWidthClass), else by its
+    // UTF-8 length.
     enum WordType : int {
         NoWord = 0,      // an empty window slot
         FourByte = 1,
-        ThreeByte = 2,   // Chinese, Japanese and other wide characters
-        TwoByte = 3,
+        WideCell = 2,    // Chinese, Japanese and other wide characters
+        TwoByte = 3,     // a narrow character of two or three bytes
         OneByte = 4
     };
 
@@ -315,7 +317,9 @@ private:
     // overhang, followed by s1, s2 and s3 of its run (empty past the run's
     // end): how many of them stay on the row with it (a space after it is
     // passed over as well: skip), or -1 when it goes down.
-    int squeezedAfter(int overhang, std::string_view s1, std::string_view s2, std::string_view s3, bool& skip);
+    // kinds: of s1 and s2.
+    int squeezedAfter(int overhang, const std::array<std::string_view, 3>& after, const WordType (&kinds)[2],
+                      bool& skip);
     // The row ends inside a word at the character that overflowed (the
     // window's newest, `position` just after it): the row breaks where the
     // word's dictionary allows, as the engine breaks its line.
@@ -345,9 +349,17 @@ private:
     // Moves squeezedRunCarried and windowCarried past the element counted now
     // when it is a run start or a style (carried), else forgets them.
     void carryPastRunStart(bool carried);
-    int charWidth(const char* text, int length, int remaining, WordType kind);
+    // The width of the character at position of the text being filled.
+    int charWidth(int position, int length, WordType kind);
     // The width the engine gives a character it hangs past the row's edge.
-    int engineWidth(std::string_view c);
+    int engineWidth(std::string_view c, bool wide);
+    // The class of the character at position of the text (the one being
+    // filled, whose paragraph's text before counts too): a
+    // three-byte character is a wide cell or a narrow one by the text
+    // around it.
+    WordType kindAt(std::string_view text, int position) const;
+    // What the character at position of the text follows.
+    CharWidthClass::Context widthContextAt(std::string_view text, int position) const;
     // How many whole three-byte characters from position on fit on the row
     // without overflowing it.
     int wideRunThatFits(const char* data, int position, int n) const;
@@ -435,6 +447,9 @@ private:
 
     // The text addData is filling; window slots point into it.
     std::string_view currentText;
+    // What the paragraph's text before the current one leaves for its
+    // ambiguous characters (CharWidthClass).
+    CharWidthClass::Context textStartWidths;
     std::array<WindowSlot, HistorySize> window{};
     int newestSlot = HistorySize - 1;
     // Characters kept, and those of the rules' window, newest first.

@@ -298,8 +298,9 @@ void BookParseWorkService::initData(int startBlock)
     // No page of the layout this run replaces stays: a query finds a block's
     // pages once this run paginates them (the anchored block's from the
     // anchor on, and none before page 0 until the backward pass has
-    // paginated up to it), and the book's numbers, and the pages its anchors
-    // name, once the run has laid out the whole book.
+    // paginated up to it), and the book's numbers, and the pages the
+    // anchors of the layout before name, once the run has laid out the
+    // whole book.
     model->getBlockHeadMap()->clear();
     model->getPaginatingBlocks()->clear();
     for (auto& [block, pages] : *model->getBlockPageIndexMap()) {
@@ -309,6 +310,7 @@ void BookParseWorkService::initData(int startBlock)
         (*model->getBlockHeadMap())[anchorBlock].pending = true;
     }
     model->setTotalPageCount(0);
+    model->setEarlierAnchors(!model->getAddressPageIndexMap()->empty());
     // Every run parses every block again and lists each image anew.
     model->getImageBlockIndexVector()->clear();
     model->getImageBlockIndexPositionVector()->clear();
@@ -354,7 +356,7 @@ int BookParseWorkService::startParse(int startBlock)
     if (catalogFailure) {
         std::rethrow_exception(catalogFailure);
     }
-    if (firstOpen && handler) {
+    if (firstOpen && handler && !catalogInstalled) {
         handler->makeCataogs(model);
     }
     if (isCancelled()) {
@@ -413,7 +415,14 @@ BookParseWorkService::Parameter BookParseWorkService::makeParameter(bool forward
 int BookParseWorkService::beginForwardAll()
 {
     Parameter forward = makeParameter(true, 0, PrefixA);
+    // A thread that waits in the pool reads the table of contents while the
+    // pass runs; without one it is read after the pass.
+    ParseThreadPool::Group aside;
+    if (firstOpen && handler) {
+        pool->runOnWaiting(aside, [this] { keepFailure([this] { installCatalog(); }, catalogFailure); });
+    }
     runPass(forward);
+    aside.wait();
     partReported = forward.reported;
     if (!forward.information.empty()) {
         setInformation(forward.information);
@@ -442,6 +451,10 @@ int BookParseWorkService::startThread(int startBlock)
     const bool backwardStarted = error == 0;
     if (!backwardStarted) {
         logger->print(tag, std::string("cannot start the backward parse thread : ") + std::strerror(error));
+    }
+    if (firstOpen && handler) {
+        // This thread only waits for the passes.
+        keepFailure([this] { installCatalog(); }, catalogFailure);
     }
     passes.wait();
     partReported = forward.reported;
@@ -566,8 +579,8 @@ int BookParseWorkService::parseSegments(std::vector<Parameter>& passes, std::vec
     queue.states.assign(passes.size(), SegmentQueue::Running);
     if (firstOpen && handler) {
         // The table of contents needs nothing the passes make: a thread
-        // reads it while the others parse, and it is installed after them.
-        queue.sideTask = [this] { keepFailure([this] { handler->readCatalogs(); }, catalogFailure); };
+        // reads and installs it while the others parse.
+        queue.sideTask = [this] { keepFailure([this] { installCatalog(); }, catalogFailure); };
     }
     const auto makeLocalServices = [&] {
         for (int segment = 1; segment < segments; ++segment) {
@@ -634,6 +647,19 @@ int BookParseWorkService::parseSegments(std::vector<Parameter>& passes, std::vec
     threads.wait();
     partReported = first.reported;
     return recorded;
+}
+
+void BookParseWorkService::installCatalog()
+{
+    handler->readCatalogs();
+    if (isCancelled()) {
+        return;
+    }
+    // The model's catalog is read under its table lock, which makeCataogs
+    // takes: pages already shown look their chapter up meanwhile.
+    handler->makeCataogs(model);
+    catalogInstalled = true;
+    client->catalogReady();
 }
 
 void BookParseWorkService::keepFailure(const std::function<void()>& work, std::exception_ptr& failure)
@@ -1425,14 +1451,10 @@ bool BookParseWorkService::reportFromLayout(int startBlock)
     }
     // After the first page, a pool thread reads the table of contents
     // while this one fills the tables.
-    ParseThreadPool::Group aside;
     // Waited for as this function ends, also when filling the tables throws.
-    struct WaitAside {
-        ParseThreadPool::Group& group;
-        ~WaitAside() { group.wait(); }
-    } waitAside{aside};
+    ParseThreadPool::Group aside;
     if (firstOpen && handler) {
-        runAside(aside, [this] { handler->readCatalogs(); }, catalogFailure);
+        runAside(aside, [this] { installCatalog(); }, catalogFailure);
     }
     // The rest in batches: each takes the table lock the reader's page
     // queries wait for once, not once per block.

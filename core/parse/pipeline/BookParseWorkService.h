@@ -450,6 +450,10 @@ private:
     bool partReported = false;
     // What reading the table of contents beside the run's work threw.
     std::exception_ptr catalogFailure;
+    // Reads the table of contents, installs it in the model and tells the
+    // host; beside the passes, so that the host shows it with the first page.
+    void installCatalog();
+    std::atomic<bool> catalogInstalled{false};
     bool layoutLoaded = false;
     std::unique_ptr<BookLayoutCacheService> layout;
     // The parse cache whose paragraph tables wait for the layout's blocks;

@@ -23,6 +23,9 @@ public:
     class Group {
     public:
         Group() = default;
+        // Waits for the group's tasks: they may use what the caller's frame
+        // holds, also when it is left by an exception.
+        ~Group() { wait(); }
         Group(const Group&) = delete;
         Group& operator=(const Group&) = delete;
         // Returns once every task run through this group has ended.

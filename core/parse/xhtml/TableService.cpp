@@ -2,6 +2,7 @@
 
 #include "core/foundation/log/LogInstanceProducer.h"
 #include "core/foundation/model/BookModel.h"
+#include "core/foundation/text/CharWidthClass.h"
 #include "core/foundation/text/NumService.h"
 #include "core/foundation/text/UnicodeUtil.h"
 #include "core/parse/host/ReadAreaConfig.h"
@@ -71,8 +72,27 @@ int TableService::getTableUnitWidth(int index) const
     return found != tableUnitWidthMap.end() ? found->second : 0;
 }
 
+CharWidthClass::Strong TableService::textAfter(const std::string& text, int from, const std::string& language) const
+{
+    if (!CharWidthClass::needsTextAfter(widthContext, language)) {
+        return CharWidthClass::NoText;
+    }
+    const int n = static_cast<int>(text.size());
+    int seen = 0;
+    for (int at = from; at < n && seen < CharWidthClass::Reach; ++seen) {
+        UnicodeUtil::Ucs4Char c = ' ';
+        at += std::max(1, UnicodeUtil::firstChar(c, text.data() + at, n - at));
+        const CharWidthClass::Strong strong = CharWidthClass::strongOf(c);
+        if (strong != CharWidthClass::NoText) {
+            return strong;
+        }
+    }
+    return CharWidthClass::NoText;
+}
+
 void TableService::init(int width)
 {
+    widthContext = CharWidthClass::Context();
     lineWidth = width;
     currentHeight = 0;
     lineHeight = 0;
@@ -129,13 +149,13 @@ int TableService::fontSizeOf(const TextStyle* style) const
     return TextStyle::getValueBySizeUnit(size->value, size->unit, config->fontSize, config->scale, config->fontSize);
 }
 
-int TableService::charWidth(const char* text, int length, int fontSize)
+int TableService::charWidth(const char* text, int length, int fontSize, bool wide)
 {
     const auto lead = static_cast<unsigned char>(text[0]);
     if (lead >= 0xF0) {
         return (platform == Android ? fontSize : widths.width(fontSize, text, length)) + config->wordSpace;
     }
-    if (lead >= 0xE0) {
+    if (wide) {
         return fontSize + config->wordSpace;
     }
     if (platform != Android) {
@@ -154,6 +174,8 @@ void TableService::getTableUnitHeight(const std::string& text, const TextStyle* 
         return;
     }
     const int fontSize = fontSizeOf(style);
+    static const std::string none;
+    const std::string& language = style != nullptr ? style->language : none;
     currentFontSize = fontSize;
     if (debug) {
         logger->print(Tag, "getTableUnitHeight this->currentFontSize : ", currentFontSize);
@@ -169,7 +191,12 @@ void TableService::getTableUnitHeight(const std::string& text, const TextStyle* 
         const std::string_view shown =
             UnicodeUtil::laidOutAs(std::string_view(data + position, static_cast<std::size_t>(length)));
         c.text.assign(shown);
-        c.width = charWidth(shown.data(), static_cast<int>(shown.size()), fontSize);
+        UnicodeUtil::Ucs4Char code = ' ';
+        UnicodeUtil::firstChar(code, data + position, length);
+        const bool wide = code >= 0x800 && CharWidthClass::isWide(code, widthContext, language,
+                                                                  textAfter(text, position + length, language));
+        widthContext = CharWidthClass::after(widthContext, code);
+        c.width = charWidth(shown.data(), static_cast<int>(shown.size()), fontSize, wide);
         c.size = fontSize;
         if (style != nullptr) {
             c.language = style->language;

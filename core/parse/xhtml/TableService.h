@@ -2,6 +2,7 @@
 
 #include "core/foundation/css/TextStyle.h"
 #include "core/foundation/model/PlatformType.h"
+#include "core/foundation/text/CharWidthClass.h"
 #include "core/parse/page/CellLineBreaker.h"
 #include "core/parse/page/CharWidthCache.h"
 
@@ -76,7 +77,10 @@ private:
     // The height of the ended lines and of the current one once the text
     // added since the last line end is broken into lines.
     void settle(int& ended, int& current) const;
-    int charWidth(const char* text, int length, int fontSize);
+    int charWidth(const char* text, int length, int fontSize, bool wide);
+    // For an ambiguous character of the cell that nothing before tells the
+    // width of: the first text of either kind after byte from.
+    CharWidthClass::Strong textAfter(const std::string& text, int from, const std::string& language) const;
 
     PlatformType platform;
     ReadAreaConfig* config;
@@ -89,6 +93,8 @@ private:
     std::vector<std::string> headMarks;
     std::vector<std::string> tailMarks;
     CellLineBreaker breaker;
+    // What the cell's text so far leaves for an ambiguous character.
+    CharWidthClass::Context widthContext;
     std::map<int, int> tableUnitWidthMap;
     int lineWidth = 0;
     // The characters added since the last line end.

@@ -1,5 +1,7 @@
 #include "core/parse/xhtml/XHTMLParser.h"
 
+#include "core/foundation/text/Hyphenation.h"
+
 
 #include "core/foundation/css/StyleSheetSingleStyleParser.h"
 #include "core/foundation/io/FSManager.h"
@@ -8,6 +10,7 @@
 #include "core/foundation/io/SplicedInputStream.h"
 #include "core/foundation/io/StringInputStream.h"
 #include "core/foundation/log/LogInstanceProducer.h"
+#include "core/foundation/text/Hyphenation.h"
 #include "core/foundation/text/StringService.h"
 #include "core/foundation/xml/MiscUtil.h"
 #include "core/parse/page/BookReader.h"
@@ -398,6 +401,11 @@ void XHTMLParser::startElementHandler(const char* name, const char** attributes)
         makeTagStyle(tag, id, classes, *own);
         if (language != nullptr && *language != '\0') {
             own->language = language;
+        }
+        if (tag == "code" || tag == "kbd" || tag == "samp" || tag == "pre" || tag == "tt") {
+            // Code and what a reader types or sees a program print: no
+            // language's hyphens, which a reader who copies it would type.
+            own->language = Hyphenation::NoLanguage;
         }
         if (tag != BodyTag) {
             std::string& entry = selectorPath.emplace_back(tag);

@@ -28,6 +28,9 @@ public:
     virtual void finishPart(PageIndexHandle* handle) = 0;
     // The whole book is paginated; the flag says the catalog was built anew.
     virtual void finishAll(bool catalogBuilt) = 0;
+    // The table of contents is in the parse results, before the book is
+    // paginated; called on a parse thread.
+    virtual void catalogReady() {}
     virtual bool isShowSelectMenu() = 0;
     // startsWithWebAddress: the marked text starts with a web address.
     virtual void showSelectMenu(Stress* stress, bool startsWithWebAddress, QPoint point) = 0;

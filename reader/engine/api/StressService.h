@@ -23,7 +23,8 @@ public:
 
     virtual int textStressMemorySize() = 0;
     virtual bool isExistStress(qint64 number) = 0;
-    // The mark shown under the area (both ends included), or null.
+    // The reader's text mark shown under the area (both ends included), or
+    // null; bookmarks and the window's place mark are no text marks.
     virtual TextStress* findStress(ElementArea* area) = 0;
     // Lists on the page, and marks there, every mark that touches it.
     virtual void findStressToTextPage(TextPage* page) = 0;
@@ -77,9 +78,17 @@ public:
     };
     // Merges marks received from the note server; records of type -1 are
     // skipped. tableOnly: only the table is written, memory is left as it is.
-    // Safe from any thread.
+    // Safe from any thread. One start keeps one mark: a received text mark
+    // (highlight, underline, wave line, note, translation) takes the start
+    // from a held bookmark, whatever their times, a received bookmark of
+    // another id gives way to a held text mark, and the window's place mark
+    // gives way to any received mark. A mark whose kind changes moves to the
+    // list of its kind.
     virtual void mergeServerStresses(std::vector<std::unique_ptr<Stress>> received, MergeRule rule,
                                      bool tableOnly) = 0;
+    // How many held bookmarks gave way to a received text mark since the last
+    // call, so the reader can be told; counts from zero again.
+    virtual int takeBookmarksGivenWay() = 0;
     // Lets go of the reading facade and the shown page, for a store that is
     // handed over and outlives them: its marks leave the page's lists, and
     // from then on every operation works on memory and the tables alone (no

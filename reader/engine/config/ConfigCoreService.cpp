@@ -43,6 +43,7 @@ const QString ConfigCoreService::TextSizeKey = QStringLiteral("textSize");
 const QString ConfigCoreService::PageNumKey = QStringLiteral("pageNum");
 const QString ConfigCoreService::StressLastUpdateTimesKey = QStringLiteral("StressLastUpdateTimes");
 const QString ConfigCoreService::LeftPanelStautsKey = QStringLiteral("LeftPanelStauts");
+const QString ConfigCoreService::LeftPanelWidthKey = QStringLiteral("LeftPanelWidth");
 const QString ConfigCoreService::ReadAreaSepLineStautsKey = QStringLiteral("ReadAreaSepLineStauts");
 const QString ConfigCoreService::SeachHistoryKey = QStringLiteral("SeachHistory");
 const QString ConfigCoreService::ReaderWindowSizeKey = QStringLiteral("ReaderWindowSize");
@@ -85,6 +86,7 @@ void ConfigCoreService::loadParameter() {
     const int loadedTextSize = store->integer(TextSizeKey);
     const int loadedLineSpace = store->integer(LineSpaceKey);
     const unsigned loadedLeftPanel = static_cast<unsigned>(store->integer(LeftPanelStautsKey));
+    const int loadedLeftPanelWidth = store->integer(LeftPanelWidthKey);
     // Hidden is stored as 0, which the integer reading cannot tell from a
     // missing row; a missing row means shown.
     const QString loadedSpine = store->text(ReadAreaSepLineStautsKey);
@@ -106,6 +108,7 @@ void ConfigCoreService::loadParameter() {
     textSize = loadedTextSize == 0 ? 18 : loadedTextSize;
     lineSpace = loadedLineSpace == 0 ? LineSpaceMiddle : static_cast<LineSpace>(loadedLineSpace);
     leftPanelOpen = loadedLeftPanel < 2;
+    leftPanelWidth = qMax(0, loadedLeftPanelWidth);
     spineShown = loadedSpine.isEmpty() || loadedSpine.toInt() != 0;
     windowSize = size.hasMatch() ? QSize(size.captured(1).toInt(), size.captured(2).toInt()) : QSize(-1, -1);
 }
@@ -156,6 +159,11 @@ qint64 ConfigCoreService::getStressLastUpdateTimes() const {
 bool ConfigCoreService::getLeftPanelStauts() const {
     QMutexLocker locker(&lock);
     return leftPanelOpen;
+}
+
+int ConfigCoreService::getLeftPanelWidth() const {
+    QMutexLocker locker(&lock);
+    return leftPanelWidth;
 }
 
 bool ConfigCoreService::getReadAreaSepLineStauts() const {
@@ -231,6 +239,12 @@ void ConfigCoreService::setLeftPanelStauts(bool open) {
     QMutexLocker locker(&lock);
     leftPanelOpen = open;
     save(ConfigCoreStore::Integer, LeftPanelStautsKey, QString(), open ? 1 : 2);
+}
+
+void ConfigCoreService::setLeftPanelWidth(int width) {
+    QMutexLocker locker(&lock);
+    leftPanelWidth = width;
+    save(ConfigCoreStore::Integer, LeftPanelWidthKey, QString(), width);
 }
 
 void ConfigCoreService::setReadAreaSepLineStauts(bool shown) {

@@ -32,6 +32,7 @@ public:
     static const QString PageNumKey;
     static const QString StressLastUpdateTimesKey;
     static const QString LeftPanelStautsKey;
+    static const QString LeftPanelWidthKey;
     static const QString ReadAreaSepLineStautsKey;
     static const QString SeachHistoryKey;
     static const QString ReaderWindowSizeKey;
@@ -67,6 +68,8 @@ public:
     QString getSeachHistory() const;
     qint64 getStressLastUpdateTimes() const;
     bool getLeftPanelStauts() const;
+    // The left panel's width as the reader last dragged it; 0 when never.
+    int getLeftPanelWidth() const;
     bool getReadAreaSepLineStauts() const;
     QSize getReaderWindowSize() const;
     // The chosen font, or the default font when none is chosen.
@@ -84,6 +87,7 @@ public:
     void setSelectedMenuEntry(const QString& entry);
     void setStressLastUpdateTimes(long long times);
     void setLeftPanelStauts(bool open);
+    void setLeftPanelWidth(int width);
     void setReadAreaSepLineStauts(bool shown);
     // An empty history clears the stored one.
     void setSeachHistory(const QString& history);
@@ -131,6 +135,7 @@ private:
     QString colorC = DefaultStressColor;
     QString menuEntry = QStringLiteral("Follow");
     bool leftPanelOpen = true;
+    int leftPanelWidth = 0;
     bool spineShown = true;
     qint64 lastNoteSync = 0;
     QString searchHistory;

@@ -576,8 +576,7 @@ bool ReaderServiceFinal::showSelectMenu(ElementArea* area, QPoint point)
     Position* start = selection->getStartPosition();
     Position* end = selection->getEndPosition();
     if (start != nullptr && end != nullptr) {
-        if (store->getTextStress(start->getCurrentNumber()) != nullptr) {
-            later([](ReadAreaInterface* window) { window->showMessage(QStringLiteral("不能在同一开始位置选择　!!")); });
+        if (refuseHeldStart(store, start->getCurrentNumber())) {
             return false;
         }
         std::unique_ptr<Stress> stress = store->makeStress();
@@ -596,6 +595,9 @@ bool ReaderServiceFinal::showSelectMenu(ElementArea* area, QPoint point)
     }
     if (area->element != nullptr && area->element->elementType() == TextElement::Image) {
         TextStress* held = store->findStress(area);
+        if (held == nullptr && refuseHeldStart(store, area->position.getCurrentNumber())) {
+            return false;
+        }
         Stress* stress = held != nullptr ? held->getStress() : store->makeStress(&area->position, &area->position).release();
         menuImage = *area;
         menuImage.previousArea = nullptr;
@@ -614,6 +616,21 @@ bool ReaderServiceFinal::showSelectMenu(ElementArea* area, QPoint point)
         return true;
     }
     return false;
+}
+
+bool ReaderServiceFinal::refuseHeldStart(StressService* store, qint64 start)
+{
+    // The table and the note server know a mark by its start. The window's
+    // own place mark gives way; a bookmark is the reader's to remove first.
+    TextStress* held = store->getTextStress(start);
+    if (held == nullptr || held->getStress()->stressType == StressPositionMark) {
+        return false;
+    }
+    const QString message = held->getStress()->stressType == StressBookmark
+                                ? QStringLiteral("此处已有书签, 不能在同一开始位置选择, 请先删除书签 !!")
+                                : QStringLiteral("不能在同一开始位置选择　!!");
+    later([message](ReadAreaInterface* window) { window->showMessage(message); });
+    return true;
 }
 
 void ReaderServiceFinal::copyStress(ElementArea* area)

@@ -54,6 +54,9 @@ private:
     bool handleTextHyperlink(ElementArea* area);
     bool handleHyperlinkBack(QPoint point);
     bool showSelectMenu(ElementArea* area, QPoint point);
+    // True, and the reader told why, when a mark of the reader's holds the
+    // start a new mark would take.
+    bool refuseHeldStart(StressService* store, qint64 start);
     void copyStress(ElementArea* area);
     void copySelectedText(const QString& text);
     int getCountOfSelectedWords();

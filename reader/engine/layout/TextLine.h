@@ -45,7 +45,6 @@ public:
     bool endsWithBreak = false;
     bool rule = false;
     bool full = false;
-    int wideCount = 0;
     int nextElement = -1;
     std::vector<ElementArea*> areas;
 };

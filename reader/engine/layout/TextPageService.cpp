@@ -179,10 +179,9 @@ TextStyleElement* TextPageService::parserDataForStyle(TextParagraphService* p)
     return e->elementType() == TextElement::Style ? static_cast<TextStyleElement*>(e) : nullptr;
 }
 
-int TextPageService::getWordWidth(TextWordElement* e, int size, int* wideCount, bool nextIsWide)
+int TextPageService::getWordWidth(TextWordElement* e, int size, bool nextIsWide)
 {
     if (e->charType == TextWordElement::Wide) {
-        ++*wideCount;
         return size + area.wordSpace;
     }
     return charWidth(size, e->text) + (nextIsWide ? area.wordSpace : 0);
@@ -192,13 +191,8 @@ ElementArea* TextPageService::makeElementAreaToTextLine(int x, int index, TextWo
                                                         TextParagraphService* p)
 {
     const int size = service->getFontSize(e->style);
-    const bool wide = e->text.size() == 3;
-    int width = size;
-    if (wide) {
-        ++line->wideCount;
-    } else {
-        width = charWidth(size, e->text);
-    }
+    const bool wide = e->charType == TextWordElement::Wide;
+    const int width = wide ? size : charWidth(size, e->text);
     auto* a = new ElementArea();
     a->setElementAreaValue(p->getBlockIndex(), p->getParagraphIndex(), index, e, x, x + width);
     a->wide = wide;
@@ -276,7 +270,6 @@ TextLine* TextPageService::processTextLineInternal(TextPage* page, ElementArea* 
     rowLimit = R;
     rowFont = F;
 
-    int wideCount = 0;
     int T = F;
     int i = start;
     auto finish = [&]() {
@@ -309,7 +302,6 @@ TextLine* TextPageService::processTextLineInternal(TextPage* page, ElementArea* 
                 return finish();
             }
             L->full = true;
-            L->wideCount = wideCount;
             // A word the page end splits shows its hyphen.
             if (splitsWord) {
                 auto* sep = static_cast<TextWordElement*>(page->adopt(TextWordElement::makeWordSep(lastWord->style)));
@@ -360,7 +352,6 @@ TextLine* TextPageService::processTextLineInternal(TextPage* page, ElementArea* 
                     // Too wide for the room left: it starts the next line.
                     delete a;
                     L->full = true;
-                    L->wideCount = wideCount;
                     return finish();
                 }
                 a->setElementAreaValue(p->getBlockIndex(), p->getParagraphIndex(), i, e, x, x + size.width);
@@ -418,7 +409,7 @@ TextLine* TextPageService::processTextLineInternal(TextPage* page, ElementArea* 
                 break;
             }
         }
-        const int lw = getWordWidth(word, cw, &wideCount, nextIsWide);
+        const int lw = getWordWidth(word, cw, nextIsWide);
         T = std::max(T, cw);
         if (trace) {
             qDebug().noquote() << "currentElementIndex :  " << i << "  word : " << QString::fromStdString(word->text)
@@ -428,7 +419,6 @@ TextLine* TextPageService::processTextLineInternal(TextPage* page, ElementArea* 
         // character still moves on.
         if (R < x + lw && !L->areas.empty()) {
             L->full = true;
-            L->wideCount = wideCount;
             if (nextRowHeadHandler(i, L, p, page) || rowTailHandler(i, L, page) ||
                 englishTailHandler(word->text, x, i, L, p, page)) {
                 i = L->nextElement;

@@ -64,7 +64,7 @@ public:
     TextLine* processTextLineInternal(TextPage* page, ElementArea* previous, TextParagraphService* p,
                                       ElementPosition* end, int start, bool, bool trace);
     static TextStyleElement* parserDataForStyle(TextParagraphService* p);
-    int getWordWidth(TextWordElement* e, int size, int* wideCount, bool nextIsWide);
+    int getWordWidth(TextWordElement* e, int size, bool nextIsWide);
     // The width the facade measures for the text at the size; a character's
     // width is asked once per size until the settings change.
     int charWidth(int size, const std::string& text);
@@ -79,6 +79,9 @@ public:
     // The line ends inside a word at character i: it breaks where the word's
     // dictionary allows, with a hyphen, or the word goes down whole.
     void breakWord(int i, TextLine* line, TextParagraphService* p, TextPage* page);
+    // Marks of the tail list that end the line right before its nextElement
+    // (run starts and styles between) go down with what follows them.
+    void takeOpeningMarksDown(TextLine* line, TextParagraphService* p);
     bool englishTailHandler(std::string text, int x, int i, TextLine* line, TextParagraphService* p,
                             TextPage* page);
     // After the line kept the end of a run: a mark of the head list that

@@ -70,19 +70,15 @@ void TextPageService::handleWordSpace(TextLine* line)
     const auto stretchesAfter = [&](std::size_t at) {
         return areas[at]->wide && (!narrowing || (at + 1 < areas.size() && !isSpace(areas[at + 1])));
     };
+    // The gaps counted are the ones the loop below widens before the line's
+    // last character, so that character ends right at the row's edge.
     int gaps = 0;
+    for (std::size_t at = 0; at < areas.size(); ++at) {
+        gaps += isSpace(areas[at]) && !narrowing ? 1 : 0;
+        gaps += at + 1 < areas.size() && stretchesAfter(at) ? 1 : 0;
+    }
     if (narrowing) {
-        for (std::size_t at = 0; at < areas.size(); ++at) {
-            gaps += stretchesAfter(at) ? 1 : 0;
-        }
         slack = std::max(slack, -area.wordSpace * gaps);
-    } else {
-        int spaces = 0;
-        for (const char c : line->getText()) {
-            spaces += c == ' ' ? 1 : 0;
-        }
-        const int k = line->wideCount;
-        gaps = spaces + k - (k > 0 ? 1 : 0);
     }
     if (gaps <= 0 || slack == 0) {
         return;

@@ -11,8 +11,6 @@
 #include "reader/engine/paragraph/TextParagraphService.h"
 #include "reader/engine/style/QTTextStyle.h"
 
-#include <QDebug>
-
 #include <algorithm>
 
 namespace {
@@ -87,7 +85,6 @@ bool TextPageService::nextRowHeadHandler(int i, TextLine* line, TextParagraphSer
             continue;
         }
         while (line->areas.back() != last) {
-            line->wideCount -= line->areas.back()->wide ? 1 : 0;
             remove(line->areas.back(), &line->areas);
         }
         std::size_t k = line->areas.size() - 1;
@@ -136,8 +133,9 @@ void TextPageService::pullMarkAfterRun(TextLine* line, TextParagraphService* p, 
 
 bool TextPageService::rowTailHandler(int, TextLine* line, TextPage*)
 {
+    // The line keeps its first character, so a narrow column still moves on.
     std::vector<ElementArea*>& areas = line->areas;
-    if (areas.size() <= 5) {
+    if (areas.size() < 2) {
         return false;
     }
     ElementArea* a1 = areas.back();
@@ -147,7 +145,7 @@ bool TextPageService::rowTailHandler(int, TextLine* line, TextPage*)
     line->nextElement = indexOf(a1);
     remove(a1, &areas);
     ElementArea* a2 = areas.back();
-    if (wordOf(a2) != nullptr && isTail(&wordOf(a2)->text)) {
+    if (areas.size() > 1 && wordOf(a2) != nullptr && isTail(&wordOf(a2)->text)) {
         line->nextElement = indexOf(a2);
         remove(a2, &areas);
     }
@@ -159,32 +157,43 @@ bool TextPageService::englishTailHandler(std::string text, int x, int i, TextLin
 {
     std::vector<ElementArea*>& areas = line->areas;
     const int count = static_cast<int>(areas.size());
-    if (count <= 5) {
-        qDebug().noquote() << " textLine->textElementAreaList->size() : " << count << " <= 5 ";
-        return false;
-    }
     if (text == " ") {
         line->nextElement = i + 1;
+        // A full-width closing mark after the space never begins a line: it
+        // hangs here, the space taking no place, and the marks after it
+        // while they reach at most one character cell past the row.
+        ElementArea* at = areas.back();
+        int k = i + 1;
+        for (TextWordElement* mark = wordAt(p, k); mark != nullptr && mark->charType == TextWordElement::Wide &&
+                                                   isHead(&mark->text);
+             mark = wordAt(p, ++k)) {
+            if (k > i + 1 && at->xEnd + service->getFontSize(mark->style) > rowLimit + rowFont) {
+                break;
+            }
+            at = placeAfter(at, at->xEnd, k, mark, line, p);
+            line->nextElement = k + 1;
+        }
         return true;
     }
     ElementArea* a1 = areas[count - 1];
-    if (text.size() >= 3 || a1->wide) {
+    if (wordAt(p, i)->charType == TextWordElement::Wide || a1->wide) {
         line->nextElement = i;
         return true;
     }
     // A closing mark right after the wide character stays with it: the Latin
     // run begins after the mark, where the rules below find the break.
-    for (int k = count - 1; k >= count - 4; --k) {
+    for (int k = count - 1; k >= std::max(1, count - 4); --k) {
         const TextWordElement* w = wordOf(areas[k]);
         if (areas[k - 1]->wide && !areas[k]->wide && (w == nullptr || !isHead(&w->text))) {
             line->nextElement = indexOf(areas[k]);
             while (static_cast<int>(areas.size()) > k) {
                 remove(areas.back(), &areas);
             }
+            takeOpeningMarksDown(line, p);
             return true;
         }
     }
-    for (int j = 1; j <= 4; ++j) {
+    for (int j = 1; j <= std::min(4, count); ++j) {
         ElementArea* aj = areas[count - j];
         const TextWordElement* w = wordOf(aj);
         if (w == nullptr || (!isHead(&w->text) && w->text != " ")) {
@@ -194,7 +203,7 @@ bool TextPageService::englishTailHandler(std::string text, int x, int i, TextLin
         for (int k = 1; k < j; ++k) {
             remove(areas.back(), &areas);
         }
-        if (w->text == " ") {
+        if (w->text == " " && areas.size() > 1) {
             remove(aj, &areas);
         }
         return true;
@@ -205,13 +214,14 @@ bool TextPageService::englishTailHandler(std::string text, int x, int i, TextLin
     }
     // The line ends inside a run of narrow characters of any alphabet. The
     // last one to three characters of a run, and the last letter of a word
-    // before a space or a wide character, stay on the line past its edge; a
-    // longer word is broken with a hyphen.
-    const int gap = a1->xStart - areas[count - 2]->xEnd;
+    // before a space or a wide character, stay on the line when only the
+    // gap before wide text after them does not fit; a longer word is broken
+    // with a hyphen.
+    const int gap = count > 1 ? a1->xStart - areas[count - 2]->xEnd : 0;
     auto* c = static_cast<TextWordElement*>(page->adopt(new TextWordElement()));
     c->init(&text, w1->hyperlink, w1->style);
-    // Squeezed letters overhang the row by one character cell at most.
-    const int limit = rowLimit + rowFont;
+    // Letters never pass the row's edge: a reader sees them in the margin.
+    const int limit = rowLimit;
     auto squeeze = [&](int letters) {
         ElementArea* at = placeAfter(a1, x + gap, i, c, line, p);
         for (int k = 1; k < letters; ++k) {
@@ -236,10 +246,12 @@ bool TextPageService::englishTailHandler(std::string text, int x, int i, TextLin
         keep = 2;
     } else if (ends(i + 3)) {
         keep = 3;
-    } else if (next->text == " ") {
+    } else if (next->text == " " && !(wordAt(p, i + 2) != nullptr && wordAt(p, i + 2)->charType == TextWordElement::Wide &&
+                                       isHead(&wordAt(p, i + 2)->text))) {
+        // Not before a full-width closing mark, which would begin the next line.
         keep = 1;
         skip = 1;
-    } else if (next->text.size() >= 3 && !isHead(&next->text)) {
+    } else if (next->charType == TextWordElement::Wide && !isHead(&next->text)) {
         // Wide text after the word begins the next line; a closing mark may not.
         keep = 1;
     }
@@ -278,7 +290,15 @@ void TextPageService::breakWord(int i, TextLine* line, TextParagraphService* p, 
     std::vector<ElementArea*>& areas = line->areas;
     const int lineFirst = indexOf(areas.front());
     const TextWordElement* c = wordAt(p, i);
-    const std::string language = c->style != nullptr ? c->style->language : std::string();
+    auto textAt = [&](int k) {
+        const TextWordElement* w = wordAt(p, k);
+        return w != nullptr ? w->text : std::string();
+    };
+    // A part of a path, an address or an option breaks at its own separators only.
+    const std::string language = Hyphenation::isNamePart(textAt(first - 2), textAt(first - 1))
+                                     ? std::string(Hyphenation::NoLanguage)
+                                 : c->style != nullptr ? c->style->language
+                                                       : std::string();
     const bool tooLong =
         i - first > Hyphenation::MaxWordSide || static_cast<int>(word.size()) - (i - first) > Hyphenation::MaxWordSide;
     // A word too long for a dictionary: the line's last letter gives way to the hyphen.
@@ -294,12 +314,40 @@ void TextPageService::breakWord(int i, TextLine* line, TextParagraphService* p, 
     }
     line->nextElement = breakAt;
     if (b == 0) {
-        // The word goes down whole; the space before it takes no place.
+        // The word goes down whole, with an option's dashes or an opening
+        // mark right before it; the space before it takes no place.
+        const int dashes = Hyphenation::optionDashes(textAt(first - 3), textAt(first - 2), textAt(first - 1));
+        for (int k = 1; k <= dashes && areas.size() > 1 && indexOf(areas.back()) == first - k; ++k) {
+            line->nextElement = first - k;
+            remove(areas.back(), &areas);
+        }
+        takeOpeningMarksDown(line, p);
         while (areas.size() > 1 && wordOf(areas.back()) != nullptr && wordOf(areas.back())->text == " ") {
             remove(areas.back(), &areas);
         }
         return;
     }
+    if (!Hyphenation::takesHyphen(language)) {
+        return;
+    }
     auto* sep = static_cast<TextWordElement*>(page->adopt(TextWordElement::makeWordSep(lastLetter->style)));
     placeAfter(areas.back(), start, breakAt, sep, line, p);
+}
+
+void TextPageService::takeOpeningMarksDown(TextLine* line, TextParagraphService* p)
+{
+    // The line's last characters, when they are marks of the tail list right
+    // before the next line's first (past run starts and styles), begin it.
+    std::vector<ElementArea*>& areas = line->areas;
+    while (areas.size() > 1 && wordOf(areas.back()) != nullptr && isTail(&wordOf(areas.back())->text)) {
+        int k = line->nextElement - 1;
+        while (k > indexOf(areas.back()) && isRunMarker(p->getElement(k))) {
+            --k;
+        }
+        if (k != indexOf(areas.back())) {
+            return;
+        }
+        line->nextElement = k;
+        remove(areas.back(), &areas);
+    }
 }

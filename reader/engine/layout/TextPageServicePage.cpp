@@ -165,7 +165,7 @@ void TextPageService::alignAndJustify(TextPage* side)
     for (TextLine* line : side->lines) {
         handleAlignment(line);
         // A paragraph's last line stays ragged even when its last letters
-        // were squeezed onto it past the row's edge.
+        // were kept on it with the gap before wide text left out.
         const bool endsParagraph =
             line->paragraph != nullptr && line->nextElement >= static_cast<int>(line->paragraph->getParagraphElementCount());
         if (line->full && !endsParagraph) {

@@ -2,6 +2,7 @@
 
 #include "app/foundation/paint/FallbackFont.h"
 #include "app/foundation/util/ThreadFontData.h"
+#include "core/foundation/text/CharWidthClass.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -39,11 +40,14 @@ const QFontMetrics& TextMeasure::metrics(const QString& family, int pixelSize)
     return *slot;
 }
 
-int TextMeasure::width(const QString& family, int pixelSize, const std::string& utf8)
+int TextMeasure::width(const QString& readingFamily, int pixelSize, const std::string& utf8)
 {
     if (utf8.empty()) {
         return 0;
     }
+    // Layout measures a mark of ambiguous width only where it is narrow (a
+    // wide one takes a cell): it is drawn with the narrow marks' face.
+    const QString family = CharWidthClass::isAmbiguousMark(utf8) ? FallbackFont::narrowMarks() : readingFamily;
     Cache& threadData = threadCache();
     std::string key = family.toStdString();
     key += '\0';

@@ -13,7 +13,9 @@ class QFontMetrics;
 // call builds a font of its own.
 class TextMeasure {
 public:
-    static int width(const QString& family, int pixelSize, const std::string& utf8);
+    // A single mark of ambiguous East Asian width takes the width of the
+    // narrow marks' face (FallbackFont::narrowMarks).
+    static int width(const QString& readingFamily, int pixelSize, const std::string& utf8);
     // Metrics of the family at the size (a size of 0 or less keeps the
     // toolkit's default size); valid on the calling thread until it ends.
     static const QFontMetrics& metrics(const QString& family, int pixelSize);

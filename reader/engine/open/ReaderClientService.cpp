@@ -50,6 +50,13 @@ void ReaderClientService::finishAll(bool catalogBuilt)
     }
 }
 
+void ReaderClientService::catalogReady()
+{
+    if (ReadAreaInterface* area = readService ? readService->getReadAreaInterface() : nullptr) {
+        area->catalogReady();
+    }
+}
+
 std::string ReaderClientService::getCachePath() { return cachePath; }
 
 std::string ReaderClientService::getBookParseResultCachePath()

@@ -24,6 +24,7 @@ public:
     // The receiver owns the handle.
     void finishPart(PageIndexHandle* handle) override;
     void finishAll(bool catalogBuilt) override;
+    void catalogReady() override;
     // The parse-cache folder, ending with one "/".
     std::string getCachePath() override;
     // <cache>/<stem>.p

@@ -2,8 +2,10 @@
 // borders, table cells and the page number.
 #include "reader/engine/paint/PagePaintService.h"
 
+#include "app/foundation/paint/FallbackFont.h"
 #include "app/foundation/paint/PaintService.h"
 #include "app/foundation/theme/PageStyle.h"
+#include "core/foundation/text/CharWidthClass.h"
 #include "reader/engine/api/AbstractReadService.h"
 #include "reader/engine/api/ReadAreaInterface.h"
 #include "reader/engine/config/ConfigCoreService.h"
@@ -189,7 +191,13 @@ void PagePaintService::applyTextStyle(ElementArea* area, QColor colour, PaintSer
 {
     QTTextStyle* style = area->getTextStyle();
     painter->setTextColor(&colour);
-    QString family = config->getFontName();
+    // A mark of ambiguous width set narrow is drawn with the face it was measured with.
+    const auto* word = area->element != nullptr && area->element->elementType() == TextElement::Word
+                           ? static_cast<const TextWordElement*>(area->element)
+                           : nullptr;
+    QString family = word != nullptr && !area->wide && CharWidthClass::isAmbiguousMark(word->text)
+                         ? FallbackFont::narrowMarks()
+                         : config->getFontName();
     painter->setTextStyle(getFontSize(style), style != nullptr && style->bold, style != nullptr && style->decorated,
                           style != nullptr && style->italic, false, &family);
 }

@@ -1,9 +1,12 @@
 #include "reader/engine/paragraph/TextParagraphService.h"
 
+#include "core/foundation/text/CharWidthClass.h"
 #include "reader/engine/api/TextElement.h"
+#include "reader/engine/element/TextControlElement.h"
 #include "reader/engine/paragraph/BlockData.h"
 #include "reader/engine/paragraph/ParagraphBuilder.h"
 #include "reader/engine/paragraph/ReadingCacheUse.h"
+#include "reader/engine/style/QTTextStyle.h"
 
 #include <QDebug>
 
@@ -15,6 +18,24 @@ namespace {
 
 // What one style or image element holds with its style and names, roughly.
 constexpr std::size_t MadeElementBytes = 512;
+
+// A table cell's control: the characters of a cell follow no text of the cell before.
+constexpr int CellKind = 83;
+
+bool isCell(const ParagraphSpan& span)
+{
+    return span.element != nullptr && span.element->elementType() == TextElement::Control &&
+           static_cast<const TextControlElement*>(span.element)->getCode() == CellKind;
+}
+
+UnicodeUtil::Ucs4Char unitAt(const BlockData* block, std::int64_t offset)
+{
+    if (block == nullptr || offset < 0 || offset + 2 > block->size) {
+        return ' ';
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(block->data.get()) + offset;
+    return bytes[0] | (bytes[1] << 8);
+}
 
 }  // namespace
 
@@ -141,6 +162,9 @@ TextParagraphService::Chunk* TextParagraphService::makeChunk(int window) const
             chunk->elements.push_back(word);
         }
     }
+    if (made > 0) {
+        resolveWidths(*chunk, from, block);
+    }
     if (builder != nullptr) {
         builder->cacheUse()->wordsMade += made;
     }
@@ -149,6 +173,84 @@ TextParagraphService::Chunk* TextParagraphService::makeChunk(int window) const
     hold(static_cast<std::ptrdiff_t>(bytes));
     chunks[static_cast<std::size_t>(window)] = std::move(chunk);
     return chunks[static_cast<std::size_t>(window)].get();
+}
+
+CharWidthClass::Context TextParagraphService::widthContextBefore(int index, const BlockData* block) const
+{
+    // The characters before it, back to a cell's start, Reach of them at most,
+    // read from the block's bytes: the windows before may not be made.
+    std::vector<UnicodeUtil::Ucs4Char> before;
+    auto span = std::upper_bound(spans.begin(), spans.end(), index,
+                                 [](int i, const ParagraphSpan& p) { return i < p.first + p.count; });
+    while (span != spans.begin() && static_cast<int>(before.size()) < CharWidthClass::Reach) {
+        --span;
+        if (isCell(*span)) {
+            break;
+        }
+        if (span->element != nullptr) {
+            continue;
+        }
+        for (int k = std::min(index, span->first + span->count) - 1;
+             k >= span->first && static_cast<int>(before.size()) < CharWidthClass::Reach; --k) {
+            before.push_back(unitAt(block, span->text + 2 * static_cast<std::int64_t>(k - span->first)));
+        }
+    }
+    CharWidthClass::Context context;
+    for (auto c = before.rbegin(); c != before.rend(); ++c) {
+        context = CharWidthClass::after(context, *c);
+    }
+    return context;
+}
+
+CharWidthClass::Strong TextParagraphService::widthTextAfter(int index, const BlockData* block) const
+{
+    // The characters that follow directly, in runs with nothing between.
+    auto span = std::upper_bound(spans.begin(), spans.end(), index,
+                                 [](int i, const ParagraphSpan& p) { return i < p.first + p.count; });
+    int seen = 0;
+    for (int k = index + 1; span != spans.end() && span->element == nullptr && seen < CharWidthClass::Reach;) {
+        if (k >= span->first + span->count) {
+            ++span;
+            continue;
+        }
+        const CharWidthClass::Strong strong =
+            CharWidthClass::strongOf(unitAt(block, span->text + 2 * static_cast<std::int64_t>(k - span->first)));
+        if (strong != CharWidthClass::NoText) {
+            return strong;
+        }
+        ++k;
+        ++seen;
+    }
+    return CharWidthClass::NoText;
+}
+
+void TextParagraphService::resolveWidths(Chunk& chunk, int from, const BlockData* block) const
+{
+    CharWidthClass::Context context = widthContextBefore(from, block);
+    for (std::size_t k = 0; k < chunk.elements.size(); ++k) {
+        TextElement* e = chunk.elements[k];
+        if (e->elementType() == TextElement::Control &&
+            static_cast<const TextControlElement*>(e)->getCode() == CellKind) {
+            context = CharWidthClass::Context();
+        }
+        if (e->elementType() != TextElement::Word) {
+            continue;
+        }
+        auto* word = static_cast<TextWordElement*>(e);
+        UnicodeUtil::Ucs4Char c = ' ';
+        UnicodeUtil::firstChar(c, word->text);
+        if (c >= 0x800) {
+            static const std::string none;
+            const std::string& language = word->style != nullptr ? word->style->language : none;
+            const bool ambiguous = CharWidthClass::eastAsianWidth(c) == CharWidthClass::Ambiguous;
+            const CharWidthClass::Strong next = ambiguous && CharWidthClass::needsTextAfter(context, language)
+                                                    ? widthTextAfter(from + static_cast<int>(k), block)
+                                                    : CharWidthClass::NoText;
+            word->charType = CharWidthClass::isWide(c, context, language, next) ? TextWordElement::Wide
+                                                                                 : TextWordElement::Narrow;
+        }
+        context = CharWidthClass::after(context, c);
+    }
 }
 
 std::size_t TextParagraphService::chunkBytes(const Chunk& chunk)

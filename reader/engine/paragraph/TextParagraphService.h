@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/foundation/text/CharWidthClass.h"
 #include "core/parse/xhtml/TextHyperlink.h"
 #include "reader/engine/element/TextWordElement.h"
 #include "reader/engine/paragraph/ParagraphSpan.h"
@@ -9,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+struct BlockData;
 class ParagraphBuilder;
 class ParseFinishData;
 class TextElement;
@@ -83,6 +85,11 @@ private:
     };
 
     Chunk* makeChunk(int window) const;
+    // Which characters of the window are wide cells, by the text around them
+    // (CharWidthClass); the window's first element is from.
+    void resolveWidths(Chunk& chunk, int from, const BlockData* block) const;
+    CharWidthClass::Context widthContextBefore(int index, const BlockData* block) const;
+    CharWidthClass::Strong widthTextAfter(int index, const BlockData* block) const;
     static std::size_t chunkBytes(const Chunk& chunk);
     void stamp(std::uint64_t* slot) const;
     // Counts bytes as held (or, negative, as let go) here and in the builder's use.

@@ -111,9 +111,12 @@ bool StressDBService::saveStress(Stress* stress) {
 }
 
 bool StressDBService::updateStress(Stress* stress) {
+    // A mark made where a deleted one waits to be sent takes that one's id:
+    // the push then changes that mark, which the note server would otherwise
+    // take for another mark at the same start and keep.
     return exec(QStringLiteral("StressDBService::updateStress"),
                 "update " + Table +
-                    " set stressId = :stressId, content = :content,"
+                    " set stressId = coalesce(nullif(:stressId, -1), stressId), content = :content,"
                     " commentcontent = :commentcontent, stressType = :stressType, dataType = :dataType, "
                     "color = :color, background = :background,"
                     " endNumber = :endNumber, times =:times,"

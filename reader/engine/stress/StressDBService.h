@@ -24,7 +24,8 @@ public:
     void loadStressesNoneUpload(const QString& bookId, const QString& userId, QList<Stress*>* list);
 
     bool saveStress(Stress* stress);
-    // Rewrites every column but the key; true also when no row matched.
+    // Rewrites every column but the key (the row's stressId stays when the
+    // record has none, -1); true also when no row matched.
     bool updateStress(Stress* stress);
     bool isExistStressByNumber(Stress* stress);
     bool saveOrUpdateStress(Stress* stress);

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -24,6 +25,11 @@ bool isNote(int type)
 {
     return type == StressUnderline || type == StressHighlight || type == StressHighlightNote || type == StressWaveLine;
 }
+
+bool isBookmark(const Stress& stress) { return stress.stressType == StressBookmark; }
+
+// The note server's name for both: then they are one mark, whatever its kind.
+bool sameId(const Stress& a, const Stress& b) { return a.stressId != -1 && a.stressId == b.stressId; }
 
 // Equal in everything a reader changes; id, sync state and time aside.
 bool sameMark(const Stress& a, const Stress& b)
@@ -91,9 +97,15 @@ TextStress* StressServiceImpl::findStress(ElementArea* area)
             continue;
         }
         for (AbstractTextStressBase* listed : page->stresses) {
-            // The selection is drawn from the same list and is no mark.
+            // The selection is drawn from the same list and is no mark; a
+            // bookmark marks the page, not its first line's text, and the
+            // window's place mark is its own: no menu acts on either.
             auto* stress = dynamic_cast<TextStress*>(listed);
-            if (stress != nullptr && stress->getStartPosition()->getCurrentNumber() <= n &&
+            if (stress == nullptr || stress->getStress()->stressType == StressBookmark ||
+                stress->getStress()->stressType == StressPositionMark) {
+                continue;
+            }
+            if (stress->getStartPosition()->getCurrentNumber() <= n &&
                 n <= stress->getEndPosition()->getCurrentNumber()) {
                 return stress;
             }
@@ -219,11 +231,35 @@ void StressServiceImpl::addTextStressToMemory(TextStress* entry, bool atFront)
             right->stresses.push_back(entry);
         }
     }
-    const int type = entry->getStress()->stressType;
-    std::vector<TextStress*>* list = isNote(type) ? &notes : type == StressBookmark ? &bookMarks : nullptr;
-    if (list != nullptr) {
+    if (std::vector<TextStress*>* list = listOf(entry->getStress()->stressType)) {
         list->insert(atFront ? list->begin() : list->end(), entry);
     }
+}
+
+std::vector<TextStress*>* StressServiceImpl::listOf(int type)
+{
+    return isNote(type) ? &notes : type == StressBookmark ? &bookMarks : nullptr;
+}
+
+void StressServiceImpl::refile(TextStress* entry, int wasType)
+{
+    std::vector<TextStress*>* was = listOf(wasType);
+    std::vector<TextStress*>* now = listOf(entry->getStress()->stressType);
+    if (was == now) {
+        return;
+    }
+    if (was != nullptr) {
+        eraseFirst(*was, entry);
+    }
+    if (now != nullptr) {
+        now->insert(now->begin(), entry);
+    }
+}
+
+int StressServiceImpl::takeBookmarksGivenWay()
+{
+    QMutexLocker locker(&lock);
+    return std::exchange(bookmarksGivenWay, 0);
 }
 
 qint64 StressServiceImpl::deleteStressFromMemory(Stress* stress)
@@ -398,19 +434,48 @@ void StressServiceImpl::merge(std::vector<std::unique_ptr<Stress>>& received, Me
     std::vector<Stress> saved;
     std::vector<Stress> removed;
     QMutexLocker locker(&lock);
+    const bool told = !tableOnly && service != nullptr;
     for (std::unique_ptr<Stress>& record : received) {
         if (record->stressType == StressNone) {
             continue;
         }
         const qint64 n = record->getNumber();
         TextStress* entry = getTextStress(n);
+        if (entry != nullptr && entry->getStress()->stressType == StressPositionMark) {
+            // The window's own place after a re-layout is no mark of the
+            // reader's: the received mark takes its start.
+            if (!tableOnly) {
+                deleteStressFromMemory(entry->getStress());
+            }
+            entry = nullptr;
+        }
         Stress* held = entry != nullptr ? entry->getStress() : nullptr;
         if (held == nullptr) {
             const auto deletion = unsentDeletions.find(n);
             held = deletion == unsentDeletions.end() ? nullptr : deletion->second.get();
         }
+        if (entry != nullptr && isBookmark(*held) && !isBookmark(*record) && record->deleted == 0) {
+            // A reader's text mark takes its start from a bookmark, whichever
+            // is newer: the table and the note server keep one mark a start,
+            // and the bookmark holds no words of the reader's. Without a
+            // window to tell the reader (a closing push) the bookmark stays
+            // for the next open, whose fetch brings the mark again.
+            if (told) {
+                replace(entry, *record);
+                saved.push_back(*held);
+                ++bookmarksGivenWay;
+            }
+            continue;
+        }
+        // Another mark at this start: a bookmark gives way to the held text
+        // mark, and another mark's deletion is not this one's. Only where the
+        // held mark is an unsent deletion does the other mark come in.
+        const bool another = held != nullptr && isBookmark(*held) != isBookmark(*record) && !sameId(*held, *record);
+        if (another && (entry != nullptr || record->deleted == 1)) {
+            continue;
+        }
         const bool same = held != nullptr && sameMark(*held, *record);
-        const bool theirs = held == nullptr || same ||
+        const bool theirs = held == nullptr || another || same ||
                             (rule == MergeRule::Fetch && record->times > held->times);
         if (!theirs) {
             // Changed here since: it keeps its state and goes with the next
@@ -425,9 +490,7 @@ void StressServiceImpl::merge(std::vector<std::unique_ptr<Stress>>& received, Me
             }
             removed.push_back(*record);
         } else if (entry != nullptr) {
-            // In place: the window and the jobs may hold the record.
-            *held = *record;
-            held->upload = 1;
+            replace(entry, *record);
             saved.push_back(*held);
         } else {
             record->upload = 1;
@@ -439,6 +502,16 @@ void StressServiceImpl::merge(std::vector<std::unique_ptr<Stress>>& received, Me
     }
     locker.unlock();
     stressTable.writeBatch(saved, removed);
+}
+
+void StressServiceImpl::replace(TextStress* entry, const Stress& confirmed)
+{
+    // In place: the window and the jobs may hold the record.
+    Stress* held = entry->getStress();
+    const int wasType = held->stressType;
+    *held = confirmed;
+    held->upload = 1;
+    refile(entry, wasType);
 }
 
 void StressServiceImpl::detachFromReading()

@@ -57,6 +57,7 @@ public:
     std::unique_ptr<Stress> addBookMark(bool left) override;
     std::vector<TextStress*> deleteBookMark(bool left) override;
     void mergeServerStresses(std::vector<std::unique_ptr<Stress>> received, MergeRule rule, bool tableOnly) override;
+    int takeBookmarksGivenWay() override;
     void detachFromReading() override;
 
 private:
@@ -64,6 +65,12 @@ private:
     void addTextStressToMemory(TextStress* entry, bool atFront);
     // Whether the mark is listed on the pages that show its text.
     static bool isShownOnPages(TextStress* entry);
+    // The list that shows marks of the type, or null.
+    std::vector<TextStress*>* listOf(int type);
+    // Moves the entry to the list of its record's type, which was wasType.
+    void refile(TextStress* entry, int wasType);
+    // Gives the entry's record the note server's state.
+    void replace(TextStress* entry, const Stress& confirmed);
     void merge(std::vector<std::unique_ptr<Stress>>& received, MergeRule rule, bool tableOnly);
     // Runs the merges posted from other threads; readingHeld: the caller
     // already holds the reading mutex.
@@ -89,6 +96,7 @@ private:
     AbstractReadService* service;
     QRecursiveMutex lock;
     std::vector<PendingMerge> pending;
+    int bookmarksGivenWay = 0;
     // Lives on the thread that made the store; merges are posted to it.
     StressMergeMailbox owner{[this] { drainMerges(false); }};
 };

@@ -46,13 +46,6 @@ QString ReaderStyleSheets::iconStyle(const QString& prefix, bool hover, const Pa
            iconPath(prefix, false, style) + "); }";
 }
 
-void ReaderStyleSheets::apply(QWidget* widget, const QString& sheet)
-{
-    if (widget->styleSheet() != sheet) {
-        widget->setStyleSheet(sheet);
-    }
-}
-
 void ReaderStyleSheets::fixHeight(QWidget* label, int height)
 {
     label->setFixedHeight(height);

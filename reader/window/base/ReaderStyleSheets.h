@@ -21,9 +21,6 @@ struct ReaderStyleSheets {
     // Hover: the selected picture under the mouse, the plain one otherwise;
     // else the selected picture alone.
     static QString iconStyle(const QString& prefix, bool hover, const PageStyle& style);
-    // Sets the sheet unless the widget has it already: a new sheet styles
-    // every child again, a thousand list rows among them.
-    static void apply(QWidget* widget, const QString& sheet);
     // A wrapped label of fixed height needs no height for its width: the
     // layouts then skip laying its text out at every trial width.
     static void fixHeight(QWidget* label, int height);

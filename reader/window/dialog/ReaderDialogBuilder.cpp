@@ -8,6 +8,7 @@
 #include "app/foundation/widget/TitleWidget.h"
 #include "app/foundation/window/Dialog.h"
 #include "app/foundation/window/WindowService.h"
+#include "app/foundation/window/WindowSurface.h"
 #include "core/foundation/model/Book.h"
 #include "hub/MainWindowHandler.h"
 #include "reader/engine/config/ConfigCoreService.h"
@@ -50,17 +51,29 @@ ReaderWidget* ReaderDialogBuilder::open(Book* book, std::unique_ptr<ConfigCoreSe
                                     hub);
     splitter->addWidget(leftFrame);
     splitter->addWidget(reader);
+    // The panel starts at its narrowest, or at the width the reader last
+    // dragged it to, so the pages keep the rest of the window.
+    const int panel = qBound(leftFrame->minimumWidth(), reader->getConfigCoreService()->getLeftPanelWidth(),
+                             leftFrame->maximumWidth());
+    splitter->setSizes({panel, qMax(0, size.width() - 2 * margin - splitter->handleWidth() - panel)});
+    // What the window gains or loses later, a themed handle's width too, is the pages'.
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
     if (hub) {
         hub->saveCurrentOpenedReader(QString::fromStdString(book->bookId).toLongLong(), dialog);
     }
     reader->openBook(book, cacheFolder, user, parameters, fonts);
-    // The book opens before the window is shown: its parse runs while the
-    // window system makes and maps the window, not after. Laid out, the
+    // The book opens before the window is made and shown: its parse runs while
+    // the window system makes and maps the window, not after. Laid out, the
     // hidden widgets have the sizes they are shown at.
     layout->activate();
     contentLayout->activate();
     splitter->refresh();
     reader->openBook();
+    // Made now, with its window flags set (the reading widget sets them): its
+    // drawing memory is made ready while the book opens and the layout runs.
+    WindowSurface surface(dialog);
+    surface.wait();
     dialog->show();
     return reader;
 }

@@ -39,11 +39,12 @@
 #include "reader/engine/stress/TextSelection.h"
 #include "reader/engine/stress/TextStress.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
-#include <QLabel>
-#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMutexLocker>
 #include <QPushButton>
 #include <QThread>
@@ -91,7 +92,8 @@ ReaderWidget::ReaderWidget(QWidget* content, Splitter* splitter, Dialog* dialog,
     setEnabled(true);
     setMouseTracking(true);
     this->config->setDefaultFontName(fontName);
-    if (getCurrentPageStyle()) {
+    if (PageStyle* style = getCurrentPageStyle()) {
+        updateFrameTheme(*style);
         makeTitle();
         initPanels();
     }
@@ -331,6 +333,9 @@ void ReaderWidget::turnOnReaderUI()
     if (isFirstShow) {
         makeNote();
         makeBookMarkList();
+        if (isCatalogInModel) {
+            showCatalogEarly();
+        }
         listsBuilt = true;
         if (!config->getLeftPanelStauts()) {
             leftWidgetHideAnimation();
@@ -384,6 +389,13 @@ void ReaderWidget::finishAll(bool catalogBuilt)
     if (catalogBuilt) {
         emit makeCatalogList();
     }
+}
+
+void ReaderWidget::catalogReady()
+{
+    // Shown with the first page, not when the whole book is paginated.
+    isCatalogInModel = true;
+    QMetaObject::invokeMethod(this, &ReaderWidget::showCatalogEarly, Qt::QueuedConnection);
 }
 
 void ReaderWidget::updateReaderContent()
@@ -485,9 +497,11 @@ void ReaderWidget::saveStress(Stress* stress)
     }
     if (held && held->getStress() != stress &&
         (held->getStress()->stressType == StressBookmark) != (stress->stressType == StressBookmark)) {
-        // One start keeps one mark: a bookmark never takes a highlight's or a
-        // note's place, nor they a bookmark's. The new record goes.
-        qDebug() << "mark not saved: another kind of mark starts at" << stress->getNumber();
+        // One start keeps one mark, as the table and the note server key marks
+        // by their start: a bookmark never takes a highlight's or a note's
+        // place, nor they a bookmark's. The new record goes, and the reader
+        // hears of it.
+        tellRefused(*stress);
         const bool ownedByCurrent = currentStress.get() == stress && currentStress.isFresh();
         if (currentStress.get() == stress) {
             currentStress.clear();
@@ -516,6 +530,23 @@ void ReaderWidget::saveStress(Stress* stress)
     } else if (!held) {
         delete stress;
     }
+}
+
+void ReaderWidget::tellRefused(const Stress& refused)
+{
+    if (refused.stressType == StressBookmark) {
+        showHint(QStringLiteral("本页第一行已有标记, 不能在同一开始位置添加书签 !!"));
+        return;
+    }
+    // The menu and the bookmark click refuse before anything is chosen or
+    // typed; what comes here met a bookmark that the note server brought
+    // meanwhile, and what the reader wrote waits on the clipboard.
+    if (refused.commentcontent.empty()) {
+        showHint(QStringLiteral("此处已有书签, 标记未能保存, 请先删除书签 !!"));
+        return;
+    }
+    QGuiApplication::clipboard()->setText(QString::fromStdString(refused.commentcontent));
+    showHint(QStringLiteral("此处已有书签, 标记未能保存, 其文字已复制到剪贴板 !!"));
 }
 
 void ReaderWidget::deleteStress(long long number)

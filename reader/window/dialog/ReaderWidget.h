@@ -77,6 +77,7 @@ public:
     void reMakePageAndPaint() override;
     void finishPart(PageIndexHandle* handle) override;
     void finishAll(bool catalogBuilt) override;
+    void catalogReady() override;
     bool isShowSelectMenu() override;
     void showSelectMenu(Stress* stress, bool showOpen, QPoint point) override;
     void hideSelectMenu() override;
@@ -249,6 +250,11 @@ private:
     void closePanels();
     // The toggles' pictures and the panels' styles for the current theme.
     void updatePanelsTheme();
+    // The sheets of the dialog and its frames (title bar, left panel): set
+    // before the title bar and the panels are built, a frame's sheet styles
+    // each child once as it arrives instead of restyling the built ones.
+    void updateFrameTheme(const PageStyle& style);
+    static QString titleSheet(const PageStyle& style);
     void makeWinWindowsManger();
     void updateFullScreenOrRestoreStatus();
     // Area size from the widget's size and the page mode, then a re-layout.
@@ -266,12 +272,17 @@ private:
     void forgetRememberedPosition();
     // Hides the registered pop-ups, the note dialog saving its note by its rules.
     void closePopups();
+    // Tells the reader that a mark was not saved where another kind starts.
+    void tellRefused(const Stress& refused);
     // Gives the keyboard focus back to the page when the search field has it;
     // empty: the field's text goes too.
     void takeFocusFromSearch(bool empty);
     QString selectionColor();
     void showIcon(QLabel* label, const QString& path);
     bool isGuest();
+    // Fills the catalog list once the table of contents and the first page
+    // are there, before the whole book is paginated.
+    void showCatalogEarly();
 
     QWidget* content;
     Splitter* splitter;
@@ -341,6 +352,8 @@ private:
     QWidget* bookMarkListWidget = nullptr;
     QWidget* noteListWidget = nullptr;
     QWidget* currentList = nullptr;
+    // Set on a parse thread once the table of contents is in the model.
+    std::atomic<bool> isCatalogInModel{false};
     bool isAnimating = false;
     int leftPanelWidth = 0;
     // The lists are built at the first page and then kept current mark by mark.

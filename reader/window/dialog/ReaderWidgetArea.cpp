@@ -31,6 +31,8 @@
 #include <QPainter>
 #include <QtMath>
 
+#include <utility>
+
 namespace {
 
 // Halves go up: 2.5 gives 3, -2.5 gives -2.
@@ -91,6 +93,9 @@ void ReaderWidget::operBookMark(bool left)
     if (!readService || isGuest()) {
         return;
     }
+    // As any click on the page, it first closes the pop-ups: a mark being
+    // made there is stored by their rules, so no bookmark lands under it.
+    closePopups();
     StressService* store = readService->getStressService();
     if (store->isExistBookMark(left)) {
         std::vector<long long> numbers;
@@ -107,17 +112,12 @@ void ReaderWidget::operBookMark(bool left)
             return;
         }
         const long long number = mark->getNumber();
-        TextStress* there = getTextStress(number);
-        if (there && there->getStress()->stressType != StressPositionMark) {
-            // The table and the note server key a mark by its start: the
-            // highlight or note that starts the page keeps its place.
-            showHint(QStringLiteral("本页第一行已有标记, 不能在同一开始位置添加书签 !!"));
-            return;
-        }
+        // Refused, and said, where the reader's highlight or note starts.
         saveStress(mark.release());
-        // The store keeps the record unless it already held one at its place.
         TextStress* held = getTextStress(number);
-        if (bookMarks && held) bookMarks->insertBookMark(held->getStress());
+        if (bookMarks && held && held->getStress()->stressType == StressBookmark) {
+            bookMarks->insertBookMark(held->getStress());
+        }
     }
     update();
 }
@@ -219,7 +219,7 @@ void ReaderWidget::entryPageByCatalog(Catalog* catalog)
     }
     readService->runClose();
     // While the book is laid out (again) its anchors may still name pages of
-    // the layout before: the jump waits for the new one.
+    // the layout before, or none yet: the jump waits for the new layout.
     if (isLayoutUnderWay()) {
         pendingJump = [this, catalog] { entryPageByCatalog(catalog); };
         return;
@@ -384,6 +384,9 @@ void ReaderWidget::pressHandlerMouse(QMouseEvent*) { isNeedUpdateContent = false
 void ReaderWidget::releaseHandlerMouse(QMouseEvent*)
 {
     isNeedUpdateContent = true;
+    if (!leftFrame->isHidden()) {
+        config->setLeftPanelWidth(leftFrame->width());
+    }
     areaUpdate();
 }
 

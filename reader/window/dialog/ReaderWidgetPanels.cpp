@@ -27,6 +27,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMutexLocker>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QShortcut>
@@ -235,6 +236,24 @@ void ReaderWidget::makeCatalogUI()
         return;
     }
     catalog->makeCatalog(data->getCatalog(), getCurrentPageStyle());
+}
+
+void ReaderWidget::showCatalogEarly()
+{
+    if (!readerService) {
+        return;
+    }
+    ParseFinishData* data = nullptr;
+    {
+        // Made on the parse thread that reports the first page.
+        QMutexLocker locker(readerService->getMutex());
+        data = readService->getParseFinishData();
+    }
+    // Before the first page the results are not there yet: the page's
+    // arrival shows the list.
+    if (data) {
+        catalog->makeCatalog(data->getCatalog(), getCurrentPageStyle());
+    }
 }
 
 void ReaderWidget::makeCatalogSelectd(Catalog* entry)

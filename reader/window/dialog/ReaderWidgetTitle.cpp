@@ -11,6 +11,7 @@
 #include "app/foundation/widget/CommonWidget.h"
 #include "app/foundation/widget/QPushButtonService.h"
 #include "app/foundation/widget/Splitter.h"
+#include "app/foundation/widget/StyleSheet.h"
 #include "app/foundation/window/Dialog.h"
 #include "app/foundation/window/HintService.h"
 #include "app/foundation/window/WindowCommonService.h"
@@ -54,6 +55,10 @@ void ReaderWidget::makeTitle()
     areaLayout->setContentsMargins(0, 0, 0, 0);
     title.content = new QWidget();
     title.content->installEventFilter(this);
+    // Styled before its buttons are built (see updateFrameTheme).
+    if (PageStyle* style = getCurrentPageStyle()) {
+        StyleSheet::apply(title.content, titleSheet(*style));
+    }
     areaLayout->addWidget(title.content);
 
     auto* layout = new QHBoxLayout(title.content);
@@ -212,6 +217,34 @@ QString ReaderWidget::makeIconStyle(QString prefix, bool hover, PageStyle* style
     return style ? ReaderStyleSheets::iconStyle(prefix, hover, *style) : QString();
 }
 
+QString ReaderWidget::titleSheet(const PageStyle& s)
+{
+    return SystemService::getOSName() == SystemService::MAC
+               ? " QWidget {  background-color: " + s.panelBackgroundColor +
+                     ";  border-radius: 0px;  border-top-left-radius: 0px; border-top-right-radius: 0px; "
+                     "border-top:0px; border-bottom:1px solid " +
+                     s.frameColor + "; }"
+               : " QWidget {  background-color: " + s.panelBackgroundColor +
+                     ";  border-radius: 0px;  border-top:1px; border-bottom:1px solid " + s.frameColor + "; }";
+}
+
+void ReaderWidget::updateFrameTheme(const PageStyle& s)
+{
+    const QString titleSheet = ReaderWidget::titleSheet(s);
+    if (title.content) {
+        StyleSheet::apply(title.content, titleSheet);
+    }
+    StyleSheet::apply(titleWidget, titleSheet);
+    if (SystemService::getOSName() == SystemService::Windows) {
+        StyleSheet::apply(content, " QWidget { background:" + s.backgroundColor + "; border-radius: 10px; } ");
+        StyleSheet::apply(splitter, " QSplitter { background:" + s.backgroundColor + "; border-radius: 10px; } ");
+        StyleSheet::apply(dialog, " QDialog { background:" + s.frameColor + "; border-radius: 0px; } ");
+    } else {
+        StyleSheet::apply(dialog, "QDialog {  background:" + s.backgroundColor + "; border-radius: 10px; } ");
+    }
+    StyleSheet::apply(leftFrame, " QWidget { border-radius: 0px; background-color: " + s.listBackgroundColor + "; }");
+}
+
 void ReaderWidget::updateTheme()
 {
     PageStyle* style = getCurrentPageStyle();
@@ -221,31 +254,14 @@ void ReaderWidget::updateTheme()
     noteDialog->updateTheme();
     const PageStyle& s = *style;
     sheets = ReaderStyleSheets::make(s);
-    hint->setHintStyle(QStringLiteral(" QWidget { border:0px solid #DDDDDD; background:#FAFAFA; border-radius:5px; }"),
-                       "QLabel { background:#FAFAFA; color: " + s.textColor +
-                           "; border:0px; border-radius:5px;  }");
+    // The pop-up's frame takes the dialog's sheet, which the frame theme sets
+    // next: a hint sheet set on the dialog first would only be replaced, at
+    // the cost of restyling the whole window twice.
+    hint->setHintLabelStyle("QLabel { background:#FAFAFA; color: " + s.textColor +
+                            "; border:0px; border-radius:5px;  }");
 
+    updateFrameTheme(s);
     const bool windows = SystemService::getOSName() == SystemService::Windows;
-    const bool mac = SystemService::getOSName() == SystemService::MAC;
-    const QString titleSheet =
-        mac ? " QWidget {  background-color: " + s.panelBackgroundColor +
-                  ";  border-radius: 0px;  border-top-left-radius: 0px; border-top-right-radius: 0px; "
-                  "border-top:0px; border-bottom:1px solid " +
-                  s.frameColor + "; }"
-            : " QWidget {  background-color: " + s.panelBackgroundColor +
-                  ";  border-radius: 0px;  border-top:1px; border-bottom:1px solid " + s.frameColor + "; }";
-    if (title.content) {
-        title.content->setStyleSheet(titleSheet);
-    }
-    titleWidget->setStyleSheet(titleSheet);
-
-    if (windows) {
-        content->setStyleSheet(" QWidget { background:" + s.backgroundColor + "; border-radius: 10px; } ");
-        splitter->setStyleSheet(" QSplitter { background:" + s.backgroundColor + "; border-radius: 10px; } ");
-        dialog->setStyleSheet(" QDialog { background:" + s.frameColor + "; border-radius: 0px; } ");
-    } else {
-        dialog->setStyleSheet("QDialog {  background:" + s.backgroundColor + "; border-radius: 10px; } ");
-    }
 
     const auto styleIcon = [this](const IconButton& button, const QString& path) {
         if (!button.button) return;
@@ -271,7 +287,6 @@ void ReaderWidget::updateTheme()
     if (title.fullScreen) title.fullScreen->setStyleSheet(sheets.titleButton);
 
     splitter->setHandleWidth(2);
-    leftFrame->setStyleSheet(" QWidget { border-radius: 0px; background-color: " + s.listBackgroundColor + "; }");
     for (const IconButton& toggle : {title.dir, title.note, title.bookMark}) {
         styleIcon(toggle, QString());
     }

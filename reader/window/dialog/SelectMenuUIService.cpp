@@ -431,6 +431,12 @@ void SelectMenuUIService::translateAction(Stress* mark)
     }
     // The menu goes with the hold flag clear: a fresh mark is stored now.
     window->runClose();
+    // The store may have kept its own record of the start, or refused the
+    // mark where a bookmark starts: what is current goes on, if anything.
+    mark = current->get();
+    if (!mark) {
+        return;
+    }
     hold = true;
     window->showNoteDialog(mark, isHeld(mark) ? 2 : 1);
     if (mark->commentcontent.empty()) {

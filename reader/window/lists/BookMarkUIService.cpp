@@ -6,6 +6,7 @@
 #include "app/foundation/theme/PageStyle.h"
 #include "app/foundation/widget/Button.h"
 #include "app/foundation/widget/LabelWidget.h"
+#include "app/foundation/widget/StyleSheet.h"
 #include "app/foundation/widget/TextEdit.h"
 #include "reader/engine/api/Stress.h"
 #include "reader/engine/stress/TextStress.h"
@@ -207,12 +208,12 @@ void BookMarkUIService::updateTheme(PageStyle* style)
     }
     const PageStyle& s = *style;
     rowEditor->updateTheme(s);
-    ReaderStyleSheets::apply(scrollArea, " QScrollArea { background: " + s.listBackgroundColor +
+    StyleSheet::apply(scrollArea, " QScrollArea { background: " + s.listBackgroundColor +
                               "; } QScrollArea QScrollBar:vertical { width: 2px; } QScrollArea "
                               "QScrollBar::handle:vertical {  background:" +
                               s.borderColor + "; border-radius:2px; }");
     // One sheet for every row, those inserted later included.
-    ReaderStyleSheets::apply(contentWidget, " QWidget { background: " + s.listBackgroundColor + "; } QLabel#bookMarkRow { background: " +
+    StyleSheet::apply(contentWidget, " QWidget { background: " + s.listBackgroundColor + "; } QLabel#bookMarkRow { background: " +
                                  s.listBackgroundColor + "; padding-left:10px;  padding-right:10px; color:" +
                                  s.listTextColor + "; border-bottom: 1px solid " + s.frameColor + ";   }");
 }

@@ -1,11 +1,11 @@
 #include "reader/window/lists/BookNoteUIService.h"
 
 #include "reader/window/base/ReaderHandler.h"
-#include "reader/window/base/ReaderStyleSheets.h"
 #include "reader/window/lists/NoteRowDelegate.h"
 
 #include "app/foundation/theme/PageStyle.h"
 #include "app/foundation/widget/Button.h"
+#include "app/foundation/widget/StyleSheet.h"
 #include "app/foundation/widget/TextEdit.h"
 #include "reader/engine/api/Stress.h"
 #include "reader/engine/stress/TextStress.h"
@@ -203,8 +203,8 @@ void BookNoteUIService::updateTheme(PageStyle* style)
     if (rowEditor) {
         rowEditor->updateTheme(s);
     }
-    ReaderStyleSheets::apply(listView, listSheet(s.listBackgroundColor, s.borderColor));
-    ReaderStyleSheets::apply(rowMenu, " QMenu { background-color: " + s.selectedBackgroundColor +
+    StyleSheet::apply(listView, listSheet(s.listBackgroundColor, s.borderColor));
+    StyleSheet::apply(rowMenu, " QMenu { background-color: " + s.selectedBackgroundColor +
                                           "; border: 1px solid " + s.frameColor +
                                           "; }  QMenu::item { background-color: transparent; color: black; "
                                           "padding:5px 8px; margin:0px 8px; }");

@@ -4,6 +4,7 @@
 #include "reader/window/lists/CatalogWidget.h"
 
 #include "app/foundation/theme/PageStyle.h"
+#include "app/foundation/widget/StyleSheet.h"
 #include "app/foundation/widget/Widget.h"
 #include "core/foundation/model/Catalog.h"
 
@@ -172,8 +173,11 @@ void CatalogUIService::updateTheme(PageStyle* style)
         return;
     }
     const PageStyle& s = *style;
-    headerStrip->setStyleSheet("QWidget { background: " + s.listBackgroundColor + " } ");
-    treeWidget->setStyleSheet(
+    // The list is filled before the book is paginated and themed again when it
+    // is: the same sheets are not set twice.
+    StyleSheet::apply(headerStrip, "QWidget { background: " + s.listBackgroundColor + " } ");
+    StyleSheet::apply(
+        treeWidget,
         QStringLiteral(" QTreeWidget { background: %1; border-radius: 0px; border: none; color:%2; padding-left:3px; "
                        "padding-right:3px;} QTreeWidget::item { height:30px; } QTreeWidget::item:selected { "
                        "background-color:%3; color: %4; } QTreeWidget::item:hover { background-color:%5; color: %6;} "

@@ -25,6 +25,7 @@
 
 namespace {
 const char kUploadTitle[] = "上传笔记、书签";
+const char kBookmarkGaveWay[] = "另一设备在书签的开始位置添加了标记, 书签已让位于该标记 !!";
 }
 
 StressUIService::StressUIService(QString bookId, const SDKParaInfo& parameters, StressService* store,
@@ -78,11 +79,23 @@ void StressUIService::stressLoadCloudFinish(long long newest)
         qDebug() << "lastUpdateTimes :  " << newest;
         config->setStressLastUpdateTimes(newest);
     }
-    if (newest != -1) {
-        window->makeNote();
-        window->makeBookMarkList();
-        window->repaint();
-    }
+    const bool gaveWay = bookmarksGaveWay();
+    if (newest != -1) showMarks();
+    if (gaveWay) window->showMessage(tr(kBookmarkGaveWay));
+}
+
+void StressUIService::showMarks()
+{
+    window->makeNote();
+    window->makeBookMarkList();
+    window->repaint();
+}
+
+bool StressUIService::bookmarksGaveWay()
+{
+    // The merge of the answer that reported ran before the report arrived.
+    StressService* marks = store->get();
+    return marks && marks->takeBookmarksGivenWay() > 0;
 }
 
 void StressUIService::stressLoadCloudFail(QString message)
@@ -188,6 +201,10 @@ void StressUIService::push(bool closing)
 void StressUIService::uploadStressSuccess()
 {
     hasNoneUpload = false;
+    if (bookmarksGaveWay()) {
+        showMarks();
+        window->showMessage(tr(kBookmarkGaveWay));
+    }
     if (Presenter* presenter = Presenter::current()) presenter->information(nullptr, tr(kUploadTitle), tr("上传成功 !!"));
 }
 

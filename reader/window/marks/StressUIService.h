@@ -65,6 +65,11 @@ public slots:
 
 private:
     bool isGuest() const;
+    // Whether held bookmarks gave their starts to text marks of the note
+    // server since last asked.
+    bool bookmarksGaveWay();
+    // The note and bookmark lists made anew from the store, and the page.
+    void showMarks();
     void write(Stress* stress);
     void push(bool closing);
 

@@ -1,7 +1,6 @@
 #include "reader/window/search/SeachPanelService.h"
 
 #include "reader/window/base/ReaderHandler.h"
-#include "reader/window/base/ReaderStyleSheets.h"
 #include "reader/window/search/SeachHandler.h"
 #include "reader/window/search/SeachHitDelegate.h"
 #include "reader/window/search/SeachRun.h"
@@ -10,6 +9,7 @@
 #include "app/foundation/theme/PageStyle.h"
 #include "app/foundation/widget/Button.h"
 #include "app/foundation/widget/LineEdit.h"
+#include "app/foundation/widget/StyleSheet.h"
 #include "app/foundation/window/Dialog.h"
 #include "app/foundation/pixmap/PixmapService.h"
 #include "reader/engine/api/AbstractReadService.h"
@@ -466,7 +466,7 @@ void SeachPanelService::stylePanel()
                  "; height: 2; border-radius:5px; } QListWidget QScrollBar::handle:horizontal {  background:red; "
                  "border-radius:5px; }";
     }
-    ReaderStyleSheets::apply(rowView, sheet);
+    StyleSheet::apply(rowView, sheet);
     delegate->setColors(QColor(s.panelBackgroundColor), QColor(s.selectedBackgroundColor), QColor(s.borderColor),
                         QColor(s.controlTextColor));
     const QString text = "color: " + s.listTextColor + ";";

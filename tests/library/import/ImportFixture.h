@@ -33,21 +33,21 @@ protected:
         file.write(bytes);
         return path;
     }
-    // Points the cloud-storage kit (key pair, bucket, upload host) and the
-    // resource host at the stand-in, with its key pair; another secret key
-    // makes uploads fail.
-    void useCloudStandIn(const QString& secretKey = {}) {
-        const standin::KitKeys& keys = server->kitKeys();
+    // Points the cloud-storage kit's upload host and the resource host at the
+    // stand-in; as on every client, no key of the store is in the settings.
+    void useCloudStandIn() {
         ConfigBaseService settings(AppConfigService::getDatabasePath());
         settings.init();
         settings.reset(QStringLiteral("app"), QStringLiteral("appConfig"));
-        settings.setStringValueByName(CloudSettings::AccessKeyKey, QString::fromStdString(keys.accessKey));
-        settings.setStringValueByName(CloudSettings::SecretKeyKey,
-                                      secretKey.isEmpty() ? QString::fromStdString(keys.secretKey) : secretKey);
-        settings.setStringValueByName(CloudSettings::BucketKey, QString::fromStdString(keys.bucket));
         settings.setStringValueByName(CloudSettings::UploadHostKey, QString::fromStdString(server->uploadBase()));
         settings.setStringValueByName(CloudSettings::ResourceBaseUrlKey, QString::fromStdString(server->resourceBase()));
         CloudSettings::reload();
+    }
+    // The API server issues upload tokens that the upload host refuses, so
+    // every kit upload fails there.
+    void refuseUploads() {
+        server->scriptFault("/doc/sevenfile/v1/token",
+                            standin::Fault::body(R"({"statusCode":900,"msg":"成功","data":"not:a:token"})"));
     }
     // A stored object that a book of the test's user holds, as after its upload
     // on another device: the resource host serves it to that user.

@@ -32,6 +32,19 @@ QByteArray utf16(const QString& text, bool bigEndian) {
     return bytes;
 }
 
+// The reproducer of UTF-8 taken for UTF-16: 1,880 bytes of Chinese and
+// English lines that begin with the poem, with a NUL byte at offsets 101 and
+// 203 (both between characters).
+QByteArray utf8WithTwoNuls(const QString& poem) {
+    const QByteArray english = "The moonlight before my bed looks like frost on the ground.\n";
+    QByteArray text = poem.toUtf8() + english.repeated(4);
+    while (text.size() < 1878) text += (text.size() % 3 ? english : poem.toUtf8());
+    text.truncate(1878);
+    text.insert(101, '\0');
+    text.insert(203, '\0');
+    return text;
+}
+
 struct CodeCase {
     const char* name;
     QByteArray bytes;
@@ -56,6 +69,10 @@ TEST(TxtEncodingTest, GuessesOverTheWholeSample) {
         {"UTF-16 little-endian without mark", utf16(QStringLiteral("ab 静夜思\n"), false), "UTF16"},
         {"UTF-16 big-endian without mark", utf16(QStringLiteral("ab 静夜思\n"), true), "UTF16BE"},
         {"one stray NUL", QByteArray("plain\0text", 10), "UTF-8"},
+        {"UTF-8 with two stray NULs", utf8WithTwoNuls(QStringLiteral("床前明月光\n")), "UTF-8"},
+        {"English with two stray NULs",
+         QByteArray("The moonlight before my bed.\n").repeated(14).insert(101, '\0').insert(203, '\0'), "UTF-8"},
+        {"English UTF-16 little-endian without mark", utf16(QStringLiteral("plain text\n"), false), "UTF16"},
     };
     QTemporaryDir folder;
     for (const CodeCase& c : cases) {
@@ -135,6 +152,9 @@ TEST_F(ImportTest, TxtEncodingsGiveTheirFirstLine) {
         {"UTF-8 with one bad byte", badByte, true},
         {"UTF-8 cut in its last character", cut, true},
         {"UTF-8 with forbidden forms", forbidden, true},
+        // NUL bytes are left out, not replaced: they stand for no character.
+        {"UTF-8 with two stray NULs", utf8WithTwoNuls(poem), false},
+        {"UTF-8 with two stray NULs and its mark", "\xef\xbb\xbf" + utf8WithTwoNuls(poem), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,6 +169,7 @@ TEST_F(ImportTest, TxtEncodingsGiveTheirFirstLine) {
         EXPECT_EQ(QString::fromUtf8(out).toUtf8(), out.startsWith("\xef\xbb\xbf") ? out.mid(3) : out);
         EXPECT_EQ(QString::fromUtf8(out).contains(QChar(0xFFFD)), c.replaced);
         EXPECT_TRUE(QString::fromUtf8(out).contains(QStringLiteral("低头思故乡")));
+        EXPECT_FALSE(out.contains('\0'));
     }
 }
 

@@ -77,8 +77,10 @@ TEST_F(DownloadTest, FetchesOrAdoptsAVerifiedFile) {
     EXPECT_EQ(entity.isDownLoad, 1);
     EXPECT_EQ(entity.coverPath, "reader/btp//" + md5(bytes) + ".jpeg");
     EXPECT_EQ(read(libraryFile(entity.bookPath)), bytes);
-    ASSERT_EQ(server->requestLog().size(), 1u);
-    EXPECT_EQ(server->requestLog()[0].path, "/" + name.toStdString());
+    // The hash recorded at the upload first, then the file.
+    ASSERT_EQ(server->requestLog().size(), 2u);
+    EXPECT_EQ(server->requestLog()[0].path, "/doc/sevenfile/v1/exists");
+    EXPECT_EQ(server->requestLog()[1].path, "/" + name.toStdString());
 
     // Present and valid: adopted without a request.
     entity.isDownLoad = 0;
@@ -118,6 +120,25 @@ TEST_F(DownloadTest, FailuresLeaveNoFile) {
         EXPECT_EQ(entity.bookPath, c.bookPath) << c.name;
         EXPECT_TRUE(libraryFiles().isEmpty()) << c.name << " " << libraryFiles().join(' ').toStdString();
     }
+}
+
+// A TXT book's name does not tell its content, so what the resource host
+// sends must have the MD5 the API recorded at the book's upload: other text,
+// however well-formed, is not taken for the book.
+TEST_F(DownloadTest, AFetchedFileMustHaveTheHashRecordedAtItsUpload) {
+    const QString name = md5("a GBK source") + ".txt";
+    storeHeldObject(name, "the owner's text\n");
+    server->scriptFault("/" + name.toStdString(), standin::Fault::body("other text\n", 1));
+    FileEntity entity;
+    entity.bookPath = "reader/bp//" + name;
+    const Result result = download(&entity);
+    EXPECT_TRUE(result.failed);
+    EXPECT_EQ(entity.isDownLoad, 0);
+    EXPECT_TRUE(libraryFiles().isEmpty()) << libraryFiles().join(' ').toStdString();
+
+    const Result again = download(&entity);
+    ASSERT_TRUE(again.success);
+    EXPECT_EQ(read(libraryFile(entity.bookPath)), "the owner's text\n");
 }
 
 TEST_F(DownloadTest, HostileNamesAreRefusedBeforeAnyRequest) {

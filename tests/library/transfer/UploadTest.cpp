@@ -1,6 +1,7 @@
 #include "account/user/UserService.h"
 #include "app/foundation/record/User.h"
 #include "library/request/FileEntityService.h"
+#include "library/transfer/BookDownLoadService.h"
 #include "library/transfer/FileExistService.h"
 #include "library/transfer/FileStorageService.h"
 #include "library/transfer/FileUpLoadService.h"
@@ -9,6 +10,8 @@
 #include "tests/library/import/ImportFixture.h"
 #include "tests/support/http/HostilePeer.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QThreadPool>
 
@@ -29,24 +32,48 @@ protected:
         ImportFixture::TearDown();
     }
     // A library book of the given bytes, known to the server under a new id.
-    FileEntity* shelfBook(const QByteArray& bytes) {
-        const QString name = md5(bytes) + ".epub";
+    FileEntity* shelfBook(const QByteArray& bytes) { return shelfFile(user.uid, md5(bytes) + ".epub", bytes); }
+    // The user's library file of the name with the given bytes (the file of
+    // the user before), known to the server as that user's under a new id.
+    FileEntity* shelfFile(std::int64_t uid, const QString& name, const QByteArray& bytes, int type = 5) {
         QFile file(libraryFile("reader/bp/" + name));
-        file.open(QIODevice::WriteOnly);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         file.write(bytes);
         file.close();
         standin::BookSeed seed;
         seed.bookName = "Book";
+        seed.fileType = type;
         seed.bookPath = ("reader/bp//" + name).toStdString();
-        seed.md5FileName = md5(bytes).toStdString();
+        seed.md5FileName = name.left(32).toStdString();
         auto* entity = new FileEntity();
-        entity->userId = UserService::USER->userId;
-        entity->bookId = int(server->createBook(user.uid, seed));
+        entity->userId = QString::number(uid);
+        entity->bookId = int(server->createBook(uid, seed));
         entity->bookPath = "reader/bp//" + name;
-        entity->bookType = 5;
+        entity->bookType = type;
         books.items << entity;
         FileEntityService::saveBook(entity);
         return entity;
+    }
+    void signIn(const standin::SeededUser& who) {
+        UserService::USER->userId = QString::number(who.uid);
+        UserService::USER->userToken = QString::fromStdString(who.token);
+    }
+    // The item's file on another device of its user: fetched into a library
+    // folder where it is not yet; its bytes, or nothing when it failed.
+    std::optional<QByteArray> downloadElsewhere(FileEntity* entity) {
+        QFile::remove(libraryFile(entity->bookPath));
+        entity->isDownLoad = 0;
+        bool ended = false;
+        bool fetched = false;
+        QObject receiver;
+        auto* job = new BookDownLoadService(entity);
+        QObject::connect(job, &BookDownLoadService::downLoadSuccess, &receiver, [&](FileEntity*) { ended = fetched = true; });
+        QObject::connect(job, &BookDownLoadService::downLoadFail, &receiver, [&](FileEntity*, QString, QString) { ended = true; });
+        QThreadPool::globalInstance()->start(job);
+        EXPECT_TRUE(waitFor([&] { return ended; }));
+        QCoreApplication::processEvents();
+        if (!fetched) return std::nullopt;
+        return read(libraryFile(entity->bookPath));
     }
     struct Outcome {
         bool success = false;
@@ -135,6 +162,60 @@ TEST_F(UploadTest, NewFileGoesUpInBlocksThenIsConfirmed) {
     EXPECT_EQ(paths(), std::vector<std::string>({"/doc/sevenfile/v1/exists", "/api/book/v1/confirm"}));
 }
 
+// The application holds no key of the store: every upload goes up under the
+// token the API server issued for the item's book, which names that object
+// and this user alone.
+TEST_F(UploadTest, EveryUploadGoesUpUnderTheTokenTheApiIssuedForItsBookAndUser) {
+    const QByteArray bytes(2000, 't');
+    FileEntity* entity = shelfBook(bytes);
+    const std::string name = (md5(bytes) + ".epub").toStdString();
+    server->clearRequestLog();
+    const Outcome outcome = upload(entity);
+    ASSERT_TRUE(outcome.success) << outcome.failure.toStdString();
+    EXPECT_EQ(server->objectBytes(name), bytes.toStdString());
+    const std::vector<std::string> sent = paths();
+    ASSERT_GE(sent.size(), 4u);
+    EXPECT_EQ(sent[0], "/doc/sevenfile/v1/exists");
+    EXPECT_EQ(sent[1], "/doc/sevenfile/v1/token");
+    EXPECT_EQ(sent.back(), "/api/book/v1/confirm");
+    int puts = 0;
+    for (const auto& request : server->requestLog()) {
+        if (request.service != "upload") continue;
+        ++puts;
+        const QByteArray token = QByteArray::fromStdString(request.headers.at("authorization")).mid(8);
+        const QJsonObject policy =
+            QJsonDocument::fromJson(QByteArray::fromBase64(token.mid(token.lastIndexOf(':') + 1),
+                                                           QByteArray::Base64UrlEncoding))
+                .object();
+        EXPECT_EQ(policy.value("scope").toString().toStdString(), server->kitKeys().bucket + ":" + name);
+        EXPECT_EQ(policy.value("endUser").toString(), QString::number(user.uid));
+    }
+    EXPECT_EQ(puts, 2) << "one block and the file";
+}
+
+// Under a TXT book's name (the MD5 of the file it came from) another user
+// stored other text first, with an ordinary token of the API. The owner's
+// upload does not take that text for its own: its own goes up, and the
+// owner's other device downloads the owner's text; the other user keeps theirs.
+TEST_F(UploadTest, TextAnotherUserStoredFirstUnderTheNameIsNotAdopted) {
+    const QString name = md5("the shared source file, GBK") + ".txt";
+    const QByteArray othersText = "someone else's text\n";
+    const QByteArray ownText = "床前明月光\n";
+    const standin::SeededUser other = server->createUser("13800000009", "secret-9");
+    signIn(other);
+    FileEntity* theirs = shelfFile(other.uid, name, othersText, 6);
+    ASSERT_TRUE(upload(theirs).success);
+
+    signIn(user);
+    FileEntity* mine = shelfFile(user.uid, name, ownText, 6);
+    const Outcome outcome = upload(mine);
+    ASSERT_TRUE(outcome.success) << outcome.failure.toStdString();
+    EXPECT_EQ(downloadElsewhere(mine), ownText);
+
+    signIn(other);
+    EXPECT_EQ(downloadElsewhere(theirs), othersText);
+}
+
 TEST_F(UploadTest, ReplyWithoutDataInTheExistenceOrConfirmStepFailsTheItem) {
     const struct {
         const char* path;
@@ -145,9 +226,10 @@ TEST_F(UploadTest, ReplyWithoutDataInTheExistenceOrConfirmStepFailsTheItem) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        FileEntity* entity = shelfBook(QByteArray("book for ") + c.path);
+        const QByteArray bytes = QByteArray("book for ") + c.path;
+        FileEntity* entity = shelfBook(bytes);
         // Stored already, so the kit has no part in it.
-        server->storeObject((md5(QByteArray("book for ") + c.path) + ".epub").toStdString(), "stored");
+        server->storeObject((md5(bytes) + ".epub").toStdString(), bytes.toStdString());
         server->scriptFault(c.path, standin::Fault::noData(1));
         server->clearRequestLog();
         const Outcome outcome = upload(entity);
@@ -181,7 +263,7 @@ TEST_F(UploadTest, InvalidFileNameFailsWithoutARequest) {
 }
 
 TEST_F(UploadTest, KitFailureEndsWithoutConfirm) {
-    useCloudStandIn("WrongSecretKey000000000000000000000000000");
+    refuseUploads();
     FileEntity* entity = shelfBook("refused book");
     server->clearRequestLog();
     const Outcome outcome = upload(entity);

@@ -4,6 +4,11 @@
 #include "mindmap/view/MindTextEdit.h"
 
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QtMath>
 
 namespace {
 
@@ -76,6 +81,33 @@ TEST_F(MindView, ShiftReturnAddsTheBreakAtTheEnd) {
     // Other keys pass on to the box.
     key(box, Qt::Key_A, Qt::NoModifier, "a");
     EXPECT_EQ(box->toPlainText(), "first line\na");
+}
+
+// A text that wraps in the box as it is typed: the box grows to show every
+// line, the first one included, instead of scrolling it out of sight.
+TEST_F(MindView, TheEditBoxShowsTheFirstLineOfAWrappedText) {
+    canvas.show();
+    MindNode* branch = add(root);
+    views->initEditNode(branch);
+    MindTextEdit* box = views->getTextEdit();
+    box->selectAll();
+    for (const QChar c : QStringLiteral("child-beta-unsaved")) key(box, 0, Qt::NoModifier, QString(c));
+    ASSERT_EQ(box->toPlainText(), QStringLiteral("child-beta-unsaved"));
+    const QTextBlock block = box->document()->firstBlock();
+    ASSERT_GT(block.layout()->lineCount(), 1) << "the text wraps in a box " << box->width() << " wide";
+    EXPECT_EQ(box->verticalScrollBar()->value(), 0);
+    EXPECT_GE(box->cursorRect(QTextCursor(block)).top(), 0);
+    EXPECT_GE(box->viewport()->height(), qCeil(box->document()->size().height()));
+    EXPECT_EQ(box->geometry().topLeft(), branch->rect.topLeft());
+    EXPECT_EQ(box->width(), branch->rect.width());
+    // A short text needs no more than its line: the box is the node's height again, or a little more.
+    const int wrapped = box->height();
+    views->cancelEditNode();
+    views->initEditNode(branch);
+    EXPECT_EQ(box->geometry().topLeft(), branch->rect.topLeft());
+    EXPECT_GE(box->height(), branch->rect.height());
+    EXPECT_LT(box->height(), wrapped);
+    EXPECT_EQ(box->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(MindView, RootEditBoxLeavesTheRootVisibleAroundIt) {

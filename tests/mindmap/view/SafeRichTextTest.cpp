@@ -40,6 +40,9 @@ TEST(SafeRichTextTest, DropsEverythingThatNamesAnOutsideResource) {
         "<p style=\"background-image: url(" + picture.url + ")\">a <span style=\"background-image: url(" +
             picture.url + ")\">b</span></p>",
         "<html><head><link rel=\"stylesheet\" href=\"" + picture.url + "\"></head><body>a b</body></html>",
+        // Names in capitals, and beside text outside ASCII.
+        "<P>a <IMG SRC=\"" + picture.url + "\"> b</P>",
+        QString::fromUtf8("<p>a 书 <img src=\"") + picture.url + "\"> b</p>",
     };
     for (const QString& html : hostile) {
         SCOPED_TRACE(html.toStdString());
@@ -78,4 +81,24 @@ TEST_F(MindView, HostileMapIsShownWithoutLoadingAnything) {
     EXPECT_TRUE(branch->text.contains("secret-picture"));
     EXPECT_FALSE(label(branch)->text().contains("secret-picture"));
     label(branch)->grab();
+}
+
+TEST_F(MindView, HostileTextPaintedByTheCanvasLoadsNothing) {
+    Picture picture;
+    MindNode* branch = add(root);
+    branch->rect.setSize(QSize(120, 40));
+    branch->text = "<p>a <img src=\"" + picture.url + "\" width=8 height=8> <span style=\"background-image: url(" +
+                   picture.url + ")\">b</span></p>";
+    QImage image(1000, 600, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setClipRect(branch->rect);
+        views->paint(&painter);
+    }
+    for (int y = branch->rect.top(); y <= branch->rect.bottom(); ++y) {
+        for (int x = branch->rect.left(); x <= branch->rect.right(); ++x)
+            ASSERT_NE(image.pixelColor(x, y), QColor(Qt::red)) << x << "," << y;
+    }
+    EXPECT_TRUE(views->getNodeLabel(branch->id)->text().contains("a"));
 }

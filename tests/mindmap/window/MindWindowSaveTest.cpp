@@ -1,4 +1,5 @@
 #include "MindWindowFixture.h"
+#include "tests/support/qt/MessageCapture.h"
 
 #include <QFileInfo>
 
@@ -288,13 +289,17 @@ TEST_F(MindWindow, ClosingDuringABackgroundSaveWaitsForIt) {
     QSemaphore gate;
     saveBehind(&gate, window);
     EXPECT_TRUE(dialog->close());
-    // The queued save runs after the window's own write; it must find the map alive and not go back in time.
+    // The queued save runs after the window's own write, once the window's
+    // deletion waits for it; it must find the map alive and not go back in time.
+    MessageCapture log;
+    bool deletionWaited = false;
     std::thread opener([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        deletionWaited = log.waitFor(QStringLiteral("a closed mind map waits for its saves"));
         gate.release();
     });
     deleteClosed();
     opener.join();
+    EXPECT_TRUE(deletionWaited);
     EXPECT_FALSE(dialog);
     ASSERT_TRUE(pool.waitForDone(60000));
     QCoreApplication::processEvents();

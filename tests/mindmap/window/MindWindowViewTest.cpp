@@ -3,12 +3,14 @@
 #include "app/foundation/theme/PageStyle.h"
 #include "app/foundation/theme/ThemeService.h"
 #include "app/foundation/widget/Button.h"
+#include "mindmap/model/NodeStyle.h"
 #include "mindmap/view/MindNodeUIService.h"
 
 #include <QColorDialog>
 #include <QFontDialog>
 #include <QLabel>
 #include <QShortcut>
+#include <QTextDocument>
 #include <QWheelEvent>
 
 namespace {
@@ -180,4 +182,82 @@ TEST_F(MindWindow, ResizingTheDialogResizesTheScrollArea) {
     MindWidget* window = openStored(1);
     window->window()->resize(1400, 900);
     EXPECT_EQ(window->getScrollArea()->size(), QSize(1400, 900 - MindWidget::TitleHeight));
+}
+
+// The canvas paints the texts of nodes without a label widget: each looks as
+// its label shows it, in every theme, for plain and rich texts, the node's own
+// font and colour, text that wraps, runs right to left or overflows the node.
+TEST_F(MindWindow, TextsPaintedByTheCanvasLookAsTheirLabelsShowThem) {
+    struct Case {
+        QString text;
+        QSize size;
+        std::function<void(NodeStyle*)> style;
+    };
+    QTextDocument edited;
+    edited.setPlainText("topic 12");
+    const std::vector<Case> cases = {
+        {"far", {120, 30}, nullptr},
+        {"A longer text that wraps over two lines", {160, 60}, nullptr},
+        {edited.toHtml(), {120, 30}, nullptr},
+        {"<p>near <b>bold</b> <span style=\"color:#00ff00\">green</span> <a href=\"x\">link</a></p>", {200, 40}, nullptr},
+        {"styled", {120, 30},
+         [](NodeStyle* s) {
+             s->bold = s->italic = s->underline = true;
+             s->fontSize = 14;
+             s->color = "#FF0000";
+         }},
+        {"Serif struck", {140, 30},
+         [](NodeStyle* s) {
+             s->typeface = "Serif";
+             s->strikeOut = true;
+         }},
+        {QString::fromUtf8("שלום עולם ועוד מילים"), {120, 50}, nullptr},
+        {"many words that will never fit in so small a node at all", {80, 28}, nullptr},
+        {"<p>line one</p><p>line two</p><p>line three</p>", {120, 30}, nullptr},
+    };
+    for (const QString theme : {"4", "5"}) {
+        SCOPED_TRACE(theme.toStdString());
+        MindNode root(-1);
+        root.id = 1;
+        root.text = "Stored";
+        root.orientation = MindNode::Root;
+        root.state = 4;
+        root.rect = QRect(100, 300, 130, 50);
+        root.children = new QList<MindNode*>;
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            auto* child = new MindNode(1);
+            child->id = int(i) + 2;
+            child->text = cases[i].text;
+            child->rect = QRect(QPoint(400, 20 + 70 * int(i)), cases[i].size);
+            child->lineStyle->color = "#DD306C";
+            if (cases[i].style) cases[i].style(child->nodeStyle);
+            root.children->append(child);
+        }
+        ASSERT_TRUE(MindNodeFileService(mapPath(), &root).saveToFile());
+        qDeleteAll(*root.children);
+        stored = std::make_unique<FileEntity>();
+        stored->userId = "7";
+        stored->bookId = 42;
+        stored->bookName = "Stored";
+        stored->bookType = 4;
+        stored->bookPath = "reader/bp//7_1700000000000.mindz";
+        MindWidget* window = MindDialogBuilder::open(stored.get(), FileOperationStatus::OpenFile, mapPath(), services());
+        ASSERT_NE(window, nullptr);
+        window->setTheme(theme);
+        MindNodeUIService* views = window->getNodeViews();
+        const int labels = window->findChildren<QLabel*>().size();
+        std::vector<QImage> painted;
+        for (std::size_t i = 0; i < cases.size(); ++i)
+            painted.push_back(window->grab(window->getNodeService()->getMindNodeByNodeId(int(i) + 2)->rect).toImage());
+        // The canvas painted them all without a widget.
+        EXPECT_EQ(window->findChildren<QLabel*>().size(), labels);
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(cases[i].text.toStdString());
+            ASSERT_FALSE(views->getNodeLabel(int(i) + 2)->isHidden());
+            const QImage shown = window->grab(window->getNodeService()->getMindNodeByNodeId(int(i) + 2)->rect).toImage();
+            EXPECT_EQ(shown, painted[i]);
+        }
+        window->window()->close();
+        deleteClosed();
+    }
 }

@@ -42,6 +42,9 @@ struct WindowOptions {
     UserFontFiles* fonts = nullptr;
     // The stored text size; 0: the default.
     int textSize = 0;
+    // The book's reading settings are read first, as the shelf's loader does;
+    // the options above are set over them.
+    bool storedSettings = false;
 };
 
 // One reading dialog built as the shelf builds it, on a recording hub, with
@@ -75,6 +78,7 @@ public:
         // The shelf's name of the book; a title is text, never markup.
         book->title = "<b>Book</b> " + bookId;
         auto config = std::make_unique<ConfigCoreService>(options.userId, QString::fromStdString(bookId), nullptr);
+        if (options.storedSettings) config->loadParameter();
         config->setStyleName(options.style);
         config->setPageNum(options.pageNum);
         config->setReaderWindowSize(options.size);

@@ -1,5 +1,6 @@
 #include "account/ui/UserMainUIService.h"
 #include "app/foundation/record/FileEntity.h"
+#include "app/foundation/system/FontService.h"
 #include "shell/main/AppCommonUIService.h"
 #include "shell/main/FunctionIntroduction.h"
 #include "shell/main/ResourceService.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScreen>
@@ -165,10 +167,16 @@ TEST_F(HubTest, IntroductionPanelTogglesWhateverTheFlag) {
     QWidget* panel = hub->introductionPanel();
     EXPECT_TRUE(panel->isHidden());
     EXPECT_EQ(panel->width(), 400);
+    EXPECT_TRUE(panel->findChildren<QLabel*>().isEmpty()) << "filled when first shown";
     hub->setRightWidgetVisible(false);
     EXPECT_FALSE(panel->isHidden());
+    // The heading and every line.
+    const int labels = panel->findChildren<QLabel*>().size();
+    EXPECT_EQ(labels, FunctionIntroduction::numberedLines().size() + 1);
     hub->setRightWidgetVisible(true);
     EXPECT_TRUE(panel->isHidden());
+    hub->setRightWidgetVisible(false);
+    EXPECT_EQ(panel->findChildren<QLabel*>().size(), labels) << "filled once";
 }
 
 TEST_F(HubTest, IntroductionLinesAreNumberedPerSection) {
@@ -229,4 +237,14 @@ TEST_F(HubTest, PressOnAPanelHidesTheSwitchAccountPopUp) {
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(hub->shelfWidgetOf(), &press);
     EXPECT_FALSE(popup->isVisible());
+}
+
+// The application font's family is known without reading the font where the
+// system has it installed: the name given for it is the family the program's
+// copy holds.
+TEST(HubFontTest, TheApplicationFontsFamilyIsTheOneItsCopyHolds) {
+    AppServiceBuilder services;
+    EXPECT_EQ(services.appService()->getFontName(), QString::fromLatin1(AppServiceBuilder::FontFamily));
+    EXPECT_EQ(FontService().loadFontFamilyFromFiles(QString::fromLatin1(AppServiceBuilder::FontResource)),
+              QString::fromLatin1(AppServiceBuilder::FontFamily));
 }

@@ -1,4 +1,5 @@
 #include "app/foundation/record/Category.h"
+#include "library/cache/FileTypeService.h"
 #include "library/import/BookGuestBookService.h"
 #include "library/request/FileEntityService.h"
 #include "mindmap/window/MindDialogBuilder.h"
@@ -7,6 +8,8 @@
 
 #include <QDialog>
 #include <QJsonArray>
+#include <QRegularExpression>
+#include <QSet>
 
 // Adding files: the duplicate prompt, the guest shelf and its limit, the
 // signed-in import, the guest's books handed to the user, new mind maps.
@@ -75,6 +78,25 @@ TEST_F(ShelfAddingTest, CancelledDialogAddsNothing) {
     EXPECT_EQ(presenter.shown.first().kind, QStringLiteral("open"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(hub.calls.isEmpty() || hub.callsOf("startLoading").isEmpty());
+}
+
+// The dialog's type list is named, in the application's language, for what
+// it lists, and lists only kinds of file the shelf adds.
+TEST_F(ShelfAddingTest, TheDialogsTypeListNamesAndListsWhatTheShelfAdds) {
+    shelf->showFileDialog();
+    ASSERT_EQ(presenter.shown.size(), 1);
+    const QString filter = presenter.shown.first().filter;
+    const QRegularExpressionMatch list =
+        QRegularExpression(QStringLiteral("^电子书、字体和图片 \\(([^()]+)\\)$")).match(filter);
+    ASSERT_TRUE(list.hasMatch()) << filter.toStdString();
+    QSet<int> kinds;
+    for (const QString& pattern : list.captured(1).split(QLatin1Char(' '))) {
+        ASSERT_TRUE(pattern.startsWith(QStringLiteral("*."))) << pattern.toStdString();
+        const int kind = FileTypeService::getBookType(QStringLiteral("book") + pattern.mid(1));
+        EXPECT_NE(kind, int(FileType::Other)) << pattern.toStdString();
+        kinds << kind;
+    }
+    EXPECT_EQ(kinds, (QSet<int>{int(FileType::Epub), int(FileType::Txt), int(FileType::Font), int(FileType::Image)}));
 }
 
 TEST_F(ShelfAddingTest, SignedInAddGoesToTheCurrentCategoryAndFailureStopsLoading) {
@@ -182,8 +204,10 @@ TEST_F(ShelfAddingTest, NewMindMapIsAddedRecordedAndUploaded) {
     ASSERT_TRUE(waitFor([&] { return map.transferStatus == 0 || map.transferStatus == 4; }));
 }
 
-// The shelf refuses a new map's add: its window hears of it, keeps the map
-// new, and its next save asks for the add again, which now goes through.
+// The shelf refuses a new map's add: the map stays on this device's shelf,
+// marked as not added, and its window goes on with that item; its next save
+// asks for the add again, which now goes through, and the item takes the
+// server's id.
 TEST_F(ShelfAddingTest, AFailedAddOfANewMapTellsItsWindow) {
     const QString name = QString::number(user.uid) + "_1700000000002.mindz";
     auto* map = new FileEntity();
@@ -209,17 +233,28 @@ TEST_F(ShelfAddingTest, AFailedAddOfANewMapTellsItsWindow) {
 
     server->scriptFault("/api/book/v1/add/batch", standin::Fault::status(500, "服务器忙", 1));
     saveAndAdd();
-    ASSERT_TRUE(waitFor([&] { return messages().contains(QStringLiteral("服务器忙")); }));
+    ASSERT_TRUE(waitFor([&] { return FileUIService::isGuestBookId(window->getFileEntity()->bookId); }));
     pool.waitForDone();
     QCoreApplication::processEvents();
-    EXPECT_EQ(window->getStatus(), FileOperationStatus::NewFile);
-    EXPECT_EQ(window->getFileEntity(), map);
+    FileEntity* kept = window->getFileEntity();
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().first().startsWith(QStringLiteral("思维导图已保存在本机书架"))) << messages().first().toStdString();
+    EXPECT_TRUE(messages().first().contains(QStringLiteral("服务器忙")));
+    EXPECT_EQ(window->getStatus(), FileOperationStatus::OpenFile);
+    EXPECT_EQ(FileUIService::FileEBookMap->value(kept->bookId), kept);
+    EXPECT_EQ(kept->bookPath, "reader/bp//" + name);
+    EXPECT_EQ(hub.openedReaders.value(kept->bookId), window->window());
     EXPECT_EQ(bookRequests(), 1);
 
-    saveAndAdd();
+    // The next save uploads, through the hub; the shelf adds the kept map first.
+    window->startSave();
+    ASSERT_TRUE(waitFor([&] { return !hub.callsOf("uploadFile").isEmpty(); }));
+    shelf->uploadFile(kept);
     ASSERT_TRUE(waitFor([&] { return window->getFileEntity()->bookId >= 0; }));
+    EXPECT_EQ(window->getFileEntity(), kept);
+    EXPECT_EQ(FileUIService::FileEBookMap->value(kept->bookId), kept);
     EXPECT_EQ(bookRequests(), 2);
-    EXPECT_EQ(hub.openedReaders.value(window->getFileEntity()->bookId), window->window());
+    ASSERT_TRUE(waitFor([&] { return kept->transferStatus == 0 || kept->transferStatus == 4; }));
     delete window->window();
     hub.openedReaders.clear();
 }

@@ -150,13 +150,24 @@ TEST_F(ShelfEditsTest, AMapRenameStopsNoIndicatorItDidNotStart) {
         hub.calls.clear();
         if (refused) server->scriptFault("/api/book/v1/edit", standin::Fault::status(300, "不能改名", 1));
         item->bookName = refused ? "Refused" : "Renamed";
+        const qint64 before = item->times;
         shelf->updateFileAndShelf(item);
+        // An accepted rename's reply gives the item the server's time of the change.
+        ASSERT_TRUE(waitFor([&] { return refused ? !messages().isEmpty() : item->times != before; }));
         pool.waitForDone();
-        QThreadPool::globalInstance()->waitForDone();
-        ASSERT_TRUE(waitFor([&] { return !refused || !messages().isEmpty(); }));
         QCoreApplication::processEvents();
         EXPECT_TRUE(hub.callsOf("startLoading").isEmpty());
         EXPECT_TRUE(hub.callsOf("stopLoading").isEmpty());
+        if (!refused) {
+            EXPECT_EQ(item->bookName, QStringLiteral("Renamed"));
+            Owned<FileEntity> stored{rows(hub.user.userId)};
+            ASSERT_EQ(stored.items.size(), 1);
+            EXPECT_EQ(stored.items.first()->bookName, QStringLiteral("Renamed"));
+            EXPECT_EQ(stored.items.first()->times, item->times);
+            const standin::LoggedRequest edit = lastRequest();
+            EXPECT_EQ(edit.path, "/api/book/v1/edit");
+            EXPECT_EQ(edit.status, 200);
+        }
     }
 }
 

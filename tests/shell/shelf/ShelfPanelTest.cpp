@@ -324,8 +324,10 @@ TEST_F(ShelfPanelTest, ScrollingBindsFewTilesAndRedrawsKeepThem) {
     ShelfTile* kept = tile(100 * columns + 1);
     shelf->showUserFileShelf(2);
     EXPECT_EQ(tile(100 * columns + 1), kept);
-    // Spare tiles are made while idle; scrolling on then makes none.
-    QTest::qWait(200);
+    // Spare tiles are made while idle, for the rows of a screen, one partly
+    // shown and one beyond each edge; scrolling on then makes none.
+    const int rows = shelf->scrollArea()->viewport()->height() / ShelfGridGeometry::TileHeight + 3;
+    ASSERT_TRUE(waitFor([&] { return grid->tileCount() >= rows * columns; }));
     const int pool = grid->tileCount();
     for (int screen = 1; screen <= 5; ++screen)
         shelf->scrollArea()->verticalScrollBar()->setValue(290 * 100 + screen * shelf->scrollArea()->viewport()->height());

@@ -1,9 +1,16 @@
 #include "app/foundation/widget/Button.h"
+#include "mindmap/file/MindNodeFileService.h"
+#include "mindmap/model/MindNode.h"
+#include "mindmap/tree/MindNodeService.h"
+#include "mindmap/window/MindWidget.h"
+#include "reader/engine/local/ReaderInitService.h"
 #include "platform/cloudkit/CloudKit.h"
 #include "platform/cloudkit/CloudKitTesting.h"
 #include "tests/shell/shelf/ShelfFixture.h"
 
+#include <QDialog>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -106,7 +113,7 @@ TEST_F(ShelfTransfersTest, UploadShowsWaitingThenProgressThenDone) {
 }
 
 TEST_F(ShelfTransfersTest, FailedUploadShowsItsTextAloneAndIsRedrawnAsNotUploaded) {
-    useCloudStandIn("WrongSecretKey000000000000000000000000000");
+    refuseUploads();
     FileEntity* item = localBook("refused");
     shelf->showUserFileShelf(2);
     shelf->uploadFile(item);
@@ -131,7 +138,7 @@ TEST_F(ShelfTransfersTest, FailedUploadShowsItsTextAloneAndIsRedrawnAsNotUploade
 // A saved map whose upload fails: the message says the map is saved, and
 // that only its upload failed, with the reason.
 TEST_F(ShelfTransfersTest, AMapsFailedUploadSaysTheMapIsSaved) {
-    useCloudStandIn("WrongSecretKey000000000000000000000000000");
+    refuseUploads();
     FileEntity* map = localBook("{\"nd\":1}", QString::number(user.uid) + "_1700000000000.mindz", 4);
     shelf->uploadFile(map);
     ASSERT_TRUE(waitFor([&] { return map->transferStatus == 4; }));
@@ -160,12 +167,20 @@ TEST_F(ShelfTransfersTest, UploadNeedsASignedInUserAndTheStorageFigures) {
     EXPECT_TRUE(server->requestLog().empty());
 }
 
-TEST_F(ShelfTransfersTest, MindMapIsUploadedWithoutTheExistenceCheck) {
-    FileEntity* map = localBook("{\"nd\":1}", QString::number(user.uid) + "_1700000000000.mindz", 4);
+// A map keeps its name across saves: its file always goes up, over the cloud
+// copy this device started from (the existence check only reads that copy's
+// hash), and the uploaded copy is its new start.
+TEST_F(ShelfTransfersTest, MindMapIsUploadedOverTheCopyItStartedFrom) {
+    const QString name = QString::number(user.uid) + "_1700000000000.mindz";
+    FileEntity* map = localBook("{\"nd\":1}", name, 4);
+    server->storeObject(name.toStdString(), "{\"nd\":0}");
+    map->baseHash = md5("{\"nd\":0}");
     server->clearRequestLog();
     shelf->uploadFile(map);
     ASSERT_TRUE(waitFor([&] { return map->transferStatus == 0 && !hub.callsOf("updateUserStoreInfo").isEmpty(); }));
-    for (const std::string& path : apiPaths()) EXPECT_NE(path, "/doc/sevenfile/v1/exists");
+    EXPECT_EQ(server->objectBytes(name.toStdString()), std::optional<std::string>("{\"nd\":1}"));
+    EXPECT_EQ(map->baseHash, md5("{\"nd\":1}"));
+    EXPECT_TRUE(messages().isEmpty());
 }
 
 TEST_F(ShelfTransfersTest, DownloadShowsWaitingThenProgressThenRedraws) {
@@ -209,6 +224,49 @@ TEST_F(ShelfTransfersTest, FailedDownloadTellsWhyAndLeavesNoFile) {
     EXPECT_EQ(libraryFiles(), before);
 }
 
+// Another user's saved map and stored book stay theirs whatever this user's
+// application uploads under their names, by the road a map's save takes and a
+// book's tile: it has nothing but the upload tokens the API issues for this
+// user's own books, and no key of the store is in its settings or files. Its
+// own map still goes up.
+TEST_F(ShelfTransfersTest, AnotherUsersMapAndBookSurviveUploadsUnderTheirNames) {
+    const standin::SeededUser other = server->createUser("13800000009", "secret-9");
+    const std::string othersMapName = std::to_string(other.uid) + "_1700000000000.mindz";
+    const QByteArray othersBook = epub("Theirs");
+    const std::string othersBookName = md5(othersBook).toStdString() + ".epub";
+    for (const auto& [name, bytes] : {std::pair<std::string, std::string>{othersMapName, "{\"nd\":\"theirs\"}"},
+                                      {othersBookName, othersBook.toStdString()}}) {
+        server->storeObject(name, bytes);
+        standin::BookSeed seed;
+        seed.bookPath = "reader/bp//" + name;
+        seed.objectName = name;
+        server->createBook(other.uid, seed);
+    }
+
+    FileEntity* map = localBook("{\"nd\":\"mine\"}", QString::fromStdString(othersMapName), 4);
+    FileEntity* book = localBook(epub("Mine"), QString::fromStdString(othersBookName));
+    for (FileEntity* item : {map, book}) {
+        shelf->uploadFile(item);
+        ASSERT_TRUE(waitFor([&] { return item->transferStatus == 4; })) << item->bookPath.toStdString();
+    }
+    EXPECT_EQ(server->objectBytes(othersMapName), "{\"nd\":\"theirs\"}");
+    EXPECT_EQ(server->objectBytes(othersBookName), othersBook.toStdString());
+
+    FileEntity* mine = localBook("{\"nd\":\"mine\"}", QString::number(user.uid) + "_1700000000001.mindz", 4);
+    shelf->uploadFile(mine);
+    ASSERT_TRUE(waitFor([&] { return mine->transferStatus == 0 || mine->transferStatus == 4; }));
+    EXPECT_EQ(mine->transferStatus, 0) << messages().join('|').toStdString();
+
+    const QByteArray secret = QByteArray::fromStdString(server->kitKeys().secretKey);
+    for (const QString& folder : {QDir::homePath(), library.path(), QFileInfo(database.path()).path()}) {
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            EXPECT_FALSE(file.open(QIODevice::ReadOnly) && file.readAll().contains(secret)) << file.fileName().toStdString();
+        }
+    }
+}
+
 TEST_F(ShelfTransfersTest, ProgressTable) {
     FileEntity* shownItem = cached(51, "shown", 5, 2, 1, 0);
     FileEntity* elsewhere = cached(52, "elsewhere", 5, 3, 1, 0);
@@ -250,4 +308,69 @@ TEST_F(ShelfTransfersTest, ADownloadKeepsItsBookThroughTheSyncThatDeletesIt) {
 TEST_F(ShelfTransfersTest, AnUploadKeepsItsBookThroughTheSyncThatDeletesIt) {
     FileEntity* item = localBook("deleted while uploading");
     deletedElsewhereDuring(item, "/doc/sevenfile/v1/exists", [&] { shelf->uploadFile(item); });
+}
+
+// A click on an item that is only in the cloud fetches it, with its progress
+// on the tile, and opens it once the download ends: a book in a reading
+// window, a map in its editor. A second click meanwhile starts no second
+// download; a download the server refuses says why and opens nothing.
+TEST_F(ShelfTransfersTest, AClickOnACloudOnlyItemOpensItAfterItsDownload) {
+    static bool engine = false;
+    if (!engine) {
+        ReaderInitService::initReaderObject();
+        ReaderInitService::initTheme();
+        engine = true;
+    }
+    remoteBook();
+    FileEntity* book = FileUIService::FileEBookMap->value(41);
+    const QString mapName = QString::number(user.uid) + "_1700000000009.mindz";
+    MindNode root(-1);
+    root.id = 1;
+    root.text = QStringLiteral("Cloud plan");
+    root.orientation = MindNode::Root;
+    root.rect = QRect(400, 300, 130, 50);
+    const QString written = QString::fromStdString(serverFolder.path()) + "/" + mapName;
+    ASSERT_TRUE(MindNodeFileService(written, &root).saveToFile());
+    storeHeldObject(mapName, read(written));
+    FileEntity* map = cached(43, "Cloud plan", 4, 2, 0, 1);
+    map->bookPath = "reader/bp//" + mapName;
+    shelf->showUserFileShelf(2);
+    bool progressShown = false;
+    QObject::connect(tile(41)->progressBar(), &QProgressBar::valueChanged, shelf.get(),
+                     [&](int value) { progressShown = progressShown || value > 0; });
+
+    shelf->runReader(book);
+    EXPECT_EQ(book->transferStatus, 6);
+    EXPECT_EQ(tile(41)->statusLabel()->text(), QStringLiteral("等待下载"));
+    shelf->runReader(book);
+    ASSERT_TRUE(waitFor([&] { return hub.openedReaders.contains(41); }));
+    pool.waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(book->isDownLoad, 1);
+    EXPECT_TRUE(progressShown);
+    int fetches = 0;
+    for (const auto& request : server->requestLog()) fetches += request.service == "resource";
+    EXPECT_EQ(fetches, 1);
+
+    shelf->runReader(map);
+    ASSERT_TRUE(waitFor([&] { return hub.openedReaders.contains(43); }));
+    MindWidget* window = hub.openedReaders.value(43)->findChild<MindWidget*>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->getNodeService()->getMindNodeRoot()->text, QStringLiteral("Cloud plan"));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+
+    FileEntity* missing = cached(44, "Missing book", 5, 2, 0, 1);
+    missing->bookPath = "reader/bp//" + md5("absent") + ".epub";
+    shelf->runReader(missing);
+    ASSERT_TRUE(waitFor([&] { return missing->transferStatus == 7; }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(hub.openedReaders.contains(44));
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().first().startsWith(QStringLiteral("Missing book  下载失败,\n 原因 : ")));
+
+    for (long long id : hub.openedReaders.keys()) {
+        hub.openedReaders.value(id)->close();
+        hub.removeCurrentOpenedReader(id);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -1,6 +1,9 @@
 #include "tests/shell/start/StartUpFixture.h"
 
+#include "app/foundation/config/ConfigBaseService.h"
 #include "app/foundation/config/FontEntity.h"
+#include "app/foundation/http/CloudSettings.h"
+#include "app/foundation/log/QTLogService.h"
 #include "app/foundation/record/FileEntity.h"
 #include "hub/AppService.h"
 #include "library/db/BookDatabase.h"
@@ -56,9 +59,8 @@ TEST_F(StartUpTest, AnEmptyHomeGetsTablesTemplateLogAndTheEngineDatabase) {
         EXPECT_TRUE(tables(database).contains(table)) << table;
     EXPECT_EQ(ConfigCoreService::dataBaseName(), database);
 
-    // The base folder ends in a separator and one more is added.
     const QString templ = builder->appService()->getResourceService()->getXhtmlTemplete();
-    EXPECT_EQ(templ, homePath() + "/.lumenary//xhtml.temp");
+    EXPECT_EQ(templ, homePath() + "/.lumenary/xhtml.temp");
     const QString text = QString::fromUtf8(readAll(templ));
     EXPECT_TRUE(text.startsWith(R"(<?xml version="1.0" encoding="utf-8"?>)")) << text.toStdString();
     EXPECT_TRUE(text.contains(R"(xmlns="http://www.w3.org/1999/xhtml")"));
@@ -69,6 +71,20 @@ TEST_F(StartUpTest, AnEmptyHomeGetsTablesTemplateLogAndTheEngineDatabase) {
 
     EXPECT_TRUE(QFileInfo::exists(AppConfigService::getLogFilePath()));
     EXPECT_EQ(modeOf(AppConfigService::getLogFilePath()), 0600u);
+}
+
+// The program holds its messages until the job starts the log, as its run
+// does: the job's own steps before that reach the log, not the terminal.
+TEST_F(StartUpTest, TheStartsMessagesGoToTheLogNotToTheTerminal) {
+    QTLogService::LogFilePath.clear();
+    testing::internal::CaptureStderr();
+    QTLogService::holdUntilStarted();
+    startUp();
+    const std::string printed = testing::internal::GetCapturedStderr();
+    qInstallMessageHandler(nullptr);
+    EXPECT_EQ(printed, "");
+    const QString log = QString::fromUtf8(readAll(AppConfigService::getLogFilePath()));
+    EXPECT_TRUE(log.contains(" xhtml.temp copy to " + homePath() + "/.lumenary/xhtml.temp ")) << log.toStdString();
 }
 
 TEST_F(StartUpTest, ALaterStartKeepsTheTemplateAndReplacesTheLog) {
@@ -118,6 +134,29 @@ TEST_F(StartUpTest, StoredAbsolutePathsAreRelocatedOnTheFirstStart) {
     EXPECT_EQ(paths[1].first, "/reader/bp//a.epub");
     EXPECT_EQ(paths[2].first, "/reader/bp/b.epub");
     EXPECT_EQ(paths[2].second, "/reader/btp/b.png");
+}
+
+// An earlier version kept the cloud store's key pair in the settings; no
+// client may hold it, so the start drops it and keeps the rest.
+TEST_F(StartUpTest, TheStoresKeyPairAnEarlierVersionKeptIsDroppedAtTheStart) {
+    builder = std::make_unique<AppServiceBuilder>();
+    {
+        ConfigBaseService settings(AppConfigService::getDatabasePath());
+        settings.init();
+        settings.reset(QStringLiteral("app"), QStringLiteral("appConfig"));
+        settings.setStringValueByName(QStringLiteral("CloudAccessKey"), QStringLiteral("access-key"));
+        settings.setStringValueByName(QStringLiteral("CloudSecretKey"), QStringLiteral("secret-key"));
+        settings.setStringValueByName(QStringLiteral("CloudBucket"), QStringLiteral("bucket"));
+        settings.setStringValueByName(CloudSettings::UploadHostKey, QStringLiteral("https://upload.example"));
+    }
+
+    startUp();
+
+    ConfigBaseService settings(AppConfigService::getDatabasePath());
+    settings.reset(QStringLiteral("app"), QStringLiteral("appConfig"));
+    for (const char* name : {"CloudAccessKey", "CloudSecretKey", "CloudBucket"})
+        EXPECT_TRUE(settings.getStringValueByName(QLatin1String(name)).isEmpty()) << name;
+    EXPECT_EQ(settings.getStringValueByName(CloudSettings::UploadHostKey), QStringLiteral("https://upload.example"));
 }
 
 TEST_F(StartUpTest, TheFontListComesFromTheInjectedFamilies) {

@@ -1,4 +1,5 @@
 #include "tests/standin/StandInClient.h"
+#include "tests/standin/StandInProgram.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -62,65 +63,31 @@ TEST_F(DurabilityTest, SixteenClientsAtOnceLoseNothing) {
 
 TEST_F(DurabilityTest, ARestartedServerFindsEverythingAgain) {
     const standin::SeededUser user = server->createUser("13800000001", "secret");
-    server->storeObject("00112233445566778899aabbccddeeff.txt", "text");
+    const std::string bytes = "text";
+    const std::string object = standin::crypto::md5Hex(bytes) + ".txt";
+    server->storeObject(object, bytes);
+    standin::BookSeed book;
+    book.bookPath = "reader/bp//" + object;
+    book.md5FileName = standin::crypto::md5Hex(bytes);
+    book.objectName = object;
+    server->createBook(user.uid, book);
     restart();
     EXPECT_EQ(api("/api/user/v1/info", R"({"cba":"nba"})", user.token).code(), 900);
-    EXPECT_EQ(server->objectBytes("00112233445566778899aabbccddeeff.txt"), "text");
+    // The object as a client fetches it: from the resource host, with its owner's token.
+    const httplib::Result fetched = client().Get(("/resource/" + object).c_str(), httplib::Headers{{"token", user.token}});
+    ASSERT_TRUE(fetched);
+    EXPECT_EQ(fetched->status, 200);
+    EXPECT_EQ(fetched->body, bytes);
     EXPECT_EQ(server->createCategory(user.uid, "二"), 2) << "ids go on where they stopped";
 }
 
 // The program, killed with SIGKILL after answering, keeps what it answered.
-class Program {
-public:
-    explicit Program(const std::string& dataDir) {
-        int out[2];
-        if (pipe(out) != 0) return;
-        pid = fork();
-        if (pid == 0) {
-            dup2(out[1], 1);
-            close(out[0]);
-            const int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, 2);
-            execl(STANDIN_PROGRAM, STANDIN_PROGRAM, "--data", dataDir.c_str(), "--test-endpoints", nullptr);
-            _exit(127);
-        }
-        close(out[1]);
-        output = fdopen(out[0], "r");
-        char line[512];
-        // The addresses come first, one a line; the bounded read only guards a hang.
-        for (int i = 0; i < 7 && output && std::fgets(line, sizeof line, output); ++i) {
-            const std::string text(line);
-            if (text.rfind("api ", 0) == 0) port = std::stoi(text.substr(text.rfind(':') + 1));
-            lines += text;
-        }
-    }
-    ~Program() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        if (output) std::fclose(output);
-    }
-    void signal(int number) { kill(pid, number); }
-    void killHard() {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        pid = -1;
-    }
-    int port = 0;
-    std::string lines;
-
-private:
-    pid_t pid = -1;
-    std::FILE* output = nullptr;
-};
-
 TEST_F(DurabilityTest, TheProgramKeepsItsDataAcrossKillNine) {
     server.reset();
     const std::string data = dir.path() + "/program";
     std::string token;
     {
-        Program program(data);
+        StandInProgram program(data, {"--test-endpoints"});
         ASSERT_GT(program.port, 0) << program.lines;
         for (const char* base : {"api ", "note ", "translation ", "resource ", "upload ", "site "})
             EXPECT_NE(program.lines.find(base + std::string("http://127.0.0.1:")), std::string::npos) << base;
@@ -159,7 +126,7 @@ TEST_F(DurabilityTest, TheProgramKeepsItsDataAcrossKillNine) {
 // machine, waits in the kernel's queue and is answered once it runs again.
 TEST_F(DurabilityTest, ABurstOfClientsWaitsForAStalledProgram) {
     server.reset();
-    Program program(dir.path() + "/program");
+    StandInProgram program(dir.path() + "/program", {});
     ASSERT_GT(program.port, 0) << program.lines;
     // One request first, as above.
     httplib::Client first("127.0.0.1", program.port);

@@ -142,9 +142,10 @@ TEST_F(LibraryTest, PositionsAndRecentReadsFollowTheUser) {
 }
 
 TEST_F(LibraryTest, ExistenceAndConfirmationBindStoredObjectsToTheUser) {
-    const std::string name = "00112233445566778899aabbccddeeff.epub";
     const std::string bytes(5000, 'x');
-    const std::int64_t book = addBook("a", 0, "00112233445566778899aabbccddeeff");
+    const std::string md5 = standin::crypto::md5Hex(bytes);
+    const std::string name = md5 + ".epub";
+    const std::int64_t book = addBook("a", 0, md5);
 
     EXPECT_TRUE(cJSON_IsFalse(standin::JsonDocument::member(call("/doc/sevenfile/v1/exists", R"({"data":")" + name + "\"}").data(), "hasExistFile")));
     const std::string confirm = R"({"bookId":")" + std::to_string(book) + R"(","md5FileName":")" + name + R"(","fileSize":"5000"})";
@@ -164,7 +165,7 @@ TEST_F(LibraryTest, ExistenceAndConfirmationBindStoredObjectsToTheUser) {
     EXPECT_EQ(confirmed.integer("usedSize"), 5000);
     EXPECT_EQ(confirmed.integer("isUpload"), 1);
     // A second book on the same object counts the space once.
-    const std::int64_t copy = addBook("b", 0, "00112233445566778899aabbccddeeff");
+    const std::int64_t copy = addBook("b", 0, md5);
     EXPECT_EQ(call("/api/book/v1/confirm", R"({"bookId":")" + std::to_string(copy) + R"(","md5FileName":")" + name + R"(","fileSize":"5000"})").integer("usedSize"), 5000);
     EXPECT_TRUE(cJSON_IsFalse(standin::JsonDocument::member(call("/api/book/v1/checkFileStorage", R"({"data":")" + std::to_string(options.defaultTotalSize) + "\"}").data(), "ok")));
 

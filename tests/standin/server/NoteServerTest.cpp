@@ -70,6 +70,66 @@ TEST_F(NoteServerTest, PushAssignsIdsAndFetchReturnsChangesWithDeletions) {
     EXPECT_EQ(code(push("[]")), 200);
 }
 
+// One live mark a start: a pushed mark known by its id changes that mark; one
+// matched by its start alone is another device's, and of the other kind
+// (bookmark against text mark) it neither takes a text mark's place nor
+// deletes the other's mark. The answer shows what holds the start.
+TEST_F(NoteServerTest, AMarkMatchedByItsStartAloneNeverTakesATextMarksPlace) {
+    constexpr int bookmark = 1, note = 5;
+    const auto mark = [](std::int64_t id, std::int64_t start, int type, const std::string& text, int deleted) {
+        return R"({"id" : )" + std::to_string(id) + R"(,"content" : "c","extension" : ")" + text +
+               R"(","startNumber" : )" + std::to_string(start) + R"(,"endNumber" : )" + std::to_string(start + 5) +
+               R"(,"type" : )" + std::to_string(type) + R"(,"dataType" : 1,"color" : "", "background" : "", "deleted" : )" +
+               std::to_string(deleted) + "}";
+    };
+    struct Case {
+        const char* name;
+        int heldType;
+        int heldDeleted;
+        int pushedType;
+        bool pushedWithTheHeldId;
+        int pushedDeleted;
+        int keptType;
+        int keptDeleted;
+    } cases[] = {
+        {"another device's bookmark leaves a note", note, 0, bookmark, false, 0, note, 0},
+        {"the note's own device makes it a bookmark", note, 0, bookmark, true, 0, bookmark, 0},
+        {"another device's deleted bookmark leaves a note", note, 0, bookmark, false, 1, note, 0},
+        {"another device's note takes a bookmark's start", bookmark, 0, note, false, 0, note, 0},
+        {"another device's deleted note leaves a bookmark", bookmark, 0, note, false, 1, bookmark, 0},
+        {"a bookmark takes the start of a deleted note", note, 1, bookmark, false, 0, bookmark, 0},
+    };
+    std::int64_t start = 100000000000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start += 100000000000;
+        const std::string heldText = c.heldType == note ? "by the mill" : "1";
+        const Answer made = push("[" + mark(-1, start, c.heldType, heldText, c.heldDeleted) + "]");
+        ASSERT_EQ(marks(made).size(), 1u);
+        const std::int64_t id = number(marks(made)[0], "id");
+        const std::string pushedText = c.pushedType == note ? "by the water" : "1";
+        const Answer answer =
+            push("[" + mark(c.pushedWithTheHeldId ? id : -1, start, c.pushedType, pushedText, c.pushedDeleted) + "]");
+        ASSERT_EQ(code(answer), 200);
+        const auto answered = marks(answer);
+        ASSERT_EQ(answered.size(), 1u);
+        EXPECT_EQ(number(answered[0], "type"), c.keptType) << "the answer shows what holds the start";
+
+        int live = 0;
+        const Answer all = fetch(0);
+        for (const cJSON* held : marks(all)) {
+            if (number(held, "startNumber") != start) continue;
+            EXPECT_EQ(number(held, "id"), id) << "one mark a start";
+            EXPECT_EQ(number(held, "type"), c.keptType);
+            EXPECT_EQ(number(held, "deleted"), c.keptDeleted);
+            const bool heldKept = c.keptType == c.heldType && !c.heldDeleted;
+            EXPECT_EQ(standin::JsonDocument::text(held, "extension"), heldKept ? heldText : pushedText);
+            ++live;
+        }
+        EXPECT_EQ(live, 1);
+    }
+}
+
 TEST_F(NoteServerTest, RefusesUnknownAppsUsersTokensAndBadMarks) {
     const standin::SeededUser other = server->createUser("13800000002", "secret");
     auto wrongKey = noteFields(user.uid, "12", user.token);

@@ -66,18 +66,37 @@ protected:
         return file ? file->status : 0;
     }
 
-    // A book of the user whose file is `name`, confirmed as uploaded.
-    std::int64_t holdObject(const standin::SeededUser& user, const std::string& name, std::int64_t size) {
+    // A book of the user whose file is `name`.
+    std::int64_t book(const standin::SeededUser& user, const std::string& name) {
         standin::BookSeed seed;
         seed.bookPath = "reader/bp//" + name;
         seed.md5FileName = name.substr(0, name.find('.'));
-        const std::int64_t book = server->createBook(user.uid, seed);
-        const Answer confirmed = api("/api/book/v1/confirm",
-                                     "{\"bookId\":\"" + std::to_string(book) + "\",\"md5FileName\":\"" + name
-                                         + "\",\"fileSize\":\"" + std::to_string(size) + "\"}",
-                                     user.token);
+        return server->createBook(user.uid, seed);
+    }
+    // The confirmation of the book's upload as the client sends it: name,
+    // size, and the MD5 of its own copy (none: not sent).
+    Answer confirm(const standin::SeededUser& user, std::int64_t book, const std::string& name,
+                   const std::string& bytes, std::optional<std::string> hash = std::string("own")) {
+        std::string param = "{\"bookId\":\"" + std::to_string(book) + "\",\"md5FileName\":\"" + name
+                            + "\",\"fileSize\":\"" + std::to_string(bytes.size()) + "\"";
+        if (hash) param += ",\"fileHash\":\"" + (*hash == "own" ? standin::crypto::md5Hex(bytes) : *hash) + "\"";
+        return api("/api/book/v1/confirm", param + "}", user.token);
+    }
+    // The existence check, with the MD5 of the asker's own copy when given.
+    Answer exists(const standin::SeededUser& user, const std::string& name, const std::string& hash = {}) {
+        return api("/doc/sevenfile/v1/exists",
+                   "{\"data\":\"" + name + "\"" + (hash.empty() ? "" : ",\"fileHash\":\"" + hash + "\"") + "}",
+                   user.token);
+    }
+    static bool found(const Answer& a) {
+        return cJSON_IsTrue(standin::JsonDocument::member(a.data(), "hasExistFile"));
+    }
+    // A book of the user whose file is `name`, confirmed as uploaded.
+    std::int64_t holdObject(const standin::SeededUser& user, const std::string& name, const std::string& bytes) {
+        const std::int64_t held = book(user, name);
+        const Answer confirmed = confirm(user, held, name, bytes);
         EXPECT_EQ(confirmed.code(), 900) << confirmed.body;
-        return book;
+        return held;
     }
 
     int download(const std::string& target, const std::string& token = {}) const {
@@ -151,7 +170,6 @@ TEST_F(OwnDataTest, TheObjectStoreKeepsNamesToTheirContentAndIssuedTokensToTheir
         {"no token", "", name, "other bytes", 401},
         {"a token of another key pair", "xyz:abc:def", name, "other bytes", 401},
         {"another content under an MD5 name", kitToken(bucket), name, "other bytes", 409},
-        {"another content under a TXT's name", kitToken(bucket + ":" + txt), txt, "other text", 409},
         {"an issued token for another key", bobsToken, map, "bob's map", 401},
         {"a token issued to another user for the map", kitToken(bucket + ":" + map, bob.uid), map, "bob's map", 403},
         {"an issued token and wrong content", bobsToken, name, "other bytes", 409},
@@ -159,6 +177,8 @@ TEST_F(OwnDataTest, TheObjectStoreKeepsNamesToTheirContentAndIssuedTokensToTheir
     for (const auto& c : cases) EXPECT_EQ(put(c.token, c.key, c.bytes), c.status) << c.what;
     const std::int64_t disguised = server->createBook(bob.uid, {0, "m", 4, "reader/bp//" + map, "", "", "", ""});
     EXPECT_TRUE(apiToken(bob, disguised).empty()) << "the API issues no token for another user's map";
+    // Another text under a TXT's name is kept apart: the first stays as it was.
+    EXPECT_EQ(put(kitToken(bucket + ":" + txt), txt, "other text"), 200);
     EXPECT_EQ(server->objectBytes(name), book);
     EXPECT_EQ(server->objectBytes(map), "alice's map");
     EXPECT_EQ(server->objectBytes(txt), "re-encoded text");
@@ -176,18 +196,18 @@ TEST_F(OwnDataTest, TheResourceHostServesAnObjectOnlyToUsersWhoseLibraryHoldsIt)
     const std::string map = std::to_string(alice.uid) + "_1700000000000.mindz";
     server->storeObject(name, bytes);
     server->storeObject(map, "alice's map");
-    holdObject(alice, name, static_cast<std::int64_t>(bytes.size()));
-    holdObject(alice, map, 11);
+    holdObject(alice, name, bytes);
+    holdObject(alice, map, "alice's map");
     const standin::SeededUser carol = server->createUser("13800000003", "secret-c");
 
-    const auto exists = [&](const standin::SeededUser& user, const std::string& object) {
-        return api("/doc/sevenfile/v1/exists", "{\"data\":\"" + object + "\"}", user.token).text("url");
+    const auto urlOf = [&](const standin::SeededUser& user, const std::string& object) {
+        return exists(user, object).text("url");
     };
-    const std::string url = exists(alice, name);
+    const std::string url = urlOf(alice, name);
     ASSERT_EQ(url.rfind(server->resourceBase() + name + "?", 0), 0u) << url;
     std::string tampered = url;
     tampered.back() = tampered.back() == 'A' ? 'B' : 'A';
-    const std::string bobsUrl = exists(bob, name);
+    const std::string bobsUrl = urlOf(bob, name);
 
     const struct {
         const char* what;
@@ -202,6 +222,10 @@ TEST_F(OwnDataTest, TheResourceHostServesAnObjectOnlyToUsersWhoseLibraryHoldsIt)
         {"a token that ended", "/resource/" + name, "0123456789abcdef0123456789abcdef", 403},
         {"a URL issued to a user who does not hold it", resourcePath(bobsUrl), "", 403},
         {"a URL whose sign was changed", resourcePath(tampered), "", 403},
+        {"an expiry past any clock", "/resource/" + name + "?uid=" + std::to_string(alice.uid)
+                                         + "&e=9223372036854775807&sign=00", "", 403},
+        {"an expiry before any clock", "/resource/" + name + "?uid=" + std::to_string(alice.uid)
+                                           + "&e=-9223372036854775808&sign=00", "", 403},
         {"the owner's token", "/resource/" + name, alice.token, 200},
         {"the owner's token for the map", "/resource/" + map, alice.token, 200},
         {"the URL issued to the owner", resourcePath(url), "", 200},
@@ -209,7 +233,7 @@ TEST_F(OwnDataTest, TheResourceHostServesAnObjectOnlyToUsersWhoseLibraryHoldsIt)
     for (const auto& c : cases) EXPECT_EQ(download(c.target, c.token), c.status) << c.what;
 
     // An object shared by content serves every user who holds it.
-    holdObject(bob, name, static_cast<std::int64_t>(bytes.size()));
+    holdObject(bob, name, bytes);
     EXPECT_EQ(download("/resource/" + name, bob.token), 200);
     EXPECT_EQ(download(resourcePath(bobsUrl)), 200);
     EXPECT_EQ(download("/resource/" + name, carol.token), 403);
@@ -217,6 +241,76 @@ TEST_F(OwnDataTest, TheResourceHostServesAnObjectOnlyToUsersWhoseLibraryHoldsIt)
     now += 2 * 3600 * 1000LL;
     EXPECT_EQ(download(resourcePath(url)), 403);
     EXPECT_EQ(download("/resource/" + name, alice.token), 200);
+}
+
+// A TXT book's name is the MD5 of the file it was converted from, which says
+// nothing of the text stored under it: a user who stores other text there
+// first takes nothing from the owner, whose text is kept apart, bound to the
+// owner's book and served to the owner alone.
+TEST_F(OwnDataTest, OtherTextStoredFirstUnderATxtNameTakesNothingFromItsOwner) {
+    const std::string txt = "00112233445566778899aabbccddeeff.txt";
+    const std::string bobsText = "bob's text, stored first";
+    const std::string alicesText = "alice's own text";
+    const std::int64_t bobsBook = book(bob, txt);
+    ASSERT_EQ(put(apiToken(bob, bobsBook), txt, bobsText), 200);
+    ASSERT_EQ(confirm(bob, bobsBook, txt, bobsText).code(), 900);
+
+    const std::int64_t alicesBook = book(alice, txt);
+    EXPECT_FALSE(found(exists(alice, txt, standin::crypto::md5Hex(alicesText))))
+        << "no text of Alice's content is stored yet";
+    EXPECT_EQ(confirm(alice, alicesBook, txt, bobsText, std::nullopt).code(), 914) << "the name alone binds nothing";
+    ASSERT_EQ(put(apiToken(alice, alicesBook), txt, alicesText), 200);
+    ASSERT_EQ(confirm(alice, alicesBook, txt, alicesText).code(), 900);
+
+    const auto body = [&](const standin::SeededUser& user) {
+        const auto response = client().Get(("/resource/" + txt).c_str(), httplib::Headers{{"token", user.token}});
+        return response && response->status == 200 ? response->body : std::string("<refused>");
+    };
+    EXPECT_EQ(body(alice), alicesText);
+    EXPECT_EQ(body(bob), bobsText);
+    // What a download checks against: the content each one's book holds.
+    EXPECT_EQ(standin::JsonDocument::text(standin::JsonDocument::member(exists(alice, txt).data(), "fileVo"),
+                                          "sevenFileHash"),
+              standin::crypto::md5Hex(alicesText));
+    EXPECT_EQ(confirm(alice, alicesBook, txt, alicesText).integer("usedSize"),
+              static_cast<std::int64_t>(alicesText.size()));
+}
+
+// Shared by content, as intended, but where the name does not promise the
+// content (a TXT's) the name alone is no claim: the existence check tells of
+// a stored text only to who holds it or names its MD5 (of an own copy), and
+// the confirmation binds it only with that MD5. An MD5 name is its content's
+// MD5, so naming it is the claim.
+TEST_F(OwnDataTest, AnotherUsersTextIsBoundOnlyWithProofOfItsContent) {
+    const std::string txt = "00112233445566778899aabbccddeeff.txt";
+    const std::string text = "alice's text";
+    server->storeObject(txt, text);
+    holdObject(alice, txt, text);
+    const standin::SeededUser carol = server->createUser("13800000003", "secret-c");
+    const std::int64_t carols = book(carol, txt);
+
+    const Answer byName = exists(carol, txt);
+    EXPECT_EQ(byName.code(), 900);
+    EXPECT_FALSE(found(byName));
+    EXPECT_FALSE(cJSON_IsObject(standin::JsonDocument::member(byName.data(), "fileVo"))) << "no size or hash told";
+    EXPECT_FALSE(found(exists(carol, txt, standin::crypto::md5Hex("another text"))));
+    EXPECT_EQ(confirm(carol, carols, txt, text, std::nullopt).code(), 914);
+    EXPECT_EQ(confirm(carol, carols, txt, text, standin::crypto::md5Hex("another text")).code(), 914);
+    const auto response = [&] {
+        return client().Get(("/resource/" + txt).c_str(), httplib::Headers{{"token", carol.token}})->status;
+    };
+    EXPECT_EQ(response(), 403);
+
+    // Her own copy's MD5 is the proof.
+    EXPECT_TRUE(found(exists(carol, txt, standin::crypto::md5Hex(text))));
+    EXPECT_EQ(confirm(carol, carols, txt, text).code(), 900);
+    EXPECT_EQ(response(), 200);
+
+    const std::string epub = "a shared book";
+    const std::string name = standin::crypto::md5Hex(epub) + ".epub";
+    server->storeObject(name, epub);
+    EXPECT_TRUE(found(exists(carol, name)));
+    EXPECT_EQ(confirm(carol, book(carol, name), name, epub, std::nullopt).code(), 900);
 }
 
 TEST_F(OwnDataTest, FeedbackInAUsersNameNeedsThatUsersToken) {
@@ -239,22 +333,38 @@ int modeOf(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 0777) : -1;
 }
 
-TEST_F(OwnDataTest, CheckCodesAreLoggedOnlyForTestsAndTheServersFilesAreItsOwnersAlone) {
+// The log takes the codes where it is asked to (the program always asks), the
+// test endpoint answers them only where a test asks for it: each on its own.
+TEST_F(OwnDataTest, CheckCodesGoToTheLogOrTheTestEndpointOnlyWhereAskedAndTheServersFilesAreItsOwnersAlone) {
     const auto sendSms = [&](const std::string& phone) {
         const Answer temp = api("/api/token/v1/temp", R"({"data":"123"})");
         return api("/api/sms/v1/sendrigstersms", R"({"countryCode":"0086","phone":")" + phone + "\"}",
                    cJSON_IsString(temp.data()) ? temp.data()->valuestring : "");
     };
-    ASSERT_EQ(sendSms("13900000001").code(), 900);
-    const std::string quietCode = server->smsCode("13900000001").value_or("");
-    ASSERT_FALSE(quietCode.empty());
-    EXPECT_EQ(contentOf(options.dataDir + "/standin.log").find(quietCode), std::string::npos);
-
-    options.testEndpoints = true;
-    restart();
-    ASSERT_EQ(sendSms("13900000002").code(), 900);
-    const std::string loggedCode = server->smsCode("13900000002").value_or("");
-    EXPECT_NE(contentOf(options.dataDir + "/standin.log").find("13900000002: " + loggedCode), std::string::npos);
+    const struct {
+        bool logged;
+        bool testEndpoint;
+        const char* phone;
+    } cases[] = {
+        {false, false, "13900000001"},
+        {true, false, "13900000002"},
+        {false, true, "13900000003"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.phone);
+        options.logCheckCodes = c.logged;
+        options.testEndpoints = c.testEndpoint;
+        restart();
+        ASSERT_EQ(sendSms(c.phone).code(), 900);
+        const std::string code = server->smsCode(c.phone).value_or("");
+        ASSERT_FALSE(code.empty());
+        const bool inLog =
+            contentOf(options.dataDir + "/standin.log").find(c.phone + (": " + code)) != std::string::npos;
+        EXPECT_EQ(inLog, c.logged);
+        const Answer asked = get(std::string("/test/sms?phone=") + c.phone);
+        EXPECT_EQ(asked.status, c.testEndpoint ? 200 : 404);
+        EXPECT_EQ(asked.body.find(code) != std::string::npos, c.testEndpoint);
+    }
 
     for (const char* file : {"standin.log", "standin.sqlite", "standin.sqlite-wal", standin::KitKeys::FileName})
         EXPECT_EQ(modeOf(options.dataDir + "/" + file), 0600) << file;

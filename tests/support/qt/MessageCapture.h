@@ -28,6 +28,9 @@ public:
     QStringList texts(QtMsgType type) const;
     // Number of messages that contain the text.
     int count(const QString& text) const;
+    // Blocks until a message that contains the text has come, from any
+    // thread; false when none came within timeoutMs.
+    bool waitFor(const QString& text, int timeoutMs = 60000) const;
 
 private:
     QtMessageHandler previous;

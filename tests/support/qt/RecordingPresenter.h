@@ -15,6 +15,7 @@ public:
         QString kind;  // "information", "question", "open", "save", "dialog"
         QString title;
         QString text;  // for a dialog: the texts of its labels, one a line
+        QString filter;  // for a file dialog: its type list
     };
 
     RecordingPresenter();

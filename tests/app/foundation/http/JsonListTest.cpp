@@ -188,12 +188,39 @@ TEST_F(ListReplies, AListBeyondTheListCapFailsAndAnErrorStatusKeepsItsMessage) {
     EXPECT_TRUE(none.all().isEmpty());
 }
 
-TEST(ListLimits, UnsetSettingsGiveRoomForAHundredThousandBooks) {
+// A book of the book-list sync as the server writes it, with a title of 40
+// and an author of 8 Chinese characters written as escapes, the longest form
+// of the text.
+std::string syncedBook(int bookId) {
+    std::string title;
+    for (int i = 0; i < 40; ++i) title += "\\u4e66";
+    std::string author;
+    for (int i = 0; i < 8; ++i) author += "\\u4f5c";
+    const std::string md5 = "0123456789abcdef0123456789abcdef";
+    return R"({"bookId":)" + std::to_string(bookId) + R"(,"categoryId":1000001,"bookName":")" + title +
+           R"(","author":")" + author + R"(","fileType":5,"bookPath":"reader/bp//)" + md5 +
+           R"(.epub","md5FileName":")" + md5 + R"(","source":"","isUpload":1,"isDel":false,"updateDate":1765800000000})";
+}
+
+// The book-list sync's reply of that many such books.
+std::string syncReply(int books) {
+    std::string reply = R"({"statusCode":900,"msg":"","data":[)";
+    for (int id = 1; id <= books; ++id) reply += (id > 1 ? "," : "") + syncedBook(1000000 + id);
+    return reply + "]}";
+}
+
+// With the settings unset, the first sync of a library of 100,000 such books
+// fits the list's cap, and would not fit the cap of other replies.
+TEST(ListLimits, TheFirstSyncOfAHundredThousandBooksWithLongNamesFitsTheUnsetListCap) {
     configureReplyLimits(0, 0);
-    const TransferLimits list = TransferLimits::apiList();
-    EXPECT_EQ(list.maxBodyBytes, qint64(64) * 1024 * 1024);
-    EXPECT_EQ(list.deadlineMs, 30 * 60 * 1000);
-    EXPECT_EQ(TransferLimits::api().maxBodyBytes, 4 * 1024 * 1024);
+    const std::string thousand = syncReply(1000);
+    ASSERT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(thousand)).object().value("data").toArray().size(), 1000);
+    // A hundred times the reply of a thousand books: its envelope counted a hundred times over.
+    const qint64 hundredThousand = 100 * qint64(thousand.size());
+    EXPECT_LE(hundredThousand, TransferLimits::apiList().maxBodyBytes);
+    EXPECT_GT(hundredThousand, TransferLimits::api().maxBodyBytes);
+    // A reply that size may need on a slow line the time a download has.
+    EXPECT_EQ(TransferLimits::apiList().deadlineMs, TransferLimits::download().deadlineMs);
 }
 
 }  // namespace

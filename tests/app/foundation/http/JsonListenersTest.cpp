@@ -108,8 +108,23 @@ TEST(JsonKeyCheck, RepeatedKeysAreFoundInTheObjectThatRepeatsThem) {
         {R"({"a":1,)", false},
         {"not json", false},
         {"", false},
+        // Keys compare as the parser reads them: escapes undone, UTF-8 decoded.
+        {R"({"a":1,"\u0061":2})", true},
+        {R"({"\u00e9":1,"é":2})", true},
+        {R"({"é":1,"e":2})", false},
+        // A value string's own escapes are checked as a key's are.
+        {R"({"a":"\x","a":1})", false},
+        {R"({"a":"\u00zz","a":1})", false},
+        {R"({"a":"\\","a":1})", true},
     };
     for (const Case& c : cases) EXPECT_EQ(JsonKeyCheck::hasRepeatedKey(c.json), c.repeated) << c.json.constData();
+    // An object of many keys, repeating its first one only at the end.
+    QByteArray many = "{";
+    for (int i = 0; i < 1000; ++i) many += "\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i) + ",";
+    EXPECT_FALSE(JsonKeyCheck::hasRepeatedKey(many + "\"last\":0}"));
+    EXPECT_TRUE(JsonKeyCheck::hasRepeatedKey(many + "\"k0\":0}"));
+    // Its keys are its own: the same keys in the next object do not repeat.
+    EXPECT_FALSE(JsonKeyCheck::hasRepeatedKey("[" + many + "\"last\":0}," + many + "\"last\":0}]"));
 }
 
 // Qt 5.15 leaks the first value of a repeated key when it is an object; these

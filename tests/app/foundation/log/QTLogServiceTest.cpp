@@ -76,6 +76,24 @@ TEST_F(QTLogServiceTest, EveryMessageBecomesOneLineInTheFixedForm) {
     EXPECT_FALSE(contents().contains("before install"));
 }
 
+// The program's first messages come before its start-up job names the file:
+// they open the file instead of reaching the terminal, as many as are kept.
+TEST_F(QTLogServiceTest, MessagesBeforeTheFileIsNamedOpenItAndNeverReachTheTerminal) {
+    QTLogService::LogFilePath.clear();
+    testing::internal::CaptureStderr();
+    QTLogService::holdUntilStarted();
+    for (int i = 0; i < QTLogService::HeldLines + 5; ++i) qDebug().noquote() << "held" << i;
+    QTLogService service(path());
+    qWarning().noquote() << "after";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    const QStringList written = lines();
+    ASSERT_EQ(written.size(), QTLogService::HeldLines + 1) << contents().toStdString();
+    for (int i = 0; i < QTLogService::HeldLines; ++i)
+        ASSERT_EQ(messageOf(written[i]), QStringLiteral("held %1").arg(i));
+    EXPECT_EQ(messageOf(written.last()), QStringLiteral("after"));
+}
+
 TEST_F(QTLogServiceTest, LinesAreUtf8WhateverTheLocaleEncoding) {
     QTextCodec* previous = QTextCodec::codecForLocale();
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("ISO-8859-1"));

@@ -51,6 +51,7 @@ TEST(KitSearchField, ClearActionShowsExactlyWhileThereIsText) {
     EXPECT_FALSE(field.service->getClearAction()->isVisible());
     QTest::keyClicks(field.edit.get(), "ab");
     EXPECT_TRUE(field.service->getClearAction()->isVisible());
+    EXPECT_FALSE(field.service->getClearAction()->icon().isNull());
     QTest::keyClick(field.edit.get(), Qt::Key_Backspace);
     EXPECT_TRUE(field.service->getClearAction()->isVisible());
     QTest::keyClick(field.edit.get(), Qt::Key_Backspace);
@@ -79,6 +80,9 @@ TEST(KitSearchField, ActionsSitAtTheirEnds) {
     const QList<QAction*> actions = field.edit->actions();
     EXPECT_TRUE(actions.contains(field.service->getClearAction()));
     EXPECT_TRUE(actions.contains(field.service->getSearchAction()));
+    // The clear icon, a lookup in the style's icon theme, waits until it can show.
+    EXPECT_TRUE(field.service->getClearAction()->icon().isNull());
+    field.edit->setText("x");
     EXPECT_FALSE(field.service->getClearAction()->icon().isNull());
     ASSERT_FALSE(QPixmap(SeachUIService::SearchIconPath).isNull());
     EXPECT_FALSE(field.service->getSearchAction()->icon().pixmap(16, 16).isNull());

@@ -245,6 +245,7 @@ TEST_F(BookParserFinishedDataTest, AnchorsAreKnownOnceTheLayoutIsNumbered)
     Catalog* section = addCatalogEntry(*model, "c3.xhtml#s2");
     Handle page(2, 1);
     model->setTotalPageCount(0);
+    model->setEarlierAnchors(true);
     EXPECT_EQ(queries.getPageIndexByHtmlFileName("c3.xhtml#s2"), nullptr);
     EXPECT_EQ(queries.getPageIndexByHyperlinkId(0, 0), nullptr);
     EXPECT_EQ(queries.getBookCatalog(&page), nullptr);
@@ -379,6 +380,32 @@ TEST_F(BookParserFinishedDataTest, APageBeforeTheFirstChapterBelongsToIt)
     addCatalogEntry(*model, "c4.xhtml");
     Handle early(0, 1);
     EXPECT_EQ(queries.getBookCatalog(&early), third);
+}
+
+TEST_F(BookParserFinishedDataTest, WhileTheFirstLayoutIsMadeAPageBeforeTheFirstPagedChapterWaitsForTheEarlierOnes)
+{
+    // A parse begun inside the book has paginated blocks 2 on; the chapter
+    // of block 0 has no page yet, and the book has no page numbers.
+    model->setTotalPageCount(0);
+    Catalog* first = addCatalogEntry(*model, "c0-not-yet.xhtml");
+    Catalog* third = addCatalogEntry(*model, "c3.xhtml");
+    const struct {
+        const char* name;
+        Handle page;
+        Catalog* entry;
+    } cases[] = {{"before the first paged chapter", Handle(0, 1), nullptr},
+                 {"on the first paged chapter's first page", Handle(2, 0), third},
+                 {"after it", Handle(3, 0), third}};
+    for (const auto& c : cases) {
+        Handle page = c.page;
+        EXPECT_EQ(queries.getBookCatalog(&page), c.entry) << c.name;
+    }
+    // Once the book is paginated a chapter that still has no page takes no part.
+    numberPages(*model);
+    Handle early(0, 1);
+    EXPECT_EQ(queries.getBookCatalog(&early), third);
+    recordAddress(*model, "c0-not-yet.xhtml", 0, 0);
+    EXPECT_EQ(queries.getBookCatalog(&early), first);
 }
 
 TEST_F(BookParserFinishedDataTest, CatalogWithoutPagesGivesNothing)

@@ -8,9 +8,9 @@
 namespace {
 
 // Every character 10 px wide: the lines as text, "|" between them and "-"
-// where a hyphen follows. Spanish has no dictionary here: any letter may
-// break its words.
-std::string broken(const std::string& text, int width, const std::string& language = "es")
+// where a hyphen follows. Latin has no dictionary here: its words break only
+// when one alone is wider than the line, at any letter.
+std::string broken(const std::string& text, int width, const std::string& language = "la")
 {
     std::vector<CellLineBreaker::Char> chars;
     for (std::size_t at = 0; at < text.size();) {
@@ -56,6 +56,9 @@ TEST(CellLineBreakerTest, CellsBreakByTheRulesOfBodyText)
         {"中中中", 5, "中|中|中", "a character wider than the line fills it alone"},
         {"，，，", 10, "，|，|，", "a line always takes one character"},
         {"ab", 50, "ab", "a short run is one line"},
+        {"ab \u201Csda3\u201D", 60, "ab|\u201Csda3\u201D", "a quoted name goes down whole with its marks"},
+        {"ab don\u2019t", 50, "ab|don\u2019t", "an apostrophe belongs to its word"},
+        {"ab cdef \uFF0C\u4E2D", 70, "ab|cdef \uFF0C\u4E2D", "a wide closing mark after a space never begins a line"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(broken(c.text, c.width), c.lines) << c.why;

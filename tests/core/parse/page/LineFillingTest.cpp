@@ -93,21 +93,21 @@ const RowCase rowCases[] = {
     {"B: after a run longer than the window", 184, "一二三四五六七（八九", "一二三四五六七|（八九"},
     {"B: on a later row of the same text", 115, "一二三（四五六七八（九十一二三四（五", "一二三（四|五六七八|（九十一二|三四（五"},
     {"C1: an overflowing space stays", 70, "abcdefg hij", "abcdefg |hij"},
-    {"C2: the text's last letter stays", 70, "abcdefgh", "abcdefgh|"},
+    {"C2: the text's last letter does not pass the row's edge: the word breaks", 70, "abcdefgh", "abcde|fgh"},
     {"C2: a last Chinese character moves", 69, "一二三四", "一二三|四"},
     {"C4: Latin after Chinese moves whole", 89, "一二三abcd", "一二三|abcd"},
     {"C5: break after the space", 70, "hello world", "hello |world"},
     {"C5: break after punctuation", 70, "abc,defgh", "abc,|defgh"},
-    {"C7: a following space stays", 70, "abcdefgh ij", "abcdefgh |ij"},
-    {"C7: Chinese after the word begins the row", 70, "abcdefgh中文字", "abcdefgh|中文字"},
-    {"C7: the last letter stays", 70, "abcdefghi", "abcdefghi|"},
-    {"C7: the last letters overhang one cell at most, else the word breaks at a point of its dictionary", 70,
+    {"C7: a letter before a space does not pass the row's edge either", 70, "abcdefgh ij", "abcde|fgh ij"},
+    {"C7: nor one before Chinese", 70, "abcdefgh中文字", "abcde|fgh中|文字"},
+    {"C7: nor the last letter", 70, "abcdefghi", "abcde|fghi"},
+    {"C7: the last letters do not pass the row's edge: the word breaks at a point of its dictionary", 70,
      "abcdefghij", "abcde|fghij"},
     {"C7: a word breaks at the last point its dictionary allows", 100, "the hyphenation", "the hy|phenation"},
     {"C7: a word with no point on the row moves whole", 70, "ab players", "ab |players"},
     {"C7: a word of any alphabet breaks as a Latin one", 100, "функция", "функ|ция"},
-    {"C7: its last letter stays", 100, "функци", "функци|"},
-    {"C7: a long word's tail", 100, "abcdefghijklmnopqrstuvwxyzABCD", "abcdefghi|jklmnopqr|stuvwxyzABCD|"},
+    {"C7: nor its last letter", 100, "функци", "функ|ци"},
+    {"C7: a long word's tail", 100, "abcdefghijklmnopqrstuvwxyzABCD", "abcdefghi|jklmnopqr|stuvwxyz|ABCD"},
     {"progress: a row narrower than a character", 5, "abcd中文字", "a|b|c|d|中|文|字|"},
     {"progress: a run of no-tail characters", 46, "（（（（（", "（|（|（|（（"},
     {"progress: a no-tail character before a line feed", 5, "（\nab", "（|\n|a|b|"},
@@ -141,7 +141,7 @@ TEST_F(LineFillingTest, TheRulesSeeTheCharactersOfTheRowAcrossAStyleChange)
 
 TEST_F(LineFillingTest, TextRightAfterARunEndSettlesTheBreakOfTheRunsLastLetter)
 {
-    // The run's text fills the row, its last letter overhangs it; what
+    // The run's text fills the row, its last letter does not fit; what
     // follows the run's end with no element between continues the run.
     const struct {
         const char* run;
@@ -154,8 +154,9 @@ TEST_F(LineFillingTest, TextRightAfterARunEndSettlesTheBreakOfTheRunsLastLetter)
         {"xx strength", "s.", "0:(0,0,0) 1:(0,0,7) n=2",
          "a word its dictionary allows no break in on the row goes down whole, more letters than the rules' "
          "window holds"},
-        {"xx informat", " more", "0:(0,0,0) 1:(0,0,16) n=2", "a space follows: t stays, and the space is passed over"},
-        {"xx informat", "中文字", "0:(0,0,0) 1:(0,0,15) n=2", "wide text follows: t stays"},
+        {"xx informat", " more", "0:(0,0,0) 1:(0,0,12) n=2",
+         "a space follows: t does not pass the row's edge, the word breaks where its dictionary allows"},
+        {"xx informat", "中文字", "0:(0,0,0) 1:(0,0,12) 2:(0,0,17) n=3", "wide text follows: the same"},
     };
     config.readWidth = 100;
     config.readHeight = 40;

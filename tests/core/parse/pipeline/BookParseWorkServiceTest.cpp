@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -536,6 +537,19 @@ TEST(BookParseWorkServiceTest, EachRunReadsItsOwnCopyOfTheReadingArea)
     EXPECT_EQ(allPageStarts(book), allPageStarts(reference));
 }
 
+namespace {
+
+// A run that fails or is cancelled may have installed the table of contents
+// beside its passes (it needs nothing they make); the host then heard of it,
+// and it was made once.
+void expectTableOfContentsToldOnceAtMost(PipelineBook& book, const std::string& name)
+{
+    EXPECT_LE(book.handler.calls, 1) << name;
+    EXPECT_EQ(book.client->catalogReadyCalls.load(), book.handler.calls) << name;
+}
+
+} // namespace
+
 TEST(BookParseWorkServiceTest, AChapterThatFailsEndsTheRunWith402AndItsText)
 {
     struct Case {
@@ -560,7 +574,7 @@ TEST(BookParseWorkServiceTest, AChapterThatFailsEndsTheRunWith402AndItsText)
             EXPECT_EQ((*book.model()->getBlockIndexDataFileMap())[19], book.dataPath("b_")) << "in two halves";
         }
         EXPECT_TRUE(book.client->fake.finishAllCalls().empty()) << c.name;
-        EXPECT_EQ(book.handler.calls, 0) << c.name;
+        expectTableOfContentsToldOnceAtMost(book, c.name);
         EXPECT_FALSE(fs::exists(book.cachePath())) << c.name;
         // The pass ends at the failing block; the other pass goes on.
         EXPECT_EQ(book.pageCount(c.notStarted), -1) << c.name;
@@ -627,7 +641,7 @@ TEST(BookParseWorkServiceTest, ACancelStopsBothPassesAndTheRunWithoutFinishAll)
             EXPECT_EQ((*model->getBlockIndexDataFileMap())[19], book.dataPath("b_")) << c.name << ": in two halves";
         }
         EXPECT_TRUE(book.client->fake.finishAllCalls().empty()) << c.name;
-        EXPECT_EQ(book.handler.calls, 0) << c.name;
+        expectTableOfContentsToldOnceAtMost(book, c.name);
         EXPECT_FALSE(fs::exists(book.cachePath())) << c.name;
         EXPECT_EQ(book.pageCount(c.notStarted), -1) << c.name;
     }
@@ -833,7 +847,7 @@ TEST(BookParseWorkServiceTest, TheTableOfContentsIsReadOnAParseThreadAndWhatThat
     book->parseThreads = 3;
     ASSERT_EQ(book->run(0, true), ParseResult::Success) << book->information;
     EXPECT_EQ(book->handler.readCalls.load(), 1);
-    EXPECT_EQ(book->handler.calls, 1) << "made after the passes";
+    EXPECT_EQ(book->handler.calls, 1) << "made once";
 
     // An open that loads the saved layout reads it beside the loading, with
     // the same outcome.
@@ -863,6 +877,43 @@ TEST(BookParseWorkServiceTest, TheTableOfContentsIsReadOnAParseThreadAndWhatThat
     EXPECT_THROW(book->run(0, true), std::runtime_error);
     EXPECT_EQ(book->handler.calls, 0);
     EXPECT_TRUE(book->client->fake.finishAllCalls().empty());
+}
+
+TEST(BookParseWorkServiceTest, AFirstOpenInstallsTheTableOfContentsBesideItsPassesAndTellsTheHostBeforeItsEnd)
+{
+    const struct {
+        const char* name;
+        int threads;
+        long long position;
+    } cases[] = {{"segments from block 0", 3, 0}, {"a parse begun inside the book", 1, positionOf(4, 0, 0)}};
+    for (const auto& c : cases) {
+        PipelineBook book(24, [](int n) { return 4 * PipelineBook::defaultParagraphs(n); });
+        // The last chapter holds its pass until the host has been told: a
+        // table of contents made after the passes would never be.
+        book.writeChapter(23, 30, TriggerCharacter);
+        book.parseThreads = c.threads;
+        std::promise<void> told;
+        std::shared_future<void> toldFuture = told.get_future().share();
+        bool tellingTimely = false;
+        book.client->onCatalogReady = [&] {
+            tellingTimely = book.handler.calls == 1 && book.client->fake.finishAllCalls().empty();
+            told.set_value();
+        };
+        book.client->trigger = [toldFuture] { toldFuture.wait_for(std::chrono::minutes(1)); };
+        ASSERT_EQ(book.run(c.position, true), ParseResult::Success) << c.name << book.information;
+        EXPECT_EQ(book.client->catalogReadyCalls.load(), 1) << c.name;
+        EXPECT_TRUE(tellingTimely) << c.name << ": installed, and the run not ended, when the host heard of it";
+        EXPECT_EQ(book.handler.calls, 1) << c.name << ": made once";
+        EXPECT_EQ(book.client->fake.finishAllCalls().size(), 1u) << c.name;
+
+        // A re-layout keeps the table of contents and tells nothing.
+        book.client->catalogReadyCalls = 0;
+        book.client->trigger = nullptr;
+        book.handler.calls = 0;
+        ASSERT_EQ(book.run(0, false), ParseResult::Success) << c.name << book.information;
+        EXPECT_EQ(book.client->catalogReadyCalls.load(), 0) << c.name;
+        EXPECT_EQ(book.handler.calls, 0) << c.name;
+    }
 }
 
 TEST(BookParseWorkServiceTest, InABlockZeroRunTheReadersPageIsFoundInALaterSegmentWhenTheFirstHasNoPages)
@@ -1003,7 +1054,7 @@ TEST(BookParseWorkServiceTest, ThreadsWaitingInThePoolParseBesideBlockZeroAndIts
     // Block 0's first page shows before the failure further on in the block.
     EXPECT_LE(book.client->fake.finishPartCalls().size(), 1u);
     EXPECT_TRUE(book.client->fake.finishAllCalls().empty());
-    EXPECT_EQ(book.handler.calls, 0);
+    expectTableOfContentsToldOnceAtMost(book, "segments beside block 0");
     EXPECT_FALSE(fs::exists(book.cachePath()));
     EXPECT_EQ(book.pageCount(1), -1) << "the first segment stopped at block 0";
 }

@@ -142,10 +142,47 @@ int startFirstOnly(pthread_t* thread, const pthread_attr_t* attributes, void* (*
     return starts.load() > 0 ? EAGAIN : countingStart(thread, attributes, routine, argument);
 }
 
-int slowStart(pthread_t* thread, const pthread_attr_t* attributes, void* (*routine)(void*), void* argument)
+// Threads that have ended, told by the routine startAfterAnEnd wraps, and
+// whether a start waits for an end.
+std::mutex endedMutex;
+std::condition_variable threadEnded;
+int ended = 0;
+bool startHeld = false;
+
+struct Routine {
+    void* (*routine)(void*);
+    void* argument;
+};
+
+void* runAndTellTheEnd(void* wrapped)
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return countingStart(thread, attributes, routine, argument);
+    const Routine own = *static_cast<Routine*>(wrapped);
+    delete static_cast<Routine*>(wrapped);
+    void* result = own.routine(own.argument);
+    {
+        std::lock_guard<std::mutex> lock(endedMutex);
+        ++ended;
+    }
+    threadEnded.notify_all();
+    return result;
+}
+
+// Starts three threads at once and the fourth only once a thread has ended,
+// which a pool's waiting threads do only when the pool ends.
+int startAfterAnEnd(pthread_t* thread, const pthread_attr_t* attributes, void* (*routine)(void*), void* argument)
+{
+    if (starts.load() >= 3) {
+        std::unique_lock<std::mutex> lock(endedMutex);
+        startHeld = true;
+        threadEnded.notify_all();
+        threadEnded.wait(lock, [] { return ended > 0; });
+    }
+    auto* wrapped = new Routine{routine, argument};
+    const int error = countingStart(thread, attributes, runAndTellTheEnd, wrapped);
+    if (error != 0) {
+        delete wrapped;
+    }
+    return error;
 }
 
 bool waitUntilWaiting(ParseThreadPool& pool, int count)
@@ -195,17 +232,23 @@ TEST(ParseThreadPoolTest, KeptThreadsWaitForLaterRunsAndAreStartedOffTheCallerWh
         EXPECT_EQ(starts.load(), ParseThreadPool::MaxThreads);
     }
 
-    // A pool ended while its threads are being started joins them all.
+    // A pool ended while its threads are being started joins them all, the
+    // one whose start the end overtook too.
     starts = 0;
+    ended = 0;
+    startHeld = false;
     {
-        ParseThreadPool pool(slowStart);
+        ParseThreadPool pool(startAfterAnEnd);
         ASSERT_TRUE(PoolThreads::keepWaiting(pool, 1));
         pool.keep(ParseThreadPool::MaxThreads);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (starts.load() < 3 && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_GE(starts.load(), 3);
+        std::unique_lock<std::mutex> lock(endedMutex);
+        ASSERT_TRUE(threadEnded.wait_for(lock, std::chrono::minutes(1), [] { return startHeld; }));
+        EXPECT_EQ(starts.load(), 3);
+    }
+    EXPECT_EQ(starts.load(), 4);
+    {
+        std::lock_guard<std::mutex> lock(endedMutex);
+        EXPECT_EQ(ended, 4) << "every thread started was joined";
     }
 
     // Threads that cannot start leave the pool as it was.
@@ -222,13 +265,12 @@ TEST(ParseThreadPoolTest, AForkedChildStartsWithAnEmptySharedPool)
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "ThreadSanitizer does not start threads after a fork of a threaded process";
 #endif
-    // The parent's shared pool has a thread, waiting; given the time to get
-    // back to its wait, it holds no lock of the allocator when the fork
-    // copies the process.
+    // The parent's shared pool has a thread, waiting. It let its task go
+    // before it told the group of the end, so it holds no lock of the
+    // allocator when the fork copies the process.
     ParseThreadPool::Group group;
     ASSERT_EQ(ParseThreadPool::shared().run(group, [] {}), 0);
     group.wait();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

@@ -77,6 +77,13 @@ public:
         fake.finishPart(handle);
     }
     void finishAll(bool firstOpen) override { fake.finishAll(firstOpen); }
+    void catalogReady() override
+    {
+        ++catalogReadyCalls;
+        if (onCatalogReady) {
+            onCatalogReady();
+        }
+    }
     std::string getCachePath() override { return fake.getCachePath(); }
     std::string getBookParseResultCachePath() override { return fake.getBookParseResultCachePath(); }
     std::string getDataPath(const std::string& prefix) override
@@ -118,6 +125,8 @@ public:
                startedAtFinishPart.end();
     }
     std::function<void()> onFinishPart;
+    std::atomic<int> catalogReadyCalls{0};
+    std::function<void()> onCatalogReady;
     std::function<void()> trigger;
     // The same, told which local service met the trigger: they are numbered
     // from 0 as they are made (a run makes its forward pass's first).

@@ -26,6 +26,11 @@
 // dictionary allows, carried down whole when no point fits (page starts).
 // The packaging guide's was taken again when a no-break space came to be
 // measured and broken at as the space the engine lays out (page starts).
+// The real books' were taken again when code, keyboard and sample text came
+// to carry no language (a language item in their styles), quotes of ambiguous
+// width came to be narrow in Latin text and words to break only at their
+// dictionaries' points (page starts); and when letters came never to pass
+// the row's edge (page starts).
 // The blocks are digested one by one, so a book parsed over two threads
 // (its blocks in two data files) keeps the digest of one pass.
 #include "core/foundation/model/Book.h"
@@ -204,10 +209,10 @@ TEST(StyleResolutionDigest, RealBooksKeepTheirDigests)
         std::string path;
         std::string digest;
     } books[] = {
-        {Corpus::book("live-manual-en.epub"), "ee512af318624607"},
-        {Corpus::book("live-manual-de.epub"), "2190702740f94295"},
+        {Corpus::book("live-manual-en.epub"), "aaeb8b6a47e3d759"},
+        {Corpus::book("live-manual-de.epub"), "e9919f26c43c0c08"},
         // A larger book with many sheets, when its package is installed.
-        {"/usr/share/doc/ubuntu-packaging-guide-epub/ubuntu-packaging-guide.epub", "04c96994eb9e2a5f"},
+        {"/usr/share/doc/ubuntu-packaging-guide-epub/ubuntu-packaging-guide.epub", "3aaad7bcae20ed8e"},
     };
     int read = 0;
     for (const auto& book : books) {

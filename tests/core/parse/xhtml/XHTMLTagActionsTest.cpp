@@ -104,8 +104,9 @@ TEST_F(XHTMLTagActionsTest, InlineRunsNestAndInherit)
                      "begin 17", "style {2=1 110=1.0em}", "text \"d\"", "end 17", "begin 18",
                      "style {1=2 110=1.0em}", "text \"e\"", "end 18", "begin 25", "style {110=1.0em}", "text \"f\"",
                      "end 25", "begin 16", "style {110=1.0em}", "text \"g\"", "end 16", "begin 21",
-                     "style {110=1.0em}", "text \"h\"", "end 21", "begin 21", "style {110=1.0em}", "text \"i\"",
-                     "end 21", "begin 21", "style {110=1.0em}", "text \"j\"", "end 21"}),
+                     // Code, teletype and keyboard text is of no language: no hyphens.
+                     "style {58=zxx 110=1.0em}", "text \"h\"", "end 21", "begin 21", "style {58=zxx 110=1.0em}",
+                     "text \"i\"", "end 21", "begin 21", "style {58=zxx 110=1.0em}", "text \"j\"", "end 21"}),
               paragraph(0));
 }
 

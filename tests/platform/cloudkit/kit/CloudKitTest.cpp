@@ -178,8 +178,19 @@ TEST_F(CloudKitTest, MissingFilesBadHostsAndBadTokensAreRefused) {
     EXPECT_EQ(err.code, 400);
     EXPECT_NE(std::string(err.message).find("cannot open"), std::string::npos);
 
-    upHost = "http://192.0.2.1:9";
-    EXPECT_EQ(put(token(), key, file).code, 400) << "plain http only to loopback";
+    // Plain http goes only to loopback, by the host the request would reach:
+    // a loopback name in the user part of the address does not count. (0.0.0.0
+    // reaches this machine's listeners, the stand-in among them, but is no
+    // loopback address.)
+    const std::string port = std::to_string(server->port());
+    for (const std::string& host : {std::string("http://192.0.2.1:9"), "http://0.0.0.0:" + port + "/upload",
+                                    "http://127.0.0.1:1@0.0.0.0:" + port + "/upload",
+                                    "http://127.0.0.1@0.0.0.0:" + port + "/upload",
+                                    "http://localhost:" + port + "@0.0.0.0:" + port + "/upload",
+                                    "ftp://127.0.0.1:" + port + "/upload", "127.0.0.1:" + port + "/upload"}) {
+        upHost = host;
+        EXPECT_EQ(put(token(), key, file).code, 400) << host;
+    }
     upHost.clear();
     EXPECT_EQ(requestsTo("/"), 0u);
 

@@ -106,6 +106,7 @@ TEST_F(ConfigCoreServiceStoreTest, FirstOpenGetsTheDefaults) {
     EXPECT_EQ(settings->getPageNum(), PageIndexService::DoublePage);
     EXPECT_EQ(settings->getSelectedMenuEntry(), "Follow");
     EXPECT_TRUE(settings->getLeftPanelStauts());
+    EXPECT_EQ(settings->getLeftPanelWidth(), 0);
     EXPECT_TRUE(settings->getReadAreaSepLineStauts());
     EXPECT_EQ(settings->getSeachHistory(), "");
     EXPECT_EQ(settings->getFontName(), "Default Face");
@@ -127,6 +128,8 @@ TEST_F(ConfigCoreServiceStoreTest, StoredTextsLoadAsTheirSettings) {
         {"LeftPanelStauts", "2", [](ConfigCoreService& s) { EXPECT_FALSE(s.getLeftPanelStauts()); }},
         {"LeftPanelStauts", "1", [](ConfigCoreService& s) { EXPECT_TRUE(s.getLeftPanelStauts()); }},
         {"LeftPanelStauts", "-1", [](ConfigCoreService& s) { EXPECT_FALSE(s.getLeftPanelStauts()); }},
+        {"LeftPanelWidth", "380", [](ConfigCoreService& s) { EXPECT_EQ(s.getLeftPanelWidth(), 380); }},
+        {"LeftPanelWidth", "-40", [](ConfigCoreService& s) { EXPECT_EQ(s.getLeftPanelWidth(), 0); }},
         {"ReaderWindowSize", "1024-768", [](ConfigCoreService& s) { EXPECT_EQ(s.getReaderWindowSize(), QSize(1024, 768)); }},
         {"ReaderWindowSize", "1024", [](ConfigCoreService& s) { EXPECT_EQ(s.getReaderWindowSize(), QSize(-1, -1)); }},
         {"ReaderWindowSize", "-1--1", [](ConfigCoreService& s) { EXPECT_EQ(s.getReaderWindowSize(), QSize(-1, -1)); }},
@@ -161,6 +164,7 @@ TEST_F(ConfigCoreServiceStoreTest, EverySetterPersistsThroughThePool) {
         settings->setSelectedMenuEntry("Right");
         settings->setStressLastUpdateTimes(1765000000999LL);
         settings->setLeftPanelStauts(false);
+        settings->setLeftPanelWidth(412);
         settings->setReadAreaSepLineStauts(false);
         settings->setSeachHistory("alpha|beta");
         settings->setReaderWindowSize(QSize(1280, 900));
@@ -176,6 +180,7 @@ TEST_F(ConfigCoreServiceStoreTest, EverySetterPersistsThroughThePool) {
     EXPECT_EQ(loaded->getSelectedMenuEntry(), "Right");
     EXPECT_EQ(loaded->getStressLastUpdateTimes(), 1765000000999LL);
     EXPECT_FALSE(loaded->getLeftPanelStauts());
+    EXPECT_EQ(loaded->getLeftPanelWidth(), 412);
     EXPECT_FALSE(loaded->getReadAreaSepLineStauts());
     EXPECT_EQ(loaded->getSeachHistory(), "alpha|beta");
     EXPECT_EQ(loaded->getReaderWindowSize(), QSize(1280, 900));

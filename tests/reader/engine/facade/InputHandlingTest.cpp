@@ -275,6 +275,33 @@ TEST_F(InputHandlingTest, SelectingFromTheStartOfAMarkShowsTheMessageAndNoMenu)
     EXPECT_EQ(0, area.count("showSelectMenu"));
 }
 
+// A bookmark marks its page, not the text of its line: a selection from its
+// start is refused with what to do, a tap on the line opens no menu over it,
+// and a picture that starts it gets no image menu.
+TEST_F(InputHandlingTest, WhereABookmarkStartsNoMarkBeginsAndTheReaderIsToldWhatToDo)
+{
+    const std::vector<QString> removeFirst{QStringLiteral("此处已有书签, 不能在同一开始位置选择, 请先删除书签 !!")};
+    helloWorldPage();
+    mark(StressBookmark, 2, 12, "1");
+    drag(at(0, 0, 2), at(0, 0, 9));
+    facade->onFingerRelease(at(0, 0, 9));
+    EXPECT_EQ(removeFirst, area.messages);
+    tap(at(0, 0, 9));
+    EXPECT_EQ(0, area.count("showSelectMenu"));
+    EXPECT_EQ(removeFirst, area.messages);
+
+    area.messages.clear();
+    open(PageIndexService::SinglePage);
+    paragraph(0, 0, "ab\x02" "cd");
+    data->imageSizes[{0, 0}] = ReaderImageSizeHY(40, 30);
+    data->pages[0].emplace_back(0, 0, 0);
+    show(0, 0);
+    mark(StressBookmark, 4, 4, "2");
+    tap(at(0, 0, 4));
+    EXPECT_EQ(0, area.count("showImageSelectMenu"));
+    EXPECT_EQ(removeFirst, area.messages);
+}
+
 TEST_F(InputHandlingTest, DoubleClickSelectsAWordOrASentence)
 {
     open(PageIndexService::SinglePage);
@@ -348,7 +375,7 @@ TEST_F(InputHandlingTest, HoverCursorsAndTheNoteOfAMarkedWord)
         {at(0, 0, 3), Qt::IBeamCursor, 0},
         {at(0, 0, 9), Qt::PointingHandCursor, 0},
         {QPoint(5, 5), Qt::ArrowCursor, 0},
-        {at(0, 0, 21), Qt::PointingHandCursor, 0},  // a bookmark has no note to show
+        {at(0, 0, 21), Qt::IBeamCursor, 0},  // a bookmark marks the page, not its text
         {at(0, 0, 14), Qt::PointingHandCursor, 1},
         {at(0, 0, 15), Qt::PointingHandCursor, 1},  // the dialog already shows it
     };

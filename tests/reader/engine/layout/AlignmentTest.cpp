@@ -17,7 +17,6 @@ protected:
             auto* a = new ElementArea();
             a->setElementAreaValue(0, 0, i, word, x, x + w);
             a->wide = word->charType == TextWordElement::Wide;
-            L->wideCount += a->wide ? 1 : 0;
             L->areas.push_back(a);
             x += w;
         }
@@ -39,14 +38,15 @@ protected:
 
 TEST_F(AlignmentTest, ChineseSlackGoesAfterWideCharactersFirstPointsOnePixelMore)
 {
+    // 45 pixels over the 19 gaps between 20 characters: the last ends at the row's edge.
     service->setReadAreaConfig(areaConfig(20 * 18 + 45));
     TextLine* L = line("一二三四五六七八九十一二三四五六七八九十");
-    L->wideCount = 21;  // the character that did not fit counts too
     service->handleWordSpace(L);
     const std::vector<int> moved = shifts(L, 0);
     for (int j = 0; j < 20; ++j) {
-        EXPECT_EQ(moved[j], 2 * j + std::min(j, 5)) << j;
+        EXPECT_EQ(moved[j], 2 * j + std::min(j, 7)) << j;
     }
+    EXPECT_EQ(L->areas.back()->xEnd, 20 * 18 + 45);
 }
 
 TEST_F(AlignmentTest, LatinSlackGoesToSpacesEachSpaceMovingWithTheTextAfterIt)

@@ -60,7 +60,6 @@ TEST_F(LineBuildingTest, AreasChainAcrossLinesAndEnterTheAreaMap)
     EXPECT_EQ(result[1]->areas.front()->previousArea, result[0]->areas.back());
     EXPECT_EQ(facade.page.areaMap.size(), 12u);
     EXPECT_TRUE(result[0]->full);
-    EXPECT_EQ(result[0]->wideCount, 11);
     EXPECT_FALSE(result[1]->full);
 }
 

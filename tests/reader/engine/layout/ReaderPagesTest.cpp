@@ -62,6 +62,18 @@ struct Reading {
     int cutShort = 0;
     int badHyphens = 0;
     int touching = 0;
+    int wideQuotes = 0;
+    int apostropheSplits = 0;
+    int nameHyphens = 0;
+    int openAtEnd = 0;
+    int closeAtStart = 0;
+    int pastColumn = 0;
+    std::string firstWideQuote;
+    std::string firstCutShort;
+    std::string firstNameHyphen;
+    std::string firstOpenAtEnd;
+    std::string firstCloseAtStart;
+    std::string firstPastColumn;
     std::string firstBadHyphen;
     std::string firstTouching;
     std::string firstHead;
@@ -88,11 +100,23 @@ Reading readThrough(LaidOutBook& book)
             r.splitWords += side.splitWords;
             if (side.headStarts > 0 && r.headStarts == 0) r.firstHead = side.firstHeadLine;
             r.headStarts += side.headStarts;
+            if (side.cutShort && r.cutShort == 0) r.firstCutShort = side.lastLine;
             r.cutShort += side.cutShort ? 1 : 0;
             if (side.badHyphens > 0 && r.badHyphens == 0) r.firstBadHyphen = side.firstBadHyphen;
             r.badHyphens += side.badHyphens;
             if (side.touching > 0 && r.touching == 0) r.firstTouching = side.firstTouching;
             r.touching += side.touching;
+            if (side.wideQuotes > 0 && r.wideQuotes == 0) r.firstWideQuote = side.firstWideQuote;
+            r.wideQuotes += side.wideQuotes;
+            r.apostropheSplits += side.apostropheSplits;
+            if (side.nameHyphens > 0 && r.nameHyphens == 0) r.firstNameHyphen = side.firstNameHyphen;
+            r.nameHyphens += side.nameHyphens;
+            if (side.openAtEnd > 0 && r.openAtEnd == 0) r.firstOpenAtEnd = side.firstOpenAtEnd;
+            r.openAtEnd += side.openAtEnd;
+            if (side.closeAtStart > 0 && r.closeAtStart == 0) r.firstCloseAtStart = side.firstCloseAtStart;
+            r.closeAtStart += side.closeAtStart;
+            if (side.pastColumn > 0 && r.pastColumn == 0) r.firstPastColumn = side.firstPastColumn;
+            r.pastColumn += side.pastColumn;
             for (const TextLine* line : shown->lines) r.all += line->getText() + "\n";
         }
     }
@@ -215,6 +239,8 @@ TEST(ReaderPagesTest, AClosingMarkStaysOnItsLine)
     const Reading r = readThrough(book);
     EXPECT_EQ(r.broken, 0);
     EXPECT_EQ(r.headStarts, 0);
+    // Marks hang one cell past the column at most.
+    EXPECT_EQ(r.pastColumn, 0) << r.firstPastColumn;
     for (const char* closer : {"\n》", "\n」", "\n】", "\n〉"}) {
         EXPECT_EQ(r.all.find(closer), std::string::npos) << closer;
     }
@@ -313,6 +339,7 @@ TEST(ReaderPagesTest, TheCoreBreaksRowsWhereTheEngineBreaksLines)
             EXPECT_EQ(r.headStarts, 0) << c.why << ", size " << size;
             EXPECT_EQ(r.cutShort, 0) << c.why << ", size " << size;
             EXPECT_EQ(r.splitWords, 0) << c.why << ", size " << size;
+            EXPECT_EQ(r.pastColumn, 0) << c.why << ", size " << size << ": " << r.firstPastColumn;
         }
     }
 }
@@ -373,6 +400,43 @@ TEST(ReaderPagesTest, TextMetAtEveryPlaceOfARowBreaksWhereTheEngineBreaksIt)
          "</p><table><tr><td>" + repeated("courrier\u00A0: \u00AB\u00A0syst\u00E8me\u00A0\u00BB ", 12) +
              "</td><td>informations\u00A0!</td><td>fin</td></tr></table><p>",
          "fr", {18, 26}},
+        // Curly quotes and apostrophes between letters are narrow, and an
+        // apostrophe between letters is part of its word.
+        {"French apostrophes",
+         repeated("l\u2019exemple d\u2019auteur qu\u2019aujourd\u2019hui \u201Cl\u2019installation\u201D "
+                  "n\u2019importe quelle ", 4),
+         "", "fr", {18, 26}},
+        {"English apostrophes", repeated("you\u2019ve Don\u2019t shouldn\u2019t\u2019ve \u2018quoted\u2019 it\u2019s ", 5),
+         "", "en", {18, 26}},
+        {"Ukrainian apostrophes", repeated("\u043E\u0431\u043E\u0432\u2019\u044F\u0437\u043A\u043E\u0432\u043E "
+                                           "\u0437\u0432\u2019\u044F\u0437\u043E\u043A \u201E\u043F\u0440\u0438\u043A\u043B\u0430\u0434\u201C ", 6),
+         "", "uk", {18, 26}},
+        // Spanish has a dictionary now: its words break at its points only.
+        {"Spanish words", repeated("las personas desarrolladoras mantienen instrucciones ", 4), "", "es", {18, 26}},
+        // Paths, addresses and options break at their own separators, code
+        // nowhere with a hyphen.
+        {"names and code",
+         repeated("edit <code>/etc/environment</code> from ftp.debian.org or debian-user@lists.debian.org with "
+                  "--architecture and <code>dpkg-buildpackage</code> ", 3),
+         "", "en", {18, 26}},
+        // Chinese marks: an opening mark never ends a line before a Latin
+        // word, a closing mark never begins one, even after a space.
+        {"Chinese marks around Latin words",
+         repeated("\u4F8B\u5982\uFF08\u5982\uFF1A\u300Cunstable release\u300D\uFF09\u548C UTF-8 \uFF0C\u4FDD\u7559"
+                  "\u201C<code>sda3</code>\u201D\u3002", 4),
+         "", "zh-CN", {18, 26}},
+        // A justified line that ends in Latin text after a wide character
+        // ends at the column's edge: the word space after its last wide
+        // character is a gap the slack is shared over, counted once.
+        {"Latin words after a wide character in a justified line",
+         repeated("参见 → https://www.iana.org/assignments/service-names-port-numbers/ for the port "
+                  "numbers → see ", 4),
+         "", "zh-CN", {18, 26}},
+        // Quotes in Chinese text are a full cell, around an English title too.
+        {"an English title quoted in Chinese text",
+         repeated("参见第 1.3.3.1 节 “Existing Debian Sub-Projects and Blends”，"
+                  "然后 ", 4),
+         "", "zh-CN", {18, 26}},
     };
     TempDir folder;
     MessageCapture capture;
@@ -383,11 +447,40 @@ TEST(ReaderPagesTest, TextMetAtEveryPlaceOfARowBreaksWhereTheEngineBreaksIt)
             const Reading r = readThrough(book);
             const std::string where = std::string(c.why) + ", size " + std::to_string(size);
             EXPECT_EQ(r.broken, 0) << where;
-            EXPECT_EQ(r.cutShort, 0) << where;
+            EXPECT_EQ(r.cutShort, 0) << where << ": " << r.firstCutShort;
             EXPECT_EQ(r.headStarts, 0) << where << ": " << r.firstHead;
             EXPECT_EQ(r.splitWords, 0) << where << ": " << r.firstSplit;
             EXPECT_EQ(r.badHyphens, 0) << where << ": " << r.firstBadHyphen;
+            EXPECT_EQ(r.wideQuotes, 0) << where << ": " << r.firstWideQuote;
+            EXPECT_EQ(r.apostropheSplits, 0) << where;
+            EXPECT_EQ(r.nameHyphens, 0) << where << ": " << r.firstNameHyphen;
+            EXPECT_EQ(r.openAtEnd, 0) << where << ": " << r.firstOpenAtEnd;
+            EXPECT_EQ(r.closeAtStart, 0) << where << ": " << r.firstCloseAtStart;
+            EXPECT_EQ(r.pastColumn, 0) << where << ": " << r.firstPastColumn;
         }
+    }
+}
+
+TEST(ReaderPagesTest, ANarrowColumnBreaksAWordOnlyWhenItAloneDoesNotFit)
+{
+    // A column of 120 px at a large text size: a short word that fits on the
+    // next line goes there whole; a word wider than the line breaks at its
+    // dictionary's point with a hyphen.
+    TempDir folder;
+    MessageCapture capture;
+    for (int size : {22, 26}) {
+        LaidOutBook book(oneChapterEpub(folder, repeated("<h2>5. Overview of tools</h2><p>A short word of text.</p>", 8),
+                                        "en"),
+                         size, PageIndexService::SinglePage, QSize(160, 800));
+        ASSERT_TRUE(book.parsed()) << book.information;
+        ASSERT_EQ(book.area.readWidth, 120);
+        const Reading r = readThrough(book);
+        EXPECT_EQ(r.broken, 0) << size;
+        EXPECT_EQ(r.badHyphens, 0) << size << ": " << r.firstBadHyphen;
+        for (const char* split : {"\nf tools", "\nf\n", "Overv", "\niew"}) {
+            EXPECT_EQ(r.all.find(split), std::string::npos) << split << " at size " << size << ":\n" << r.all;
+        }
+        EXPECT_NE(r.all.find("Over-\nview"), std::string::npos) << size << ":\n" << r.all;
     }
 }
 

@@ -2,12 +2,12 @@
 #include "reader/engine/paint/PictureStore.h"
 
 #include <QBuffer>
-#include <QThread>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -135,11 +135,13 @@ TEST(PictureStoreTest, TellsItsListenerOnceWhenAPicturePaintedWithoutIsMade)
 TEST(PictureStoreTest, StoppedDecodersEndAfterThePictureInHandAndForgetTheRest)
 {
     auto store = std::make_shared<PictureStore>();
+    std::promise<void> inHand;
     std::promise<void> gate;
     const std::shared_future<void> opened = gate.get_future().share();
     std::atomic<int> reads{0};
     const PictureDecoder::Read slowRead = [&](const std::string&, const std::string&) {
         if (reads++ == 0) {
+            inHand.set_value();
             opened.wait();  // the first picture is in hand when the stop comes
         }
         return QByteArray();
@@ -150,11 +152,23 @@ TEST(PictureStoreTest, StoppedDecodersEndAfterThePictureInHandAndForgetTheRest)
             PictureDecoder::pool()->start(new PictureDecoder(store, "book.epub", slowRead));
         }
     }
-    while (reads.load() == 0) {
-        QThread::msleep(1);
-    }
-    std::thread release([&gate] {
-        QThread::msleep(20);
+    inHand.get_future().wait();
+    // Another book's decoder finds one more picture to make in each it reads,
+    // so it ends only when the stop has reached it: then the first picture may
+    // be finished.
+    auto other = std::make_shared<PictureStore>(0);
+    int otherAsked = 0;  // on the other decoder's thread only
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);  // bounds a stop that never comes
+    const PictureDecoder::Read endless = [&other, &otherAsked, until](const std::string&, const std::string&) {
+        if (std::chrono::steady_clock::now() < until) {
+            other->ask(request(qPrintable(QString::number(++otherAsked))), false, false);
+        }
+        return QByteArray();
+    };
+    ASSERT_TRUE(other->ask(request("0"), false, false));
+    PictureDecoder::pool()->start(new PictureDecoder(other, "other.epub", endless));
+    std::thread release([&other, &gate] {
+        other->waitUntilMade();
         gate.set_value();
     });
     PictureDecoder::stopAll();

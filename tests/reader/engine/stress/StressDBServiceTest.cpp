@@ -109,6 +109,26 @@ TEST_F(StressDBServiceTest, SaveOrUpdateTwiceRewritesTheOneRow) {
     EXPECT_EQ(loaded[0]->upload, 1);
 }
 
+TEST_F(StressDBServiceTest, AMarkMadeWhereADeletedOneWaitsTakesItsIdUnlessItHasOne) {
+    Stress deleted = makeStress("7", "42", 100000000000LL, 10);
+    deleted.stressId = 77;
+    deleted.deleted = 1;
+    ASSERT_TRUE(table.saveOrUpdateStress(&deleted));
+    // A bookmark made at the deleted note's start, not yet named by the note server.
+    Stress bookmark = makeStress("7", "42", 100000000000LL, 20);
+    bookmark.stressType = 1;
+    ASSERT_TRUE(table.saveOrUpdateStress(&bookmark));
+    Stresses unsent = notUploaded("42", "7");
+    ASSERT_EQ(unsent.size(), 1u);
+    EXPECT_EQ(unsent[0]->stressType, 1);
+    EXPECT_EQ(unsent[0]->deleted, 0);
+    EXPECT_EQ(unsent[0]->stressId, 77) << "the push changes the deleted mark into the bookmark";
+
+    bookmark.stressId = 78;
+    ASSERT_TRUE(table.saveOrUpdateStress(&bookmark));
+    EXPECT_EQ(notUploaded("42", "7")[0]->stressId, 78);
+}
+
 TEST_F(StressDBServiceTest, LoadsOrderByTimeAndSkipDeletedRows) {
     Stress older = makeStress("7", "42", 100, 1000);
     Stress newest = makeStress("7", "42", 300, 3000);

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 using namespace PageFixture;
@@ -48,6 +49,18 @@ protected:
         std::vector<qint64> times;
         for (TextStress* s : list) times.push_back(s->getStress()->times);
         return times;
+    }
+
+    // The live rows of user "7" in book "42".
+    static std::vector<std::unique_ptr<Stress>> liveRows()
+    {
+        const std::string user = "7", bookId = "42";
+        StressQueryParameter parameter(&user, &bookId);
+        QList<Stress*> rows;
+        StressDBService().loadStresses(&parameter, &rows);
+        std::vector<std::unique_ptr<Stress>> owned;
+        for (Stress* row : rows) owned.emplace_back(row);
+        return owned;
     }
 
     static bool listed(TextPage& page, TextStress* entry)
@@ -283,15 +296,9 @@ TEST_F(StressServiceImplTest, ServerMergeFromAPoolThreadRunsOnTheOwningThread)
     ASSERT_TRUE(store->isExistStress(number(0, 2, 1)));
     EXPECT_EQ(1, store->getTextStress(number(0, 2, 1))->getStress()->upload);
 
-    StressDBService table;
-    const std::string user = "7", bookId = "42";
-    StressQueryParameter parameter(&user, &bookId);
-    QList<Stress*> rows;
-    table.loadStresses(&parameter, &rows);
     // The new wave line and the highlight in the server's state; the
     // deleted underline had no row to remove.
-    EXPECT_EQ(2, rows.size());
-    qDeleteAll(rows);
+    EXPECT_EQ(2u, liveRows().size());
 }
 
 TEST_F(StressServiceImplTest, MergeOfTheTableAloneLeavesMemoryAlone)
@@ -306,14 +313,9 @@ TEST_F(StressServiceImplTest, MergeOfTheTableAloneLeavesMemoryAlone)
     EXPECT_FALSE(store->isExistStress(number(0, 2, 1)));
     // Stored as confirmed by the server, so nothing is left to send.
     EXPECT_TRUE(store->loadStressNoneUpload("42", "7").empty());
-    StressDBService table;
-    const std::string user = "7", bookId = "42";
-    StressQueryParameter parameter(&user, &bookId);
-    QList<Stress*> rows;
-    table.loadStresses(&parameter, &rows);
-    ASSERT_EQ(1, rows.size());
-    EXPECT_EQ(number(0, 2, 1), rows.first()->getNumber());
-    qDeleteAll(rows);
+    const auto rows = liveRows();
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_EQ(number(0, 2, 1), rows.front()->getNumber());
 }
 
 }  // namespace
@@ -364,13 +366,7 @@ TEST_F(StressServiceImplTest, MergeRulesDecideBetweenTheHeldAndTheReceivedMark)
         store->mergeServerStresses(std::move(received), c.rule, false);
 
         const std::vector<std::unique_ptr<Stress>> unsent = store->loadStressNoneUpload("42", "7");
-        StressDBService table;
-        const std::string user = "7", bookId = "42";
-        StressQueryParameter parameter(&user, &bookId);
-        QList<Stress*> rows;
-        table.loadStresses(&parameter, &rows);
-        const bool inTable = !rows.isEmpty() || !unsent.empty();
-        qDeleteAll(rows);
+        const bool inTable = !liveRows().empty() || !unsent.empty();
         if (c.gone) {
             EXPECT_FALSE(store->isExistStress(start));
             EXPECT_FALSE(inTable);
@@ -384,6 +380,88 @@ TEST_F(StressServiceImplTest, MergeRulesDecideBetweenTheHeldAndTheReceivedMark)
             EXPECT_EQ(c.keptLocal || !c.receivedEdited ? "1" : "4", now->background);
             EXPECT_EQ(c.keptLocal ? 0 : 1, now->upload);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A text mark and a bookmark at one start are two marks unless they share the
+// note server's id: the text mark keeps the start, and a mark that changes
+// kind moves to the list of its kind.
+TEST_F(StressServiceImplTest, ATextMarkKeepsItsStartAgainstABookmarkOfAnotherId)
+{
+    enum Held { Note, Bookmark, NoteDeletedUnsent, PlaceMark };
+    struct Case {
+        const char* name;
+        Held held;
+        qint64 heldId;  // -1: never sent, so unsent
+        int receivedType;
+        qint64 receivedId;
+        qint64 receivedTime;  // the held mark's is 50
+        bool receivedDeleted;
+        StressService::MergeRule rule;
+        bool tableOnly;
+        int kept;       // the type held at the start afterwards, -1 none
+        int gaveWay;    // bookmarks counted for the reader's hint
+        size_t unsent;
+    } cases[] = {
+        {"a fetched note, even older, takes a bookmark's start", Bookmark, 10, StressHighlightNote, 11, 40, false,
+         StressService::MergeRule::Fetch, false, StressHighlightNote, 1, 0},
+        {"so does the note a push answer returns", Bookmark, -1, StressHighlightNote, 11, 60, false,
+         StressService::MergeRule::PushReply, false, StressHighlightNote, 1, 0},
+        {"a closing push leaves the bookmark to the next open", Bookmark, -1, StressHighlightNote, 11, 60, false,
+         StressService::MergeRule::PushReply, true, StressBookmark, 0, 1},
+        {"a fetched bookmark of another id gives way to a note", Note, 10, StressBookmark, 11, 60, false,
+         StressService::MergeRule::Fetch, false, StressHighlightNote, 0, 0},
+        {"and to an unsent note", Note, -1, StressBookmark, 11, 60, false, StressService::MergeRule::Fetch, false,
+         StressHighlightNote, 0, 1},
+        {"the same mark made a bookmark elsewhere is one", Note, 10, StressBookmark, 10, 60, false,
+         StressService::MergeRule::Fetch, false, StressBookmark, 0, 0},
+        {"another bookmark's deletion leaves the note", Note, 10, StressBookmark, 11, 60, true,
+         StressService::MergeRule::Fetch, false, StressHighlightNote, 0, 0},
+        {"another note's deletion leaves the bookmark", Bookmark, 10, StressHighlightNote, 11, 60, true,
+         StressService::MergeRule::Fetch, false, StressBookmark, 0, 0},
+        {"a bookmark, even older, comes in where the note was deleted here", NoteDeletedUnsent, 10, StressBookmark, 11, 40, false,
+         StressService::MergeRule::Fetch, false, StressBookmark, 0, 0},
+        {"a bookmark, even older, takes the start of the window's place mark", PlaceMark, -1, StressBookmark, 11, 40,
+         false, StressService::MergeRule::Fetch, false, StressBookmark, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store->clearStress();
+        StressDBService().deleteStressALL();
+        const qint64 start = number(0, 1, 3);
+        const int heldType = c.held == Bookmark ? StressBookmark : c.held == PlaceMark ? StressPositionMark : StressHighlightNote;
+        std::unique_ptr<Stress> local = record(heldType, start, number(0, 1, 5), 50, c.heldId);
+        local->commentcontent = c.held == Note || c.held == NoteDeletedUnsent ? "by the mill" : "1";
+        local->upload = c.heldId == -1 || c.held == NoteDeletedUnsent ? 0 : 1;
+        local->deleted = c.held == NoteDeletedUnsent ? 1 : 0;
+        // The place mark lives in memory alone.
+        if (c.held != PlaceMark) {
+            ASSERT_TRUE(store->saveStressToLocal(local.get()));
+        }
+        if (c.held != NoteDeletedUnsent) store->addStressToMemory(std::move(local));
+        std::vector<std::unique_ptr<Stress>> received;
+        received.push_back(record(c.receivedType, start, number(0, 1, 5), c.receivedTime, c.receivedId));
+        received.back()->commentcontent = c.receivedType == StressBookmark ? "1" : "by the water";
+        received.back()->deleted = c.receivedDeleted ? 1 : 0;
+        store->mergeServerStresses(std::move(received), c.rule, c.tableOnly);
+
+        TextStress* held = store->getTextStress(start);
+        EXPECT_EQ(c.kept, held ? held->getStress()->stressType : -1);
+        if (held) {
+            const auto& list = c.kept == StressBookmark ? *store->getBookMarks() : *store->getNotes();
+            EXPECT_EQ(1, std::count(list.begin(), list.end(), held)) << "in the list of its kind";
+            EXPECT_EQ(1u, store->getBookMarks()->size() + store->getNotes()->size()) << "and in no other";
+        }
+        EXPECT_EQ(c.gaveWay, store->takeBookmarksGivenWay());
+        EXPECT_EQ(0, store->takeBookmarksGivenWay()) << "told once";
+        EXPECT_EQ(c.unsent, store->loadStressNoneUpload("42", "7").size());
+        const auto rows = liveRows();
+        ASSERT_EQ(1u, rows.size());
+        EXPECT_EQ(c.kept, rows.front()->stressType) << "the table keeps what memory keeps";
     }
 }
 

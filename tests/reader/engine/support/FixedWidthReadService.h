@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/foundation/text/CharWidthClass.h"
+
 #include "core/foundation/model/Position.h"
 #include "core/parse/host/ReadAreaConfig.h"
 #include "reader/engine/config/ConfigCoreService.h"
@@ -140,6 +142,9 @@ public:
         bool hasText = false;
         bool hasImage = false;
         int images = 0;
+        // Wide cells as the paragraph loader resolves them.
+        CharWidthClass::Context widths;
+        const std::string language = styleElement->getTextStyle()->language;
         for (std::size_t k = 0; k < chars.size(); ++k) {
             if (chars[k] == "\x01") {
                 elements.push_back(TextControlElement::createTextControlElement(8));
@@ -152,7 +157,11 @@ public:
             } else {
                 TextWordElement& word = words[k];
                 word.init(&chars[k], nullptr, styleElement->getTextStyle());
-                word.charType = chars[k].size() == 3 ? TextWordElement::Wide : TextWordElement::Narrow;
+                UnicodeUtil::Ucs4Char c = ' ';
+                UnicodeUtil::firstChar(c, chars[k]);
+                word.charType = c >= 0x800 && CharWidthClass::isWide(c, widths, language) ? TextWordElement::Wide
+                                                                                          : TextWordElement::Narrow;
+                widths = CharWidthClass::after(widths, c);
                 elements.push_back(&word);
                 hasText = true;
             }

@@ -8,6 +8,7 @@
 // the page contract test and the reading benchmark, which checks every page
 // of real books with the real measuring.
 #include "core/foundation/model/Position.h"
+#include "core/foundation/text/CharWidthClass.h"
 #include "core/foundation/text/Hyphenation.h"
 #include "core/foundation/text/UnicodeUtil.h"
 #include "core/parse/host/ReadAreaConfig.h"
@@ -62,6 +63,19 @@ public:
         std::string firstBadHyphen;
         int touching = 0;         // lines with a space narrower than the font's own between two words
         std::string firstTouching;
+        int wideQuotes = 0;       // quotes or apostrophes of ambiguous width set wide next to a narrow letter
+        std::string firstWideQuote;
+        int apostropheSplits = 0; // lines that end or go on a word at an apostrophe (of splitWords)
+        int nameHyphens = 0;      // lines ending in the layout's hyphen inside code or a path, address or option
+        std::string firstNameHyphen;
+        int openAtEnd = 0;        // lines that end with a mark of the tail list, their paragraph going on
+        std::string firstOpenAtEnd;
+        int closeAtStart = 0;     // lines going on a paragraph that begin with a wide mark of the head list
+        std::string firstCloseAtStart;
+        int pastColumn = 0;       // lines with a character past the text column (a head-list mark: one cell past)
+        int furthestPast = 0;
+        std::string firstPastColumn;
+        std::string furthestPastLine;
         LineEdge last;            // of the side's last text line (else the one before the side); none
                                   // after a line the book itself breaks
         // Characters left out or taken from the next page, or lines below the bottom.
@@ -149,7 +163,9 @@ public:
                 return false;
             }
         }
-        return true;
+        // A narrow mark before a letter begins a name (".list.chroot"), not a lone mark.
+        const TextWordElement* after = wordAt(p, start.element + 1);
+        return isWideMark(start.text) || after == nullptr || !UnicodeUtil::isWordLetter(after->text);
     }
 
 private:
@@ -173,7 +189,8 @@ private:
                 }
                 const LineEdge first = edge(cellLine.front());
                 if (before.paragraph >= 0 && charactersBetween(row->paragraph, before.element, first.element)) {
-                    if (splitsWord(before, first) && result.splitWords++ == 0) {
+                    if (splitsWord(before, first) && !isCode(row->paragraph, before.element) &&
+                        result.splitWords++ == 0) {
                         result.firstSplit = "a table cell: " + before.text + "|" + first.text;
                     }
                     if (startsWithHead(before, first, row->paragraph) && result.headStarts++ == 0) {
@@ -187,11 +204,13 @@ private:
         }
     }
 
-    // Whether only characters lie between the two elements of the paragraph.
-    static bool charactersBetween(TextParagraphService* p, int from, int to)
+    // Whether only characters lie between the two elements of the paragraph;
+    // with spaces false, only run starts and styles.
+    static bool charactersBetween(TextParagraphService* p, int from, int to, bool spaces = true)
     {
         for (int k = from + 1; p != nullptr && k < to; ++k) {
-            if (dynamic_cast<TextWordElement*>(p->getElement(k)) == nullptr) {
+            const auto* word = dynamic_cast<TextWordElement*>(p->getElement(k));
+            if (spaces ? word == nullptr : word != nullptr) {
                 return false;
             }
         }
@@ -210,11 +229,30 @@ private:
             }
             checkHyphen(line, result);
             checkSpaces(line, result);
+            checkWidths(line, result);
+            checkColumn(side, line, result);
             const LineEdge first = edge(line->areas.front());
             // A line of five characters or fewer (a text size of many em) ends
             // where its room ends: the line-end rules begin past five.
-            if (previousAreas > 5 && splitsWord(result.last, first) && result.splitWords++ == 0) {
-                result.firstSplit = result.last.text + "|" + line->getText();
+            if (previousAreas > 5 && !isCode(line->paragraph, result.last.element) && splitsWord(result.last, first)) {
+                if (result.splitWords++ == 0) {
+                    result.firstSplit = result.last.text + "|" + line->getText();
+                }
+                result.apostropheSplits += isApostrophe(result.last.text) || isApostrophe(first.text) ? 1 : 0;
+            }
+            const bool goesOn = result.last.paragraph >= 0 && result.last.paragraph == first.paragraph;
+            const ConfigCoreService* settings = facade.getConfigCoreService();
+            const auto listed = [](const std::vector<std::string>& list, const std::string& text) {
+                return std::find(list.begin(), list.end(), text) != list.end();
+            };
+            // A mark before a space the break passed over closes what went before ("„слово“ далі").
+            const bool adjoining = goesOn && charactersBetween(line->paragraph, result.last.element, first.element, false);
+            if (adjoining && listed(settings->getTailCharList(), result.last.text) && result.openAtEnd++ == 0) {
+                result.firstOpenAtEnd = result.last.text + "|" + line->getText();
+            }
+            if (goesOn && listed(settings->getHeadCharList(), first.text) && isWideMark(first.text) &&
+                result.closeAtStart++ == 0) {
+                result.firstCloseAtStart = line->getText();
             }
             previousAreas = static_cast<int>(line->areas.size());
             if (startsWithHead(result.last, first, line->paragraph) && result.headStarts++ == 0) {
@@ -223,6 +261,99 @@ private:
             // After the book's own line break the next line begins anew:
             // the line-end rules judge only the breaks the layout chose.
             result.last = line->endsWithBreak ? LineEdge() : edge(line->areas.back());
+        }
+    }
+
+    // Code wider than a line breaks at a letter without a hyphen.
+    static bool isCode(const TextParagraphService* p, int element)
+    {
+        const TextWordElement* w = wordAt(p, element);
+        return w != nullptr && w->style != nullptr && !Hyphenation::takesHyphen(w->style->language);
+    }
+    static bool isApostrophe(const std::string& text) { return text == "'" || text == "\u2019" || text == "\u02BC"; }
+    static bool isWideMark(const std::string& text)
+    {
+        UnicodeUtil::Ucs4Char c = 0;
+        UnicodeUtil::firstChar(c, text);
+        return CharWidthClass::eastAsianWidth(c) == CharWidthClass::Wide;
+    }
+
+    // Whether the nearest character on the line before areas[k] that is
+    // neither a space nor of ambiguous width is wide.
+    static bool wideTextBefore(const std::vector<ElementArea*>& areas, std::size_t k)
+    {
+        while (k-- > 0) {
+            const auto* w = dynamic_cast<const TextWordElement*>(areas[k]->element);
+            UnicodeUtil::Ucs4Char c = 0;
+            if (w == nullptr || UnicodeUtil::firstChar(c, w->text) == 0) {
+                return false;
+            }
+            const CharWidthClass::Strong strong = CharWidthClass::strongOf(c);
+            if (strong != CharWidthClass::NoText) {
+                return strong == CharWidthClass::WideText;
+            }
+        }
+        return false;
+    }
+
+    // A quote or apostrophe of ambiguous width set as a wide cell next to a
+    // narrow letter.
+    static void checkWidths(const TextLine* line, Side& result)
+    {
+        const std::vector<ElementArea*>& areas = line->areas;
+        const auto narrowLetter = [&](std::size_t k) {
+            const auto* w = k < areas.size() ? dynamic_cast<const TextWordElement*>(areas[k]->element) : nullptr;
+            return w != nullptr && !areas[k]->wide && UnicodeUtil::isWordLetter(w->text);
+        };
+        for (std::size_t k = 0; k < areas.size(); ++k) {
+            const auto* w = dynamic_cast<const TextWordElement*>(areas[k]->element);
+            UnicodeUtil::Ucs4Char c = 0;
+            if (w == nullptr || !areas[k]->wide || UnicodeUtil::firstChar(c, w->text) == 0 ||
+                CharWidthClass::eastAsianWidth(c) != CharWidthClass::Ambiguous) {
+                continue;
+            }
+            // Between letters: after a narrow one, or before one where no wide text precedes it
+            // (past spaces: a quote after Chinese text and a space is in Chinese text).
+            if (k > 0 && (narrowLetter(k - 1) || (!wideTextBefore(areas, k) && narrowLetter(k + 1)))) {
+                if (result.wideQuotes++ == 0) {
+                    result.firstWideQuote = line->getText();
+                }
+            }
+        }
+    }
+
+    // The text column's right edge on the side (a spread's right side lies
+    // one page width further): a character's advance past it is a line the
+    // reader sees overrun the column. Closing marks may hang past it by one
+    // cell of the line's text size.
+    void checkColumn(const TextPage* side, const TextLine* line, Side& result) const
+    {
+        int offset = 0;
+        for (const TextLine* l : side->lines) {
+            for (const ElementArea* a : l->areas) {
+                offset = a->xStart >= area.width ? area.width : offset;
+            }
+        }
+        const int edge = offset + area.sideMargin + area.readWidth;
+        const std::vector<std::string>& head = facade.getConfigCoreService()->getHeadCharList();
+        const int cell = facade.getFontSize(line->style);
+        int past = 0;
+        for (const ElementArea* a : line->areas) {
+            const auto* w = dynamic_cast<const TextWordElement*>(a->element);
+            if (w == nullptr || w->text == " ") {
+                continue;
+            }
+            const bool hangs = std::find(head.begin(), head.end(), w->text) != head.end();
+            past = std::max(past, a->xEnd - edge - (hangs ? cell : 0));
+        }
+        if (past > 0) {
+            if (result.pastColumn++ == 0) {
+                result.firstPastColumn = line->getText() + " (" + std::to_string(past) + " px)";
+            }
+            if (past > result.furthestPast) {
+                result.furthestPast = past;
+                result.furthestPastLine = line->getText();
+            }
         }
     }
 
@@ -262,6 +393,11 @@ private:
         }
         const QTTextStyle* style = wordAt(p, at)->style;
         const std::string language = style != nullptr ? style->language : std::string();
+        const auto textAt = [&](int k) { return wordAt(p, k) != nullptr ? wordAt(p, k)->text : std::string(); };
+        if ((!Hyphenation::takesHyphen(language) || Hyphenation::isNamePart(textAt(first - 2), textAt(first - 1))) &&
+            result.nameHyphens++ == 0) {
+            result.firstNameHyphen = line->getText();
+        }
         const bool tooLong = at - first > Hyphenation::MaxWordSide ||
                              static_cast<int>(word.size()) - (at - first) > Hyphenation::MaxWordSide;
         if (!tooLong && !Hyphenation::allows(word, language, at - first) && result.badHyphens++ == 0) {

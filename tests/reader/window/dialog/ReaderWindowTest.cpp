@@ -607,6 +607,9 @@ TEST_F(ReaderWindowTest, ATextSizeChangeKeepsTheTextThatBeganThePageAtItsTop)
         SCOPED_TRACE(mode == PageIndexService::SinglePage ? "single" : "double");
         WindowOptions options;
         options.pageNum = mode;
+        // Pages about 500 pixels wide beside the panel, in both modes: the page
+        // three quarters in is a full one, which a larger text cannot hold whole.
+        options.size = QSize(mode == PageIndexService::SinglePage ? 800 : 1300, 800);
         OpenedWindow window(path, mode == PageIndexService::SinglePage ? "120" : "121", options);
         ASSERT_TRUE(window.waitForWholeBook());
         ParseFinishData* data = window.reader->getAbstractReadService()->getParseFinishData();
@@ -617,10 +620,14 @@ TEST_F(ReaderWindowTest, ATextSizeChangeKeepsTheTextThatBeganThePageAtItsTop)
         ASSERT_EQ(window.shownStart(), start.getCurrentNumber());
         const QString before = shownText(window);
 
-        const int ready = window.pagesReady;
-        window.reader->wordSettingPanel()->textSize(QStringLiteral("add"));
-        ASSERT_TRUE(window.waitForRelayout(ready));
-        EXPECT_EQ(window.shownStart(), start.getCurrentNumber());
+        // A step is a pixel: three of them, each a re-layout of its own, leave
+        // no page as full as it was.
+        for (int step = 0; step < 3; ++step) {
+            const int ready = window.pagesReady;
+            window.reader->wordSettingPanel()->textSize(QStringLiteral("add"));
+            ASSERT_TRUE(window.waitForRelayout(ready));
+            EXPECT_EQ(window.shownStart(), start.getCurrentNumber());
+        }
         const QString after = shownText(window);
         EXPECT_TRUE(after.startsWith(before.left(40))) << after.left(60).toStdString() << " / was "
                                                         << before.left(60).toStdString();
@@ -767,7 +774,7 @@ TEST_F(ReaderWindowTest, ThePlaceARelayoutKeepsIsNotDrawnAsAMark)
 {
     const std::string path = corpusEpub();
     if (path.empty()) GTEST_SKIP() << "corpus missing";
-    OpenedWindow window(path, "117");
+    OpenedWindow window(path, "122");
     ASSERT_TRUE(window.waitForWholeBook());
     for (int i = 0; i < 3; ++i) tap(window.reader, QPoint(window.reader->width() - 2, 300));
     const int ready = window.pagesReady;
@@ -861,6 +868,48 @@ TEST_F(ReaderWindowTest, TheFirstSpreadShowsItsRightPageOnceTheParseHasFilledIt)
     Page* page = window.reader->getAbstractReadService()->getPage();
     EXPECT_FALSE(page->leftPage->lines.empty());
     EXPECT_FALSE(page->rightPage->lines.empty()) << "the right page of the first spread";
+}
+
+// The catalog list shows with the first page of a long book, while the rest
+// is still parsed; an entry clicked before the parse reached its page shows
+// that page once the book is paginated, without a message.
+TEST_F(ReaderWindowTest, TheCatalogListShowsWithTheFirstPageAndAnEarlyClickWaitsForItsPage)
+{
+    const std::string path = OpenedWindow::packagingGuide();
+    if (path.empty()) GTEST_SKIP() << "packaging guide missing";
+    OpenedWindow window(path, "117");
+    int wholeBooks = 0;
+    QObject::connect(window.reader, &ReaderWidget::makeCatalogList, window.reader, [&] { ++wholeBooks; });
+    CatalogWidget* tree = window.reader->catalogPanel()->tree();
+    ASSERT_TRUE(window.waitForPage());
+    ASSERT_TRUE(window.waitFor(
+        [&] { return tree->topLevelItemCount() > 0 || window.reader->getReaderService()->isParseReturned(); }));
+    ASSERT_FALSE(window.reader->getReaderService()->isParseReturned()) << "the list fills before the whole book";
+    EXPECT_GT(tree->topLevelItemCount(), 10);
+    EXPECT_EQ(wholeBooks, 0);
+
+    // The last chapter, whose page the parse has not reached yet.
+    QTreeWidgetItem* last = tree->topLevelItem(tree->topLevelItemCount() - 1);
+    Catalog* lastEntry = window.reader->getAbstractReadService()->getParseFinishData()->getCatalog()->children.back().get();
+    ASSERT_EQ(last->type(), lastEntry->index);
+    const bool pageKnown =
+        window.reader->getAbstractReadService()->getParseFinishData()->getPageIndexByHtmlFileName(lastEntry->link) !=
+        nullptr;
+    const long long before = window.shownStart();
+    window.reader->catalogPanel()->entryCatalog(last, 0);
+    if (!pageKnown) {
+        EXPECT_EQ(window.shownStart(), before) << "no page to show yet";
+    }
+    ASSERT_TRUE(window.waitForWholeBook());
+    window.waitFor([&] { return wholeBooks > 0 && window.shownStart() != before; });
+    std::unique_ptr<PageIndexHandle> target =
+        window.reader->getAbstractReadService()->getParseFinishData()->getPageIndexByHtmlFileName(lastEntry->link);
+    ASSERT_NE(target, nullptr);
+    Position start;
+    window.reader->getAbstractReadService()->getParseFinishData()->getPositionByPageIndex(target.get(), &start);
+    EXPECT_EQ(window.shownStart(), start.getCurrentNumber());
+    EXPECT_TRUE(window.hub.callsOf("showMessage").isEmpty());
+    EXPECT_EQ(wholeBooks, 1);
 }
 
 TEST_F(ReaderWindowTest, JumpsByPositionByCatalogAndToTheFirstPage)

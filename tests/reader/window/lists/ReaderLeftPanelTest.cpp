@@ -1,6 +1,7 @@
 // The left panel and the shortcuts in a real reading window.
 #include "tests/reader/window/OpenedWindow.h"
 
+#include "app/foundation/config/ConfigBaseService.h"
 #include "app/foundation/widget/Button.h"
 #include "app/foundation/widget/LineEdit.h"
 #include "app/foundation/window/Dialog.h"
@@ -13,6 +14,7 @@
 #include "reader/window/search/SeachPanelService.h"
 #include "app/foundation/record/FileEntity.h"
 #include "tests/support/Corpus.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/qt/SyntheticInput.h"
 #include "tests/support/qt/TestDatabase.h"
 
@@ -26,6 +28,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSplitter>
+#include <QSplitterHandle>
 #include <QTableWidget>
 #include <QThread>
 #include <QTest>
@@ -105,6 +109,96 @@ TEST_F(LeftPanelTest, AStoredClosedPanelFoldsAfterTheFirstPage)
         return window.reader->contentReady() &&
                std::abs(window.reader->getConfigCoreService()->getCurrentReadAreaConfig().width - window.reader->width()) <= 10;
     }));
+}
+
+TEST_F(LeftPanelTest, ThePanelStartsAtItsMinimumOrAtTheWidthTheReaderDraggedItTo)
+{
+    TempDir folder;
+    std::string text;
+    for (int i = 0; i < 30; ++i) text += "The river runs past the old mill and the willows lean over the water.\n\n";
+    const std::string book = folder.write("river.txt", text);
+    // The settings table, as the application makes it at its start.
+    ConfigBaseService(ConfigCoreService::dataBaseName()).init();
+    WindowOptions options;
+    options.storedSettings = true;
+    options.size = QSize(1200, 800);
+    auto open = [&] {
+        auto window = std::make_unique<OpenedWindow>(book, "114", options);
+        EXPECT_TRUE(window->waitForPage());
+        return window;
+    };
+
+    // A first open: the frame's minimum, the pages the rest.
+    auto window = open();
+    ReaderWidget* reader = window->reader;
+    auto* splitter = qobject_cast<QSplitter*>(reader->leftPanel()->parentWidget());
+    ASSERT_NE(nullptr, splitter);
+    const int handleWidth = splitter->handleWidth();
+    EXPECT_EQ(300, reader->leftPanel()->width());
+    EXPECT_EQ(1200 - 300 - handleWidth, reader->width());
+    EXPECT_EQ(1200 - 300 - handleWidth, reader->getConfigCoreService()->getCurrentReadAreaConfig().width);
+
+    // The reader drags the handle 120 pixels to the right.
+    QSplitterHandle* handle = splitter->handle(1);
+    ASSERT_TRUE(handle->isEnabled());
+    // Held at its left edge.
+    const QPoint grip(0, handle->height() / 2);
+    const int ready = window->pagesReady;
+    // The handle moves under the pointer: the pointer's path is fixed on the screen.
+    const QPoint screen = handle->mapToGlobal(grip);
+    SyntheticInput::press(handle, grip, screen);
+    SyntheticInput::move(handle, grip + QPoint(60, 0), screen + QPoint(60, 0));
+    SyntheticInput::move(handle, grip + QPoint(120, 0), screen + QPoint(120, 0));
+    SyntheticInput::release(handle, grip + QPoint(120, 0));
+    const int dragged = reader->leftPanel()->width();
+    EXPECT_NEAR(420, dragged, 2);
+    EXPECT_EQ(dragged, reader->getConfigCoreService()->getLeftPanelWidth());
+    ASSERT_TRUE(window->waitForRelayout(ready));
+    window.reset();
+
+    // Reopened, the panel has the dragged width.
+    window = open();
+    EXPECT_EQ(dragged, window->reader->leftPanel()->width());
+    EXPECT_EQ(1200 - dragged - handleWidth, window->reader->width());
+
+    // A wider window widens the pages; the panel keeps its width.
+    const int relaid = window->pagesReady;
+    window->dialog->resize(1400, 800);
+    EXPECT_EQ(dragged, window->reader->leftPanel()->width());
+    EXPECT_NEAR(1400 - dragged, window->reader->width(), handleWidth + 1);
+    EXPECT_TRUE(window->waitForRelayout(relaid));
+    window.reset();
+
+    // In a narrower window the frame's maximum, half the window, holds.
+    options.size = QSize(760, 800);
+    window = open();
+    EXPECT_EQ(380, window->reader->leftPanel()->width());
+}
+
+TEST_F(LeftPanelTest, ADragMovesThePanelsEdgeByThePointersPathWhereverTheHandleIsGripped)
+{
+    TempDir folder;
+    const std::string book = folder.write("river.txt", "The river runs past the old mill.\n\n");
+    WindowOptions options;
+    options.size = QSize(1200, 800);
+    OpenedWindow window(book, "115", options);
+    ASSERT_TRUE(window.waitForPage());
+    auto* splitter = qobject_cast<QSplitter*>(window.reader->leftPanel()->parentWidget());
+    ASSERT_NE(nullptr, splitter);
+    QSplitterHandle* handle = splitter->handle(1);
+    ASSERT_GE(handle->width(), 3) << "a handle wide enough to grip off its edge";
+    const int path = 60;
+    for (int grip : {0, handle->width() / 2, handle->width() - 1}) {
+        SCOPED_TRACE("gripped " + std::to_string(grip) + " px from the left edge");
+        const int before = window.reader->leftPanel()->width();
+        const QPoint at(grip, handle->height() / 2);
+        const QPoint screen = handle->mapToGlobal(at);
+        SyntheticInput::press(handle, at, screen);
+        SyntheticInput::move(handle, at + QPoint(path / 2, 0), screen + QPoint(path / 2, 0));
+        SyntheticInput::move(handle, at + QPoint(path, 0), screen + QPoint(path, 0));
+        SyntheticInput::release(handle, at + QPoint(path, 0));
+        EXPECT_EQ(before + path, window.reader->leftPanel()->width());
+    }
 }
 
 TEST_F(LeftPanelTest, TheWindowBindsItsTwentyTwoShortcuts)

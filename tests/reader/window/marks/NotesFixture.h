@@ -206,19 +206,24 @@ protected:
         return unsent.size();
     }
 
-    // What the note server holds for the reader's book (tombstones included).
-    QJsonArray serverMarks()
+    // A note-server request about the reader's book, as another of the
+    // reader's devices sends it.
+    httplib::Result noteRequest(const char* path, const std::string& bookId, httplib::Params form)
     {
         httplib::Client client("127.0.0.1", server->port());
         const std::string base = server->noteBase();
         const std::string prefix = base.substr(base.find('/', std::string("http://").size()));
-        httplib::Params form{{"appID", ReaderNetworkSettings::DefaultNoteAppId},
-                             {"appKey", ReaderNetworkSettings::DefaultNoteAppKey},
-                             {"userId", uid().toStdString()},
-                             {"token", user.token},
-                             {"bookId", kBookId},
-                             {"lastUpdateTimes", "0"}};
-        const auto reply = client.Post((prefix + "/reader/bookmark/fetch_new.shtml").c_str(), form);
+        form.emplace("appID", ReaderNetworkSettings::DefaultNoteAppId);
+        form.emplace("appKey", ReaderNetworkSettings::DefaultNoteAppKey);
+        form.emplace("userId", uid().toStdString());
+        form.emplace("token", user.token);
+        form.emplace("bookId", bookId);
+        return client.Post((prefix + path).c_str(), form);
+    }
+    // What the note server holds for the reader's book (tombstones included).
+    QJsonArray serverMarks()
+    {
+        const auto reply = noteRequest(kFetch, kBookId, {{"lastUpdateTimes", "0"}});
         if (!reply) return QJsonArray();
         return QJsonDocument::fromJson(QByteArray::fromStdString(reply->body)).object().value("data").toArray();
     }

@@ -1,0 +1,3 @@
+#include "mindmap/view/InertTextDocument.h"
+
+QVariant InertTextDocument::loadResource(int, const QUrl&) { return QVariant(); }
