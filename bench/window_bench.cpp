@@ -329,8 +329,11 @@ bool benchBook(const std::string& path, const QString& home, const QString& temp
             std::printf("  the book did not open\n");
             return false;
         }
-        // The earlier windows left a read history: turn from the beginning.
+        // The earlier windows left a read history: turn from the beginning,
+        // once a re-layout that followed the first page (the window's size
+        // settling) has laid the book out: the first page waits for it.
         window.reader->toFirstPage();
+        waitFor([&] { return !window.reader->jumpPending(); });
         turns(window, spread ? "double" : "single", ok);
         // What this process holds with the window open, beyond what it held
         // before its first window (freed memory the allocator keeps counts too).
@@ -522,6 +525,7 @@ bool benchSearch(const std::string& path, const QString& text, const QString& ho
 
     // Turns while a search runs, from the first page.
     window.reader->toFirstPage();
+    waitFor([&] { return !window.reader->jumpPending(); });
     search->stopSeach();
     search->runSeach(text);
     std::vector<double> times;

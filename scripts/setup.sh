@@ -24,6 +24,8 @@ packages=(
   fonts-droid-fallback
   # The face of quotes, apostrophes and dashes set narrow in Latin and Cyrillic text.
   fonts-dejavu-core
+  # The reading window's tests lay the Russian packaging guide out again and jump through its catalog.
+  ubuntu-packaging-guide-epub-ru
   xvfb xauth
   locales
   # Benchmark extras, not needed to build or test: a reference figure for

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,16 @@ public:
     // come; the caller holds the table lock.
     int firstPageOf(int block) const;
     bool isHeadPending(int block) const;
+
+    // Blocks a pass is paginating: the last page recorded may still grow,
+    // and the pages after it are not known yet (table lock).
+    std::set<int>* getPaginatingBlocks() { return &paginatingBlocks; }
+    bool isPaginating(int block) const { return paginatingBlocks.count(block) != 0; }
+    // Whether the anchors were recorded by a layout the run replaces: until
+    // the run has numbered its pages they may name pages no longer there. A
+    // first layout records only its own (table lock).
+    bool hasEarlierAnchors() const { return earlierAnchors; }
+    void setEarlierAnchors(bool earlier) { earlierAnchors = earlier; }
 
     // Makes the block's entries in every per-block table, keeping those that
     // exist: the parse passes then only fill them. The caller holds the table lock
@@ -236,6 +247,8 @@ private:
 
     std::map<int, PageMap> blockPageIndexMap;
     std::map<int, BlockHead> blockHeadMap;
+    std::set<int> paginatingBlocks;
+    bool earlierAnchors = false;
     std::map<int, std::map<int, int>> totalPageIndexMap;
     std::map<int, PageIndexHandle> pageIndexPositionMap;
     AddressMap addressPageIndexMap;

@@ -4,7 +4,7 @@
 #include "core/foundation/model/BookModel.h"
 #include "core/parse/host/BookZipFileService.h"
 
-#include <iterator>
+#include <algorithm>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -22,10 +22,11 @@ int pageCountInBlock(const PageMap& pages)
     return count >= 0 ? count : static_cast<int>(pages.size());
 }
 
-// The start of a real page (the page-count entry is never one), or null.
+// The start of a page of the block's count (the page-count entry is never
+// one; pages below 0 come before page 0), or null.
 const Position* pageStart(const PageMap& pages, long long page)
 {
-    if (page < std::numeric_limits<int>::min() || page >= BookModel::BlockTotalPageCount) {
+    if (page < std::numeric_limits<int>::min() || page >= std::max(BookModel::recordedPageCount(pages), 0)) {
         return nullptr;
     }
     auto entry = pages.find(static_cast<int>(page));
@@ -55,8 +56,15 @@ const typename Table::mapped_type::mapped_type* findInBlock(const Table& table, 
 }
 
 // The page recorded for an address, or null; the caller holds the table lock.
+// Until a re-layout has laid the whole book out and numbered its pages, an
+// anchor of a block it has not paginated yet still names a page of the layout
+// before; a first layout's anchors name its own pages (the chapter of the
+// first page shown).
 PageIndexHandle* addressPage(BookModel& model, const std::string& address)
 {
+    if (model.getTotalPageCount() == 0 && model.hasEarlierAnchors()) {
+        return nullptr;
+    }
     const BookModel::AddressMap& addresses = *model.getAddressPageIndexMap();
     auto entry = addresses.find(address);
     return entry == addresses.end() ? nullptr : entry->second.get();
@@ -161,10 +169,13 @@ int BookParserFinishedData::getNextPage(PageIndexHandle* handle)
             return 0;
         }
         long long page = handle->pageIndex + 1LL;
+        int count = -1;
         for (;;) {
             const PageMap* pages = pageMapOf(m, block);
-            const int count = pages ? BookModel::recordedPageCount(*pages) : -1;
-            // A block not paginated yet ends the walk instead of waiting for it.
+            count = pages ? BookModel::recordedPageCount(*pages) : -1;
+            // A block not paginated yet ends the walk instead of waiting for
+            // it, and so does one still paginated: its later pages are not
+            // known yet.
             if (count < 0) {
                 return 0;
             }
@@ -172,7 +183,7 @@ int BookParserFinishedData::getNextPage(PageIndexHandle* handle)
                 break;
             }
             ++block;
-            if (block >= blockCount) {
+            if (m.isPaginating(block - 1) || block >= blockCount || m.isHeadPending(block)) {
                 return 0;
             }
             page = m.firstPageOf(block);
@@ -201,7 +212,8 @@ int BookParserFinishedData::getPreviousPage(PageIndexHandle* handle)
             --block;
             const PageMap* pages = pageMapOf(m, block);
             const int count = pages ? BookModel::recordedPageCount(*pages) : -1;
-            if (count < 0) {
+            // Nor has a block still paginated a whole last page.
+            if (count < 0 || m.isPaginating(block)) {
                 return 0;
             }
             // A block without pages is passed over.
@@ -216,48 +228,47 @@ int BookParserFinishedData::getPreviousPage(PageIndexHandle* handle)
     });
 }
 
+bool BookParserFinishedData::isPageWhole(PageIndexHandle* handle)
+{
+    if (!handle) {
+        return false;
+    }
+    return read(false, [handle](BookModel& m) {
+        const PageMap* pages = pageMapOf(m, handle->blockIndex);
+        if (!pages || !pageStart(*pages, handle->pageIndex)) {
+            return false;
+        }
+        // The next page of its block has begun, or the block is done.
+        return handle->pageIndex < BookModel::recordedPageCount(*pages) - 1 || !m.isPaginating(handle->blockIndex);
+    });
+}
+
 std::unique_ptr<PageIndexHandle> BookParserFinishedData::getPageIndexByPosition(long long number)
 {
     Position position;
     position.fromNumber(number);
-    return std::make_unique<PageIndexHandle>(read(PageIndexHandle(), [&position, number](BookModel& m) {
-        const std::map<int, PageMap>& maps = *m.getBlockPageIndexMap();
-        // Pages of blocks before the position's block are never examined.
-        for (auto block = maps.lower_bound(position.getBlockIndex()); block != maps.end(); ++block) {
-            const PageMap& pages = block->second;
-            const int count = pageCountInBlock(pages);
-            for (int k = m.firstPageOf(block->first); k < count; ++k) {
-                const Position* start = pageStart(pages, k);
-                if (!start) {
-                    continue;
-                }
-                if (start->getCurrentNumber() == number) {
-                    return PageIndexHandle(block->first, k);
-                }
-                // The next page: k + 1 in this block, else page 0 of the next block that has pages.
-                bool hasNext = false;
-                const Position* next = nullptr;
-                if (k + 1 < count) {
-                    hasNext = true;
-                    next = pageStart(pages, k + 1);
-                } else {
-                    for (auto later = std::next(block); later != maps.end() && !hasNext; ++later) {
-                        const int first = m.firstPageOf(later->first);
-                        if (pageCountInBlock(later->second) > first) {
-                            hasNext = true;
-                            next = pageStart(later->second, first);
-                        }
-                    }
-                }
-                const bool holds = hasNext ? (next && start->getCurrentNumber() <= number &&
-                                              number < next->getCurrentNumber())
-                                           : start->getCurrentNumber() <= number;  // the book's last page
-                if (holds) {
-                    return PageIndexHandle(block->first, k);
-                }
+    const int block = position.getBlockIndex();
+    return std::make_unique<PageIndexHandle>(read(PageIndexHandle(), [block, number](BookModel& m) {
+        const PageMap* pages = pageMapOf(m, block);
+        const int count = pages ? BookModel::recordedPageCount(*pages) : -1;
+        // The last page of the position's block that starts at or before it
+        // holds it; the pages of other blocks start elsewhere.
+        long long holding = std::numeric_limits<long long>::min();
+        for (int k = m.firstPageOf(block); k < count; ++k) {
+            const Position* start = pageStart(*pages, k);
+            if (start == nullptr) {
+                continue;
             }
+            if (start->getCurrentNumber() > number) {
+                break;
+            }
+            holding = k;
         }
-        return PageIndexHandle();
+        // The last page of a block still paginated may end before the position.
+        if (holding == std::numeric_limits<long long>::min() || (m.isPaginating(block) && holding == count - 1)) {
+            return PageIndexHandle();
+        }
+        return PageIndexHandle(block, static_cast<int>(holding));
     }));
 }
 

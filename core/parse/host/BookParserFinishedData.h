@@ -41,6 +41,10 @@ public:
     // the ends and where a block is not paginated yet.
     int getNextPage(PageIndexHandle* handle);
     int getPreviousPage(PageIndexHandle* handle);
+    // Whether the page is recorded and its end known: the next page of its
+    // block has begun, or the block is paginated to its end. The last page
+    // of a block still paginated may yet grow.
+    bool isPageWhole(PageIndexHandle* handle);
     // A new handle of the page holding the position, or (-1, -1).
     std::unique_ptr<PageIndexHandle> getPageIndexByPosition(long long number);
     // The page recorded for a content-file name or "name#id"; null when none.

@@ -145,6 +145,9 @@ bool BookReader::setBlockIndex(int block, BookModel::PageMap* pages)
         auto found = bookModel->getBlockPageIndexMap()->find(block);
         if (found != bookModel->getBlockPageIndexMap()->end()) {
             pageMap = &found->second;
+            // Until its end the block's last page is open: no query takes it
+            // for a whole page.
+            bookModel->getPaginatingBlocks()->insert(block);
         }
     }
     if (pageMap == nullptr) {
@@ -279,6 +282,11 @@ bool BookReader::flush(bool fromFile)
         placeAnchors();
         if (lastPageDropped) {
             moveAnchorsToLastPage();
+        }
+        // A block a cancel cut short stays open.
+        if (ownPageMap == nullptr && !bookModel->getOver()) {
+            std::lock_guard<std::mutex> guard(bookModel->getTableLock());
+            bookModel->getPaginatingBlocks()->erase(blockIndex);
         }
     }
     const bool written = !textModel || textModel->flush();

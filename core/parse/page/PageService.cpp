@@ -93,6 +93,14 @@ void PageService::startBlock(int block, BookModel::PageMap* map, std::mutex& loc
     blockIndex = block;
     pageMap = map;
     tableLock = &lock;
+    if (pageMap != nullptr) {
+        // The block is paginated anew: a page of an earlier pagination past
+        // this one's last would pass for one of its pages (the page that
+        // holds an anchor, a page to turn to). The pages before a re-layout's
+        // page 0 are the backward pass's, joined in below 0.
+        std::lock_guard<std::mutex> guard(lock);
+        pageMap->erase(pageMap->lower_bound(0), pageMap->end());
+    }
     paragraphIndex = 0;
     elementIndex = 0;
     resetBlockState();

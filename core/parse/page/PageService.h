@@ -76,7 +76,8 @@ public:
     PageService(const PageService&) = delete;
     PageService& operator=(const PageService&) = delete;
 
-    // Begins a block: page 0 starts at (block, 0, 0). The page map (the model's
+    // Begins a block: page 0 starts at (block, 0, 0), and the page map keeps
+    // no page from 0 on of an earlier pagination. The page map (the model's
     // entry for the block) and the model's table lock must outlive the block;
     // every page record is written under the lock. A null page map records
     // nothing.

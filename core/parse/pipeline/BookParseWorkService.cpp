@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <unordered_set>
@@ -294,18 +295,22 @@ void BookParseWorkService::initData(int startBlock)
     }
     // Queries may read these tables while a re-layout starts.
     std::lock_guard<std::mutex> lock(model->getTableLock());
-    // Pages below page 0 belong to the layout of a re-layout from inside a
-    // block, which this run replaces; the anchored block has no page until
-    // the forward pass reaches the anchor, and none before page 0 until the
-    // backward pass has paginated up to it.
+    // No page of the layout this run replaces stays: a query finds a block's
+    // pages once this run paginates them (the anchored block's from the
+    // anchor on, and none before page 0 until the backward pass has
+    // paginated up to it), and the book's numbers, and the pages the
+    // anchors of the layout before name, once the run has laid out the
+    // whole book.
     model->getBlockHeadMap()->clear();
+    model->getPaginatingBlocks()->clear();
     for (auto& [block, pages] : *model->getBlockPageIndexMap()) {
-        pages.erase(pages.begin(), pages.lower_bound(0));
+        pages.clear();
     }
     if (anchorBlock >= 0) {
-        (*model->getBlockPageIndexMap())[anchorBlock].clear();
         (*model->getBlockHeadMap())[anchorBlock].pending = true;
     }
+    model->setTotalPageCount(0);
+    model->setEarlierAnchors(!model->getAddressPageIndexMap()->empty());
     // Every run parses every block again and lists each image anew.
     model->getImageBlockIndexVector()->clear();
     model->getImageBlockIndexPositionVector()->clear();
@@ -528,13 +533,28 @@ int BookParseWorkService::startSegments()
     for (int segment = 1; segment < segments; ++segment) {
         passes.front().following.push_back(&progress[static_cast<std::size_t>(segment)]);
     }
+    if (isSaveData) {
+        passes.front().readableUpTo = plan.last(1);
+    }
     const int recorded = parseSegments(passes, progress, plan);
 
     std::string text;
     int reached = 0;
     bool failed = composeSegmentOutcome(passes, plan, text, reached);
     if (isSaveData) {
-        failed = !publishSegments(plan, passes, text) || failed;
+        const bool published = publishSegments(plan, passes, text);
+        failed = !published || failed;
+        // A reader's page in a later segment shows once its data is in "b_".
+        Parameter& first = passes.front();
+        if (published && first.success && !first.reported && !isCancelled()) {
+            first.readableUpTo = std::numeric_limits<int>::max();
+            try {
+                locateInFollowingBlocks(first, false);
+            } catch (const std::exception& error) {
+                failPass(first, error.what());
+            }
+            partReported = first.reported;
+        }
     }
     BookLayoutCacheService::recordForward(*model, recorded, reached - 1, blockRecords);
     if (!text.empty()) {
@@ -589,6 +609,16 @@ int BookParseWorkService::parseSegments(std::vector<Parameter>& passes, std::vec
         }
     };
     runPass(first);
+    if (first.success && !first.reported && !isCancelled()) {
+        // The reader's page lies in a later segment: the rest is taken in
+        // the book's order, and the page is reported once the blocks up to
+        // it are parsed, not after every segment this thread takes.
+        {
+            std::lock_guard<std::mutex> lock(queue.mutex);
+            std::sort(queue.order.begin() + static_cast<std::ptrdiff_t>(queue.next), queue.order.end());
+        }
+        queue.locating = true;
+    }
     // One pass would not go on past a block 0 it could not parse: no
     // segment is taken any more, and what the woken threads parse is left
     // out of the outcome. Otherwise this thread takes segments too, all of
@@ -598,11 +628,17 @@ int BookParseWorkService::parseSegments(std::vector<Parameter>& passes, std::vec
     } else {
         closeQueue(queue);
     }
-    if (first.success && !first.reported && !isCancelled()) {
-        try {
-            locateInFollowingBlocks(first);
-        } catch (const std::exception& error) {
-            failPass(first, error.what());
+    if (queue.locating) {
+        // The threads still parsing look no more once this one has looked:
+        // it holds the outcome.
+        std::lock_guard<std::mutex> locating(queue.locateMutex);
+        queue.locating = false;
+        if (!first.reported && !isCancelled()) {
+            try {
+                locateInFollowingBlocks(first);
+            } catch (const std::exception& error) {
+                failPass(first, error.what());
+            }
         }
     }
     // While the last segments are parsed, the anchors of those done go to
@@ -733,6 +769,26 @@ void BookParseWorkService::takeSegments(SegmentQueue& queue)
         }
         endProgress((*queue.progress)[segment]);
         writeDoneSegments(queue, segment);
+        lookForReadersPage(queue);
+    }
+}
+
+void BookParseWorkService::lookForReadersPage(SegmentQueue& queue)
+{
+    if (!queue.locating) {
+        return;
+    }
+    // Whoever holds the lock looks already, or the calling thread waits
+    // there for the segments to come.
+    std::unique_lock<std::mutex> locating(queue.locateMutex, std::try_to_lock);
+    Parameter& first = queue.passes->front();
+    if (!locating.owns_lock() || !queue.locating || first.reported || first.model->getOver()) {
+        return;
+    }
+    try {
+        locateInFollowingBlocks(first, false);
+    } catch (const std::exception&) {
+        // The calling thread looks again, and reports the failure there.
     }
 }
 
@@ -980,19 +1036,25 @@ void BookParseWorkService::followPageStart(int page, Parameter& p, BookReader& r
     }
 }
 
-void BookParseWorkService::locateInFollowingBlocks(Parameter& p)
+void BookParseWorkService::locateInFollowingBlocks(Parameter& p, bool wait)
 {
     std::uint64_t total = p.spent->load();
     const int blockCount = p.model->getBlockCount();
     std::size_t segment = 0;
-    for (int block = p.currentBlock + 1; block < blockCount && !p.reported && segment < p.following.size(); ++block) {
+    // From the first segment's end on each time: a look that did not wait
+    // leaves nothing behind.
+    for (int block = p.currentBlock + 1;
+         block < blockCount && block <= p.readableUpTo && !p.reported && segment < p.following.size(); ++block) {
         while (segment + 1 < p.following.size() && p.following[segment + 1]->first <= block) {
             ++segment;
         }
         Progress& following = *p.following[segment];
         {
             std::unique_lock<std::mutex> lock(following.mutex);
-            following.advanced.wait(lock, [&following, block] { return following.next > block || following.ended; });
+            if (wait) {
+                following.advanced.wait(lock,
+                                        [&following, block] { return following.next > block || following.ended; });
+            }
             if (following.next <= block) {
                 return;
             }
@@ -1002,7 +1064,6 @@ void BookParseWorkService::locateInFollowingBlocks(Parameter& p)
             return;
         }
         total += (*p.costs)[static_cast<std::size_t>(block)];
-        p.currentBlock = block;
         reportWhenFound(block, p);
     }
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -173,6 +174,9 @@ public:
         // segment's pass follows them all, in segment order.
         Progress* progress = nullptr;
         std::vector<Progress*> following;
+        // The last block whose data the host can read before the run ends:
+        // the segments after the second write theirs to "b_" at its end.
+        int readableUpTo = std::numeric_limits<int>::max();
         // Run once when the pass has parsed its first block (and reported the
         // reader's page when that block holds it).
         std::function<void()> afterFirstBlock;
@@ -270,6 +274,10 @@ private:
         enum State : char { Running, Done, Left, Written };
         std::vector<State> states;
         bool writing = false;
+        // Set when the first segment ended without the reader's page: each
+        // thread that finishes a segment looks for it, one at a time.
+        std::atomic<bool> locating{false};
+        std::mutex locateMutex;
     };
     // Runs the segments' passes: the first on the calling thread; threads
     // waiting in the pool take the later segments from the queue at once,
@@ -357,8 +365,13 @@ private:
     static void followPageStart(int page, Parameter& parameter, BookReader& reader);
     // The first segment's pass, its own blocks done without finding the
     // reader's page, looks on through the later segments' blocks in order as
-    // they are done, as one pass would.
-    static void locateInFollowingBlocks(Parameter& parameter);
+    // they are done, as one pass would, up to the blocks the host can read.
+    // Without waiting, it looks through those parsed already and stops at
+    // the first block that is not.
+    static void locateInFollowingBlocks(Parameter& parameter, bool wait = true);
+    // After a segment is done: the reader's page, when the first segment
+    // did not hold it, from the segments parsed so far.
+    static void lookForReadersPage(SegmentQueue& queue);
     // Tells the first segment's pass that a later segment has stopped.
     static void endProgress(Progress& progress);
     // Lets no thread take a segment any more; the ones never taken end.

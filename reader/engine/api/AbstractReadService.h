@@ -73,6 +73,15 @@ public:
     virtual bool handleNextPageIndex(PageIndexHandle* handle) = 0;
     virtual void savePositionAndPrepareData(PageIndexHandle* handle) = 0;
     virtual bool updatePageByPosition(qint64 number) = 0;
+    // A spread shown without its right page, which the parse was still
+    // filling, gets it once it is whole; true when the page changed.
+    virtual bool completeSpread() = 0;
+    // A parse of a new layout begins (on its thread): the page cursors name
+    // pages of the layout before, so no turn starts from them until a page
+    // of the new one is set. The answer numbers the layout.
+    virtual int beginLayout() = 0;
+    // The number of the layout begun last; 0 before any.
+    virtual int currentLayout() = 0;
 
     // Selection and stresses on the prepared page. The pair is returned by
     // value, so no caller has to free it.

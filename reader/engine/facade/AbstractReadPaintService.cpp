@@ -162,8 +162,14 @@ bool AbstractReadPaintService::handleNextPageIndex(PageIndexHandle* handle)
     if (data == nullptr) {
         return false;
     }
-    PageIndexService* index = pageIndexService.get();
+    // A page is shown once its end is known: the last page of a block still
+    // being paginated may yet grow.
     PageIndexHandle h = *handle;
+    if (!data->isPageWhole(&h)) {
+        return false;
+    }
+    PageIndexService* index = pageIndexService.get();
+    cursorsOfEarlierLayout = false;
     switch (index->getPageNum()) {
     case PageIndexService::SinglePage:
         index->setPageIndexLeft(&h);
@@ -177,6 +183,13 @@ bool AbstractReadPaintService::handleNextPageIndex(PageIndexHandle* handle)
             index->setPageIndexRight(PageIndexService::NonePageIndex);
             return true;
         }
+        if (!data->isPageWhole(&h)) {
+            // Nor is a right page shown that may yet grow: the next turn, or
+            // the end of the parse, shows it.
+            index->setPageIndexRight(PageIndexService::NonePageIndex);
+            index->setPageIndexRightEnd(&h);
+            return true;
+        }
         index->setPageIndexRight(&h);
         index->setPageIndexRightEnd(data->getNextPage(&h) ? &h : PageIndexService::NonePageIndex);
         return true;
@@ -187,13 +200,22 @@ bool AbstractReadPaintService::handleNextPageIndex(PageIndexHandle* handle)
 bool AbstractReadPaintService::handleNextPageIndex()
 {
     expectLocked();
+    if (cursorsOfEarlierLayout) {
+        return false;
+    }
     PageIndexHandle* next = nullptr;
     switch (pageIndexService->getPageNum()) {
     case PageIndexService::SinglePage: next = pageIndexService->getPageIndexRight(); break;
     case PageIndexService::DoublePage: next = pageIndexService->getPageIndexRightEnd(); break;
     }
     if (!isNonePage(next)) {
+        // A turn waits for a spread whose right page may yet grow.
         PageIndexHandle copy = *next;
+        PageIndexHandle right = copy;
+        ParseFinishData* data = parseFinishData.get();
+        if (isDoubleMode() && data != nullptr && data->getNextPage(&right) && !data->isPageWhole(&right)) {
+            return false;
+        }
         return handleNextPageIndex(&copy);
     }
     // The shown pages were set before the part after them was laid out: the
@@ -222,7 +244,7 @@ bool AbstractReadPaintService::handlePreviousPageIndex()
     PageIndexHandle h = *index->getPageIndexLeft();
     // Block 0 may hold pages below 0 (after a re-layout from inside it): the
     // parse data tells where the book begins.
-    if (data == nullptr || h.blockIndex < 0) {
+    if (data == nullptr || h.blockIndex < 0 || cursorsOfEarlierLayout) {
         if (debug) {
             qDebug().noquote() << " It's arrived final !!";
         }
@@ -316,6 +338,28 @@ void AbstractReadPaintService::savePositionAndPrepareData(PageIndexHandle* handl
         pool->start(new SaveHistoryHandler(start.getCurrentNumber(), this));
     }
     preparePage();
+}
+
+bool AbstractReadPaintService::completeSpread()
+{
+    QMutexLocker locker(readingMutex);
+    PageIndexHandle left = *pageIndexService->getPageIndexLeft();
+    PageIndexHandle right = left;
+    if (!isDoubleMode() || cursorsOfEarlierLayout || isNonePage(&left) ||
+        !isNonePage(pageIndexService->getPageIndexRight()) || parseFinishData == nullptr ||
+        !parseFinishData->getNextPage(&right) || !parseFinishData->isPageWhole(&right)) {
+        return false;
+    }
+    handleNextPageIndex(&left);
+    preparePage();
+    return true;
+}
+
+int AbstractReadPaintService::beginLayout()
+{
+    QMutexLocker locker(readingMutex);
+    cursorsOfEarlierLayout = true;
+    return ++layout;
 }
 
 bool AbstractReadPaintService::updatePageByPosition(qint64 number)

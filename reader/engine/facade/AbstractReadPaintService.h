@@ -96,6 +96,10 @@ public:
     bool handleNextPageIndex(PageIndexHandle* handle) override;
     void savePositionAndPrepareData(PageIndexHandle* handle) override;
     bool updatePageByPosition(qint64 number) override;
+    // Takes the reading mutex itself.
+    bool completeSpread() override;
+    int beginLayout() override;
+    int currentLayout() override { return layout.load(); }
 
     QPair<ElementArea*, ElementArea*> findElementForBothEnd(Stress* stress) override;
     ElementArea* findElementFromPoint(bool exact, QPoint* point) override;
@@ -171,6 +175,9 @@ private:
     ElementArea* stressArea(Stress* stress, bool start);
 
     std::atomic<bool> parseFinished{false};
+    std::atomic<int> layout{0};
+    // The cursors name pages of the layout before the one being made.
+    bool cursorsOfEarlierLayout = false;
     bool userSelectedCatalog = false;
     // The catalog entry of the last painted page, handed to the window once
     // painting is over (from the event loop of the facade's thread).

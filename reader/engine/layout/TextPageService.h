@@ -114,6 +114,11 @@ private:
     // stay, so the last answer is kept until the unit or the settings change.
     int fontSize(QTTextStyle* style);
     void enterIntoAreaMap(ElementArea* area);
+    // The height a line adds to a side whose line spacing is all given up,
+    // after the line before it (null for the first).
+    int tightHeight(const TextLine* line, const TextLine* before) const;
+    // Takes a line that did not go on the side off the page: its areas and itself.
+    void discardLine(TextLine* line);
     // The displayed size the parse recorded for the image; 0 x 0 when none.
     ReaderImageSizeHY thumbnailSize(const TextImageElement* image);
     // Places the character after the area `after` and chains it there.
@@ -132,9 +137,11 @@ private:
     int narrowestCell() const;
     // The width the row's cells without a width of their own share.
     int rowShare(TextParagraphService* row) const;
-    // The end of the book: the last element of the last block with paragraphs;
-    // the walk is traced when asked.
-    bool loadFinalPosition(Position* end, bool traced);
+    // Where a page from start without a next page ends: the last element of
+    // the last block with paragraphs; until the book is laid out and
+    // numbered, of start's block at the latest (a later block may hold text
+    // of its own pages already). The walk is traced when asked.
+    bool loadFinalPosition(Position* end, bool traced, const Position& start);
 
     AbstractReadService* service;
     ConfigCoreService* config;

@@ -91,7 +91,7 @@ bool TextPageService::prepareSinglePage(Page* page)
     PageIndexHandle* right = index->getPageIndexRight();
     if (!isNone(right)) {
         data->getPositionByPageIndex(right, &end);
-    } else if (!loadFinalPosition(&end, logMissingPage)) {
+    } else if (!loadFinalPosition(&end, logMissingPage, start)) {
         // The book's last page runs to its end, walking back over empty blocks
         // as a spread does, so it is never blank; traced only on request.
         return false;
@@ -182,7 +182,7 @@ void TextPageService::arrangeSide(int xOffset, TextPage* side)
     handleBlockStyle(xOffset + area.sideMargin, side);
 }
 
-bool TextPageService::loadFinalPosition(Position* end, bool traced)
+bool TextPageService::loadFinalPosition(Position* end, bool traced, const Position& start)
 {
     if (traced) {
         qDebug().noquote() << "isFinalPage is true;";
@@ -190,7 +190,7 @@ bool TextPageService::loadFinalPosition(Position* end, bool traced)
     }
     ParseFinishData* data = service->getParseFinishData();
     const int blocks = data->getBlockCount();
-    int block = blocks - 1;
+    int block = data->getTotalPageCount() > 0 ? blocks - 1 : std::min(blocks - 1, start.getBlockIndex());
     while (block >= 0 && data->getParagraphCountInBlock(block) <= 0) {
         if (traced) {
             qDebug().noquote() << "blockIndex " << block << " paragraphCount 0 ";
@@ -228,7 +228,7 @@ bool TextPageService::preparePageByPageIndex(TextPage* side, Page*, Position* st
     }
     Position target;
     if (end == nullptr || isNoPosition(end)) {
-        if (!loadFinalPosition(&target, true)) {
+        if (!loadFinalPosition(&target, true, *start)) {
             return false;
         }
     } else {
@@ -292,6 +292,8 @@ void TextPageService::buildTextLineToPage(TextPage* side, ElementPosition* start
     side->height = 0;
     ParseFinishData* data = service->getParseFinishData();
     const int overrunLines = OverrunPages * std::max(1, area.readHeight / std::max(1, area.fontSize));
+    int tight = 0;
+    int tallest = 0;
     while (!isPageOver(&target, cursor)) {
         TextParagraphService* p = cursor->getTextParagraphService();
         const int n = static_cast<int>(p->getParagraphElementCount());
@@ -300,6 +302,19 @@ void TextPageService::buildTextLineToPage(TextPage* side, ElementPosition* start
         while (i < n) {
             TextLine* L = processTextLineInternal(side, prev, p, &target, i, false, false);
             if (L != nullptr) {
+                // Lines are never drawn over each other or below the page:
+                // a line that does not fit even without line spacing stays
+                // off the side (only a wrong page start gives so much text).
+                // A line taller than the page (a picture, letters of many
+                // em) cannot end on it whatever comes after it.
+                tight += tightHeight(L, side->lines.empty() ? nullptr : side->lines.back());
+                tallest = std::max(tallest, L->bottom - L->top);
+                if (tight > area.readHeight && tallest <= area.readHeight && !side->lines.empty()) {
+                    qWarning().noquote() << "the page holds more lines than fit; cut at element" << i;
+                    discardLine(L);
+                    place(p, i);
+                    return;
+                }
                 // A line must move on; one that cannot ends the paragraph.
                 i = std::max(L->nextElement, i + 1);
                 side->height += L->bottom;
@@ -365,6 +380,29 @@ void TextPageService::buildTextLineToPage(TextPage* side, ElementPosition* start
         }
         prev = nullptr;
     }
+}
+
+int TextPageService::tightHeight(const TextLine* line, const TextLine* before) const
+{
+    // As the arrangement places lines with no line spacing left, their
+    // leading and margins given up too: a line without areas keeps 5 pixels
+    // above it, and a table row keeps its gap to the text line after it.
+    int height = line->bottom - line->top - line->extraLeading - line->marginTop - line->marginBottom;
+    if (line->areas.empty() && line->tableRow == nullptr && !line->endsWithBreak) {
+        height += 5;
+    }
+    if (before != nullptr && before->tableRow != nullptr && line->tableRow == nullptr) {
+        height += line->endsWithBreak ? 5 : area.lineSpace;
+    }
+    return height;
+}
+
+void TextPageService::discardLine(TextLine* line)
+{
+    while (!line->areas.empty()) {
+        remove(line->areas.back(), &line->areas);
+    }
+    delete line;
 }
 
 void TextPageService::arrangeTextLinePortraitCoordinate(TextPage* side)

@@ -2,8 +2,11 @@
 
 #include "app/foundation/paint/PaintService.h"
 #include "app/foundation/theme/PageStyle.h"
+#include "core/foundation/model/Position.h"
 #include "reader/engine/api/Stress.h"
 #include "reader/engine/api/StressType.h"
+#include "reader/engine/layout/ElementArea.h"
+#include "reader/engine/layout/TextLine.h"
 #include "reader/engine/layout/TextPage.h"
 #include "reader/engine/paint/PictureCache.h"
 #include "reader/engine/stress/TextSelection.h"
@@ -27,7 +30,6 @@ bool isFilled(int type)
     case StressTranslation:
     case 7:
     case 8:
-    case StressPositionMark:
     case StressSearchHit: return true;
     default: return false;
     }
@@ -42,6 +44,24 @@ bool isLined(int type)
 bool hasNoteMark(int type)
 {
     return type == StressHighlightNote || type == StressUnderlineNote || type == StressWaveLineNote;
+}
+
+// Whether the stress's first character is on the page. A stress that began
+// on an earlier page counts from the page's first area for drawing its
+// rectangles, but a bookmark belongs to the page it starts on alone.
+bool startsOn(AbstractTextStressBase* item, TextPage* page)
+{
+    const qint64 start = item->getStartPosition()->getCurrentNumber();
+    const ElementArea* first = nullptr;
+    const ElementArea* last = nullptr;
+    for (const TextLine* line : page->lines) {
+        if (!line->areas.empty()) {
+            first = first != nullptr ? first : line->areas.front();
+            last = line->areas.back();
+        }
+    }
+    return first != nullptr && first->position.getCurrentNumber() <= start &&
+           start <= last->position.getCurrentNumber();
 }
 
 }  // namespace
@@ -70,7 +90,7 @@ void StressPainter::paintHighlightData(PaintService* painter, TextPage* page, in
         }
         const int type = stress->stressType;
         if (type == StressBookmark) {
-            if (item->getStartArea(&page->lines) != nullptr) {
+            if (startsOn(item, page)) {
                 drawBookmark(x, painter, theme);
             }
             continue;

@@ -25,6 +25,9 @@ public:
     // last / first known page.
     virtual bool getNextPage(PageIndexHandle* handle) = 0;
     virtual bool getPreviousPage(PageIndexHandle* handle) = 0;
+    // Whether the page's end is known: the page after it has begun, or its
+    // block is paginated to its end.
+    virtual bool isPageWhole(PageIndexHandle* handle) = 0;
     // Empty when the block has no data file.
     virtual std::string getDataFileNameByIndex(int block) = 0;
     // The page's number in the whole book; 0 when not in the tables.

@@ -17,6 +17,8 @@ bool QTBookParseFinishData::getNextPage(PageIndexHandle* handle) { return data->
 
 bool QTBookParseFinishData::getPreviousPage(PageIndexHandle* handle) { return data->getPreviousPage(handle) != 0; }
 
+bool QTBookParseFinishData::isPageWhole(PageIndexHandle* handle) { return data->isPageWhole(handle); }
+
 std::string QTBookParseFinishData::getDataFileNameByIndex(int block) { return data->getDataFileNameByIndex(block); }
 
 int QTBookParseFinishData::getPageIndex(PageIndexHandle* handle) { return data->getPageIndex(handle); }

@@ -18,6 +18,7 @@ public:
     void getPositionByPageIndex(PageIndexHandle* handle, Position* position) override;
     bool getNextPage(PageIndexHandle* handle) override;
     bool getPreviousPage(PageIndexHandle* handle) override;
+    bool isPageWhole(PageIndexHandle* handle) override;
     std::string getDataFileNameByIndex(int block) override;
     int getPageIndex(PageIndexHandle* handle) override;
     int getTotalPageCount() override;

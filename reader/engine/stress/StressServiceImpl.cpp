@@ -119,7 +119,7 @@ void StressServiceImpl::findStressToTextPage(TextPage* page)
     QMutexLocker locker(&lock);
     for (auto& entry : stressMap) {
         TextStress* stress = entry.second.get();
-        if (stress->intersects(&page->start->position, &page->end->position)) {
+        if (isShownOnPages(stress) && stress->intersects(&page->start->position, &page->end->position)) {
             stress->markStress(&page->lines, true);
             page->stresses.push_back(stress);
         }
@@ -207,13 +207,20 @@ TextStress* StressServiceImpl::addStressToMemory(std::unique_ptr<Stress> stress)
     return added;
 }
 
+bool StressServiceImpl::isShownOnPages(TextStress* entry)
+{
+    // The window's own mark of the reader's place is no mark of the reader's:
+    // it is neither drawn nor found under the pointer.
+    return entry->getStress()->stressType != StressPositionMark;
+}
+
 void StressServiceImpl::addTextStressToMemory(TextStress* entry, bool atFront)
 {
     const qint64 s = entry->getStartPosition()->getCurrentNumber();
     const qint64 e = entry->getEndPosition()->getCurrentNumber();
     TextPage* left = side(true);
     TextPage* right = side(false);
-    if (left != nullptr && right != nullptr) {
+    if (left != nullptr && right != nullptr && isShownOnPages(entry)) {
         const qint64 l = left->end->position.getCurrentNumber();
         if (s < l && l < e) {
             left->stresses.push_back(entry);

@@ -63,6 +63,8 @@ public:
 private:
     TextPage* side(bool left);
     void addTextStressToMemory(TextStress* entry, bool atFront);
+    // Whether the mark is listed on the pages that show its text.
+    static bool isShownOnPages(TextStress* entry);
     // The list that shows marks of the type, or null.
     std::vector<TextStress*>* listOf(int type);
     // Moves the entry to the list of its record's type, which was wasType.

@@ -15,6 +15,7 @@ ReaderParseThread::ReaderParseThread(Book* book, bool firstOpen, long long start
 void ReaderParseThread::run()
 {
     readerService->getAbstractReadService()->setParseFinish(false);
+    readerService->getAbstractReadService()->beginLayout();
     readerService->setParseReturned(false);
     if (startPosition < 0) {
         startPosition = 0;

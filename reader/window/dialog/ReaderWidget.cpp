@@ -211,27 +211,46 @@ void ReaderWidget::startParse(bool firstOpen, long long position)
     connect(job, &ReaderParseThread::showMessage, this, qOverload<QString>(&ReaderWidget::showMessage),
             Qt::QueuedConnection);
     connect(job, &ReaderParseThread::returned, this, &ReaderWidget::parseReturned, Qt::QueuedConnection);
+    ++parsesUnderWay;
     parsePool->start(job);
 }
 
 void ReaderWidget::parseReturned(bool firstOpen)
 {
-    if (!firstOpen || isFirstOpenReturned) {
-        return;
-    }
-    // Also after a first open that failed or stopped early: what the book
-    // holds is all there is, and a re-layout or a search may use it.
-    isFirstOpenReturned = true;
+    --parsesUnderWay;
     if (isClosing) {
         return;
     }
-    if (search) {
-        search->wholeBookRead();
+    if (firstOpen && !isFirstOpenReturned) {
+        // Also after a first open that failed or stopped early: what the book
+        // holds is all there is, and a re-layout or a search may use it.
+        isFirstOpenReturned = true;
+        if (search) {
+            search->wholeBookRead();
+        }
+        // The left panel's animation re-lays out at its end.
+        if (std::exchange(isRelayoutPending, false) && !isAnimating) {
+            areaUpdate();
+        }
     }
-    // The left panel's animation re-lays out at its end.
-    if (std::exchange(isRelayoutPending, false) && !isAnimating) {
-        areaUpdate();
+    // The right page of the first spread may have been withheld while the
+    // parse was still filling it.
+    if (parsesUnderWay == 0 && readService->completeSpread()) {
+        update();
     }
+    if (parsesUnderWay == 0 && pendingJump) {
+        // A parse that did not lay out the whole book leaves no layout to
+        // jump in; its failure was told.
+        const std::function<void()> jump = std::exchange(pendingJump, nullptr);
+        if (readService->getParseFinish()) {
+            jump();
+        }
+    }
+}
+
+bool ReaderWidget::isLayoutUnderWay()
+{
+    return parsesUnderWay > 0 || !readService->getParseFinish();
 }
 
 bool ReaderWidget::isGuest()
@@ -374,7 +393,6 @@ void ReaderWidget::finishAll(bool catalogBuilt)
     if (catalogBuilt) {
         emit makeCatalogList();
     }
-    QMetaObject::invokeMethod(this, &ReaderWidget::enterWaitingCatalog, Qt::QueuedConnection);
 }
 
 void ReaderWidget::catalogReady()
@@ -407,15 +425,15 @@ void ReaderWidget::toFirstPage()
     if (!readService) {
         return;
     }
-    {
-        QMutexLocker locker(readerService->getMutex());
-        readService->setUserSelectedCatalog(false);
-        PageIndexHandle first{0, 0};
-        readService->handleNextPageIndex(&first);
-        readService->preparePage();
+    // The page that holds the book's start: after a re-layout from inside
+    // the first content file that page lies below page 0.
+    if (isLayoutUnderWay()) {
+        pendingJump = [this] { toFirstPage(); };
+    } else if (readService->updatePageByPosition(0)) {
+        forgetRememberedPosition();
+        isNeedUpdateContent = true;
+        update();
     }
-    isNeedUpdateContent = true;
-    update();
 }
 
 PageStyle* ReaderWidget::getCurrentPageStyle()

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class BookMarkUIService;
@@ -138,6 +139,8 @@ public:
     void operBookMark(bool left);
     void recordCurrentPosition();
     long long rememberedPosition() const { return currentPosition; }
+    // A jump waits for the layout being made.
+    bool jumpPending() const { return static_cast<bool>(pendingJump); }
 
     // The left panel, the pop-up panels and the search (ReaderWidgetPanels.cpp).
     CatalogUIService* catalogPanel() const { return catalog.get(); }
@@ -261,6 +264,12 @@ private:
     // A parse job has returned; after the first open's, what waited for the
     // whole book (a re-layout, a search) goes on.
     void parseReturned(bool firstOpen);
+    // A parse job runs or waits, or the last did not lay out the whole book:
+    // the pages on screen may not be those of the layout to come.
+    bool isLayoutUnderWay();
+    // The reader's place moved: a later re-layout starts from the page shown,
+    // and the window's mark of the place it remembered goes.
+    void forgetRememberedPosition();
     // Hides the registered pop-ups, the note dialog saving its note by its rules.
     void closePopups();
     // Tells the reader that a mark was not saved where another kind starts.
@@ -271,8 +280,6 @@ private:
     QString selectionColor();
     void showIcon(QLabel* label, const QString& path);
     bool isGuest();
-    // Goes to the chapter a click chose before its page was known.
-    void enterWaitingCatalog();
     // Fills the catalog list once the table of contents and the first page
     // are there, before the whole book is paginated.
     void showCatalogEarly();
@@ -321,6 +328,11 @@ private:
     bool isClosing = false;
     bool isDoubleClicked = false;
     long long currentPosition = -1;
+    // Where the page of the remembered position began.
+    long long rememberedPageStart = -1;
+    // A jump asked for while the book was laid out; the latest only.
+    std::function<void()> pendingJump;
+    int parsesUnderWay = 0;
     // Where the first parse started.
     long long openedPosition = 0;
     QPoint pressPoint;
@@ -340,8 +352,6 @@ private:
     QWidget* bookMarkListWidget = nullptr;
     QWidget* noteListWidget = nullptr;
     QWidget* currentList = nullptr;
-    // A chapter clicked while the parse had not reached its page yet.
-    Catalog* waitingCatalog = nullptr;
     // Set on a parse thread once the table of contents is in the model.
     std::atomic<bool> isCatalogInModel{false};
     bool isAnimating = false;

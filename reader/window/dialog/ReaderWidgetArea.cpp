@@ -18,7 +18,9 @@
 #include "reader/engine/api/StressService.h"
 #include "reader/engine/api/StressType.h"
 #include "reader/engine/config/ConfigCoreService.h"
+#include "reader/engine/layout/ElementPosition.h"
 #include "reader/engine/layout/Page.h"
+#include "reader/engine/layout/TextPage.h"
 #include "reader/engine/open/ReaderService.h"
 #include "reader/engine/parse/ParseFinishData.h"
 #include "reader/engine/stress/BookMarkService.h"
@@ -71,14 +73,8 @@ void ReaderWidget::mousePressEvent(QMouseEvent* event)
     }
     const QPoint point = integerPoint(event->localPos());
     if (event->button() == Qt::LeftButton) {
-        // Only the window's own place mark goes: a mark of the reader's held
-        // at the same start stays.
-        TextStress* mark = currentPosition != -1 ? getTextStress(currentPosition) : nullptr;
-        if (mark && mark->getStress()->stressType == StressPositionMark) {
-            readService->getStressService()->deleteStressFromMemory(mark->getStress());
-        }
+        forgetRememberedPosition();
         takeFocusFromSearch(true);
-        currentPosition = -1;
         pressPoint = point;
         readService->onFingerPress(point, selectionColor());
     } else if (event->button() == Qt::RightButton) {
@@ -223,17 +219,16 @@ void ReaderWidget::entryPageByCatalog(Catalog* catalog)
         return;
     }
     readService->runClose();
-    waitingCatalog = nullptr;
+    // While the book is laid out (again) its anchors may still name pages of
+    // the layout before, or none yet: the jump waits for the new layout.
+    if (isLayoutUnderWay()) {
+        pendingJump = [this, catalog] { entryPageByCatalog(catalog); };
+        return;
+    }
     {
         QMutexLocker locker(readerService->getMutex());
         std::unique_ptr<PageIndexHandle> found =
             readService->getParseFinishData()->getPageIndexByHtmlFileName(catalog->link);
-        if (!found && !readService->getParseFinish()) {
-            // The list shows before the book is paginated: the page follows
-            // once the parse has reached the chapter.
-            waitingCatalog = catalog;
-            return;
-        }
         if (!found) {
             locker.unlock();
             showMessage(QStringLiteral("这个目录项在书中找不到对应的页面 !!"));
@@ -243,15 +238,9 @@ void ReaderWidget::entryPageByCatalog(Catalog* catalog)
         readService->handleNextPageIndex(&copy);
         readService->savePositionAndPrepareData(found.get());
     }
+    forgetRememberedPosition();
     isNeedUpdateContent = true;
     update();
-}
-
-void ReaderWidget::enterWaitingCatalog()
-{
-    if (Catalog* chosen = std::exchange(waitingCatalog, nullptr)) {
-        entryPageByCatalog(chosen);
-    }
 }
 
 void ReaderWidget::entryPageByNumber(long long number)
@@ -260,10 +249,25 @@ void ReaderWidget::entryPageByNumber(long long number)
         return;
     }
     readService->runClose();
-    // The facade takes the reading mutex itself here.
-    if (readService->updatePageByPosition(number)) {
+    // The pages are known once the book is laid out: until then the jump
+    // waits. The facade takes the reading mutex itself here.
+    if (isLayoutUnderWay()) {
+        pendingJump = [this, number] { entryPageByNumber(number); };
+    } else if (readService->updatePageByPosition(number)) {
+        forgetRememberedPosition();
         update();
     }
+}
+
+void ReaderWidget::forgetRememberedPosition()
+{
+    // Only the window's own place mark goes: a mark of the reader's held at
+    // the same start stays.
+    TextStress* mark = currentPosition != -1 ? getTextStress(currentPosition) : nullptr;
+    if (mark && mark->getStress()->stressType == StressPositionMark) {
+        readService->getStressService()->deleteStressFromMemory(mark->getStress());
+    }
+    currentPosition = -1;
 }
 
 void ReaderWidget::startChangeConfig()
@@ -278,7 +282,7 @@ void ReaderWidget::startChangeConfig()
     }
     readerService->cancelOpenBook();
     recordCurrentPosition();
-    startParse(false, currentPosition);
+    startParse(false, currentPosition != -1 ? rememberedPageStart : -1);
 }
 
 void ReaderWidget::recordCurrentPosition()
@@ -291,14 +295,21 @@ void ReaderWidget::recordCurrentPosition()
     // The page's areas hold only until the next preparation: read them under the mutex.
     BookMarkService marks(book, config.get(), readService);
     Page* page = readService->getPage();
-    long long start = marks.getCurrentBookMarkStart(page->leftPage.get());
+    TextPage* side = page->leftPage.get();
+    long long start = marks.getCurrentBookMarkStart(side);
     if (start == -1 && readService->getPageIndexService()->getPageNum() == PageIndexService::DoublePage) {
-        start = marks.getCurrentBookMarkStart(page->rightPage.get());
+        side = page->rightPage.get();
+        start = marks.getCurrentBookMarkStart(side);
     }
     if (start == -1) {
         return;
     }
     currentPosition = start;
+    // The re-layout begins where the shown page began, as its layout
+    // recorded it: the parse that replaces that layout may have taken its
+    // pages already, and the elements before the first character (a style, a
+    // run's start) belong to the page too.
+    rememberedPageStart = side->start->position.getCurrentNumber();
     std::unique_ptr<Stress> mark = marks.makeBookMarkStress();
     locker.unlock();
     if (mark) {

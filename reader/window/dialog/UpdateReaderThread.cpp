@@ -8,7 +8,11 @@
 
 UpdateReaderThread::UpdateReaderThread(PageIndexHandle* handle, AbstractReadService* readService,
                                        ReaderService* readerService, std::function<void()> prepared)
-    : handle(handle), readService(readService), readerService(readerService), prepared(std::move(prepared))
+    : handle(handle),
+      layout(readService->currentLayout()),
+      readService(readService),
+      readerService(readerService),
+      prepared(std::move(prepared))
 {
 }
 
@@ -18,6 +22,9 @@ void UpdateReaderThread::run()
 {
     {
         QMutexLocker locker(readerService->getMutex());
+        if (readService->currentLayout() != layout) {
+            return;
+        }
         readService->handleNextPageIndex(handle.get());
         handle.reset();
         readService->preparePage();

@@ -100,6 +100,12 @@ public:
         const char* path = "/usr/share/doc/ubuntu-packaging-guide-epub/ubuntu-packaging-guide.epub";
         return QFile::exists(QString::fromLatin1(path)) ? std::string(path) : std::string();
     }
+    // Its Russian edition (183 pages in spreads of 1400 x 900); "" when it is not there.
+    static std::string russianPackagingGuide()
+    {
+        const char* path = "/usr/share/doc/ubuntu-packaging-guide-epub-ru/ubuntu-packaging-guide.epub";
+        return QFile::exists(QString::fromLatin1(path)) ? std::string(path) : std::string();
+    }
     ~OpenedWindow()
     {
         if (dialog) {

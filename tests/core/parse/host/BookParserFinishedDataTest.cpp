@@ -197,6 +197,65 @@ TEST_F(BookParserFinishedDataTest, PreviousPageStopsAtABlockWithoutPageCount)
     EXPECT_EQ(lastResult, 0);
 }
 
+// A block a pass is still paginating ends with a page that is still being
+// filled: its start is known, but not its end nor what follows it, and no
+// position is placed on it, until the block is done.
+TEST_F(BookParserFinishedDataTest, TheLastPageOfABlockStillPaginatedIsNotWholeYet)
+{
+    const auto paginating = [this](bool under) {
+        std::lock_guard<std::mutex> lock(model->getTableLock());
+        if (under) {
+            model->getPaginatingBlocks()->insert(2);
+        } else {
+            model->getPaginatingBlocks()->erase(2);
+        }
+    };
+    paginating(true);
+    const Step steps[] = {
+        {Handle(0, 2), Handle(2, 0), 1},
+        {Handle(2, 0), Handle(2, 1), 1},  // the page still filled: where the page before ends
+        {Handle(2, 1), Handle(2, 1), 0},  // what follows it is not known yet
+        {Handle(3, 0), Handle(3, 0), 0},  // back onto it
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(step.from == Handle(3, 0) ? previous(step.from) : next(step.from), step.to) << step.from;
+        EXPECT_EQ(lastResult, step.result) << step.from;
+    }
+    Handle whole(2, 0);
+    Handle filled(2, 1);
+    EXPECT_TRUE(queries.isPageWhole(&whole));
+    EXPECT_FALSE(queries.isPageWhole(&filled));
+    EXPECT_EQ(pageOf(number(2, 2, 99)), Handle(2, 0));
+    EXPECT_EQ(pageOf(number(2, 3, 5)), Handle(-1, -1));
+
+    paginating(false);
+    EXPECT_TRUE(queries.isPageWhole(&filled));
+    EXPECT_EQ(next(Handle(2, 1)), Handle(3, 0));
+    EXPECT_EQ(previous(Handle(3, 0)), Handle(2, 1));
+    EXPECT_EQ(pageOf(number(2, 3, 5)), Handle(2, 1));
+    Handle absent(4, 0);
+    EXPECT_FALSE(queries.isPageWhole(&absent));
+}
+
+// While a run lays the book out again its anchors may still name pages of the
+// layout before: they are known once the run has numbered the pages.
+TEST_F(BookParserFinishedDataTest, AnchorsAreKnownOnceTheLayoutIsNumbered)
+{
+    (*model->getHyperlinkIdAddressMap())[0][0] = "c3.xhtml#s2";
+    Catalog* section = addCatalogEntry(*model, "c3.xhtml#s2");
+    Handle page(2, 1);
+    model->setTotalPageCount(0);
+    model->setEarlierAnchors(true);
+    EXPECT_EQ(queries.getPageIndexByHtmlFileName("c3.xhtml#s2"), nullptr);
+    EXPECT_EQ(queries.getPageIndexByHyperlinkId(0, 0), nullptr);
+    EXPECT_EQ(queries.getBookCatalog(&page), nullptr);
+
+    numberPages(*model);
+    ASSERT_NE(queries.getPageIndexByHtmlFileName("c3.xhtml#s2"), nullptr);
+    EXPECT_EQ(*queries.getPageIndexByHyperlinkId(0, 0), Handle(2, 1));
+    EXPECT_EQ(queries.getBookCatalog(&page), section);
+}
+
 TEST_F(BookParserFinishedDataTest, PageCountsOfBlocks)
 {
     EXPECT_EQ(queries.getPageIndexCountInBlock(0), 3);

@@ -386,45 +386,61 @@ TEST(BookParseWorkServiceTest, AnAddressBothPassesRecordKeepsTheForwardPage)
     EXPECT_GE(forward[once]->pageIndex, 1);
 }
 
+// A re-layout leaves the model as a first open of the new layout would: its
+// page maps hold this layout's pages and no others, also where it makes fewer
+// pages than the layout before, and every anchor names this layout's page, in
+// the handle the host may hold.
 TEST(BookParseWorkServiceTest, AReLayoutWritesNothingAndUpdatesPagesNumbersAndAnchors)
 {
-    PipelineBook book(20);
-    ASSERT_EQ(book.run(positionOf(5, 0, 0), true), ParseResult::Success);
-    const int pagesBefore = book.model()->getTotalPageCount();
-    PageIndexHandle* held = book.model()->getAddressPageIndexMap()->at(book.prefix + "c12.xhtml#p10").get();
-    ASSERT_NE(held, nullptr);
-    const auto dataSize = fs::file_size(book.dataPath("a_"));
-    const auto dataTime = fs::last_write_time(book.dataPath("a_"));
-    const auto cacheTime = fs::last_write_time(book.cachePath());
+    struct Case {
+        const char* name;
+        int fontSize;
+        long long from;
+    } cases[] = {
+        // Block 12 now belongs to the backward pass.
+        {"larger text from block 15", 30, positionOf(15, 0, 0)},
+        {"smaller text from block 15", 14, positionOf(15, 0, 0)},
+        {"smaller text from block 0, in segments", 14, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PipelineBook book(20);
+        ASSERT_EQ(book.run(positionOf(5, 0, 0), true), ParseResult::Success);
+        const int pagesBefore = book.model()->getTotalPageCount();
+        PageIndexHandle* held = book.model()->getAddressPageIndexMap()->at(book.prefix + "c12.xhtml#p10").get();
+        ASSERT_NE(held, nullptr);
+        const auto dataSize = fs::file_size(book.dataPath("a_"));
+        const auto dataTime = fs::last_write_time(book.dataPath("a_"));
+        const auto cacheTime = fs::last_write_time(book.cachePath());
 
-    // A larger text from another start block: block 12 now belongs to the backward pass.
-    book.client->fake.area().fontSize = 30;
-    ASSERT_EQ(book.run(positionOf(15, 0, 0), false), ParseResult::Success) << book.information;
-    EXPECT_EQ(fs::file_size(book.dataPath("a_")), dataSize);
-    EXPECT_EQ(fs::last_write_time(book.dataPath("a_")), dataTime);
-    EXPECT_EQ(fs::last_write_time(book.cachePath()), cacheTime);
-    ASSERT_EQ(book.client->fake.finishAllCalls().size(), 2u);
-    EXPECT_FALSE(book.client->fake.finishAllCalls()[1].firstOpen);
-    EXPECT_EQ(book.handler.calls, 1) << "the table of contents is kept";
-    EXPECT_GT(book.model()->getTotalPageCount(), pagesBefore);
+        book.client->fake.area().fontSize = c.fontSize;
+        ASSERT_EQ(book.run(c.from, false), ParseResult::Success) << book.information;
+        EXPECT_EQ(fs::file_size(book.dataPath("a_")), dataSize);
+        EXPECT_EQ(fs::last_write_time(book.dataPath("a_")), dataTime);
+        EXPECT_EQ(fs::last_write_time(book.cachePath()), cacheTime);
+        ASSERT_EQ(book.client->fake.finishAllCalls().size(), 2u);
+        EXPECT_FALSE(book.client->fake.finishAllCalls()[1].firstOpen);
+        EXPECT_EQ(book.handler.calls, 1) << "the table of contents is kept";
+        EXPECT_EQ(book.model()->getTotalPageCount() > pagesBefore, c.fontSize > 20);
 
-    PipelineBook fresh(20);
-    fresh.client->fake.area().fontSize = 30;
-    ASSERT_EQ(fresh.run(0, true), ParseResult::Success);
-    EXPECT_EQ(allPageStarts(book), allPageStarts(fresh));
-    EXPECT_EQ(book.model()->getTotalPageCount(), fresh.model()->getTotalPageCount());
-    EXPECT_EQ(static_cast<int>(book.model()->getPageIndexPositionMap()->size()), fresh.model()->getTotalPageCount());
-    // Every anchor has this layout's page, in the handle the host may hold.
-    std::lock_guard<std::mutex> lock(fresh.model()->getTableLock());
-    for (const auto& [address, handle] : *fresh.model()->getAddressPageIndexMap()) {
-        const std::string relative = address.substr(fresh.prefix.size());
-        const BookModel::AddressMap& relaidMap = *book.model()->getAddressPageIndexMap();
-        ASSERT_EQ(relaidMap.count(book.prefix + relative), 1u) << relative;
-        const PageIndexHandle* relaid = relaidMap.at(book.prefix + relative).get();
-        EXPECT_EQ(relaid->blockIndex, handle->blockIndex) << relative;
-        EXPECT_EQ(relaid->pageIndex, handle->pageIndex) << relative;
+        PipelineBook fresh(20);
+        fresh.client->fake.area().fontSize = c.fontSize;
+        ASSERT_EQ(fresh.run(0, true), ParseResult::Success);
+        EXPECT_EQ(allPageStarts(book), allPageStarts(fresh));
+        EXPECT_EQ(book.model()->getTotalPageCount(), fresh.model()->getTotalPageCount());
+        EXPECT_EQ(static_cast<int>(book.model()->getPageIndexPositionMap()->size()),
+                  fresh.model()->getTotalPageCount());
+        std::lock_guard<std::mutex> lock(fresh.model()->getTableLock());
+        for (const auto& [address, handle] : *fresh.model()->getAddressPageIndexMap()) {
+            const std::string relative = address.substr(fresh.prefix.size());
+            const BookModel::AddressMap& relaidMap = *book.model()->getAddressPageIndexMap();
+            ASSERT_EQ(relaidMap.count(book.prefix + relative), 1u) << relative;
+            const PageIndexHandle* relaid = relaidMap.at(book.prefix + relative).get();
+            EXPECT_EQ(relaid->blockIndex, handle->blockIndex) << relative;
+            EXPECT_EQ(relaid->pageIndex, handle->pageIndex) << relative;
+        }
+        EXPECT_EQ(book.model()->getAddressPageIndexMap()->at(book.prefix + "c12.xhtml#p10").get(), held);
     }
-    EXPECT_EQ(book.model()->getAddressPageIndexMap()->at(book.prefix + "c12.xhtml#p10").get(), held);
 }
 
 // A re-layout from deep inside a long content file keeps the reader's text at
@@ -920,6 +936,32 @@ TEST(BookParseWorkServiceTest, InABlockZeroRunTheReadersPageIsFoundInALaterSegme
             const int code = book->run(0, true, starter);
             EXPECT_EQ(firstDifference(onePass, seenAfterRun(*book, code)), "") << threads;
             EXPECT_LE(expectTwoDataFilesHoldExactlyTheirBlocks(*book, std::to_string(threads)), 200) << "a later segment's block";
+        }
+    }
+}
+
+// When the first segment holds no page (spine entries naming no file lead
+// the book), the reader's page in a later segment is reported as soon as the
+// blocks up to it are parsed and its data can be read: the second segment's
+// page once that segment is done, not after every segment this thread takes;
+// a page of a later segment, whose data joins "b_" at the run's end, then.
+TEST(BookParseWorkServiceTest, InABlockZeroRunAPageOfALaterSegmentIsReportedOnceItCanBeShown)
+{
+    for (const int missing : {4, 16}) {
+        for (const BookParseWorkService::ThreadStarter starter :
+             {BookParseWorkService::ThreadStarter(pthread_create), BookParseWorkService::ThreadStarter(refuseThreads)}) {
+            const bool alone = starter == BookParseWorkService::ThreadStarter(refuseThreads);
+            SCOPED_TRACE(std::to_string(missing) + (alone ? " missing, no thread" : " missing"));
+            std::unique_ptr<PipelineBook> book = splitBook(missing);
+            book->parseThreads = 5;
+            ASSERT_EQ(book->run(0, true, starter), ParseResult::Success) << book->information;
+            ASSERT_EQ(book->client->fake.finishPartCalls().size(), 1u);
+            EXPECT_EQ(book->client->fake.finishPartCalls()[0].handle.blockIndex, missing);
+            EXPECT_TRUE(book->client->readableAtFinishPart) << "the page's data can be read";
+            if (missing == 4 && alone) {
+                EXPECT_FALSE(book->client->pagedAtFinishPart(book->model()->getBlockCount() - 2))
+                    << "reported before the later segments were parsed";
+            }
         }
     }
 }

@@ -67,6 +67,9 @@ public:
                     startedAtFinishPart.push_back(block);
                 }
             }
+            const int block = handle->blockIndex;
+            readableAtFinishPart = (*model->getBlockDataLengthTable())[block] > 0 ||
+                                   (*model->getBlockDataWrittenTable())[block] > 0;
         }
         if (onFinishPart) {
             onFinishPart();
@@ -114,6 +117,8 @@ public:
     BookModel* model = nullptr;
     // Blocks whose page map had entries when finishPart came.
     std::vector<int> startedAtFinishPart;
+    // Whether the reported page's block data could be read then.
+    bool readableAtFinishPart = false;
     bool pagedAtFinishPart(int block) const
     {
         return std::find(startedAtFinishPart.begin(), startedAtFinishPart.end(), block) !=

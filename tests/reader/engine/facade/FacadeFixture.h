@@ -39,6 +39,8 @@ public:
     qint64 bookEnd = LLONG_MAX;
     // Pages that the cursors can reach but whose start the tables do not give.
     std::vector<std::pair<int, int>> withoutStart;
+    // Pages the parse is still filling: their start is known, their end not.
+    std::set<std::pair<int, int>> stillFilled;
     std::map<std::pair<int, int>, PageIndexHandle> inBookLinks;
     std::map<std::pair<int, int>, std::string> webLinks;
     // The page style's background picture of every page ("" for none).
@@ -92,6 +94,10 @@ public:
             }
         }
         return false;
+    }
+    bool isPageWhole(PageIndexHandle* h) override
+    {
+        return known(h) && stillFilled.count({h->blockIndex, h->pageIndex}) == 0;
     }
     int getTotalPageCount() override { return total; }
     // Pages are numbered through the blocks from 0.

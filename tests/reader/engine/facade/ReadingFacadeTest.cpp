@@ -61,6 +61,75 @@ TEST_F(ReadingFacadeTest, ASpreadSetBeforeTheNextPartTurnsOnceItIsLaidOut)
     EXPECT_EQ(Cursor(1, 1), right());
 }
 
+// A page the parse is still filling is not shown: its end is not known. A
+// turn onto it, or onto a spread whose right page it is, waits until it is
+// whole; it still ends the page before it.
+TEST_F(ReadingFacadeTest, APageStillFilledIsTurnedToOnceItIsWhole)
+{
+    for (auto mode : {PageIndexService::SinglePage, PageIndexService::DoublePage}) {
+        SCOPED_TRACE(mode);
+        open(mode);
+        pagesOfParagraphs(0, 4);
+        const bool spread = mode == PageIndexService::DoublePage;
+        // The next turn shows page 2; in a spread page 3 on its right.
+        data->stillFilled = {spread ? Cursor(0, 3) : Cursor(0, 2)};
+        show(0, spread ? 0 : 1);
+        const Cursor shown = left();
+        const int remade = area.count("reMakePageAndPaint");
+        facade->nextPage();
+        EXPECT_EQ(shown, left()) << "the turn waits";
+        EXPECT_EQ(remade, area.count("reMakePageAndPaint"));
+
+        data->stillFilled.clear();
+        facade->nextPage();
+        EXPECT_EQ(Cursor(0, 2), left());
+        EXPECT_EQ(remade + 1, area.count("reMakePageAndPaint"));
+    }
+}
+
+// The first spread shown while the parse still fills its right page shows
+// its left page alone; the right page comes once it is whole.
+TEST_F(ReadingFacadeTest, ASpreadWhoseRightPageIsStillFilledShowsItOnceItIsWhole)
+{
+    open(PageIndexService::DoublePage);
+    pagesOfParagraphs(0, 4);
+    data->stillFilled = {Cursor(0, 1)};
+    show(0, 0);
+    EXPECT_EQ(Cursor(0, 0), left());
+    EXPECT_EQ(None, right());
+    EXPECT_EQ(Cursor(0, 1), rightEnd());
+    EXPECT_TRUE(facade->getPage()->rightPage->lines.empty());
+    EXPECT_FALSE(facade->completeSpread());
+
+    data->stillFilled.clear();
+    EXPECT_TRUE(facade->completeSpread());
+    EXPECT_EQ(Cursor(0, 0), left());
+    EXPECT_EQ(Cursor(0, 1), right());
+    EXPECT_FALSE(facade->getPage()->rightPage->lines.empty());
+    EXPECT_FALSE(facade->completeSpread()) << "a whole spread stays";
+}
+
+// From the start of a parse of a new layout the cursors name pages of the
+// layout before: no turn starts from them, until a page of the new layout is
+// shown.
+TEST_F(ReadingFacadeTest, NoTurnStartsFromThePagesOfTheLayoutBefore)
+{
+    open(PageIndexService::SinglePage);
+    pagesOfParagraphs(0, 4);
+    show(0, 1);
+    const int layout = facade->beginLayout();
+    EXPECT_EQ(layout, facade->currentLayout());
+    facade->nextPage();
+    facade->previousPage();
+    EXPECT_EQ(Cursor(0, 1), left());
+    EXPECT_EQ(0, area.count("reMakePageAndPaint"));
+
+    show(0, 2);
+    facade->nextPage();
+    EXPECT_EQ(Cursor(0, 3), left());
+    EXPECT_EQ(layout + 1, facade->beginLayout());
+}
+
 TEST_F(ReadingFacadeTest, SingleModeTurnsBackAcrossABlockStart)
 {
     open(PageIndexService::SinglePage);

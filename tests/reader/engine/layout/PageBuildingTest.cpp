@@ -157,6 +157,53 @@ TEST_F(PageBuildingTest, NextPageInABlockNotWrittenYetEndsThePageWithItsOwnBlock
     EXPECT_EQ(page.lines[1]->getText(), "三四");
 }
 
+// Until the book is laid out and numbered, a page with no next page yet ends
+// with its own block: the next block may hold text already (of the layout a
+// re-layout replaces) that its own pages will show. The book's last page runs
+// to the book's end.
+TEST_F(PageBuildingTest, APageWithoutANextOneEndsWithItsBlockUntilTheBookIsLaidOut)
+{
+    para("一二", {}, 0);
+    facade.add(ParagraphMaker::make(1, 0, "三四"), &data);
+    data.paragraphCounts[1] = 1;
+    data.pageStarts[{0, 0}] = Position(0, 0, 0);
+    for (const int total : {0, 1}) {
+        data.totalPages = total;
+        facade.page.clear();
+        const PageIndexHandle left(0, 0);
+        facade.pageIndex.setPageIndexLeft(&left);
+        facade.pageIndex.setPageIndexRight(PageIndexService::NonePageIndex);
+        ASSERT_TRUE(service->prepareSinglePage(&facade.page));
+        std::string shown;
+        for (const TextLine* line : facade.page.leftPage->lines) shown += line->getText();
+        EXPECT_EQ(shown, total == 0 ? "一二" : "一二三四") << total;
+    }
+}
+
+// A page whose recorded extent holds far more text than fits (a page start of
+// another layout) never draws its lines over each other or below the page:
+// the side ends with the last line that fits, and says where it ended.
+TEST_F(PageBuildingTest, ASideHoldsNoMoreLinesThanFitOnThePage)
+{
+    for (int k = 0; k < 25; ++k) {
+        para("一二三", {}, k);
+    }
+    data.pageStarts[{0, 0}] = Position(0, 0, 0);
+    const PageIndexHandle left(0, 0);
+    facade.pageIndex.setPageIndexLeft(&left);
+    facade.pageIndex.setPageIndexRight(PageIndexService::NonePageIndex);
+    MessageCapture capture;
+    ASSERT_TRUE(service->prepareSinglePage(&facade.page));
+    const TextPage& side = *facade.page.leftPage;
+    // Lines of 18 pixels with their spacing given up: 16 fit into 300.
+    ASSERT_EQ(side.lines.size(), 16u);
+    for (std::size_t k = 1; k < side.lines.size(); ++k) {
+        EXPECT_GE(side.lines[k]->top, side.lines[k - 1]->bottom) << k;
+    }
+    EXPECT_LE(side.lines.back()->bottom, 65 + 300);
+    EXPECT_EQ(side.end->position.getCurrentNumber(), Position(0, 16, 0).getCurrentNumber());
+}
+
 TEST_F(PageBuildingTest, SpreadChainsAParagraphAcrossItsPagesAndOffsetsTheRightPage)
 {
     para("一二三四五六七八九十甲乙丙丁戊己庚辛壬癸子丑寅卯");

@@ -166,6 +166,10 @@ TEST_F(StressPainterTest, ABookmarkIconShowsOnlyOnThePageWhereTheBookmarkStarts)
     EXPECT_EQ(draw({here}, 100).copy(0, 0, 100, 100), blank.copy(0, 0, 100, 100));
     TextStress* later = mark(StressBookmark, number(0, 2, 3), number(0, 2, 3));
     EXPECT_EQ(draw({later}, 100), blank);
+    // Its line began on the page before (the left page of a spread, or in the
+    // layout of another device): the ribbon is that page's alone.
+    TextStress* before = mark(StressBookmark, number(0, 0, 5), number(0, 1, 3));
+    EXPECT_EQ(draw({before}, 100), blank);
     EXPECT_TRUE(painter.getNoteMarks().empty());
 }
 

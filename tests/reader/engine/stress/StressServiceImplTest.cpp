@@ -187,6 +187,23 @@ TEST_F(StressServiceImplTest, PagePreparationListsAndMarksTouchingStresses)
     EXPECT_FALSE(left.lines[0]->areas[6]->marked);
 }
 
+// The window's mark of the reader's place before a re-layout is held in
+// memory but is no mark of the page: not listed to be drawn, not found under
+// the pointer, neither when added nor when the page is prepared.
+TEST_F(StressServiceImplTest, ThePlaceMarkIsNeitherDrawnNorFoundOnThePage)
+{
+    TextStress* place = store->addStressToMemory(record(StressPositionMark, number(0, 1, 0), number(0, 1, 9)));
+    ASSERT_NE(nullptr, place);
+    TextPage& left = *service.page.leftPage;
+    EXPECT_FALSE(listed(left, place));
+    left.stresses.clear();
+    store->findStressToTextPage(&left);
+    EXPECT_FALSE(listed(left, place));
+    EXPECT_EQ(nullptr, store->findStress(left.lines[0]->areas[0]));
+    EXPECT_FALSE(left.lines[0]->areas[0]->marked);
+    EXPECT_EQ(place, store->getTextStress(number(0, 1, 0)));
+}
+
 TEST_F(StressServiceImplTest, BookmarksOfThePage)
 {
     EXPECT_FALSE(store->isExistBookMark(true));

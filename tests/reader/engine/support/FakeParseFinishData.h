@@ -28,9 +28,11 @@ public:
     void getPositionByPageIndex(PageIndexHandle*, Position*) override {}
     bool getNextPage(PageIndexHandle*) override { return false; }
     bool getPreviousPage(PageIndexHandle*) override { return false; }
+    // Pages are known only as far as their blocks are paginated to their ends.
+    bool isPageWhole(PageIndexHandle*) override { return true; }
     std::string getDataFileNameByIndex(int block) override { return addresses.count(block) ? dataFile : ""; }
     int getPageIndex(PageIndexHandle*) override { return 0; }
-    int getTotalPageCount() override { return 0; }
+    int getTotalPageCount() override { return totalPages; }
     std::unique_ptr<PageIndexHandle> getPageIndexByPosition(qint64) override { return std::make_unique<PageIndexHandle>(); }
     std::unique_ptr<PageIndexHandle> getPageIndexByHtmlFileName(std::string) override { return nullptr; }
     int getBlockCount() override { return static_cast<int>(addresses.size()); }
@@ -56,6 +58,8 @@ public:
     Catalog* getCatalogByPageIndexHandle(PageIndexHandle*) override { return nullptr; }
 
     std::string dataFile;
+    // Set once the book is laid out and numbered.
+    int totalPages = 0;
     TextModel::BlockTable addresses;
     TextModel::BlockTable lengths;
     TextModel::BlockTable written;

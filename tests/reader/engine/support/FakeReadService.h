@@ -24,6 +24,7 @@ public:
     BookReadHistoryService* history = nullptr;
     std::function<TextParagraphService*(Position*)> paragraphs;
     std::function<void(qint64)> onSaveReadHistory;
+    int layout = 0;
 
     void createParagraphBuilder() override {}
     ParagraphBuilder* getParagraphBuilder() override { return nullptr; }
@@ -59,6 +60,9 @@ public:
     bool handleNextPageIndex(PageIndexHandle*) override { return false; }
     void savePositionAndPrepareData(PageIndexHandle*) override {}
     bool updatePageByPosition(qint64) override { return false; }
+    bool completeSpread() override { return false; }
+    int beginLayout() override { return ++layout; }
+    int currentLayout() override { return layout; }
     QPair<ElementArea*, ElementArea*> findElementForBothEnd(Stress*) override { return {}; }
     ElementArea* findElementFromPoint(bool, QPoint*) override { return nullptr; }
     void initSelectionParameter(ElementArea*, QPoint*) override {}

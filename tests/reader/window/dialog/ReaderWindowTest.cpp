@@ -5,7 +5,11 @@
 #include "core/foundation/model/BookModel.h"
 #include "core/foundation/model/Catalog.h"
 #include "core/foundation/model/PageIndexHandle.h"
+#include "reader/engine/api/Stress.h"
 #include "reader/engine/api/StressService.h"
+#include "reader/engine/api/StressType.h"
+#include "reader/engine/stress/TextStress.h"
+#include "reader/engine/layout/ElementArea.h"
 #include "reader/engine/layout/TextLine.h"
 #include "reader/engine/layout/TextPage.h"
 #include "reader/engine/parse/ParseFinishData.h"
@@ -13,6 +17,7 @@
 #include "reader/window/lists/CatalogUIService.h"
 #include "reader/window/lists/CatalogWidget.h"
 #include "reader/window/panels/WordSettingUIService.h"
+#include "app/foundation/widget/Button.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/MixedBook.h"
 #include "tests/support/ZipFixture.h"
@@ -26,9 +31,11 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <iterator>
 #include <map>
 
 #include <QCloseEvent>
+#include <QImage>
 #include <QMutexLocker>
 #include <QTreeWidgetItemIterator>
 #include <QLabel>
@@ -486,6 +493,105 @@ bool beginsHeading(const QString& page, const QString& heading)
     return false;
 }
 
+// A catalog entry as the tree shows it, with the block of its content file
+// (content file i is block i) and whether its link names a place inside it.
+struct CatalogTarget {
+    QTreeWidgetItem* item;
+    Catalog* entry;
+    int block;
+    bool inside;
+};
+
+// The catalog's entries in the tree's order; empty (with a failure) when a
+// link names no content file of the book.
+std::vector<CatalogTarget> catalogTargets(OpenedWindow& window)
+{
+    const std::vector<std::string> files = *BookModel::findBookModel(window.reader->getBook())->getHtmlFileNames();
+    std::map<int, Catalog*> entries;
+    std::function<void(Catalog*)> walk = [&](Catalog* node) {
+        for (const auto& child : node->children) {
+            entries.emplace(child->index, child.get());
+            walk(child.get());
+        }
+    };
+    walk(window.reader->getAbstractReadService()->getParseFinishData()->getCatalog());
+    std::vector<CatalogTarget> targets;
+    for (QTreeWidgetItemIterator it(window.reader->catalogPanel()->tree()); *it; ++it) {
+        Catalog* entry = entries.at((*it)->type());
+        const std::size_t hash = entry->link.find('#');
+        const auto file = std::find(files.begin(), files.end(), entry->link.substr(0, hash));
+        if (file == files.end()) {
+            ADD_FAILURE() << entry->link << " names no content file";
+            return {};
+        }
+        targets.push_back({*it, entry, static_cast<int>(file - files.begin()), hash != std::string::npos});
+    }
+    EXPECT_EQ(targets.size(), entries.size()) << "every entry has its item";
+    return targets;
+}
+
+// Whether the shown page is the entry's target: its content file's first
+// page, or the page of its heading (not the page before it, where the text
+// before the heading ended).
+::testing::AssertionResult showsTarget(OpenedWindow& window, const CatalogTarget& target)
+{
+    const long long start = window.shownStart();
+    Position shown;
+    shown.fromNumber(start);
+    if (!target.inside) {
+        if (start == Position(target.block, 0, 0).getCurrentNumber()) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << target.entry->link << " shows " << start;
+    }
+    const QString text = shownText(window);
+    if (shown.getBlockIndex() == target.block &&
+        beginsHeading(text, withoutSpaces(QString::fromStdString(target.entry->title)))) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << target.entry->link << " " << target.entry->title << " / block "
+                                         << shown.getBlockIndex() << ", page ends: " << text.right(60).toStdString();
+}
+
+// Every line of the shown page or spread lies on its page: no line's text
+// begins above the end of the line before it, none ends below the page (a
+// line taller than the page alone excepted).
+::testing::AssertionResult linesInside(OpenedWindow& window)
+{
+    const ReadAreaConfig area = window.reader->getCurrentReadAreaConfig();
+    QMutexLocker locker(window.reader->getReaderService()->getMutex());
+    Page* page = window.reader->getAbstractReadService()->getPage();
+    const bool spread = window.reader->getPageNum() == PageIndexService::DoublePage;
+    for (const TextPage* side : {page->leftPage.get(), spread ? page->rightPage.get() : nullptr}) {
+        if (side == nullptr) continue;
+        int above = 0;
+        for (std::size_t k = 0; k < side->lines.size(); ++k) {
+            const TextLine* line = side->lines[k];
+            const bool text = !line->areas.empty() && line->textBottom > line->textTop;
+            const int top = text ? line->textTop : line->top;
+            const int bottom = text ? line->textBottom : line->bottom;
+            if (top < above) {
+                return ::testing::AssertionFailure() << "line " << k << " of " << side->lines.size() << " ("
+                                                     << line->getText() << ") begins at " << top
+                                                     << ", above the end of the line before, " << above;
+            }
+            if (bottom > area.hostField10 + area.readHeight && line->bottom - line->top <= area.readHeight) {
+                return ::testing::AssertionFailure() << "line " << k << " of " << side->lines.size() << " ("
+                                                     << line->getText() << ") ends at " << bottom << ", below "
+                                                     << area.hostField10 + area.readHeight;
+            }
+            above = bottom;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The book's number of the shown (left) page; 0 when none.
+int shownNumber(OpenedWindow& window)
+{
+    QMutexLocker locker(window.reader->getReaderService()->getMutex());
+    AbstractReadService* read = window.reader->getAbstractReadService();
+    return read->getParseFinishData()->getPageIndex(read->getPageIndexService()->getPageIndexLeft());
+}
+
 }  // namespace
 
 // A text-size change deep inside a long content file keeps the reader's text
@@ -561,38 +667,13 @@ TEST_F(ReaderWindowTest, AfterATextSizeChangeEveryCatalogEntryLandsOnItsTarget)
         window.reader->wordSettingPanel()->textSize(QStringLiteral("add"));
         ASSERT_TRUE(window.waitForRelayout(ready));
 
-        // Content file i is block i.
-        const std::vector<std::string> files = *BookModel::findBookModel(window.reader->getBook())->getHtmlFileNames();
-        std::map<int, Catalog*> entries;
-        std::function<void(Catalog*)> walk = [&](Catalog* node) {
-            for (const auto& child : node->children) {
-                entries.emplace(child->index, child.get());
-                walk(child.get());
-            }
-        };
-        walk(window.reader->getAbstractReadService()->getParseFinishData()->getCatalog());
-        CatalogWidget* tree = window.reader->catalogPanel()->tree();
-        int clicked = 0;
-        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-            Catalog* entry = entries.at((*it)->type());
-            const std::size_t hash = entry->link.find('#');
-            const auto file = std::find(files.begin(), files.end(), entry->link.substr(0, hash));
-            ASSERT_NE(file, files.end()) << entry->link;
-            const int block = static_cast<int>(file - files.begin());
+        const std::vector<CatalogTarget> targets = catalogTargets(window);
+        ASSERT_FALSE(targets.empty());
+        for (const CatalogTarget& target : targets) {
             window.reader->toFirstPage();
-            window.reader->catalogPanel()->entryCatalog(*it, 0);
-            ++clicked;
-            Position shown;
-            shown.fromNumber(window.shownStart());
-            if (hash == std::string::npos) {
-                EXPECT_EQ(window.shownStart(), Position(block, 0, 0).getCurrentNumber()) << entry->link;
-            } else {
-                EXPECT_EQ(shown.getBlockIndex(), block) << entry->link;
-                EXPECT_TRUE(beginsHeading(shownText(window), withoutSpaces(QString::fromStdString(entry->title))))
-                    << entry->link << " " << entry->title << " / page ends: " << shownText(window).right(60).toStdString();
-            }
+            window.reader->catalogPanel()->entryCatalog(target.item, 0);
+            EXPECT_TRUE(showsTarget(window, target));
         }
-        EXPECT_EQ(clicked, static_cast<int>(entries.size()));
         EXPECT_TRUE(window.hub.callsOf("showMessage").isEmpty());
 
         Catalog nowhere;
@@ -602,6 +683,191 @@ TEST_F(ReaderWindowTest, AfterATextSizeChangeEveryCatalogEntryLandsOnItsTarget)
         EXPECT_EQ(window.shownStart(), before);
         EXPECT_EQ(window.hub.callsOf("showMessage").size(), 1) << "a link the book cannot resolve is told";
     }
+}
+
+// Whatever the reader changed before, quickly, while the re-layouts it makes
+// still run (theme, text size up and down, line spacing, page mode, window
+// size, the left panel), a catalog jump shows the entry's target as the
+// layout on screen has it: every line of the page lies on it, and the turns
+// on and back go to the pages next to it. An entry clicked while the book is
+// still laid out is shown once it is. Each sequence jumps to its share of the
+// entries, so every entry of each book is tried once.
+TEST_F(ReaderWindowTest, AfterAnyRelayoutsACatalogJumpShowsItsTargetWholeAndTurnsToItsNeighbours)
+{
+    using Step = std::function<void(OpenedWindow&)>;
+    const auto panel = [](OpenedWindow& w) { return w.reader->wordSettingPanel(); };
+    const Step larger = [panel](OpenedWindow& w) { panel(w)->textSize(QStringLiteral("add")); };
+    const Step smaller = [panel](OpenedWindow& w) { panel(w)->textSize(QStringLiteral("dec")); };
+    const Step themes = [panel](OpenedWindow& w) {
+        for (const QString& theme : panel(w)->themeNames()) panel(w)->setTheme(theme);
+    };
+    const Step spacing = [panel](OpenedWindow& w) { panel(w)->setLineSpace(QStringLiteral("less")); };
+    const Step single = [panel](OpenedWindow& w) { panel(w)->singlePage(); };
+    const Step spread = [panel](OpenedWindow& w) { panel(w)->doublePage(); };
+    const Step resize = [](OpenedWindow& w) { w.dialog->resize(w.dialog->size() - QSize(260, 90)); };
+    const Step catalogShown = [](OpenedWindow& w) {
+        w.reader->toggle(QStringLiteral("dir")).button->click();
+        ASSERT_TRUE(w.waitFor([&w] { return !w.reader->isLeftPanelAnimating(); }));
+    };
+    struct Sequence {
+        const char* name;
+        std::vector<Step> steps;
+    } sequences[] = {
+        // As the reader who found a chapter drawn over itself went.
+        {"themes, larger text twice, spacing, single page, catalog", {themes, larger, larger, spacing, single, catalogShown}},
+        {"single page, smaller text", {single, smaller}},
+        {"smaller text, spacing, spread again", {single, smaller, spacing, spread}},
+        {"larger text, smaller window", {larger, resize}},
+    };
+    const int count = static_cast<int>(std::size(sequences));
+    int opened = 0;
+    for (const std::string& path :
+         {corpusEpub(), Corpus::book("live-manual-de.epub"), OpenedWindow::russianPackagingGuide()}) {
+        if (path.empty()) continue;
+        for (int s = 0; s < count; ++s) {
+            SCOPED_TRACE(path + ": " + sequences[s].name);
+            WindowOptions options;
+            options.pageNum = PageIndexService::DoublePage;
+            options.size = QSize(1400, 900);
+            options.leftPanelOpen = false;
+            // A book id of its own: the reading settings of one do not reach the next.
+            OpenedWindow window(path, std::to_string(130 + opened++), options);
+            // The closed left panel hides at the first page and the book is laid out again.
+            ASSERT_TRUE(window.waitForRelayout(1));
+            tap(window.reader, QPoint(window.reader->width() - 2, 300));
+            for (const Step& step : sequences[s].steps) step(window);
+
+            const std::vector<CatalogTarget> targets = catalogTargets(window);
+            ASSERT_FALSE(targets.empty());
+            const int step = window.reader->getPageNum() == PageIndexService::DoublePage ? 2 : 1;
+            for (std::size_t k = static_cast<std::size_t>(s); k < targets.size(); k += count) {
+                const CatalogTarget& target = targets[k];
+                window.reader->catalogPanel()->entryCatalog(target.item, 0);
+                ASSERT_TRUE(window.waitFor([&] {
+                    return !window.reader->jumpPending() && window.reader->getReaderService()->isParseReturned();
+                }));
+                const int number = shownNumber(window);
+                EXPECT_TRUE(showsTarget(window, target)) << "page " << number;
+                EXPECT_TRUE(linesInside(window)) << target.entry->link;
+                const long long start = window.shownStart();
+                tap(window.reader, QPoint(window.reader->width() - 2, 300));
+                if (window.shownStart() == start) continue;  // the book's last page
+                EXPECT_EQ(shownNumber(window), number + step) << target.entry->link;
+                EXPECT_TRUE(linesInside(window)) << target.entry->link << ", the page after it";
+                tap(window.reader, QPoint(2, 300));
+                EXPECT_EQ(shownNumber(window), number) << target.entry->link;
+                EXPECT_EQ(window.shownStart(), start) << target.entry->link;
+            }
+            // The book's first page, also where the re-layouts began inside
+            // the first content file.
+            window.reader->toFirstPage();
+            EXPECT_EQ(window.shownStart(), 0);
+            EXPECT_EQ(shownNumber(window), 1);
+        }
+    }
+}
+
+// The window keeps the reader's place while re-layouts follow each other, as
+// a mark in memory; it is no mark of the reader's and is never drawn: the
+// page looks the same with it and without it.
+TEST_F(ReaderWindowTest, ThePlaceARelayoutKeepsIsNotDrawnAsAMark)
+{
+    const std::string path = corpusEpub();
+    if (path.empty()) GTEST_SKIP() << "corpus missing";
+    OpenedWindow window(path, "122");
+    ASSERT_TRUE(window.waitForWholeBook());
+    for (int i = 0; i < 3; ++i) tap(window.reader, QPoint(window.reader->width() - 2, 300));
+    const int ready = window.pagesReady;
+    window.reader->wordSettingPanel()->textSize(QStringLiteral("add"));
+    ASSERT_TRUE(window.waitForRelayout(ready));
+    TextStress* place = window.reader->getTextStress(window.reader->rememberedPosition());
+    ASSERT_NE(place, nullptr);
+    ASSERT_EQ(place->getStress()->stressType, StressPositionMark);
+
+    const QImage with = window.reader->grab().toImage();
+    {
+        QMutexLocker locker(window.reader->getReaderService()->getMutex());
+        window.reader->getAbstractReadService()->getStressService()->deleteStressFromMemory(place->getStress());
+    }
+    EXPECT_TRUE(window.reader->grab().toImage() == with) << "the first words were drawn over";
+}
+
+// In a spread a bookmark's ribbon shows on the page where the bookmark starts
+// and there only, also when its line (set in another layout, on another
+// device) runs on over the middle of the spread into the right page.
+TEST_F(ReaderWindowTest, ASpreadShowsABookmarksRibbonOnThePageWhereItStartsOnly)
+{
+    const std::string path = corpusEpub();
+    if (path.empty()) GTEST_SKIP() << "corpus missing";
+    WindowOptions options;
+    options.pageNum = PageIndexService::DoublePage;
+    options.size = QSize(2000, 800);
+    options.leftPanelOpen = false;
+    OpenedWindow window(path, "118", options);
+    // The closed left panel hides at the first page and the book is laid out again.
+    ASSERT_TRUE(window.waitForRelayout(1));
+    for (int i = 0; i < 5; ++i) tap(window.reader, QPoint(window.reader->width() - 2, 300));
+
+    StressService* store = window.reader->getAbstractReadService()->getStressService();
+    const auto bookmark = [&](const ElementArea* from, const ElementArea* to) {
+        std::unique_ptr<Stress> mark = store->makeStress(const_cast<Position*>(&from->position),
+                                                         const_cast<Position*>(&to->position));
+        mark->stressType = StressBookmark;
+        return mark;
+    };
+    std::unique_ptr<Stress> overTheMiddle;
+    std::unique_ptr<Stress> onTheRight;
+    {
+        QMutexLocker locker(window.reader->getReaderService()->getMutex());
+        Page* page = window.reader->getAbstractReadService()->getPage();
+        const std::vector<TextLine*>& left = page->leftPage->lines;
+        const std::vector<TextLine*>& right = page->rightPage->lines;
+        ASSERT_GE(right.size(), 3u);
+        ASSERT_FALSE(left.empty());
+        overTheMiddle = bookmark(left.back()->areas.front(), right.front()->areas.back());
+        onTheRight = bookmark(right[2]->areas.front(), right[2]->areas.back());
+    }
+    const int pageWidth = window.reader->getCurrentReadAreaConfig().width;
+    const QImage none = window.reader->grab().toImage();
+    // Whether a ribbon shows in the top band of the page that begins at x.
+    const auto ribbon = [&](const QImage& shown, int x) {
+        const QRect band(x, 0, 60, 40);
+        return shown.copy(band) != none.copy(band);
+    };
+    for (std::unique_ptr<Stress>* mark : {&overTheMiddle, &onTheRight}) {
+        const bool left = mark == &overTheMiddle;
+        Stress* held = mark->get();
+        store->addStressToMemory(std::move(*mark));
+        {
+            QMutexLocker locker(window.reader->getReaderService()->getMutex());
+            window.reader->getAbstractReadService()->preparePage();
+        }
+        const QImage shown = window.reader->grab().toImage();
+        EXPECT_EQ(ribbon(shown, 0), left);
+        EXPECT_EQ(ribbon(shown, pageWidth), !left);
+        store->deleteStressFromMemory(held);
+    }
+}
+
+// The first spread of a first open shows both its pages: when the first
+// page is ready before the parse has filled the right one, the right page
+// comes as soon as the book is laid out, not at the reader's next turn.
+TEST_F(ReaderWindowTest, TheFirstSpreadShowsItsRightPageOnceTheParseHasFilledIt)
+{
+    TempDir books;
+    const std::string path = corpusTxt(books);
+    if (path.empty()) GTEST_SKIP() << "corpus missing";
+    WindowOptions options;
+    options.pageNum = PageIndexService::DoublePage;
+    options.size = QSize(1400, 900);
+    OpenedWindow window(path, "119", options);
+    ASSERT_TRUE(window.waitForWholeBook());
+    ASSERT_TRUE(window.waitFor([&] { return window.reader->getReaderService()->isParseReturned(); }));
+    QCoreApplication::sendPostedEvents();
+    QMutexLocker locker(window.reader->getReaderService()->getMutex());
+    Page* page = window.reader->getAbstractReadService()->getPage();
+    EXPECT_FALSE(page->leftPage->lines.empty());
+    EXPECT_FALSE(page->rightPage->lines.empty()) << "the right page of the first spread";
 }
 
 // The catalog list shows with the first page of a long book, while the rest
