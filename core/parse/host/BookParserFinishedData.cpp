@@ -401,6 +401,10 @@ Catalog* BookParserFinishedData::getBookCatalog(PageIndexHandle* handle)
     }
     const long long key = pageKey(handle->blockIndex, handle->pageIndex);
     return read<Catalog*>(nullptr, [key](BookModel& m) -> Catalog* {
+        // The anchors of a re-layout not numbered yet name the layout before.
+        if (m.getTotalPageCount() == 0 && m.hasEarlierAnchors()) {
+            return nullptr;
+        }
         const std::vector<Catalog*>& list = *m.getCatalogList();
         const BookModel::AddressMap& addresses = *m.getAddressPageIndexMap();
         BookModel::PagedCatalog& table = *m.getPagedCatalog();
