@@ -1,6 +1,7 @@
 #include "app/foundation/http/JsonListElement.h"
 
 #include "app/foundation/http/JsonKeyCheck.h"
+#include "core/foundation/text/UnicodeUtil.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -43,32 +44,10 @@ bool isUtf8(const char* at, const char* end) {
     const auto* byte = reinterpret_cast<const unsigned char*>(at);
     const auto* const last = reinterpret_cast<const unsigned char*>(end);
     while (byte < last) {
-        const unsigned char c = *byte;
-        if (c < 0x80) {
-            ++byte;
-            continue;
-        }
-        int length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            if (c == 0xE0) low = 0xA0;
-            if (c == 0xED) high = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            if (c == 0xF0) low = 0x90;
-            if (c == 0xF4) high = 0x8F;
-        } else {
-            return false;
-        }
-        if (last - byte < length || byte[1] < low || byte[1] > high) return false;
-        for (int k = 2; k < length; ++k) {
-            if ((byte[k] & 0xC0) != 0x80) return false;
-        }
-        byte += length;
+        const UnicodeUtil::Utf8Sequence sequence =
+            UnicodeUtil::wellFormedSequence(byte, static_cast<std::size_t>(last - byte));
+        if (sequence.kind != UnicodeUtil::Utf8Sequence::Character) return false;
+        byte += sequence.length;
     }
     return true;
 }

@@ -23,6 +23,20 @@ std::vector<int> starts(const std::vector<std::uint64_t>& sizes, int limit)
     return ParseSegmentPlan::chooseStarts(sizes, limit, Min, Weight);
 }
 
+// Segments 2 and 3 of a plan over blocks {0, 2, 4, 5} of seven, as their
+// passes leave them: segment 2 holds block 4 ("22"), segment 3 blocks 5 and 6.
+void fillLaterSegments(ParseSegmentPlan& plan)
+{
+    *plan.dataBuffer(2) = "22";
+    *plan.dataBuffer(3) = "3333" "44";
+    (*plan.addressTable(2))[4] = 0;
+    (*plan.lengthTable(2))[4] = 2;
+    (*plan.addressTable(3))[5] = 0;
+    (*plan.lengthTable(3))[5] = 4;
+    (*plan.addressTable(3))[6] = 4;
+    (*plan.lengthTable(3))[6] = 2;
+}
+
 } // namespace
 
 TEST(ParseSegmentPlanTest, SegmentsBalanceTheBlocksAfterBlockZeroWithinTheLimits)
@@ -111,14 +125,7 @@ TEST(ParseSegmentPlanTest, LaterSegmentsWriteOwnTablesAndMemoryAndJoinTheSecondD
     EXPECT_EQ(plan.addressTable(3)->size(), 2u);
 
     folder.write("b_book.cache", "BBB");
-    *plan.dataBuffer(2) = "22";
-    *plan.dataBuffer(3) = "3333" "44";
-    (*plan.addressTable(2))[4] = 0;
-    (*plan.lengthTable(2))[4] = 2;
-    (*plan.addressTable(3))[5] = 0;
-    (*plan.lengthTable(3))[5] = 4;
-    (*plan.addressTable(3))[6] = 4;
-    (*plan.lengthTable(3))[6] = 2;
+    fillLaterSegments(plan);
 
     Book book;
     book.bookId = "segment-plan";
@@ -182,14 +189,7 @@ TEST(ParseSegmentPlanTest, ASegmentsMemoryGoesOnceAppendedAndComesBackFromTheFil
     }
     folder.write("b_book.cache", "BB");
     ParseSegmentPlan plan({0, 2, 4, 5}, 7, pathB);
-    *plan.dataBuffer(2) = "22";
-    *plan.dataBuffer(3) = "3333" "44";
-    (*plan.addressTable(2))[4] = 0;
-    (*plan.lengthTable(2))[4] = 2;
-    (*plan.addressTable(3))[5] = 0;
-    (*plan.lengthTable(3))[5] = 4;
-    (*plan.addressTable(3))[6] = 4;
-    (*plan.lengthTable(3))[6] = 2;
+    fillLaterSegments(plan);
 
     // Done in the order 3, 2: each is in "b_" and out of memory.
     ASSERT_TRUE(plan.append(3));
