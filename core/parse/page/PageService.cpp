@@ -935,9 +935,16 @@ int PageService::settleHangingMarks(std::string_view text)
         // down with them and the marks between, as the engine lays out the
         // row; a letter that ends a word breaks it where its dictionary
         // allows.
-        int back = 0;
-        while (held(back).earlier && checkRowHeadChar(textOf(held(back)))) {
-            ++back;
+        const auto lastBeforeMarks = [&](int back) {
+            while (held(back).earlier && checkRowHeadChar(textOf(held(back)))) {
+                ++back;
+            }
+            return back;
+        };
+        int back = lastBeforeMarks(0);
+        if (back > 0 && isSpace(textOf(held(back))) && held(back - 1).kind == WideCell) {
+            // Full-width marks after a space take the character before it down.
+            back = lastBeforeMarks(back + 1);
         }
         const WindowSlot& last = held(back);
         if (last.earlier && last.element > hangingRowBegin && last.element + back == held(0).element) {
@@ -1015,7 +1022,8 @@ bool PageService::nextRowHeadHandler(std::string_view text, int& position, std::
     // their own widths, without the gap before wide text). When they reach
     // further none hangs: the character before c goes down with them, with
     // the marks between (")」。"); after a space narrow marks begin a word,
-    // which goes down without it.
+    // which goes down without it, and full-width marks take the character
+    // before the space down.
     int overhang = -currentOverplusWidth - slot(5).width + engineWidth(c, slot(5).kind == WideCell);
     int next = position;
     int length = 0;
@@ -1027,9 +1035,15 @@ bool PageService::nextRowHeadHandler(std::string_view text, int& position, std::
         overhang += width;
         marksWidth += width;
         if (overhang > paragraphFontSize) {
-            int k = 4;
-            while (k > 0 && onRow(k) && checkRowHeadChar(slotText(k))) {
-                --k;
+            const auto lastBeforeMarks = [&](int k) {
+                while (k > 0 && onRow(k) && checkRowHeadChar(slotText(k))) {
+                    --k;
+                }
+                return k;
+            };
+            int k = lastBeforeMarks(4);
+            if (k > 0 && onRow(k) && isSpace(slotText(k)) && slot(k + 1).kind == WideCell) {
+                k = lastBeforeMarks(k - 1);
             }
             if (onRow(k) && slot(k).element > rowBegin.element && !checkRowHeadChar(slotText(k))) {
                 const bool inWord = k > 0 && onRow(k - 1) && slot(k - 1).element + 1 == slot(k).element &&
@@ -1078,24 +1092,20 @@ bool PageService::englishTailHandler(std::string_view text, int& position)
 {
     const WordType kind = slot(5).kind;
     if (isSpace(slotText(5))) {
-        // A full-width closing mark after the space hangs on the row (the
-        // space takes no place), and the marks after it while they reach at
-        // most one character cell past the row, as the engine places them.
-        int reach = -currentOverplusWidth - slot(5).width;
-        int marks = 0;
-        for (std::string_view mark = getStringFromData(text, position);
-             !mark.empty() && kindAt(text, position) == WideCell && checkRowHeadChar(mark);
-             mark = getStringFromData(text, position)) {
-            const int width = engineWidth(mark, true);
-            if (marks > 0 && reach + width > paragraphFontSize) {
-                break;
-            }
-            remember(position, static_cast<int>(mark.size()), WideCell, elementIndex, width);
-            reach += width;
-            position += static_cast<int>(mark.size());
-            ++elementIndex;
-            ++marks;
+        // A full-width closing mark after the space never begins a row: the
+        // marks hang as after the row's last character, the space taking no
+        // place, or that character goes down with them, as the engine lays
+        // the row out. When nothing can go down the first mark hangs alone.
+        const std::string_view mark = getStringFromData(text, position);
+        if (mark.empty() || kindAt(text, position) != WideCell || !checkRowHeadChar(mark)) {
+            return true;
         }
+        const int width = engineWidth(mark, true);
+        currentOverplusWidth += slot(5).width - width;
+        remember(position, static_cast<int>(mark.size()), WideCell, elementIndex, width);
+        position += static_cast<int>(mark.size());
+        ++elementIndex;
+        nextRowHeadHandler(text, position, mark);
         return true;
     }
     if (kind == WideCell || kind == FourByte) {

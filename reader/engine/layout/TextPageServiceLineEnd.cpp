@@ -76,7 +76,8 @@ bool TextPageService::nextRowHeadHandler(int i, TextLine* line, TextParagraphSer
     // full stop after it). When they reach further, none hangs (one left
     // behind would begin the next line): the line's last character that is
     // no such mark goes down with them, and the marks after it; after a space
-    // narrow marks begin a word, which goes down without it.
+    // narrow marks begin a word, which goes down without it, and full-width
+    // marks take the character before the space down.
     const int n = static_cast<int>(p->getParagraphElementCount());
     const auto markFrom = [&](int k) {
         while (k < n && isRunMarker(p->getElement(k))) {
@@ -98,15 +99,22 @@ bool TextPageService::nextRowHeadHandler(int i, TextLine* line, TextParagraphSer
         while (line->areas.back() != last) {
             remove(line->areas.back(), &line->areas);
         }
-        std::size_t k = line->areas.size() - 1;
-        while (k > 0 && wordOf(line->areas[k]) != nullptr && isHead(&wordOf(line->areas[k])->text)) {
-            --k;
+        const auto lastBeforeMarks = [&](std::size_t k) {
+            while (k > 0 && wordOf(line->areas[k]) != nullptr && isHead(&wordOf(line->areas[k])->text)) {
+                --k;
+            }
+            return k;
+        };
+        std::size_t k = lastBeforeMarks(line->areas.size() - 1);
+        const bool afterSpace = k + 1 < line->areas.size();
+        const bool spaceBefore = wordOf(line->areas[k]) != nullptr && wordOf(line->areas[k])->text == " ";
+        const bool wideMarks = afterSpace ? line->areas[k + 1]->wide : c->charType == TextWordElement::Wide;
+        if (spaceBefore && wideMarks && k > 0) {
+            k = lastBeforeMarks(k - 1);
         }
         last = line->areas[k];
         if (k > 0 && wordOf(last) != nullptr && !isHead(&wordOf(last)->text)) {
-            const bool afterSpace = k + 1 < line->areas.size();
-            const bool space = wordOf(last)->text == " " &&
-                               !(afterSpace ? line->areas[k + 1]->wide : c->charType == TextWordElement::Wide);
+            const bool space = spaceBefore && !wideMarks;
             const int down = !space      ? indexOf(last)
                              : afterSpace ? indexOf(line->areas[k + 1])
                                           : i;
@@ -183,21 +191,19 @@ bool TextPageService::englishTailHandler(std::string text, int x, int i, TextLin
     std::vector<ElementArea*>& areas = line->areas;
     const int count = static_cast<int>(areas.size());
     if (text == " ") {
-        line->nextElement = i + 1;
-        // A full-width closing mark after the space never begins a line: it
-        // hangs here, the space taking no place, and the marks after it
-        // while they reach at most one character cell past the row.
-        ElementArea* at = areas.back();
-        int k = i + 1;
-        for (TextWordElement* mark = wordAt(p, k); mark != nullptr && mark->charType == TextWordElement::Wide &&
-                                                   isHead(&mark->text);
-             mark = wordAt(p, ++k)) {
-            if (k > i + 1 && at->xEnd + fontSize(mark->style) > rowLimit + rowFont) {
-                break;
-            }
-            at = placeAfter(at, at->xEnd, k, mark, line, p);
-            line->nextElement = k + 1;
+        // A full-width closing mark after the space never begins a line: the
+        // marks hang here as after the line's last character, the space
+        // taking no place, or that character goes down with them. When
+        // nothing can go down the first mark hangs alone.
+        TextWordElement* mark = wordAt(p, i + 1);
+        const bool closing = mark != nullptr && mark->charType == TextWordElement::Wide && isHead(&mark->text);
+        if (closing && nextRowHeadHandler(i + 1, line, p, page)) {
+            return true;
         }
+        if (closing) {
+            placeAfter(areas.back(), areas.back()->xEnd, i + 1, mark, line, p);
+        }
+        line->nextElement = closing ? i + 2 : i + 1;
         return true;
     }
     ElementArea* a1 = areas[count - 1];

@@ -93,6 +93,12 @@ const RowCase rowCases[] = {
     {"B: after a run longer than the window", 184, "一二三四五六七（八九", "一二三四五六七|（八九"},
     {"B: on a later row of the same text", 115, "一二三（四五六七八（九十一二三四（五", "一二三（四|五六七八|（九十一二|三四（五"},
     {"C1: an overflowing space stays", 70, "abcdefg hij", "abcdefg |hij"},
+    {"C1: a full-width closing mark after an overflowing space hangs", 92, "一二三四 ）五", "一二三四 ）|五"},
+    {"C1: full-width closing marks after an overflowing space that reach past one cell take the character "
+     "before the space down",
+     92, "一二三四 ）。五", "一二三|四 ）。|五"},
+    {"A: full-width closing marks after a space that reach past one cell take the character before the space down",
+     92, "一二三 ）。五", "一二|三 ）。|五"},
     {"C2: the text's last letter does not pass the row's edge: the word breaks", 70, "abcdefgh", "abcde|fgh"},
     {"C2: a last Chinese character moves", 69, "一二三四", "一二三|四"},
     {"C4: Latin after Chinese moves whole", 89, "一二三abcd", "一二三|abcd"},
@@ -137,6 +143,8 @@ TEST_F(LineFillingTest, TheRulesSeeTheCharactersOfTheRowAcrossAStyleChange)
         {"marks past the run's start that reach further take the word down", 70, {"abcde f..", "\"x"},
          "abcde |f../\"x"},
         {"marks after a space that reach further go down without it", 70, {"abcdef ...x"}, "abcdef |...x"},
+        {"full-width closing marks after a space past the run's end take the run's last character down", 92,
+         {"一二三四", " ）。五"}, "一二三|四/ ）。|五"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.rows, rows(c.width, c.texts)) << c.rule;

@@ -83,6 +83,14 @@ TEST_F(LineEndRulesTest, TheLineEndsWhereTheRulesSay)
          "abcdefghijklmnopqrs .\x03\"x", "abcdefghijklmnopqrs", ".\"x", "zxx"},
         {"a full-width closing mark after a space hangs", 180, "abcdefghijklmnopqrst \uFF0C\u4FDD\u7559",
          "abcdefghijklmnopqrst\uFF0C", "\u4FDD", "zh"},
+        // Full-width closing marks after a space that reach past one cell:
+        // the character before the space goes down with them.
+        {"full-width closing marks after an overflowing space", 180, "一二三四五六七八九十 ）。注意",
+         "一二三四五六七八九", "十 ）。注", "zh"},
+        {"full-width closing marks after a space past a run's end", 180, "一二三四五六七八九十\x03 ）。注意",
+         "一二三四五六七八九", "十 ）。注", "zh"},
+        {"full-width closing marks after a space that fits", 180, "一二三四五六七八九 ）。注意", "一二三四五六七八",
+         "九 ）。注", "zh"},
     };
     for (const LineEndCase& c : cases) {
         page.clear();

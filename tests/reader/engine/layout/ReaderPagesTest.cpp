@@ -425,6 +425,12 @@ TEST(ReaderPagesTest, TextMetAtEveryPlaceOfARowBreaksWhereTheEngineBreaksIt)
          repeated("\u4F8B\u5982\uFF08\u5982\uFF1A\u300Cunstable release\u300D\uFF09\u548C UTF-8 \uFF0C\u4FDD\u7559"
                   "\u201C<code>sda3</code>\u201D\u3002", 4),
          "", "zh-CN", {18, 26}},
+        // Full-width closing marks after a space, past a link's end: they
+        // hang, or the character before them goes down with them.
+        {"full-width closing marks after a link and a space",
+         repeated("\u53C2\u89C1 <a href=\"#t\">\u67E5\u627E\u66F4\u6539\u7684\u6587\u4EF6</a> "
+                  "\uFF09\u3002\u6CE8\u610F\u8FD9\u4E9B ", 4),
+         "", "zh-CN", {18, 26}},
         // A justified line that ends in Latin text after a wide character
         // ends at the column's edge: the word space after its last wide
         // character is a gap the slack is shared over, counted once.
