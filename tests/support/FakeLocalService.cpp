@@ -26,7 +26,10 @@ int FakeLocalService::widthOf(int fontSize, const std::string& text)
         } else if (lead >= 0xC0) {
             length = 2;
         }
-        width += lead < 0x80 ? fontSize / 2 : fontSize;
+        // A dotless i, narrower than a hyphen as in real fonts, shows where
+        // a hyphen takes the place of narrower letters.
+        const bool dotlessI = text.compare(i, 2, "\xC4\xB1") == 0;
+        width += dotlessI ? fontSize / 4 : lead < 0x80 ? fontSize / 2 : fontSize;
         i += length;
     }
     return width;

@@ -8,7 +8,8 @@
 #include <string>
 
 // A host LocalService with deterministic answers: an ASCII character is
-// fontSize / 2 pixels wide, any other character fontSize; JPEG sizes come from
+// fontSize / 2 pixels wide, a dotless i (U+0131) fontSize / 4, any other
+// character fontSize; JPEG sizes come from
 // a table keyed by entry name (0 x 0 for entries not in it). Calls are counted.
 class FakeLocalService final : public LocalService {
 public:

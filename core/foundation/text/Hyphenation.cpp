@@ -397,6 +397,22 @@ int Hyphenation::lineBreak(const std::vector<std::string>& word, const std::stri
     return std::clamp(fits - 1, std::min(firstOnRow + 1, fits), fits);
 }
 
+int Hyphenation::fittingBreak(const std::vector<std::string>& word, const std::string& language, int fits,
+                              int firstOnRow, bool alone, bool tooLong, const std::function<bool(int)>& hyphenFits)
+{
+    const auto before = [&](int room) { return tooLong ? room - 1 : lineBreak(word, language, room, firstOnRow, alone); };
+    int b = before(fits);
+    while (b > 0 && takesHyphen(language) && !hyphenFits(b)) {
+        const int earlier = before(b);
+        // A word too long for a dictionary keeps a letter on the line.
+        if (earlier >= b || (tooLong && earlier <= firstOnRow)) {
+            break;
+        }
+        b = earlier;
+    }
+    return b;
+}
+
 bool Hyphenation::allows(const std::vector<std::string>& word, const std::string& language, int at)
 {
     const std::vector<bool> allowed = breaks(word, language);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,14 @@ public:
     // still advances). A word no dictionary fits has no allowed break.
     static int lineBreak(const std::vector<std::string>& word, const std::string& language, int fits, int firstOnRow,
                          bool alone);
+
+    // lineBreak where the hyphen must fit too: it takes the place of the
+    // letters after the break, which may be narrower than it, so while
+    // `hyphenFits(b)` says it would pass the line's end after the word's
+    // first b letters the break moves to the one before. A word `tooLong`
+    // for a dictionary breaks at any letter.
+    static int fittingBreak(const std::vector<std::string>& word, const std::string& language, int fits,
+                            int firstOnRow, bool alone, bool tooLong, const std::function<bool(int)>& hyphenFits);
 
     // Whether a hyphen before letter `at` of the word stands at a point its
     // dictionary allows; true for a word no dictionary fits.

@@ -98,7 +98,16 @@ std::vector<CellLineBreaker::Line> CellLineBreaker::lines(const std::vector<Char
                     const std::string language = Hyphenation::isNamePart(textAt(word - 2), textAt(word - 1))
                                                      ? std::string(Hyphenation::NoLanguage)
                                                      : chars[at].language;
-                    at = tooLong ? at - 1 : word + Hyphenation::lineBreak(letters, language, at - word, begin - word, true);
+                    // The hyphen, in place of the letters after the break, stays within the line.
+                    const auto hyphenFits = [&](int b) {
+                        long long x = 0;
+                        for (int k = begin; k < word + b; ++k) {
+                            x += chars[k].width;
+                        }
+                        return x + chars[word + b].hyphenWidth <= width;
+                    };
+                    at = word + Hyphenation::fittingBreak(letters, language, at - word, begin - word, true, tooLong,
+                                                          hyphenFits);
                     line.hyphen = Hyphenation::takesHyphen(language);
                 }
             }

@@ -20,6 +20,7 @@ public:
         int width = 0;     // its room on the line, any gap after it included
         int size = 0;      // its font size: the height it gives its line
         std::string language;  // of its text, which chooses the hyphenation
+        int hyphenWidth = 0;   // of a hyphen in its font, when the line breaks before it
     };
     struct Line {
         int begin = 0;      // the first character of the line

@@ -954,7 +954,13 @@ int PageService::settleHangingMarks(std::string_view text)
                                 UnicodeUtil::isWordLetter(std::string(textOf(last)));
             // After a space narrow marks begin a word, which goes down without it.
             const bool word = back > 0 && isSpace(textOf(last)) && held(back - 1).kind != WideCell;
-            const int down = inWord ? wordBreakCarry(text, 0, back, hangingRowFirst, hangingLanguage)
+            // The row's room where that letter begins: back from the marks'
+            // end, the first mark at the engine's width.
+            int room = hangingMarksWidth - hangingOverhang + engineWidth(textOf(held(0)), held(0).kind == WideCell);
+            for (int k = 1; k <= back; ++k) {
+                room += held(k).width;
+            }
+            const int down = inWord ? wordBreakCarry(text, 0, back, hangingRowFirst, hangingLanguage, room)
                              : word ? back
                                     : back + 1;
             if (beginRowWithHeld(down, hangingRowBegin, hangingMarksWidth, pageAtRow)) {
@@ -1186,11 +1192,16 @@ bool PageService::englishTailHandler(std::string_view text, int& position)
 
 void PageService::breakWord(std::string_view text, int& position, int cSlot)
 {
-    moveToNextRow(position, wordBreakCarry(text, position, WindowSize - 1 - cSlot, rowFirst, language));
+    const int cBack = WindowSize - 1 - cSlot;
+    int room = currentOverplusWidth;
+    for (int back = 0; back <= cBack; ++back) {
+        room += held(back).width;
+    }
+    moveToNextRow(position, wordBreakCarry(text, position, cBack, rowFirst, language, room));
 }
 
 int PageService::wordBreakCarry(std::string_view text, int from, int cBack, int rowStartsAt,
-                                const std::string& wordLanguage) const
+                                const std::string& wordLanguage, int roomAtC)
 {
     static_assert(HistorySize > Hyphenation::MaxWordSide + WindowSize, "a word's letters and marks are kept");
     const auto isLetter = [](std::string_view c) { return UnicodeUtil::isWordLetter(std::string(c)); };
@@ -1229,10 +1240,8 @@ int PageService::wordBreakCarry(std::string_view text, int from, int cBack, int 
         // The letter before lies in a run the engine sees apart: c goes down.
         return cBack + 1;
     }
-    if (fits > Hyphenation::MaxWordSide || afterFull()) {
-        // Too long for a dictionary: the line's last letter gives way to the hyphen.
-        return cBack + 2;
-    }
+    // Too long for a dictionary: the line's last letter gives way to the hyphen.
+    const bool tooLong = fits > Hyphenation::MaxWordSide || afterFull();
     const int firstElement = c.element - fits;
     const int firstOnRow = std::clamp(rowStartsAt - firstElement, 0, fits);
     // The characters right before the word: a part of a path, an address
@@ -1244,8 +1253,18 @@ int PageService::wordBreakCarry(std::string_view text, int from, int cBack, int 
                                                                      : std::string();
     };
     const bool name = Hyphenation::isNamePart(before(1), before(0));
-    const int b = Hyphenation::lineBreak(letters, name ? std::string(Hyphenation::NoLanguage) : wordLanguage, fits,
-                                         firstOnRow, rowStartsAt >= firstElement);
+    // The engine's hyphen begins where the letter after the break began.
+    const int hyphen = engineWidth("-", false);
+    const auto hyphenFits = [&](int at) {
+        int room = roomAtC;
+        for (int back = cBack + 1; back <= cBack + fits - at; ++back) {
+            room += held(back).width;
+        }
+        return hyphen <= room;
+    };
+    const int b =
+        Hyphenation::fittingBreak(letters, name ? std::string(Hyphenation::NoLanguage) : wordLanguage, fits, firstOnRow,
+                                  rowStartsAt >= firstElement, tooLong, hyphenFits);
     int down = fits - b + 1 + cBack;
     if (b == 0) {
         // The word goes down whole, with an option's dashes or the opening
@@ -1351,7 +1370,10 @@ int PageService::settleSqueezedEnd(std::string_view text)
     if (kept < 0) {
         const bool inWord = UnicodeUtil::isWordLetter(std::string(slotText(c - 1))) &&
                             UnicodeUtil::isWordLetter(std::string(slotText(c)));
-        down = inWord ? wordBreakCarry(text, 0, keptBefore, squeezedRowFirst, squeezedLanguage) : keptBefore + 1;
+        const WindowSlot& overflowed = held(keptBefore);
+        const int room = engineWidth(textOf(overflowed), overflowed.kind == WideCell) - overhang;
+        down = inWord ? wordBreakCarry(text, 0, keptBefore, squeezedRowFirst, squeezedLanguage, room)
+                      : keptBefore + 1;
     }
     beginRowWithHeld(down, squeezedRowBegin, 0, pageAtRow);
     return 0;

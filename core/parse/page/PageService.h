@@ -331,10 +331,11 @@ private:
     // picture is element rowStartsAt: the word is the letters before c, back
     // through the kept characters while their elements follow one another,
     // then c and the letters after it, kept ones and then those `text` goes
-    // on with from byte `from`. Answers how many of the newest kept
-    // characters go down.
-    int wordBreakCarry(std::string_view text, int from, int cBack, int rowStartsAt,
-                       const std::string& wordLanguage) const;
+    // on with from byte `from`. `roomAtC` is the row's room left where c
+    // begins, at the engine's widths, which the hyphen must fit. Answers how
+    // many of the newest kept characters go down.
+    int wordBreakCarry(std::string_view text, int from, int cBack, int rowStartsAt, const std::string& wordLanguage,
+                       int roomAtC);
     // For a text that follows the text a row break kept the last character
     // of, with no element between: the engine sees one run, so this text's
     // first characters settle the break. Answers the bytes of this text that

@@ -180,6 +180,7 @@ void TableService::getTableUnitHeight(const std::string& text, const TextStyle* 
     if (debug) {
         logger->print(Tag, "getTableUnitHeight this->currentFontSize : ", currentFontSize);
     }
+    int hyphen = -1;  // measured once a letter may take one after it
     const char* data = text.data();
     const int n = static_cast<int>(text.size());
     int position = 0;
@@ -198,6 +199,10 @@ void TableService::getTableUnitHeight(const std::string& text, const TextStyle* 
         widthContext = CharWidthClass::after(widthContext, code);
         c.width = charWidth(shown.data(), static_cast<int>(shown.size()), fontSize, wide);
         c.size = fontSize;
+        if (UnicodeUtil::isWordLetter(c.text)) {
+            hyphen = hyphen < 0 ? charWidth("-", 1, fontSize, false) : hyphen;
+            c.hyphenWidth = hyphen;
+        }
         if (style != nullptr) {
             c.language = style->language;
         }

@@ -316,8 +316,10 @@ TextLine* TextPageService::processTextLineInternal(TextPage* page, ElementArea* 
                 return finish();
             }
             L->full = true;
-            // A word the page end splits shows its hyphen.
-            if (splitsWord) {
+            // A word the page end splits shows its hyphen; between two runs
+            // (a link's text right after a word) nothing is split, as at a
+            // line's end.
+            if (breaksWord) {
                 auto* sep = static_cast<TextWordElement*>(page->adopt(TextWordElement::makeWordSep(lastWord->style)));
                 const int size = fontSize(lastWord->style);
                 auto* a = new ElementArea();

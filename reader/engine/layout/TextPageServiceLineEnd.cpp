@@ -330,14 +330,23 @@ void TextPageService::breakWord(int i, TextLine* line, TextParagraphService* p, 
                                      ? std::string(Hyphenation::NoLanguage)
                                  : c->style != nullptr ? c->style->language
                                                        : std::string();
+    // A word too long for a dictionary: the line's last letter gives way to the hyphen.
     const bool tooLong =
         i - first > Hyphenation::MaxWordSide || static_cast<int>(word.size()) - (i - first) > Hyphenation::MaxWordSide;
-    // A word too long for a dictionary: the line's last letter gives way to the hyphen.
-    const int b = tooLong ? i - 1 - first
-                          : Hyphenation::lineBreak(word, language, i - first, std::max(0, lineFirst - first),
-                                                   lineFirst >= first);
-    const int breakAt = first + b;
     TextWordElement* const lastLetter = wordOf(areas.back());
+    // The hyphen goes where the letter after the break begins.
+    const int hyphen = charWidth(fontSize(lastLetter->style), "-");
+    const auto hyphenFits = [&](int at) {
+        for (auto a = areas.rbegin(); a != areas.rend(); ++a) {
+            if (indexOf(*a) == first + at) {
+                return (*a)->xStart + hyphen <= rowLimit;
+            }
+        }
+        return true;
+    };
+    const int b = Hyphenation::fittingBreak(word, language, i - first, std::max(0, lineFirst - first),
+                                            lineFirst >= first, tooLong, hyphenFits);
+    const int breakAt = first + b;
     int start = areas.back()->xStart;
     while (areas.size() > 1 && indexOf(areas.back()) >= breakAt) {
         start = areas.back()->xStart;

@@ -1,6 +1,7 @@
 #include "reader/engine/layout/TextPageService.h"
 
 #include "core/foundation/model/ReaderImageSizeHY.h"
+#include "core/foundation/text/UnicodeUtil.h"
 #include "core/parse/page/CellLineBreaker.h"
 #include "reader/engine/api/AbstractReadService.h"
 #include "reader/engine/config/ConfigCoreService.h"
@@ -347,6 +348,9 @@ int TextPageService::handleTR(TextLine* line, TextParagraphService* row, TextPag
             // A wide character needs its word space too, as on a text line.
             c.width = (wide ? s + area.wordSpace : charWidth(s, word->text));
             c.size = wide && s < 1 ? area.fontSize : s;
+            if (UnicodeUtil::isWordLetter(word->text)) {
+                c.hyphenWidth = charWidth(s, "-");
+            }
             if (word->style != nullptr) {
                 c.language = word->style->language;
             }

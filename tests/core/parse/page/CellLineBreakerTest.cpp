@@ -7,8 +7,8 @@
 
 namespace {
 
-// Every character 10 px wide: the lines as text, "|" between them and "-"
-// where a hyphen follows. Latin has no dictionary here: its words break only
+// Every character 10 px wide, a dotless i 5 and the hyphen 10: the lines as
+// text, "|" between them and "-" where a hyphen follows. Latin has no dictionary here: its words break only
 // when one alone is wider than the line, at any letter.
 std::string broken(const std::string& text, int width, const std::string& language = "la")
 {
@@ -18,7 +18,8 @@ std::string broken(const std::string& text, int width, const std::string& langua
         const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
         CellLineBreaker::Char c;
         c.text = text.substr(at, length);
-        c.width = 10;
+        c.width = c.text == "\u0131" ? 5 : 10;
+        c.hyphenWidth = 10;
         c.size = 18;
         c.language = language;
         chars.push_back(c);
@@ -48,6 +49,9 @@ TEST(CellLineBreakerTest, CellsBreakByTheRulesOfBodyText)
         {"abc defg", 50, "abc|defg", "a word goes down whole"},
         {"abcdefgh", 50, "abcd-|efgh", "a word longer than the line shows its hyphen"},
         {"Überprüfung", 50, "Über-|prüf-|ung", "letters of every alphabet"},
+        {"\u0131\u0131\u0131\u0131\u0131\u0131\u0131\u0131\u0131\u0131\u0131\u0131", 50,
+         "\u0131\u0131\u0131\u0131\u0131\u0131\u0131\u0131-|\u0131\u0131\u0131\u0131",
+         "a hyphen wider than the letter it replaces stays within the line"},
         {"abcd, ef", 40, "ab-|cd,|ef", "a comma takes its word's last letter down with it"},
         {"ab cd, ef", 50, "ab|cd,|ef", "or the whole word when something stands before it"},
         {"中中中中中，中", 50, "中中中中|中，中", "a closing mark never begins a line"},

@@ -114,6 +114,9 @@ const RowCase rowCases[] = {
     {"C7: a word of any alphabet breaks as a Latin one", 100, "функция", "функ|ция"},
     {"C7: nor its last letter", 100, "функци", "функ|ци"},
     {"C7: a long word's tail", 100, "abcdefghijklmnopqrstuvwxyzABCD", "abcdefghi|jklmnopqr|stuvwxyz|ABCD"},
+    // A dotless i is a quarter cell, the hyphen half a cell.
+    {"C7: the hyphen does not pass the row's edge in place of a narrower letter", 100, "ıııııııııııııııııııııııı",
+     "ıııııııııııııııııı|ıııııı"},
     {"progress: a row narrower than a character", 5, "abcd中文字", "a|b|c|d|中|文|字|"},
     {"progress: a run of no-tail characters", 46, "（（（（（", "（|（|（|（（"},
     {"progress: a no-tail character before a line feed", 5, "（\nab", "（|\n|a|b|"},

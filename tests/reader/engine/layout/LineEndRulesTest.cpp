@@ -42,6 +42,10 @@ TEST_F(LineEndRulesTest, TheLineEndsWhereTheRulesSay)
         {"a paragraph's last letters go down", 180, "abcdefghijklmnopqrstuv", "abcdefghijklmnopqrs-", "tuv"},
         {"last letter of paragraph", 180, "abcdefghijklmnopqrstu", "abcdefghijklmnopqrs-", "tu"},
         {"last letters break with a hyphen", 180, "abcdefghijklmnopqrstuvw", "abcdefghijklmnopqrs-", "tuvw"},
+        // A dotless i is narrower than the hyphen: the hyphen in its place
+        // would pass the row's edge, so the break moves before the letter ahead.
+        {"a hyphen wider than the letter it replaces", 180, "abcdefghijklmnopqrs\u0131\u0131tuv",
+         "abcdefghijklmnopqrs-", "\u0131\u0131tu"},
         {"space before short word", 180, "abcdefghijklmno a example", "abcdefghijklmno a", "exam"},
         {"short word moves whole", 180, "abcdefghijklmnopq cat dog", "abcdefghijklmnopq", "cat"},
         {"latin after chinese", 175, "一二三四五六中文abcdef", "一二三四五六中文", "abcd"},

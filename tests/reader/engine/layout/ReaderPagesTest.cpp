@@ -451,6 +451,17 @@ TEST(ReaderPagesTest, TextMetAtEveryPlaceOfARowBreaksWhereTheEngineBreaksIt)
         {"a link ending in a closing quote, a parenthesis and a full stop after it", "",
          " (see <a href=\"#t\">Abschnitt 6.2.7, \u201EAutomatisch installierte Pakete nachverfolgen\u201C</a>). For",
          "de", {18, 26}},
+        // A hyphen may be wider than the letters it takes the place of (a
+        // dotless i here): it never passes the column.
+        {"hyphens in place of narrower letters",
+         repeated("Vorgangsbearbeitungsbeschleunigungsma\u0131\u0131nahmen zur Ausbildung "
+                  "m\u0131tte\u0131lungsbed\u0131rft\u0131g ", 4),
+         "", "de", {18, 26}},
+        // A table of contents' entries with no space between a word and the
+        // next entry's link: the page's end there splits no word.
+        {"a word right before a link's number", "",
+         repeated("Unterst\u00FCtzung f\u00FCr SSL hinzuf\u00FCgen<a href=\"#x\">11.2.3. Apache</a>", 3), "de",
+         {18, 26}},
         // Quotes in Chinese text are a full cell, around an English title too.
         {"an English title quoted in Chinese text",
          repeated("参见第 1.3.3.1 节 “Existing Debian Sub-Projects and Blends”，"
