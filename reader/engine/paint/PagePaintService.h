@@ -100,8 +100,10 @@ public:
     // show, so that turning to them finds them made. Called under the
     // reading mutex once a page is prepared.
     void preloadNeighbourPictures();
-    // How many turns ahead pictures are made.
-    static constexpr int PreloadTurns = 2;
+    // How many turns ahead pictures are made (within half the store's
+    // budget): a large picture takes tens of milliseconds to decode, and
+    // quick turns come every few.
+    static constexpr int PreloadTurns = 32;
     // Where the decoder reads entries from; by default the book's archive.
     void setPictureReader(PictureDecoder::Read read);
     // Blocks until every picture asked for is made.

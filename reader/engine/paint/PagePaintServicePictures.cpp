@@ -25,6 +25,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -205,8 +206,13 @@ void PagePaintService::preloadNeighbourPictures()
     // page whose end is not known yet (the parse goes on) is looked at no
     // further than a few pages' worth of paragraphs.
     int paragraphsLeft = 0;
-    auto collect = [&](std::int64_t from, std::int64_t to, int pageCount) {
+    // What the pictures asked for ahead will hold once made: within half the
+    // store's budget, they do not push out one another (or the shown page's)
+    // before they are drawn.
+    std::size_t bytesLeft = 0;
+    auto collect = [&](std::int64_t from, std::int64_t to, int pageCount, std::size_t bytes) {
         paragraphsLeft = 64 * pageCount;
+        bytesLeft = bytes;
         if (from >= to) {
             return;
         }
@@ -233,9 +239,15 @@ void PagePaintService::preloadNeighbourPictures()
                 }
                 auto* image = dynamic_cast<TextImageElement*>(p->getElement(i));
                 const QSize size = image == nullptr ? QSize() : expectedSize(image);
-                if (size.isValid()) {
-                    askForPicture(pictureRequest(image, size), false, false);
+                if (!size.isValid()) {
+                    continue;
                 }
+                const std::size_t held = 4u * static_cast<std::size_t>(size.width()) * size.height();
+                if (held > bytesLeft) {
+                    return;
+                }
+                bytesLeft -= held;
+                askForPicture(pictureRequest(image, size), false, false);
             }
             ++paragraph;
             element = 0;
@@ -246,10 +258,11 @@ void PagePaintService::preloadNeighbourPictures()
     const auto after = step(data, shown, perTurn, true);
     if (after) {
         const auto end = step(data, *after, PreloadTurns * perTurn, true);
-        collect(startOf(data, after.get()), startOf(data, end.get()), PreloadTurns * perTurn);
+        collect(startOf(data, after.get()), startOf(data, end.get()), PreloadTurns * perTurn,
+                pictures->budgetBytes() / 2);
     }
     if (const auto before = step(data, shown, perTurn, false)) {
-        collect(startOf(data, before.get()), startOf(data, &shown), perTurn);
+        collect(startOf(data, before.get()), startOf(data, &shown), perTurn, std::numeric_limits<std::size_t>::max());
     }
 }
 

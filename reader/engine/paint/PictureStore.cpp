@@ -82,10 +82,10 @@ bool PictureStore::ask(const Request& request, bool urgent, bool awaited)
     } else {
         queue.push_back(request);
     }
-    if (decoding) {
+    if (decoders >= MostDecoders) {
         return false;
     }
-    decoding = true;
+    ++decoders;
     return true;
 }
 
@@ -104,7 +104,7 @@ bool PictureStore::next(Request* request)
 {
     QMutexLocker locker(&mutex);
     if (queue.empty()) {
-        decoding = false;
+        --decoders;
         made.wakeAll();
         return false;
     }
@@ -166,7 +166,7 @@ void PictureStore::setListener(std::function<void()> callback)
 void PictureStore::waitUntilMade()
 {
     QMutexLocker locker(&mutex);
-    while (decoding) {
+    while (decoders > 0) {
         made.wait(&mutex);
     }
 }
@@ -174,10 +174,12 @@ void PictureStore::waitUntilMade()
 void PictureStore::waitUntilAwaitedMade()
 {
     QMutexLocker locker(&mutex);
-    while (!waited.empty() && decoding) {
+    while (!waited.empty() && decoders > 0) {
         made.wait(&mutex);
     }
 }
+
+std::size_t PictureStore::budgetBytes() const { return budget; }
 
 std::size_t PictureStore::bytesKept() const
 {

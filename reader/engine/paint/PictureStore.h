@@ -47,6 +47,10 @@ public:
 
     // Enough for the pictures of a few spreads of full-page images.
     static constexpr std::size_t DefaultBudgetBytes = 24u << 20;
+    // Decoders making one store's pictures at once: a picture wanted now need
+    // not wait for a large one in hand, and a run of pictured pages is made
+    // twice as fast.
+    static constexpr int MostDecoders = 2;
 
     explicit PictureStore(std::size_t budgetBytes = DefaultBudgetBytes);
 
@@ -61,7 +65,7 @@ public:
     // Asks for the picture to be made, urgent ones before the rest; nothing
     // when it is kept or asked for already. awaited: painted without it, so
     // the listener hears when it is ready. True when the caller must start a
-    // decoder (none runs).
+    // decoder (fewer than MostDecoders run).
     bool ask(const Request& request, bool urgent, bool awaited);
 
     // For the decoder: takes the next request; false when none is left, and
@@ -82,6 +86,7 @@ public:
     // those asked for ahead may still be waiting.
     void waitUntilAwaitedMade();
 
+    std::size_t budgetBytes() const;
     std::size_t bytesKept() const;
     std::size_t count() const;
     // Pictures the painter had to paint without.
@@ -107,7 +112,7 @@ private:
     std::deque<Request> queue;
     std::set<Key> asked;  // queued or being made
     std::set<Key> waited;
-    bool decoding = false;
+    int decoders = 0;
     int without = 0;
     std::function<void()> listener;
 };

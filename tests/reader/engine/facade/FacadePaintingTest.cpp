@@ -267,6 +267,56 @@ TEST_F(FacadePaintingTest, PicturesOfTheNextPagesAreMadeAheadAndPaintingDecodesN
     }
 }
 
+// Quick turns come faster than a large picture is decoded: one five turns
+// ahead is made before its turn.
+TEST_F(FacadePaintingTest, APictureFiveTurnsAheadIsMadeBeforeItsTurn)
+{
+    TempDir dir;
+    book.path = dir.file("pictures.epub");
+    ZipFixture::epub().stored("i0", png(Qt::red)).writeTo(book.path);
+    open(PageIndexService::SinglePage);
+    // After block 0's five pages, block 1's first shows the picture.
+    paragraph(1, 0, "\x02");
+    data->pages[1].emplace_back(1, 0, 0);
+    data->imageSizes[{1, 0}] = ReaderImageSizeHY(40, 30);
+    PagePaintService* painter = facade->getPagePaintService();
+
+    show(0, 0);
+    paint(PageIndexService::SinglePage);
+    painter->waitForPictures();
+    EXPECT_EQ(painter->getPictureStore()->count(), 1u);
+    QImage drawn;
+    for (int page = 1; page <= 5; ++page) {
+        facade->nextPage();
+        drawn = paint(PageIndexService::SinglePage);
+    }
+    EXPECT_EQ(left(), std::make_pair(1, 0));
+    EXPECT_EQ(painter->getPicturesPaintedWithout(), 0);
+    EXPECT_TRUE(shows(drawn, Qt::red));
+}
+
+// Pictures made ahead must not push one another out before they are drawn:
+// those asked for ahead hold at most half the store.
+TEST_F(FacadePaintingTest, PicturesAskedForAheadHoldAtMostHalfTheStore)
+{
+    open(PageIndexService::SinglePage);
+    // The page after block 0's last has 120 pictures of 200 x 150 (120,000
+    // bytes each when made).
+    constexpr int Pictures = 120;
+    paragraph(1, 0, std::string(Pictures, '\x02'));
+    data->pages[1].emplace_back(1, 0, 0);
+    for (int id = 0; id < Pictures; ++id) {
+        data->imageSizes[{1, id}] = ReaderImageSizeHY(200, 150);
+    }
+    PagePaintService* painter = facade->getPagePaintService();
+
+    show(0, 4);
+    paint(PageIndexService::SinglePage);
+    painter->waitForPictures();
+    const PictureStore* store = painter->getPictureStore();
+    EXPECT_EQ(store->count(), store->budgetBytes() / 2 / (200 * 150 * 4));
+}
+
 TEST_F(FacadePaintingTest, APictureNotMadeYetIsPaintedWithoutAndThePageRepaintedOnceItIs)
 {
     open(PageIndexService::SinglePage);

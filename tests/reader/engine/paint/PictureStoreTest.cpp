@@ -87,9 +87,9 @@ TEST(PictureStoreTest, MakesUrgentRequestsFirstAndAsksOnceForEachPicture)
 {
     PictureStore store;
     EXPECT_TRUE(store.ask(request("ahead-1"), false, false));  // the caller starts a decoder
-    EXPECT_FALSE(store.ask(request("ahead-2"), false, false));  // one runs already
+    EXPECT_TRUE(store.ask(request("ahead-2"), false, false));  // and a second
     EXPECT_FALSE(store.ask(request("ahead-1"), false, false));
-    EXPECT_FALSE(store.ask(request("shown"), true, false));
+    EXPECT_FALSE(store.ask(request("shown"), true, false));  // two run already
     EXPECT_FALSE(store.ask(request("ahead-2"), true, false));  // wanted now: moves first
 
     std::vector<QString> order;
@@ -164,20 +164,62 @@ TEST(PictureStoreTest, AWaitForThePicturesPaintedWithoutEndsWhileThoseAheadAreMa
     EXPECT_TRUE(store.find(request("ahead").key, &found));
 }
 
+// A picture the shown page waits for is made while a large one asked for
+// ahead is still in hand.
+TEST(PictureStoreTest, APictureWantedNowIsMadeWhileAnotherIsInHand)
+{
+    auto store = std::make_shared<PictureStore>();
+    std::promise<void> slowInHand;
+    std::promise<void> slowMayGo;
+    const std::shared_future<void> mayGo = slowMayGo.get_future().share();
+    const PictureDecoder::Read read = [&](const std::string&, const std::string& entry) {
+        if (entry == "slow") {
+            slowInHand.set_value();
+            mayGo.wait();
+        }
+        return QByteArray();
+    };
+    ASSERT_TRUE(store->ask(request("slow"), false, false));
+    PictureDecoder::pool()->start(new PictureDecoder(store, "book.epub", read));
+    slowInHand.get_future().wait();
+    const bool started = store->ask(request("quick"), true, true);
+    EXPECT_TRUE(started) << "a second decoder";
+    if (started) {
+        PictureDecoder::pool()->start(new PictureDecoder(store, "book.epub", read));
+    }
+    auto waited = std::async(std::launch::async, [&store] { store->waitUntilAwaitedMade(); });
+    // Bounds only a hang: "slow" is made after the wait ends.
+    EXPECT_EQ(waited.wait_for(std::chrono::minutes(1)), std::future_status::ready);
+    QImage found;
+    EXPECT_TRUE(store->find(request("quick").key, &found));
+    EXPECT_FALSE(store->find(request("slow").key, &found));
+    slowMayGo.set_value();
+    waited.wait();
+    store->waitUntilMade();
+    EXPECT_TRUE(store->find(request("slow").key, &found));
+}
+
 // The application's end (and a closed book) leaves what no painter will draw:
 // a decoder ends once the picture in its hands is made, and a store asked
 // again afterwards starts a decoder of its own.
 TEST(PictureStoreTest, StoppedDecodersEndAfterThePictureInHandAndForgetTheRest)
 {
+    // A thread for each of the store's decoders, and one for another book's.
+    QThreadPool* decoding = PictureDecoder::pool();
+    const int threads = decoding->maxThreadCount();
+    decoding->setMaxThreadCount(PictureStore::MostDecoders + 1);
     auto store = std::make_shared<PictureStore>();
     std::promise<void> inHand;
     std::promise<void> gate;
     const std::shared_future<void> opened = gate.get_future().share();
     std::atomic<int> reads{0};
     const PictureDecoder::Read slowRead = [&](const std::string&, const std::string&) {
-        if (reads++ == 0) {
-            inHand.set_value();
-            opened.wait();  // the first picture is in hand when the stop comes
+        const int read = ++reads;
+        if (read <= PictureStore::MostDecoders) {
+            if (read == PictureStore::MostDecoders) {
+                inHand.set_value();
+            }
+            opened.wait();  // each decoder has a picture in hand when the stop comes
         }
         return QByteArray();
     };
@@ -192,11 +234,14 @@ TEST(PictureStoreTest, StoppedDecodersEndAfterThePictureInHandAndForgetTheRest)
     // so it ends only when the stop has reached it: then the first picture may
     // be finished.
     auto other = std::make_shared<PictureStore>(0);
-    int otherAsked = 0;  // on the other decoder's thread only
+    std::atomic<int> otherAsked{0};
     const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);  // bounds a stop that never comes
-    const PictureDecoder::Read endless = [&other, &otherAsked, until](const std::string&, const std::string&) {
-        if (std::chrono::steady_clock::now() < until) {
-            other->ask(request(qPrintable(QString::number(++otherAsked))), false, false);
+    PictureDecoder::Read endless;
+    endless = [&other, &otherAsked, &endless, until](const std::string&, const std::string&) {
+        if (std::chrono::steady_clock::now() < until &&
+            other->ask(request(qPrintable(QString::number(++otherAsked))), false, false)) {
+            // Its second decoder waits for a thread until the stop.
+            PictureDecoder::pool()->start(new PictureDecoder(other, "other.epub", endless));
         }
         return QByteArray();
     };
@@ -208,15 +253,16 @@ TEST(PictureStoreTest, StoppedDecodersEndAfterThePictureInHandAndForgetTheRest)
     });
     PictureDecoder::stopAll();
     release.join();
-    EXPECT_EQ(reads.load(), 1) << "only the picture in hand";
+    EXPECT_EQ(reads.load(), PictureStore::MostDecoders) << "only the pictures in hand";
     store->waitUntilMade();
-    EXPECT_EQ(store->count(), 1u);
+    EXPECT_EQ(store->count(), static_cast<std::size_t>(PictureStore::MostDecoders));
 
     // Forgotten, not lost: asked again, it is made again.
     ASSERT_TRUE(store->ask(request("7"), true, false));
     PictureDecoder::pool()->start(new PictureDecoder(store, "book.epub", slowRead));
     store->waitUntilMade();
-    EXPECT_EQ(reads.load(), 2);
+    EXPECT_EQ(reads.load(), PictureStore::MostDecoders + 1);
+    decoding->setMaxThreadCount(threads);
 }
 
 TEST(PictureStoreTest, TheDecoderMakesPicturesAtTheirShownSizeGreyOrFillingTheirArea)
