@@ -9,8 +9,11 @@
 
 // An archive is a run of records: the source's size and fingerprint, the
 // record's length, then each dictionary of the chain (a dictionary and the
-// levels after it): its options, its charset, the forbidden sequences, and
-// its states with their matches, replacements and transitions.
+// levels after it): its options, its charset, the forbidden sequences, the
+// texts of its states' matches and replacements, its states as fixed-size
+// entries pointing into those texts, and its transitions as the program lays
+// them out. The German patterns have hundreds of thousands of states: reading
+// them must cost a copy and a pass that sets the pointers, no more.
 namespace {
 
 constexpr int MaxLevels = 4;
@@ -27,14 +30,25 @@ void putBytes(std::string& out, const char* bytes, std::uint32_t size)
     out.append(bytes, size);
 }
 
-void putText(std::string& out, const char* text)
+constexpr std::uint32_t NoText = 0xFFFFFFFFu;
+
+// A state as the archive keeps it; texts are offsets into the level's texts.
+struct StateEntry {
+    std::uint32_t match;
+    std::uint32_t repl;
+    std::int32_t fallbackState;
+    std::int32_t numTrans;
+    signed char replindex;
+    signed char replcut;
+};
+
+// The text's offset in the level's texts, which it joins, or NoText.
+std::uint32_t putText(std::string& texts, const char* text)
 {
-    const std::uint32_t none = 0xFFFFFFFFu;
-    if (text == nullptr) {
-        put(out, none);
-    } else {
-        putBytes(out, text, static_cast<std::uint32_t>(std::strlen(text) + 1));
-    }
+    if (text == nullptr) return NoText;
+    const auto at = static_cast<std::uint32_t>(texts.size());
+    texts.append(text, std::strlen(text) + 1);
+    return at;
 }
 
 struct Reader {
@@ -88,33 +102,48 @@ HyphenDict* readLevel(Reader& in)
         transitions > (1u << 26)) {
         return nullptr;
     }
-    std::memcpy(head.cset, charset, MAX_NAME);
+    const auto textSize = in.get<std::uint32_t>();
+    const char* texts = in.bytes(textSize);
     const std::size_t states = static_cast<std::size_t>(head.num_states);
+    const char* entries = in.bytes(static_cast<std::uint32_t>(states * sizeof(StateEntry)));
+    const char* moves = in.bytes(static_cast<std::uint32_t>(transitions * sizeof(HyphenTrans)));
+    // Every offset below the texts' end then names a terminated text.
+    if (!in.ok || (textSize > 0 && (texts == nullptr || texts[textSize - 1] != '\0')) ||
+        (states > 0 && entries == nullptr) || (transitions > 0 && moves == nullptr)) {
+        return nullptr;
+    }
+    std::memcpy(head.cset, charset, MAX_NAME);
     void* block = std::malloc(sizeof(HyphenDict) + states * sizeof(HyphenState) + transitions * sizeof(HyphenTrans));
     if (block == nullptr) return nullptr;
     auto* dictionary = new (block) HyphenDict(head);
     auto* state = reinterpret_cast<HyphenState*>(dictionary + 1);
     auto* transition = reinterpret_cast<HyphenTrans*>(state + states);
     dictionary->states = state;
+    if (transitions > 0) std::memcpy(transition, moves, transitions * sizeof(HyphenTrans));
+    const auto text = [&](std::uint32_t at, bool& ok) -> char* {
+        if (at == NoText) return nullptr;
+        if (at >= textSize) ok = false;
+        return ok ? const_cast<char*>(texts + at) : nullptr;
+    };
+    bool ok = true;
     std::uint32_t used = 0;
-    for (std::size_t i = 0; i < states && in.ok; ++i, ++state) {
-        state->match = const_cast<char*>(in.bytes(in.get<std::uint32_t>()));
-        state->repl = const_cast<char*>(in.bytes(in.get<std::uint32_t>()));
-        state->replindex = in.get<signed char>();
-        state->replcut = in.get<signed char>();
-        state->fallback_state = in.get<std::int32_t>();
-        state->num_trans = in.get<std::int32_t>();
-        if (state->num_trans < 0 || static_cast<std::uint32_t>(state->num_trans) > transitions - used) {
-            in.ok = false;
+    for (std::size_t i = 0; i < states && ok; ++i, ++state) {
+        StateEntry entry;
+        std::memcpy(&entry, entries + i * sizeof(StateEntry), sizeof entry);
+        state->match = text(entry.match, ok);
+        state->repl = text(entry.repl, ok);
+        state->replindex = entry.replindex;
+        state->replcut = entry.replcut;
+        state->fallback_state = entry.fallbackState;
+        state->num_trans = entry.numTrans;
+        if (entry.numTrans < 0 || static_cast<std::uint32_t>(entry.numTrans) > transitions - used) {
+            ok = false;
             break;
         }
-        state->trans = state->num_trans > 0 ? transition + used : nullptr;
-        for (int t = 0; t < state->num_trans; ++t, ++used) {
-            transition[used].ch = in.get<char>();
-            transition[used].new_state = in.get<std::int32_t>();
-        }
+        state->trans = entry.numTrans > 0 ? transition + used : nullptr;
+        used += static_cast<std::uint32_t>(entry.numTrans);
     }
-    if (!in.ok) {
+    if (!ok) {
         std::free(block);
         return nullptr;
     }
@@ -125,8 +154,17 @@ HyphenDict* readLevel(Reader& in)
 
 std::uint64_t CompiledHyphenation::fingerprint(const std::string& bytes)
 {
+    // Eight bytes a step: the reader fingerprints a megabyte of patterns
+    // before the first word of a German book breaks.
     std::uint64_t hash = 1469598103934665603ull;
-    for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    std::size_t at = 0;
+    for (; at + sizeof(std::uint64_t) <= bytes.size(); at += sizeof(std::uint64_t)) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + at, sizeof word);
+        hash = (hash ^ word) * 1099511628211ull;
+        hash ^= hash >> 29;
+    }
+    for (; at < bytes.size(); ++at) hash = (hash ^ static_cast<unsigned char>(bytes[at])) * 1099511628211ull;
     return hash;
 }
 
@@ -154,22 +192,34 @@ void CompiledHyphenation::append(std::string& archive, const std::string& source
             putBytes(record, d->nohyphen, static_cast<std::uint32_t>(end - d->nohyphen));
         }
         put(record, static_cast<std::int32_t>(d->num_states));
+        std::string texts;
+        std::string entries;
+        std::string moves;
         std::uint32_t transitions = 0;
-        for (int i = 0; i < d->num_states; ++i) transitions += static_cast<std::uint32_t>(d->states[i].num_trans);
-        put(record, transitions);
         for (int i = 0; i < d->num_states; ++i) {
             const HyphenState& s = d->states[i];
-            putText(record, s.match);
-            putText(record, s.repl);
-            put(record, s.replindex);
-            put(record, s.replcut);
-            put(record, static_cast<std::int32_t>(s.fallback_state));
-            put(record, static_cast<std::int32_t>(s.num_trans));
+            StateEntry entry;
+            std::memset(&entry, 0, sizeof entry);  // the padding too: the archive's bytes are the build's output
+            entry.match = putText(texts, s.match);
+            entry.repl = putText(texts, s.repl);
+            entry.replindex = s.replindex;
+            entry.replcut = s.replcut;
+            entry.fallbackState = s.fallback_state;
+            entry.numTrans = s.num_trans;
+            entries.append(reinterpret_cast<const char*>(&entry), sizeof entry);
             for (int t = 0; t < s.num_trans; ++t) {
-                put(record, s.trans[t].ch);
-                put(record, static_cast<std::int32_t>(s.trans[t].new_state));
+                HyphenTrans move;
+                std::memset(&move, 0, sizeof move);
+                move.ch = s.trans[t].ch;
+                move.new_state = s.trans[t].new_state;
+                moves.append(reinterpret_cast<const char*>(&move), sizeof move);
             }
+            transitions += static_cast<std::uint32_t>(s.num_trans);
         }
+        put(record, transitions);
+        putBytes(record, texts.data(), static_cast<std::uint32_t>(texts.size()));
+        record += entries;
+        record += moves;
     }
     put(archive, static_cast<std::uint64_t>(source.size()));
     put(archive, fingerprint(source));
@@ -179,13 +229,19 @@ void CompiledHyphenation::append(std::string& archive, const std::string& source
 
 HyphenDict* CompiledHyphenation::find(const char* archive, std::size_t size, const std::string& source)
 {
-    const std::uint64_t wanted = fingerprint(source);
+    // Only a record made from as many bytes can match; the fingerprint waits for one.
+    std::uint64_t wanted = 0;
+    bool fingerprinted = false;
     Reader in{archive, archive + size};
     while (in.ok && in.at < in.end) {
         const auto sourceSize = in.get<std::uint64_t>();
         const auto sourceFingerprint = in.get<std::uint64_t>();
         const auto length = in.get<std::uint64_t>();
         if (!in.ok || length > static_cast<std::uint64_t>(in.end - in.at)) return nullptr;
+        if (sourceSize == source.size() && !fingerprinted) {
+            wanted = fingerprint(source);
+            fingerprinted = true;
+        }
         if (sourceSize != source.size() || sourceFingerprint != wanted) {
             in.at += length;
             continue;

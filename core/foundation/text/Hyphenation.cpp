@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -89,9 +88,15 @@ struct Loaded {
 
 Loaded load(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    // One read of the whole file: German patterns are a megabyte, which a
+    // character-wise read turns into tens of millions of instructions.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return {};
-    const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::streamoff size = in.tellg();
+    if (size < 0) return {};
+    std::string source(static_cast<std::size_t>(size), '\0');
+    in.seekg(0);
+    if (!in.read(&source[0], size)) return {};
     HyphenDict* compiled = CompiledHyphenation::find(
         lumenary_hyphen_tables, static_cast<std::size_t>(lumenary_hyphen_tables_end - lumenary_hyphen_tables), source);
     if (compiled != nullptr) return {compiled, true};
