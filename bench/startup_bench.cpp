@@ -6,6 +6,7 @@
 #include "app/foundation/config/AppConfigService.h"
 #include "app/foundation/record/FileEntity.h"
 #include "bench/BenchMachine.h"
+#include "bench/BenchVerdicts.h"
 #include "hub/AppService.h"
 #include "library/db/BookBatch.h"
 #include "library/db/BookDatabase.h"
@@ -83,13 +84,13 @@ void breakdown() {
     lap("font list");
 }
 
-void report(const char* name, bool withRows, int runs, double bar) {
+void report(BenchVerdicts& verdict, const char* name, bool withRows, int runs, double bar) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) times.push_back(timeStartUp(withRows));
     std::sort(times.begin(), times.end());
     const double median = times[times.size() / 2];
     std::printf("%-36s median %7.1f ms  max %7.1f ms  bar %5.0f ms  %s\n", name, median, times.back(), bar,
-                median <= bar && times.back() <= bar ? "PASS" : "FAIL");
+                verdict(median <= bar && times.back() <= bar));
 }
 }  // namespace
 
@@ -102,9 +103,10 @@ int main(int argc, char** argv) {
     QFontDatabase().families();
     printMachineSpeed();
     std::printf("start-up job, run() to initFinish, %d runs each\n", runs);
-    report("empty HOME", false, runs, 200);
-    report("5,000 stored rows to relocate", true, runs, 500);
+    BenchVerdicts verdict;
+    report(verdict, "empty HOME", false, runs, 200);
+    report(verdict, "5,000 stored rows to relocate", true, runs, 500);
     std::printf("one empty-HOME start, step by step:\n");
     breakdown();
-    return 0;
+    return verdict.exitCode();
 }
