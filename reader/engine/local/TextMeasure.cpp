@@ -9,12 +9,23 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
 
 namespace {
 
-struct Cache {
+// A toolkit font belongs to the thread that made it.
+struct ThreadMetrics {
     std::map<std::pair<QString, int>, std::unique_ptr<QFontMetrics>> metrics;
+};
+
+// Widths are the same on every thread, so they are kept once for the process:
+// a character is measured on the first thread that needs it, and the other
+// parse threads neither measure it again nor build the font engines of its
+// script (a fontconfig match for the face and each fallback, per thread).
+struct SharedWidths {
+    std::shared_mutex lock;
     std::unordered_map<std::string, int> widths;
 };
 
@@ -22,13 +33,19 @@ struct Cache {
 // keeps a long session from growing without bound.
 constexpr std::size_t MaxWidths = 1 << 16;
 
-Cache& threadCache() { return ThreadFontData<Cache>::get(); }
+// Never destroyed, so a thread still measuring while the process exits
+// finds it in place.
+SharedWidths& sharedWidths()
+{
+    static SharedWidths* const shared = new SharedWidths;
+    return *shared;
+}
 
 }  // namespace
 
 const QFontMetrics& TextMeasure::metrics(const QString& family, int pixelSize)
 {
-    std::unique_ptr<QFontMetrics>& slot = threadCache().metrics[{family, pixelSize}];
+    std::unique_ptr<QFontMetrics>& slot = ThreadFontData<ThreadMetrics>::get().metrics[{family, pixelSize}];
     if (!slot) {
         QFont font;
         if (pixelSize > 0) {
@@ -48,21 +65,27 @@ int TextMeasure::width(const QString& readingFamily, int pixelSize, const std::s
     // Layout measures a mark of ambiguous width only where it is narrow (a
     // wide one takes a cell): it is drawn with the narrow marks' face.
     const QString family = CharWidthClass::isAmbiguousMark(utf8) ? FallbackFont::narrowMarks() : readingFamily;
-    Cache& threadData = threadCache();
+    SharedWidths& shared = sharedWidths();
     std::string key = family.toStdString();
     key += '\0';
     key += std::to_string(pixelSize);
     key += '\0';
     key += utf8;
-    const auto found = threadData.widths.find(key);
-    if (found != threadData.widths.end()) {
-        return found->second;
+    {
+        std::shared_lock<std::shared_mutex> reading(shared.lock);
+        const auto found = shared.widths.find(key);
+        if (found != shared.widths.end()) {
+            return found->second;
+        }
     }
+    // Measured outside the lock: two threads may both measure a new
+    // character, with the same result.
     const int result = metrics(family, pixelSize)
                            .horizontalAdvance(QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size())));
-    if (threadData.widths.size() >= MaxWidths) {
-        threadData.widths.clear();
+    std::unique_lock<std::shared_mutex> writing(shared.lock);
+    if (shared.widths.size() >= MaxWidths) {
+        shared.widths.clear();
     }
-    threadData.widths.emplace(std::move(key), result);
+    shared.widths.emplace(std::move(key), result);
     return result;
 }

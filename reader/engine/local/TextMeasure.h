@@ -8,9 +8,9 @@ class QFontMetrics;
 
 // Widths of text in a font family at a pixel size: the one rule behind the
 // core's measuring (on its parse threads) and the engine's layout, so both give
-// the same width for the same character, font and size. Font metrics and
-// widths are cached per thread, so concurrent callers share no lock and no
-// call builds a font of its own.
+// the same width for the same character, font and size. Font metrics are
+// cached per thread, so no call builds a font of its own; widths once for the
+// process, so each character is measured once however many threads ask.
 class TextMeasure {
 public:
     // A single mark of ambiguous East Asian width takes the width of the

@@ -15,6 +15,7 @@
 #include <QBuffer>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QThreadPool>
 
@@ -22,6 +23,7 @@
 
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -66,6 +68,57 @@ TEST_F(QTLocalServiceTest, MeasuresInTheBooksFontAndAgreesWithTheEngineFromAnyTh
         EXPECT_EQ(onParseThread, width) << text;
     }
     EXPECT_GT(local.measureText(30, "abc"), local.measureText(18, "abc"));
+}
+
+TEST_F(QTLocalServiceTest, ACharacterMeasuredOnOneThreadIsNotMeasuredAgainOnAnother)
+{
+    // The toolkit's default size, changed between the two threads' calls,
+    // shows whether the second thread measured the character itself.
+    const QFont before = QGuiApplication::font();
+    const char* const text = "\xD1\xAF";  // measured by no other test
+    const int onFirstThread = TextMeasure::width(Family, 0, text);
+    QFont larger = before;
+    larger.setPixelSize(80);
+    QGuiApplication::setFont(larger);
+    int onSecondThread = -1;
+    std::thread([&] { onSecondThread = TextMeasure::width(Family, 0, text); }).join();
+    QGuiApplication::setFont(before);
+    EXPECT_GT(onFirstThread, 0);
+    EXPECT_EQ(onSecondThread, onFirstThread);
+}
+
+TEST_F(QTLocalServiceTest, ThreadsMeasuringNewCharactersAtOnceAgreeWithTheEngine)
+{
+    constexpr int Size = 23;  // measured by no other test
+    std::vector<std::string> letters;
+    for (char16_t code = u'\u0410'; code < u'\u0450'; ++code) {
+        letters.push_back(QString(QChar(code)).toStdString());
+    }
+    QFont font;
+    font.setPixelSize(Size);
+    font.setFamily(Family);
+    const QFontMetrics direct(font);
+    constexpr int Threads = 8;
+    std::vector<std::vector<int>> widths(Threads, std::vector<int>(letters.size(), -1));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t) {
+        threads.emplace_back([&, t] {
+            // Half the threads walk the letters backwards, so they meet.
+            for (std::size_t i = 0; i < letters.size(); ++i) {
+                const std::size_t at = t % 2 == 0 ? i : letters.size() - 1 - i;
+                widths[t][at] = local.measureText(Size, letters[at]);
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        const int expected = direct.horizontalAdvance(QString::fromStdString(letters[i]));
+        for (int t = 0; t < Threads; ++t) {
+            EXPECT_EQ(widths[t][i], expected) << letters[i] << " on thread " << t;
+        }
+    }
 }
 
 TEST_F(QTLocalServiceTest, ASizeOfZeroIsLoggedAndStillMeasured)
