@@ -862,12 +862,13 @@ TEST_F(ReaderWindowTest, TheFirstSpreadShowsItsRightPageOnceTheParseHasFilledIt)
     options.size = QSize(1400, 900);
     OpenedWindow window(path, "119", options);
     ASSERT_TRUE(window.waitForWholeBook());
-    ASSERT_TRUE(window.waitFor([&] { return window.reader->getReaderService()->isParseReturned(); }));
-    QCoreApplication::sendPostedEvents();
-    QMutexLocker locker(window.reader->getReaderService()->getMutex());
-    Page* page = window.reader->getAbstractReadService()->getPage();
-    EXPECT_FALSE(page->leftPage->lines.empty());
-    EXPECT_FALSE(page->rightPage->lines.empty()) << "the right page of the first spread";
+    // The right page comes when the parse that filled it returns, which may
+    // be that of the re-layout following the first page.
+    EXPECT_TRUE(window.waitFor([&] {
+        QMutexLocker locker(window.reader->getReaderService()->getMutex());
+        Page* page = window.reader->getAbstractReadService()->getPage();
+        return !page->leftPage->lines.empty() && !page->rightPage->lines.empty();
+    })) << "the right page of the first spread";
 }
 
 // The catalog list shows with the first page of a long book, while the rest
