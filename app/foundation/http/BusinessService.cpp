@@ -4,13 +4,21 @@
 #include "app/foundation/http/HttpTask.h"
 #include "app/foundation/http/HttpUpLoadTask.h"
 
+#include <QThread>
 #include <QThreadPool>
 
 #include <limits>
 
-QThreadPool* BusinessService::POOL = QThreadPool::globalInstance();
-
 namespace {
+
+// Never freed: a transfer still running when the program ends goes with it,
+// and what Qt queued to one of the pool's threads stays reachable.
+QThreadPool* keptPool(int maxThreads, int expiryMs) {
+    auto* pool = new QThreadPool();
+    pool->setMaxThreadCount(maxThreads);
+    pool->setExpiryTimeout(expiryMs);
+    return pool;
+}
 
 // The handed-over map's entries, the map itself freed.
 BusinessService::Fields take(BusinessService::Fields* fields) {
@@ -37,6 +45,8 @@ HttpRequest textRequest(QString url, BusinessService::Fields* headers, QString r
 
 }  // namespace
 
+QThreadPool* BusinessService::POOL = keptPool(QThread::idealThreadCount(), 30000);
+
 HttpRequest BusinessService::jsonRequest(QString url, JsonSections* sections, Fields* headers, ParameterType type,
                                          DataEncryptionService* signer) {
     HttpRequest built = request(std::move(url), headers, type, signer);
@@ -57,14 +67,7 @@ void BusinessService::download(HttpRequest request, QString filePath, std::uniqu
 }
 
 QThreadPool* BusinessService::downloadPool() {
-    // Never freed: a download still running when the program ends goes with
-    // it, as it would on a thread of its own.
-    static QThreadPool* const pool = [] {
-        auto* made = new QThreadPool();
-        made->setMaxThreadCount(std::numeric_limits<int>::max());
-        made->setExpiryTimeout(0);
-        return made;
-    }();
+    static QThreadPool* const pool = keptPool(std::numeric_limits<int>::max(), 0);
     return pool;
 }
 

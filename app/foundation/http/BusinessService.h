@@ -69,14 +69,17 @@ public:
     // The GET of a file that runDownLoad sends, for a caller that adds to it.
     static HttpRequest downloadRequest(QString url);
 
-    // The request pool: Qt's global pool, which nothing else uses.
+    // The request threads: as many as the processor has cores, each ending
+    // after half a minute without a request. Neither this pool nor the
+    // download pool is ever freed: their thread objects and event queues stay
+    // for the next transfers, so that what Qt queues to a transfer's thread
+    // after the transfer (or the thread) ended is still delivered, and still
+    // reachable when the program ends. A network manager whose connection
+    // thread is still busy when the manager goes (a peer flooding it) leaves
+    // that thread to delete itself later through such a queue.
     static QThreadPool* POOL;
     // The download threads: as many as there are downloads, each ending as
-    // soon as its download has. The pool keeps their thread objects and event
-    // queues for the next downloads, so that what Qt queues to a download's
-    // thread after it ended is still delivered: a network manager whose
-    // connection thread is still busy when the manager goes (a peer flooding
-    // it) leaves that thread to delete itself later through such a queue.
+    // soon as its download has.
     static QThreadPool* downloadPool();
 
 protected:

@@ -12,14 +12,14 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <limits>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace {
 
@@ -204,16 +204,22 @@ TEST_F(HostilePeers, AChunkedReplyCutShortFailsTheUpload) {
     EXPECT_EQ(outcome->failures, 1);
 }
 
+// Sends one request or downloads one file from url, with a short idle
+// time-out, and waits until the layer has given up on it.
+using FloodedTransfer = std::function<void(BusinessService&, const std::string& url, const QString& dir)>;
+
 // A network manager that goes waits a few seconds for its connection thread;
 // one still busy then (reading a header that never ends, byte by byte) is left
 // to delete itself once it ends, through the event queue of the thread the
-// manager lived on. For a download that queue must outlive the download.
-TEST(FloodedDownload, TheConnectionThreadQtLeavesBehindIsStillReachedWhenItEnds) {
-#if !defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "needs LeakSanitizer";
-#else
-    // No connection thread of an earlier case is still busy.
-    ASSERT_TRUE(waitFor([] { return networkThreads() == 0; }));
+// manager lived on. That queue must still be reached when the connection
+// thread ends, whether the manager's thread is still there or has ended, and
+// when the program does. Leaves such a thread behind, ends the
+// flood, waits for the thread to end and exits the process, whose leak check
+// then judges what is left.
+[[noreturn]] void leaveAConnectionThreadBehindAndExit(const FloodedTransfer& transfer) {
+    // The thread the transfer ran on ends before its connection thread does,
+    // as a request thread does once the pool's idle time-out has passed.
+    BusinessService::POOL->setExpiryTimeout(0);
     BusinessService dispatcher;
     QTemporaryDir dir;
     std::unique_ptr<HostilePeer> peer;
@@ -222,19 +228,54 @@ TEST(FloodedDownload, TheConnectionThreadQtLeavesBehindIsStillReachedWhenItEnds)
     for (int attempt = 0; attempt < 5 && networkThreads() == 0; ++attempt) {
         peer = std::make_unique<HostilePeer>();
         peer->script({{"HTTP/1.1 200 OK\r\n"}, {headerFlood(), std::numeric_limits<std::size_t>::max()}});
-        auto outcome = std::make_shared<Outcome>();
-        HttpRequest request = BusinessService::downloadRequest(QString::fromStdString(peer->url("/book.epub")));
-        request.limits.idleTimeoutMs = 500;  // the header brings no progress
-        dispatcher.download(std::move(request), dir.filePath(QStringLiteral("book.epub")),
-                            std::make_unique<RecordingResultListener>(outcome));
-        ASSERT_TRUE(waitFor([&] { return outcome->isDestroyed(); }));
-        EXPECT_EQ(outcome->failures, 1);
+        transfer(dispatcher, peer->url("/book.epub"), dir.path());
     }
-    if (networkThreads() == 0) GTEST_SKIP() << "the connection thread always came free in time";
-
     peer.reset();  // the flood ends, and with it the connection thread
-    ASSERT_TRUE(waitFor([] { return networkThreads() == 0; }));
-    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "Qt's connection thread was lost with its queued deletion";
+    const bool ended = waitFor([] { return networkThreads() == 0; });
+    // The program's end: the application object, going, stops Qt's global pool
+    // and frees it.
+    delete QThreadPool::globalInstance();
+    std::exit(ended ? 0 : 2);
+}
+
+TEST(FloodedTransfers, TheConnectionThreadQtLeavesBehindIsNotLostWhenItOrTheProgramEnds) {
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "needs LeakSanitizer";
+#else
+    const auto settle = [](const std::shared_ptr<Outcome>& outcome) {
+        EXPECT_TRUE(waitFor([&] { return outcome->isDestroyed(); }));
+        EXPECT_EQ(outcome->failures, 1);
+    };
+    const std::vector<std::pair<std::string, FloodedTransfer>> roads = {
+        {"download",
+         [&](BusinessService& dispatcher, const std::string& url, const QString& dir) {
+             auto outcome = std::make_shared<Outcome>();
+             HttpRequest request = BusinessService::downloadRequest(QString::fromStdString(url));
+             request.limits.idleTimeoutMs = 500;  // the header brings no progress
+             dispatcher.download(std::move(request), dir + QStringLiteral("/book.epub"),
+                                 std::make_unique<RecordingResultListener>(outcome));
+             settle(outcome);
+         }},
+        {"request",
+         [&](BusinessService& dispatcher, const std::string& url, const QString&) {
+             auto outcome = std::make_shared<Outcome>();
+             HttpRequest request;
+             request.url = QString::fromStdString(url);
+             request.type = Parameter::Json;
+             request.body = QStringLiteral("{}");
+             request.limits = TransferLimits::api();
+             request.limits.idleTimeoutMs = 500;
+             dispatcher.send(std::move(request),
+                             std::make_unique<JsonResultListener>(new RecordingBusinessListener(outcome)));
+             settle(outcome);
+         }},
+    };
+    // Each in a process of its own, so that the program's end is part of it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const auto& [road, transfer] : roads) {
+        SCOPED_TRACE(road);
+        EXPECT_EXIT(leaveAConnectionThreadBehindAndExit(transfer), ::testing::ExitedWithCode(0), "");
+    }
 #endif
 }
 
