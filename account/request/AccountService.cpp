@@ -38,7 +38,7 @@ void AccountService::send(const QString& path, Fields* headers, Fields* param,
         // Reported on a request thread, as a transfer failure would be, and
         // freed as the request layer frees a listener: a job that is a QObject
         // goes on its own thread, where its signals' receivers are.
-        BusinessService::POOL->start([listener] {
+        BusinessService::startOnPool([listener] {
             if (!listener) return;
             listener->onFail(SecretRoute::refusedCode(), SecretRoute::refusedText());
             ListenerDeleter()(listener);

@@ -87,7 +87,7 @@ int ApplicationRun::run(QApplication& app, const std::function<void(MainWindow&)
         // window's services after they are gone: let them end first.
         FileUpLoadService::UpLoadThreadPool()->waitForDone(ExitWaitMs);
         window.appService()->getQThreadPool()->waitForDone(ExitWaitMs);
-        BusinessService::POOL->waitForDone(ExitWaitMs);
+        BusinessService::waitForRequests(ExitWaitMs);
         Qiniu_Global_Cleanup();
     }
     delete splash;

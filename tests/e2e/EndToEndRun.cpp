@@ -29,6 +29,7 @@
 #include "shell/shelf/ShelfTile.h"
 #include "shell/start/ApplicationRun.h"
 #include "tests/app/foundation/http/HttpTestSupport.h"
+#include "tests/support/qt/BackgroundWork.h"
 #include "tests/support/qt/RecordingPresenter.h"
 #include "tests/support/qt/SyntheticInput.h"
 
@@ -49,7 +50,6 @@
 #include <QTest>
 #include <QTextCodec>
 #include <QTextEdit>
-#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 
@@ -147,7 +147,7 @@ void EndToEndRun::drive() {
     // A failed run leaves windows open: close them, so the main window may close.
     for (int id : {epubId, txtId})
         if (id >= 0 && shelf && shelf->openedReader(id)) closeBook(id);
-    QThreadPool::globalInstance()->waitForDone(60000);
+    BackgroundWork::waitForDone(60000);
     window->close();
     if (window->isVisible()) QCoreApplication::exit(1);
 }
@@ -384,7 +384,7 @@ bool EndToEndRun::closeBook(int bookId) {
         if (auto* reader = dialog->findChild<ReaderWidget*>()) QTest::keyClick(reader, Qt::Key_Escape);
     }
     const bool closed = waitFor([&] { return shelf->openedReader(bookId) == nullptr; });
-    QThreadPool::globalInstance()->waitForDone(60000);
+    BackgroundWork::waitForDone(60000);
     QCoreApplication::processEvents();
     return check(closed, QStringLiteral("the reading window of book %1 closes").arg(bookId));
 }

@@ -6,6 +6,7 @@
 #include "shell/main/LumenaryMainUIService.h"
 #include "tests/account/session/SessionTestSupport.h"
 #include "tests/shell/RecordingPanels.h"
+#include "tests/support/qt/BackgroundWork.h"
 #include "tests/support/qt/RecordingPresenter.h"
 
 #include <QMainWindow>
@@ -64,7 +65,7 @@ protected:
     void settle() {
         for (int round = 0; round < 6; ++round) {
             services->appService()->getQThreadPool()->waitForDone();
-            QThreadPool::globalInstance()->waitForDone();
+            BackgroundWork::waitForDone();
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
         }

@@ -7,7 +7,10 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <chrono>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 
 namespace {
 
@@ -43,6 +46,18 @@ HttpRequest textRequest(QString url, BusinessService::Fields* headers, QString r
     return built;
 }
 
+// The work started on the request pool and not yet ended, with what it holds.
+struct RunningRequests {
+    std::mutex mutex;
+    std::condition_variable idle;
+    int count = 0;
+};
+
+RunningRequests& runningRequests() {
+    static RunningRequests* const running = new RunningRequests();  // outlives any request thread
+    return *running;
+}
+
 }  // namespace
 
 QThreadPool* BusinessService::POOL = keptPool(QThread::idealThreadCount(), 30000);
@@ -59,7 +74,34 @@ HttpRequest BusinessService::jsonRequest(QString url, JsonSections* sections, Fi
 }
 
 void BusinessService::send(HttpRequest request, std::unique_ptr<ResultListener> listener) {
-    POOL->start(new HttpTask(std::move(request), std::move(listener)), 0);
+    auto task = std::make_shared<HttpTask>(std::move(request), std::move(listener));
+    startOnPool([task] { task->run(); });
+}
+
+void BusinessService::startOnPool(std::function<void()> work) {
+    RunningRequests& running = runningRequests();
+    {
+        const std::lock_guard<std::mutex> lock(running.mutex);
+        ++running.count;
+    }
+    POOL->start([work = std::move(work)]() mutable {
+        work();
+        work = nullptr;  // what the work holds (its listener) goes before it counts as ended
+        RunningRequests& running = runningRequests();
+        const std::lock_guard<std::mutex> lock(running.mutex);
+        if (--running.count == 0) running.idle.notify_all();
+    });
+}
+
+bool BusinessService::waitForRequests(int msecs) {
+    RunningRequests& running = runningRequests();
+    std::unique_lock<std::mutex> lock(running.mutex);
+    const auto ended = [&] { return running.count == 0; };
+    if (msecs < 0) {
+        running.idle.wait(lock, ended);
+        return true;
+    }
+    return running.idle.wait_for(lock, std::chrono::milliseconds(msecs), ended);
 }
 
 void BusinessService::download(HttpRequest request, QString filePath, std::unique_ptr<ResultListener> listener) {
@@ -72,7 +114,9 @@ QThreadPool* BusinessService::downloadPool() {
 }
 
 void BusinessService::upload(QString url, Fields fields, Fields files, std::unique_ptr<ResultListener> listener) {
-    POOL->start(new HttpUpLoadTask(std::move(url), std::move(fields), std::move(files), std::move(listener)), 0);
+    auto task =
+        std::make_shared<HttpUpLoadTask>(std::move(url), std::move(fields), std::move(files), std::move(listener));
+    startOnPool([task] { task->run(); });
 }
 
 void BusinessService::run(QString url, Fields* headers, QString rawBody, ParameterType type,

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class DataEncryptionService;
@@ -69,14 +70,25 @@ public:
     // The GET of a file that runDownLoad sends, for a caller that adds to it.
     static HttpRequest downloadRequest(QString url);
 
+    // Runs work on the request pool, counted by waitForRequests: work that
+    // reports as a request would (a request refused before it is sent).
+    static void startOnPool(std::function<void()> work);
+    // Waits until every request, upload and work started on the request pool
+    // has ended (-1: no limit); false if msecs passed first. Unlike
+    // QThreadPool::waitForDone, which also ends and frees the pool's threads,
+    // it leaves the threads and what Qt queued to them alone.
+    static bool waitForRequests(int msecs = -1);
+
     // The request threads: as many as the processor has cores, each ending
     // after half a minute without a request. Neither this pool nor the
-    // download pool is ever freed: their thread objects and event queues stay
-    // for the next transfers, so that what Qt queues to a transfer's thread
-    // after the transfer (or the thread) ended is still delivered, and still
-    // reachable when the program ends. A network manager whose connection
-    // thread is still busy when the manager goes (a peer flooding it) leaves
-    // that thread to delete itself later through such a queue.
+    // download pool is ever freed, nor are their threads (never call
+    // waitForDone on them: use waitForRequests): their thread objects and
+    // event queues stay for the next transfers, so that what Qt queues to a
+    // transfer's thread after the transfer (or the thread) ended is still
+    // delivered, and still reachable when the program ends. A network manager
+    // whose connection thread is still busy when the manager goes (a peer
+    // flooding it) leaves that thread to delete itself later through such a
+    // queue.
     static QThreadPool* POOL;
     // The download threads: as many as there are downloads, each ending as
     // soon as its download has.

@@ -50,7 +50,7 @@ void AbstractReaderService::start(const QString& url, const QMap<QString, QStrin
     if (!CloudSettings::isSecureAddress(baseUrl)) {
         qWarning() << "note request not sent: the note server's address is unset, or neither https nor this machine";
         // Reported on a request thread, as a transfer failure would be.
-        POOL->start([wrapper = wrapper.release()] {
+        startOnPool([wrapper = wrapper.release()] {
             wrapper->report(-1, notSentMessage());
             delete wrapper;
         });

@@ -4,6 +4,7 @@
 #include "account/session/SignOutService.h"
 #include "app/foundation/record/FeedBack.h"
 #include "tests/account/session/SessionTestSupport.h"
+#include "tests/support/qt/BackgroundWork.h"
 #include "tests/support/qt/MessageCapture.h"
 
 #include <QThreadPool>
@@ -55,7 +56,7 @@ TEST_F(SecretLogs, NoLogLineHoldsASecret) {
     server->scriptFault("/api/user/logout", standin::Fault::httpStatus(502));
     SignOutService::signOut(settings.get());
     ASSERT_TRUE(waitFor([&] { return requestCount() == 5 && lastRequest().status != 0; }));
-    QThreadPool::globalInstance()->waitForDone();
+    BackgroundWork::waitForDone();
     QCoreApplication::processEvents();
 
     EXPECT_FALSE(capture.texts().isEmpty());

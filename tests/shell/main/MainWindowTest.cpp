@@ -5,6 +5,7 @@
 #include "tests/app/foundation/http/HttpTestSupport.h"
 #include "tests/shell/RecordingPanels.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/qt/BackgroundWork.h"
 #include "tests/support/qt/RecordingPresenter.h"
 
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QMimeData>
 #include <QResizeEvent>
 #include <QSplitter>
-#include <QThreadPool>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -43,7 +43,7 @@ protected:
         ASSERT_TRUE(waitFor([&] { return window->initialised(); }));
         waitFor([&] { return log.contains("shelf.showGuestFiles"); });
         window.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        BackgroundWork::waitForDone();
         QCoreApplication::processEvents();
         UserService::resetUser();
         setenv("HOME", previousHome.constData(), 1);

@@ -2,6 +2,7 @@
 #include "app/foundation/record/FileEntity.h"
 #include "shell/main/AppCommonUIService.h"
 #include "tests/shell/HubFixture.h"
+#include "tests/support/qt/BackgroundWork.h"
 
 #include <algorithm>
 
@@ -57,7 +58,7 @@ TEST_F(SyncChainTest, SignedOutUserStartsAsGuestWithoutARequest) {
     EXPECT_EQ(log, guestPresentation());
     EXPECT_FALSE(hub->introductionPanel()->isHidden());
     EXPECT_FALSE(hub->syncRunning());
-    QThreadPool::globalInstance()->waitForDone();
+    BackgroundWork::waitForDone();
     EXPECT_TRUE(dataPaths().empty());
 }
 
@@ -169,7 +170,7 @@ TEST_F(SyncChainTest, RecentReadsAndPositionsMerge) {
     EXPECT_EQ(hub->getReaderPosition(2), 200);
     EXPECT_EQ(hub->getReaderPosition(3), 30);
     *recent = {};
-    QThreadPool::globalInstance()->waitForDone();
+    BackgroundWork::waitForDone();
     services->appService()->getQThreadPool()->waitForDone();
 }
 
@@ -195,7 +196,7 @@ TEST_F(SyncChainTest, SignedOutByTheUserInfo) {
     ASSERT_TRUE(waitFor([&] { return log.contains("shelf.showGuestFiles"); }));
     EXPECT_TRUE(services->appService()->getUserConfigService()->getUserExitStatus());
     waitForChainEnd();
-    QThreadPool::globalInstance()->waitForDone();
+    BackgroundWork::waitForDone();
 }
 
 // A token the server no longer knows fails user info and categories alike:
@@ -220,7 +221,7 @@ TEST_F(SyncChainTest, BookSyncFailureStopsTheChain) {
     waitForChainEnd();
     EXPECT_TRUE(presenter.shown.last().text.contains(QStringLiteral("服务器忙")));
     EXPECT_FALSE(log.contains("shelf.guestBooksToLoginUser"));
-    QThreadPool::globalInstance()->waitForDone();
+    BackgroundWork::waitForDone();
     EXPECT_EQ(indexOf(dataPaths(), kRecent), -1);
     EXPECT_TRUE(hub->isLogin());
 }

@@ -4,6 +4,7 @@
 #include "library/import/BookGuestBookService.h"
 #include "shell/shelf/FileNameEidtService.h"
 #include "tests/shell/shelf/ShelfFixture.h"
+#include "tests/support/qt/BackgroundWork.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -197,7 +198,7 @@ TEST_F(ShelfEditsTest, AnEditEndsOnABookTheSyncDeletedMeanwhile) {
         syncDeleted(item, false);
         edit.start(item);
         pool.waitForDone();
-        QThreadPool::globalInstance()->waitForDone();
+        BackgroundWork::waitForDone();
         // Under ASan, the edit's end on the item the sync freed stops the test here.
         ASSERT_TRUE(waitFor([&] { return hub.callsOf("stopLoading").size() == 1 && kept.isNull(); }));
         EXPECT_TRUE(synced);

@@ -11,6 +11,7 @@
 #include "shell/shelf/ShelfGrid.h"
 #include "shell/shelf/ShelfTile.h"
 #include "tests/library/import/ImportFixture.h"
+#include "tests/support/qt/BackgroundWork.h"
 #include "tests/support/qt/FakeHub.h"
 #include "tests/support/qt/RecordingPresenter.h"
 
@@ -152,7 +153,7 @@ protected:
         pool.start(job);
         if (!settle) {
             pool.waitForDone();
-            QThreadPool::globalInstance()->waitForDone();
+            BackgroundWork::waitForDone();
             return;
         }
         ASSERT_TRUE(waitFor([this] { return synced; }));

@@ -232,8 +232,10 @@ using FloodedTransfer = std::function<void(BusinessService&, const std::string& 
     }
     peer.reset();  // the flood ends, and with it the connection thread
     const bool ended = waitFor([] { return networkThreads() == 0; });
-    // The program's end: the application object, going, stops Qt's global pool
-    // and frees it.
+    // The program's end: the application waits for the requests still
+    // running, and its application object, going, stops Qt's global pool and
+    // frees it.
+    BusinessService::waitForRequests();
     delete QThreadPool::globalInstance();
     std::exit(ended ? 0 : 2);
 }

@@ -13,6 +13,7 @@
 #include "reader/window/lists/BookMarkUIService.h"
 #include "reader/window/marks/StressJsonHeler.h"
 #include "reader/window/panels/WordSettingUIService.h"
+#include "tests/support/qt/BackgroundWork.h"
 #include "tests/support/qt/SyntheticInput.h"
 
 #include <QClipboard>
@@ -40,7 +41,7 @@ protected:
     static void close(std::unique_ptr<OpenedWindow>& window)
     {
         window.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        BackgroundWork::waitForDone();
         QCoreApplication::processEvents();
     }
     // The type of the device's row at that start, -1 for none, 0 for a deleted one.

@@ -2,6 +2,7 @@
 // work pool unsent, pushed on close and on request, fetched on the next
 // device, and never lost on the way.
 #include "tests/reader/window/marks/NotesFixture.h"
+#include "tests/support/qt/BackgroundWork.h"
 
 #include <QPushButton>
 
@@ -13,7 +14,7 @@ protected:
     void close(std::unique_ptr<OpenedWindow>& window)
     {
         window.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        BackgroundWork::waitForDone();
         QCoreApplication::processEvents();
     }
 };

@@ -1,5 +1,6 @@
 // The note dialog: where it opens, what closing it stores, and its text.
 #include "tests/reader/window/marks/NotesFixture.h"
+#include "tests/support/qt/BackgroundWork.h"
 
 #include "reader/engine/api/StressType.h"
 #include "reader/window/dialog/NoteDialogUIService.h"
@@ -162,7 +163,7 @@ TEST_F(NoteDialog, ANoteBeingWrittenSurvivesTheCloseAndEscClosesOnlyTheNote)
             ASSERT_NE(nullptr, window->reader->getTextStress(number));
         }
         window.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        BackgroundWork::waitForDone();
         QCoreApplication::processEvents();
         QList<Stress*> saved = rows();
         const auto row = std::find_if(saved.begin(), saved.end(), [&](Stress* s) { return s->getNumber() == number; });

@@ -17,6 +17,7 @@
 #include "reader/window/marks/StressUIService.h"
 #include "standin/StandInServer.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/qt/BackgroundWork.h"
 #include "tests/support/qt/RecordingPresenter.h"
 #include "tests/support/qt/TestDatabase.h"
 
@@ -48,7 +49,7 @@ protected:
     }
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone();
+        BackgroundWork::waitForDone();
         QCoreApplication::processEvents();
         AppPaths::setDatabaseFilePath(deviceA.path());
     }
@@ -119,7 +120,7 @@ protected:
     // Every request answered and every answer delivered.
     static void settle(OpenedWindow& window)
     {
-        QThreadPool::globalInstance()->waitForDone();
+        BackgroundWork::waitForDone();
         if (window.reader->getReaderService()) {
             window.reader->getReaderService()->getAbstractReadService()->getPool()->waitForDone();
         }

@@ -1,5 +1,6 @@
 // The selection menu over fresh selections and stored marks.
 #include "tests/reader/window/marks/NotesFixture.h"
+#include "tests/support/qt/BackgroundWork.h"
 
 #include "core/parse/host/ReadAreaConfig.h"
 #include "reader/engine/api/StressType.h"
@@ -143,7 +144,7 @@ TEST_F(SelectMenu, ColoursMakeAFreshMarkAHighlightAndAStoredMarksChangeIsSaved)
 
     // Stored and confirmed; a colour chosen later is written and unsent again.
     window.reset();
-    QThreadPool::globalInstance()->waitForDone();
+    BackgroundWork::waitForDone();
     QCoreApplication::processEvents();
     ASSERT_EQ(0, unsentRows());
     window = open();
