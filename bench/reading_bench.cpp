@@ -71,6 +71,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QImage>
 #include <QMutexLocker>
 #include <QPainter>
@@ -690,6 +691,10 @@ struct Application {
         ReaderInitService::initReaderObject();
         ReaderInitService::initTheme();
         ConfigBaseService(ConfigCoreService::dataBaseName()).init();
+        // The application has read the font list before any book opens (its
+        // start sets fontconfig up beside the UI thread, before the main
+        // window), as window_bench's process has.
+        QFontDatabase().families();
     }
 
     QTemporaryDir home{QDir::tempPath() + "/lumenary-bench-home-XXXXXX"};

@@ -76,6 +76,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThreadPool>
+#include <QWindow>
 
 #include <ctime>
 #include <QTimer>
@@ -657,7 +658,9 @@ int main(int argc, char** argv)
     QWidget mainWindow;
     mainWindow.resize(1200, 800);
     mainWindow.show();
-    waitFor([&] { return mainWindow.isVisible(); });
+    // Shown is not yet on screen: in X the window is painted when the window
+    // system exposes it, which would otherwise fall inside the first open.
+    waitFor([&] { return mainWindow.windowHandle() && mainWindow.windowHandle()->isExposed(); });
     // And the application's start-up warm-up has run.
     ReaderInitService::warmUp(ReadingFont);
     ReaderInitService::warmUpDrawing(ReadingFont);

@@ -4,7 +4,15 @@
 #include <QImage>
 #include <QWidget>
 
+#include <sys/mman.h>
 #include <unistd.h>
+
+#include <cstdint>
+
+// Linux 5.14 and later; the value is the kernel's, for older headers.
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
 
 WindowSurface::WindowSurface(QWidget* window)
 {
@@ -18,8 +26,16 @@ WindowSurface::WindowSurface(QWidget* window)
     // constBits: the store's image wraps the store's memory, which bits() might copy.
     auto* bytes = const_cast<unsigned char*>(image->constBits());
     const qsizetype size = image->sizeInBytes();
-    touched = std::async(std::launch::async, [bytes, size] {
-        const long page = sysconf(_SC_PAGESIZE);
+    const long page = sysconf(_SC_PAGESIZE);
+    // The kernel maps every page in one call, without a fault per page (a few
+    // milliseconds for a large window where faults cost tens), and writes
+    // nothing: done here, with no thread to wait for. Pages shared with
+    // other memory at the edges are left to their first use.
+    const auto begin = (reinterpret_cast<std::uintptr_t>(bytes) + page - 1) / page * page;
+    const auto end = (reinterpret_cast<std::uintptr_t>(bytes) + size) / page * page;
+    if (end <= begin || madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE) == 0) return;
+    // A kernel without it: a worker writes each page once.
+    touched = std::async(std::launch::async, [bytes, size, page] {
         for (qsizetype at = 0; at < size; at += page) bytes[at] = 0;
     });
 }

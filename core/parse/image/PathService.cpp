@@ -2,6 +2,7 @@
 
 #include "core/foundation/io/FSManager.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -38,10 +39,16 @@ std::string PathService::replaceDirDotAndConcat(const std::string& base, const s
     const std::string dirDelimiter = manager->dirDelimiter();
     const char separator = dirDelimiter.empty() ? '/' : dirDelimiter[0];
 
-    if (relative.empty() || relative[0] == separator ||
-        relative.find_first_of(delimiter) != std::string::npos ||
-        relative.find_first_of(std::string_view("\\\0", 2)) != std::string::npos) {
+    if (relative.empty() || relative[0] == separator) {
         return std::string();
+    }
+    // One pass, a character compared with each refused one: a package's
+    // thousands of references made the set searches a tenth of its reading.
+    for (const char c : relative) {
+        if (c == '\\' || c == '\0' ||
+            std::any_of(delimiter.begin(), delimiter.end(), [c](char refused) { return c == refused; })) {
+            return std::string();
+        }
     }
 
     // The root is what ".." cannot remove: the archive path with its delimiter,

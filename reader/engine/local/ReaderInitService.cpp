@@ -4,9 +4,12 @@
 #include "app/foundation/hook/QTLogProducter.h"
 #include "app/foundation/paint/PaintService.h"
 #include "app/foundation/theme/ThemeService.h"
+#include "reader/engine/history/BookReadHistoryDBService.h"
 #include "reader/engine/local/FreedMemory.h"
 #include "reader/engine/local/TextMeasure.h"
 #include "reader/engine/paint/PictureDecoder.h"
+#include "reader/engine/stress/StressCacheDBService.h"
+#include "reader/engine/stress/StressDBService.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -59,6 +62,11 @@ void ReaderInitService::warmUp(const QString& fontFamily)
             QImage().loadFromData(bytes, format);
         }
         PictureDecoder::pool()->start([] {});
+        // The reading tables of a new profile: made here, their commits wait
+        // for the disk off the UI thread, and a book's opening finds them.
+        BookReadHistoryDBService().init();
+        StressDBService().init();
+        StressCacheDBService().init();
     });
 }
 

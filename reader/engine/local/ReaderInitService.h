@@ -15,7 +15,8 @@ public:
     // Does, off the UI thread, the once-per-process work the first book would
     // otherwise pay as it opens: the reading font's matching and faces (with
     // the fallback face) read at the default text size, the picture formats'
-    // plugins and the picture decoding threads.
+    // plugins, the picture decoding threads, and the reading tables of a new
+    // profile (their first commits wait for the disk).
     static void warmUp(const QString& fontFamily);
     // Draws a few common characters in the reading font at the default text
     // size on the calling thread, whose glyph cache the first page then finds
