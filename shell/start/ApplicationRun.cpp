@@ -13,6 +13,7 @@
 #include "shell/start/QtPresenter.h"
 #include "shell/start/QtTranslation.h"
 #include "shell/start/ServerAddresses.h"
+#include "shell/start/SplashHandOver.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -78,7 +79,7 @@ int ApplicationRun::run(QApplication& app, const std::function<void(MainWindow&)
         const QString readingFont = window.appService()->getFontName();
         ReaderInitService::warmUp(readingFont);
         window.show();
-        splash->finish(&window);
+        SplashHandOver::closeWhenShown(splash, &window);
         QTimer::singleShot(0, &window, [readingFont] { ReaderInitService::warmUpDrawing(readingFont); });
         if (started) started(window);
         code = app.exec();

@@ -399,7 +399,20 @@ void ReaderWidget::catalogReady()
 {
     // Shown with the first page, not when the whole book is paginated.
     isCatalogInModel = true;
-    QMetaObject::invokeMethod(this, &ReaderWidget::showCatalogEarly, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            // Before the first page the page job may hold the reader's lock
+            // while it makes that page, whose arrival shows the list: the
+            // window does not wait for the lock then.
+            if (isFirstShow && readerService) {
+                QMutex* lock = readerService->getMutex();
+                if (!lock->tryLock()) return;
+                lock->unlock();
+            }
+            showCatalogEarly();
+        },
+        Qt::QueuedConnection);
 }
 
 void ReaderWidget::updateReaderContent()

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QSplashScreen;
+class QWidget;
+
+// Closes the splash once the shown main window is on the screen, as
+// QSplashScreen::finish does, but told by the window's expose event: finish
+// waits in 10 ms sleeps on the UI thread, which the window's first paint, the
+// start-up job's news and the first click wait behind. Gives up waiting after
+// the second finish gives it. Owned by the splash.
+class SplashHandOver : public QObject {
+public:
+    static void closeWhenShown(QSplashScreen* splash, QWidget* window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit SplashHandOver(QSplashScreen* splash);
+    void close();
+
+    QPointer<QSplashScreen> splash;
+};
