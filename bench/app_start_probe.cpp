@@ -158,8 +158,10 @@ int bookChild(int argc, char** argv, bool keepOpen) {
         // A window the window system has not exposed yet paints nothing on a repaint.
         if (!reader || !reader->contentReady() || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
             return false;
-        // The page's first paint, as the window's update would make it.
-        reader->repaint();
+        // The page's first paint, as the window's update would make it, here
+        // and now (the widget's own repaint() only asks for an update, which
+        // would come after the stamp).
+        reader->QWidget::repaint();
         stamp("page");
         if (!keepOpen) {
             dialog->close();

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 
 QImage* SoftWareNameService::makeImage(const QString& iconPath, const QString& name, const QString& nameColor,
@@ -10,7 +11,7 @@ QImage* SoftWareNameService::makeImage(const QString& iconPath, const QString& n
     const QImage icon(iconPath);
     const int width = icon.width();
     const int height = icon.height();
-    auto* image = new QImage(width + 200, height, QImage::Format_ARGB32);
+    auto* image = new QImage(width + TextWidth, height, QImage::Format_ARGB32);
     image->fill(QColor(background));
     QPainter painter(image);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -31,4 +32,9 @@ QImage* SoftWareNameService::makeImage(const QString& iconPath, const QString& n
     painter.setPen(QColor(subtitleColor));
     painter.drawText(width + metrics.horizontalAdvance(name) + 17, baseline, subtitle);
     return image;
+}
+
+QSize SoftWareNameService::imageSize(const QString& iconPath) {
+    const QSize icon = QImageReader(iconPath).size();
+    return {icon.width() + TextWidth, icon.height()};
 }

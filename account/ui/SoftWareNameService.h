@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSize>
 #include <QString>
 
 class QImage;
@@ -13,7 +14,13 @@ public:
     SoftWareNameService() = default;
 
     // Colours as "#" and hex digits. The caller owns the picture (ARGB32, the
-    // icon's width plus 200 by its height).
+    // size imageSize gives). Any thread.
     QImage* makeImage(const QString& iconPath, const QString& name, const QString& nameColor, const QString& subtitle,
                       const QString& subtitleColor, const QString& background, const QString& fontFamily);
+    // The picture's size, read from the icon file's header: the icon's width
+    // plus the text's 200 pixels by its height.
+    static QSize imageSize(const QString& iconPath);
+
+private:
+    static constexpr int TextWidth = 200;
 };

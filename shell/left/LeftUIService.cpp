@@ -160,6 +160,16 @@ void LeftUIService::initLeftUI() {
     for (QWidget* part : {userWidget, recentWidget, defaultWidget, static_cast<QWidget*>(expandWidget), treeContainer,
                           addCategoryWidget})
         layout->addWidget(part, row++, 0);
+    // Until the user is known the panel shows the guest's parts: a signed-in
+    // user's start shows the rest once its data is read (toLoginUI), and a
+    // guest's never sizes them nor matches their fonts.
+    for (QWidget* part : signedInParts()) part->hide();
+}
+
+QList<QWidget*> LeftUIService::signedInParts() const {
+    return {topWidget,     nameWidget,   static_cast<QWidget*>(memberLabel), static_cast<QWidget*>(upgradeButton.button),
+            storeBar,      storeTextWidget, recentWidget, defaultWidget, static_cast<QWidget*>(categoryTree),
+            addCategoryWidget};
 }
 
 QWidget* LeftUIService::makeUserBlock() {
@@ -359,22 +369,15 @@ void LeftUIService::updateTheme() {
 void LeftUIService::toLoginUI() {
     userWidget->setFixedHeight(130);
     loginWidget->hide();
-    topWidget->show();
     nameLabel->setText(hub->getUser()->nickName);
     nameLabel->show();
-    for (QWidget* part : {static_cast<QWidget*>(memberLabel), static_cast<QWidget*>(upgradeButton.button), nameWidget,
-                          static_cast<QWidget*>(storeBar), storeTextWidget, recentWidget, defaultWidget,
-                          static_cast<QWidget*>(categoryTree), addCategoryWidget})
-        part->show();
+    for (QWidget* part : signedInParts()) part->show();
     initCategoryUI();
 }
 
 void LeftUIService::toUnLoginUI() {
     loginWidget->show();
-    for (QWidget* part : {topWidget, nameWidget, static_cast<QWidget*>(memberLabel),
-                          static_cast<QWidget*>(upgradeButton.button), static_cast<QWidget*>(storeBar), storeTextWidget,
-                          recentWidget, defaultWidget, static_cast<QWidget*>(categoryTree), addCategoryWidget})
-        part->hide();
+    for (QWidget* part : signedInParts()) part->hide();
     userWidget->setFixedHeight(110);
 }
 

@@ -6,6 +6,7 @@
 #include "shell/left/TreeWidgetInterface.h"
 
 #include <QHash>
+#include <QList>
 #include <QMap>
 #include <QMutex>
 #include <QObject>
@@ -132,6 +133,8 @@ private:
     // The sheet of the whole panel.
     static QString panelSheet();
     QWidget* makeUserBlock();
+    // The parts a signed-in user sees and a guest does not.
+    QList<QWidget*> signedInParts() const;
     QWidget* makeEntryRow(IconTextButton* entry, const QString& text, const QString& toolTip,
                           const QString& picture);
     void initCategoryTree(QWidget* container);

@@ -5,7 +5,6 @@
 #include "account/ui/UserMainUIService.h"
 #include "app/foundation/record/User.h"
 #include "app/foundation/system/SystemService.h"
-#include "app/foundation/widget/StyleSheet.h"
 #include "app/foundation/window/WindowCommonService.h"
 #include "app/foundation/window/WindowService.h"
 #include "app/foundation/window/WindowSurface.h"
@@ -94,6 +93,11 @@ void LumenaryMainUIService::initMainUI() {
     innerLayout->setContentsMargins(0, 0, 0, 0);
     innerLayout->setSpacing(0);
 
+    // Each panel in the splitter is styled as soon as it is built: a widget
+    // not yet polished takes a new sheet for nothing, a polished one restyles
+    // its tree, and the splitter sizes (and so polishes) its children whenever
+    // one is added. The title bar, outside it, is styled last: its logo is
+    // drawn on another thread meanwhile.
     titleWidget = title->initTitleWidget();
     splitter = new QSplitter(Qt::Horizontal, mainFrame);
     splitter->setHandleWidth(1);
@@ -101,10 +105,10 @@ void LumenaryMainUIService::initMainUI() {
     innerLayout->addWidget(titleWidget, 0, 0, Qt::AlignTop);
     innerLayout->addWidget(splitter, 1, 0, Qt::AlignTop);
     leftWidget = left->initLeftWidget(splitter);
+    left->updateTheme();
     shelfWidget = shelf->initFileShelfWidget(splitter);
-    // Styled before anything sizes or shows the panels: a widget not yet
-    // polished takes a new sheet for nothing, a polished one restyles its tree.
-    updateTheme();
+    shelf->updateTheme();
+    title->updateTheme();
     functionWidget = new QWidget(splitter);
     splitter->addWidget(leftWidget);
     splitter->addWidget(shelfWidget);
@@ -152,14 +156,6 @@ QString LumenaryMainUIService::frameSheet() {
 
 QString LumenaryMainUIService::splitterSheet() {
     return QStringLiteral(" QSplitter::handle { background:#CCCCCC;  border-radius:0px; } ");
-}
-
-void LumenaryMainUIService::updateTheme() {
-    StyleSheet::apply(mainFrame, frameSheet());
-    StyleSheet::apply(splitter, splitterSheet());
-    title->updateTheme();
-    left->updateTheme();
-    shelf->updateTheme();
 }
 
 bool LumenaryMainUIService::eventFilter(QObject* watched, QEvent* event) {

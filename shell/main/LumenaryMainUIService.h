@@ -117,7 +117,6 @@ public slots:
 private:
     void initWidgetAttribute();
     void initMainUI();
-    void updateTheme();
     void makeFunctionWindowSize(bool initial);
     static QString frameSheet();
     static QString splitterSheet();

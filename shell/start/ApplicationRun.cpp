@@ -20,7 +20,6 @@
 #include <QSplashScreen>
 #include <QStringList>
 #include <QThreadPool>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -75,12 +74,13 @@ int ApplicationRun::run(QApplication& app, const std::function<void(MainWindow&)
         // The first book's once-per-process work is done before a book is
         // opened: off the UI thread from now on, while the window system
         // maps the window and the splash waits for it, and the reading size's
-        // glyphs on the UI thread's own cache once it has shown the window.
+        // glyphs on the UI thread's own cache between its events once it has
+        // shown the window.
         const QString readingFont = window.appService()->getFontName();
         ReaderInitService::warmUp(readingFont);
         window.show();
         SplashHandOver::closeWhenShown(splash, &window);
-        QTimer::singleShot(0, &window, [readingFont] { ReaderInitService::warmUpDrawing(readingFont); });
+        ReaderInitService::warmUpDrawingWhenIdle(readingFont, &window);
         if (started) started(window);
         code = app.exec();
 

@@ -33,6 +33,7 @@ const QString SupportQQKey = QStringLiteral("supportQQ");
 const QString SupportQQGroupKey = QStringLiteral("supportQQGroup");
 const QString Copy = QStringLiteral("复制");
 const QString Copied = QStringLiteral("已复制");
+const QString LogoIcon = QStringLiteral(":/apppic/apppic/logo.png");
 // At most this many names of entries that stayed go into the message.
 constexpr int ListedFailures = 5;
 
@@ -50,6 +51,15 @@ TitleUIService::TitleUIService(int titleHeight, AppService* appService, MainWind
       windowButtonHeight(SystemService::getOSName() == SystemService::Windows ? 18 : 0),
       menuHeight(titleHeight - windowButtonHeight) {
     windowService = new WindowService(windowButtonHeight, hub->getMainWindow());
+    // Drawn on a thread of its own (its picture decoded, its three fonts
+    // matched and its glyphs drawn there) while the UI thread builds the
+    // window; the version in a quiet grey beside the darker name.
+    logo = std::async(std::launch::async, [fontName = appService->getFontName()] {
+        const std::unique_ptr<QImage> made(SoftWareNameService().makeImage(
+            LogoIcon, QStringLiteral("Lumenary"), QStringLiteral("#0F1922"), UpGradeInfoService::AppVersion,
+            QStringLiteral("#6D7278"), QStringLiteral("#eff1f4"), fontName));
+        return QImage(*made);
+    });
 }
 
 TitleUIService::~TitleUIService() { delete windowService; }
@@ -66,12 +76,8 @@ QWidget* TitleUIService::initTitleWidget() {
     logoLabel = new QLabel;
     logoLabel->setObjectName(QStringLiteral("logoLabel"));
     logoLabel->installEventFilter(hub);
-    // The version in a quiet grey beside the darker name.
-    const std::unique_ptr<QImage> logo(SoftWareNameService().makeImage(
-        QStringLiteral(":/apppic/apppic/logo.png"), QStringLiteral("Lumenary"), QStringLiteral("#0F1922"),
-        UpGradeInfoService::AppVersion, QStringLiteral("#6D7278"), QStringLiteral("#eff1f4"), fontName));
-    logoLabel->setPixmap(QPixmap::fromImage(*logo));
-    logoLabel->setFixedSize(logo->size());
+    // Its picture comes with the bar's look (updateTheme).
+    logoLabel->setFixedSize(SoftWareNameService::imageSize(LogoIcon));
 
     messageWidget = new QWidget;
     messageWidget->setObjectName(QStringLiteral("messageRow"));
@@ -157,6 +163,7 @@ QWidget* TitleUIService::initTitleWidget() {
 }
 
 void TitleUIService::updateTheme() {
+    if (logo.valid()) logoLabel->setPixmap(QPixmap::fromImage(logo.get()));
     if (SystemService::getOSName() == SystemService::MAC)
         titleWidget->setStyleSheet(QStringLiteral(
             " QWidget {  background:#eff1f4; border-radius: 0px; border-top-left-radius: 0px; border-top-right-radius: "

@@ -3,6 +3,7 @@
 #include "app/foundation/widget/IconButton.h"
 #include "shell/title/TitlePanel.h"
 
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <future>
 
 class AppService;
 class Button;
@@ -32,7 +34,9 @@ public:
 
     // Builds the bar and returns it (the hub places it). Once.
     QWidget* initTitleWidget();
-    // The bar's fixed look; once, after initTitleWidget.
+    // The bar's fixed look, with the logo's picture, drawn on another thread
+    // since the service was made (waited for here); once, after
+    // initTitleWidget.
     void updateTheme();
     // The guest look of the function-introduction button; nothing undoes it.
     void toUnLogin();
@@ -90,4 +94,5 @@ private:
     QPointer<Button> copyQQGroupButton;
 
     std::function<QList<long long>()> openBookIds;
+    std::future<QImage> logo;
 };

@@ -14,7 +14,9 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QThreadPool>
+#include <QTimer>
 
 namespace {
 
@@ -32,6 +34,30 @@ QString sampleText()
                              "全工己话儿者向情部正名定女问力机给等几很业最间新什打便位因重被走电四第门相次东政海口使"
                              "教西再平真听世气信北少关并内加化由却代军产入先山五太水万市眼体别处总才场师书比住员九笑"
                              "，。、；：？！“”‘’（）《》");
+}
+
+// Draws characters [from, to) of the sample text on the calling thread.
+void drawSample(const QString& fontFamily, int from, int to)
+{
+    QImage canvas(64, 32, QImage::Format_ARGB32_Premultiplied);
+    QPainter qp(&canvas);
+    PaintService painter(&qp);
+    QString family = fontFamily;
+    painter.setTextStyle(DefaultTextSize, false, false, false, false, &family);
+    const QString text = sampleText();
+    for (int i = from; i < to && i < text.size(); ++i) {
+        painter.drawString(QPointF(0, 24), text.mid(i, 1).toStdString());
+    }
+}
+
+// The characters one turn of the event loop draws: well under a millisecond,
+// so input waits for no more than that.
+constexpr int CharactersPerTurn = 16;
+
+QPointer<QTimer>& idleDrawing()
+{
+    static QPointer<QTimer> timer;
+    return timer;
 }
 
 }  // namespace
@@ -72,13 +98,32 @@ void ReaderInitService::warmUp(const QString& fontFamily)
 
 void ReaderInitService::warmUpDrawing(const QString& fontFamily)
 {
-    QImage canvas(64, 32, QImage::Format_ARGB32_Premultiplied);
-    QPainter qp(&canvas);
-    PaintService painter(&qp);
-    QString family = fontFamily;
-    painter.setTextStyle(DefaultTextSize, false, false, false, false, &family);
-    const QString text = sampleText();
-    for (int i = 0; i < text.size(); ++i) {
-        painter.drawString(QPointF(0, 24), text.mid(i, 1).toStdString());
+    drawSample(fontFamily, 0, sampleText().size());
+}
+
+void ReaderInitService::warmUpDrawingWhenIdle(const QString& fontFamily, QObject* owner)
+{
+    stopWarmUpDrawing();
+    auto* timer = new QTimer(owner);
+    timer->setInterval(0);
+    const int total = sampleText().size();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, fontFamily, total, done = 0]() mutable {
+        drawSample(fontFamily, done, done + CharactersPerTurn);
+        done += CharactersPerTurn;
+        if (done >= total) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    idleDrawing() = timer;
+    timer->start();
+}
+
+void ReaderInitService::stopWarmUpDrawing()
+{
+    if (QTimer* timer = idleDrawing()) {
+        timer->stop();
+        timer->deleteLater();
     }
+    idleDrawing().clear();
 }

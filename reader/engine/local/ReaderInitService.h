@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QObject;
+
 // The start-up calls that main makes before the main window exists, and the
 // warm-up it starts once the window is shown.
 class ReaderInitService {
@@ -20,6 +22,12 @@ public:
     static void warmUp(const QString& fontFamily);
     // Draws a few common characters in the reading font at the default text
     // size on the calling thread, whose glyph cache the first page then finds
-    // filled; the UI thread calls it when it is idle.
+    // filled.
     static void warmUpDrawing(const QString& fontFamily);
+    // The same on the UI thread, a few characters per turn of its event loop
+    // (owner's child timer), so a click waits for no more than one turn's.
+    static void warmUpDrawingWhenIdle(const QString& fontFamily, QObject* owner);
+    // Ends that drawing: a book being opened draws its own page's characters,
+    // and the rest would only delay its page.
+    static void stopWarmUpDrawing();
 };

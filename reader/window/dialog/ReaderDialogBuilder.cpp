@@ -12,6 +12,7 @@
 #include "core/foundation/model/Book.h"
 #include "hub/MainWindowHandler.h"
 #include "reader/engine/config/ConfigCoreService.h"
+#include "reader/engine/local/ReaderInitService.h"
 
 #include <QGridLayout>
 
@@ -19,6 +20,7 @@ ReaderWidget* ReaderDialogBuilder::open(Book* book, std::unique_ptr<ConfigCoreSe
                                         MainWindowHandler* hub, User* user, SDKParaInfo* parameters,
                                         const QString& cacheFolder, const QString& fontName, UserFontFiles* fonts)
 {
+    ReaderInitService::stopWarmUpDrawing();
     const int margin = SystemService::getOSName() == SystemService::Windows ? 2 : 0;
     auto* dialog = new Dialog();
     // The saved size, or without one the desktop less 100 each way; centred.

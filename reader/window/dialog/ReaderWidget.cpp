@@ -138,6 +138,11 @@ void ReaderWidget::openBook(Book* book, QString cacheFolder, User* user, SDKPara
     this->cacheFolder = cacheFolder;
     this->user = user;
     this->parameters = parameters;
+    // Styled before the window's layouts size (and so polish) its parts: a
+    // sheet set on a polished tree restyles all of it.
+    if (getCurrentPageStyle()) {
+        updateTheme();
+    }
 }
 
 void ReaderWidget::openBook()
@@ -147,7 +152,6 @@ void ReaderWidget::openBook()
         return;
     }
     isBookOpened = true;
-    updateTheme();
     if (!isVisible()) {
         // Opened before the window is shown: the theme's splitter handle
         // changes this widget's share, which a hidden splitter hands out only

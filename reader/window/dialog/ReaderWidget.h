@@ -59,7 +59,8 @@ public:
                  int margin, QString fontName, std::unique_ptr<ConfigCoreService> config, MainWindowHandler* hub);
     ~ReaderWidget() override;
 
-    // Keeps the book to open; book and parameters pass to the window.
+    // Keeps the book to open and styles the window for it, before its
+    // layouts first size its parts; book and parameters pass to the window.
     // fonts, when given, lists the user's font files and outlives the window.
     void openBook(Book* book, QString cacheFolder, User* user, SDKParaInfo* parameters,
                   UserFontFiles* fonts = nullptr);

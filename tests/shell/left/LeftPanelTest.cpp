@@ -56,6 +56,15 @@ TEST_F(LeftPanelTest, MembershipTextByMemberId) {
     }
 }
 
+// Before the user's data is read the panel shows the guest's parts only:
+// the signed-in parts are neither shown for a moment nor sized for a guest.
+TEST_F(LeftPanelTest, UntilTheUserIsKnownOnlyTheGuestsPartsShow) {
+    for (const char* name : {"loginButton", "reportButton", "invitButton"}) EXPECT_TRUE(shown(name)) << name;
+    for (const char* name : {"nameLabel", "memberLabel", "upgradeButton", "storeBar", "storeLabel", "recentEntry",
+                             "defaultEntry", "categoryTree", "addCategoryButton", "exitIndicator"})
+        EXPECT_FALSE(shown(name)) << name;
+}
+
 TEST_F(LeftPanelTest, SignedInAndGuestLayouts) {
     // A nick name is outside text: it never renders as markup.
     hub.user.nickName = QStringLiteral("<b>读者</b>");
