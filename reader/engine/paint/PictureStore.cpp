@@ -1,7 +1,9 @@
 #include "reader/engine/paint/PictureStore.h"
 
 #include <QMutexLocker>
+#include <QThread>
 
+#include <algorithm>
 #include <tuple>
 
 bool PictureStore::Key::operator<(const Key& other) const
@@ -11,6 +13,12 @@ bool PictureStore::Key::operator<(const Key& other) const
 }
 
 PictureStore::PictureStore(std::size_t budgetBytes) : budget(budgetBytes) {}
+
+int PictureStore::mostDecoders()
+{
+    static const int most = std::clamp(QThread::idealThreadCount() / 2, 2, 4);
+    return most;
+}
 
 std::size_t PictureStore::cost(const QImage& picture)
 {
@@ -82,7 +90,7 @@ bool PictureStore::ask(const Request& request, bool urgent, bool awaited)
     } else {
         queue.push_back(request);
     }
-    if (decoders >= MostDecoders) {
+    if (decoders >= mostDecoders()) {
         return false;
     }
     ++decoders;
@@ -111,6 +119,23 @@ bool PictureStore::next(Request* request)
     *request = std::move(queue.front());
     queue.pop_front();
     return true;
+}
+
+void PictureStore::enterDecoding(std::size_t bytes)
+{
+    QMutexLocker locker(&mutex);
+    // A picture larger than the room is made alone.
+    while (decoding > 0 && decoding + bytes > DecodingRoomBytes) {
+        roomFreed.wait(&mutex);
+    }
+    decoding += bytes;
+}
+
+void PictureStore::leaveDecoding(std::size_t bytes)
+{
+    QMutexLocker locker(&mutex);
+    decoding -= bytes;
+    roomFreed.wakeAll();
 }
 
 void PictureStore::put(const Key& key, QImage picture)
