@@ -37,12 +37,6 @@ protected:
         EXPECT_TRUE(window->waitForWholeBook());
         return window;
     }
-    static void close(std::unique_ptr<OpenedWindow>& window)
-    {
-        window.reset();
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
-    }
     // The type of the device's row at that start, -1 for none, 0 for a deleted one.
     int rowType(const std::string& bookId, long long start) const
     {

@@ -7,16 +7,7 @@
 
 namespace {
 
-class MarkSync : public NotesFixture {
-protected:
-    // Closes the window and waits for the closing push's answer.
-    void close(std::unique_ptr<OpenedWindow>& window)
-    {
-        window.reset();
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
-    }
-};
+class MarkSync : public NotesFixture {};
 
 TEST_F(MarkSync, AHighlightIsStoredUnsentAndTheClosingPushDeliversIt)
 {

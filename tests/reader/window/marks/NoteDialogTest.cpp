@@ -161,9 +161,7 @@ TEST_F(NoteDialog, ANoteBeingWrittenSurvivesTheCloseAndEscClosesOnlyTheNote)
                 << "the book stays open";
             ASSERT_NE(nullptr, window->reader->getTextStress(number));
         }
-        window.reset();
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
+        close(window);
         QList<Stress*> saved = rows();
         const auto row = std::find_if(saved.begin(), saved.end(), [&](Stress* s) { return s->getNumber() == number; });
         ASSERT_NE(row, saved.end());

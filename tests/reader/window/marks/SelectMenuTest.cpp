@@ -142,9 +142,7 @@ TEST_F(SelectMenu, ColoursMakeAFreshMarkAHighlightAndAStoredMarksChangeIsSaved)
     const long long number = fresh->getNumber();
 
     // Stored and confirmed; a colour chosen later is written and unsent again.
-    window.reset();
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents();
+    close(window);
     ASSERT_EQ(0, unsentRows());
     window = open();
     Stress* stored = window->reader->getTextStress(number)->getStress();

@@ -100,7 +100,6 @@ TEST_F(Translation, AnAnswerForAMarkNoLongerShownIsDropped)
     window->reader->runClose();
     // Another mark takes the menu before the answer comes.
     window->reader->showSelectMenu(freshMark(*window, 10), false, QPoint(100, 100));
-    QThreadPool::globalInstance()->waitForDone();
     settle(*window);
     EXPECT_EQ("", first->commentcontent);
     EXPECT_TRUE(editor(*window)->toPlainText().isEmpty());
