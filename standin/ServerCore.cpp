@@ -181,6 +181,21 @@ bool ServerCore::pause(int ms) {
     return !stopping.wait_for(lock, std::chrono::milliseconds(std::min(ms, MaxDelayMs)), [this] { return stopped; });
 }
 
+bool ServerCore::hold() {
+    std::unique_lock<std::mutex> lock(mutex);
+    const std::uint64_t arrived = releases;
+    stopping.wait_for(lock, std::chrono::milliseconds(MaxDelayMs), [&] { return stopped || releases != arrived; });
+    return !stopped;
+}
+
+void ServerCore::releaseHeld() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++releases;
+    }
+    stopping.notify_all();
+}
+
 std::size_t ServerCore::record(LoggedRequest entry) {
     std::lock_guard<std::mutex> lock(mutex);
     if (log.size() >= MaxLogEntries) {
@@ -265,7 +280,8 @@ void ServerCore::serve(const httplib::Request& req, httplib::Response& res) {
     const std::size_t index = record(std::move(entry));
 
     const std::optional<Fault> fault = service.empty() ? std::nullopt : takeFault(path);
-    if (fault && fault->kind == Fault::Kind::Delay && !pause(fault->delayMs)) {
+    const bool waits = fault && (fault->kind == Fault::Kind::Delay || fault->kind == Fault::Kind::Hold);
+    if (waits && !(fault->kind == Fault::Kind::Hold ? hold() : pause(fault->delayMs))) {
         res.status = 503;
         finish(index, res.status);
         return;
@@ -276,12 +292,12 @@ void ServerCore::serve(const httplib::Request& req, httplib::Response& res) {
         finish(index, 0);
         return;
     }
-    if (service == "resource" && !(fault && fault->kind != Fault::Kind::Delay) && req.method == "GET") {
+    if (service == "resource" && (!fault || waits) && req.method == "GET") {
         resource(path, req, res);
         finish(index, res.status);
         return;
     }
-    const HttpAnswer result = fault && fault->kind != Fault::Kind::Delay ? faultAnswer(service, *fault)
+    const HttpAnswer result = fault && !waits ? faultAnswer(service, *fault)
                               : service.empty() ? plainError(404, "no such service")
                                                 : answer(service, path, req);
     res.status = result.status;

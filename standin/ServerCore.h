@@ -59,6 +59,7 @@ public:
     void clearRequestLog();
     void scriptFault(const std::string& path, const Fault& fault);
     void clearFaults();
+    void releaseHeld();
     int port() const { return boundPort; }
 
 private:
@@ -77,6 +78,8 @@ private:
     void finish(std::size_t index, int status);
     // Waits up to `ms`; false when the server stops first.
     bool pause(int ms);
+    // Waits for the next releaseHeld, up to a minute; false when the server stops first.
+    bool hold();
 
     ApiRoutes routes;
     std::unique_ptr<httplib::Server> server;
@@ -84,8 +87,10 @@ private:
     int boundPort = 0;
 
     mutable std::mutex mutex;
+    // Notified on stop and on releaseHeld.
     std::condition_variable stopping;
     bool stopped = false;
+    std::uint64_t releases = 0;
     std::map<std::string, Fault> faults;
     std::vector<LoggedRequest> log;
     std::size_t logOffset = 0;  // entries dropped from the front of a full log

@@ -13,6 +13,7 @@ Fault Fault::status(int code, const std::string& message, int times) {
 Fault Fault::nonJson(int times) { return {Kind::NonJson, 0, {}, 0, times}; }
 Fault Fault::noData(int times) { return {Kind::NoData, 0, {}, 0, times}; }
 Fault Fault::delay(int ms, int times) { return {Kind::Delay, 0, {}, ms, times}; }
+Fault Fault::hold(int times) { return {Kind::Hold, 0, {}, 0, times}; }
 Fault Fault::drop(int times) { return {Kind::Drop, 0, {}, 0, times}; }
 Fault Fault::httpStatus(int status, int times) { return {Kind::HttpStatus, status, {}, 0, times}; }
 Fault Fault::body(const std::string& body, int times) { return {Kind::Body, 0, body, 0, times}; }
@@ -39,6 +40,7 @@ std::vector<LoggedRequest> StandInServer::requestLog() const { return core->requ
 void StandInServer::clearRequestLog() { core->clearRequestLog(); }
 void StandInServer::scriptFault(const std::string& path, const Fault& fault) { core->scriptFault(path, fault); }
 void StandInServer::clearFaults() { core->clearFaults(); }
+void StandInServer::releaseHeld() { core->releaseHeld(); }
 
 std::optional<std::string> StandInServer::smsCode(const std::string& phone) const {
     auto lock = core->context.db.lock();

@@ -25,6 +25,7 @@ struct Fault {
         Drop,        // the connection closes before a body is sent
         HttpStatus,  // HTTP status `code` with a short JSON error body
         Body,        // HTTP 200 with `message` as the whole body (a reply that lies)
+        Hold,        // the normal answer once releaseHeld() is called (at most a minute; stop() ends the wait)
     };
     Kind kind = Kind::Status;
     int code = 0;
@@ -39,6 +40,7 @@ struct Fault {
     static Fault drop(int times = -1);
     static Fault httpStatus(int status, int times = -1);
     static Fault body(const std::string& body, int times = -1);
+    static Fault hold(int times = -1);
 };
 
 // One request as it arrived, in arrival order.
@@ -143,6 +145,9 @@ public:
     // `path` as the client appends it to its base address, e.g. "/api/book/v1/sync".
     void scriptFault(const std::string& path, const Fault& fault);
     void clearFaults();
+    // Lets the requests a Hold fault keeps waiting now go on to their answers;
+    // requests it catches later wait again.
+    void releaseHeld();
 
     // The last SMS code sent to the phone, when one is pending.
     std::optional<std::string> smsCode(const std::string& phone) const;

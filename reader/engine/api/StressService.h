@@ -83,7 +83,9 @@ public:
     // from a held bookmark, whatever their times, a received bookmark of
     // another id gives way to a held text mark, and the window's place mark
     // gives way to any received mark. A mark whose kind changes moves to the
-    // list of its kind.
+    // list of its kind. A detached store (detachFromReading) merges into the
+    // table alone, against its rows as they are then, not against its memory:
+    // another window of the book may have changed them since.
     virtual void mergeServerStresses(std::vector<std::unique_ptr<Stress>> received, MergeRule rule,
                                      bool tableOnly) = 0;
     // How many held bookmarks gave way to a received text mark since the last

@@ -73,10 +73,10 @@ Stress* StressDBService::createStress(const QSqlQuery& query) {
     return stress;
 }
 
-void StressDBService::load(const QString& connection, const QString& condition, const QVariantMap& values,
+bool StressDBService::load(const QString& connection, const QString& condition, const QVariantMap& values,
                            QList<Stress*>* list) {
-    exec(connection, SelectColumns + Table + condition, values,
-         [this, list](const QSqlQuery& row) { list->append(createStress(row)); });
+    return exec(connection, SelectColumns + Table + condition, values,
+                [this, list](const QSqlQuery& row) { list->append(createStress(row)); });
 }
 
 void StressDBService::loadStresses(StressQueryParameter* parameter, QList<Stress*>* list) {
@@ -170,6 +170,25 @@ bool StressDBService::writeBatch(const std::vector<Stress>& saved, const std::ve
         }
         if (!written) qDebug() << "StressDBService::writeBatch" << query.lastError().text();
         query.exec(written ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+    });
+    return written;
+}
+
+bool StressDBService::rewriteBatch(const QString& bookId, const QString& userId, const Rewrite& rewrite) {
+    bool written = false;
+    // The nested read and write share this operation's connection, and the
+    // file's other operations wait for its end.
+    onConnection(QStringLiteral("StressDBService::rewriteBatch"), [&](QSqlQuery&) {
+        QList<Stress*> read;
+        const bool loaded = load(QStringLiteral("StressDBService::rewriteBatch"),
+                                 QStringLiteral(" WHERE userId = :userId AND bookId = :bookId"),
+                                 {{":userId", userId}, {":bookId", bookId}}, &read);
+        std::vector<std::unique_ptr<Stress>> rows(read.begin(), read.end());
+        if (!loaded) return;
+        std::vector<Stress> saved;
+        std::vector<Stress> removed;
+        rewrite(rows, saved, removed);
+        written = writeBatch(saved, removed);
     });
     return written;
 }

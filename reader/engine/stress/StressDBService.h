@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 class Stress;
@@ -33,6 +35,13 @@ public:
     // Writes every saved record (inserted, or its row replaced) and removes
     // the rows of the removed ones, in one transaction: all or nothing.
     bool writeBatch(const std::vector<Stress>& saved, const std::vector<Stress>& removed);
+    using Rewrite = std::function<void(std::vector<std::unique_ptr<Stress>>& rows, std::vector<Stress>& saved,
+                                       std::vector<Stress>& removed)>;
+    // Hands the user's rows of the book (unsent deletions included) to
+    // rewrite and writes what it saves and removes as writeBatch does, in one
+    // operation on the file: no other write of this process comes between the
+    // read and the write. Nothing is written when the rows cannot be read.
+    bool rewriteBatch(const QString& bookId, const QString& userId, const Rewrite& rewrite);
     // Every row of every user and book.
     bool deleteStressALL();
     bool updateStressComment(Stress* stress);
@@ -42,6 +51,6 @@ public:
     Stress* createStress(const QSqlQuery& query);
 
 private:
-    void load(const QString& connection, const QString& condition, const QVariantMap& values, QList<Stress*>* list);
+    bool load(const QString& connection, const QString& condition, const QVariantMap& values, QList<Stress*>* list);
     QVariantMap keyOf(Stress* stress) const;
 };

@@ -421,10 +421,27 @@ void StressServiceImpl::drainMerges(bool readingHeld)
 
 void StressServiceImpl::merge(std::vector<std::unique_ptr<Stress>>& received, MergeRule rule, bool tableOnly)
 {
+    const QString book = QString::fromStdString(bookId);
+    if (service == nullptr) {
+        // Detached, this store's memory is the book as its window left it;
+        // the book may have been opened again since and its rows changed
+        // there. The answer meets the rows as they are now, and they are
+        // written before any other write comes.
+        stressTable.rewriteBatch(book, userId, [&](std::vector<std::unique_ptr<Stress>>& rows,
+                                                   std::vector<Stress>& saved, std::vector<Stress>& removed) {
+            std::map<qint64, std::unique_ptr<Stress>> held;
+            for (std::unique_ptr<Stress>& row : rows) {
+                const qint64 n = row->getNumber();
+                held[n] = std::move(row);
+            }
+            decide(received, rule, true, held, saved, removed);
+        });
+        return;
+    }
     // A mark deleted here and not yet sent lives in the table alone; it must
     // not come back from an older copy on the server.
     std::map<qint64, std::unique_ptr<Stress>> unsentDeletions;
-    for (std::unique_ptr<Stress>& row : loadStressNoneUpload(QString::fromStdString(bookId), userId)) {
+    for (std::unique_ptr<Stress>& row : loadStressNoneUpload(book, userId)) {
         if (row->deleted == 1) {
             const qint64 n = row->getNumber();
             unsentDeletions[n] = std::move(row);
@@ -433,14 +450,25 @@ void StressServiceImpl::merge(std::vector<std::unique_ptr<Stress>>& received, Me
     // Memory changes at once; the rows go in one transaction at the end.
     std::vector<Stress> saved;
     std::vector<Stress> removed;
-    QMutexLocker locker(&lock);
+    {
+        QMutexLocker locker(&lock);
+        decide(received, rule, tableOnly, unsentDeletions, saved, removed);
+    }
+    stressTable.writeBatch(saved, removed);
+}
+
+void StressServiceImpl::decide(std::vector<std::unique_ptr<Stress>>& received, MergeRule rule, bool tableOnly,
+                               std::map<qint64, std::unique_ptr<Stress>>& rows, std::vector<Stress>& saved,
+                               std::vector<Stress>& removed)
+{
     const bool told = !tableOnly && service != nullptr;
     for (std::unique_ptr<Stress>& record : received) {
         if (record->stressType == StressNone) {
             continue;
         }
         const qint64 n = record->getNumber();
-        TextStress* entry = getTextStress(n);
+        // A detached store's memory is not the book's: its rows are.
+        TextStress* entry = service != nullptr ? getTextStress(n) : nullptr;
         if (entry != nullptr && entry->getStress()->stressType == StressPositionMark) {
             // The window's own place after a re-layout is no mark of the
             // reader's: the received mark takes its start.
@@ -451,17 +479,19 @@ void StressServiceImpl::merge(std::vector<std::unique_ptr<Stress>>& received, Me
         }
         Stress* held = entry != nullptr ? entry->getStress() : nullptr;
         if (held == nullptr) {
-            const auto deletion = unsentDeletions.find(n);
-            held = deletion == unsentDeletions.end() ? nullptr : deletion->second.get();
+            const auto row = rows.find(n);
+            held = row == rows.end() ? nullptr : row->second.get();
         }
-        if (entry != nullptr && isBookmark(*held) && !isBookmark(*record) && record->deleted == 0) {
+        // A mark in memory, or a row that is no unsent deletion.
+        const bool live = entry != nullptr || (held != nullptr && held->deleted == 0);
+        if (live && isBookmark(*held) && !isBookmark(*record) && record->deleted == 0) {
             // A reader's text mark takes its start from a bookmark, whichever
             // is newer: the table and the note server keep one mark a start,
             // and the bookmark holds no words of the reader's. Without a
             // window to tell the reader (a closing push) the bookmark stays
             // for the next open, whose fetch brings the mark again.
             if (told) {
-                replace(entry, *record);
+                replace(held, entry, *record);
                 saved.push_back(*held);
                 ++bookmarksGivenWay;
             }
@@ -471,7 +501,7 @@ void StressServiceImpl::merge(std::vector<std::unique_ptr<Stress>>& received, Me
         // mark, and another mark's deletion is not this one's. Only where the
         // held mark is an unsent deletion does the other mark come in.
         const bool another = held != nullptr && isBookmark(*held) != isBookmark(*record) && !sameId(*held, *record);
-        if (another && (entry != nullptr || record->deleted == 1)) {
+        if (another && (live || record->deleted == 1)) {
             continue;
         }
         const bool same = held != nullptr && sameMark(*held, *record);
@@ -489,8 +519,8 @@ void StressServiceImpl::merge(std::vector<std::unique_ptr<Stress>>& received, Me
                 deleteStressFromMemory(record.get());
             }
             removed.push_back(*record);
-        } else if (entry != nullptr) {
-            replace(entry, *record);
+        } else if (live) {
+            replace(held, entry, *record);
             saved.push_back(*held);
         } else {
             record->upload = 1;
@@ -500,18 +530,17 @@ void StressServiceImpl::merge(std::vector<std::unique_ptr<Stress>>& received, Me
             }
         }
     }
-    locker.unlock();
-    stressTable.writeBatch(saved, removed);
 }
 
-void StressServiceImpl::replace(TextStress* entry, const Stress& confirmed)
+void StressServiceImpl::replace(Stress* held, TextStress* entry, const Stress& confirmed)
 {
     // In place: the window and the jobs may hold the record.
-    Stress* held = entry->getStress();
     const int wasType = held->stressType;
     *held = confirmed;
     held->upload = 1;
-    refile(entry, wasType);
+    if (entry != nullptr) {
+        refile(entry, wasType);
+    }
 }
 
 void StressServiceImpl::detachFromReading()

@@ -69,9 +69,16 @@ private:
     std::vector<TextStress*>* listOf(int type);
     // Moves the entry to the list of its record's type, which was wasType.
     void refile(TextStress* entry, int wasType);
-    // Gives the entry's record the note server's state.
-    void replace(TextStress* entry, const Stress& confirmed);
+    // Gives the held record the note server's state; a held entry moves to
+    // the list of its new kind.
+    void replace(Stress* held, TextStress* entry, const Stress& confirmed);
     void merge(std::vector<std::unique_ptr<Stress>>& received, MergeRule rule, bool tableOnly);
+    // What the received marks make of the held ones: memory's marks, else the
+    // rows by start (the unsent deletions while a page is shown, every row of
+    // the book once detached); the rows to write go to saved and removed.
+    void decide(std::vector<std::unique_ptr<Stress>>& received, MergeRule rule, bool tableOnly,
+                std::map<qint64, std::unique_ptr<Stress>>& rows, std::vector<Stress>& saved,
+                std::vector<Stress>& removed);
     // Runs the merges posted from other threads; readingHeld: the caller
     // already holds the reading mutex.
     void drainMerges(bool readingHeld);

@@ -128,6 +128,26 @@ TEST_F(ProtocolTest, SitePagesAndTestEndpoints) {
     EXPECT_EQ(standin::JsonDocument::text(sms.root(), "code"), server->smsCode("13800000001"));
 }
 
+TEST_F(ProtocolTest, AHeldRequestIsAnsweredWhenReleasedAndOnlyThen) {
+    const standin::SeededUser user = server->createUser("13800000001", "secret");
+    const std::string path = "/api/book/v1/sync";
+    const std::string param = R"({"lastSyncDate":"0","syncType":"2"})";
+    server->scriptFault(path, standin::Fault::hold(1));
+    server->clearRequestLog();
+    int code = 0;
+    std::thread waiting([&] { code = api(path, param, user.token).code(); });
+    const auto waitEnd = std::chrono::steady_clock::now() + std::chrono::minutes(1);  // bounds only a hang
+    while (server->requestLog().empty() && std::chrono::steady_clock::now() < waitEnd)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(server->requestLog().size(), 1u);
+    EXPECT_EQ(api(path, param, user.token).code(), 900) << "the fault held one request; the next goes";
+    EXPECT_EQ(server->requestLog().front().status, 0) << "the held one is still unanswered";
+    server->releaseHeld();
+    waiting.join();
+    EXPECT_EQ(code, 900);
+    EXPECT_EQ(server->requestLog().front().status, 200);
+}
+
 TEST_F(ProtocolTest, StopReturnsWithinASecondWhileARequestWaits) {
     server->scriptFault("/api/appupgrade/v1/check", standin::Fault::delay(60000));
     std::thread waiting([this] { api("/api/appupgrade/v1/check", R"({"data":"47"})"); });

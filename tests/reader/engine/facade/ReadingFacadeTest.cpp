@@ -337,12 +337,15 @@ TEST_F(ReadingFacadeTest, TheHandedOverStoreWorksAloneOnceTheFacadeWent)
     EXPECT_TRUE(taken->saveStressToLocal(record));
     EXPECT_EQ(2u, taken->loadStressNoneUpload("42", "7").size());
 
-    // No page to hop to: a merge from another thread happens at once.
+    // No page to hop to: a merge from another thread happens at once, into
+    // the table alone (the book may be open in another window by then).
     std::thread([&] {
         std::vector<std::unique_ptr<Stress>> received;
         received.push_back(stressRecord(StressWaveLine, number(0, 1, 8), number(0, 1, 9), 300, 6));
         taken->mergeServerStresses(std::move(received), StressService::MergeRule::Fetch, false);
     }).join();
+    EXPECT_EQ(nullptr, taken->getTextStress(number(0, 1, 8)));
+    taken->loadStress("42", "7");
     EXPECT_NE(nullptr, taken->getTextStress(number(0, 1, 8)));
     taken->clearStress();
     EXPECT_EQ(0, taken->textStressMemorySize());

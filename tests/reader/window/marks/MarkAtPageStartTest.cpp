@@ -13,7 +13,6 @@
 #include "reader/window/lists/BookMarkUIService.h"
 #include "reader/window/marks/StressJsonHeler.h"
 #include "reader/window/panels/WordSettingUIService.h"
-#include "tests/support/qt/BackgroundWork.h"
 #include "tests/support/qt/SyntheticInput.h"
 
 #include <QClipboard>
@@ -37,12 +36,6 @@ protected:
         auto window = std::make_unique<OpenedWindow>(book, bookId, options);
         EXPECT_TRUE(window->waitForWholeBook());
         return window;
-    }
-    static void close(std::unique_ptr<OpenedWindow>& window)
-    {
-        window.reset();
-        BackgroundWork::waitForDone();
-        QCoreApplication::processEvents();
     }
     // The type of the device's row at that start, -1 for none, 0 for a deleted one.
     int rowType(const std::string& bookId, long long start) const

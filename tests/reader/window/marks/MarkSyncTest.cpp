@@ -2,22 +2,15 @@
 // work pool unsent, pushed on close and on request, fetched on the next
 // device, and never lost on the way.
 #include "tests/reader/window/marks/NotesFixture.h"
-#include "tests/support/qt/BackgroundWork.h"
 
 #include <QPushButton>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
-class MarkSync : public NotesFixture {
-protected:
-    // Closes the window and waits for the closing push's answer.
-    void close(std::unique_ptr<OpenedWindow>& window)
-    {
-        window.reset();
-        BackgroundWork::waitForDone();
-        QCoreApplication::processEvents();
-    }
-};
+class MarkSync : public NotesFixture {};
 
 TEST_F(MarkSync, AHighlightIsStoredUnsentAndTheClosingPushDeliversIt)
 {
@@ -214,6 +207,66 @@ TEST_F(MarkSync, AClosingWindowLeavesItsWaitingJobsAStore)
     }
     EXPECT_EQ(0, unsentRows());
     EXPECT_EQ(1, liveServerMarks().size());
+}
+
+// The book reopened while the closing push still waits for its answer: what
+// the reader changes in the new window stands, and goes with its push.
+TEST_F(MarkSync, ALateClosingPushAnswerLeavesWhatTheReopenedWindowChanged)
+{
+    struct Change {
+        const char* name;
+        std::function<void(OpenedWindow&, long long)> make;
+        bool deleted;
+    } changes[] = {
+        {"recolour",
+         [](OpenedWindow& w, long long number) {
+             w.reader->showSelectMenu(w.reader->getTextStress(number)->getStress(), false, QPoint(100, 100));
+             w.reader->getSelectMenu()->menu()->findChild<QPushButton*>(QStringLiteral("2"))->click();
+             w.reader->runClose();
+         },
+         false},
+        {"delete", [](OpenedWindow& w, long long number) { w.reader->deleteStress(number); }, true},
+    };
+    int from = 0;
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        auto window = open();
+        const long long number = highlight(*window, from)->getNumber();
+        from += 20;
+        settle(*window);
+        ASSERT_EQ(1, unsentRows());
+
+        // The closing push waits at the note server until the change is written.
+        const int pushes = requestsTo(kPush);
+        server->scriptFault(kPush, standin::Fault::hold(1));
+        window.reset();
+        window = open();
+        change.make(*window, number);
+        window->reader->getReaderService()->getAbstractReadService()->getPool()->waitForDone();
+        ASSERT_TRUE(waitFor([&] { return requestsTo(kPush) > pushes; }));
+        server->releaseHeld();
+        finishJobs();
+
+        QList<Stress*> held = rows();
+        const auto row = std::find_if(held.begin(), held.end(), [&](Stress* s) { return s->getNumber() == number; });
+        ASSERT_NE(row, held.end());
+        EXPECT_EQ(0, (*row)->upload) << "the change waits for its push";
+        EXPECT_EQ(change.deleted ? 1 : 0, (*row)->deleted);
+        if (!change.deleted) {
+            EXPECT_EQ("2", (*row)->background);
+        }
+        qDeleteAll(held);
+        close(window);
+        bool onServer = false;
+        for (const QJsonValue& mark : liveServerMarks()) {
+            if (mark.toObject().value("startNumber").toVariant().toLongLong() != number) continue;
+            onServer = true;
+            if (!change.deleted) {
+                EXPECT_EQ(QStringLiteral("2"), mark.toObject().value("background").toString());
+            }
+        }
+        EXPECT_EQ(!change.deleted, onServer);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // The note dialog: where it opens, what closing it stores, and its text.
 #include "tests/reader/window/marks/NotesFixture.h"
-#include "tests/support/qt/BackgroundWork.h"
 
 #include "reader/engine/api/StressType.h"
 #include "reader/window/dialog/NoteDialogUIService.h"
@@ -162,9 +161,7 @@ TEST_F(NoteDialog, ANoteBeingWrittenSurvivesTheCloseAndEscClosesOnlyTheNote)
                 << "the book stays open";
             ASSERT_NE(nullptr, window->reader->getTextStress(number));
         }
-        window.reset();
-        BackgroundWork::waitForDone();
-        QCoreApplication::processEvents();
+        close(window);
         QList<Stress*> saved = rows();
         const auto row = std::find_if(saved.begin(), saved.end(), [&](Stress* s) { return s->getNumber() == number; });
         ASSERT_NE(row, saved.end());

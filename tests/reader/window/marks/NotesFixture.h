@@ -49,8 +49,7 @@ protected:
     }
     void TearDown() override
     {
-        BackgroundWork::waitForDone();
-        QCoreApplication::processEvents();
+        finishJobs();
         AppPaths::setDatabaseFilePath(deviceA.path());
     }
 
@@ -83,6 +82,7 @@ protected:
     // at the stand-in; requests give up after timeoutSeconds without progress.
     void useDevice(const TestDatabase& device, int timeoutSeconds = 30)
     {
+        finishJobs();
         AppPaths::setDatabaseFilePath(device.path());
         this->timeoutSeconds = timeoutSeconds;
         configure();
@@ -117,15 +117,31 @@ protected:
         return window;
     }
     static bool waitFor(const std::function<bool()>& condition) { return OpenedWindow::waitFor(condition); }
+    // Every note and translation request answered (a request reports on its
+    // own thread before that thread is free) and every job of the shared
+    // pools ended, then what they posted delivered. A device's database is
+    // made the application's only after this: a late answer would write into
+    // it (every table opens the application's file of the moment).
+    static void finishJobs()
+    {
+        BackgroundWork::waitForDone();
+        QCoreApplication::processEvents();
+    }
     // Every request answered and every answer delivered.
     static void settle(OpenedWindow& window)
     {
-        BackgroundWork::waitForDone();
         if (window.reader->getReaderService()) {
             window.reader->getReaderService()->getAbstractReadService()->getPool()->waitForDone();
         }
+        finishJobs();
         QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+    }
+    // Closes the window and waits for the closing push's answer, merged into
+    // the local table.
+    static void close(std::unique_ptr<OpenedWindow>& window)
+    {
+        window.reset();
+        finishJobs();
     }
 
     // A fresh mark over `length` elements of the shown page's first paragraph,

@@ -1,6 +1,5 @@
 // The selection menu over fresh selections and stored marks.
 #include "tests/reader/window/marks/NotesFixture.h"
-#include "tests/support/qt/BackgroundWork.h"
 
 #include "core/parse/host/ReadAreaConfig.h"
 #include "reader/engine/api/StressType.h"
@@ -143,9 +142,7 @@ TEST_F(SelectMenu, ColoursMakeAFreshMarkAHighlightAndAStoredMarksChangeIsSaved)
     const long long number = fresh->getNumber();
 
     // Stored and confirmed; a colour chosen later is written and unsent again.
-    window.reset();
-    BackgroundWork::waitForDone();
-    QCoreApplication::processEvents();
+    close(window);
     ASSERT_EQ(0, unsentRows());
     window = open();
     Stress* stored = window->reader->getTextStress(number)->getStress();

@@ -1,6 +1,5 @@
 // "翻译": the signed request, the cache, and where the answer goes.
 #include "tests/reader/window/marks/NotesFixture.h"
-#include "tests/support/qt/BackgroundWork.h"
 
 #include "reader/engine/api/StressType.h"
 #include "reader/engine/stress/StressCacheDBService.h"
@@ -101,7 +100,6 @@ TEST_F(Translation, AnAnswerForAMarkNoLongerShownIsDropped)
     window->reader->runClose();
     // Another mark takes the menu before the answer comes.
     window->reader->showSelectMenu(freshMark(*window, 10), false, QPoint(100, 100));
-    BackgroundWork::waitForDone();
     settle(*window);
     EXPECT_EQ("", first->commentcontent);
     EXPECT_TRUE(editor(*window)->toPlainText().isEmpty());
