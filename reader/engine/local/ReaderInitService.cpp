@@ -73,10 +73,10 @@ void ReaderInitService::initTheme() { ThemeService().initTheme(); }
 
 void ReaderInitService::warmUp(const QString& fontFamily)
 {
-    // The parse threads measure on the measuring thread: its fonts are the
-    // ones to build.
-    TextMeasure::prepare(fontFamily, DefaultTextSize, sampleText());
-    QThreadPool::globalInstance()->start([] {
+    QThreadPool::globalInstance()->start([fontFamily] {
+        // The font database, the faces' matching and the face files are
+        // shared by every thread; the measuring's own cache is this thread's.
+        TextMeasure::metrics(fontFamily, DefaultTextSize).horizontalAdvance(sampleText());
         // Loads the plugins of the picture formats books use most.
         for (const char* format : {"PNG", "JPEG"}) {
             QImage picture(2, 2, QImage::Format_RGB32);

@@ -3,17 +3,13 @@
 #include "app/foundation/paint/FallbackFont.h"
 #include "app/foundation/util/ThreadFontData.h"
 #include "core/foundation/text/CharWidthClass.h"
-#include "reader/engine/local/MeasuringThread.h"
 
-#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
-#include <QThread>
 
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <shared_mutex>
 #include <unordered_map>
 
@@ -43,27 +39,6 @@ SharedWidths& sharedWidths()
 {
     static SharedWidths* const shared = new SharedWidths;
     return *shared;
-}
-
-std::optional<int> known(SharedWidths& shared, const std::string& key)
-{
-    std::shared_lock<std::shared_mutex> reading(shared.lock);
-    const auto found = shared.widths.find(key);
-    if (found == shared.widths.end()) {
-        return std::nullopt;
-    }
-    return found->second;
-}
-
-// Keeps the width the toolkit gave for the key and returns it.
-int remember(SharedWidths& shared, std::string key, int width)
-{
-    std::unique_lock<std::shared_mutex> writing(shared.lock);
-    if (shared.widths.size() >= MaxWidths) {
-        shared.widths.clear();
-    }
-    shared.widths.emplace(std::move(key), width);
-    return width;
 }
 
 }  // namespace
@@ -96,27 +71,21 @@ int TextMeasure::width(const QString& readingFamily, int pixelSize, const std::s
     key += std::to_string(pixelSize);
     key += '\0';
     key += utf8;
-    if (const std::optional<int> width = known(shared, key)) {
-        return *width;
-    }
-    const QString text = QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size()));
-    const QCoreApplication* app = QCoreApplication::instance();
-    if (app != nullptr && QThread::currentThread() == app->thread()) {
-        return remember(shared, std::move(key), metrics(family, pixelSize).horizontalAdvance(text));
-    }
-    int result = 0;
-    MeasuringThread::run([&] {
-        // Another thread's request may have measured it meanwhile.
-        if (const std::optional<int> width = known(shared, key)) {
-            result = *width;
-            return;
+    {
+        std::shared_lock<std::shared_mutex> reading(shared.lock);
+        const auto found = shared.widths.find(key);
+        if (found != shared.widths.end()) {
+            return found->second;
         }
-        result = remember(shared, std::move(key), metrics(family, pixelSize).horizontalAdvance(text));
-    });
+    }
+    // Measured outside the lock: two threads may both measure a new
+    // character, with the same result.
+    const int result = metrics(family, pixelSize)
+                           .horizontalAdvance(QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size())));
+    std::unique_lock<std::shared_mutex> writing(shared.lock);
+    if (shared.widths.size() >= MaxWidths) {
+        shared.widths.clear();
+    }
+    shared.widths.emplace(std::move(key), result);
     return result;
-}
-
-void TextMeasure::prepare(const QString& family, int pixelSize, const QString& sample)
-{
-    MeasuringThread::post([family, pixelSize, sample] { metrics(family, pixelSize).horizontalAdvance(sample); });
 }

@@ -10,19 +10,12 @@ class QFontMetrics;
 // core's measuring (on its parse threads) and the engine's layout, so both give
 // the same width for the same character, font and size. Font metrics are
 // cached per thread, so no call builds a font of its own; widths once for the
-// process, so each character is measured once however many threads ask. The
-// application's thread measures for itself, every other thread on the one
-// measuring thread (MeasuringThread), so the parse threads build no fonts.
+// process, so each character is measured once however many threads ask.
 class TextMeasure {
 public:
     // A single mark of ambiguous East Asian width takes the width of the
     // narrow marks' face (FallbackFont::narrowMarks).
     static int width(const QString& readingFamily, int pixelSize, const std::string& utf8);
-    // Builds on the measuring thread, without waiting, the font engines the
-    // sample's scripts need in the family at the size, before a book asks.
-    static void prepare(const QString& family, int pixelSize, const QString& sample);
-
-private:
     // Metrics of the family at the size (a size of 0 or less keeps the
     // toolkit's default size); valid on the calling thread until it ends.
     static const QFontMetrics& metrics(const QString& family, int pixelSize);
