@@ -12,81 +12,9 @@
 
 #include <limits>
 
-#if defined(Q_OS_UNIX)
-#include <sys/mman.h>
-#endif
-
 namespace {
 // Set while stopAll waits: each decoder ends after its picture in hand.
 QAtomicInt stopping;
-
-// The picture in RGB32, or premultiplied ARGB32 when it has transparent
-// pixels: the two formats the painter draws without converting. Converted
-// here, on the decoder's thread: Qt's own conversion splits a large picture
-// over the application's pool and waits for it.
-QImage drawable(QImage picture)
-{
-    if (picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32_Premultiplied) {
-        return picture;
-    }
-    if (picture.format() != QImage::Format_ARGB32) {
-        return picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                                 : QImage::Format_RGB32);
-    }
-    // Most screenshots carry an alpha channel they never use: such a picture
-    // is RGB32 as it stands.
-    bool opaque = true;
-    for (int y = 0; y < picture.height() && opaque; ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        for (int x = 0; x < picture.width(); ++x) {
-            if (qAlpha(line[x]) != 255) {
-                opaque = false;
-                break;
-            }
-        }
-    }
-    if (opaque) {
-        picture.reinterpretAsFormat(QImage::Format_RGB32);
-        return picture;
-    }
-    for (int y = 0; y < picture.height(); ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < picture.width(); ++x) {
-            line[x] = qPremultiply(line[x]);
-        }
-    }
-    picture.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
-    return picture;
-}
-
-// An image of the size and format the reader decodes to, in memory of its own
-// that goes back to the system as soon as it is freed: decoded at full size
-// and freed once scaled, it would leave a hole in the decoder thread's
-// allocator pool, which each decoder thread would go on holding.
-QImage ownMemoryImage(QSize size, QImage::Format format)
-{
-#if defined(Q_OS_UNIX)
-    if ((format == QImage::Format_RGB32 || format == QImage::Format_ARGB32) && size.isValid() && !size.isEmpty()) {
-        struct Mapping {
-            void* start;
-            std::size_t length;
-        };
-        const std::size_t length = 4u * static_cast<std::size_t>(size.width()) * size.height();
-        void* start = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (start != MAP_FAILED) {
-            return QImage(
-                static_cast<uchar*>(start), size.width(), size.height(), 4 * size.width(), format,
-                [](void* info) {
-                    const auto* mapping = static_cast<Mapping*>(info);
-                    munmap(mapping->start, mapping->length);
-                    delete mapping;
-                },
-                new Mapping{start, length});
-        }
-    }
-#endif
-    return QImage();
-}
 }  // namespace
 
 PictureDecoder::PictureDecoder(std::shared_ptr<PictureStore> store, std::string bookArchive, Read read)
@@ -96,10 +24,11 @@ PictureDecoder::PictureDecoder(std::shared_ptr<PictureStore> store, std::string 
 
 QThreadPool* PictureDecoder::pool()
 {
-    // A thread for each of a store's decoders.
+    // Two threads: a second book, or a page of several pictures, need not
+    // wait for one large picture.
     static QThreadPool decoding;
     static const bool sized = [] {
-        decoding.setMaxThreadCount(PictureStore::mostDecoders());
+        decoding.setMaxThreadCount(2);
         // Image plugins and fonts go with the application object, while this
         // pool lives until the process's exit handlers.
         qAddPostRoutine(&PictureDecoder::stopAll);
@@ -143,11 +72,11 @@ void PictureDecoder::run()
                 bytes = QByteArray(data.get(), static_cast<int>(size));
             }
         }
-        store->put(request.key, make(bytes, request, store.get()));
+        store->put(request.key, make(bytes, request));
     }
 }
 
-QImage PictureDecoder::make(const QByteArray& bytes, const PictureStore::Request& request, PictureStore* room)
+QImage PictureDecoder::make(const QByteArray& bytes, const PictureStore::Request& request)
 {
     if (bytes.isEmpty()) {
         return QImage();
@@ -163,41 +92,21 @@ QImage PictureDecoder::make(const QByteArray& bytes, const PictureStore::Request
             ZoomService::fillTargetSize(own.width(), own.height(), target.width(), target.height()));
         target = *cover;
     }
-    const bool scaled = target.isValid() && !target.isEmpty() && target != own;
-    // A JPEG decodes at a fraction of its size; other formats' readers decode
-    // whole and then scale in a slower way of their own than the one below.
-    if (scaled && reader.format() == "jpeg") {
+    // Scaled while decoding where the format can, smoothly after it where not.
+    if (target.isValid() && !target.isEmpty() && target != own) {
         reader.setScaledSize(target);
     }
-    const QSize decoded = reader.scaledSize().isValid() ? reader.scaledSize() : own;
-    const std::size_t held = decoded.isValid() ? 4u * static_cast<std::size_t>(decoded.width()) * decoded.height() : 0;
-    if (room != nullptr) {
-        room->enterDecoding(held);
-    }
-    // The reader decodes into an image of its size and format when given one.
-    QImage picture = ownMemoryImage(decoded, reader.imageFormat());
-    if (!reader.read(&picture)) {
-        picture = QImage();
-    }
-    if (!picture.isNull()) {
-        picture = drawable(std::move(picture));
-        if (scaled && picture.size() != target) {
-            picture = picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        }
-    }
-    if (room != nullptr) {
-        room->leaveDecoding(held);
-    }
+    QImage picture = reader.read();
     if (picture.isNull()) {
         return picture;
     }
-    if (request.key.grey) {
-        // Greyed from the colours as they are, not premultiplied; the grey
-        // picture is opaque.
-        if (picture.format() == QImage::Format_ARGB32_Premultiplied) {
-            picture = picture.convertToFormat(QImage::Format_ARGB32);
-        }
-        picture = PixmapService::toImageGray(picture).convertToFormat(QImage::Format_RGB32);
+    if (target.isValid() && !target.isEmpty() && picture.size() != target) {
+        picture = picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
-    return picture;
+    if (request.key.grey) {
+        picture = PixmapService::toImageGray(picture);
+    }
+    // The format the painter draws without converting.
+    return picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                             : QImage::Format_RGB32);
 }

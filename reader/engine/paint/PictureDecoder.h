@@ -27,10 +27,8 @@ public:
     void run() override;
 
     // The picture of the bytes as the request wants it drawn; null when they
-    // are not a picture. Before decoding, the store's decoding room is
-    // entered with what the picture takes at the size decoded, and left once
-    // made.
-    static QImage make(const QByteArray& bytes, const PictureStore::Request& request, PictureStore* room = nullptr);
+    // are not a picture.
+    static QImage make(const QByteArray& bytes, const PictureStore::Request& request);
 
     // The process's decoding threads, shared by every book open. The
     // application's end stops them (stopAll) before it unloads what decoding

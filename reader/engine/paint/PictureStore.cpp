@@ -1,9 +1,7 @@
 #include "reader/engine/paint/PictureStore.h"
 
 #include <QMutexLocker>
-#include <QThread>
 
-#include <algorithm>
 #include <tuple>
 
 bool PictureStore::Key::operator<(const Key& other) const
@@ -13,12 +11,6 @@ bool PictureStore::Key::operator<(const Key& other) const
 }
 
 PictureStore::PictureStore(std::size_t budgetBytes) : budget(budgetBytes) {}
-
-int PictureStore::mostDecoders()
-{
-    static const int most = std::clamp(QThread::idealThreadCount() / 2, 2, 4);
-    return most;
-}
 
 std::size_t PictureStore::cost(const QImage& picture)
 {
@@ -90,7 +82,7 @@ bool PictureStore::ask(const Request& request, bool urgent, bool awaited)
     } else {
         queue.push_back(request);
     }
-    if (decoders >= mostDecoders()) {
+    if (decoders >= MostDecoders) {
         return false;
     }
     ++decoders;
@@ -119,23 +111,6 @@ bool PictureStore::next(Request* request)
     *request = std::move(queue.front());
     queue.pop_front();
     return true;
-}
-
-void PictureStore::enterDecoding(std::size_t bytes)
-{
-    QMutexLocker locker(&mutex);
-    // A picture larger than the room is made alone.
-    while (decoding > 0 && decoding + bytes > DecodingRoomBytes) {
-        roomFreed.wait(&mutex);
-    }
-    decoding += bytes;
-}
-
-void PictureStore::leaveDecoding(std::size_t bytes)
-{
-    QMutexLocker locker(&mutex);
-    decoding -= bytes;
-    roomFreed.wakeAll();
 }
 
 void PictureStore::put(const Key& key, QImage picture)

@@ -48,16 +48,9 @@ public:
     // Enough for the pictures of a few spreads of full-page images.
     static constexpr std::size_t DefaultBudgetBytes = 24u << 20;
     // Decoders making one store's pictures at once: a picture wanted now need
-    // not wait for a large one in hand, and a run of pictured pages, each
-    // picture tens of milliseconds of inflating, keeps up with quick turns.
-    // Half the machine's cores, two at least, four at most: the painting
-    // thread and the parse keep theirs.
-    static int mostDecoders();
-    // What the decoders may hold at once of pictures decoded at their own
-    // size, before scaling: a decoder waits while others hold it, so more
-    // decoders make more small pictures at once but no more large ones than
-    // two (a screenshot decodes to 3 to 7 MB).
-    static constexpr std::size_t DecodingRoomBytes = 8u << 20;
+    // not wait for a large one in hand, and a run of pictured pages is made
+    // twice as fast.
+    static constexpr int MostDecoders = 2;
 
     explicit PictureStore(std::size_t budgetBytes = DefaultBudgetBytes);
 
@@ -72,17 +65,12 @@ public:
     // Asks for the picture to be made, urgent ones before the rest; nothing
     // when it is kept or asked for already. awaited: painted without it, so
     // the listener hears when it is ready. True when the caller must start a
-    // decoder (fewer than mostDecoders() run).
+    // decoder (fewer than MostDecoders run).
     bool ask(const Request& request, bool urgent, bool awaited);
 
     // For the decoder: takes the next request; false when none is left, and
     // the decoder then ends.
     bool next(Request* request);
-    // For the decoder: before decoding a picture whose own size takes bytes,
-    // waits while other decoders hold the decoding room; then holds them
-    // until leaveDecoding.
-    void enterDecoding(std::size_t bytes);
-    void leaveDecoding(std::size_t bytes);
     // The picture made for the request (a null image when it could not be read).
     void put(const Key& key, QImage picture);
     // Forgets the requests not yet begun: no painter will draw them (its book
@@ -116,8 +104,6 @@ private:
 
     mutable QMutex mutex;
     QWaitCondition made;
-    QWaitCondition roomFreed;
-    std::size_t decoding = 0;
     std::size_t budget;
     std::size_t used = 0;
     std::uint64_t clock = 0;

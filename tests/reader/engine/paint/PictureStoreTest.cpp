@@ -86,16 +86,10 @@ TEST(PictureStoreTest, ThePicturesOfTheLatestPaintStayPastTheBudget)
 TEST(PictureStoreTest, MakesUrgentRequestsFirstAndAsksOnceForEachPicture)
 {
     PictureStore store;
-    const int most = PictureStore::mostDecoders();
-    ASSERT_GE(most, 2);
-    std::vector<QString> ahead;
-    for (int i = 1; i <= most; ++i) {
-        ahead.push_back(QStringLiteral("ahead-%1").arg(i));
-        // The caller starts a decoder for each, up to the most that run.
-        EXPECT_TRUE(store.ask(request(qPrintable(ahead.back())), false, false)) << i;
-    }
+    EXPECT_TRUE(store.ask(request("ahead-1"), false, false));  // the caller starts a decoder
+    EXPECT_TRUE(store.ask(request("ahead-2"), false, false));  // and a second
     EXPECT_FALSE(store.ask(request("ahead-1"), false, false));
-    EXPECT_FALSE(store.ask(request("shown"), true, false));  // all run already
+    EXPECT_FALSE(store.ask(request("shown"), true, false));  // two run already
     EXPECT_FALSE(store.ask(request("ahead-2"), true, false));  // wanted now: moves first
 
     std::vector<QString> order;
@@ -104,9 +98,7 @@ TEST(PictureStoreTest, MakesUrgentRequestsFirstAndAsksOnceForEachPicture)
         order.push_back(next.key.name);
         store.put(next.key, filled(10, 10));
     }
-    std::vector<QString> expected{"ahead-2", "shown", "ahead-1"};
-    expected.insert(expected.end(), ahead.begin() + 2, ahead.end());
-    EXPECT_EQ(order, expected);
+    EXPECT_EQ(order, (std::vector<QString>{"ahead-2", "shown", "ahead-1"}));
     // Kept: not asked for again. Another size is another picture, and stands
     // in for it meanwhile.
     EXPECT_FALSE(store.ask(request("shown"), true, true));
@@ -215,7 +207,7 @@ TEST(PictureStoreTest, StoppedDecodersEndAfterThePictureInHandAndForgetTheRest)
     // A thread for each of the store's decoders, and one for another book's.
     QThreadPool* decoding = PictureDecoder::pool();
     const int threads = decoding->maxThreadCount();
-    decoding->setMaxThreadCount(PictureStore::mostDecoders() + 1);
+    decoding->setMaxThreadCount(PictureStore::MostDecoders + 1);
     auto store = std::make_shared<PictureStore>();
     std::promise<void> inHand;
     std::promise<void> gate;
@@ -223,8 +215,8 @@ TEST(PictureStoreTest, StoppedDecodersEndAfterThePictureInHandAndForgetTheRest)
     std::atomic<int> reads{0};
     const PictureDecoder::Read slowRead = [&](const std::string&, const std::string&) {
         const int read = ++reads;
-        if (read <= PictureStore::mostDecoders()) {
-            if (read == PictureStore::mostDecoders()) {
+        if (read <= PictureStore::MostDecoders) {
+            if (read == PictureStore::MostDecoders) {
                 inHand.set_value();
             }
             opened.wait();  // each decoder has a picture in hand when the stop comes
@@ -261,15 +253,15 @@ TEST(PictureStoreTest, StoppedDecodersEndAfterThePictureInHandAndForgetTheRest)
     });
     PictureDecoder::stopAll();
     release.join();
-    EXPECT_EQ(reads.load(), PictureStore::mostDecoders()) << "only the pictures in hand";
+    EXPECT_EQ(reads.load(), PictureStore::MostDecoders) << "only the pictures in hand";
     store->waitUntilMade();
-    EXPECT_EQ(store->count(), static_cast<std::size_t>(PictureStore::mostDecoders()));
+    EXPECT_EQ(store->count(), static_cast<std::size_t>(PictureStore::MostDecoders));
 
     // Forgotten, not lost: asked again, it is made again.
     ASSERT_TRUE(store->ask(request("7"), true, false));
     PictureDecoder::pool()->start(new PictureDecoder(store, "book.epub", slowRead));
     store->waitUntilMade();
-    EXPECT_EQ(reads.load(), PictureStore::mostDecoders() + 1);
+    EXPECT_EQ(reads.load(), PictureStore::MostDecoders + 1);
     decoding->setMaxThreadCount(threads);
 }
 
@@ -299,70 +291,6 @@ TEST(PictureStoreTest, TheDecoderMakesPicturesAtTheirShownSizeGreyOrFillingTheir
     }
     EXPECT_TRUE(PictureDecoder::make(QByteArray("not a picture"), request("x")).isNull());
     EXPECT_TRUE(PictureDecoder::make(QByteArray(), request("x")).isNull());
-}
-
-// Decoders hold the pictures they decode at full size within the room: a
-// small one joins a large one in hand, another large one waits until the
-// first is scaled and gone, and one larger than the room is made alone.
-TEST(PictureStoreTest, DecodersWaitForRoomOnlyWhenOthersHoldIt)
-{
-    PictureStore store;
-    constexpr std::size_t Room = PictureStore::DecodingRoomBytes;
-    const std::size_t large = Room * 3 / 4;
-    store.enterDecoding(large);
-    store.enterDecoding(Room - large);  // fits beside it: no wait
-    std::atomic<bool> firstLeft{false};
-    auto second = std::async(std::launch::async, [&] {
-        store.enterDecoding(large);
-        const bool afterFirst = firstLeft.load();
-        store.leaveDecoding(large);
-        return afterFirst;
-    });
-    firstLeft = true;
-    store.leaveDecoding(large);
-    store.leaveDecoding(Room - large);
-    // Bounds only a hang.
-    ASSERT_EQ(second.wait_for(std::chrono::minutes(1)), std::future_status::ready);
-    EXPECT_TRUE(second.get()) << "entered while the first held the room";
-    auto alone = std::async(std::launch::async, [&] {
-        store.enterDecoding(Room * 4);
-        store.leaveDecoding(Room * 4);
-    });
-    EXPECT_EQ(alone.wait_for(std::chrono::minutes(1)), std::future_status::ready);
-}
-
-// Made in a format the painter draws as it is: a screenshot's alpha channel
-// that is opaque throughout is dropped, a translucent picture premultiplied,
-// whatever the size it is made at.
-TEST(PictureStoreTest, TheDecoderMakesPicturesInTheFormatThePainterDraws)
-{
-    QImage opaque(40, 20, QImage::Format_ARGB32);
-    opaque.fill(QColor(200, 40, 40));
-    QImage translucent(40, 20, QImage::Format_ARGB32);
-    translucent.fill(QColor(200, 40, 40, 128));
-    QImage indexed(40, 20, QImage::Format_Indexed8);
-    indexed.setColorTable({qRgb(10, 20, 30)});
-    indexed.fill(0);
-    struct Case {
-        QImage source;
-        QImage::Format made;
-        QRgb pixel;
-    };
-    for (const Case& c : {Case{opaque, QImage::Format_RGB32, qRgb(200, 40, 40)},
-                          Case{translucent, QImage::Format_ARGB32_Premultiplied, qPremultiply(qRgba(200, 40, 40, 128))},
-                          Case{indexed, QImage::Format_RGB32, qRgb(10, 20, 30)}}) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(c.source.save(&buffer, "PNG"));
-        for (const QSize size : {QSize(), QSize(20, 10)}) {
-            const QImage made = PictureDecoder::make(bytes, request("p", size));
-            EXPECT_EQ(made.format(), c.made) << c.source.format() << " at " << size.width();
-            EXPECT_EQ(made.size(), size.isValid() ? size : c.source.size());
-            EXPECT_EQ(reinterpret_cast<const QRgb*>(made.constScanLine(made.height() / 2))[made.width() / 2], c.pixel)
-                << c.source.format() << " at " << size.width();
-        }
-    }
 }
 
 }  // namespace
