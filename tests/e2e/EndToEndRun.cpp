@@ -61,18 +61,20 @@ const QString kPhone = QStringLiteral("13700000001");
 const QString kPassword = QStringLiteral("secret-e2e-1");
 const QString kNote = QStringLiteral("一条笔记");
 
-// The first line of a GBK text with its blanks taken out, as the engine
-// shows the words.
-QString firstLineOfGbk(const QString& path) {
+// The first lines of a GBK text that hold more than blanks, with their
+// blanks taken out, as the engine shows the words.
+QStringList firstLinesOfGbk(const QString& path, int count) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return QString();
+    if (!file.open(QIODevice::ReadOnly)) return {};
     QTextCodec* codec = QTextCodec::codecForName("GB18030");
     const QStringList lines = codec->toUnicode(file.read(4096)).split(QLatin1Char('\n'));
+    QStringList found;
     for (QString line : lines) {
         line.remove(QRegularExpression(QStringLiteral("\\s")));
-        if (!line.isEmpty()) return line;
+        if (!line.isEmpty()) found << line;
+        if (found.size() == count) break;
     }
-    return QString();
+    return found;
 }
 
 // A click of the left button in the middle of the widget.
@@ -201,10 +203,21 @@ bool EndToEndRun::firstRun() {
     ReaderWidget* txt = openBook(txtId);
     if (!check(txt != nullptr, "the TXT's reading window")) return false;
     waitFor([&] { return !shownText(txt).isEmpty(); });
-    const QString first = shownText(txt);
-    const QString opening = firstLineOfGbk(options.corpus + "/tang300-gbk.txt");
-    check(!opening.isEmpty() && first.startsWith(opening),
-          QStringLiteral("the GBK book's first page starts with its first line \"%1\": %2").arg(opening, first.left(40)));
+    const QString first = shownText(txt).remove(QRegularExpression(QStringLiteral("\\s")));
+    // The title and the editor, then the first volume from its heading on.
+    const QStringList opening = firstLinesOfGbk(options.corpus + "/tang300-gbk.txt", 4);
+    check(opening.size() == 4 && first == opening[0] + opening[1],
+          QStringLiteral("the GBK book's first page holds its opening chapter \"%1\": %2")
+              .arg(opening.mid(0, 2).join(QString()), first.left(40)));
+    // The right page of the first spread comes at the latest when the parse
+    // that fills it returns.
+    waitFor([&] { return !shownText(txt, true).isEmpty(); });
+    const QString right = shownText(txt, true).remove(QRegularExpression(QStringLiteral("\\s")));
+    check(opening.size() == 4 && right.startsWith(opening[2] + opening[3]),
+          QStringLiteral("the TXT spread's right page begins the first volume \"%1\" (page mode %2): \"%3\"")
+              .arg(opening.mid(2).join(QString()))
+              .arg(static_cast<int>(txt->getPageNum()))
+              .arg(right.left(40)));
     shot(txt, "06-txt-first-page");
     if (!check(turnPage(txt), "a page turn in the TXT")) return false;
     if (!markTheTxt(txt)) return false;
@@ -403,12 +416,13 @@ bool EndToEndRun::turnPage(ReaderWidget* reader) {
     });
 }
 
-QString EndToEndRun::shownText(ReaderWidget* reader) {
+QString EndToEndRun::shownText(ReaderWidget* reader, bool rightPage) {
     QMutexLocker locker(reader->getReaderService()->getMutex());
     Page* page = reader->getAbstractReadService()->getPage();
     QString text;
-    if (!page || !page->leftPage) return text;
-    for (TextLine* line : page->leftPage->lines)
+    TextPage* side = !page ? nullptr : rightPage ? page->rightPage.get() : page->leftPage.get();
+    if (!side) return text;
+    for (TextLine* line : side->lines)
         for (ElementArea* area : line->areas)
             if (area->element && area->element->elementType() == TextElement::Word)
                 text += QString::fromStdString(static_cast<TextWordElement*>(area->element)->text);

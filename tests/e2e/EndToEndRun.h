@@ -78,8 +78,9 @@ private:
     bool check(bool condition, const QString& what);
     bool shot(QWidget* window, const QString& name);
     QString smsCode(const QString& phone);
-    // The text of the words of the page shown in the reader.
-    static QString shownText(ReaderWidget* reader);
+    // The text of the words of the page shown in the reader (in a spread its
+    // left page, or its right one).
+    static QString shownText(ReaderWidget* reader, bool rightPage = false);
     static int bookIdOfType(int type);
 
     Options options;

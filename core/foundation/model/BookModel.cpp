@@ -85,6 +85,12 @@ bool BookModel::isHeadPending(int block) const
     return head != blockHeadMap.end() && head->second.pending;
 }
 
+int BookModel::readablePageEnd(int block) const
+{
+    const auto paginating = paginatingBlocks.find(block);
+    return paginating == paginatingBlocks.end() ? EveryPageReadable : paginating->second;
+}
+
 void BookModel::prepareBlock(int block)
 {
     addressTable.try_emplace(block);

@@ -14,7 +14,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -120,9 +119,18 @@ public:
     bool isHeadPending(int block) const;
 
     // Blocks a pass is paginating: the last page recorded may still grow,
-    // and the pages after it are not known yet (table lock).
-    std::set<int>* getPaginatingBlocks() { return &paginatingBlocks; }
+    // and the pages after it are not known yet. A block stays here until its
+    // data can be read as well: a pass that writes block data makes it
+    // readable as the block ends, the reader's block page by page. Each
+    // block maps to the page its readable data reaches; the pages before
+    // that one can be read (table lock).
+    std::map<int, int>* getPaginatingBlocks() { return &paginatingBlocks; }
     bool isPaginating(int block) const { return paginatingBlocks.count(block) != 0; }
+    static constexpr int NoPageReadable = std::numeric_limits<int>::min();
+    static constexpr int EveryPageReadable = std::numeric_limits<int>::max();
+    // The page the block's readable data reaches: every page once the block
+    // is done (table lock).
+    int readablePageEnd(int block) const;
     // Whether the anchors were recorded by a layout the run replaces: until
     // the run has numbered its pages they may name pages no longer there. A
     // first layout records only its own (table lock).
@@ -247,7 +255,7 @@ private:
 
     std::map<int, PageMap> blockPageIndexMap;
     std::map<int, BlockHead> blockHeadMap;
-    std::set<int> paginatingBlocks;
+    std::map<int, int> paginatingBlocks;
     bool earlierAnchors = false;
     std::map<int, std::map<int, int>> totalPageIndexMap;
     std::map<int, PageIndexHandle> pageIndexPositionMap;

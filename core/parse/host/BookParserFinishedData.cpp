@@ -33,6 +33,18 @@ const Position* pageStart(const PageMap& pages, long long page)
     return entry == pages.end() ? nullptr : &entry->second;
 }
 
+// Where the block's whole pages end: a page is whole once its end is known
+// (the next page has begun, or the block is done) and its data can be read.
+// The caller holds the table lock.
+long long wholePagesEnd(const BookModel& model, int block, const PageMap& pages)
+{
+    const int count = BookModel::recordedPageCount(pages);
+    if (!model.isPaginating(block)) {
+        return count;
+    }
+    return std::min<long long>(count - 1LL, model.readablePageEnd(block));
+}
+
 const PageMap* pageMapOf(BookModel& model, int block)
 {
     const std::map<int, PageMap>& maps = *model.getBlockPageIndexMap();
@@ -238,8 +250,7 @@ bool BookParserFinishedData::isPageWhole(PageIndexHandle* handle)
         if (!pages || !pageStart(*pages, handle->pageIndex)) {
             return false;
         }
-        // The next page of its block has begun, or the block is done.
-        return handle->pageIndex < BookModel::recordedPageCount(*pages) - 1 || !m.isPaginating(handle->blockIndex);
+        return handle->pageIndex < wholePagesEnd(m, handle->blockIndex, *pages);
     });
 }
 
@@ -264,8 +275,9 @@ std::unique_ptr<PageIndexHandle> BookParserFinishedData::getPageIndexByPosition(
             }
             holding = k;
         }
-        // The last page of a block still paginated may end before the position.
-        if (holding == std::numeric_limits<long long>::min() || (m.isPaginating(block) && holding == count - 1)) {
+        // The last page of a block still paginated may end before the
+        // position, and a page whose data cannot be read yet is not shown.
+        if (holding == std::numeric_limits<long long>::min() || holding >= wholePagesEnd(m, block, *pages)) {
             return PageIndexHandle();
         }
         return PageIndexHandle(block, static_cast<int>(holding));

@@ -41,9 +41,11 @@ public:
     // the ends and where a block is not paginated yet.
     int getNextPage(PageIndexHandle* handle);
     int getPreviousPage(PageIndexHandle* handle);
-    // Whether the page is recorded and its end known: the next page of its
-    // block has begun, or the block is paginated to its end. The last page
-    // of a block still paginated may yet grow.
+    // Whether the page is recorded, its end known (the next page of its
+    // block has begun, or the block is paginated to its end) and its data
+    // readable. The last page of a block still paginated may yet grow, and
+    // a block's data is written as the block ends (page by page for the
+    // reader's block).
     bool isPageWhole(PageIndexHandle* handle);
     // A new handle of the page holding the position, or (-1, -1).
     std::unique_ptr<PageIndexHandle> getPageIndexByPosition(long long number);

@@ -145,9 +145,11 @@ bool BookReader::setBlockIndex(int block, BookModel::PageMap* pages)
         auto found = bookModel->getBlockPageIndexMap()->find(block);
         if (found != bookModel->getBlockPageIndexMap()->end()) {
             pageMap = &found->second;
-            // Until its end the block's last page is open: no query takes it
-            // for a whole page.
-            bookModel->getPaginatingBlocks()->insert(block);
+            // Until its end the block's last page is open, and until its data
+            // is written none of its pages can be read: no query takes them
+            // for whole pages. Data an earlier run wrote is there already.
+            (*bookModel->getPaginatingBlocks())[block] =
+                textModel ? BookModel::NoPageReadable : BookModel::EveryPageReadable;
         }
     }
     if (pageMap == nullptr) {
@@ -283,13 +285,17 @@ bool BookReader::flush(bool fromFile)
         if (lastPageDropped) {
             moveAnchorsToLastPage();
         }
-        // A block a cancel cut short stays open.
-        if (ownPageMap == nullptr && !bookModel->getOver()) {
-            std::lock_guard<std::mutex> guard(bookModel->getTableLock());
-            bookModel->getPaginatingBlocks()->erase(blockIndex);
-        }
     }
     const bool written = !textModel || textModel->flush();
+    // The block's pages are whole once its data can be read: a page shown
+    // before would stay empty. A block a cancel cut short stays open, and so
+    // does one whose data went to memory instead of the model's tables,
+    // until the run publishes it.
+    if (written && blockFailureText.empty() && ownPageMap == nullptr && !bookModel->getOver() &&
+        (!textModel || textModel->canPublish())) {
+        std::lock_guard<std::mutex> guard(bookModel->getTableLock());
+        bookModel->getPaginatingBlocks()->erase(blockIndex);
+    }
     return written && !isFailed();
 }
 
@@ -917,7 +923,16 @@ bool BookReader::publishWritten()
     // The text the paginator has seen goes in now, as its own text entries;
     // the characters and their count stay the same.
     encodeText(textSeenByPaginator());
-    return textModel->publishWritten();
+    if (!textModel->publishWritten()) {
+        return false;
+    }
+    // The pages before the one the paginator is on can be read now.
+    std::lock_guard<std::mutex> guard(bookModel->getTableLock());
+    const auto paginating = bookModel->getPaginatingBlocks()->find(blockIndex);
+    if (ownPageMap == nullptr && paginating != bookModel->getPaginatingBlocks()->end()) {
+        paginating->second = pageService->getPageIndex();
+    }
+    return true;
 }
 
 // ---- images ----

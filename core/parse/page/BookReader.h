@@ -111,15 +111,18 @@ public:
     bool restartBlock();
     // Ends the block: the paginator drops an empty last page (anchors recorded
     // on it move to the page before), and the block's data is written when the
-    // pass saves it. A block read from no file makes no page at all. False
-    // when the encoder has failed (the run must fail, see getFailureText).
+    // pass saves it. Its pages count as whole from then on, unless its data
+    // went to memory: then once the run publishes it. A block read from no
+    // file makes no page at all. False when the encoder has failed (the run
+    // must fail, see getFailureText).
     bool flush(bool fromFile = true);
     // Makes what the current block holds so far, the text the paginator has
     // seen included, readable from the data file before the block is done
-    // (TextModel::publishWritten); the paginator is not called, so a page
-    // start may call it. True too when the pass writes no block data (the
-    // blocks are in their files already); false when the data goes to memory
-    // or the encoder failed.
+    // (TextModel::publishWritten), and the block's pages before the current
+    // one whole; the paginator is not called, so a page start may call it.
+    // True too when the pass writes no block data (the blocks are in their
+    // files already); false when the data goes to memory or the encoder
+    // failed.
     bool publishWritten();
     // The encoder failed or a block had no page map; the run must not succeed.
     bool isFailed() const;

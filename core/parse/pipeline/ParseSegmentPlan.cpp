@@ -229,6 +229,8 @@ bool ParseSegmentPlan::publish(BookModel& model, int upTo, std::string& failure)
             (*model.getBlockAddressTable())[block] = own.offset + own.addresses.at(block);
             (*model.getBlockDataLengthTable())[block] = own.lengths.at(block);
             (*model.getBlockIndexDataFileMap())[block] = pathB;
+            // Its pages, whose ends its pass knew, can be shown now.
+            model.getPaginatingBlocks()->erase(block);
         }
     }
     return true;

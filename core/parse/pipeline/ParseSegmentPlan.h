@@ -97,9 +97,9 @@ public:
     // Makes "b_" hold exactly segments 2 .. upTo - 1 after segment 1's blocks
     // (appending those not appended yet, writing them again when a later
     // one was appended too) and records their blocks in the model's tables
-    // under its table lock. False, with the cause in failure, when a
-    // segment's data cannot be appended: then none of them is recorded or
-    // kept in "b_".
+    // under its table lock, so that their pages become whole. False, with
+    // the cause in failure, when a segment's data cannot be appended: then
+    // none of them is recorded or kept in "b_".
     bool publish(BookModel& model, int upTo, std::string& failure);
     // Takes back from "b_" everything the segments from 2 on appended.
     void discard();

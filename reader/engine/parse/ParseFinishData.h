@@ -25,8 +25,8 @@ public:
     // last / first known page.
     virtual bool getNextPage(PageIndexHandle* handle) = 0;
     virtual bool getPreviousPage(PageIndexHandle* handle) = 0;
-    // Whether the page's end is known: the page after it has begun, or its
-    // block is paginated to its end.
+    // Whether the page can be shown: its end is known (the page after it has
+    // begun, or its block is paginated to its end) and its data can be read.
     virtual bool isPageWhole(PageIndexHandle* handle) = 0;
     // Empty when the block has no data file.
     virtual std::string getDataFileNameByIndex(int block) = 0;

@@ -205,7 +205,8 @@ TEST_F(BookParserFinishedDataTest, TheLastPageOfABlockStillPaginatedIsNotWholeYe
     const auto paginating = [this](bool under) {
         std::lock_guard<std::mutex> lock(model->getTableLock());
         if (under) {
-            model->getPaginatingBlocks()->insert(2);
+            // A pass that writes no block data: what an earlier run wrote is read.
+            (*model->getPaginatingBlocks())[2] = BookModel::EveryPageReadable;
         } else {
             model->getPaginatingBlocks()->erase(2);
         }
@@ -235,6 +236,49 @@ TEST_F(BookParserFinishedDataTest, TheLastPageOfABlockStillPaginatedIsNotWholeYe
     EXPECT_EQ(pageOf(number(2, 3, 5)), Handle(2, 1));
     Handle absent(4, 0);
     EXPECT_FALSE(queries.isPageWhole(&absent));
+}
+
+// A block whose data is still being written: a page is shown only once its
+// data can be read too, whether its end is known or not. The reader's block
+// is readable page by page, another block once it is done; a page shown
+// before its data would stay empty.
+TEST_F(BookParserFinishedDataTest, APageIsWholeOnlyOnceItsDataCanBeRead)
+{
+    struct Case {
+        const char* name;
+        int readableEnd;
+        int wholePages;
+    };
+    const Case cases[] = {
+        {"nothing written yet", BookModel::NoPageReadable, 0},
+        {"its first page written", 1, 1},
+        {"its first two pages written", 2, 2},
+        // Page 2 may still grow.
+        {"all it holds written", BookModel::EveryPageReadable, 2},
+    };
+    const long long onPage[] = {number(0, 2, 0), number(0, 6, 0), number(0, 9, 11)};
+    for (const Case& c : cases) {
+        {
+            std::lock_guard<std::mutex> lock(model->getTableLock());
+            (*model->getPaginatingBlocks())[0] = c.readableEnd;
+        }
+        for (int page = 0; page < 3; ++page) {
+            Handle handle(0, page);
+            EXPECT_EQ(queries.isPageWhole(&handle), page < c.wholePages) << c.name << " " << page;
+            EXPECT_EQ(pageOf(onPage[page]), page < c.wholePages ? Handle(0, page) : Handle(-1, -1))
+                << c.name << " " << page;
+        }
+        // The next block is not reached past an open one.
+        EXPECT_EQ(next(Handle(0, 2)), Handle(0, 2)) << c.name;
+    }
+    {
+        std::lock_guard<std::mutex> lock(model->getTableLock());
+        model->getPaginatingBlocks()->erase(0);
+    }
+    Handle last(0, 2);
+    EXPECT_TRUE(queries.isPageWhole(&last));
+    EXPECT_EQ(pageOf(onPage[2]), Handle(0, 2));
+    EXPECT_EQ(next(Handle(0, 2)), Handle(2, 0));
 }
 
 // While a run lays the book out again its anchors may still name pages of the

@@ -684,6 +684,8 @@ TEST_F(BookReaderTest, AFailingEncoderSurfacesThroughTheReader)
     EXPECT_TRUE(r.isFailed());
     EXPECT_NE("", r.getFailureText());
     EXPECT_EQ(-1, model->getBlockDataLengthTable()->at(0));
+    // No page of it is ever taken for whole: there is nothing to read it from.
+    EXPECT_TRUE(model->isPaginating(0));
 }
 
 // The same content through a reader that saves block data and one that does

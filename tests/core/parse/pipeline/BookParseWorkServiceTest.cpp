@@ -317,6 +317,121 @@ TEST(BookParseWorkServiceTest, TheReadersPageInALargeBlockIsReportedWhileTheBloc
     }
 }
 
+namespace {
+
+// Whether the block data of a page can be read: the whole block, or the
+// part of it written so far up to the paragraph where the page ends.
+bool pageDataReadable(PipelineBook& book, int block, int page)
+{
+    BookModel& model = *book.model();
+    std::lock_guard<std::mutex> lock(model.getTableLock());
+    if (model.getBlockDataLengthTable()->at(block) > 0) {
+        return true;
+    }
+    const auto written = model.getBlockDataWrittenTable()->find(block);
+    const BookModel::PageMap& pages = model.getBlockPageIndexMap()->at(block);
+    const auto next = pages.find(page + 1);
+    if (written == model.getBlockDataWrittenTable()->end() || written->second <= 0 || next == pages.end() ||
+        page + 1 >= BookModel::recordedPageCount(pages)) {
+        return false;
+    }
+    const Position& end = next->second;
+    const int last = end.getElementIndex() > 0 ? end.getParagraphIndex() : end.getParagraphIndex() - 1;
+    return model.getAddressTable()->at(block).find(last) != nullptr;
+}
+
+// The pages the reading engine takes for whole now, as "block:page", and
+// those of them whose data cannot be read.
+struct WholePages {
+    std::vector<std::string> whole;
+    std::vector<std::string> unreadable;
+};
+
+WholePages wholePagesNow(PipelineBook& book)
+{
+    BookParserFinishedData queries(&book.book);
+    WholePages found;
+    for (int block = 0; block < book.model()->getBlockCount(); ++block) {
+        for (int page = 0; page < book.pageCount(block); ++page) {
+            PageIndexHandle handle(block, page);
+            if (!queries.isPageWhole(&handle)) {
+                continue;
+            }
+            const std::string name = std::to_string(block) + ":" + std::to_string(page);
+            found.whole.push_back(name);
+            if (!pageDataReadable(book, block, page)) {
+                found.unreadable.push_back(name);
+            }
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+// While a run goes on, a page the reading engine may show is one whose data
+// can be read, not only one whose end is known. A page shown before its data
+// stays empty: the right page of a first spread when the next block's first
+// page was closed while that block was still parsed.
+TEST(BookParseWorkServiceTest, WhileARunGoesOnAPageIsWholeOnlyOnceItsDataCanBeRead)
+{
+    struct Case {
+        const char* name;
+        int blocks;
+        std::function<int(int)> paragraphs;
+        int threads;
+        // The block whose middle paragraph holds the trigger; -1: the first
+        // block of the third segment, plus one.
+        int triggerBlock;
+        long long position;
+        // A page that must be whole when the trigger comes.
+        const char* wholeThen;
+    };
+    const Case cases[] = {
+        {"the block after the reader's, on its second page", 3,
+         [](int block) { return block == 0 ? 5 : 100; }, 1, 1, 0, "0:0"},
+        {"a later segment's block, before the run publishes it", 24,
+         [](int block) { return 4 * PipelineBook::defaultParagraphs(block); }, 5, -1, 0, nullptr},
+        {"the reader's block, page by page", 3, [](int block) { return block == 1 ? 500 : 30; }, 1, 1,
+         positionOf(1, 0, 0), "1:0"},
+    };
+    for (const Case& c : cases) {
+        PipelineBook book(c.blocks, c.paragraphs);
+        book.parseThreads = c.threads;
+        int triggerBlock = c.triggerBlock;
+        if (triggerBlock < 0) {
+            std::vector<std::uint64_t> sizes;
+            for (const std::string& file : book.names) {
+                sizes.push_back(fs::file_size(book.prefix + file));
+            }
+            const std::vector<int> starts = ParseSegmentPlan::divide(sizes, c.threads, 0).starts;
+            ASSERT_GE(starts.size(), 4u) << c.name;
+            ASSERT_GE(starts[3] - starts[2], 2) << c.name << ": the third segment has two blocks at least";
+            triggerBlock = starts[2] + 1;
+        }
+        // The trigger keeps the chapter's size, so the segments stay.
+        book.writeChapter(triggerBlock, c.paragraphs(triggerBlock), TriggerCharacter);
+        std::atomic<bool> triggered{false};
+        WholePages then;
+        book.client->trigger = [&] {
+            if (!triggered.exchange(true)) {
+                then = wholePagesNow(book);
+            }
+        };
+        ASSERT_EQ(book.run(c.position, true), ParseResult::Success) << c.name << book.information;
+        ASSERT_TRUE(triggered) << c.name;
+        EXPECT_EQ(then.unreadable, std::vector<std::string>()) << c.name << ": whole pages whose data could not be read";
+        if (c.wholeThen != nullptr) {
+            EXPECT_NE(std::find(then.whole.begin(), then.whole.end(), c.wholeThen), then.whole.end())
+                << c.name << ": " << c.wholeThen << " was shown while the run went on";
+        }
+        // Once the run is done every page is whole and readable.
+        const WholePages after = wholePagesNow(book);
+        EXPECT_EQ(after.unreadable, std::vector<std::string>()) << c.name;
+        EXPECT_EQ(static_cast<int>(after.whole.size()), sumOfPageCounts(book, c.blocks)) << c.name;
+    }
+}
+
 TEST(BookParseWorkServiceTest, PagesAreNumberedFromOneThroughTheBook)
 {
     PipelineBook book(2, [](int block) { return block == 0 ? 37 : 20; });
