@@ -184,8 +184,16 @@ bool ServerCore::pause(int ms) {
 bool ServerCore::hold() {
     std::unique_lock<std::mutex> lock(mutex);
     const std::uint64_t arrived = releases;
+    ++held;
+    stopping.notify_all();
     stopping.wait_for(lock, std::chrono::milliseconds(MaxDelayMs), [&] { return stopped || releases != arrived; });
+    --held;
     return !stopped;
+}
+
+bool ServerCore::waitForHeld(std::size_t count) {
+    std::unique_lock<std::mutex> lock(mutex);
+    return stopping.wait_for(lock, std::chrono::milliseconds(MaxDelayMs), [&] { return held >= count; });
 }
 
 void ServerCore::releaseHeld() {

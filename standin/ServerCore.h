@@ -60,6 +60,8 @@ public:
     void scriptFault(const std::string& path, const Fault& fault);
     void clearFaults();
     void releaseHeld();
+    // Waits until `count` requests are held, up to a minute; false if they are not.
+    bool waitForHeld(std::size_t count);
     int port() const { return boundPort; }
 
 private:
@@ -87,10 +89,11 @@ private:
     int boundPort = 0;
 
     mutable std::mutex mutex;
-    // Notified on stop and on releaseHeld.
+    // Notified on stop, on releaseHeld and when a request is held.
     std::condition_variable stopping;
     bool stopped = false;
     std::uint64_t releases = 0;
+    std::size_t held = 0;  // requests a Hold fault keeps waiting now
     std::map<std::string, Fault> faults;
     std::vector<LoggedRequest> log;
     std::size_t logOffset = 0;  // entries dropped from the front of a full log

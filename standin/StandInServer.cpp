@@ -41,6 +41,7 @@ void StandInServer::clearRequestLog() { core->clearRequestLog(); }
 void StandInServer::scriptFault(const std::string& path, const Fault& fault) { core->scriptFault(path, fault); }
 void StandInServer::clearFaults() { core->clearFaults(); }
 void StandInServer::releaseHeld() { core->releaseHeld(); }
+bool StandInServer::waitForHeld(std::size_t count) { return core->waitForHeld(count); }
 
 std::optional<std::string> StandInServer::smsCode(const std::string& phone) const {
     auto lock = core->context.db.lock();

@@ -148,6 +148,8 @@ public:
     // Lets the requests a Hold fault keeps waiting now go on to their answers;
     // requests it catches later wait again.
     void releaseHeld();
+    // Waits until `count` requests are held, up to a minute; false if they are not.
+    bool waitForHeld(std::size_t count);
 
     // The last SMS code sent to the phone, when one is pending.
     std::optional<std::string> smsCode(const std::string& phone) const;

@@ -136,9 +136,7 @@ TEST_F(ProtocolTest, AHeldRequestIsAnsweredWhenReleasedAndOnlyThen) {
     server->clearRequestLog();
     int code = 0;
     std::thread waiting([&] { code = api(path, param, user.token).code(); });
-    const auto waitEnd = std::chrono::steady_clock::now() + std::chrono::minutes(1);  // bounds only a hang
-    while (server->requestLog().empty() && std::chrono::steady_clock::now() < waitEnd)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(server->waitForHeld(1));
     ASSERT_EQ(server->requestLog().size(), 1u);
     EXPECT_EQ(api(path, param, user.token).code(), 900) << "the fault held one request; the next goes";
     EXPECT_EQ(server->requestLog().front().status, 0) << "the held one is still unanswered";
