@@ -106,4 +106,9 @@ public:
     virtual void changeEvent(QEvent* event) = 0;
     // Re-lays out the function-introduction panel for the main window's size.
     virtual void resizeEvent(QResizeEvent* event) = 0;
+
+signals:
+    // The current user's panels and shelf are set: once the start-up job has
+    // loaded the user, and again after each change of user.
+    void userShown();
 };

@@ -52,9 +52,12 @@ void LumenaryMainUIService::init() {
     shelf = panelMakers.shelf(app, this);
     title->setOpenBookIds([this] { return shelf->openedReaderIds(); });
     initWidgetAttribute();
-    // Sized: its drawing memory is made ready while the panels are built.
-    WindowSurface surface(mainWindow);
     initMainUI();
+    // Sized, after the panels: making the native window waits for the X
+    // server's answers, which come only once the server has copied the
+    // splash's first paint (its first read of new drawing memory, 4-14 ms),
+    // over by now.
+    WindowSurface surface(mainWindow);
     account = new UserMainUIService(app, this);
     common = new AppCommonUIService(app->getFontName(), mainWindow);
     common->initLoading();
@@ -296,6 +299,7 @@ void LumenaryMainUIService::initUserDataFinish() {
         shelf->clearBookShelf(true);
         shelf->showGuestFiles();
         guestHandOverPending = false;
+        emit userShown();
         return;
     }
     left->toLoginUI();
@@ -311,6 +315,7 @@ void LumenaryMainUIService::initUserDataFinish() {
     guestHandOverPending = true;
     startSync(false);
     shelf->clearFileSeachLineEditFocus();
+    emit userShown();
 }
 
 // Asked for by the user: the chain shows the loading indicator until it ends.

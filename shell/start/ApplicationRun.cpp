@@ -9,9 +9,11 @@
 #include "platform/cloudkit/CloudKit.h"
 #include "reader/engine/local/ReaderInitService.h"
 #include "shell/main/MainWindow.h"
+#include "shell/start/FirstShow.h"
 #include "shell/start/FontConfigStart.h"
 #include "shell/start/QtPresenter.h"
 #include "shell/start/QtTranslation.h"
+#include "shell/start/SessionBusStart.h"
 #include "shell/start/ServerAddresses.h"
 #include "shell/start/SplashHandOver.h"
 
@@ -28,6 +30,7 @@ void ApplicationRun::prepareEnvironment() {
         qputenv("QT_XCB_GL_INTEGRATION", "none");
     }
     FontConfigStart::begin();
+    SessionBusStart::begin();
 }
 
 bool ApplicationRun::parseArguments(const QApplication& app) { return applyArguments(app.arguments().mid(1)); }
@@ -72,14 +75,13 @@ int ApplicationRun::run(QApplication& app, const std::function<void(MainWindow&)
         FontConfigStart::finish();
         MainWindow window;
         // The first book's once-per-process work is done before a book is
-        // opened: off the UI thread from now on, while the window system
-        // maps the window and the splash waits for it, and the reading size's
-        // glyphs on the UI thread's own cache between its events once it has
-        // shown the window.
+        // opened: off the UI thread from now on, while the start-up job loads
+        // the user and the window system maps the window, and the reading
+        // size's glyphs on the UI thread's own cache between its events.
         const QString readingFont = window.appService()->getFontName();
         ReaderInitService::warmUp(readingFont);
-        window.show();
-        SplashHandOver::closeWhenShown(splash, &window);
+        FirstShow::showWhenUserShown(&window, window.hub(),
+                                     [splash, &window] { SplashHandOver::closeWhenShown(splash, &window); });
         ReaderInitService::warmUpDrawingWhenIdle(readingFont, &window);
         if (started) started(window);
         code = app.exec();
@@ -92,5 +94,6 @@ int ApplicationRun::run(QApplication& app, const std::function<void(MainWindow&)
         Qiniu_Global_Cleanup();
     }
     delete splash;
+    SessionBusStart::finish();
     return code;
 }

@@ -26,13 +26,17 @@ public:
     // engine alone, so on X the window system's OpenGL, which Qt would load
     // for the process's first window (30-40 ms with a software driver), is
     // left out unless the environment asks for it (QT_XCB_GL_INTEGRATION);
-    // fontconfig's set-up begins on a thread of its own (FontConfigStart).
+    // fontconfig's set-up begins on a thread of its own (FontConfigStart),
+    // and so does the connection to the session's message bus, which the
+    // first window shown on X waits for (SessionBusStart).
     static void prepareEnvironment();
 
     // Runs the application to its end and returns the loop's exit code. Qt's
     // messages go to the application's log from its start on.
-    // started, when given, runs once the main window is shown (the test
-    // drives the window from there).
+    // The main window shows once the start-up job has loaded the user and
+    // the window holds that user's panels and shelf (FirstShow). started,
+    // when given, runs once the main window is made (the test drives the
+    // window from there).
     static int run(QApplication& app, const std::function<void(MainWindow&)>& started = {});
 
     // How long the exit waits for each pool.

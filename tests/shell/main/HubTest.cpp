@@ -4,6 +4,7 @@
 #include "shell/main/AppCommonUIService.h"
 #include "shell/main/FunctionIntroduction.h"
 #include "shell/main/ResourceService.h"
+#include "shell/start/FirstShow.h"
 #include "tests/shell/HubFixture.h"
 #include "tests/support/qt/OSNameOverride.h"
 
@@ -14,6 +15,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QSplitter>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -247,4 +249,25 @@ TEST(HubFontTest, TheApplicationFontsFamilyIsTheOneItsCopyHolds) {
     EXPECT_EQ(services.appService()->getFontName(), QString::fromLatin1(AppServiceBuilder::FontFamily));
     EXPECT_EQ(FontService().loadFontFamilyFromFiles(QString::fromLatin1(AppServiceBuilder::FontResource)),
               QString::fromLatin1(AppServiceBuilder::FontFamily));
+}
+
+// The hub tells when it has set the user's panels and shelf; a window waiting
+// for that is shown anyway after a while if it never comes.
+TEST_F(HubTest, TheUsersShelfSetIsAnnouncedAndAWindowWaitingForItShowsAfterAWhileWithout) {
+    QWidget waiting;
+    bool shown = false;
+    FirstShow::showWhenUserShown(&waiting, hub.get(), [&] { shown = true; });
+    EXPECT_FALSE(waiting.isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }, 60000));
+    EXPECT_TRUE(waiting.isVisible());
+
+    int announced = 0;
+    QObject::connect(hub.get(), &MainWindowHandler::userShown, [&] {
+        ++announced;
+        log << "userShown";
+    });
+    hub->initUserData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return announced == 1; }, 60000));
+    EXPECT_EQ(log.indexOf("userShown"), log.size() - 1) << "after the shelf and panels: " << log.join(", ").toStdString();
+    EXPECT_TRUE(log.contains("shelf.showGuestFiles"));
 }

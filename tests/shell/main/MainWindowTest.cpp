@@ -2,6 +2,7 @@
 #include "hub/AppService.h"
 #include "shell/main/LumenaryMainUIService.h"
 #include "shell/main/MainWindow.h"
+#include "shell/start/FirstShow.h"
 #include "tests/app/foundation/http/HttpTestSupport.h"
 #include "tests/shell/RecordingPanels.h"
 #include "tests/support/TempDir.h"
@@ -133,4 +134,23 @@ TEST_F(MainWindowTest, StartUpEndsInTheGuestShelf) {
     EXPECT_TRUE(window->initialised());
     EXPECT_FALSE(hub()->introductionPanel()->isHidden());
     EXPECT_TRUE(window->acceptDrops());
+}
+
+// The window is first shown holding the guest's introduction panel and shelf,
+// not empty with them filled in on the screen.
+TEST_F(MainWindowTest, TheWindowIsFirstShownOnceTheStartUpHasSetTheUsersShelf) {
+    QStringList seen;
+    // No giving up within the test's wait: only the hub's news shows it.
+    constexpr int never = 10 * 60 * 1000;
+    FirstShow::showWhenUserShown(
+        window.get(), window->hub(),
+        [&] {
+            seen << QStringLiteral("shown with the introduction %1 and %2 shelf calls")
+                        .arg(hub()->introductionPanel()->isHidden() ? "hidden" : "shown")
+                        .arg(log.count("shelf.showGuestFiles"));
+        },
+        never);
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_TRUE(waitFor([&] { return window->isVisible(); }));
+    EXPECT_EQ(seen, QStringList{"shown with the introduction shown and 1 shelf calls"});
 }
