@@ -423,6 +423,10 @@ void ReaderWidget::updateReaderContent()
 {
     turnOnReaderUI();
     takeFocusFromSearch(false);
+    // A spread's right page withheld when the page was prepared may be
+    // readable by now (the next content file often is, a few milliseconds
+    // after the page): it goes into the first paint, not after the parse.
+    readService->completeSpread();
     isNeedUpdateContent = true;
     update();
     isContentReady = true;
