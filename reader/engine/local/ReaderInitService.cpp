@@ -18,6 +18,9 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // The text size a book opens at until the reader picks another.
@@ -36,17 +39,51 @@ QString sampleText()
                              "，。、；：？！“”‘’（）《》");
 }
 
-// Draws characters [from, to) of the sample text on the calling thread.
+// The common characters at the text size, then what a first page draws
+// beside them, each face a font of its own to match and each character a
+// glyph to make: the page number (half the text size, at least 10) and bold
+// text.
+struct Sample {
+    int pixelSize;
+    bool bold;
+    QString text;
+};
+
+const std::vector<Sample>& samples()
+{
+    static const std::vector<Sample> all{
+        {DefaultTextSize, false, sampleText()},
+        {std::max(10, DefaultTextSize / 2), false, QStringLiteral("0123456789 /")},
+        {DefaultTextSize, true, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.,:")},
+    };
+    return all;
+}
+
+int sampleSize()
+{
+    int total = 0;
+    for (const Sample& sample : samples()) total += sample.text.size();
+    return total;
+}
+
+// Draws characters [from, to) of the samples, one after another, on the
+// calling thread.
 void drawSample(const QString& fontFamily, int from, int to)
 {
     QImage canvas(64, 32, QImage::Format_ARGB32_Premultiplied);
     QPainter qp(&canvas);
     PaintService painter(&qp);
     QString family = fontFamily;
-    painter.setTextStyle(DefaultTextSize, false, false, false, false, &family);
-    const QString text = sampleText();
-    for (int i = from; i < to && i < text.size(); ++i) {
-        painter.drawString(QPointF(0, 24), text.mid(i, 1).toStdString());
+    int start = 0;
+    for (const Sample& sample : samples()) {
+        const int end = start + sample.text.size();
+        if (from < end && to > start) {
+            painter.setTextStyle(sample.pixelSize, sample.bold, false, false, false, &family);
+            for (int i = std::max(from, start); i < std::min(to, end); ++i) {
+                painter.drawString(QPointF(0, 24), sample.text.mid(i - start, 1).toStdString());
+            }
+        }
+        start = end;
     }
 }
 
@@ -98,7 +135,7 @@ void ReaderInitService::warmUp(const QString& fontFamily)
 
 void ReaderInitService::warmUpDrawing(const QString& fontFamily)
 {
-    drawSample(fontFamily, 0, sampleText().size());
+    drawSample(fontFamily, 0, sampleSize());
 }
 
 void ReaderInitService::warmUpDrawingWhenIdle(const QString& fontFamily, QObject* owner)
@@ -106,7 +143,7 @@ void ReaderInitService::warmUpDrawingWhenIdle(const QString& fontFamily, QObject
     stopWarmUpDrawing();
     auto* timer = new QTimer(owner);
     timer->setInterval(0);
-    const int total = sampleText().size();
+    const int total = sampleSize();
     QObject::connect(timer, &QTimer::timeout, timer, [timer, fontFamily, total, done = 0]() mutable {
         drawSample(fontFamily, done, done + CharactersPerTurn);
         done += CharactersPerTurn;

@@ -21,8 +21,8 @@ public:
     // profile (their first commits wait for the disk).
     static void warmUp(const QString& fontFamily);
     // Draws a few common characters in the reading font at the default text
-    // size on the calling thread, whose glyph cache the first page then finds
-    // filled.
+    // size, the page number's digits and bold letters on the calling thread,
+    // whose font and glyph caches the first page then finds filled.
     static void warmUpDrawing(const QString& fontFamily);
     // The same on the UI thread, a few characters per turn of its event loop
     // (owner's child timer), so a click waits for no more than one turn's.

@@ -21,8 +21,12 @@ ReaderWidget* ReaderDialogBuilder::open(Book* book, std::unique_ptr<ConfigCoreSe
                                         const QString& cacheFolder, const QString& fontName, UserFontFiles* fonts)
 {
     ReaderInitService::stopWarmUpDrawing();
-    const int margin = SystemService::getOSName() == SystemService::Windows ? 2 : 0;
     auto* dialog = new Dialog();
+    // A window of its own, flagged before it has children: changing a built
+    // window's flags reparents and restyles every part of it.
+    const bool windows = SystemService::getOSName() == SystemService::Windows;
+    dialog->setWindowFlags(windows ? Qt::Window | Qt::FramelessWindowHint : Qt::Window);
+    const int margin = windows ? 2 : 0;
     // The saved size, or without one the desktop less 100 each way; centred.
     QSize saved = config->getReaderWindowSize();
     WindowService::setDialogCenterAndSize(dialog, QSize(0, 0), saved.width() != -1 ? &saved : nullptr);
@@ -72,8 +76,8 @@ ReaderWidget* ReaderDialogBuilder::open(Book* book, std::unique_ptr<ConfigCoreSe
     contentLayout->activate();
     splitter->refresh();
     reader->openBook();
-    // Made now, with its window flags set (the reading widget sets them): its
-    // drawing memory is made ready while the book opens and the layout runs.
+    // Made now, with its window flags set: its drawing memory is made ready
+    // while the book opens and the layout runs.
     WindowSurface surface(dialog);
     surface.wait();
     dialog->show();

@@ -4,6 +4,7 @@
 #include "reader/window/dialog/NoteDialogUIService.h"
 #include "reader/window/lists/ReaderCommonFrame.h"
 
+#include "app/foundation/paint/FallbackFont.h"
 #include "app/foundation/pixmap/PixmapService.h"
 #include "app/foundation/system/SystemService.h"
 #include "app/foundation/theme/PageStyle.h"
@@ -30,15 +31,22 @@ QFont pixelFont(const QString& family, int pixels)
     return font;
 }
 
-// A fixed-height holder with the widget aligned to the top, for the right group.
-QWidget* holder(QWidget* button, int height, int rightMargin)
+// A fixed-height holder in the title bar, for one button of the right group
+// made in it (see place).
+QWidget* holder(QWidget* bar, int height, int rightMargin)
 {
-    auto* box = new QWidget();
+    auto* box = new QWidget(bar);
     box->setFixedHeight(height);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, rightMargin, 0);
     layout->setSpacing(0);
-    layout->addWidget(button, 0, Qt::AlignTop);
+    return box;
+}
+
+// The button in its holder, aligned to the top.
+QWidget* place(QWidget* box, QWidget* button)
+{
+    static_cast<QVBoxLayout*>(box->layout())->addWidget(button, 0, Qt::AlignTop);
     return box;
 }
 
@@ -66,25 +74,26 @@ void ReaderWidget::makeTitle()
     layout->setContentsMargins(10, 0, 0, 0);
     const int h = titleWidget->height();
 
+    // The builder has flagged the dialog a window (frameless on Windows).
     const bool windows = SystemService::getOSName() == SystemService::Windows;
     if (windows) {
-        dialog->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
         windowService = new WindowCommonService(dialog, h, 2, true, true, QSize(900, 600));
-    } else {
-        dialog->setWindowFlags(Qt::Window);
     }
 
+    // Each part is made in its place: the bar's sheet styles it as it is
+    // made, where moving a styled part there would restyle it and its own.
     const QSize left(46, h - 1);
-    title.shelf = Button::makeToolButton(left, QString(), QStringLiteral("切换到书架"));
+    title.shelf = Button::makeToolButton(left, QString(), QStringLiteral("切换到书架"), title.content);
     connect(title.shelf.button, &QPushButton::clicked, this, &ReaderWidget::showBookShelf);
-    auto* toggles = new QWidget();
+    auto* toggles = new QWidget(title.content);
     auto* togglesLayout = new QHBoxLayout(toggles);
     togglesLayout->setContentsMargins(0, 0, 0, 0);
     togglesLayout->setSpacing(0);
-    title.dir = Button::makeToolButton(left, QStringLiteral("dir"), QStringLiteral("目录"));
-    title.note = Button::makeToolButton(left, QStringLiteral("note"), QStringLiteral("笔记列表"));
-    title.bookMark = Button::makeToolButton(left, QStringLiteral("bookMark"), QStringLiteral("书签列表"));
-    title.uploadStress = Button::makeToolButton(left, QStringLiteral("uploadStress"), QStringLiteral("上传笔记"));
+    title.dir = Button::makeToolButton(left, QStringLiteral("dir"), QStringLiteral("目录"), toggles);
+    title.note = Button::makeToolButton(left, QStringLiteral("note"), QStringLiteral("笔记列表"), toggles);
+    title.bookMark = Button::makeToolButton(left, QStringLiteral("bookMark"), QStringLiteral("书签列表"), toggles);
+    title.uploadStress =
+        Button::makeToolButton(left, QStringLiteral("uploadStress"), QStringLiteral("上传笔记"), toggles);
     for (const IconButton& button : {title.dir, title.note, title.bookMark, title.uploadStress}) {
         togglesLayout->addWidget(button.button);
     }
@@ -92,23 +101,33 @@ void ReaderWidget::makeTitle()
     layout->addWidget(title.shelf.button, 0, Qt::AlignLeft);
     layout->addStretch();
 
-    title.label = new QLabel();
+    title.label = new QLabel(title.content);
     // The title comes from the book: shown as it stands, never as markup.
     title.label->setTextFormat(Qt::PlainText);
-    title.label->setFont(pixelFont(fontName, 18));
+    // The reading face with its fallback at 18 pixels: the font the start-up's
+    // warm-up has already matched for the page's default text size.
+    QFont titleFont = pixelFont(QString(), 18);
+    FallbackFont::setFamily(titleFont, fontName);
+    title.label->setFont(titleFont);
     title.label->setStyleSheet(QStringLiteral("QLabel { border : none; }"));
     layout->addWidget(title.label, 0, Qt::AlignCenter);
     layout->addStretch();
     layout->addWidget(makeSeachInput(pixelFont(fontName, 12)), 0, Qt::AlignVCenter);
 
-    const QFont right = pixelFont(QString(), 14);
+    // The reading font draws these Chinese labels: in the default font each
+    // character would be looked for through its Latin fallbacks first.
+    const QFont right = pixelFont(fontName, 14);
     const QSize size(40, h - 1);
-    title.typeface = Button::makeToolButton(size, QStringLiteral("typeface"), QStringLiteral("字体设置"));
+    QWidget* wordSettingBox = windows ? title.content : holder(title.content, h, 0);
+    QWidget* typefaceBox = windows ? title.content : holder(title.content, h, 0);
+    title.typeface =
+        Button::makeToolButton(size, QStringLiteral("typeface"), QStringLiteral("字体设置"), typefaceBox);
     title.typeface.label->setFixedSize(size);
     title.typeface.label->setText(QStringLiteral("字体"));
     title.typeface.label->setFont(right);
     title.typeface.label->setAlignment(Qt::AlignCenter);
-    title.wordSetting = Button::makeToolButton(size, QStringLiteral("wordSetting"), QStringLiteral("阅读偏好设置"));
+    title.wordSetting = Button::makeToolButton(size, QStringLiteral("wordSetting"), QStringLiteral("阅读偏好设置"),
+                                               wordSettingBox);
     title.wordSetting.label->setAlignment(Qt::AlignCenter);
     title.help = QPushButtonService::titleButton(size);
     title.help->setFont(right);
@@ -127,9 +146,9 @@ void ReaderWidget::makeTitle()
             layout->addWidget(widget);
         }
     } else {
-        layout->addWidget(holder(title.wordSetting.button, h, 0), 0, Qt::AlignRight);
-        layout->addWidget(holder(title.typeface.button, h, 0), 0, Qt::AlignRight);
-        layout->addWidget(holder(title.help, h, 8), 0, Qt::AlignTop);
+        layout->addWidget(place(wordSettingBox, title.wordSetting.button), 0, Qt::AlignRight);
+        layout->addWidget(place(typefaceBox, title.typeface.button), 0, Qt::AlignRight);
+        layout->addWidget(place(holder(title.content, h, 8), title.help), 0, Qt::AlignTop);
     }
 }
 

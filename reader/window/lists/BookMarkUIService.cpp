@@ -35,22 +35,43 @@ QWidget* BookMarkUIService::init(QWidget* parent)
     rowLayout->setContentsMargins(0, Margin, 0, Margin);
     contentWidget->setLayout(rowLayout);
 
-    rowEditor = std::make_unique<ListRowEditor>(contentWidget, font, 10);
-    rowEditor->panel->setFixedHeight(RowHeight - 1);
-    rowEditor->text->setFixedHeight(50);
-    connect(rowEditor->ok, &QPushButton::clicked, this, &BookMarkUIService::sureModify);
-    connect(rowEditor->cancel, &QPushButton::clicked, this, &BookMarkUIService::cancelModify);
-
-    scrollArea->setWidget(contentWidget);
     scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollArea->setMouseTracking(true);
     scrollArea->setWidgetResizable(true);
-    scrollArea->setStyleSheet(QStringLiteral(
-        " QScrollArea { } QScrollArea QScrollBar:vertical { width: 2px; } QScrollArea QScrollBar::handle:vertical {  ; "
-        "border-radius:2px; }"));
+    // Styled before the area takes its content, which polishes it: a sheet
+    // set on a polished tree restyles all of it.
+    if (PageStyle* style = handler->getCurrentPageStyle()) {
+        updateTheme(style);
+    } else {
+        scrollArea->setStyleSheet(QStringLiteral(
+            " QScrollArea { } QScrollArea QScrollBar:vertical { width: 2px; } QScrollArea "
+            "QScrollBar::handle:vertical {  ; border-radius:2px; }"));
+    }
+    scrollArea->setWidget(contentWidget);
     fitContent();
     return scrollArea;
+}
+
+ListRowEditor& BookMarkUIService::openEditor()
+{
+    if (!rowEditor) {
+        // Made at the first edit: most readers never edit a bookmark's text.
+        rowEditor = std::make_unique<ListRowEditor>(contentWidget, font, 10);
+        rowEditor->panel->setFixedHeight(RowHeight - 1);
+        rowEditor->text->setFixedHeight(50);
+        connect(rowEditor->ok, &QPushButton::clicked, this, &BookMarkUIService::sureModify);
+        connect(rowEditor->cancel, &QPushButton::clicked, this, &BookMarkUIService::cancelModify);
+        if (PageStyle* style = handler->getCurrentPageStyle()) {
+            rowEditor->updateTheme(*style);
+        }
+    }
+    return *rowEditor;
+}
+
+void BookMarkUIService::hideEditor()
+{
+    if (rowEditor) rowEditor->hide();
 }
 
 void BookMarkUIService::removeRows()
@@ -68,7 +89,7 @@ void BookMarkUIService::removeRows()
 
 void BookMarkUIService::makeBookMarkList(const std::vector<TextStress*>& bookmarks, PageStyle* style)
 {
-    rowEditor->hide();
+    hideEditor();
     edited = nullptr;
     removeRows();
     for (TextStress* mark : bookmarks) {
@@ -137,7 +158,7 @@ LabelWidget* BookMarkUIService::makeItemUI(Stress* bookmark, int height)
 
 void BookMarkUIService::deleteBookMark(qint64 number)
 {
-    rowEditor->hide();
+    hideEditor();
     LabelWidget* row = rowIndex.value(number, nullptr);
     if (!row) {
         return;
@@ -174,13 +195,14 @@ void BookMarkUIService::doubleClick(qint64 id, QWidget* widget, QMouseEvent* eve
     if (edited->dataType == 2) {
         return;
     }
-    rowEditor->open(QRect(widget->x(), widget->y(), widget->width(), rowEditor->panel->height()),
-                    QString::fromStdString(edited->content));
+    ListRowEditor& editor = openEditor();
+    editor.open(QRect(widget->x(), widget->y(), widget->width(), editor.panel->height()),
+                QString::fromStdString(edited->content));
 }
 
 void BookMarkUIService::sureModify()
 {
-    if (edited) {
+    if (edited && rowEditor) {
         const QString text = rowEditor->text->toPlainText().trimmed();
         if (LabelWidget* row = rowIndex.value(edited->getNumber(), nullptr)) {
             row->setText(text);
@@ -193,7 +215,7 @@ void BookMarkUIService::sureModify()
 
 void BookMarkUIService::cancelModify()
 {
-    rowEditor->hide();
+    hideEditor();
     edited = nullptr;
 }
 
@@ -207,7 +229,9 @@ void BookMarkUIService::updateTheme(PageStyle* style)
         return;
     }
     const PageStyle& s = *style;
-    rowEditor->updateTheme(s);
+    if (rowEditor) {
+        rowEditor->updateTheme(s);
+    }
     StyleSheet::apply(scrollArea, " QScrollArea { background: " + s.listBackgroundColor +
                               "; } QScrollArea QScrollBar:vertical { width: 2px; } QScrollArea "
                               "QScrollBar::handle:vertical {  background:" +

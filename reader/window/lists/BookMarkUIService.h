@@ -59,7 +59,8 @@ public:
     LabelWidget* row(qint64 number) const { return rowIndex.value(number, nullptr); }
     QList<LabelWidget*> rowList() const { return rows; }
     QWidget* content() const { return contentWidget; }
-    const ListRowEditor& editor() const { return *rowEditor; }
+    // The editor over a row; none before the first edit.
+    const ListRowEditor* editor() const { return rowEditor.get(); }
 
 public slots:
     void mousePress(QString name, qint64 id, QWidget* widget, QMouseEvent* event);
@@ -71,6 +72,9 @@ public slots:
 
 private:
     void removeRows();
+    // The editor, made at the first edit.
+    ListRowEditor& openEditor();
+    void hideEditor();
     // Every row shows whole: margins, the rows and the space between them.
     void fitContent();
 

@@ -22,11 +22,12 @@ QWidget* CatalogUIService::init(QWidget* parent)
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
     container = new QWidget(parent);
-    headerStrip = new Widget();
+    // Made in their place: the panel's sheet styles the tree's parts as they
+    // are made, where moving the built tree there would restyle each of them.
+    headerStrip = new Widget(container);
     headerStrip->setFixedHeight(10);
     headerStrip->setToolTip(QStringLiteral("双击展开收起全部目录"));
-    treeWidget = new CatalogWidget();
-    treeWidget->setFont(font);
+    treeWidget = new CatalogWidget(container);
     grid->addWidget(headerStrip, 0, 0);
     grid->addWidget(treeWidget, 1, 0);
     container->setLayout(grid);
@@ -45,6 +46,10 @@ QWidget* CatalogUIService::init(QWidget* parent)
     // each row's size whenever it is restyled (every theme switch).
     treeWidget->setUniformRowHeights(true);
     treeWidget->setAnimated(true);
+    // Styled before the font and the showing polish the tree: a sheet set on
+    // a polished tree restyles all of it.
+    updateTheme(handler->getCurrentPageStyle());
+    treeWidget->setFont(font);
     treeWidget->show();
     return container;
 }

@@ -1,5 +1,5 @@
 #include "reader/window/lists/CatalogWidget.h"
 
-CatalogWidget::CatalogWidget() : QTreeWidget(nullptr) {}
+CatalogWidget::CatalogWidget(QWidget* parent) : QTreeWidget(parent) {}
 
 void CatalogWidget::enterEvent(QEvent* event) { emit enter(event); }

@@ -8,7 +8,7 @@ class QEvent;
 class CatalogWidget : public QTreeWidget {
     Q_OBJECT
 public:
-    CatalogWidget();
+    explicit CatalogWidget(QWidget* parent = nullptr);
 
 signals:
     void enter(QEvent* event);

@@ -162,22 +162,25 @@ TEST_F(ListTest, BookmarkEditorStoresTrimmedTextAndCancelStoresNothing)
     ON_CALL(handler, getTextStress(_)).WillByDefault([this](long long n) { return marks.view(n); });
 
     doubleClick(list.row(200000));
-    EXPECT_TRUE(list.editor().panel->isHidden()) << "a bookmark of data type 2 is not editable";
+    EXPECT_TRUE(!list.editor() || list.editor()->panel->isHidden()) << "a bookmark of data type 2 is not editable";
 
     doubleClick(list.row(100000));
-    ASSERT_FALSE(list.editor().panel->isHidden());
-    EXPECT_EQ(list.editor().text->toPlainText(), QStringLiteral("old"));
-    list.editor().text->setPlainText(QStringLiteral("  new text \n"));
+    ASSERT_TRUE(list.editor());
+    ASSERT_FALSE(list.editor()->panel->isHidden());
+    // Made at the first edit, in the current theme.
+    EXPECT_TRUE(list.editor()->text->styleSheet().contains(handler.getCurrentPageStyle()->selectedBackgroundColor));
+    EXPECT_EQ(list.editor()->text->toPlainText(), QStringLiteral("old"));
+    list.editor()->text->setPlainText(QStringLiteral("  new text \n"));
     EXPECT_CALL(handler, saveStress(mark)).Times(1);
-    list.editor().ok->click();
+    list.editor()->ok->click();
     EXPECT_EQ(mark->content, "new text");
     EXPECT_EQ(list.row(100000)->text(), QStringLiteral("new text"));
-    EXPECT_TRUE(list.editor().panel->isHidden());
+    EXPECT_TRUE(list.editor()->panel->isHidden());
 
     doubleClick(list.row(100000));
-    list.editor().text->setPlainText(QStringLiteral("ignored"));
+    list.editor()->text->setPlainText(QStringLiteral("ignored"));
     EXPECT_CALL(handler, saveStress(_)).Times(0);
-    list.editor().cancel->click();
+    list.editor()->cancel->click();
     EXPECT_EQ(mark->content, "new text");
 
     EXPECT_CALL(handler, entryPageByNumber(100000)).Times(1);
