@@ -358,6 +358,14 @@ std::unique_ptr<ReaderImageSizeHY> BookParserFinishedData::getImageThumbnailSize
     });
 }
 
+bool BookParserFinishedData::hasSizedImages(int block)
+{
+    return read(false, [block](BookModel& m) {
+        const auto* sizes = findIn(*m.getBlockIndexImageThumbnailSizeMap(), block);
+        return sizes != nullptr && !sizes->empty();
+    });
+}
+
 std::unique_ptr<TextStyle> BookParserFinishedData::getPageStyleByPageIndex(PageIndexHandle* handle)
 {
     if (!handle) {

@@ -66,6 +66,8 @@ public:
     long long getParagraphAddress(int block, long paragraph);
     std::string getBlockIndexImagePath(int block, int image);
     std::unique_ptr<ReaderImageSizeHY> getImageThumbnailSize(int block, int image);
+    // Whether any image of the block has a displayed size.
+    bool hasSizedImages(int block);
     // The block's page style: what the style sheets gave its body.
     std::unique_ptr<TextStyle> getPageStyleByPageIndex(PageIndexHandle* handle);
     // Entry i of the forward pass's image position list; -1 when out of range.

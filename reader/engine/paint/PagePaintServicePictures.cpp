@@ -221,12 +221,28 @@ void PagePaintService::preloadNeighbourPictures()
         int block = at.getBlockIndex();
         int paragraph = at.getParagraphIndex();
         int element = at.getElementIndex();
+        int withPictures = -1;
         while (block < data->getBlockCount() && Position::makeStaticNumber(block, paragraph, element) < to) {
-            if (paragraph >= data->getParagraphCountInBlock(block)) {
+            const int paragraphs = data->getParagraphCountInBlock(block);
+            if (paragraph >= paragraphs) {
                 ++block;
                 paragraph = element = 0;
                 continue;
             }
+            // A block none of whose pictures has a size has no picture among
+            // its elements: its paragraphs are counted, not built. One whose
+            // data is not in its file yet ends the look, as its load would.
+            if (block != withPictures && !data->hasSizedImages(block)) {
+                paragraphsLeft -= paragraphs - paragraph;
+                const bool unwritten = data->getBlockDataSize(block) == 0 && data->getBlockDataWritten(block) == 0;
+                if (paragraphsLeft < 0 || unwritten) {
+                    return;
+                }
+                ++block;
+                paragraph = element = 0;
+                continue;
+            }
+            withPictures = block;
             Position here(block, paragraph, 0);
             TextParagraphService* p = --paragraphsLeft < 0 ? nullptr : service->loadTextParagraphService(&here);
             if (p == nullptr) {

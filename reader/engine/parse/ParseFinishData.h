@@ -55,6 +55,9 @@ public:
     virtual std::string getBlockIndexImagePath(int block, int image) = 0;
     // Null when none.
     virtual std::unique_ptr<ReaderImageSizeHY> getImageThumbnailSize(int block, int image) = 0;
+    // Whether any image of the block has a displayed size: only those are
+    // elements of its paragraphs.
+    virtual bool hasSizedImages(int block) = 0;
     virtual std::unique_ptr<TextStyle> getPageStyleByPageIndex(PageIndexHandle* handle) = 0;
     virtual Catalog* getCatalog() = 0;
     virtual Catalog* getCatalogByPageIndexHandle(PageIndexHandle* handle) = 0;

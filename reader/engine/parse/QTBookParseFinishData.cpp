@@ -69,6 +69,8 @@ std::unique_ptr<ReaderImageSizeHY> QTBookParseFinishData::getImageThumbnailSize(
     return data->getImageThumbnailSize(block, image);
 }
 
+bool QTBookParseFinishData::hasSizedImages(int block) { return data->hasSizedImages(block); }
+
 std::unique_ptr<TextStyle> QTBookParseFinishData::getPageStyleByPageIndex(PageIndexHandle* handle)
 {
     return data->getPageStyleByPageIndex(handle);

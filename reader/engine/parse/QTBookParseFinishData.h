@@ -34,6 +34,7 @@ public:
     std::string getHttpAddressByHyperlinkId(int block, int linkId) override;
     std::string getBlockIndexImagePath(int block, int image) override;
     std::unique_ptr<ReaderImageSizeHY> getImageThumbnailSize(int block, int image) override;
+    bool hasSizedImages(int block) override;
     std::unique_ptr<TextStyle> getPageStyleByPageIndex(PageIndexHandle* handle) override;
     Catalog* getCatalog() override;
     Catalog* getCatalogByPageIndexHandle(PageIndexHandle* handle) override;

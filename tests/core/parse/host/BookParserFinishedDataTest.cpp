@@ -533,6 +533,12 @@ TEST_F(BookParserFinishedDataTest, ImagesAndPageStyles)
     EXPECT_EQ(size->height, 200);
     EXPECT_EQ(queries.getImageThumbnailSize(2, 1), nullptr);
     EXPECT_EQ(queries.getImageThumbnailSize(0, 0), nullptr);
+    // Block 0 lists a picture but has none sized; block 9 is not in the book.
+    (*model->getBlockIndexImagePathMap())[0][0] = "OEBPS/Images/b.png";
+    (*model->getBlockIndexImageThumbnailSizeMap())[0];
+    EXPECT_TRUE(queries.hasSizedImages(2));
+    EXPECT_FALSE(queries.hasSizedImages(0));
+    EXPECT_FALSE(queries.hasSizedImages(9));
 
     EXPECT_EQ(queries.getImagePositionByIndex(1), number(3, 0, 4));
     EXPECT_EQ(queries.getImagePositionByIndex(2), -1);

@@ -162,9 +162,12 @@ public:
     std::map<std::pair<int, int>, std::unique_ptr<TextParagraphService>> paragraphs;
     // Paragraphs whose reading fails as an element index outside them would.
     std::set<std::pair<int, int>> faulty;
+    // How often a paragraph of each block was asked for.
+    std::map<int, int> loads;
 
     TextParagraphService* loadTextParagraphService(Position* position) override
     {
+        ++loads[position->getBlockIndex()];
         if (faulty.count({position->getBlockIndex(), position->getParagraphIndex()}) != 0) {
             throw std::out_of_range("element index outside the paragraph");
         }
@@ -239,6 +242,8 @@ protected:
         facade->paragraphs[{block, index}].reset(p);
         int& count = data->paragraphCounts[block];
         count = std::max(count, index + 1);
+        // Its block's data is in the file, as the parse writes it.
+        data->lengths[block] = 1;
         return p;
     }
 

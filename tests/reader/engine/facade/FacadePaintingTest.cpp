@@ -295,6 +295,38 @@ TEST_F(FacadePaintingTest, APictureFiveTurnsAheadIsMadeBeforeItsTurn)
     EXPECT_TRUE(shows(drawn, Qt::red));
 }
 
+// Looking for the pictures ahead builds no paragraph of a block without a
+// sized picture: after a text-size change the pages ahead are not known yet,
+// and the look runs over thousands of paragraphs of the blocks that follow.
+TEST_F(FacadePaintingTest, PicturesAheadAreLookedForOnlyInBlocksWithSizedPictures)
+{
+    TempDir dir;
+    book.path = dir.file("pictures.epub");
+    ZipFixture::epub().stored("i0", png(Qt::red)).writeTo(book.path);
+    open(PageIndexService::SinglePage);
+    // Blocks 1 and 2 hold text only (block 2 a picture without a size),
+    // block 3 a picture; each block is one page.
+    for (int block = 1; block <= 3; ++block) {
+        for (int p = 0; p < 20; ++p) {
+            paragraph(block, p, "text " + std::to_string(p));
+        }
+        data->pages[block].emplace_back(block, 0, 0);
+    }
+    paragraph(2, 20, "\x02");
+    paragraph(3, 20, "\x02");
+    data->imageSizes[{3, 0}] = ReaderImageSizeHY(40, 30);
+    PagePaintService* painter = facade->getPagePaintService();
+
+    show(0, 4);
+    paint(PageIndexService::SinglePage);
+    painter->waitForPictures();
+    EXPECT_EQ(painter->getPictureStore()->count(), 1u);
+    // The layout of the shown page looks at the next page's first paragraph.
+    EXPECT_LE(facade->loads[1], 1);
+    EXPECT_EQ(facade->loads[2], 0);
+    EXPECT_GT(facade->loads[3], 0);
+}
+
 // Pictures made ahead must not push one another out before they are drawn:
 // those asked for ahead hold at most half the store.
 TEST_F(FacadePaintingTest, PicturesAskedForAheadHoldAtMostHalfTheStore)

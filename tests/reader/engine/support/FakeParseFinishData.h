@@ -4,6 +4,7 @@
 #include "core/foundation/model/ReaderImageSizeHY.h"
 #include "reader/engine/parse/ParseFinishData.h"
 
+#include <climits>
 #include <map>
 #include <string>
 
@@ -52,6 +53,11 @@ public:
     {
         const auto found = imageSizes.find({block, image});
         return found == imageSizes.end() ? nullptr : std::make_unique<ReaderImageSizeHY>(found->second);
+    }
+    bool hasSizedImages(int block) override
+    {
+        const auto first = imageSizes.lower_bound({block, INT_MIN});
+        return first != imageSizes.end() && first->first.first == block;
     }
     std::unique_ptr<TextStyle> getPageStyleByPageIndex(PageIndexHandle*) override { return nullptr; }
     Catalog* getCatalog() override { return nullptr; }
