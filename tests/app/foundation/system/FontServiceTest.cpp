@@ -62,6 +62,9 @@ TEST(FontServiceTest, SharedFamilyIsMappedOnceHoweverManyThreadsMeasureIt) {
     if (!QFileInfo::exists(file)) GTEST_SKIP() << "no DejaVu Sans Mono on this system";
     ASSERT_TRUE(FontService::shareInstalledFamily(family));
     ASSERT_TRUE(FontService::shareInstalledFamily(family));
+    // Measured here first, as the UI thread has: the shaper's process-wide
+    // set-up is done once, before the threads.
+    ASSERT_GT(QFontMetrics(QFont(family)).horizontalAdvance(QStringLiteral("Mapped once")), 0);
     const int before = mappingsOf(file);
     ASSERT_GE(before, 1);
 
