@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QPixmap>
+#include <QPointer>
 #include <QSplashScreen>
 #include <QStringList>
 #include <QThreadPool>
@@ -59,7 +60,8 @@ int ApplicationRun::run(QApplication& app, const std::function<void(MainWindow&)
     const QString splashPicture = SystemService::getOSName() == SystemService::Windows
                                       ? QStringLiteral(":/apppic/apppic/luncher_shadow.png")
                                       : QStringLiteral(":/apppic/apppic/luncher.png");
-    auto* splash = new QSplashScreen(QPixmap(splashPicture));
+    // The hand-over to the main window deletes it; a quit before that does here.
+    const QPointer<QSplashScreen> splash = new QSplashScreen(QPixmap(splashPicture));
     splash->show();
     app.processEvents();
 
@@ -93,7 +95,7 @@ int ApplicationRun::run(QApplication& app, const std::function<void(MainWindow&)
         BusinessService::waitForRequests(ExitWaitMs);
         Qiniu_Global_Cleanup();
     }
-    delete splash;
+    delete splash.data();
     SessionBusStart::finish();
     return code;
 }

@@ -38,5 +38,10 @@ bool SplashHandOver::eventFilter(QObject* watched, QEvent* event)
 
 void SplashHandOver::close()
 {
-    if (splash) splash->close();
+    // Closed, a splash would still hold its picture and its window's drawing
+    // memory until the application quits.
+    if (splash) {
+        splash->close();
+        splash->deleteLater();
+    }
 }

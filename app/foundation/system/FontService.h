@@ -11,6 +11,17 @@ public:
     // file again yields the same name.
     QString loadFontFamilyFromFiles(const QString& path);
 
+    // Registers the installed family's regular face again, read from one
+    // read-only mapping of its file that stays for the process. The toolkit
+    // opens a face per thread that uses the font; from the system file each
+    // is a mapping of its own, whose touched pages count once per mapping, so
+    // a large face measured on several threads counts several times. Faces
+    // made after this call read the shared mapping. False when the family is
+    // not installed (a substitute is not registered) or its file cannot be
+    // read; a family is registered once however often it is asked for.
+    // Needs the application object; callable from any thread.
+    static bool shareInstalledFamily(const QString& family);
+
 private:
     // The first family of a registered font; empty for a refused one (id < 0).
     static QString registered(int id);

@@ -2,7 +2,9 @@
 
 #include "app/foundation/hook/QTFSManager.h"
 #include "app/foundation/hook/QTLogProducter.h"
+#include "app/foundation/paint/FallbackFont.h"
 #include "app/foundation/paint/PaintService.h"
+#include "app/foundation/system/FontService.h"
 #include "app/foundation/theme/ThemeService.h"
 #include "reader/engine/history/BookReadHistoryDBService.h"
 #include "reader/engine/local/FreedMemory.h"
@@ -111,6 +113,11 @@ void ReaderInitService::initTheme() { ThemeService().initTheme(); }
 void ReaderInitService::warmUp(const QString& fontFamily)
 {
     QThreadPool::globalInstance()->start([fontFamily] {
+        // Every parse thread measures with these faces: read from one
+        // mapping, their pages count once, not once per thread.
+        for (const QString& family : {fontFamily, FallbackFont::narrowMarks(), FallbackFont::family()}) {
+            FontService::shareInstalledFamily(family);
+        }
         // The font database, the faces' matching and the face files are
         // shared by every thread; the measuring's own cache is this thread's.
         TextMeasure::metrics(fontFamily, DefaultTextSize).horizontalAdvance(sampleText());

@@ -15,7 +15,10 @@ public:
     // Builds the five reading themes once.
     static void initTheme();
     // Does, off the UI thread, the once-per-process work the first book would
-    // otherwise pay as it opens: the reading font's matching and faces (with
+    // otherwise pay as it opens: the installed faces parse threads measure
+    // with (reading font, narrow marks, fallback) registered from one shared
+    // mapping each (FontService::shareInstalledFamily), the reading font's
+    // matching and faces (with
     // the fallback face) read at the default text size, the picture formats'
     // plugins, the picture decoding threads, and the reading tables of a new
     // profile (their first commits wait for the disk).
