@@ -162,9 +162,12 @@ public:
     std::map<std::pair<int, int>, std::unique_ptr<TextParagraphService>> paragraphs;
     // Paragraphs whose reading fails as an element index outside them would.
     std::set<std::pair<int, int>> faulty;
+    // How often each paragraph was asked for.
+    std::map<std::pair<int, int>, int> loads;
 
     TextParagraphService* loadTextParagraphService(Position* position) override
     {
+        ++loads[{position->getBlockIndex(), position->getParagraphIndex()}];
         if (faulty.count({position->getBlockIndex(), position->getParagraphIndex()}) != 0) {
             throw std::out_of_range("element index outside the paragraph");
         }
