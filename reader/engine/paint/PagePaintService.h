@@ -112,6 +112,9 @@ public:
     // find the pictures ahead; the look-ahead goes on from there at the next
     // preparation.
     static constexpr int PreloadParagraphsPerPage = 64;
+    // At an open or a jump nothing ahead is read yet and the decoders wait:
+    // the first preparation reads further.
+    static constexpr int PreloadParagraphsAfterJump = 512;
     // Where the decoder reads entries from; by default the book's archive.
     void setPictureReader(PictureDecoder::Read read);
     // Blocks until every picture asked for is made.

@@ -273,15 +273,31 @@ void PagePaintService::lookAhead(ParseFinishData* data, const PageIndexHandle& n
     }
     const std::int64_t lastStart = startOf(data, &last);
     const std::int64_t end = steps == PreloadTurns * perTurn ? lastStart : INT64_MAX;
-    // What lies before a known page's start is read to its end; past it the
-    // parse may still add paragraphs, so what is read there is read again.
-    const std::int64_t settled = lastStart == INT64_MAX ? start : lastStart;
+    // What lies before a known page's start, or in a block whose size is
+    // known, is read to its end (the pages may lag behind, as while a
+    // re-layout paginates); elsewhere the parse may still add paragraphs, so
+    // what is read there is read again.
+    const std::int64_t paginated = lastStart == INT64_MAX ? start : lastStart;
+    auto settledUpTo = [&](std::int64_t reached) {
+        Position at;
+        at.fromNumber(std::max(paginated, ahead.scanned));
+        const int blocks = data->getBlockCount();
+        for (int block = at.getBlockIndex(); block < blocks && Position::makeStaticNumber(block, 0, 0) < reached;
+             ++block) {
+            if (data->getBlockDataSize(block) <= 0) {
+                return std::max(paginated, std::min(reached, Position::makeStaticNumber(block, 0, 0)));
+            }
+        }
+        return reached;
+    };
 
     const ReadAreaConfig areaConfig = config->getCurrentReadAreaConfig();
     const QSize area(areaConfig.readWidth, areaConfig.readHeight);
     const bool grey = theme().isEInk;
+    int paragraphs = PreloadParagraphsPerPage * perTurn;
     if (start < ahead.from || start > ahead.scanned || area != ahead.area || grey != ahead.grey) {
         ahead = AheadScan{start, start, {}, area, grey};
+        paragraphs = PreloadParagraphsAfterJump;
     }
     // Pictures of the shown page are asked for as shown; those behind are drawn.
     auto passed = std::find_if(ahead.found.begin(), ahead.found.end(),
@@ -303,20 +319,25 @@ void PagePaintService::lookAhead(ParseFinishData* data, const PageIndexHandle& n
     for (const AheadPicture& picture : ahead.found) {
         held += picture.bytes;
     }
+    std::vector<AheadPicture> found;
     std::vector<AheadPicture> unsettled;
     if (ahead.scanned < end && held <= room) {
         const std::int64_t reached = scanPictures(
-            ahead.scanned, end, PreloadParagraphsPerPage * perTurn,
+            ahead.scanned, end, paragraphs,
             [&](std::int64_t at, TextImageElement* image, QSize size) {
                 const std::size_t bytes = 4u * static_cast<std::size_t>(size.width()) * size.height();
                 if (held + bytes > room) {
                     return false;
                 }
                 held += bytes;
-                (at < settled ? ahead.found : unsettled).push_back({at, pictureRequest(image, size), bytes});
+                found.push_back({at, pictureRequest(image, size), bytes});
                 return true;
             });
-        ahead.scanned = std::max(ahead.scanned, std::min(reached, settled));
+        const std::int64_t settled = settledUpTo(reached);
+        for (AheadPicture& picture : found) {
+            (picture.at < settled ? ahead.found : unsettled).push_back(std::move(picture));
+        }
+        ahead.scanned = std::max(ahead.scanned, settled);
     }
     for (const AheadPicture& picture : ahead.found) {
         askForPicture(picture.request, false, false);

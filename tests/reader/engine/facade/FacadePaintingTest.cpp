@@ -326,13 +326,14 @@ TEST_F(FacadePaintingTest, PicturesAskedForAheadHoldAtMostHalfTheStore)
 }
 
 // Looking for the pictures ahead reads paragraphs on the way to the page:
-// while the parse goes on past the next page, a preparation reads no more
-// than a page's worth of them.
+// while the parse goes on past the next page, a preparation reads a bounded
+// number of them.
 TEST_F(FacadePaintingTest, WhileTheParseGoesOnAPreparationReadsAPagesWorthOfParagraphsAhead)
 {
     open(PageIndexService::SinglePage);
     // Block 1's first page is known, its end and the rest of the block not.
     constexpr int Paragraphs = 3000;
+    static_assert(Paragraphs > PagePaintService::PreloadParagraphsAfterJump, "more than one preparation reads");
     for (int p = 0; p < Paragraphs; ++p) {
         paragraph(1, p, "x");
     }
@@ -344,7 +345,23 @@ TEST_F(FacadePaintingTest, WhileTheParseGoesOnAPreparationReadsAPagesWorthOfPara
         read += at.first == 1 ? 1 : 0;
     }
     EXPECT_GT(read, 0);
-    EXPECT_LE(read, PagePaintService::PreloadParagraphsPerPage);
+    EXPECT_LE(read, PagePaintService::PreloadParagraphsAfterJump);
+}
+
+// While a re-layout paginates, the pages lag behind the book's data: what the
+// look-ahead read in a block whose size is known is not read again.
+TEST_F(FacadePaintingTest, ParagraphsAheadInAWrittenBlockAreReadOnceThoughItsPagesAreNotKnown)
+{
+    open(PageIndexService::SinglePage);
+    for (int p = 0; p < 100; ++p) {
+        paragraph(1, p, "x");
+    }
+    data->pages[1].emplace_back(1, 0, 0);
+    data->lengths[1] = 1000;
+
+    show(0, 4);
+    show(0, 4);
+    EXPECT_EQ(facade->loads[std::make_pair(1, 30)], 1);
 }
 
 // Each turn moves the pictures looked for ahead by a page: the paragraphs
@@ -368,11 +385,14 @@ TEST_F(FacadePaintingTest, APictureBeyondOnePreparationsReadingIsMadeBeforeItsTu
 {
     TempDir dir;
     openWithRedPicture(dir);
-    // Pages of ten paragraphs from block 1 on; page 1.9's first shows the picture.
-    constexpr int PerPage = 10;
-    constexpr int Pages = 20;
+    // Pages of twenty paragraphs from block 1 on, more in the turns ahead
+    // than a preparation reads; page 1.30's first shows the picture.
+    constexpr int PerPage = 20;
+    constexpr int Pages = 40;
+    constexpr int Shown = 30;
+    static_assert(Shown * PerPage > PagePaintService::PreloadParagraphsAfterJump, "beyond the first reading");
     for (int p = 0; p < PerPage * Pages; ++p) {
-        paragraph(1, p, p == 9 * PerPage ? "\x02" : "x");
+        paragraph(1, p, p == Shown * PerPage ? "\x02" : "x");
     }
     for (int page = 0; page < Pages; ++page) {
         data->pages[1].emplace_back(1, page * PerPage, 0);
@@ -386,12 +406,12 @@ TEST_F(FacadePaintingTest, APictureBeyondOnePreparationsReadingIsMadeBeforeItsTu
     // Beyond what the first preparation reads.
     EXPECT_EQ(painter->getPictureStore()->count(), 0u);
     QImage drawn;
-    for (int page = 1; page <= 9; ++page) {
+    for (int page = 1; page <= Shown; ++page) {
         facade->nextPage();
         drawn = paint(PageIndexService::SinglePage);
         painter->waitForPictures();
     }
-    EXPECT_EQ(left(), std::make_pair(1, 9));
+    EXPECT_EQ(left(), std::make_pair(1, Shown));
     EXPECT_EQ(painter->getPicturesPaintedWithout(), 0);
     EXPECT_TRUE(shows(drawn, Qt::red));
 }
