@@ -12,12 +12,16 @@
 #include <QObject>
 #include <QPixmap>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class AbstractReadService;
 class ConfigCoreService;
+struct PageIndexHandle;
 class PageStyle;
 class ParseFinishData;
 class PixmapService;
@@ -104,6 +108,13 @@ public:
     // budget): a large picture takes tens of milliseconds to decode, and
     // quick turns come every few.
     static constexpr int PreloadTurns = 32;
+    // Paragraphs a page's preparation reads at most, per page it shows, to
+    // find the pictures ahead; the look-ahead goes on from there at the next
+    // preparation.
+    static constexpr int PreloadParagraphsPerPage = 64;
+    // At an open or a jump nothing ahead is read yet and the decoders wait:
+    // the first preparation reads further.
+    static constexpr int PreloadParagraphsAfterJump = 512;
     // Where the decoder reads entries from; by default the book's archive.
     void setPictureReader(PictureDecoder::Read read);
     // Blocks until every picture asked for is made.
@@ -120,6 +131,15 @@ private:
     // of the name at another size (scaled) or none stands in.
     QImage readyPicture(const PictureStore::Request& request);
     void askForPicture(const PictureStore::Request& request, bool urgent, bool awaited);
+    // Reads the paragraphs from one position number up to another, at most
+    // the given count of them, and tells found of each picture at its shown
+    // size until found says no. Returns where it stopped: the position not
+    // read yet (the picture found said no to), or to.
+    std::int64_t scanPictures(std::int64_t from, std::int64_t to, int paragraphs,
+                              const std::function<bool(std::int64_t, TextImageElement*, QSize)>& found);
+    // Asks for the pictures of the pages from next on, up to PreloadTurns
+    // turns, reading only paragraphs not read for an earlier page.
+    void lookAhead(ParseFinishData* data, const PageIndexHandle& next, int perTurn);
     // The size the layout gives a picture on a line of its own.
     QSize expectedSize(const TextImageElement* image);
     void listenForPictures();
@@ -146,6 +166,24 @@ private:
     PictureCache icons{4u << 20};
     std::shared_ptr<PictureStore> pictures = std::make_shared<PictureStore>();
     PictureDecoder::Read pictureReader;
+    // The pictures found ahead so far: the paragraphs from `from` up to
+    // `scanned` (position numbers) are read, and what they show is in
+    // `found`, in book order. The look-ahead reads only what it has not read
+    // yet, as long as the shown page stays within that stretch and the
+    // pictures' sizes stay as they were.
+    struct AheadPicture {
+        std::int64_t at;
+        PictureStore::Request request;
+        std::size_t bytes;
+    };
+    struct AheadScan {
+        std::int64_t from = -1;
+        std::int64_t scanned = -1;
+        std::vector<AheadPicture> found;
+        QSize area;
+        bool grey = false;
+    };
+    AheadScan ahead;
     // Receives the decoder's repaints on the painter's thread; the
     // destructor stops the store's calls before it goes.
     QObject pictureCalls;

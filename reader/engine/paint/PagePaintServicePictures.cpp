@@ -25,7 +25,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
-#include <limits>
+#include <cstdint>
 
 namespace {
 
@@ -189,6 +189,65 @@ QSize PagePaintService::expectedSize(const TextImageElement* image)
     return QSize(static_cast<int>(width), static_cast<int>(height));
 }
 
+std::int64_t PagePaintService::scanPictures(std::int64_t from, std::int64_t to, int paragraphs,
+                                           const std::function<bool(std::int64_t, TextImageElement*, QSize)>& found)
+{
+    ParseFinishData* data = service->getParseFinishData();
+    Position at;
+    at.fromNumber(from);
+    int block = at.getBlockIndex();
+    int paragraph = at.getParagraphIndex();
+    int element = at.getElementIndex();
+    int withPictures = -1;
+    const int blocks = data->getBlockCount();
+    while (block < blocks) {
+        const std::int64_t here = Position::makeStaticNumber(block, paragraph, element);
+        if (here >= to) {
+            return to;
+        }
+        const int paragraphsInBlock = data->getParagraphCountInBlock(block);
+        if (paragraph >= paragraphsInBlock) {
+            ++block;
+            paragraph = element = 0;
+            continue;
+        }
+        // A block none of whose pictures has a size has no picture among its
+        // elements: its paragraphs are counted, not built. One whose data is
+        // not in its file yet ends the look, as its load would.
+        if (block != withPictures && !data->hasSizedImages(block)) {
+            paragraphs -= paragraphsInBlock - paragraph;
+            const bool unwritten = data->getBlockDataSize(block) == 0 && data->getBlockDataWritten(block) == 0;
+            if (paragraphs < 0 || unwritten) {
+                return here;
+            }
+            ++block;
+            paragraph = element = 0;
+            continue;
+        }
+        withPictures = block;
+        Position start(block, paragraph, 0);
+        TextParagraphService* p = --paragraphs < 0 ? nullptr : service->loadTextParagraphService(&start);
+        if (p == nullptr) {
+            return here;
+        }
+        const int count = static_cast<int>(p->getParagraphElementCount());
+        for (int i = element; p->getHasImage() && i < count; ++i) {
+            const std::int64_t position = Position::makeStaticNumber(block, paragraph, i);
+            if (position >= to) {
+                return to;
+            }
+            auto* image = dynamic_cast<TextImageElement*>(p->getElement(i));
+            const QSize size = image == nullptr ? QSize() : expectedSize(image);
+            if (size.isValid() && !found(position, image, size)) {
+                return position;
+            }
+        }
+        ++paragraph;
+        element = 0;
+    }
+    return to;
+}
+
 void PagePaintService::preloadNeighbourPictures()
 {
     ParseFinishData* data = service->getParseFinishData();
@@ -202,83 +261,105 @@ void PagePaintService::preloadNeighbourPictures()
         return;
     }
     const int perTurn = pages->getPageNum() == PageIndexService::DoublePage ? 2 : 1;
-    // The pictures of the paragraphs from one page start up to another. A
-    // page whose end is not known yet (the parse goes on) is looked at no
-    // further than a few pages' worth of paragraphs.
-    int paragraphsLeft = 0;
+    // The next turns first: a reader mostly reads on, and quick turns must
+    // not outrun what is made for them; then the turn back.
+    if (const auto after = step(data, shown, perTurn, true)) {
+        lookAhead(data, *after, perTurn);
+    }
+    if (const auto before = step(data, shown, perTurn, false)) {
+        scanPictures(startOf(data, before.get()), startOf(data, &shown), PreloadParagraphsPerPage * perTurn,
+                     [this](std::int64_t, TextImageElement* image, QSize size) {
+                         askForPicture(pictureRequest(image, size), false, false);
+                         return true;
+                     });
+    }
+}
+
+void PagePaintService::lookAhead(ParseFinishData* data, const PageIndexHandle& next, int perTurn)
+{
+    const std::int64_t start = startOf(data, &next);
+    if (start == INT64_MAX) {
+        return;
+    }
+    // The pages up to PreloadTurns turns on, as far as the parse knows them.
+    PageIndexHandle last = next;
+    int steps = 0;
+    while (steps < PreloadTurns * perTurn && data->getNextPage(&last)) {
+        ++steps;
+    }
+    const std::int64_t lastStart = startOf(data, &last);
+    const std::int64_t end = steps == PreloadTurns * perTurn ? lastStart : INT64_MAX;
+    // What lies before a known page's start, or in a block whose size is
+    // known, is read to its end (the pages may lag behind, as while a
+    // re-layout paginates); elsewhere the parse may still add paragraphs, so
+    // what is read there is read again.
+    const std::int64_t paginated = lastStart == INT64_MAX ? start : lastStart;
+    auto settledUpTo = [&](std::int64_t reached) {
+        Position at;
+        at.fromNumber(std::max(paginated, ahead.scanned));
+        const int blocks = data->getBlockCount();
+        for (int block = at.getBlockIndex(); block < blocks && Position::makeStaticNumber(block, 0, 0) < reached;
+             ++block) {
+            if (data->getBlockDataSize(block) <= 0) {
+                return std::max(paginated, std::min(reached, Position::makeStaticNumber(block, 0, 0)));
+            }
+        }
+        return reached;
+    };
+
+    const ReadAreaConfig areaConfig = config->getCurrentReadAreaConfig();
+    const QSize area(areaConfig.readWidth, areaConfig.readHeight);
+    const bool grey = theme().isEInk;
+    int paragraphs = PreloadParagraphsPerPage * perTurn;
+    if (start < ahead.from || start > ahead.scanned || area != ahead.area || grey != ahead.grey) {
+        ahead = AheadScan{start, start, {}, area, grey};
+        paragraphs = PreloadParagraphsAfterJump;
+    }
+    // Pictures of the shown page are asked for as shown; those behind are drawn.
+    auto passed = std::find_if(ahead.found.begin(), ahead.found.end(),
+                               [start](const AheadPicture& picture) { return picture.at >= start; });
+    ahead.found.erase(ahead.found.begin(), passed);
+    ahead.from = start;
+    if (ahead.scanned > end) {
+        auto beyond = std::find_if(ahead.found.begin(), ahead.found.end(),
+                                   [end](const AheadPicture& picture) { return picture.at >= end; });
+        ahead.found.erase(beyond, ahead.found.end());
+        ahead.scanned = end;
+    }
+
     // What the pictures asked for ahead will hold once made: within half the
     // store's budget, they do not push out one another (or the shown page's)
     // before they are drawn.
-    std::size_t bytesLeft = 0;
-    auto collect = [&](std::int64_t from, std::int64_t to, int pageCount, std::size_t bytes) {
-        paragraphsLeft = 64 * pageCount;
-        bytesLeft = bytes;
-        if (from >= to) {
-            return;
-        }
-        Position at;
-        at.fromNumber(from);
-        int block = at.getBlockIndex();
-        int paragraph = at.getParagraphIndex();
-        int element = at.getElementIndex();
-        int withPictures = -1;
-        while (block < data->getBlockCount() && Position::makeStaticNumber(block, paragraph, element) < to) {
-            const int paragraphs = data->getParagraphCountInBlock(block);
-            if (paragraph >= paragraphs) {
-                ++block;
-                paragraph = element = 0;
-                continue;
-            }
-            // A block none of whose pictures has a size has no picture among
-            // its elements: its paragraphs are counted, not built. One whose
-            // data is not in its file yet ends the look, as its load would.
-            if (block != withPictures && !data->hasSizedImages(block)) {
-                paragraphsLeft -= paragraphs - paragraph;
-                const bool unwritten = data->getBlockDataSize(block) == 0 && data->getBlockDataWritten(block) == 0;
-                if (paragraphsLeft < 0 || unwritten) {
-                    return;
-                }
-                ++block;
-                paragraph = element = 0;
-                continue;
-            }
-            withPictures = block;
-            Position here(block, paragraph, 0);
-            TextParagraphService* p = --paragraphsLeft < 0 ? nullptr : service->loadTextParagraphService(&here);
-            if (p == nullptr) {
-                return;
-            }
-            const int count = static_cast<int>(p->getParagraphElementCount());
-            for (int i = element; p->getHasImage() && i < count; ++i) {
-                if (Position::makeStaticNumber(block, paragraph, i) >= to) {
-                    break;
-                }
-                auto* image = dynamic_cast<TextImageElement*>(p->getElement(i));
-                const QSize size = image == nullptr ? QSize() : expectedSize(image);
-                if (!size.isValid()) {
-                    continue;
-                }
-                const std::size_t held = 4u * static_cast<std::size_t>(size.width()) * size.height();
-                if (held > bytesLeft) {
-                    return;
-                }
-                bytesLeft -= held;
-                askForPicture(pictureRequest(image, size), false, false);
-            }
-            ++paragraph;
-            element = 0;
-        }
-    };
-    // The next turns first: a reader mostly reads on, and quick turns must
-    // not outrun what is made for them; then the turn back.
-    const auto after = step(data, shown, perTurn, true);
-    if (after) {
-        const auto end = step(data, *after, PreloadTurns * perTurn, true);
-        collect(startOf(data, after.get()), startOf(data, end.get()), PreloadTurns * perTurn,
-                pictures->budgetBytes() / 2);
+    const std::size_t room = pictures->budgetBytes() / 2;
+    std::size_t held = 0;
+    for (const AheadPicture& picture : ahead.found) {
+        held += picture.bytes;
     }
-    if (const auto before = step(data, shown, perTurn, false)) {
-        collect(startOf(data, before.get()), startOf(data, &shown), perTurn, std::numeric_limits<std::size_t>::max());
+    std::vector<AheadPicture> found;
+    std::vector<AheadPicture> unsettled;
+    if (ahead.scanned < end && held <= room) {
+        const std::int64_t reached = scanPictures(
+            ahead.scanned, end, paragraphs,
+            [&](std::int64_t at, TextImageElement* image, QSize size) {
+                const std::size_t bytes = 4u * static_cast<std::size_t>(size.width()) * size.height();
+                if (held + bytes > room) {
+                    return false;
+                }
+                held += bytes;
+                found.push_back({at, pictureRequest(image, size), bytes});
+                return true;
+            });
+        const std::int64_t settled = settledUpTo(reached);
+        for (AheadPicture& picture : found) {
+            (picture.at < settled ? ahead.found : unsettled).push_back(std::move(picture));
+        }
+        ahead.scanned = std::max(ahead.scanned, settled);
+    }
+    for (const AheadPicture& picture : ahead.found) {
+        askForPicture(picture.request, false, false);
+    }
+    for (const AheadPicture& picture : unsettled) {
+        askForPicture(picture.request, false, false);
     }
 }
 

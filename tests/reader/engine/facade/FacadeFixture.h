@@ -162,12 +162,22 @@ public:
     std::map<std::pair<int, int>, std::unique_ptr<TextParagraphService>> paragraphs;
     // Paragraphs whose reading fails as an element index outside them would.
     std::set<std::pair<int, int>> faulty;
-    // How often a paragraph of each block was asked for.
-    std::map<int, int> loads;
+    // How often each paragraph was asked for.
+    std::map<std::pair<int, int>, int> loads;
+
+    // How often a paragraph of the block was asked for.
+    int blockLoads(int block) const
+    {
+        int count = 0;
+        for (const auto& [at, times] : loads) {
+            count += at.first == block ? times : 0;
+        }
+        return count;
+    }
 
     TextParagraphService* loadTextParagraphService(Position* position) override
     {
-        ++loads[position->getBlockIndex()];
+        ++loads[{position->getBlockIndex(), position->getParagraphIndex()}];
         if (faulty.count({position->getBlockIndex(), position->getParagraphIndex()}) != 0) {
             throw std::out_of_range("element index outside the paragraph");
         }

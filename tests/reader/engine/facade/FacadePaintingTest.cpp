@@ -20,6 +20,9 @@
 
 namespace {
 
+// A 40 x 30 PNG of one colour.
+std::string png(Qt::GlobalColor colour);
+
 // Painting of a book of one block of five pages, one short paragraph each.
 // The reading area is 400 x 430 per page; in double mode the text row runs
 // from 80 to 320 and the right page's from 480.
@@ -52,6 +55,13 @@ protected:
         paint(mode);
         facade->getPagePaintService()->waitForPictures();
         return paint(mode);
+    }
+    // A single-page window on a book whose archive holds one red picture, "i0".
+    void openWithRedPicture(const TempDir& dir)
+    {
+        book.path = dir.file("pictures.epub");
+        ZipFixture::epub().stored("i0", png(Qt::red)).writeTo(book.path);
+        open(PageIndexService::SinglePage);
     }
     QImage paintOnly(PageIndexService::PageNum mode)
     {
@@ -272,9 +282,7 @@ TEST_F(FacadePaintingTest, PicturesOfTheNextPagesAreMadeAheadAndPaintingDecodesN
 TEST_F(FacadePaintingTest, APictureFiveTurnsAheadIsMadeBeforeItsTurn)
 {
     TempDir dir;
-    book.path = dir.file("pictures.epub");
-    ZipFixture::epub().stored("i0", png(Qt::red)).writeTo(book.path);
-    open(PageIndexService::SinglePage);
+    openWithRedPicture(dir);
     // After block 0's five pages, block 1's first shows the picture.
     paragraph(1, 0, "\x02");
     data->pages[1].emplace_back(1, 0, 0);
@@ -322,9 +330,9 @@ TEST_F(FacadePaintingTest, PicturesAheadAreLookedForOnlyInBlocksWithSizedPicture
     painter->waitForPictures();
     EXPECT_EQ(painter->getPictureStore()->count(), 1u);
     // The layout of the shown page looks at the next page's first paragraph.
-    EXPECT_LE(facade->loads[1], 1);
-    EXPECT_EQ(facade->loads[2], 0);
-    EXPECT_GT(facade->loads[3], 0);
+    EXPECT_LE(facade->blockLoads(1), 1);
+    EXPECT_EQ(facade->blockLoads(2), 0);
+    EXPECT_GT(facade->blockLoads(3), 0);
 }
 
 // Pictures made ahead must not push one another out before they are drawn:
@@ -347,6 +355,97 @@ TEST_F(FacadePaintingTest, PicturesAskedForAheadHoldAtMostHalfTheStore)
     painter->waitForPictures();
     const PictureStore* store = painter->getPictureStore();
     EXPECT_EQ(store->count(), store->budgetBytes() / 2 / (200 * 150 * 4));
+}
+
+// Looking for the pictures ahead reads paragraphs on the way to the page:
+// while the parse goes on past the next page, a preparation reads a bounded
+// number of them.
+TEST_F(FacadePaintingTest, WhileTheParseGoesOnAPreparationReadsAPagesWorthOfParagraphsAhead)
+{
+    open(PageIndexService::SinglePage);
+    // Block 1's first page is known, its end and the rest of the block not.
+    constexpr int Paragraphs = 3000;
+    static_assert(Paragraphs > PagePaintService::PreloadParagraphsAfterJump, "more than one preparation reads");
+    for (int p = 0; p < Paragraphs; ++p) {
+        paragraph(1, p, "x");
+    }
+    data->pages[1].emplace_back(1, 0, 0);
+
+    show(0, 4);
+    int read = 0;
+    for (const auto& [at, count] : facade->loads) {
+        read += at.first == 1 ? 1 : 0;
+    }
+    EXPECT_GT(read, 0);
+    EXPECT_LE(read, PagePaintService::PreloadParagraphsAfterJump);
+}
+
+// While a re-layout paginates, the pages lag behind the book's data: what the
+// look-ahead read in a block whose size is known is not read again.
+TEST_F(FacadePaintingTest, ParagraphsAheadInAWrittenBlockAreReadOnceThoughItsPagesAreNotKnown)
+{
+    open(PageIndexService::SinglePage);
+    for (int p = 0; p < 100; ++p) {
+        paragraph(1, p, "x");
+    }
+    data->pages[1].emplace_back(1, 0, 0);
+    data->lengths[1] = 1000;
+
+    show(0, 4);
+    show(0, 4);
+    EXPECT_EQ(facade->loads[std::make_pair(1, 30)], 1);
+}
+
+// Each turn moves the pictures looked for ahead by a page: the paragraphs
+// read for the turns before are not read again.
+TEST_F(FacadePaintingTest, TurnsReadTheParagraphsAheadOnce)
+{
+    open(PageIndexService::SinglePage);
+    pagesOfParagraphs(1, 40);
+    show(1, 0);
+    for (int turn = 0; turn < 5; ++turn) {
+        facade->nextPage();
+    }
+    ASSERT_EQ(left(), std::make_pair(1, 5));
+    // Page 1.20 is ahead of every page shown and was read once.
+    EXPECT_EQ(facade->loads[std::make_pair(1, 20)], 1);
+}
+
+// What one preparation does not read is read by the next turns: a picture
+// two preparations' reading ahead is made before its turn.
+TEST_F(FacadePaintingTest, APictureBeyondOnePreparationsReadingIsMadeBeforeItsTurn)
+{
+    TempDir dir;
+    openWithRedPicture(dir);
+    // Pages of twenty paragraphs from block 1 on, more in the turns ahead
+    // than a preparation reads; page 1.30's first shows the picture.
+    constexpr int PerPage = 20;
+    constexpr int Pages = 40;
+    constexpr int Shown = 30;
+    static_assert(Shown * PerPage > PagePaintService::PreloadParagraphsAfterJump, "beyond the first reading");
+    for (int p = 0; p < PerPage * Pages; ++p) {
+        paragraph(1, p, p == Shown * PerPage ? "\x02" : "x");
+    }
+    for (int page = 0; page < Pages; ++page) {
+        data->pages[1].emplace_back(1, page * PerPage, 0);
+    }
+    data->imageSizes[{1, 0}] = ReaderImageSizeHY(40, 30);
+    PagePaintService* painter = facade->getPagePaintService();
+
+    show(1, 0);
+    paint(PageIndexService::SinglePage);
+    painter->waitForPictures();
+    // Beyond what the first preparation reads.
+    EXPECT_EQ(painter->getPictureStore()->count(), 0u);
+    QImage drawn;
+    for (int page = 1; page <= Shown; ++page) {
+        facade->nextPage();
+        drawn = paint(PageIndexService::SinglePage);
+        painter->waitForPictures();
+    }
+    EXPECT_EQ(left(), std::make_pair(1, Shown));
+    EXPECT_EQ(painter->getPicturesPaintedWithout(), 0);
+    EXPECT_TRUE(shows(drawn, Qt::red));
 }
 
 TEST_F(FacadePaintingTest, APictureNotMadeYetIsPaintedWithoutAndThePageRepaintedOnceItIs)
