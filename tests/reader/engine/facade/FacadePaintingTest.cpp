@@ -390,6 +390,8 @@ TEST_F(FacadePaintingTest, ParagraphsAheadInAWrittenBlockAreReadOnceThoughItsPag
     }
     data->pages[1].emplace_back(1, 0, 0);
     data->lengths[1] = 1000;
+    // A block with a sized picture somewhere: its paragraphs are read to find it.
+    data->imageSizes[{1, 0}] = ReaderImageSizeHY(40, 30);
 
     show(0, 4);
     show(0, 4);
@@ -402,6 +404,7 @@ TEST_F(FacadePaintingTest, TurnsReadTheParagraphsAheadOnce)
 {
     open(PageIndexService::SinglePage);
     pagesOfParagraphs(1, 40);
+    data->imageSizes[{1, 0}] = ReaderImageSizeHY(40, 30);
     show(1, 0);
     for (int turn = 0; turn < 5; ++turn) {
         facade->nextPage();
