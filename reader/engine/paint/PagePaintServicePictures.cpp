@@ -212,14 +212,17 @@ std::int64_t PagePaintService::scanPictures(std::int64_t from, std::int64_t to, 
             continue;
         }
         // A block none of whose pictures has a size has no picture among its
-        // elements: its paragraphs are counted, not built. One whose data is
+        // elements: its paragraphs are counted, not built, and where the count
+        // ends inside it the next look goes on from there. One whose data is
         // not in its file yet ends the look, as its load would.
         if (block != withPictures && !data->hasSizedImages(block)) {
-            paragraphs -= paragraphsInBlock - paragraph;
-            const bool unwritten = data->getBlockDataSize(block) == 0 && data->getBlockDataWritten(block) == 0;
-            if (paragraphs < 0 || unwritten) {
+            if (data->getBlockDataSize(block) == 0 && data->getBlockDataWritten(block) == 0) {
                 return here;
             }
+            if (paragraphsInBlock - paragraph > paragraphs) {
+                return std::min(to, Position::makeStaticNumber(block, paragraph + std::max(paragraphs, 0), 0));
+            }
+            paragraphs -= paragraphsInBlock - paragraph;
             ++block;
             paragraph = element = 0;
             continue;
