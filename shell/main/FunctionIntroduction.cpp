@@ -1,12 +1,15 @@
 #include "shell/main/FunctionIntroduction.h"
 
 #include "app/foundation/system/SystemService.h"
+#include "shell/main/IntroductionLines.h"
 
+#include <QColor>
 #include <QFont>
 #include <QGridLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QVector>
 #include <QWidget>
 
 const QStringList& FunctionIntroduction::lines() {
@@ -90,27 +93,35 @@ void FunctionIntroduction::fill(QWidget* panel, const QString& fontName, const Q
     scroll->setWidget(content);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(20, 30, 20, 40);
-    column->setSpacing(10);
+    column->setSpacing(IntroductionLines::Spacing);
 
+    // The plain lines between two section headings are painted by one
+    // widget; the headings are rich text, each a label in the column. No
+    // label has a sheet of its own: the lines' colour is the widget's.
     QFont headingFont(fontName);
     headingFont.setPointSize(20);
-    auto* heading = new QLabel(QStringLiteral("功能介绍"), content);
-    heading->setFont(headingFont);
-    heading->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    column->addWidget(heading);
-
     QFont lineFont(fontName);
     lineFont.setPointSize(osName == SystemService::MAC ? 15 : 11);
+    const QColor lineColour(QStringLiteral("#515151"));
+    QVector<IntroductionLines::Line> run{{QStringLiteral("功能介绍"), headingFont, QColor(), false}};
+    const auto addRun = [&run, column, content] {
+        if (!run.isEmpty()) column->addWidget(new IntroductionLines(run, content));
+        run.clear();
+    };
     for (const QString& line : numberedLines()) {
+        if (!line.startsWith(QLatin1String("<font"))) {
+            run.append({line, lineFont, lineColour, true});
+            continue;
+        }
+        addRun();
         auto* label = new QLabel(line, content);
-        // Only the constant "<font" headings are rich text.
-        label->setTextFormat(line.startsWith(QLatin1String("<font")) ? Qt::RichText : Qt::PlainText);
+        label->setTextFormat(Qt::RichText);
         label->setFont(lineFont);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        label->setStyleSheet(QStringLiteral(" QLabel { color : #515151; } "));
         label->setWordWrap(true);
         column->addWidget(label);
     }
+    addRun();
     column->addStretch();
     grid->addWidget(scroll, 0, 0);
 }

@@ -3,6 +3,7 @@
 #include "app/foundation/system/FontService.h"
 #include "shell/main/AppCommonUIService.h"
 #include "shell/main/FunctionIntroduction.h"
+#include "shell/main/IntroductionLines.h"
 #include "shell/main/ResourceService.h"
 #include "shell/start/FirstShow.h"
 #include "tests/shell/HubFixture.h"
@@ -27,6 +28,19 @@ struct Forwarding {
     std::function<void(LumenaryMainUIService&, FileEntity*)> call;
     QStringList panelCalls;
 };
+
+// The introduction panel's texts in the order they are shown: its labels'
+// and those of its painted runs of lines.
+QStringList introductionTexts(QWidget* panel) {
+    QStringList texts;
+    for (QWidget* child : panel->findChildren<QWidget*>()) {
+        if (auto* label = qobject_cast<QLabel*>(child)) texts << label->text();
+        if (auto* run = dynamic_cast<IntroductionLines*>(child)) {
+            for (const IntroductionLines::Line& line : run->lines()) texts << line.text;
+        }
+    }
+    return texts;
+}
 
 }  // namespace
 
@@ -169,16 +183,16 @@ TEST_F(HubTest, IntroductionPanelTogglesWhateverTheFlag) {
     QWidget* panel = hub->introductionPanel();
     EXPECT_TRUE(panel->isHidden());
     EXPECT_EQ(panel->width(), 400);
-    EXPECT_TRUE(panel->findChildren<QLabel*>().isEmpty()) << "filled when first shown";
+    EXPECT_TRUE(introductionTexts(panel).isEmpty()) << "filled when first shown";
     hub->setRightWidgetVisible(false);
     EXPECT_FALSE(panel->isHidden());
-    // The heading and every line.
-    const int labels = panel->findChildren<QLabel*>().size();
-    EXPECT_EQ(labels, FunctionIntroduction::numberedLines().size() + 1);
+    // The heading and every line, in order.
+    const QStringList texts = introductionTexts(panel);
+    EXPECT_EQ(texts, QStringList{QStringLiteral("功能介绍")} + FunctionIntroduction::numberedLines());
     hub->setRightWidgetVisible(true);
     EXPECT_TRUE(panel->isHidden());
     hub->setRightWidgetVisible(false);
-    EXPECT_EQ(panel->findChildren<QLabel*>().size(), labels) << "filled once";
+    EXPECT_EQ(introductionTexts(panel), texts) << "filled once";
 }
 
 TEST_F(HubTest, IntroductionLinesAreNumberedPerSection) {

@@ -1,0 +1,71 @@
+#include "shell/main/FunctionIntroduction.h"
+#include "shell/main/IntroductionLines.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A white panel holding one column, as the introduction panel's content.
+std::unique_ptr<QWidget> panel(int width) {
+    auto widget = std::make_unique<QWidget>();
+    widget->setStyleSheet(QStringLiteral(" QWidget { background:#FFF;  border:0px;  border-radius:0px; }"));
+    auto* column = new QVBoxLayout(widget.get());
+    column->setContentsMargins(20, 30, 20, 40);
+    column->setSpacing(IntroductionLines::Spacing);
+    widget->setFixedWidth(width);
+    return widget;
+}
+
+QImage shown(QWidget* widget) {
+    widget->setFixedHeight(widget->heightForWidth(widget->width()));
+    return widget->grab().toImage();
+}
+
+// The heading unwrapped at 20 points, then every plain line of the
+// introduction wrapped at 11 points in the lines' colour.
+QVector<IntroductionLines::Line> introduction() {
+    QFont heading;
+    heading.setPointSize(20);
+    QFont text;
+    text.setPointSize(11);
+    QVector<IntroductionLines::Line> lines{{QStringLiteral("功能介绍"), heading, QColor(), false}};
+    for (const QString& line : FunctionIntroduction::numberedLines()) {
+        if (!line.startsWith(QLatin1String("<font"))) lines.append({line, text, QColor("#515151"), true});
+    }
+    return lines;
+}
+
+}  // namespace
+
+// The lines are placed and drawn pixel for pixel as a column of labels, one
+// per line, would show them: wide enough for each line, and so narrow that
+// most wrap.
+TEST(IntroductionLinesTest, ShowsWhatAColumnOfLabelsShows) {
+    const QVector<IntroductionLines::Line> lines = introduction();
+    for (int width : {400, 150}) {
+        auto labels = panel(width);
+        for (const IntroductionLines::Line& line : lines) {
+            auto* label = new QLabel(line.text, labels.get());
+            label->setTextFormat(Qt::PlainText);
+            label->setFont(line.font);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            if (line.colour.isValid()) label->setStyleSheet(QStringLiteral(" QLabel { color : #515151; } "));
+            label->setWordWrap(line.wrap);
+            labels->layout()->addWidget(label);
+        }
+        auto painted = panel(width);
+        painted->layout()->addWidget(new IntroductionLines(lines, painted.get()));
+
+        const QImage expected = shown(labels.get());
+        const QImage actual = shown(painted.get());
+        EXPECT_EQ(actual.size(), expected.size()) << "width " << width;
+        EXPECT_TRUE(actual == expected) << "width " << width;
+    }
+}
