@@ -289,10 +289,13 @@ QWidget* LeftUIService::makeEntryRow(IconTextButton* entry, const QString& text,
 }
 
 void LeftUIService::initCategoryTree(QWidget* container) {
+    // The tree takes its font from the container as it is made: set on the
+    // made tree, the font would walk its viewport, header and scroll bars,
+    // each restyled under the panel's sheet.
+    container->setFont(uiFont(13));
     categoryTree = new TreeWidget(this, container);
     categoryTree->setObjectName(QStringLiteral("categoryTree"));
     categoryTree->setAnimated(true);
-    categoryTree->setFont(uiFont(13));
     categoryTree->setFrameStyle(QFrame::NoFrame);
     categoryTree->setFocusPolicy(Qt::NoFocus);
     categoryTree->setRootIsDecorated(true);
