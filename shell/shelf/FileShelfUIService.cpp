@@ -125,9 +125,9 @@ QWidget* FileShelfUIService::makeContentAreaTitle() {
     layout->addStretch();
     seachResultLabel = new QLabel(title);
     seachLineEdit = seachUIService->makeFileSeachLineEdit(QSize(200, 24), QStringLiteral("输入关键字，回车开始"),
-                                                          SLOT(runSeach()), SLOT(cancelFileSeach()));
+                                                          SLOT(runSeach()), SLOT(cancelFileSeach()),
+                                                          pixelFont(fontName, 12));
     seachLineEdit->clearFocus();
-    seachLineEdit->setFont(pixelFont(fontName, 12));
     seachResultLabel->setFont(pixelFont(fontName, 12));
     layout->addWidget(seachResultLabel, 0, Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(seachLineEdit, 0, Qt::AlignRight | Qt::AlignVCenter);

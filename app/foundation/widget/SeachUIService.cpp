@@ -12,14 +12,19 @@ const char* const SeachUIService::SearchIconPath = ":/apppic/apppic/seachIcon.pn
 
 SeachUIService::SeachUIService(QObject* receiver) : QObject(receiver), receiver(receiver) {}
 
-LineEdit* SeachUIService::makeFileSeachLineEdit(QSize size, QString placeholder,
-                                                const char* searchSlot, const char* clearSlot) {
-    auto* edit = new LineEdit(nullptr);
-    edit->setFixedSize(size);
-    edit->setPlaceholderText(placeholder);
+QFont SeachUIService::fieldFont() {
     QFont font;
     font.setPixelSize(11);
     font.setWeight(QFont::Normal);
+    return font;
+}
+
+LineEdit* SeachUIService::makeFileSeachLineEdit(QSize size, QString placeholder,
+                                                const char* searchSlot, const char* clearSlot,
+                                                const QFont& font) {
+    auto* edit = new LineEdit(nullptr);
+    edit->setFixedSize(size);
+    edit->setPlaceholderText(placeholder);
     edit->setFont(font);
     edit->setAlignment(Qt::AlignLeft);
     edit->setAttribute(Qt::WA_MacShowFocusRect, false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -16,9 +17,14 @@ class SeachUIService : public QObject {
 public:
     explicit SeachUIService(QObject* receiver);
 
-    // Slots are given in SLOT() form; a null slot is left unconnected.
+    // Slots are given in SLOT() form; a null slot is left unconnected. The
+    // field is made in its font: a font set afterwards would have the empty
+    // text laid out (and its face looked up) twice.
     LineEdit* makeFileSeachLineEdit(QSize size, QString placeholder, const char* searchSlot,
-                                    const char* clearSlot);
+                                    const char* clearSlot, const QFont& font = fieldFont());
+
+    // The default font of the field: 11 pixels, normal weight.
+    static QFont fieldFont();
 
     QAction* getClearAction() const { return clearAction; }
     QAction* getSearchAction() const { return searchAction; }
