@@ -135,6 +135,11 @@ void ShelfTile::build() {
 
     upLoad = new Button(tileButton);
     upLoad->setText(QStringLiteral("上 传"));
+    // The application's face at the default size: in the default face, with
+    // no Chinese, each character would be looked for through its fallbacks.
+    QFont uploadFont;
+    if (!family.isEmpty()) uploadFont.setFamily(family);
+    upLoad->setFont(uploadFont);
     upLoad->setStyleSheet("QPushButton { color: white; background-color:#5A7BEF; border: 0px solid  #313133; "
                           "border-radius: " + Radius + "px;  }");
     connect(upLoad, &QPushButton::clicked, this, [this] {
