@@ -110,8 +110,9 @@ QWidget* FileShelfUIService::makeContentAreaTitle() {
          &FileShelfUIService::newMind},
     };
     for (const Entry& entry : entries) {
+        // Made in the row: moved into it once built, each would be restyled.
         IconTextButton button = Button::makeRightTextToolButton(entry.size, QString(), QString(),
-                                                                Qt::AlignHCenter | Qt::AlignVCenter);
+                                                                Qt::AlignHCenter | Qt::AlignVCenter, title);
         button.iconLabel->setPixmap(PixmapService::makeScaledPixmap(entry.icon));
         button.iconLabel->setStyleSheet(" QLabel { background:transparent;  border:0px;  border-radius:0px; }");
         button.textLabel->setText(entry.text);
