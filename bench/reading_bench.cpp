@@ -695,6 +695,12 @@ struct Application {
         // start sets fontconfig up beside the UI thread, before the main
         // window), as window_bench's process has.
         QFontDatabase().families();
+        // And its start-up warm-up has run before the reader opens a book:
+        // the faces the parse threads measure with, the reading font's faces,
+        // and the reading size's common glyphs drawn on the thread that paints.
+        ReaderInitService::warmUp(ConfigCoreService::ReadingFontFamily);
+        ReaderInitService::warmUpDrawing(ConfigCoreService::ReadingFontFamily);
+        QThreadPool::globalInstance()->waitForDone();
     }
 
     QTemporaryDir home{QDir::tempPath() + "/lumenary-bench-home-XXXXXX"};

@@ -99,8 +99,11 @@ std::vector<std::string> modelSnapshot(Book* book)
             }
         }
     }
+    // A block whose body was not read has the default style, whether it is
+    // made yet or not.
+    const TextStyle unread;
     for (const auto& [block, style] : *model.getPageStyleMap()) {
-        lines.push_back("style " + std::to_string(block) + (style ? styleLine(*style) : " null"));
+        lines.push_back("style " + std::to_string(block) + styleLine(style ? *style : unread));
     }
     listLines(lines, "images", *model.getImageBlockIndexVector());
     listLines(lines, "image positions", *model.getImageBlockIndexPositionVector());

@@ -96,10 +96,9 @@ void BookModel::prepareBlock(int block)
     addressTable.try_emplace(block);
     blockAddressTable.try_emplace(block, 0);
     blockDataLengthTable.try_emplace(block, 0);
-    std::unique_ptr<TextStyle>& pageStyle = pageStyleMap[block];
-    if (!pageStyle) {
-        pageStyle = std::make_unique<TextStyle>();
-    }
+    // Its style is made when its body is read: a style is some 800 bytes,
+    // which a long book's every block would take before its first page.
+    pageStyleMap.try_emplace(block);
     hyperlinkIdAddressMap.try_emplace(block);
     blockIndexImagePathMap.try_emplace(block);
     blockIndexImageOriSizeMap.try_emplace(block);

@@ -196,7 +196,7 @@ public:
 
     // block -> (hyperlink number -> target address)
     std::map<int, std::map<int, std::string>>* getHyperlinkIdAddressMap() { return &hyperlinkIdAddressMap; }
-    // block -> its page's (body) style
+    // block -> its page's (body) style; null until the block's body is read
     std::map<int, std::unique_ptr<TextStyle>>* getPageStyleMap() { return &pageStyleMap; }
     // block -> (image number -> path of the image inside the book)
     std::map<int, std::map<int, std::string>>* getBlockIndexImagePathMap() { return &blockIndexImagePathMap; }

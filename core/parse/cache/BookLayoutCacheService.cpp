@@ -301,14 +301,14 @@ void recordForwardBlocks(BookModel& model, int first, int last,
     }
 }
 
-// Appends the block's layout to body; false when the block has no pages or
-// style. The caller holds the table lock.
+// Appends the block's layout to body; false when the block has no pages. A
+// block whose body was not read has the default style. The caller holds the
+// table lock.
 bool writeBlock(CacheWriter& body, BookModel* model, int block, const BookLayoutCacheService::BlockRecords& own)
 {
     const auto pages = model->getBlockPageIndexMap()->find(block);
     const auto style = model->getPageStyleMap()->find(block);
-    if (pages == model->getBlockPageIndexMap()->end() || style == model->getPageStyleMap()->end() ||
-        !style->second) {
+    if (pages == model->getBlockPageIndexMap()->end() || style == model->getPageStyleMap()->end()) {
         return false;
     }
     body.count(pages->second.size());
@@ -318,7 +318,8 @@ bool writeBlock(CacheWriter& body, BookModel* model, int block, const BookLayout
         body.i32(start.getParagraphIndex());
         body.i32(start.getElementIndex());
     }
-    writeStyle(body, *style->second);
+    static const TextStyle unread;
+    writeStyle(body, style->second ? *style->second : unread);
     // A table without the block writes it as empty.
     static const std::map<int, std::string> noTexts;
     static const std::map<int, ReaderImageSizeHY> noSizes;

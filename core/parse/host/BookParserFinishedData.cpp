@@ -373,12 +373,15 @@ std::unique_ptr<TextStyle> BookParserFinishedData::getPageStyleByPageIndex(PageI
     }
     return read(std::unique_ptr<TextStyle>(), [handle](BookModel& m) -> std::unique_ptr<TextStyle> {
         const auto* style = findIn(*m.getPageStyleMap(), handle->blockIndex);
-        if (style == nullptr || !*style) {
+        if (style == nullptr) {
             return nullptr;
         }
+        // A block whose body was not read has the default style.
         auto copy = std::make_unique<TextStyle>();
-        copy->copyStyle(style->get());
-        copy->copyUnitStyle(style->get());
+        if (*style) {
+            copy->copyStyle(style->get());
+            copy->copyUnitStyle(style->get());
+        }
         return copy;
     });
 }

@@ -18,9 +18,12 @@ void XHTMLTagBodyAction::doAtStart(XHTMLParser& parser, const char**)
     // touches only the entries of its own blocks.
     std::map<int, std::unique_ptr<TextStyle>>* pageStyles = reader.getPageStyleMap();
     const auto pageStyle = pageStyles->find(reader.getBlockIndex());
-    if (pageStyle != pageStyles->end() && pageStyle->second) {
+    if (pageStyle != pageStyles->end()) {
         // Queries copy page styles while a re-layout writes them again.
         std::lock_guard<std::mutex> guard(reader.getBookModel()->getTableLock());
+        if (!pageStyle->second) {
+            pageStyle->second = std::make_unique<TextStyle>();
+        }
         pageStyle->second->copyStyle(body);
     }
     reader.addPageStyle(body);

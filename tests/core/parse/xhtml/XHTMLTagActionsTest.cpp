@@ -153,7 +153,8 @@ TEST_F(XHTMLTagActionsTest, BodyStyleBecomesThePageStyle)
     const TextStyle& page = *model->getPageStyleMap()->at(2);
     EXPECT_EQ("#123456", page.color);
     EXPECT_EQ(3, page.textAlignment);
-    EXPECT_TRUE(model->getPageStyleMap()->at(0)->color.empty());
+    // A block whose body was not read has no style made for it.
+    EXPECT_EQ(model->getPageStyleMap()->at(0), nullptr);
 }
 
 TEST_F(XHTMLTagActionsTest, LinkedSheetIsMatchedWithoutRegardToCase)
