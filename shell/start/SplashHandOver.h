@@ -9,8 +9,8 @@ class QWidget;
 // Closes and deletes the splash once the shown main window is on the screen, as
 // QSplashScreen::finish does, but told by the window's expose event: finish
 // waits in 10 ms sleeps on the UI thread, which the window's first paint, the
-// start-up job's news and the first click wait behind. Gives up waiting after
-// the second finish gives it. Owned by the splash, which it takes over.
+// start-up job's news and the first click wait behind. Like finish, gives up
+// waiting after a second. Owned by the splash, which it takes over.
 class SplashHandOver : public QObject {
 public:
     static void closeWhenShown(QSplashScreen* splash, QWidget* window);

@@ -18,10 +18,10 @@ public:
     // otherwise pay as it opens: the installed faces parse threads measure
     // with (reading font, narrow marks, fallback) registered from one shared
     // mapping each (FontService::shareInstalledFamily), the reading font's
-    // matching and faces (with
-    // the fallback face) read at the default text size, the picture formats'
-    // plugins, the picture decoding threads, and the reading tables of a new
-    // profile (their first commits wait for the disk).
+    // matching and faces (with the fallback face) read at the default text
+    // size, the picture formats' plugins, the picture decoding threads, and
+    // the reading tables of a new profile (their first commits wait for the
+    // disk).
     static void warmUp(const QString& fontFamily);
     // Draws a few common characters in the reading font at the default text
     // size, the page number's digits and bold letters on the calling thread,
