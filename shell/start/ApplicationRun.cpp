@@ -13,7 +13,6 @@
 #include "shell/start/FontConfigStart.h"
 #include "shell/start/QtPresenter.h"
 #include "shell/start/QtTranslation.h"
-#include "shell/start/SessionBusStart.h"
 #include "shell/start/ServerAddresses.h"
 #include "shell/start/SplashHandOver.h"
 
@@ -31,7 +30,6 @@ void ApplicationRun::prepareEnvironment() {
         qputenv("QT_XCB_GL_INTEGRATION", "none");
     }
     FontConfigStart::begin();
-    SessionBusStart::begin();
 }
 
 bool ApplicationRun::parseArguments(const QApplication& app) { return applyArguments(app.arguments().mid(1)); }
@@ -96,6 +94,5 @@ int ApplicationRun::run(QApplication& app, const std::function<void(MainWindow&)
         Qiniu_Global_Cleanup();
     }
     delete splash.data();
-    SessionBusStart::finish();
     return code;
 }

@@ -26,9 +26,7 @@ public:
     // engine alone, so on X the window system's OpenGL, which Qt would load
     // for the process's first window (30-40 ms with a software driver), is
     // left out unless the environment asks for it (QT_XCB_GL_INTEGRATION);
-    // fontconfig's set-up begins on a thread of its own (FontConfigStart),
-    // and so does the connection to the session's message bus, which the
-    // first window shown on X waits for (SessionBusStart).
+    // fontconfig's set-up begins on a thread of its own (FontConfigStart).
     static void prepareEnvironment();
 
     // Runs the application to its end and returns the loop's exit code. Qt's
