@@ -3,14 +3,17 @@
 #include "core/foundation/text/CompiledHyphenation.h"
 #include "core/foundation/text/UnicodeUtil.h"
 
+#include <fcntl.h>
 #include <hyphen.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -69,7 +72,9 @@ const Known Dictionaries[] = {
 
 enum class Charset { Utf8, Latin1, Latin2, Koi8r, Unknown };
 
+// A dictionary the build compiled, hyphenating in place, or libhyphen's load of a pattern file.
 struct Dictionary {
+    CompiledHyphenation compiled;
     HyphenDict* patterns = nullptr;
     Charset charset = Charset::Unknown;
     int leftMin = 2;
@@ -80,45 +85,53 @@ struct Dictionary {
 extern "C" const char lumenary_hyphen_tables[];
 extern "C" const char lumenary_hyphen_tables_end[];
 
-// A dictionary the build compiled for exactly these bytes, else libhyphen's load of the file.
-struct Loaded {
-    HyphenDict* patterns = nullptr;
-    bool compiled = false;
-};
-
-Loaded load(const std::string& path)
+// The dictionary the build compiled for exactly the file's bytes, if any.
+// The file is mapped, not read: German patterns are a megabyte the
+// fingerprint looks at once.
+CompiledHyphenation findCompiled(const std::string& path)
 {
-    // One read of the whole file: German patterns are a megabyte, which a
-    // character-wise read turns into tens of millions of instructions.
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return {};
-    const std::streamoff size = in.tellg();
-    if (size < 0) return {};
-    std::string source(static_cast<std::size_t>(size), '\0');
-    in.seekg(0);
-    if (!in.read(&source[0], size)) return {};
-    HyphenDict* compiled = CompiledHyphenation::find(
-        lumenary_hyphen_tables, static_cast<std::size_t>(lumenary_hyphen_tables_end - lumenary_hyphen_tables), source);
-    if (compiled != nullptr) return {compiled, true};
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) return {};
+    struct stat status {};
+    CompiledHyphenation found;
+    if (::fstat(file, &status) == 0 && status.st_size > 0) {
+        const auto size = static_cast<std::size_t>(status.st_size);
+        void* bytes = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file, 0);
+        if (bytes != MAP_FAILED) {
+            found = CompiledHyphenation::find(
+                lumenary_hyphen_tables,
+                static_cast<std::size_t>(lumenary_hyphen_tables_end - lumenary_hyphen_tables),
+                static_cast<const char*>(bytes), size);
+            ::munmap(bytes, size);
+        }
+    }
+    ::close(file);
+    return found;
+}
+
+HyphenDict* loadWithLibhyphen(const std::string& path)
+{
 #if defined(__SANITIZE_ADDRESS__)
     // The loader loses the few patterns a dictionary holds twice;
     // what it reads lives as long as the process anyway.
     __lsan::ScopedDisabler loaderLeaksIgnored;
 #endif
-    return {hnj_hyphen_load(path.c_str()), false};
+    return hnj_hyphen_load(path.c_str());
 }
 
 struct Freer {
-    bool compiled = false;
-    void operator()(HyphenDict* d) const
-    {
-        if (compiled) {
-            CompiledHyphenation::release(d);
-        } else {
-            hnj_hyphen_free(d);
-        }
-    }
+    void operator()(HyphenDict* d) const { hnj_hyphen_free(d); }
 };
+
+Charset charsetNamed(const std::string& name)
+{
+    const std::string charset = UnicodeUtil::toUpper(name);
+    return charset.rfind("UTF-8", 0) == 0                                       ? Charset::Utf8
+           : charset.rfind("ISO8859-1", 0) == 0 && charset.size() == 9 ? Charset::Latin1
+           : charset.rfind("ISO8859-2", 0) == 0 && charset.size() == 9 ? Charset::Latin2
+           : charset.rfind("KOI8-R", 0) == 0                           ? Charset::Koi8r
+                                                                       : Charset::Unknown;
+}
 
 // Dictionaries are read once, when a word first needs them, and kept for the
 // process; reading the patterns needs no lock, loading them does.
@@ -143,34 +156,43 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         const auto found = loaded.find(known.language);
         if (found != loaded.end()) {
-            return found->second.patterns != nullptr ? &found->second : nullptr;
+            return usable(found->second) ? &found->second : nullptr;
         }
         Dictionary& d = loaded[known.language];
         for (const char* file : known.files) {
-            const Loaded read = load(folder + "/" + file);
-            HyphenDict* patterns = read.patterns;
-            if (patterns == nullptr) {
-                continue;
+            const std::string path = folder + "/" + file;
+            d.compiled = findCompiled(path);
+            int leftMin = 0;
+            int rightMin = 0;
+            if (d.compiled) {
+                d.charset = charsetNamed(d.compiled.charset());
+                leftMin = d.compiled.leftMin();
+                rightMin = d.compiled.rightMin();
+            } else {
+                HyphenDict* patterns = loadWithLibhyphen(path);
+                if (patterns == nullptr) {
+                    continue;
+                }
+                kept.emplace_back(patterns);
+                d.patterns = patterns;
+                d.charset = charsetNamed(patterns->cset);
+                leftMin = patterns->lhmin;
+                rightMin = patterns->rhmin;
             }
-            kept.emplace_back(patterns, Freer{read.compiled});
-            const std::string charset = UnicodeUtil::toUpper(patterns->cset);
-            d.charset = charset.rfind("UTF-8", 0) == 0                                            ? Charset::Utf8
-                        : charset.rfind("ISO8859-1", 0) == 0 && charset.size() == 9                      ? Charset::Latin1
-                        : charset.rfind("ISO8859-2", 0) == 0 && charset.size() == 9                      ? Charset::Latin2
-                        : charset.rfind("KOI8-R", 0) == 0                                                ? Charset::Koi8r
-                                                                                                         : Charset::Unknown;
             if (d.charset == Charset::Unknown) {
+                d = Dictionary{};
                 continue;
             }
-            d.patterns = patterns;
-            d.leftMin = std::max(2, static_cast<int>(patterns->lhmin));
-            d.rightMin = std::max(2, static_cast<int>(patterns->rhmin));
+            d.leftMin = std::max(2, leftMin);
+            d.rightMin = std::max(2, rightMin);
             break;
         }
-        return d.patterns != nullptr ? &d : nullptr;
+        return usable(d) ? &d : nullptr;
     }
 
 private:
+    static bool usable(const Dictionary& d) { return d.compiled || d.patterns != nullptr; }
+
     std::mutex mutex;
     std::string folder = "/usr/share/hyphen";
     std::map<std::string, Dictionary> loaded;
@@ -363,7 +385,11 @@ std::vector<bool> Hyphenation::breaks(const std::vector<std::string>& word, cons
     char** rep = nullptr;
     int* pos = nullptr;
     int* cut = nullptr;
-    hnj_hyphen_hyphenate2(dictionary->patterns, encoded.data(), size, hyphens.data(), nullptr, &rep, &pos, &cut);
+    if (dictionary->compiled) {
+        dictionary->compiled.hyphenate(encoded.data(), size, hyphens.data());
+    } else {
+        hnj_hyphen_hyphenate2(dictionary->patterns, encoded.data(), size, hyphens.data(), nullptr, &rep, &pos, &cut);
+    }
     // Points are counted in letters (UTF-8 dictionaries count characters too).
     std::vector<bool> allowed(word.size(), false);
     for (int k = dictionary->leftMin; k <= n - dictionary->rightMin; ++k) {

@@ -3,8 +3,9 @@
 //
 //   lumenary_hyphen_compile OUT FILE...
 //
-// A missing file is left out; a file with the same bytes as an earlier one
-// (a language's other name) is written once.
+// A missing file is left out, and so is one with non-standard (replacing)
+// patterns, which the reader leaves to libhyphen; a file with the same bytes
+// as an earlier one (a language's other name) is written once.
 #include "core/foundation/text/CompiledHyphenation.h"
 
 #include <hyphen.h>
@@ -30,7 +31,9 @@ int main(int argc, char** argv)
         if (!done.insert(source).second) continue;
         HyphenDict* dictionary = hnj_hyphen_load(argv[i]);
         if (dictionary == nullptr) continue;
-        CompiledHyphenation::append(archive, source, dictionary);
+        if (!CompiledHyphenation::append(archive, source, dictionary)) {
+            std::fprintf(stderr, "%s: non-standard patterns, left to libhyphen\n", argv[i]);
+        }
         hnj_hyphen_free(dictionary);
     }
     std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);

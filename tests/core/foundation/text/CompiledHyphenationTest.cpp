@@ -1,5 +1,13 @@
 #include "core/foundation/text/CompiledHyphenation.h"
 
+#include "core/foundation/io/FileService.h"
+#include "core/foundation/io/InputStream.h"
+#include "core/foundation/zip/ZipEntryCache.h"
+#include "tests/support/Corpus.h"
+#include "tests/support/StreamContents.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestFSManager.h"
+
 #include <hyphen.h>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -7,10 +15,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,17 +37,15 @@ namespace {
 struct Freer {
     void operator()(HyphenDict* d) const { hnj_hyphen_free(d); }
 };
-struct Releaser {
-    void operator()(HyphenDict* d) const { CompiledHyphenation::release(d); }
-};
+using Loaded = std::unique_ptr<HyphenDict, Freer>;
 
 // libhyphen's loader loses the few patterns a dictionary holds twice.
-HyphenDict* loadWithLibhyphen(const char* file)
+Loaded loadWithLibhyphen(const std::string& file)
 {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler loaderLeaksIgnored;
 #endif
-    return hnj_hyphen_load(file);
+    return Loaded(hnj_hyphen_load(file.c_str()));
 }
 
 std::string readFile(const std::string& path)
@@ -42,124 +54,255 @@ std::string readFile(const std::string& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-bool sameText(const char* a, const char* b)
+CompiledHyphenation findIn(const std::string& archive, const std::string& source)
 {
-    return (a == nullptr) == (b == nullptr) && (a == nullptr || std::strcmp(a, b) == 0);
+    return CompiledHyphenation::find(archive.data(), archive.size(), source.data(), source.size());
 }
 
-// Every level, state and transition as libhyphen built them.
-void expectSame(const HyphenDict* built, const HyphenDict* kept)
+CompiledHyphenation keptByTheProgram(const std::string& source)
 {
-    for (; built != nullptr; built = built->nextlevel, kept = kept->nextlevel) {
-        ASSERT_NE(kept, nullptr);
-        EXPECT_EQ(built->lhmin, kept->lhmin);
-        EXPECT_EQ(built->rhmin, kept->rhmin);
-        EXPECT_EQ(built->clhmin, kept->clhmin);
-        EXPECT_EQ(built->crhmin, kept->crhmin);
-        EXPECT_EQ(built->utf8, kept->utf8);
-        EXPECT_STREQ(built->cset, kept->cset);
-        ASSERT_EQ(built->nohyphenl, kept->nohyphenl);
-        const char* a = built->nohyphen;
-        const char* b = kept->nohyphen;
-        for (int i = 0; i < built->nohyphenl; ++i, a += std::strlen(a) + 1, b += std::strlen(b) + 1) {
-            EXPECT_STREQ(a, b);
-        }
-        ASSERT_EQ(built->num_states, kept->num_states);
-        for (int i = 0; i < built->num_states; ++i) {
-            const HyphenState& x = built->states[i];
-            const HyphenState& y = kept->states[i];
-            ASSERT_TRUE(sameText(x.match, y.match)) << "state " << i;
-            ASSERT_TRUE(sameText(x.repl, y.repl)) << "state " << i;
-            ASSERT_EQ(x.replindex, y.replindex);
-            ASSERT_EQ(x.replcut, y.replcut);
-            ASSERT_EQ(x.fallback_state, y.fallback_state);
-            ASSERT_EQ(x.num_trans, y.num_trans);
-            for (int t = 0; t < x.num_trans; ++t) {
-                ASSERT_EQ(x.trans[t].ch, y.trans[t].ch);
-                ASSERT_EQ(x.trans[t].new_state, y.trans[t].new_state);
-            }
-        }
-    }
-    EXPECT_EQ(kept, nullptr);
+    return CompiledHyphenation::find(lumenary_hyphen_tables,
+                                     static_cast<std::size_t>(lumenary_hyphen_tables_end - lumenary_hyphen_tables),
+                                     source.data(), source.size());
 }
 
-// The hyphenation points of a word, as libhyphen gives them.
-std::string points(HyphenDict* dictionary, const std::string& word)
+// The points libhyphen gives the word, up to the end it marks.
+std::string libhyphenPoints(HyphenDict* dictionary, const std::string& word)
 {
-    std::vector<char> hyphens(word.size() + 5);
+    std::vector<char> hyphens(word.size() + 5, 'x');
     char** rep = nullptr;
     int* pos = nullptr;
     int* cut = nullptr;
     hnj_hyphen_hyphenate2(dictionary, word.c_str(), static_cast<int>(word.size()), hyphens.data(), nullptr, &rep,
                           &pos, &cut);
+    const bool replaced = rep != nullptr;
     if (rep != nullptr) {
         for (std::size_t i = 0; i < word.size(); ++i) std::free(rep[i]);
         std::free(rep);
     }
     std::free(pos);
     std::free(cut);
-    return std::string(hyphens.data(), word.size());
+    return replaced ? "<non-standard>" : std::string(hyphens.data());
 }
 
-struct Case {
-    const char* file;
+std::string compiledPoints(const CompiledHyphenation& dictionary, const std::string& word)
+{
+    std::vector<char> hyphens(word.size() + 5, 'x');
+    if (!dictionary.hyphenate(word.c_str(), static_cast<int>(word.size()), hyphens.data())) return "<damaged>";
+    return std::string(hyphens.data());
+}
+
+// The letters of each pattern of a pattern file, without its digits and dots.
+std::vector<std::string> patternLetters(const std::string& source)
+{
+    std::vector<std::string> letters;
+    std::size_t start = source.find('\n');  // after the charset
+    while (start != std::string::npos && start < source.size()) {
+        const std::size_t end = source.find('\n', start + 1);
+        const std::string line = source.substr(start + 1, end == std::string::npos ? end : end - start - 1);
+        start = end;
+        if (line.empty() || line[0] == '#' || line[0] == '%' || line.find(' ') != std::string::npos) continue;
+        std::string word;
+        for (const char c : line) {
+            if ((c < '0' || c > '9') && c != '.' && c != '\r') word += c;
+        }
+        if (!word.empty()) letters.push_back(word);
+    }
+    return letters;
+}
+
+// The words of the corpus books' texts (UTF-8), with their apostrophes and hyphens.
+std::vector<std::string> corpusWords()
+{
     std::vector<std::string> words;
-};
+    TestFSManager manager{'?'};
+    for (const char* name : {"live-manual-de.epub", "live-manual-en.epub"}) {
+        const std::string book = Corpus::book(name);
+        if (book.empty()) continue;
+        std::vector<std::string> entries;
+        ZipEntryCache::getZipEntryCache(book)->collectFileNames(entries);
+        std::set<std::string> seen;
+        for (const std::string& entry : entries) {
+            if (entry.size() < 6 || entry.compare(entry.size() - 6, 6, ".xhtml") != 0) continue;
+            std::unique_ptr<InputStream> stream = FileService(manager.entryPath(book, entry)).inputStream();
+            if (stream == nullptr || !stream->open()) continue;
+            const std::string text = StreamContents::readAll(*stream);
+            std::string word;
+            bool inTag = false;
+            for (const char c : text) {
+                const auto byte = static_cast<unsigned char>(c);
+                if (c == '<') inTag = true;
+                const bool part = !inTag && (byte >= 0x80 || std::isalnum(byte) || c == '\'' || c == '-');
+                if (c == '>') inTag = false;
+                if (part) {
+                    word += c;
+                } else if (!word.empty()) {
+                    if (seen.insert(word).second) words.push_back(word);
+                    word.clear();
+                }
+            }
+        }
+        ZipEntryCache::deleteZipEntryCache(book);
+    }
+    return words;
+}
+
+// UTF-8 in the dictionary's charset; false when a letter has no place in it.
+bool inCharset(const std::string& utf8, const char* charset, std::string& out)
+{
+    if (std::strncmp(charset, "UTF-8", 5) == 0) {
+        out = utf8;
+        return true;
+    }
+    if (std::strncmp(charset, "ISO8859-1", 9) != 0) return false;
+    out.clear();
+    for (std::size_t at = 0; at < utf8.size(); ++at) {
+        const auto lead = static_cast<unsigned char>(utf8[at]);
+        if (lead < 0x80) {
+            out += utf8[at];
+        } else if ((lead == 0xC2 || lead == 0xC3) && at + 1 < utf8.size()) {
+            out += static_cast<char>(((lead & 0x03) << 6) | (static_cast<unsigned char>(utf8[++at]) & 0x3F));
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Words for a dictionary: its patterns' letters, the corpus's words it can
+// spell, these joined into compounds (with apostrophes, hyphens, digits,
+// capitals, and beyond a hundred letters), and words of one or two letters.
+std::vector<std::string> wordsFor(const std::string& source, const char* charset,
+                                  const std::vector<std::string>& corpus)
+{
+    std::vector<std::string> words = {"",   "a",   "ab",    "a'",        "'a", "-",   "--",     "'",     "l'a",
+                                      "ab-", "-ab", "e-mail", "ab12cd", "12ab", "ab12", "a.b",  "x'y-z", "AbCd"};
+    if (std::strncmp(charset, "UTF-8", 5) == 0) {
+        // Ligatures, typographic apostrophes and dashes, and a stray continuation byte.
+        for (const char* w : {"\xef\xac\x81nance", "of\xef\xac\x83" "ce", "\xef\xac\x84ing", "don\xe2\x80\x99t",
+                              "a\xe2\x80\x93z", "\x80" "abc", "\xc3\xa9t\xc3\xa9"}) {
+            words.push_back(w);
+        }
+    }
+    const std::vector<std::string> letters = patternLetters(source);
+    words.insert(words.end(), letters.begin(), letters.end());
+    std::vector<std::string> spelled;
+    for (const std::string& word : corpus) {
+        std::string encoded;
+        if (inCharset(word, charset, encoded)) spelled.push_back(encoded);
+    }
+    words.insert(words.end(), spelled.begin(), spelled.end());
+    const std::vector<std::string>& parts = spelled.size() > 500 ? spelled : letters;
+    std::mt19937 random(7);
+    const auto any = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+    for (int i = 0; i < 20000 && !parts.empty(); ++i) {
+        std::string word = any(parts);
+        for (int more = static_cast<int>(random() % 4); more > 0; --more) word += any(letters);
+        for (const char* mark : {"'", "-", "3", "A"}) {
+            if (random() % 8 == 0) word.insert(random() % (word.size() + 1), mark);
+        }
+        words.push_back(word);
+    }
+    for (int i = 0; i < 100 && !parts.empty(); ++i) {
+        std::string word;
+        while (word.size() <= 120) word += any(parts);
+        words.push_back(word);
+    }
+    return words;
+}
 
 }  // namespace
 
-TEST(CompiledHyphenation, GivesBackTheDictionaryLibhyphenBuilt)
+TEST(CompiledHyphenation, HyphenatesInPlaceAsLibhyphenDoes)
 {
-    const Case cases[] = {
-        {"/usr/share/hyphen/hyph_de_DE.dic", {"silbentrennung", "donaudampfschifffahrt", "\xe4nderungen"}},
-        {"/usr/share/hyphen/hyph_en_US.dic", {"hyphenation", "representative", "unbelievable"}},
-        {"/usr/share/hyphen/hyph_ru_RU.dic", {"\xd0\xbf\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82"}},
-        {"/usr/share/hyphen/hyph_fr.dic", {"anticonstitutionnellement"}},
-    };
+    // Every pattern file the build compiled, each once (the folder names
+    // most files twice); the program's own tables, and a record appended
+    // after another, against libhyphen's load of the same file.
+    const std::vector<std::string> corpus = corpusWords();
+    std::set<std::string> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/usr/share/hyphen", error)) {
+        if (entry.path().extension() == ".dic") files.insert(std::filesystem::canonical(entry.path(), error).string());
+    }
     int checked = 0;
-    for (const Case& c : cases) {
-        const std::string source = readFile(c.file);
-        if (source.empty()) continue;
-        std::unique_ptr<HyphenDict, Freer> built(loadWithLibhyphen(c.file));
-        ASSERT_NE(built, nullptr) << c.file;
+    for (const std::string& file : files) {
+        const std::string source = readFile(file);
+        const CompiledHyphenation kept = keptByTheProgram(source);
+        if (!kept) continue;
+        const Loaded built = loadWithLibhyphen(file);
+        ASSERT_NE(built, nullptr) << file;
         std::string archive;
-        CompiledHyphenation::append(archive, "other bytes", built.get());
-        CompiledHyphenation::append(archive, source, built.get());
-        std::unique_ptr<HyphenDict, Releaser> kept(CompiledHyphenation::find(archive.data(), archive.size(), source));
-        ASSERT_NE(kept, nullptr) << c.file;
-        expectSame(built.get(), kept.get());
-        for (const std::string& word : c.words) {
-            EXPECT_EQ(points(built.get(), word), points(kept.get(), word)) << c.file << " " << word;
+        ASSERT_TRUE(CompiledHyphenation::append(archive, "other bytes", built.get()));
+        ASSERT_TRUE(CompiledHyphenation::append(archive, source, built.get()));
+        const CompiledHyphenation appended = findIn(archive, source);
+        ASSERT_TRUE(appended) << file;
+        EXPECT_STREQ(kept.charset(), built->cset);
+        EXPECT_EQ(kept.leftMin(), built->lhmin);
+        EXPECT_EQ(kept.rightMin(), built->rhmin);
+        int differ = 0;
+        const std::vector<std::string> words = wordsFor(source, built->cset, corpus);
+        for (const std::string& word : words) {
+            const std::string expected = libhyphenPoints(built.get(), word);
+            const std::string got = compiledPoints(kept, word);
+            if ((got != expected || compiledPoints(appended, word) != expected) && ++differ <= 10) {
+                ADD_FAILURE() << file << " [" << word << "] libhyphen " << expected << ", compiled " << got;
+            }
         }
+        EXPECT_EQ(differ, 0) << file << ": of " << words.size() << " words";
         ++checked;
     }
-    if (checked == 0) GTEST_SKIP() << "no hyphenation dictionaries on this system";
+    if (checked == 0) GTEST_SKIP() << "no compiled hyphenation dictionary on this system";
 }
 
 TEST(CompiledHyphenation, OtherBytesOrABrokenArchiveGiveNothing)
 {
-    const char* file = "/usr/share/hyphen/hyph_en_US.dic";
+    const std::string file = "/usr/share/hyphen/hyph_en_US.dic";
     std::string source = readFile(file);
     if (source.empty()) GTEST_SKIP() << "no English dictionary on this system";
-    std::unique_ptr<HyphenDict, Freer> built(loadWithLibhyphen(file));
+    const Loaded built = loadWithLibhyphen(file);
     ASSERT_NE(built, nullptr);
     std::string archive;
-    CompiledHyphenation::append(archive, source, built.get());
+    ASSERT_TRUE(CompiledHyphenation::append(archive, source, built.get()));
     std::string changed = source;
     changed[changed.size() / 2] ^= 1;
-    EXPECT_EQ(CompiledHyphenation::find(archive.data(), archive.size(), changed), nullptr);
-    EXPECT_EQ(CompiledHyphenation::find(archive.data(), archive.size(), source + "\n"), nullptr);
+    EXPECT_FALSE(findIn(archive, changed));
+    EXPECT_FALSE(findIn(archive, source + "\n"));
     for (std::size_t cut : {std::size_t{0}, std::size_t{10}, std::size_t{30}, archive.size() / 2, archive.size() - 1}) {
-        EXPECT_EQ(CompiledHyphenation::find(archive.data(), cut, source), nullptr) << cut;
+        EXPECT_FALSE(CompiledHyphenation::find(archive.data(), cut, source.data(), source.size())) << cut;
     }
+    // Damaged tables past the header are found, and hyphenate within their
+    // bounds: the words give libhyphen's points or none.
+    const std::vector<std::string> words = {"hyphenation", "representative", "unbelievable", "e-mail", "don't"};
+    for (std::size_t step : {7u, 13u, 101u}) {
+        std::string damaged = archive;
+        for (std::size_t at = 200; at < damaged.size(); at += step) damaged[at] = static_cast<char>(damaged[at] * 31 + 5);
+        const CompiledHyphenation kept = findIn(damaged, source);
+        if (!kept) continue;
+        for (const std::string& word : words) {
+            const std::string got = compiledPoints(kept, word);
+            EXPECT_TRUE(got == "<damaged>" || got.size() == word.size()) << step << " " << word << " " << got;
+        }
+    }
+}
+
+TEST(CompiledHyphenation, NonStandardPatternsAreLeftToLibhyphen)
+{
+    // A pattern that changes the letters around its point ("Schiffahrt" to "Schiff-fahrt").
+    TempDir dir;
+    const std::string file = dir.write("hyph_xx.dic", "UTF-8\nf1f/ff=f,1,2\n1b\n");
+    const Loaded built = loadWithLibhyphen(file);
+    ASSERT_NE(built, nullptr);
+    std::string archive;
+    EXPECT_FALSE(CompiledHyphenation::append(archive, readFile(file), built.get()));
+    EXPECT_TRUE(archive.empty());
 }
 
 TEST(CompiledHyphenation, TheProgramKeepsTheDictionariesItsBuildFound)
 {
     const std::string source = readFile("/usr/share/hyphen/hyph_de_DE.dic");
     if (source.empty()) GTEST_SKIP() << "no German dictionary on this system";
-    std::unique_ptr<HyphenDict, Releaser> kept(CompiledHyphenation::find(
-        lumenary_hyphen_tables, static_cast<std::size_t>(lumenary_hyphen_tables_end - lumenary_hyphen_tables), source));
-    ASSERT_NE(kept, nullptr);
-    EXPECT_GT(kept->num_states, 1000);
+    const CompiledHyphenation kept = keptByTheProgram(source);
+    ASSERT_TRUE(kept);
+    EXPECT_STREQ(kept.charset(), "ISO8859-1");
+    EXPECT_EQ(compiledPoints(kept, "silbentrennung"), "02100106010000") << "sil-ben-tren-nung";
 }

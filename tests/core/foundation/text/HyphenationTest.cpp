@@ -1,9 +1,24 @@
 #include "core/foundation/text/Hyphenation.h"
 
+#include "core/foundation/text/CompiledHyphenation.h"
+
+#include <malloc.h>
+
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+// The dictionaries the program's build compiled.
+extern "C" const char lumenary_hyphen_tables[];
+extern "C" const char lumenary_hyphen_tables_end[];
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' allocator counts (its header does not come with every compiler).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
@@ -32,6 +47,17 @@ std::string points(const std::string& word, const std::string& language)
     return shown;
 }
 
+// The bytes the process has allocated and not freed.
+long long allocatedBytes()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 now = mallinfo2();
+    return static_cast<long long>(now.uordblks + now.hblkhd);
+#endif
+}
+
 TEST(HyphenationTest, EachLanguageBreaksWhereItsOwnDictionaryAllows)
 {
     const struct {
@@ -58,6 +84,25 @@ TEST(HyphenationTest, EachLanguageBreaksWhereItsOwnDictionaryAllows)
     for (const auto& c : cases) {
         EXPECT_EQ(points(c.word, c.language), c.points) << c.why;
     }
+}
+
+TEST(HyphenationTest, ACompiledDictionaryHyphenatesWithoutACopyOfItsTables)
+{
+    std::ifstream in("/usr/share/hyphen/hyph_de_DE.dic", std::ios::binary);
+    const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto tables = static_cast<std::size_t>(lumenary_hyphen_tables_end - lumenary_hyphen_tables);
+    if (!CompiledHyphenation::find(lumenary_hyphen_tables, tables, source.data(), source.size())) {
+        GTEST_SKIP() << "the build compiled no German dictionary";
+    }
+    // The German tables are megabytes; taking them, and hyphenating a word
+    // with them, allocates next to nothing.
+    Hyphenation::setDictionaryFolder("/usr/share/hyphen");  // forgets the dictionaries taken so far
+    const std::vector<std::string> word = lettersOf("Silbentrennung");
+    const long long before = allocatedBytes();
+    EXPECT_TRUE(Hyphenation::allows(word, "de", 3));
+    EXPECT_FALSE(Hyphenation::allows(word, "de", 2));
+    const long long kept = allocatedBytes() - before;
+    EXPECT_LT(kept, static_cast<long long>(tables / 100)) << "of " << tables << " bytes of tables";
 }
 
 TEST(HyphenationTest, AWordNoDictionaryFitsBreaksOnlyAlone)
