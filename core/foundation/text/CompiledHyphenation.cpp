@@ -136,15 +136,27 @@ void keepRight(bool utf8, const char* word, int size, char* hyphens, int minimum
 
 std::uint64_t CompiledHyphenation::fingerprint(const char* bytes, std::size_t size)
 {
-    // Eight bytes a step: the reader fingerprints a megabyte of patterns
-    // before the first word of a German book breaks.
-    std::uint64_t hash = 1469598103934665603ull;
+    // Four words a step in four independent lanes: the reader fingerprints a
+    // megabyte of patterns before the first word of a German book breaks.
+    constexpr std::uint64_t Basis = 1469598103934665603ull;
+    constexpr std::uint64_t Prime = 1099511628211ull;
+    const auto mix = [](std::uint64_t hash, std::uint64_t word) {
+        hash = (hash ^ word) * Prime;
+        return hash ^ (hash >> 29);
+    };
+    std::uint64_t lanes[4] = {Basis, Basis + 1, Basis + 2, Basis + 3};
     std::size_t at = 0;
-    for (; at + sizeof(std::uint64_t) <= size; at += sizeof(std::uint64_t)) {
-        hash = (hash ^ load<std::uint64_t>(bytes + at)) * 1099511628211ull;
-        hash ^= hash >> 29;
+    for (; at + sizeof lanes <= size; at += sizeof lanes) {
+        for (int lane = 0; lane < 4; ++lane) {
+            lanes[lane] = mix(lanes[lane], load<std::uint64_t>(bytes + at + lane * sizeof(std::uint64_t)));
+        }
     }
-    for (; at < size; ++at) hash = (hash ^ static_cast<unsigned char>(bytes[at])) * 1099511628211ull;
+    std::uint64_t hash = Basis;
+    for (const std::uint64_t lane : lanes) hash = mix(hash, lane);
+    for (; at + sizeof(std::uint64_t) <= size; at += sizeof(std::uint64_t)) {
+        hash = mix(hash, load<std::uint64_t>(bytes + at));
+    }
+    for (; at < size; ++at) hash = (hash ^ static_cast<unsigned char>(bytes[at])) * Prime;
     return hash;
 }
 

@@ -126,11 +126,11 @@ struct Freer {
 Charset charsetNamed(const std::string& name)
 {
     const std::string charset = UnicodeUtil::toUpper(name);
-    return charset.rfind("UTF-8", 0) == 0                                       ? Charset::Utf8
-           : charset.rfind("ISO8859-1", 0) == 0 && charset.size() == 9 ? Charset::Latin1
-           : charset.rfind("ISO8859-2", 0) == 0 && charset.size() == 9 ? Charset::Latin2
-           : charset.rfind("KOI8-R", 0) == 0                           ? Charset::Koi8r
-                                                                       : Charset::Unknown;
+    if (charset.rfind("UTF-8", 0) == 0) return Charset::Utf8;
+    if (charset == "ISO8859-1") return Charset::Latin1;
+    if (charset == "ISO8859-2") return Charset::Latin2;
+    if (charset.rfind("KOI8-R", 0) == 0) return Charset::Koi8r;
+    return Charset::Unknown;
 }
 
 // Dictionaries are read once, when a word first needs them, and kept for the
