@@ -117,7 +117,7 @@ bool waitFor(const std::function<bool()>& condition)
 }
 
 // Where the reading settings save in the background, as the shelf's
-// settings save on the application's pool: a window's opening, a theme
+// settings save on the application's pool: a window's set-up here, a theme
 // switch and a text-size change write their rows there, not on the UI thread.
 QThreadPool* settingsPool()
 {
@@ -131,18 +131,30 @@ QThreadPool* settingsPool()
 
 // One reading dialog of the book, built as the shelf builds it.
 struct Window {
-    Window(const std::string& path, const QString& cacheFolder, const QString& templatePath, int bookId,
+    // Set up (the book's settings written) but not opened: open() opens it.
+    struct Deferred {};
+    Window(Deferred, const std::string& path, const QString& cacheFolder, const QString& templatePath, int bookId,
            PageIndexService::PageNum mode, const QString& userId = QStringLiteral("7"), const QString& token = {})
+        : cacheFolder(cacheFolder), userId(userId), token(token)
     {
         hub.login = true;
         hub.xhtmlTemplateFile = templatePath;
-        auto* book = new Book();
+        book = new Book();
         book->bookId = std::to_string(bookId);
         book->path = path;
         book->title = QFileInfo(QString::fromStdString(path)).completeBaseName().toStdString();
-        auto config = std::make_unique<ConfigCoreService>(userId, QString::number(bookId), settingsPool());
+        config = std::make_unique<ConfigCoreService>(userId, QString::number(bookId), settingsPool());
         config->setPageNum(mode);
         config->setReaderWindowSize(mode == PageIndexService::DoublePage ? QSize(1600, 900) : QSize(1000, 900));
+    }
+    Window(const std::string& path, const QString& cacheFolder, const QString& templatePath, int bookId,
+           PageIndexService::PageNum mode, const QString& userId = QStringLiteral("7"), const QString& token = {})
+        : Window(Deferred{}, path, cacheFolder, templatePath, bookId, mode, userId, token)
+    {
+        open();
+    }
+    void open()
+    {
         reader = ReaderDialogBuilder::open(book, std::move(config), &hub, &hub.user,
                                            new SDKParaInfo(userId, ReaderNetworkSettings::noteAppId(),
                                                            ReaderNetworkSettings::noteAppKey(), token),
@@ -170,6 +182,11 @@ struct Window {
     }
 
     FakeHub hub;
+    Book* book = nullptr;
+    std::unique_ptr<ConfigCoreService> config;
+    QString cacheFolder;
+    QString userId;
+    QString token;
     ReaderWidget* reader = nullptr;
     QPointer<QWidget> dialog;
     int pagesReady = 0;
@@ -199,10 +216,15 @@ struct Open {
 
 Open openToFirstFrame(const std::string& path, const QString& cache, const QString& templ, int id)
 {
+    Window window(Window::Deferred{}, path, cache, templ, id, PageIndexService::SinglePage);
+    // The set-up's settings rows land before the clock starts: the shelf
+    // writes none when it opens a book, and the open's first look at the
+    // reading tables would wait for their commits.
+    settingsPool()->waitForDone();
     Clock clock;
     clock.start();
     const double cpu = threadCpuMs();
-    Window window(path, cache, templ, id, PageIndexService::SinglePage);
+    window.open();
     if (!waitFor([&] { return window.pagesReady > 0; })) return {};
     window.paint();
     Open open{ms(clock), threadCpuMs() - cpu};

@@ -222,6 +222,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -318,6 +319,7 @@ private:
     bool isContentReady = false;
     bool isBookOpened = false;
     bool isFirstShow = false;
+    bool isFirstExposeWatched = false;
     // Set on a parse thread, read there only.
     std::atomic<bool> isParagraphBuilderCreated{false};
     // Set when the first open's parse job has returned, whatever its result.

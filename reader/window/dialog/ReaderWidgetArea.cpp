@@ -26,9 +26,11 @@
 #include "reader/engine/stress/BookMarkService.h"
 #include "reader/engine/stress/TextStress.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QPainter>
+#include <QWindow>
 #include <QtMath>
 
 #include <utility>
@@ -391,8 +393,32 @@ void ReaderWidget::releaseHandlerMouse(QMouseEvent*)
     areaUpdate();
 }
 
+void ReaderWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!isContentReady && !isFirstExposeWatched && window()->windowHandle()) {
+        isFirstExposeWatched = true;
+        window()->windowHandle()->installEventFilter(this);
+    }
+}
+
 bool ReaderWidget::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == window()->windowHandle()) {
+        if (event->type() != QEvent::Expose) {
+            return false;
+        }
+        watched->removeEventFilter(this);
+        // The window system takes a while to make and map the window; a page
+        // the parse prepared meanwhile goes into the window's first paint,
+        // which would otherwise show an empty page, and then the page after
+        // the window system has taken that frame.
+        if (!isContentReady) {
+            QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        }
+        return false;
+    }
     if (windowService) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
