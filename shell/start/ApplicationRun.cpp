@@ -17,6 +17,7 @@
 #include "shell/start/SplashHandOver.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QPixmap>
 #include <QPointer>
 #include <QSplashScreen>
@@ -58,8 +59,10 @@ int ApplicationRun::run(QApplication& app, const std::function<void(MainWindow&)
     const QString splashPicture = SystemService::getOSName() == SystemService::Windows
                                       ? QStringLiteral(":/apppic/apppic/luncher_shadow.png")
                                       : QStringLiteral(":/apppic/apppic/luncher.png");
-    // The hand-over to the main window deletes it; a quit before that does here.
-    const QPointer<QSplashScreen> splash = new QSplashScreen(QPixmap(splashPicture));
+    // The hand-over to the main window deletes it; a quit before that does
+    // here. Read as an image: a pixmap read from a file stays in the
+    // application's pixmap cache after the splash is gone.
+    const QPointer<QSplashScreen> splash = new QSplashScreen(QPixmap::fromImage(QImage(splashPicture)));
     splash->show();
     app.processEvents();
 
