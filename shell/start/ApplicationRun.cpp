@@ -11,6 +11,7 @@
 #include "shell/main/MainWindow.h"
 #include "shell/start/FirstShow.h"
 #include "shell/start/FontConfigStart.h"
+#include "shell/start/HeapStart.h"
 #include "shell/start/QtPresenter.h"
 #include "shell/start/QtTranslation.h"
 #include "shell/start/ServerAddresses.h"
@@ -30,6 +31,7 @@ void ApplicationRun::prepareEnvironment() {
     if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) {
         qputenv("QT_XCB_GL_INTEGRATION", "none");
     }
+    HeapStart::begin();
     FontConfigStart::begin();
 }
 

@@ -1,5 +1,7 @@
 #include "app/foundation/window/WindowSurface.h"
 
+#include "app/foundation/system/FreshMemory.h"
+
 #include <QBackingStore>
 #include <QEvent>
 #include <QImage>
@@ -7,48 +9,15 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <sys/mman.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <cstddef>
 #include <cstdint>
-
-// Linux 5.14 and later; the value is the kernel's, for older headers.
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
 
 namespace {
 
-// Pages the worker maps at once: a stop waits for at most one such step.
+// Pages the worker makes ready at once: a stop waits for at most one such step.
 constexpr std::uintptr_t PagesPerStep = 32;
-
-// Maps the whole pages of [from, to) in one call, without a fault per page;
-// false where the kernel cannot. Pages shared with other memory at the edges
-// are left to their first use.
-bool map(unsigned char* from, unsigned char* to, std::uintptr_t page)
-{
-    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(from) + page - 1) / page * page;
-    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(to) / page * page;
-    return end <= begin || madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE) == 0;
-}
-
-// Makes each page of [from, to) the process's own: mapped, then a read of each
-// page is its first use (where the kernel cannot map them, a write of each
-// page's first byte as it stands).
-void prepare(unsigned char* from, unsigned char* to, std::uintptr_t page)
-{
-    const bool mapped = map(from, to, page);
-    const auto last = reinterpret_cast<std::uintptr_t>(to);
-    for (auto at = reinterpret_cast<std::uintptr_t>(from); at < last; at = (at / page + 1) * page) {
-        auto* byte = reinterpret_cast<volatile unsigned char*>(at);
-        if (mapped) {
-            (void)*byte;
-        } else {
-            *byte = *byte;
-        }
-    }
-}
 
 }  // namespace
 
@@ -76,10 +45,10 @@ WindowSurface::WindowSurface(QWidget* window) : QObject(window)
     end = bytes + image->sizeInBytes();
     reached = bytes;
     worker = std::thread([this] {
-        const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        const auto step = PagesPerStep * static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
         for (unsigned char* at = reached; at < end && !stopping.load(std::memory_order_relaxed);) {
-            unsigned char* next = std::min(end, at + PagesPerStep * page);
-            prepare(at, next, page);
+            unsigned char* next = end - at > static_cast<std::ptrdiff_t>(step) ? at + step : end;
+            FreshMemory::makeOwn(at, next);
             at = next;
             reached = at;
         }
@@ -108,7 +77,7 @@ void WindowSurface::stop(bool painting)
     if (!worker.joinable()) return;
     worker.join();
     // The rest is mapped at once here, where the paint's faults would map it page by page.
-    if (painting) map(reached, end, static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE)));
+    if (painting) FreshMemory::map(reached, end);
     if (auto* window = qobject_cast<QWidget*>(parent())) {
         window->removeEventFilter(this);
         if (window->windowHandle()) window->windowHandle()->removeEventFilter(this);
