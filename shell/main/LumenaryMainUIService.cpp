@@ -56,8 +56,8 @@ void LumenaryMainUIService::init() {
     // Sized, after the panels: making the native window waits for the X
     // server's answers, which come only once the server has copied the
     // splash's first paint (its first read of new drawing memory, 4-14 ms),
-    // over by now.
-    WindowSurface surface(mainWindow);
+    // over by now. Its store is made ready until the window is first shown.
+    new WindowSurface(mainWindow);
     account = new UserMainUIService(app, this);
     common = new AppCommonUIService(app->getFontName(), mainWindow);
     common->initLoading();

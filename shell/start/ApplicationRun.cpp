@@ -11,12 +11,14 @@
 #include "shell/main/MainWindow.h"
 #include "shell/start/FirstShow.h"
 #include "shell/start/FontConfigStart.h"
+#include "shell/start/HeapStart.h"
 #include "shell/start/QtPresenter.h"
 #include "shell/start/QtTranslation.h"
 #include "shell/start/ServerAddresses.h"
 #include "shell/start/SplashHandOver.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QPixmap>
 #include <QPointer>
 #include <QSplashScreen>
@@ -29,6 +31,7 @@ void ApplicationRun::prepareEnvironment() {
     if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) {
         qputenv("QT_XCB_GL_INTEGRATION", "none");
     }
+    HeapStart::begin();
     FontConfigStart::begin();
 }
 
@@ -58,8 +61,10 @@ int ApplicationRun::run(QApplication& app, const std::function<void(MainWindow&)
     const QString splashPicture = SystemService::getOSName() == SystemService::Windows
                                       ? QStringLiteral(":/apppic/apppic/luncher_shadow.png")
                                       : QStringLiteral(":/apppic/apppic/luncher.png");
-    // The hand-over to the main window deletes it; a quit before that does here.
-    const QPointer<QSplashScreen> splash = new QSplashScreen(QPixmap(splashPicture));
+    // The hand-over to the main window deletes it; a quit before that does
+    // here. Read as an image: a pixmap read from a file stays in the
+    // application's pixmap cache after the splash is gone.
+    const QPointer<QSplashScreen> splash = new QSplashScreen(QPixmap::fromImage(QImage(splashPicture)));
     splash->show();
     app.processEvents();
 

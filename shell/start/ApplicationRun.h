@@ -26,7 +26,9 @@ public:
     // engine alone, so on X the window system's OpenGL, which Qt would load
     // for the process's first window (30-40 ms with a software driver), is
     // left out unless the environment asks for it (QT_XCB_GL_INTEGRATION);
-    // fontconfig's set-up begins on a thread of its own (FontConfigStart).
+    // fontconfig's set-up begins on a thread of its own (FontConfigStart),
+    // and the first megabytes of the UI thread's allocation pool are made
+    // ready on another (HeapStart).
     static void prepareEnvironment();
 
     // Runs the application to its end and returns the loop's exit code. Qt's

@@ -1,48 +1,85 @@
 #include "app/foundation/window/WindowSurface.h"
 
-#include <QBackingStore>
-#include <QImage>
-#include <QWidget>
+#include "app/foundation/system/FreshMemory.h"
 
-#include <sys/mman.h>
+#include <QBackingStore>
+#include <QEvent>
+#include <QImage>
+#include <QResizeEvent>
+#include <QWidget>
+#include <QWindow>
+
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
 
-// Linux 5.14 and later; the value is the kernel's, for older headers.
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
+namespace {
 
-WindowSurface::WindowSurface(QWidget* window)
+// Pages the worker makes ready at once: a stop waits for at most one such step.
+constexpr std::uintptr_t PagesPerStep = 32;
+
+}  // namespace
+
+WindowSurface::WindowSurface(QWidget* window) : QObject(window)
 {
     window->winId();
     QBackingStore* store = window->backingStore();
-    if (!store) return;
-    store->resize(window->size());
+    // A window already exposed may be painting.
+    if (!store || window->testAttribute(Qt::WA_Mapped)) {
+        done = true;
+        return;
+    }
+    size = window->size();
+    store->resize(size);
     QPaintDevice* device = store->paintDevice();
-    if (!device || device->devType() != QInternal::Image) return;
+    if (!device || device->devType() != QInternal::Image) {
+        done = true;
+        return;
+    }
     auto* image = static_cast<QImage*>(device);
     // constBits: the store's image wraps the store's memory, which bits() might copy.
     auto* bytes = const_cast<unsigned char*>(image->constBits());
-    const qsizetype size = image->sizeInBytes();
-    const long page = sysconf(_SC_PAGESIZE);
-    // The kernel maps every page in one call, without a fault per page (a few
-    // milliseconds for a large window where faults cost tens), and writes
-    // nothing: done here, with no thread to wait for. Pages shared with
-    // other memory at the edges are left to their first use.
-    const auto begin = (reinterpret_cast<std::uintptr_t>(bytes) + page - 1) / page * page;
-    const auto end = (reinterpret_cast<std::uintptr_t>(bytes) + size) / page * page;
-    if (end <= begin || madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE) == 0) return;
-    // A kernel without it: a worker writes each page once.
-    touched = std::async(std::launch::async, [bytes, size, page] {
-        for (qsizetype at = 0; at < size; at += page) bytes[at] = 0;
+    window->installEventFilter(this);
+    window->windowHandle()->installEventFilter(this);
+    end = bytes + image->sizeInBytes();
+    reached = bytes;
+    worker = std::thread([this] {
+        const auto step = PagesPerStep * static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        for (unsigned char* at = reached; at < end && !stopping.load(std::memory_order_relaxed);) {
+            unsigned char* next = end - at > static_cast<std::ptrdiff_t>(step) ? at + step : end;
+            FreshMemory::makeOwn(at, next);
+            at = next;
+            reached = at;
+        }
+        done = true;
     });
 }
 
-WindowSurface::~WindowSurface() { wait(); }
+WindowSurface::~WindowSurface() { stop(false); }
 
-void WindowSurface::wait()
+bool WindowSurface::eventFilter(QObject* watched, QEvent* event)
 {
-    if (touched.valid()) touched.get();
+    // A widget window paints into its store once exposed (and not before),
+    // and a new size makes a new store.
+    const bool exposed = event->type() == QEvent::Expose;
+    const bool resized = event->type() == QEvent::Resize && static_cast<QResizeEvent*>(event)->size() != size;
+    const bool drawnUnseen = event->type() == QEvent::Show && watched->isWidgetType() &&
+                             static_cast<QWidget*>(watched)->testAttribute(Qt::WA_DontShowOnScreen);
+    if (exposed || drawnUnseen) stop(true);
+    if (resized) stop(false);
+    return false;
+}
+
+void WindowSurface::stop(bool painting)
+{
+    stopping = true;
+    if (!worker.joinable()) return;
+    worker.join();
+    // The rest is mapped at once here, where the paint's faults would map it page by page.
+    if (painting) FreshMemory::map(reached, end);
+    if (auto* window = qobject_cast<QWidget*>(parent())) {
+        window->removeEventFilter(this);
+        if (window->windowHandle()) window->windowHandle()->removeEventFilter(this);
+    }
 }

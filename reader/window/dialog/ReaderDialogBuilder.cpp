@@ -77,9 +77,8 @@ ReaderWidget* ReaderDialogBuilder::open(Book* book, std::unique_ptr<ConfigCoreSe
     splitter->refresh();
     reader->openBook();
     // Made now, with its window flags set: its drawing memory is made ready
-    // while the book opens and the layout runs.
-    WindowSurface surface(dialog);
-    surface.wait();
+    // while the window system maps the window.
+    new WindowSurface(dialog);
     dialog->show();
     return reader;
 }
