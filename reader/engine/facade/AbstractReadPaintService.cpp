@@ -107,12 +107,16 @@ void AbstractReadPaintService::preparePage()
         getPage()->clear();
         return;
     }
+    // The pictures this page and its neighbours want stay; those passed go.
+    PictureStore* pictures = pagePaintService->getPictureStore();
+    pictures->beginWants();
     pagePaintService->askForShownPictures();
     try {
         pagePaintService->preloadNeighbourPictures();
     } catch (const std::out_of_range&) {
         // A neighbouring page that cannot be laid out says so when shown.
     }
+    pictures->endWants();
 }
 
 void AbstractReadPaintService::expectLocked() const

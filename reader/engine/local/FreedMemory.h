@@ -2,7 +2,8 @@
 
 // Memory the process has freed but the allocator still holds. A whole-book
 // parse on several threads, a picture decoded at its full size before it is
-// scaled, or a book closed frees far more than the reading goes on to use;
+// scaled, the pictures and paragraphs of pages turned past, or a book closed
+// frees far more than the reading goes on to use;
 // left to itself the allocator keeps such memory in its per-thread pools,
 // where the reading process would go on holding it.
 class FreedMemory {

@@ -2,7 +2,9 @@
 
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <tuple>
+#include <vector>
 
 bool PictureStore::Key::operator<(const Key& other) const
 {
@@ -10,7 +12,10 @@ bool PictureStore::Key::operator<(const Key& other) const
            std::make_tuple(other.name, other.size.width(), other.size.height(), other.grey);
 }
 
-PictureStore::PictureStore(std::size_t budgetBytes) : budget(budgetBytes) {}
+PictureStore::PictureStore(std::size_t budgetBytes, std::size_t spareBytes)
+    : budget(budgetBytes), spareBudget(spareBytes)
+{
+}
 
 std::size_t PictureStore::cost(const QImage& picture)
 {
@@ -23,6 +28,45 @@ void PictureStore::beginPaint()
 {
     QMutexLocker locker(&mutex);
     ++paint;
+}
+
+void PictureStore::beginWants()
+{
+    QMutexLocker locker(&mutex);
+    ++wants;
+}
+
+void PictureStore::endWants()
+{
+    QMutexLocker locker(&mutex);
+    evictSpareLocked();
+}
+
+bool PictureStore::spareLocked(const Entry& entry) const { return entry.wanted != wants && entry.paint != paint; }
+
+void PictureStore::evictSpareLocked()
+{
+    std::vector<std::map<Key, Entry>::iterator> spare;
+    std::size_t spareUsed = 0;
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        if (spareLocked(it->second)) {
+            spare.push_back(it);
+            spareUsed += cost(it->second.picture);
+        }
+    }
+    if (spareUsed <= spareBudget) {
+        return;
+    }
+    std::sort(spare.begin(), spare.end(), [](auto a, auto b) { return a->second.used < b->second.used; });
+    for (auto it : spare) {
+        if (spareUsed <= spareBudget) {
+            break;
+        }
+        const std::size_t bytes = cost(it->second.picture);
+        spareUsed -= bytes;
+        used -= bytes;
+        entries.erase(it);
+    }
 }
 
 bool PictureStore::find(const Key& key, QImage* picture)
@@ -56,7 +100,9 @@ QImage PictureStore::findOtherSize(const QString& name, bool grey)
 bool PictureStore::ask(const Request& request, bool urgent, bool awaited)
 {
     QMutexLocker locker(&mutex);
-    if (entries.count(request.key) > 0) {
+    const auto kept = entries.find(request.key);
+    if (kept != entries.end()) {
+        kept->second.wanted = wants;
         return false;
     }
     if (awaited && waited.insert(request.key).second) {
@@ -124,6 +170,7 @@ void PictureStore::put(const Key& key, QImage picture)
     Entry& entry = entries[key];
     entry.picture = std::move(picture);
     entry.used = ++clock;
+    entry.wanted = wants;
     used += cost(entry.picture);
     const bool awaited = waited.erase(key) > 0;
     if (awaited) {

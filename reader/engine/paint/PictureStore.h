@@ -19,11 +19,15 @@
 // off the painting thread (PictureDecoder), then drawn by the painter as they
 // are. The painter never decodes: a picture not made yet is asked for and the
 // page painted without it; once made, the store tells its listener so that
-// the page is painted again. Kept by name, size and greyness within a budget
-// of bytes; past it the least recently drawn or made go first, but never a
-// picture of the latest paint (else a page whose pictures outgrow the budget
-// would ask for them again on every repaint). Locked: shared by the painter
-// and the decoder, which may outlive the painter.
+// the page is painted again. Kept by name, size and greyness: the pictures
+// the latest page preparation asked for (its page, the turn back, those
+// ahead) and those of the latest paint, within a budget of bytes; of the rest
+// only the most recently drawn or made within a small spare budget, so that
+// pictures passed long ago do not stay resident. Past the budget the least
+// recently drawn or made go first, but never a picture of the latest paint
+// (else a page whose pictures outgrow the budget would ask for them again on
+// every repaint). Locked: shared by the painter and the decoder, which may
+// outlive the painter.
 class PictureStore {
 public:
     struct Key {
@@ -47,15 +51,23 @@ public:
 
     // Enough for the pictures of a few spreads of full-page images.
     static constexpr std::size_t DefaultBudgetBytes = 24u << 20;
+    // Pictures no preparation asks for any more: a page or two turned back
+    // past the turn back still finds its pictures.
+    static constexpr std::size_t DefaultSpareBytes = 4u << 20;
     // Decoders making one store's pictures at once: a picture wanted now need
     // not wait for a large one in hand, and a run of pictured pages is made
     // twice as fast.
     static constexpr int MostDecoders = 2;
 
-    explicit PictureStore(std::size_t budgetBytes = DefaultBudgetBytes);
+    explicit PictureStore(std::size_t budgetBytes = DefaultBudgetBytes,
+                          std::size_t spareBytes = DefaultSpareBytes);
 
     // A paint begins: the pictures it finds or waits for stay until the next.
     void beginPaint();
+    // A page preparation begins asking for the pictures it wants (ask);
+    // once it ends, the pictures it did not ask for are spare.
+    void beginWants();
+    void endWants();
     // The picture kept under the key, now the most recently drawn; false when
     // none is kept. A kept null image is an entry that could not be read.
     bool find(const Key& key, QImage* picture);
@@ -63,7 +75,8 @@ public:
     // size, to stand in while the right size is made; null when none.
     QImage findOtherSize(const QString& name, bool grey);
     // Asks for the picture to be made, urgent ones before the rest; nothing
-    // when it is kept or asked for already. awaited: painted without it, so
+    // when it is kept or asked for already. Either way it is wanted by the
+    // preparation under way. awaited: painted without it, so
     // the listener hears when it is ready. True when the caller must start a
     // decoder (fewer than MostDecoders run).
     bool ask(const Request& request, bool urgent, bool awaited);
@@ -97,17 +110,22 @@ private:
         QImage picture;
         std::uint64_t used = 0;
         std::uint64_t paint = 0;  // the last paint that drew it
+        std::uint64_t wanted = 0;  // the last preparation that asked for it
     };
 
     static std::size_t cost(const QImage& picture);
     void evictLocked(const Key& made);
+    bool spareLocked(const Entry& entry) const;
+    void evictSpareLocked();
 
     mutable QMutex mutex;
     QWaitCondition made;
     std::size_t budget;
+    std::size_t spareBudget;
     std::size_t used = 0;
     std::uint64_t clock = 0;
     std::uint64_t paint = 1;
+    std::uint64_t wants = 1;
     std::map<Key, Entry> entries;
     std::deque<Request> queue;
     std::set<Key> asked;  // queued or being made

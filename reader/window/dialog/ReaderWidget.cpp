@@ -33,6 +33,7 @@
 #include "reader/engine/api/StressType.h"
 #include "reader/engine/config/ConfigCoreService.h"
 #include "reader/engine/layout/Page.h"
+#include "reader/engine/local/FreedMemory.h"
 #include "reader/engine/parse/QTBookZipFileService.h"
 #include "reader/engine/open/ReaderClientService.h"
 #include "reader/engine/open/ReaderService.h"
@@ -75,6 +76,10 @@ ReaderWidget::ReaderWidget(QWidget* content, Splitter* splitter, Dialog* dialog,
     setAttribute(Qt::WA_OpaquePaintEvent);
     parsePool->setMaxThreadCount(1);
     workPool->setMaxThreadCount(1);
+    turnsPaused = new QTimer(this);
+    turnsPaused->setSingleShot(true);
+    turnsPaused->setInterval(TurnsPausedMs);
+    connect(turnsPaused, &QTimer::timeout, this, [this] { workPool->start([] { FreedMemory::giveBack(); }); });
 
     splitter->setOpaqueResize(true);
     connect(splitter, &Splitter::releaseHandlerMouse, this, &ReaderWidget::releaseHandlerMouse);
@@ -627,4 +632,5 @@ void ReaderWidget::reMakePageAndPaint()
 {
     isNeedUpdateContent = true;
     update();
+    turnsPaused->start();
 }

@@ -9,6 +9,7 @@
 
 #include <QPoint>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
@@ -54,6 +55,9 @@ class WordSettingUIService;
 class ReaderWidget : public QWidget, public ReadAreaInterface, public ReaderHandler {
     Q_OBJECT
 public:
+    // A pause in the turns this long gives the freed memory back.
+    static constexpr int TurnsPausedMs = 1500;
+
     // The reading settings pass to the window; they outlive both pools.
     ReaderWidget(QWidget* content, Splitter* splitter, Dialog* dialog, ReaderCommonFrame* leftFrame, QWidget* title,
                  int margin, QString fontName, std::unique_ptr<ConfigCoreService> config, MainWindowHandler* hub);
@@ -303,6 +307,9 @@ private:
     SDKParaInfo* parameters = nullptr;
     std::unique_ptr<QThreadPool> parsePool;
     std::unique_ptr<QThreadPool> workPool;
+    // Restarted by each new page: once the turns pause, what they freed
+    // (pictures and paragraphs passed, the allocator's pools) is given back.
+    QTimer* turnsPaused = nullptr;
     std::unique_ptr<ReaderService> readerService;
     AbstractReadService* readService = nullptr;
     HintService* hint = nullptr;

@@ -357,6 +357,44 @@ TEST_F(FacadePaintingTest, PicturesAskedForAheadHoldAtMostHalfTheStore)
     EXPECT_EQ(store->count(), store->budgetBytes() / 2 / (200 * 150 * 4));
 }
 
+// Pictures of pages turned past, no longer the turn back nor ahead, do not
+// stay in memory beyond the store's spare bytes.
+TEST_F(FacadePaintingTest, PicturesOfPagesTurnedPastAreKeptOnlyWithinTheSpareBytes)
+{
+    TempDir dir;
+    openWithRedPicture(dir);
+    // After block 0's five pages, blocks 1 to 24 a page each with a picture
+    // of 200 x 281..304 (about 240,000 bytes each when made, each size its
+    // own picture), then two pages of text.
+    constexpr int Pictured = 24;
+    for (int block = 1; block <= Pictured + 2; ++block) {
+        paragraph(block, 0, block <= Pictured ? "\x02" : "text");
+        data->pages[block].emplace_back(block, 0, 0);
+        if (block <= Pictured) {
+            data->imageSizes[{block, 0}] = ReaderImageSizeHY(200, 280 + block);
+        }
+    }
+    static_assert(Pictured * 200 * 281 * 4 > PictureStore::DefaultSpareBytes, "more than the spare bytes");
+    PagePaintService* painter = facade->getPagePaintService();
+    const PictureStore* store = painter->getPictureStore();
+
+    show(0, 4);
+    paint(PageIndexService::SinglePage);
+    painter->waitForPictures();
+    // Made ahead: more than the spare bytes.
+    EXPECT_GT(store->bytesKept(), PictureStore::DefaultSpareBytes);
+    for (int turn = 1; turn <= Pictured + 2; ++turn) {
+        facade->nextPage();
+        const QImage drawn = paint(PageIndexService::SinglePage);
+        EXPECT_EQ(shows(drawn, Qt::red), turn <= Pictured) << "turn " << turn;
+        painter->waitForPictures();
+    }
+    EXPECT_EQ(left(), std::make_pair(Pictured + 2, 0));
+    EXPECT_EQ(painter->getPicturesPaintedWithout(), 0);
+    EXPECT_GT(store->count(), 0u);
+    EXPECT_LE(store->bytesKept(), PictureStore::DefaultSpareBytes);
+}
+
 // Looking for the pictures ahead reads paragraphs on the way to the page:
 // while the parse goes on past the next page, a preparation reads a bounded
 // number of them.

@@ -83,6 +83,48 @@ TEST(PictureStoreTest, ThePicturesOfTheLatestPaintStayPastTheBudget)
     EXPECT_TRUE(store.find(request("other").key, &found));
 }
 
+// Pictures no page preparation asks for any more (passed by the turns) are
+// kept only within the spare bytes, the least recently drawn or made going
+// first; those asked for and those of the latest paint stay.
+TEST(PictureStoreTest, PicturesNoPreparationAsksForAnyMoreAreKeptWithinTheSpareBytes)
+{
+    // Room for one spare picture of 10 x 10 (656 bytes).
+    PictureStore store(1 << 20, 700);
+    auto prepare = [&store](std::initializer_list<const char*> names) {
+        store.beginWants();
+        for (const char* name : names) {
+            store.ask(request(name), false, false);
+        }
+        store.endWants();
+        PictureStore::Request next;
+        while (store.next(&next)) {
+            store.put(next.key, filled(10, 10));
+        }
+    };
+    QImage found;
+    prepare({"a", "b"});
+    store.beginPaint();
+    EXPECT_TRUE(store.find(request("a").key, &found));
+    prepare({"c"});  // b is spare, and fits
+    EXPECT_EQ(store.count(), 3u);
+    prepare({"d"});  // b and c are spare: b goes, a was painted last
+    EXPECT_EQ(store.count(), 3u);
+    EXPECT_FALSE(store.find(request("b").key, &found));
+    EXPECT_TRUE(store.find(request("c").key, &found));
+    // A kept picture asked for again is wanted again: a, drawn before c,
+    // would go otherwise.
+    store.beginPaint();
+    EXPECT_TRUE(store.find(request("d").key, &found));
+    prepare({"a", "d"});
+    EXPECT_EQ(store.count(), 3u);
+    // Nothing of the latest paint: a, c and d are spare; a and c go.
+    store.beginPaint();
+    prepare({"e"});
+    EXPECT_EQ(store.count(), 2u);
+    EXPECT_TRUE(store.find(request("d").key, &found));
+    EXPECT_TRUE(store.find(request("e").key, &found));
+}
+
 TEST(PictureStoreTest, MakesUrgentRequestsFirstAndAsksOnceForEachPicture)
 {
     PictureStore store;
