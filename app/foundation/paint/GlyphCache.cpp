@@ -83,12 +83,13 @@ GlyphCache::GlyphCache(const QFont& font, Qt::LayoutDirection direction)
 GlyphCache::Glyph GlyphCache::glyph(char32_t character)
 {
     Glyph* known = nullptr;
-    if (character < TableSize) {
+    if (character < TableCount * TableSize) {
+        auto& table = tables[character / TableSize];
         if (!table) {
             table = std::make_unique<std::array<Glyph, TableSize>>();
             table->fill(Glyph{NotAsked, 0});
         }
-        known = &(*table)[character];
+        known = &(*table)[character % TableSize];
     } else {
         const auto found = others.find(character);
         if (found != others.end()) {

@@ -47,7 +47,10 @@ public:
 private:
     static constexpr int NotAsked = -2;
     static constexpr int AskedOnce = -3;
-    static constexpr char32_t TableSize = 0x800;  // the characters of one and two UTF-8 bytes
+    // The characters of the Basic Multilingual Plane, in tables of 256 made
+    // on first use: a page's characters are found by two indexes, not a hash.
+    static constexpr char32_t TableSize = 0x100;
+    static constexpr char32_t TableCount = 0x10000 / TableSize;
     static constexpr std::size_t MaxOthers = 1 << 15;
 
     Glyph layOut(char32_t character);
@@ -56,6 +59,6 @@ private:
     Qt::LayoutDirection direction;
     bool decorated;
     std::vector<QRawFont> fonts;
-    std::unique_ptr<std::array<Glyph, TableSize>> table;  // made on first use
-    std::unordered_map<char32_t, Glyph> others;
+    std::array<std::unique_ptr<std::array<Glyph, TableSize>>, TableCount> tables;
+    std::unordered_map<char32_t, Glyph> others;  // beyond the plane
 };

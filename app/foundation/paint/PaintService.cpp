@@ -65,8 +65,10 @@ PaintService::~PaintService() { flush(); }
 QPainter* PaintService::getPainter()
 {
     flush();
-    // The caller may change the painter's font.
+    // The caller may change the painter's font, pen or transformation.
     glyphs.reset();
+    penApplied = false;
+    likeText = -1;
     return painter;
 }
 
@@ -121,15 +123,19 @@ void PaintService::setTextColor(QColor* color) {
     if (!color) return;
     // Page painters set the colour before every character; an unchanged pen
     // keeps the waiting characters in one run.
-    if (textPen.color() == *color && painter->pen() == textPen) return;
+    if (penApplied && textPen.color() == *color) return;
     flush();
     textPen = QPen(*color);
     painter->setPen(textPen);
+    penApplied = true;
+    likeText = -1;
 }
 
 void PaintService::setPen(QPen pen) {
     flush();
     painter->setPen(pen);
+    penApplied = false;
+    likeText = -1;
 }
 
 void PaintService::setFillColor(QColor* color) {
@@ -145,8 +151,12 @@ void PaintService::drawString(QPointF point, const std::string& text) {
 bool PaintService::glyphsDrawLikeText() const {
     // A glyph run is drawn exactly as drawText draws the character only by the
     // raster engine, untransformed or moved, with a pen.
-    return painter->paintEngine() != nullptr && painter->paintEngine()->type() == QPaintEngine::Raster &&
-           painter->deviceTransform().type() <= QTransform::TxTranslate && painter->pen().style() != Qt::NoPen;
+    if (likeText < 0) {
+        likeText = painter->paintEngine() != nullptr && painter->paintEngine()->type() == QPaintEngine::Raster &&
+                   painter->deviceTransform().type() <= QTransform::TxTranslate &&
+                   painter->pen().style() != Qt::NoPen;
+    }
+    return likeText == 1;
 }
 
 bool PaintService::queueGlyph(QPointF point, const std::string& text) {

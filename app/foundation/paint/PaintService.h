@@ -71,6 +71,10 @@ private:
     QPen textPen;
     QFont textFont;
     bool fontApplied = false;  // textFont is the painter's font
+    bool penApplied = false;   // textPen is the painter's pen
+    // glyphsDrawLikeText() for the painter's state since it last changed; -1
+    // when not known.
+    mutable int likeText = -1;
     // What setTextStyle last applied to textFont.
     struct Applied {
         int pixelSize = -1;

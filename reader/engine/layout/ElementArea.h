@@ -2,6 +2,8 @@
 
 #include "core/foundation/model/Position.h"
 
+#include <cstddef>
+
 class QTTextStyle;
 class TextElement;
 
@@ -10,6 +12,12 @@ class TextElement;
 // are owned.
 class ElementArea {
 public:
+    // A page places and frees one area per character on every turn: freed
+    // areas are kept for the next page of the same thread instead of going
+    // through the general allocator each time.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size) noexcept;
+
     void setElementAreaValue(int block, int paragraph, int element, TextElement* e, int x1, int x2, int y1, int y2);
     void setElementAreaValue(int block, int paragraph, int element, TextElement* e, int x1, int x2);
     void setElementAreaValue(int block, int paragraph, int element, TextElement* e);

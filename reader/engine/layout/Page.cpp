@@ -11,7 +11,6 @@ Position* Page::getStartPosition() const { return &leftPage->start->position; }
 void Page::clear()
 {
     areaMap.clear();
-    areaMemory.release();
     leftPage->clear();
     rightPage->clear();
 }

@@ -1,12 +1,9 @@
 #pragma once
 
-#include <QtGlobal>
+#include "reader/engine/layout/AreaMap.h"
 
-#include <map>
 #include <memory>
-#include <memory_resource>
 
-class ElementArea;
 class Position;
 class TextPage;
 
@@ -26,13 +23,5 @@ public:
 
     std::unique_ptr<TextPage> leftPage;
     std::unique_ptr<TextPage> rightPage;
-
-private:
-    // The map's nodes, taken from large blocks and given back all at once by
-    // clear(): a page enters every character it shows. Declared before the map,
-    // so it outlives it.
-    std::pmr::monotonic_buffer_resource areaMemory{64 * 1024};
-
-public:
-    std::pmr::map<qint64, ElementArea*> areaMap{&areaMemory};
+    AreaMap areaMap;
 };

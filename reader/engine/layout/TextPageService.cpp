@@ -92,6 +92,7 @@ void TextPageService::updateReadAreaConfig()
     }
     widths.reset();
     descents.clear();
+    lastDescent = {0, 0};
     lastSize.reset();
 }
 
@@ -146,9 +147,7 @@ void TextPageService::enterIntoAreaMap(ElementArea* a)
 {
     Page* page = service->getPage();
     if (page != nullptr) {
-        // Areas are mostly placed in the order of their positions: then the
-        // end is where each goes, found without a search.
-        page->areaMap.emplace_hint(page->areaMap.end(), a->position.getCurrentNumber(), a);
+        page->areaMap.enter(a->position.getCurrentNumber(), a);
     }
 }
 

@@ -154,6 +154,8 @@ private:
     std::unique_ptr<LocalService> facadeWidths;
     std::unique_ptr<CharWidthCache> widths;
     std::map<int, int> descents;
+    // The descent last asked for: a page's characters mostly share one size.
+    std::pair<int, int> lastDescent{0, 0};
     // The room limit and font size of the line being built, for the line-end
     // rules that bound how far characters may overhang the row.
     int rowLimit = 0;

@@ -62,15 +62,17 @@ bool isBorder(const QTTextStyle* s)
 int TextPageService::fontDescent(int pixelSize)
 {
     const int size = std::max(1, pixelSize);
-    const auto known = descents.find(size);
-    if (known != descents.end()) {
-        return known->second;
+    if (lastDescent.first == size) {
+        return lastDescent.second;
     }
-    QFont font(fontFamily);
-    font.setPixelSize(size);
-    const int descent = QFontMetrics(font).descent();
-    descents.emplace(size, descent);
-    return descent;
+    auto known = descents.find(size);
+    if (known == descents.end()) {
+        QFont font(fontFamily);
+        font.setPixelSize(size);
+        known = descents.emplace(size, QFontMetrics(font).descent()).first;
+    }
+    lastDescent = *known;
+    return known->second;
 }
 
 bool TextPageService::prepareSinglePage(Page* page)

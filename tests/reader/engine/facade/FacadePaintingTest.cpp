@@ -150,6 +150,28 @@ TEST_F(FacadePaintingTest, PageNumbersAppearOnBothPagesOnceTheBookIsNumbered)
     EXPECT_FALSE(blank(drawn, numberBand(Width)));
 }
 
+// A turn lays the next spread out in the memory the last one freed: turned
+// back, the spread shows exactly what it showed before.
+TEST_F(FacadePaintingTest, ASpreadTurnedOnAndBackIsPaintedAsBefore)
+{
+    open(PageIndexService::DoublePage);
+    config->setReadAreaSepLineStauts(true);
+    facade->setParseFinish(true);
+    data->total = 5;
+    show(0, 0);
+    const QImage before = paint(PageIndexService::DoublePage);
+    ASSERT_FALSE(blank(before, QRect(Width + 80, 65, 240, 300)));
+
+    facade->nextPage();
+    ASSERT_EQ(left(), std::make_pair(0, 2));
+    const QImage turned = paint(PageIndexService::DoublePage);
+    EXPECT_NE(turned, before);
+
+    facade->previousPage();
+    ASSERT_EQ(left(), std::make_pair(0, 0));
+    EXPECT_EQ(paint(PageIndexService::DoublePage), before);
+}
+
 TEST_F(FacadePaintingTest, TheCatalogFollowsTheShownPageUnlessTheUserChoseAnEntry)
 {
     Catalog first, second;
