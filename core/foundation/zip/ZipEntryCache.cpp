@@ -1,6 +1,7 @@
 #include "core/foundation/zip/ZipEntryCache.h"
 
 #include "core/foundation/io/FileService.h"
+#include "core/foundation/log/LogInstanceProducer.h"
 #include "core/foundation/zip/ZipArchiveFile.h"
 #include "core/foundation/zip/ZipEntryCacheBuilder.h"
 
@@ -78,20 +79,74 @@ void ZipEntryCache::deleteZipEntryCache(const std::string& archivePath)
     tables.tables.erase(archivePath);
 }
 
+std::string_view ZipEntryCache::nameOf(const Entry& entry) const
+{
+    return std::string_view(myNames).substr(entry.nameStart, entry.header.nameLength);
+}
+
+const ZipEntryCache::Entry* ZipEntryCache::find(const std::string& entryName) const
+{
+    const auto before = [this](const Entry& entry, std::string_view name) { return nameOf(entry) < name; };
+    const auto found = std::lower_bound(myEntries.begin(), myEntries.end(), std::string_view(entryName), before);
+    return found != myEntries.end() && nameOf(*found) == entryName ? &*found : nullptr;
+}
+
+const ZipHeader* ZipEntryCache::getDirectoryHeader(const std::string& entryName) const
+{
+    const Entry* entry = find(entryName);
+    return entry != nullptr ? &entry->header : nullptr;
+}
+
 const ZipHeader* ZipEntryCache::getZipEntryHeader(const std::string& entryName) const
 {
-    const auto found = myEntries.find(entryName);
-    return found == myEntries.end() ? nullptr : &found->second;
+    const Entry* entry = find(entryName);
+    if (entry == nullptr) {
+        return nullptr;
+    }
+    std::atomic<std::uint8_t>& state = myStates[static_cast<std::size_t>(entry - myEntries.data())];
+    std::uint8_t now = state.load(std::memory_order_acquire);
+    if (now == Unread) {
+        std::lock_guard<std::mutex> lock(myLocateMutex);
+        now = state.load(std::memory_order_relaxed);
+        if (now == Unread) {
+            now = locate(*entry) ? Located : Refused;
+            state.store(now, std::memory_order_release);
+        }
+    }
+    return now == Located ? &entry->header : nullptr;
+}
+
+bool ZipEntryCache::locate(const Entry& entry) const
+{
+    const std::string name(nameOf(entry));
+    const std::shared_ptr<ZipArchiveFile> archive = archiveFile();
+    unsigned char local[ZipHeader::LocalRecordSize];
+    if (archive == nullptr ||
+        archive->readAt(entry.localOffset, reinterpret_cast<char*>(local), sizeof local) != sizeof local ||
+        ZipHeader::littleLong(local) != ZipHeader::SignatureLocalFile) {
+        LogInstanceProducer::Instance()->create()->print("ZipEntryCache", "entry without a local header: " + name);
+        return false;
+    }
+    const std::uint64_t dataOffset = std::uint64_t{entry.localOffset} + ZipHeader::LocalRecordSize +
+                                     ZipHeader::littleShort(local + 26) + ZipHeader::littleShort(local + 28);
+    if (dataOffset + entry.header.compressedSize > entry.dataLimit) {
+        LogInstanceProducer::Instance()->create()->print("ZipEntryCache", entry.dataLimit == myArchiveInfo.size
+                                             ? "entry refused, data past the end of the archive: " + name
+                                             : "entry refused, its data overlaps another entry's: " + name);
+        return false;
+    }
+    entry.header.version = ZipHeader::littleShort(local + 4);
+    entry.header.extraLength = ZipHeader::littleShort(local + 28);
+    entry.header.dataOffset = static_cast<std::uint32_t>(dataOffset);
+    return true;
 }
 
 void ZipEntryCache::collectFileNames(std::vector<std::string>& names) const
 {
-    const auto first = static_cast<std::ptrdiff_t>(names.size());
     names.reserve(names.size() + myEntries.size());
-    for (const auto& entry : myEntries) {
-        names.push_back(entry.first);
+    for (const Entry& entry : myEntries) {
+        names.emplace_back(nameOf(entry));
     }
-    std::sort(names.begin() + first, names.end());
 }
 
 bool ZipEntryCache::acceptableSizes(const ZipHeader& header)
@@ -103,7 +158,28 @@ bool ZipEntryCache::acceptableSizes(const ZipHeader& header)
            header.uncompressedSize <= std::uint64_t{header.compressedSize} * MaxCompressionRatio;
 }
 
-void ZipEntryCache::addEntry(std::string name, const ZipHeader& header)
+void ZipEntryCache::addEntry(std::string_view name, const ZipHeader& header, std::uint32_t localOffset, bool located)
 {
-    myEntries.emplace(std::move(name), header);
+    Entry entry;
+    entry.nameStart = static_cast<std::uint32_t>(myNames.size());
+    entry.localOffset = localOffset;
+    entry.located = located;
+    entry.header = header;
+    entry.header.nameLength = static_cast<std::uint16_t>(name.size());
+    myNames.append(name);
+    myEntries.push_back(entry);
+}
+
+void ZipEntryCache::finish()
+{
+    std::stable_sort(myEntries.begin(), myEntries.end(),
+                     [this](const Entry& a, const Entry& b) { return nameOf(a) < nameOf(b); });
+    myEntries.erase(std::unique(myEntries.begin(), myEntries.end(),
+                                [this](const Entry& a, const Entry& b) { return nameOf(a) == nameOf(b); }),
+                    myEntries.end());
+    myEntries.shrink_to_fit();
+    myStates = std::make_unique<std::atomic<std::uint8_t>[]>(myEntries.size());
+    for (std::size_t i = 0; i < myEntries.size(); ++i) {
+        myStates[i].store(myEntries[i].located ? Located : Unread, std::memory_order_relaxed);
+    }
 }

@@ -306,7 +306,7 @@ std::string OPFService::resolve(const std::string& folder, const std::string& re
 bool OPFService::isBookEntry(const std::string& entry) const
 {
     if (entries) {
-        return entries->getZipEntryHeader(entry) != nullptr;
+        return entries->getDirectoryHeader(entry) != nullptr;
     }
     const FileService file(archiveRoot + entry);
     return file.exists() && !file.isDirectory();
