@@ -172,8 +172,12 @@ void ZipEntryCache::addEntry(std::string_view name, const ZipHeader& header, std
 
 void ZipEntryCache::finish()
 {
-    std::stable_sort(myEntries.begin(), myEntries.end(),
-                     [this](const Entry& a, const Entry& b) { return nameOf(a) < nameOf(b); });
+    // Names are stored in the order added: among equal names the first added
+    // sorts first, without the buffer of a stable sort.
+    std::sort(myEntries.begin(), myEntries.end(), [this](const Entry& a, const Entry& b) {
+        const int order = nameOf(a).compare(nameOf(b));
+        return order != 0 ? order < 0 : a.nameStart < b.nameStart;
+    });
     myEntries.erase(std::unique(myEntries.begin(), myEntries.end(),
                                 [this](const Entry& a, const Entry& b) { return nameOf(a) == nameOf(b); }),
                     myEntries.end());

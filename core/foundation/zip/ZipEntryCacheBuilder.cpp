@@ -127,7 +127,10 @@ bool ZipEntryCacheBuilder::readCentralDirectory(ZipArchiveFile& archive, std::si
         return false;
     }
 
+    // As many as the end record counts, within what the directory can hold:
+    // no copies of a growing list.
     std::vector<CentralEntry> entries;
+    entries.reserve(std::min<std::size_t>(ZipHeader::littleShort(&tail[end + 10]), directorySize / CentralRecordSize));
     for (std::size_t at = 0; at < directory.size();) {
         const unsigned char* record = &directory[at];
         if (at + CentralRecordSize > directory.size() ||
