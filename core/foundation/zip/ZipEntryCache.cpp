@@ -106,17 +106,24 @@ const ZipHeader* ZipEntryCache::getZipEntryHeader(const std::string& entryName) 
     std::atomic<std::uint8_t>& state = myStates[static_cast<std::size_t>(entry - myEntries.data())];
     std::uint8_t now = state.load(std::memory_order_acquire);
     if (now == Unread) {
+        // Read outside the lock: threads opening other entries of a cold
+        // archive do not wait for this read.
+        LocalFields local;
+        const bool usable = locate(*entry, local);
         std::lock_guard<std::mutex> lock(myLocateMutex);
         now = state.load(std::memory_order_relaxed);
         if (now == Unread) {
-            now = locate(*entry) ? Located : Refused;
+            now = usable ? Located : Refused;
+            entry->header.version = local.version;
+            entry->header.extraLength = local.extraLength;
+            entry->header.dataOffset = local.dataOffset;
             state.store(now, std::memory_order_release);
         }
     }
     return now == Located ? &entry->header : nullptr;
 }
 
-bool ZipEntryCache::locate(const Entry& entry) const
+bool ZipEntryCache::locate(const Entry& entry, LocalFields& fields) const
 {
     const std::string name(nameOf(entry));
     const std::shared_ptr<ZipArchiveFile> archive = archiveFile();
@@ -130,14 +137,15 @@ bool ZipEntryCache::locate(const Entry& entry) const
     const std::uint64_t dataOffset = std::uint64_t{entry.localOffset} + ZipHeader::LocalRecordSize +
                                      ZipHeader::littleShort(local + 26) + ZipHeader::littleShort(local + 28);
     if (dataOffset + entry.header.compressedSize > entry.dataLimit) {
-        LogInstanceProducer::Instance()->create()->print("ZipEntryCache", entry.dataLimit == myArchiveInfo.size
-                                             ? "entry refused, data past the end of the archive: " + name
-                                             : "entry refused, its data overlaps another entry's: " + name);
+        LogInstanceProducer::Instance()->create()->print(
+            "ZipEntryCache", entry.dataLimit == myArchiveInfo.size
+                                 ? "entry refused, data past the end of the archive: " + name
+                                 : "entry refused, its data overlaps another entry's: " + name);
         return false;
     }
-    entry.header.version = ZipHeader::littleShort(local + 4);
-    entry.header.extraLength = ZipHeader::littleShort(local + 28);
-    entry.header.dataOffset = static_cast<std::uint32_t>(dataOffset);
+    fields.version = ZipHeader::littleShort(local + 4);
+    fields.extraLength = ZipHeader::littleShort(local + 28);
+    fields.dataOffset = static_cast<std::uint32_t>(dataOffset);
     return true;
 }
 

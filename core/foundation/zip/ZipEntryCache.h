@@ -80,8 +80,8 @@ private:
         // Its data offset was known when the table was built (a scan of
         // local headers).
         bool located = false;
-        // dataOffset is written once, under myLocateMutex, before its state
-        // says Located.
+        // The local header's fields are written once, under myLocateMutex,
+        // before the entry's state says Located or Refused.
         mutable ZipHeader header;
     };
     enum State : std::uint8_t { Unread, Located, Refused };
@@ -95,9 +95,14 @@ private:
     void finish();
     std::string_view nameOf(const Entry& entry) const;
     const Entry* find(const std::string& entryName) const;
-    // Reads the entry's local header for its data offset; false when it
-    // cannot be used.
-    bool locate(const Entry& entry) const;
+    // What an entry's local header adds to the directory's fields.
+    struct LocalFields {
+        std::uint16_t version = 0;
+        std::uint16_t extraLength = 0;
+        std::uint32_t dataOffset = 0;
+    };
+    // Reads the entry's local header; false when it cannot be used.
+    bool locate(const Entry& entry, LocalFields& fields) const;
 
     std::string myArchivePath;
     std::string myNames;
