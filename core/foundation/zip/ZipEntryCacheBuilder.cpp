@@ -19,27 +19,12 @@ constexpr std::size_t MaxCommentSize = 65535;
 // are read first, and the longest tail a comment allows only when they do
 // not hold the record.
 constexpr std::size_t ShortTailSize = 1024;
-// Local headers close to one another are read together, up to this many
-// bytes: a read costs about as much as copying a few KiB, and the headers of a
-// large book's archive lie a few KiB apart.
-constexpr std::size_t LocalWindowSize = 32768;
 constexpr std::size_t CentralRecordSize = 46;
-constexpr std::size_t LocalRecordSize = 30;
 // A directory this large would describe about a million entries.
 constexpr std::size_t MaxCentralDirectorySize = 64u * 1024u * 1024u;
 // A data descriptor without its signature spans 3 words (5 with 64-bit sizes);
 // a longer run of words that start no record is no zip data.
 constexpr int MaxUnknownWords = 5;
-
-std::uint16_t short16(const unsigned char* bytes)
-{
-    return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
-}
-
-std::uint32_t long32(const unsigned char* bytes)
-{
-    return static_cast<std::uint32_t>(short16(bytes)) | static_cast<std::uint32_t>(short16(bytes + 2)) << 16;
-}
 
 bool readAt(ZipArchiveFile& archive, std::size_t offset, std::vector<unsigned char>& bytes)
 {
@@ -47,18 +32,27 @@ bool readAt(ZipArchiveFile& archive, std::size_t offset, std::vector<unsigned ch
 }
 
 struct CentralEntry {
-    std::string name;
+    std::string_view name;  // in the directory's bytes
     ZipHeader header;
-    std::uint32_t localOffset;
+    std::uint32_t localOffset = 0;
+    std::uint32_t dataLimit = 0;
+    bool refused = false;
 };
+
+// Where the entry's data ends at the least: right after a local header
+// holding the name the directory gives and no extra field.
+std::size_t leastDataEnd(std::uint32_t localOffset, const ZipHeader& header)
+{
+    return std::size_t{localOffset} + ZipHeader::LocalRecordSize + header.nameLength + header.compressedSize;
+}
 
 // Where in the tail the end record starts, searched from the end: a
 // signature whose comment length fits the tail. False when none does.
 bool findEndRecord(const std::vector<unsigned char>& tail, std::size_t& end)
 {
     end = tail.size() - EndRecordSize;
-    while (long32(&tail[end]) != ZipHeader::SignatureEndOfCentralDirectory ||
-           end + EndRecordSize + short16(&tail[end + 20]) > tail.size()) {
+    while (ZipHeader::littleLong(&tail[end]) != ZipHeader::SignatureEndOfCentralDirectory ||
+           end + EndRecordSize + ZipHeader::littleShort(&tail[end + 20]) > tail.size()) {
         if (end == 0) {
             return false;
         }
@@ -66,49 +60,6 @@ bool findEndRecord(const std::vector<unsigned char>& tail, std::size_t& end)
     }
     return true;
 }
-
-// Reads the local headers of entries sorted by offset, each window from one
-// header up to the last following header that fits in LocalWindowSize bytes.
-class LocalHeaderReader {
-public:
-    LocalHeaderReader(ZipArchiveFile& archive, std::size_t archiveSize, const std::vector<CentralEntry*>& entries)
-        : archive(archive), archiveSize(archiveSize), entries(entries)
-    {
-    }
-
-    // The local header of entries[index], or null when the archive does not hold it.
-    const unsigned char* at(std::size_t index)
-    {
-        const std::size_t offset = entries[index]->localOffset;
-        if (offset + LocalRecordSize > archiveSize) {
-            return nullptr;
-        }
-        if (offset < windowStart || offset + LocalRecordSize > windowStart + window.size()) {
-            std::size_t reach = offset + LocalRecordSize;
-            for (std::size_t next = index + 1; next < entries.size(); ++next) {
-                const std::size_t end = std::size_t{entries[next]->localOffset} + LocalRecordSize;
-                if (end - offset > LocalWindowSize || end > archiveSize) {
-                    break;
-                }
-                reach = end;
-            }
-            window.resize(reach - offset);
-            windowStart = offset;
-            if (!readAt(archive, offset, window)) {
-                window.clear();
-                return nullptr;
-            }
-        }
-        return window.data() + (offset - windowStart);
-    }
-
-private:
-    ZipArchiveFile& archive;
-    const std::size_t archiveSize;
-    const std::vector<CentralEntry*>& entries;
-    std::vector<unsigned char> window;
-    std::size_t windowStart = 0;
-};
 
 } // namespace
 
@@ -131,15 +82,15 @@ void ZipEntryCacheBuilder::build(ZipEntryCache& cache)
         stream->close();
         return;
     }
-    // The directory and the local headers are read by positioned reads: a
-    // seek and a buffered read per entry would cost a large book's open
-    // milliseconds in system calls.
+    // The directory is read by positioned reads, through the archive file
+    // its entries will share.
     const std::shared_ptr<ZipArchiveFile> archive = cache.archiveFile();
     if (archive == nullptr || !readCentralDirectory(*archive, archiveSize, cache)) {
         myLogger->print("ZipEntryCacheBuilder", "no usable central directory, scanning entries of " + cache.archivePath());
         scanLocalHeaders(*stream, cache);
     }
     stream->close();
+    cache.finish();
 }
 
 bool ZipEntryCacheBuilder::readCentralDirectory(ZipArchiveFile& archive, std::size_t archiveSize,
@@ -166,8 +117,8 @@ bool ZipEntryCacheBuilder::readCentralDirectory(ZipArchiveFile& archive, std::si
             return false;
         }
     }
-    const std::size_t directorySize = long32(&tail[end + 12]);
-    const std::size_t directoryOffset = long32(&tail[end + 16]);
+    const std::size_t directorySize = ZipHeader::littleLong(&tail[end + 12]);
+    const std::size_t directoryOffset = ZipHeader::littleLong(&tail[end + 16]);
     if (directoryOffset + directorySize > tailStart + end || directorySize > MaxCentralDirectorySize) {
         return false;
     }
@@ -176,36 +127,45 @@ bool ZipEntryCacheBuilder::readCentralDirectory(ZipArchiveFile& archive, std::si
         return false;
     }
 
+    // As many as the end record counts, within what the directory can hold:
+    // no copies of a growing list.
     std::vector<CentralEntry> entries;
+    entries.reserve(std::min<std::size_t>(ZipHeader::littleShort(&tail[end + 10]), directorySize / CentralRecordSize));
     for (std::size_t at = 0; at < directory.size();) {
         const unsigned char* record = &directory[at];
-        if (at + CentralRecordSize > directory.size() || long32(record) != ZipHeader::SignatureCentralDirectory) {
+        if (at + CentralRecordSize > directory.size() ||
+            ZipHeader::littleLong(record) != ZipHeader::SignatureCentralDirectory) {
             return false;
         }
-        const std::size_t nameLength = short16(record + 28);
-        const std::size_t next = at + CentralRecordSize + nameLength + short16(record + 30) + short16(record + 32);
+        const std::size_t nameLength = ZipHeader::littleShort(record + 28);
+        const std::size_t next = at + CentralRecordSize + nameLength + ZipHeader::littleShort(record + 30) +
+                                 ZipHeader::littleShort(record + 32);
         if (next > directory.size()) {
             return false;
         }
         CentralEntry entry;
-        entry.name.assign(reinterpret_cast<const char*>(record + CentralRecordSize), nameLength);
+        entry.name = std::string_view(reinterpret_cast<const char*>(record + CentralRecordSize), nameLength);
         entry.header.signature = ZipHeader::SignatureLocalFile;
-        entry.header.flags = short16(record + 8);
-        entry.header.compressionMethod = short16(record + 10);
-        entry.header.modificationTime = short16(record + 12);
-        entry.header.modificationDate = short16(record + 14);
-        entry.header.crc32 = long32(record + 16);
-        entry.header.compressedSize = long32(record + 20);
-        entry.header.uncompressedSize = long32(record + 24);
+        entry.header.flags = ZipHeader::littleShort(record + 8);
+        entry.header.compressionMethod = ZipHeader::littleShort(record + 10);
+        entry.header.modificationTime = ZipHeader::littleShort(record + 12);
+        entry.header.modificationDate = ZipHeader::littleShort(record + 14);
+        entry.header.crc32 = ZipHeader::littleLong(record + 16);
+        entry.header.compressedSize = ZipHeader::littleLong(record + 20);
+        entry.header.uncompressedSize = ZipHeader::littleLong(record + 24);
         entry.header.nameLength = static_cast<std::uint16_t>(nameLength);
         entry.header.applyStoredSizeRule();
-        entry.localOffset = long32(record + 42);
+        entry.localOffset = ZipHeader::littleLong(record + 42);
         entries.push_back(std::move(entry));
         at = next;
     }
 
-    // Local headers give the data offsets; visiting them in file order keeps
-    // the reads moving forward.
+    // Entries whose records claim the same bytes of archive would let a few
+    // bytes stand for any number of entries. In file order, an entry starting
+    // before the least end of the data taken so far is refused (the first of
+    // them in the directory is kept), and each kept entry's data must end by
+    // the next kept entry's local header, which is checked when its own local
+    // header is read.
     std::vector<CentralEntry*> byOffset;
     byOffset.reserve(entries.size());
     for (CentralEntry& entry : entries) {
@@ -213,38 +173,33 @@ bool ZipEntryCacheBuilder::readCentralDirectory(ZipArchiveFile& archive, std::si
     }
     std::stable_sort(byOffset.begin(), byOffset.end(),
                      [](const CentralEntry* a, const CentralEntry* b) { return a->localOffset < b->localOffset; });
-    LocalHeaderReader locals(archive, archiveSize, byOffset);
-    // End of the data of the entries taken so far: an entry starting before it
-    // shares bytes with another, which lets a few bytes of archive stand for
-    // any number of entries. The first of them in the directory is kept.
     std::size_t taken = 0;
-    for (std::size_t index = 0; index < byOffset.size(); ++index) {
-        CentralEntry* entry = byOffset[index];
+    CentralEntry* previous = nullptr;
+    for (CentralEntry* entry : byOffset) {
         if (entry->localOffset < taken) {
-            myLogger->print("ZipEntryCacheBuilder", "entry refused, its data overlaps another entry's: " + entry->name);
-            entry->localOffset = UINT32_MAX;
+            myLogger->print("ZipEntryCacheBuilder",
+                            "entry refused, its data overlaps another entry's: " + std::string(entry->name));
+            entry->refused = true;
             continue;
         }
-        const unsigned char* local = locals.at(index);
-        if (local == nullptr || long32(local) != ZipHeader::SignatureLocalFile) {
-            myLogger->print("ZipEntryCacheBuilder", "entry without a local header: " + entry->name);
-            entry->localOffset = UINT32_MAX;
-            continue;
+        if (previous != nullptr) {
+            previous->dataLimit = entry->localOffset;
         }
-        entry->header.version = short16(local + 4);
-        entry->header.extraLength = short16(local + 28);
-        const std::size_t dataOffset = std::size_t{entry->localOffset} + LocalRecordSize + short16(local + 26) +
-                                       entry->header.extraLength;
-        entry->header.dataOffset = static_cast<std::uint32_t>(std::min<std::size_t>(dataOffset, UINT32_MAX));
+        previous = entry;
         // An entry past the archive's end is refused below and covers nothing.
-        if (dataOffset + entry->header.compressedSize <= archiveSize) {
-            taken = std::max(taken, dataOffset + entry->header.compressedSize);
+        const std::size_t leastEnd = leastDataEnd(entry->localOffset, entry->header);
+        if (leastEnd <= archiveSize) {
+            taken = std::max(taken, leastEnd);
         }
     }
+    if (previous != nullptr) {
+        previous->dataLimit = static_cast<std::uint32_t>(archiveSize);
+    }
+    cache.myNames.reserve(directory.size());
     cache.myEntries.reserve(entries.size());
     for (CentralEntry& entry : entries) {
-        if (entry.localOffset != UINT32_MAX) {
-            addChecked(cache, std::move(entry.name), entry.header, archiveSize);
+        if (!entry.refused) {
+            addChecked(cache, entry.name, entry.header, entry.localOffset, entry.dataLimit, false, archiveSize);
         }
     }
     return true;
@@ -283,23 +238,28 @@ void ZipEntryCacheBuilder::scanLocalHeaders(InputStream& stream, ZipEntryCache& 
             return;
         }
         header.dataOffset = static_cast<std::uint32_t>(std::min<std::size_t>(dataOffset, UINT32_MAX));
-        addChecked(cache, std::move(name), header, archiveSize);
+        addChecked(cache, name, header, 0, static_cast<std::uint32_t>(archiveSize), true, archiveSize);
     }
 }
 
-void ZipEntryCacheBuilder::addChecked(ZipEntryCache& cache, std::string name, const ZipHeader& header,
+void ZipEntryCacheBuilder::addChecked(ZipEntryCache& cache, std::string_view name, const ZipHeader& header,
+                                      std::uint32_t localOffset, std::uint32_t dataLimit, bool located,
                                       std::size_t archiveSize)
 {
     if (!ZipEntryCache::acceptableSizes(header)) {
         myLogger->print("ZipEntryCacheBuilder",
-                        "entry refused, size over the limit: " + name + " " + std::to_string(header.uncompressedSize) +
-                            " bytes from " + std::to_string(header.compressedSize));
+                        "entry refused, size over the limit: " + std::string(name) + " " +
+                            std::to_string(header.uncompressedSize) + " bytes from " +
+                            std::to_string(header.compressedSize));
         return;
     }
-    const std::size_t dataEnd = std::size_t{header.dataOffset} + header.compressedSize;
+    const std::size_t dataEnd = located ? std::size_t{header.dataOffset} + header.compressedSize
+                                        : leastDataEnd(localOffset, header);
     if (dataEnd > archiveSize) {
-        myLogger->print("ZipEntryCacheBuilder", "entry refused, data past the end of the archive: " + name);
+        myLogger->print("ZipEntryCacheBuilder",
+                        "entry refused, data past the end of the archive: " + std::string(name));
         return;
     }
-    cache.addEntry(std::move(name), header);
+    cache.addEntry(name, header, localOffset, located);
+    cache.myEntries.back().dataLimit = dataLimit;
 }

@@ -9,12 +9,6 @@
 
 namespace {
 
-std::uint32_t littleEndian32(const unsigned char* bytes)
-{
-    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-}
-
 // A stored entry whose sizes follow it: its data ends at the first descriptor
 // whose compressed size equals the distance from the data start.
 bool findStoredDataEnd(InputStream& stream, ZipHeader& header)
@@ -30,10 +24,10 @@ bool findStoredDataEnd(InputStream& stream, ZipHeader& header)
         const std::size_t count = stream.read(reinterpret_cast<char*>(window.data() + kept), Chunk);
         window.resize(kept + count);
         for (std::size_t i = 0; i + DescriptorSize <= window.size(); ++i) {
-            if (littleEndian32(&window[i]) == ZipHeader::SignatureData &&
-                littleEndian32(&window[i + 8]) == windowStart + i - dataStart) {
-                header.crc32 = littleEndian32(&window[i + 4]);
-                header.compressedSize = littleEndian32(&window[i + 8]);
+            if (ZipHeader::littleLong(&window[i]) == ZipHeader::SignatureData &&
+                ZipHeader::littleLong(&window[i + 8]) == windowStart + i - dataStart) {
+                header.crc32 = ZipHeader::littleLong(&window[i + 4]);
+                header.compressedSize = ZipHeader::littleLong(&window[i + 8]);
                 header.uncompressedSize = header.compressedSize;
                 stream.seek(static_cast<int>(windowStart + i), true);
                 return true;
@@ -86,7 +80,7 @@ std::uint32_t ZipHeader::readLong(InputStream& stream)
 {
     unsigned char bytes[4] = {};
     stream.read(reinterpret_cast<char*>(bytes), sizeof bytes);
-    return littleEndian32(bytes);
+    return ZipHeader::littleLong(bytes);
 }
 
 std::uint16_t ZipHeader::readShort(InputStream& stream)
@@ -148,4 +142,14 @@ bool ZipHeader::skipEntry(InputStream& stream, ZipHeader& header)
     }
     return header.compressionMethod == MethodStored ? findStoredDataEnd(stream, header)
                                                     : findDeflatedDataEnd(stream, header);
+}
+
+std::uint32_t ZipHeader::littleLong(const unsigned char* bytes)
+{
+    return static_cast<std::uint32_t>(littleShort(bytes)) | static_cast<std::uint32_t>(littleShort(bytes + 2)) << 16;
+}
+
+std::uint16_t ZipHeader::littleShort(const unsigned char* bytes)
+{
+    return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
 }

@@ -1,17 +1,22 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class InputStream;
 
 // One zip record as read from an archive (all numbers little-endian on disk).
-// The entry table keeps copies of local headers with dataOffset filled in.
+// The entry table keeps the central directory's headers, dataOffset filled in
+// from the local header when the entry is first opened.
 class ZipHeader {
 public:
     static constexpr std::uint32_t SignatureLocalFile = 0x04034b50;
     static constexpr std::uint32_t SignatureCentralDirectory = 0x02014b50;
     static constexpr std::uint32_t SignatureEndOfCentralDirectory = 0x06054b50;
     static constexpr std::uint32_t SignatureData = 0x08074b50;
+
+    // A local header's fixed part, before the name and extra field.
+    static constexpr std::size_t LocalRecordSize = 30;
 
     static constexpr std::uint16_t FlagDataDescriptor = 0x0008;
     static constexpr std::uint16_t MethodStored = 0;
@@ -29,6 +34,9 @@ public:
 
     static std::uint32_t readLong(InputStream& stream);
     static std::uint16_t readShort(InputStream& stream);
+    // The little-endian number at bytes.
+    static std::uint32_t littleLong(const unsigned char* bytes);
+    static std::uint16_t littleShort(const unsigned char* bytes);
 
     // Stored data has one size: a differing compressed size is taken from the
     // uncompressed one.

@@ -57,11 +57,11 @@ int OPFService::parseOPF(const FileService& packageFile)
 {
     locatePackage(packageFile.path());
     idMap.clear();
-    mediaTypeMap.clear();
+    manifest.clear();
     styleSheetEntries.clear();
     ncxHref.clear();
     coverReferenceType.clear();
-    coverMediaType.clear();
+    coverMediaIsImage = false;
     guideReferences.clear();
     tourSites.clear();
     missingSpineEntries = 0;
@@ -204,7 +204,7 @@ bool OPFService::coverIsSingleImage() const
     if (coverReferenceType == CoverImageType) {
         return true;
     }
-    return coverReferenceType == CoverType && StringService::stringStartsWith(coverMediaType, "image/");
+    return coverReferenceType == CoverType && coverMediaIsImage;
 }
 
 std::string OPFService::getCleanHtmlName(const std::string& path)
@@ -306,7 +306,7 @@ std::string OPFService::resolve(const std::string& folder, const std::string& re
 bool OPFService::isBookEntry(const std::string& entry) const
 {
     if (entries) {
-        return entries->getZipEntryHeader(entry) != nullptr;
+        return entries->getDirectoryHeader(entry) != nullptr;
     }
     const FileService file(archiveRoot + entry);
     return file.exists() && !file.isDirectory();
@@ -345,7 +345,7 @@ void OPFService::startSpine(const char** attributes)
     if (const char* toc = attributeValue(attributes, "toc")) {
         const auto found = idMap.find(toc);
         if (found != idMap.end()) {
-            ncxHref = found->second;
+            ncxHref = manifest[found->second].entry;
         }
     }
     readState = ReadSpine;
@@ -366,19 +366,26 @@ std::string OPFService::hrefEntry(const char** attributes) const
 
 void OPFService::readItem(const char** attributes)
 {
-    const std::string entry = hrefEntry(attributes);
+    std::string entry = hrefEntry(attributes);
     if (entry.empty()) {
         return;
     }
-    if (const char* id = attributeValue(attributes, "id")) {
-        idMap.emplace(id, entry);
+    const char* id = attributeValue(attributes, "id");
+    const char* mediaType = attributeValue(attributes, "media-type");
+    if (!id && !mediaType) {
+        return;
     }
-    if (const char* mediaType = attributeValue(attributes, "media-type")) {
+    if (id) {
+        idMap.emplace(id, manifest.size());
+    }
+    MediaType kind = MediaType::None;
+    if (mediaType) {
         if (std::strcmp(mediaType, CssMediaType) == 0) {
             styleSheetEntries.push_back(entry);
         }
-        mediaTypeMap.emplace(entry, mediaType);
+        kind = StringService::stringStartsWith(mediaType, "image/") ? MediaType::Image : MediaType::Other;
     }
+    manifest.push_back({std::move(entry), kind});
 }
 
 void OPFService::readItemref(const char** attributes)
@@ -391,12 +398,13 @@ void OPFService::readItemref(const char** attributes)
     if (found == idMap.end()) {
         return;
     }
+    const std::string& entry = manifest[found->second].entry;
     // An entry naming no file still takes its block, so block numbers stay
     // those of the spine; the block stays empty and makes no page.
-    if (!isBookEntry(found->second)) {
+    if (!isBookEntry(entry)) {
         ++missingSpineEntries;
     }
-    htmlFileNames->push_back(found->second);
+    htmlFileNames->push_back(entry);
 }
 
 void OPFService::readReference(const char** attributes)
@@ -411,8 +419,10 @@ void OPFService::readReference(const char** attributes)
     const char* type = attributeValue(attributes, "type");
     if (type && (std::strcmp(type, CoverType) == 0 || std::strcmp(type, CoverImageType) == 0)) {
         coverReferenceType = type;
-        const auto mediaType = mediaTypeMap.find(entry);
-        coverMediaType = mediaType == mediaTypeMap.end() ? std::string() : mediaType->second;
+        const auto item = std::find_if(manifest.begin(), manifest.end(), [&entry](const ManifestItem& candidate) {
+            return candidate.mediaType != MediaType::None && candidate.entry == entry;
+        });
+        coverMediaIsImage = item != manifest.end() && item->mediaType == MediaType::Image;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/parse/cache/PackageSummary.h"
 #include "core/parse/meta/OPFReader.h"
 
+#include <cstdint>
 #include <unordered_map>
 #include <memory>
 #include <string>
@@ -131,10 +132,17 @@ private:
     // Inside the package's first dc:language, whose text is collected here.
     bool readingLanguage = false;
     std::string languageText;
-    // manifest id -> entry path; the first item of an id wins
-    std::unordered_map<std::string, std::string> idMap;
-    // entry path -> media type as written; the first item of a path wins
-    std::unordered_map<std::string, std::string> mediaTypeMap;
+    // The manifest's items with an id or a media type, in order. Only the
+    // cover reference asks an item's media type, and only whether it names an
+    // image: a long book's thousands of items keep no media type texts.
+    enum class MediaType : std::uint8_t { None, Image, Other };
+    struct ManifestItem {
+        std::string entry;
+        MediaType mediaType;
+    };
+    std::vector<ManifestItem> manifest;
+    // manifest id -> index in manifest; the first item of an id wins
+    std::unordered_map<std::string, std::size_t> idMap;
     // The entry paths of the style sheets, in manifest order.
     std::vector<std::string> styleSheetEntries;
     std::string ncxHref;
@@ -152,7 +160,9 @@ private:
     bool catalogsRead = false;
     bool catalogsFound = false;
     std::string coverReferenceType;
-    std::string coverMediaType;
+    // The media type of the cover reference's item, the first item of its
+    // path that has one, names an image.
+    bool coverMediaIsImage = false;
     std::vector<Reference> tourSites;
     std::vector<Reference> guideReferences;
     // The book archive's entry table; null for a package outside any archive.

@@ -195,7 +195,7 @@ bool BookParseWorkService::withinBudget()
             size = (*known)[blockSizes.size()];
         } else if (const std::string path = chapterPrefix + name;
                    table && path.compare(0, entryStart.size(), entryStart) == 0) {
-            const ZipHeader* header = table->getZipEntryHeader(path.substr(entryStart.size()));
+            const ZipHeader* header = table->getDirectoryHeader(path.substr(entryStart.size()));
             size = header != nullptr ? header->uncompressedSize : 0;
         } else {
             size = FileService(path).size();

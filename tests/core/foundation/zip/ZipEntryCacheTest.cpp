@@ -351,3 +351,41 @@ TEST_F(ZipEntryCacheTest, EntriesSharingDataWithAnotherAreRefused)
     EXPECT_EQ(read(path, "b.txt"), "second");
     EXPECT_EQ(capture.log().count("its data overlaps another entry's"), 2u);
 }
+
+TEST_F(ZipEntryCacheTest, LocalHeadersAreReadWhenTheirEntryIsFirstOpened)
+{
+    // The table comes from the central directory alone: an entry whose local
+    // header is damaged is listed, and found wanting only when it is opened.
+    ZipFixture fixture;
+    fixture.stored("a.txt", "first").stored("b.txt", "second").stored("c.txt", "third");
+    std::string bytes = fixture.bytes();
+    bytes[fixture.localHeaderOffset(1)] = 'X';
+
+    ScopedCapturingLogger capture;
+    const std::string path = write("late.zip", bytes);
+    const auto cache = ZipEntryCache::getZipEntryCache(path);
+    EXPECT_EQ(names(*cache), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+    EXPECT_EQ(capture.log().count("entry without a local header"), 0u);
+    EXPECT_EQ(read(path, "a.txt"), "first");
+    EXPECT_EQ(read(path, "c.txt"), "third");
+    EXPECT_EQ(read(path, "b.txt"), "<missing>");
+    EXPECT_EQ(read(path, "b.txt"), "<missing>");
+    EXPECT_EQ(capture.log().count("entry without a local header: b.txt"), 1u) << "read once";
+}
+
+TEST_F(ZipEntryCacheTest, AnEntryWhoseLocalHeaderPutsItsDataOverTheNextOneIsRefusedWhenOpened)
+{
+    // A forged extra length in a local header would start the data inside
+    // the next entry: that entry keeps its bytes, the forged one gets none.
+    ZipFixture fixture;
+    fixture.stored("a.txt", "first").stored("b.txt", "second").stored("c.txt", "third");
+    std::string bytes = fixture.bytes();
+    bytes[fixture.localHeaderOffset(1) + 28] = 40;
+
+    ScopedCapturingLogger capture;
+    const std::string path = write("forged-extra.zip", bytes);
+    EXPECT_EQ(read(path, "c.txt"), "third");
+    EXPECT_EQ(read(path, "b.txt"), "<missing>");
+    EXPECT_EQ(read(path, "a.txt"), "first");
+    EXPECT_EQ(capture.log().count("its data overlaps another entry's: b.txt"), 1u);
+}
