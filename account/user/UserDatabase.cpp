@@ -51,14 +51,20 @@ QVariantMap rowValues(const User* user) {
 
 UserDatabase::UserDatabase(QObject* parent) : AbstractDataBase(parent) {}
 
-void UserDatabase::createTable() {
+bool UserDatabase::createTable() {
     const QString file = getDatabaseName();
     UserOnlyFiles::makeFolder(QFileInfo(file).absolutePath());
     UserOnlyFiles::makeFile(file);
-    onConnection(QStringLiteral("UserDatabase_createTable"), [](QSqlQuery& query) {
+    bool made = false;
+    onConnection(QStringLiteral("UserDatabase_createTable"), [&made](QSqlQuery& query) {
         if (!isKeyed(query)) migrate(query);
-        if (!query.exec(QString::fromLatin1(kCreate))) qDebug().noquote() << query.lastError().text();
+        if (!query.exec(QString::fromLatin1(kCreate))) {
+            qDebug().noquote() << query.lastError().text();
+            return;
+        }
+        made = isKeyed(query);
     });
+    return made;
 }
 
 QObject* UserDatabase::createObject(QSqlQuery row) {

@@ -18,7 +18,7 @@ public:
     // Creates the table when missing and turns a table of an older version
     // (no key, possibly several rows per user) into the keyed one, keeping
     // the newest row of each user. Makes the folder 0700 and the file 0600.
-    void createTable() override;
+    bool createTable() override;
     // A new User from a row of (userId, userToken, userName, nickName, times).
     QObject* createObject(QSqlQuery row) override;
 

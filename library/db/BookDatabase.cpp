@@ -89,23 +89,24 @@ TransactionWriter::Statement boundStatement(const QString& text, const QList<Fil
 
 BookDatabase::BookDatabase(QObject* parent) : AbstractDataBase(parent) {}
 
-void BookDatabase::createTable() {
+bool BookDatabase::createTable() {
     const QString connection = QStringLiteral("BookDatabase_createTable");
-    exec(connection, QStringLiteral(
+    const bool created = exec(connection, QStringLiteral(
         "create table IF NOT EXISTS book (bookId INTEGER, userId TEXT, categoryId INTEGER, bookName TEXT, "
         "bookPath TEXT, bookDownloadPath TEXT, bookType INTEGER, source TEXT,coverPath TEXT, author TEXT, "
         "publisher TEXT, isUpLoad INTEGER, isDownLoad INTEGER, times INTEGER, baseHash TEXT)"));
     // Tables of older versions lack the column.
-    if (!exec(connection, QStringLiteral("select baseHash from book limit 0")))
-        exec(connection, QStringLiteral("alter table book add column baseHash TEXT"));
+    const bool widened = exec(connection, QStringLiteral("select baseHash from book limit 0"))
+                         || exec(connection, QStringLiteral("alter table book add column baseHash TEXT"));
     // Of several rows of one pair the one with the newest times stays (the
     // last written one among equal times).
-    UniqueRowsMigration::apply(
+    const bool unique = UniqueRowsMigration::apply(
         this, connection, QStringLiteral("book_userId_bookId"),
         QStringLiteral("delete from book where exists (select 1 from book as newer where newer.userId is book.userId "
                        "and newer.bookId is book.bookId and (ifnull(newer.times, 0) > ifnull(book.times, 0) or "
                        "(ifnull(newer.times, 0) = ifnull(book.times, 0) and newer.rowid > book.rowid)))"),
         QStringLiteral("create unique index if not exists book_userId_bookId on book(userId, bookId)"));
+    return created && widened && unique;
 }
 
 QObject* BookDatabase::createObject(QSqlQuery query) {

@@ -20,7 +20,7 @@ public:
 
     // Creates the table and its unique index; a table of an older version that
     // holds several rows of one (userId, bookId) keeps the newest of them.
-    void createTable() override;
+    bool createTable() override;
     // A new FileEntity from the current row of a load; the caller owns it.
     QObject* createObject(QSqlQuery query) override;
 

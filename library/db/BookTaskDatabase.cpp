@@ -13,10 +13,10 @@ QVariantMap keyValues(const BookTask* task) {
 
 BookTaskDatabase::BookTaskDatabase(QObject* parent) : AbstractDataBase(parent) {}
 
-void BookTaskDatabase::createTable() {
-    exec(QStringLiteral("BookTaskDatabase_createTable"),
-         QStringLiteral("create table IF NOT EXISTS BookTask (userId TEXT, bookId INTEGER, type INTEGER, "
-                        "status INTEGER, times INTEGER)"));
+bool BookTaskDatabase::createTable() {
+    return exec(QStringLiteral("BookTaskDatabase_createTable"),
+                QStringLiteral("create table IF NOT EXISTS BookTask (userId TEXT, bookId INTEGER, type INTEGER, "
+                               "status INTEGER, times INTEGER)"));
 }
 
 QObject* BookTaskDatabase::createObject(QSqlQuery query) {

@@ -12,7 +12,7 @@ class BookTaskDatabase : public AbstractDataBase {
 public:
     explicit BookTaskDatabase(QObject* parent = nullptr);
 
-    void createTable() override;
+    bool createTable() override;
     // A new BookTask from the current row of a load; the caller owns it.
     QObject* createObject(QSqlQuery query) override;
 

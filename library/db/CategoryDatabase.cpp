@@ -31,17 +31,19 @@ QVariantMap saveValues(const Category* category) {
 
 CategoryDatabase::CategoryDatabase(QObject* parent) : AbstractDataBase(parent) {}
 
-void CategoryDatabase::createTable() {
+bool CategoryDatabase::createTable() {
     const QString connection = QStringLiteral("CategoryDatabase_createTable");
-    exec(connection, QStringLiteral("create table IF NOT EXISTS Category (userId TEXT, parentId INTEGER, "
-                                    "categoryId INTEGER, categoryName TEXT, times INTEGER)"));
-    UniqueRowsMigration::apply(
+    const bool created = exec(connection, QStringLiteral("create table IF NOT EXISTS Category (userId TEXT, "
+                                                         "parentId INTEGER, categoryId INTEGER, categoryName TEXT, "
+                                                         "times INTEGER)"));
+    const bool unique = UniqueRowsMigration::apply(
         this, connection, QStringLiteral("Category_userId_categoryId"),
         QStringLiteral("delete from Category where exists (select 1 from Category as newer where newer.userId is "
                        "Category.userId and newer.categoryId is Category.categoryId and (ifnull(newer.times, 0) > "
                        "ifnull(Category.times, 0) or (ifnull(newer.times, 0) = ifnull(Category.times, 0) and "
                        "newer.rowid > Category.rowid)))"),
         QStringLiteral("create unique index if not exists Category_userId_categoryId on Category(userId, categoryId)"));
+    return created && unique;
 }
 
 QObject* CategoryDatabase::createObject(QSqlQuery query) {

@@ -20,10 +20,10 @@ QObject* ConfigDBService::createObject(QSqlQuery) {
     return nullptr;
 }
 
-void ConfigDBService::createTable() {
-    exec(QStringLiteral("ConfigDBService_createTable"),
-         QStringLiteral("CREATE TABLE IF NOT EXISTS config (userId varchar, groupName varchar, name varchar, "
-                        "value varchar, PRIMARY KEY(userId, groupName, name))"));
+bool ConfigDBService::createTable() {
+    return exec(QStringLiteral("ConfigDBService_createTable"),
+                QStringLiteral("CREATE TABLE IF NOT EXISTS config (userId varchar, groupName varchar, name varchar, "
+                               "value varchar, PRIMARY KEY(userId, groupName, name))"));
 }
 
 int ConfigDBService::count() {

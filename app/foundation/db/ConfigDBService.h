@@ -13,7 +13,7 @@ public:
 
     QString getDatabaseType() override;
     QString getDatabaseName() override;
-    void createTable() override;
+    bool createTable() override;
     // The store builds no record objects.
     QObject* createObject(QSqlQuery query) override;
 

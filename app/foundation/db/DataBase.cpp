@@ -1,17 +1,70 @@
 #include "app/foundation/db/DataBase.h"
 
 #include "app/foundation/db/DatabaseConnection.h"
+#include "app/foundation/db/FileIdentity.h"
 #include "app/foundation/util/UserOnlyFiles.h"
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRecursiveMutex>
 #include <QSqlError>
 #include <QThread>
+
+#include <typeinfo>
+
+namespace {
+// The tables made or checked in this process, by file and table class, with
+// the identity of the file they were made in. Checking a table takes a shared
+// lock on the file, which waits behind any commit in progress, and each book's
+// opening asks for its tables.
+class MadeTables {
+public:
+    bool made(const QString& key, const QString& file) {
+        FileIdentity now;
+        if (!FileIdentity::of(file, &now)) return false;
+        QMutexLocker locker(&lock);
+        const auto found = files.constFind(key);
+        return found != files.cend() && *found == now;
+    }
+
+    void remember(const QString& key, const QString& file) {
+        FileIdentity identity;
+        if (!FileIdentity::of(file, &identity)) return;
+        QMutexLocker locker(&lock);
+        files.insert(key, identity);
+    }
+
+private:
+    QMutex lock;
+    QHash<QString, FileIdentity> files;
+};
+
+// Never destroyed: a worker thread may make a table while the process exits.
+MadeTables& madeTables() {
+    static auto* tables = new MadeTables;
+    return *tables;
+}
+}  // namespace
 
 DataBase::DataBase(QObject* parent) : QObject(parent) {}
 
 void DataBase::init() {
-    createTable();
+    const QString file = getDatabaseName();
+    // A database that is no file is new with each connection.
+    if (file.isEmpty() || file.startsWith(QLatin1Char(':'))) {
+        createTable();
+        return;
+    }
+    const QString key = file + QLatin1Char('\n') + QLatin1String(typeid(*this).name());
+    if (madeTables().made(key, file)) return;
+    // Under the file's lock, which the creation's own statements take too: a
+    // second caller waits for a creation in progress and then finds it made.
+    QMutexLocker locker(DatabaseConnection::fileLockFor(file));
+    if (madeTables().made(key, file)) return;
+    if (createTable()) madeTables().remember(key, file);
 }
 
 QString DataBase::threadConnectionName(const QString& connectionName) {

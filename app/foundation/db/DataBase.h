@@ -23,11 +23,16 @@ public:
     virtual QString getDatabaseType() = 0;
     // The database file.
     virtual QString getDatabaseName() = 0;
-    // Creates the class's table when it does not exist.
-    virtual void createTable() = 0;
+    // Creates the class's table when it does not exist, or brings an older
+    // layout of it up to date. False when it could not.
+    virtual bool createTable() = 0;
     // One record object from the query's current row; the caller owns it.
     virtual QObject* createObject(QSqlQuery query) = 0;
 
+    // Runs createTable() once in the process for each file and table class:
+    // once it succeeded, a later call touches no database unless the file has
+    // been removed or replaced since. A call while another thread runs the
+    // same table's creation waits for it.
     void init();
 
     // Opens a connection registered under connectionName followed by "_" and

@@ -1,6 +1,7 @@
 #include "app/foundation/db/DatabaseConnection.h"
 
 #include "app/foundation/db/DataBase.h"
+#include "app/foundation/db/FileIdentity.h"
 #include "app/foundation/util/ProcessState.h"
 
 #include <QFile>
@@ -13,7 +14,6 @@
 #include <QVariant>
 
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <vector>
@@ -30,21 +30,6 @@ QRecursiveMutex* lockFor(const QString& databaseFile) {
     return lock;
 }
 
-// The file a connection was opened on; a file removed or replaced since has
-// another identity (or none), and the connection would no longer reach it.
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool operator==(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
-};
-
-bool identify(const QString& file, FileIdentity* identity) {
-    struct stat status {};
-    if (::stat(QFile::encodeName(file).constData(), &status) != 0) return false;
-    *identity = {status.st_dev, status.st_ino};
-    return true;
-}
-
 // False while the connection is inside a transaction.
 bool autocommit(const QSqlDatabase& database) {
     const QVariant handle = database.driver()->handle();
@@ -57,6 +42,7 @@ struct KeptConnection {
     QString file;
     QString type;
     QString name;
+    // The file the connection was opened on.
     FileIdentity identity;
     int users = 0;
 };
@@ -140,7 +126,7 @@ DatabaseConnection::DatabaseConnection(DataBase* table, const QString& connectio
     if (KeptConnection* kept = threadConnections.find(file, type)) {
         FileIdentity now;
         // A nested operation shares the open connection as it is.
-        if (kept->users > 0 || (identify(file, &now) && now == kept->identity)) {
+        if (kept->users > 0 || (FileIdentity::of(file, &now) && now == kept->identity)) {
             ++kept->users;
             handle = QSqlDatabase::database(kept->name, false);
             keptOpen = true;
@@ -151,7 +137,7 @@ DatabaseConnection::DatabaseConnection(DataBase* table, const QString& connectio
     }
     handle = table->open(QStringLiteral("kept:") + type + QLatin1Char(':') + file);
     FileIdentity identity;
-    if (!handle.isOpen() || !identify(file, &identity)) return;
+    if (!handle.isOpen() || !FileIdentity::of(file, &identity)) return;
     threadConnections.add({file, type, handle.connectionName(), identity, 1});
     keptOpen = true;
 }
@@ -170,3 +156,5 @@ DatabaseConnection::~DatabaseConnection() {
 }
 
 void DatabaseConnection::closeThreadConnections() { threadConnections.closeIdle(); }
+
+QRecursiveMutex* DatabaseConnection::fileLockFor(const QString& databaseFile) { return lockFor(databaseFile); }

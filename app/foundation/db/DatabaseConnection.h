@@ -33,6 +33,8 @@ public:
     // Closes and removes the calling thread's connections that no operation
     // is using.
     static void closeThreadConnections();
+    // The lock under which this process's operations on the file take turns.
+    static QRecursiveMutex* fileLockFor(const QString& databaseFile);
 
 private:
     QRecursiveMutex* fileLock;

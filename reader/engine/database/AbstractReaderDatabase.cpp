@@ -24,15 +24,20 @@ QString AbstractReaderDatabase::getDatabaseName() { return ConfigCoreService::da
 
 QObject* AbstractReaderDatabase::createObject(QSqlQuery) { return nullptr; }
 
-void AbstractReaderDatabase::widenPrimaryKey(const QString& connection, const QString& table, int keyColumns,
+bool AbstractReaderDatabase::widenPrimaryKey(const QString& connection, const QString& table, int keyColumns,
                                              const QString& createStatement, const QString& columns) {
+    bool wide = true;
     onConnection(connection, [&](QSqlQuery& query) {
         auto narrow = [&] {
             const int found = primaryKeyColumns(query, table);
             return found > 0 && found < keyColumns;
         };
         // Look again under the write lock, so two openings never move the rows twice.
-        if (!narrow() || !query.exec(QStringLiteral("BEGIN IMMEDIATE"))) return;
+        if (!narrow()) return;
+        if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+            wide = false;
+            return;
+        }
         if (!narrow()) {
             query.exec(QStringLiteral("ROLLBACK"));
             return;
@@ -42,6 +47,8 @@ void AbstractReaderDatabase::widenPrimaryKey(const QString& connection, const QS
                            query.exec("INSERT INTO " + table + " (" + columns + ") SELECT " + columns + " FROM " + old) &&
                            query.exec("DROP TABLE " + old);
         if (!moved) qDebug() << connection << query.lastError().text();
-        query.exec(moved ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+        wide = moved && query.exec(QStringLiteral("COMMIT"));
+        if (!wide) query.exec(QStringLiteral("ROLLBACK"));
     });
+    return wide;
 }

@@ -19,7 +19,7 @@ protected:
     // Brings a table made with a narrower primary key to the current layout:
     // when the table's key has fewer columns than keyColumns, its rows move
     // into a table made by createStatement, in one transaction, and nothing
-    // changes when any step fails.
-    void widenPrimaryKey(const QString& connection, const QString& table, int keyColumns,
+    // changes when any step fails. False when the key stays narrower.
+    bool widenPrimaryKey(const QString& connection, const QString& table, int keyColumns,
                          const QString& createStatement, const QString& columns);
 };

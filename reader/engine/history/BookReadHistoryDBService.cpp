@@ -10,10 +10,10 @@ const QString CreateStatement = "CREATE TABLE IF NOT EXISTS " + Table +
 
 }  // namespace
 
-void BookReadHistoryDBService::createTable() {
-    exec(QStringLiteral("BookReadHistoryDBService::createTable"), CreateStatement);
-    widenPrimaryKey(QStringLiteral("BookReadHistoryDBService::createTable"), Table, 2, CreateStatement,
-                    QStringLiteral("bookId,userId,number,times"));
+bool BookReadHistoryDBService::createTable() {
+    return exec(QStringLiteral("BookReadHistoryDBService::createTable"), CreateStatement) &&
+           widenPrimaryKey(QStringLiteral("BookReadHistoryDBService::createTable"), Table, 2, CreateStatement,
+                           QStringLiteral("bookId,userId,number,times"));
 }
 
 std::optional<BookReadHistory> BookReadHistoryDBService::loadHistory(const QString& bookId, const QString& userId) {

@@ -21,5 +21,5 @@ public:
     bool isExist(const QString& bookId, const QString& userId);
     bool deleteHistory(const QString& bookId, const QString& userId);
 
-    void createTable() override;
+    bool createTable() override;
 };

@@ -132,8 +132,9 @@ void ReaderInitService::warmUp(const QString& fontFamily)
             QImage().loadFromData(bytes, format);
         }
         PictureDecoder::pool()->start([] {});
-        // The reading tables of a new profile: made here, their commits wait
-        // for the disk off the UI thread, and a book's opening finds them.
+        // The reading tables, made or checked once for the process here: the
+        // check waits for the file's lock and a new profile's commits for the
+        // disk off the UI thread, and a book's opening finds them done.
         BookReadHistoryDBService().init();
         StressDBService().init();
         StressCacheDBService().init();

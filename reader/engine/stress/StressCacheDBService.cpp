@@ -8,10 +8,11 @@ QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 }  // namespace
 
-void StressCacheDBService::createTable() {
-    exec(QStringLiteral("StressCacheDBService::createTable"),
-         "CREATE TABLE IF NOT EXISTS " + Table +
-             " (cacheId INTEGER  PRIMARY KEY, content TEXT  NOT NULL, commentcontent TEXT, upload INTEGER NOT NULL)");
+bool StressCacheDBService::createTable() {
+    return exec(QStringLiteral("StressCacheDBService::createTable"),
+                "CREATE TABLE IF NOT EXISTS " + Table +
+                    " (cacheId INTEGER  PRIMARY KEY, content TEXT  NOT NULL, commentcontent TEXT, "
+                    "upload INTEGER NOT NULL)");
 }
 
 void StressCacheDBService::loadStressCacheBycontent(const QString& content, QList<StressCache>* list) {

@@ -16,5 +16,5 @@ public:
     // Gives every row of the cache's source text its translation.
     bool updateStressCacheComment(const StressCache& cache);
 
-    void createTable() override;
+    bool createTable() override;
 };

@@ -49,9 +49,9 @@ QVariantMap allFields(Stress* stress) {
 
 }  // namespace
 
-void StressDBService::createTable() {
-    exec(QStringLiteral("StressDBService::createTable"), CreateStatement);
-    widenPrimaryKey(QStringLiteral("StressDBService::createTable"), Table, 3, CreateStatement, Columns);
+bool StressDBService::createTable() {
+    return exec(QStringLiteral("StressDBService::createTable"), CreateStatement) &&
+           widenPrimaryKey(QStringLiteral("StressDBService::createTable"), Table, 3, CreateStatement, Columns);
 }
 
 Stress* StressDBService::createStress(const QSqlQuery& query) {

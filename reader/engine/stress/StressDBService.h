@@ -46,7 +46,7 @@ public:
     bool deleteStressALL();
     bool updateStressComment(Stress* stress);
 
-    void createTable() override;
+    bool createTable() override;
     // A new Stress from a row read in the column order of the loads.
     Stress* createStress(const QSqlQuery& query);
 

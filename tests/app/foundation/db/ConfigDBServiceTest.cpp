@@ -26,10 +26,10 @@ public:
     explicit WordTable(const QString& file) : file(file) {}
     QString getDatabaseType() override { return QStringLiteral("QSQLITE"); }
     QString getDatabaseName() override { return file; }
-    void createTable() override {
+    bool createTable() override {
         DatabaseConnection connection(this, QStringLiteral("WordTable_createTable"));
         QSqlQuery query(connection.database());
-        query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS word (text varchar)"));
+        return query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS word (text varchar)"));
     }
     QObject* createObject(QSqlQuery query) override {
         auto* word = new QObject;
@@ -309,9 +309,9 @@ TEST_F(ConfigDBServiceTest, ConcurrentWritesOnSeparateInstancesAllLand) {
 namespace {
 class ApplicationTable : public AbstractDataBase {
 public:
-    void createTable() override {
+    bool createTable() override {
         DatabaseConnection connection(this, QStringLiteral("ApplicationTable_createTable"));
-        QSqlQuery(connection.database()).exec(QStringLiteral("CREATE TABLE IF NOT EXISTS shelf (name varchar)"));
+        return QSqlQuery(connection.database()).exec(QStringLiteral("CREATE TABLE IF NOT EXISTS shelf (name varchar)"));
     }
     QObject* createObject(QSqlQuery) override { return nullptr; }
 };

@@ -1,0 +1,169 @@
+#include "app/foundation/db/DataBase.h"
+#include "app/foundation/db/DatabaseConnection.h"
+#include "tests/support/qt/MessageCapture.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <future>
+#include <thread>
+
+namespace {
+
+// A table over a file of the test's choosing that counts its creations; a
+// hook may hold a creation before its statement runs.
+class CountedTable : public DataBase {
+public:
+    explicit CountedTable(const QString& file, const QString& table = QStringLiteral("counted"))
+        : file(file), table(table) {}
+    QString getDatabaseType() override { return QStringLiteral("QSQLITE"); }
+    QString getDatabaseName() override { return file; }
+    bool createTable() override {
+        ++creations;
+        if (beforeStatement) beforeStatement();
+        return exec(QStringLiteral("CountedTable::createTable"),
+                    QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table + QStringLiteral(" (text varchar)"));
+    }
+    QObject* createObject(QSqlQuery) override { return nullptr; }
+
+    int creations = 0;
+    std::function<void()> beforeStatement;
+
+private:
+    QString file;
+    QString table;
+};
+
+// Another table class: the same file holds its own table.
+class OtherTable : public CountedTable {
+public:
+    explicit OtherTable(const QString& file) : CountedTable(file, QStringLiteral("other")) {}
+};
+
+// Whether the file holds the table, read through a connection of its own.
+bool holds(const QString& file, const QString& table) {
+    const QString name = QStringLiteral("DataBaseTest::holds");
+    bool found = false;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        database.setDatabaseName(file);
+        if (database.open()) {
+            QSqlQuery query(database);
+            query.prepare(QStringLiteral("select 1 from sqlite_master where type = 'table' and name = ?"));
+            query.bindValue(0, table);
+            found = query.exec() && query.next();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return found;
+}
+
+class DataBaseTest : public ::testing::Test {
+protected:
+    void TearDown() override { DatabaseConnection::closeThreadConnections(); }
+
+    QTemporaryDir dir;
+    QString file(const char* name = "data") const { return dir.filePath(QString::fromLatin1(name)); }
+};
+
+}  // namespace
+
+TEST_F(DataBaseTest, ATableIsMadeOnceInAFileAndAgainInAnotherFile) {
+    CountedTable first(file());
+    first.init();
+    ASSERT_EQ(first.creations, 1);
+    ASSERT_TRUE(holds(file(), QStringLiteral("counted")));
+
+    // Another object of the class, as each book's opening makes, runs nothing.
+    CountedTable again(file());
+    again.init();
+    first.init();
+    EXPECT_EQ(again.creations + first.creations, 1);
+
+    // Another table class in the same file, and the same class in another file.
+    OtherTable other(file());
+    other.init();
+    EXPECT_EQ(other.creations, 1);
+    EXPECT_TRUE(holds(file(), QStringLiteral("other")));
+    CountedTable elsewhere(file("profile"));
+    elsewhere.init();
+    EXPECT_EQ(elsewhere.creations, 1);
+    EXPECT_TRUE(holds(file("profile"), QStringLiteral("counted")));
+}
+
+TEST_F(DataBaseTest, AFileRemovedOrReplacedGetsItsTableAgain) {
+    CountedTable table(file());
+    table.init();
+    DatabaseConnection::closeThreadConnections();
+    ASSERT_TRUE(QFile::remove(file()));
+    table.init();
+    EXPECT_EQ(table.creations, 2);
+    EXPECT_TRUE(holds(file(), QStringLiteral("counted")));
+
+    // An empty database moved over the name.
+    QFile empty(file("empty"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    DatabaseConnection::closeThreadConnections();
+    ASSERT_TRUE(QFile::remove(file()));
+    ASSERT_TRUE(QFile::rename(file("empty"), file()));
+    table.init();
+    EXPECT_EQ(table.creations, 3);
+    EXPECT_TRUE(holds(file(), QStringLiteral("counted")));
+}
+
+TEST_F(DataBaseTest, ACreationThatFailedIsTriedAgain) {
+    MessageCapture refused;
+    CountedTable broken(file(), QStringLiteral("not a name"));
+    broken.init();
+    broken.init();
+    EXPECT_EQ(broken.creations, 2);
+}
+
+// The start-up warm-up makes the tables on a worker while a book's opening on
+// the UI thread asks for them: the opening must not go on before the table is
+// there, and the table is made once.
+TEST_F(DataBaseTest, ACallerDuringAnotherThreadsCreationGoesOnOnlyOnceTheTableIsMade) {
+    std::atomic<int> creations{0};
+    std::promise<void> started;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    auto hold = [&] {
+        if (++creations == 1) {
+            started.set_value();
+            released.wait();
+        }
+    };
+
+    std::thread warmUp([&] {
+        CountedTable table(file());
+        table.beforeStatement = hold;
+        table.init();
+        DatabaseConnection::closeThreadConnections();
+    });
+    started.get_future().wait();
+
+    std::promise<void> opening;
+    bool madeWhenBack = false;
+    std::thread open([&] {
+        CountedTable table(file());
+        table.beforeStatement = hold;
+        opening.set_value();
+        table.init();
+        madeWhenBack = holds(file(), QStringLiteral("counted"));
+        DatabaseConnection::closeThreadConnections();
+    });
+    opening.get_future().wait();
+    release.set_value();
+    warmUp.join();
+    open.join();
+
+    EXPECT_TRUE(madeWhenBack);
+    EXPECT_EQ(creations.load(), 1);
+}
