@@ -47,17 +47,19 @@ const QString& timeText() {
 void append(const QString& path, const QByteArray& bytes) {
     if (path.isEmpty()) return;
 #ifdef Q_OS_UNIX
-    // Opened and closed with plain system calls: the handler runs for every
-    // message of every thread, page turns included.
-    static QString namedPath;
-    static QByteArray name;
-    if (path != namedPath) {
-        namedPath = path;
-        name = QFile::encodeName(path);
-    }
-    int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT && UserOnlyFiles::makeFile(path)) {
+    // The handler runs for every message of every thread, page turns
+    // included: the file stays open for the next line while its path is the
+    // log's, rather than costing an open and a close per line.
+    static QString openPath;
+    static int fd = -1;
+    if (path != openPath || fd < 0) {
+        if (fd >= 0) ::close(fd);
+        openPath = path;
+        const QByteArray name = QFile::encodeName(path);
         fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT && UserOnlyFiles::makeFile(path)) {
+            fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        }
     }
     if (fd < 0) return;
     const char* data = bytes.constData();
@@ -65,11 +67,15 @@ void append(const QString& path, const QByteArray& bytes) {
     while (left > 0) {
         const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) break;  // a failed write is not reported
+        if (written <= 0) {
+            // A failed write is not reported; the next line opens the file anew.
+            ::close(fd);
+            fd = -1;
+            break;
+        }
         data += written;
         left -= written;
     }
-    ::close(fd);
 #else
     if (!QFileInfo::exists(path) && !UserOnlyFiles::makeFile(path)) return;
     QFile file(path);
