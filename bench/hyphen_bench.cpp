@@ -11,6 +11,7 @@
 
 #include "bench/BenchVerdicts.h"
 #include "core/foundation/text/Hyphenation.h"
+#include "core/foundation/text/UnicodeUtil.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -40,10 +41,9 @@ struct Figures {
 std::vector<std::string> lettersOf(const std::string& word)
 {
     std::vector<std::string> letters;
-    for (std::size_t at = 0; at < word.size();) {
-        const auto lead = static_cast<unsigned char>(word[at]);
-        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        letters.push_back(word.substr(at, length));
+    for (int at = 0, size = static_cast<int>(word.size()); at < size;) {
+        const int length = UnicodeUtil::length(word.data() + at, size - at, 1);
+        letters.push_back(word.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(length)));
         at += length;
     }
     return letters;
