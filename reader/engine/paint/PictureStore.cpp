@@ -42,29 +42,38 @@ void PictureStore::endWants()
     evictSpareLocked();
 }
 
-bool PictureStore::spareLocked(const Entry& entry) const { return entry.wanted != wants && entry.paint != paint; }
-
 void PictureStore::evictSpareLocked()
 {
-    std::vector<std::map<Key, Entry>::iterator> spare;
+    const auto spare = [this](const Key&, const Entry& entry) { return entry.wanted != wants && entry.paint != paint; };
     std::size_t spareUsed = 0;
-    for (auto it = entries.begin(); it != entries.end(); ++it) {
-        if (spareLocked(it->second)) {
-            spare.push_back(it);
-            spareUsed += cost(it->second.picture);
+    for (const auto& kept : entries) {
+        if (spare(kept.first, kept.second)) {
+            spareUsed += cost(kept.second.picture);
         }
     }
-    if (spareUsed <= spareBudget) {
-        return;
+    if (spareUsed > spareBudget) {
+        dropOldestLocked(spare, spareUsed - spareBudget);
     }
-    std::sort(spare.begin(), spare.end(), [](auto a, auto b) { return a->second.used < b->second.used; });
-    for (auto it : spare) {
-        if (spareUsed <= spareBudget) {
+}
+
+void PictureStore::dropOldestLocked(const std::function<bool(const Key&, const Entry&)>& droppable, std::size_t bytes)
+{
+    std::vector<std::map<Key, Entry>::iterator> candidates;
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        if (droppable(it->first, it->second)) {
+            candidates.push_back(it);
+        }
+    }
+    std::sort(candidates.begin(), candidates.end(),
+              [](auto a, auto b) { return a->second.used < b->second.used; });
+    std::size_t dropped = 0;
+    for (auto it : candidates) {
+        if (dropped >= bytes) {
             break;
         }
-        const std::size_t bytes = cost(it->second.picture);
-        spareUsed -= bytes;
-        used -= bytes;
+        const std::size_t size = cost(it->second.picture);
+        dropped += size;
+        used -= size;
         entries.erase(it);
     }
 }
@@ -188,19 +197,12 @@ void PictureStore::evictLocked(const Key& made)
 {
     // The picture just made stays, however large, and so do those of the
     // latest paint.
-    while (used > budget) {
-        auto oldest = entries.end();
-        for (auto it = entries.begin(); it != entries.end(); ++it) {
-            const bool kept = it->second.paint == paint || (!(it->first < made) && !(made < it->first));
-            if (!kept && (oldest == entries.end() || it->second.used < oldest->second.used)) {
-                oldest = it;
-            }
-        }
-        if (oldest == entries.end()) {
-            return;
-        }
-        used -= cost(oldest->second.picture);
-        entries.erase(oldest);
+    if (used > budget) {
+        dropOldestLocked(
+            [this, &made](const Key& key, const Entry& entry) {
+                return entry.paint != paint && (key < made || made < key);
+            },
+            used - budget);
     }
 }
 

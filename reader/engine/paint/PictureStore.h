@@ -115,8 +115,10 @@ private:
 
     static std::size_t cost(const QImage& picture);
     void evictLocked(const Key& made);
-    bool spareLocked(const Entry& entry) const;
     void evictSpareLocked();
+    // Drops the least recently drawn or made of the pictures droppable says
+    // may go, until at least `bytes` of them are gone or none is left.
+    void dropOldestLocked(const std::function<bool(const Key&, const Entry&)>& droppable, std::size_t bytes);
 
     mutable QMutex mutex;
     QWaitCondition made;
