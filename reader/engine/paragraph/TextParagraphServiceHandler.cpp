@@ -83,6 +83,10 @@ void TextParagraphServiceHandler::beginPreparation()
     // Down to three quarters, so that the next few pages do not all pay for
     // sorting what is kept.
     const std::size_t target = budget / 4 * 3;
+    // What the latest preparation used stays whatever the budget: the next
+    // page asks for it again, and a block or paragraph larger than the
+    // budget would otherwise be read and decoded anew for every page.
+    const std::uint64_t latest = use->generation - 1;
     // What may go, oldest first; at the same age a paragraph's windows of
     // characters before the paragraph, then block bytes, which cost a read.
     enum Kind { Window, Paragraph, Block };
@@ -98,13 +102,14 @@ void TextParagraphServiceHandler::beginPreparation()
         for (const auto& entry : inBlock.second) {
             const TextParagraphService* p = entry.second.get();
             p->forEachWindow([&](int window, std::uint64_t used) {
-                candidates.push_back({used, Window, inBlock.first, entry.first, window});
+                if (used < latest) candidates.push_back({used, Window, inBlock.first, entry.first, window});
             });
-            candidates.push_back({p->lastUse(), Paragraph, inBlock.first, entry.first, 0});
+            if (p->lastUse() < latest) candidates.push_back({p->lastUse(), Paragraph, inBlock.first, entry.first, 0});
         }
     }
-    builder->getStorage()->forEachBlock(
-        [&](int block, std::uint64_t used) { candidates.push_back({used, Block, block, 0, 0}); });
+    builder->getStorage()->forEachBlock([&](int block, std::uint64_t used) {
+        if (used < latest) candidates.push_back({used, Block, block, 0, 0});
+    });
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         return std::tie(a.used, a.kind) < std::tie(b.used, b.kind);
     });

@@ -14,8 +14,9 @@ class TextParagraphService;
 // The decoded paragraphs of one open book. A paragraph is decoded once and
 // kept (its elements do not depend on font or layout) until the memory of the
 // paragraphs, their characters and the block bytes passes the budget: then,
-// between two page preparations, the least recently used go first. Not
-// locked: the facade serialises every use of one book's handler.
+// between two page preparations, the least recently used go first, but never
+// what the latest preparation used. Not locked: the facade serialises every
+// use of one book's handler.
 class TextParagraphServiceHandler {
 public:
     // The budget is the reading cache setting's.
@@ -33,7 +34,7 @@ public:
     // Called before a page is prepared, when nothing holds a paragraph or an
     // element any more: starts a new preparation and lets the least recently
     // used characters, paragraphs and block bytes go until what is kept fits
-    // the budget.
+    // the budget or only what the latest preparation used is left.
     void beginPreparation();
     // Paragraphs, characters and block bytes kept, in bytes.
     std::size_t memoryBytes() const;

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -142,9 +143,11 @@ TEST_F(ReadingCacheTest, EveryPageShownWithinTheBudgetHoldsTheSameText)
     }
     EXPECT_GT(released, 0u);
 
-    // Counted as they come and go: with everything let go, nothing is left.
+    // Counted as they come and go: with everything let go, nothing is left
+    // (what the latest preparation used goes once one has used nothing).
     book.handler->setBudgetBytes(0);
     book.facade->page.clear();
+    book.handler->beginPreparation();
     book.handler->beginPreparation();
     EXPECT_EQ(book.handler->memoryBytes(), 0u);
 }
@@ -157,12 +160,14 @@ TEST_F(ReadingCacheTest, ALongParagraphLetsItsCharactersGoAndMakesThemAgain)
     const std::string second = sideText(book.left());
 
     // Less than the block's bytes: the block, the paragraph and its characters
-    // all go between two pages, and the paragraph is decoded again.
+    // all go once a preparation no longer uses them, and the paragraph is
+    // decoded again.
     book.handler->setBudgetBytes(64 * 1024);
     for (std::size_t k = 0; k < book.pages.size(); k += 7) {
         ASSERT_TRUE(book.layOut(k)) << "page " << k;
     }
     book.facade->page.clear();
+    book.handler->beginPreparation();
     book.handler->beginPreparation();
     EXPECT_LE(book.handler->memoryBytes(), 64u * 1024);
     int blocksKept = 0;
@@ -170,6 +175,34 @@ TEST_F(ReadingCacheTest, ALongParagraphLetsItsCharactersGoAndMakesThemAgain)
     EXPECT_EQ(blocksKept, 0);
     ASSERT_TRUE(book.layOut(1));
     EXPECT_EQ(sideText(book.left()), second);
+}
+
+// Turning forward through a paragraph whose block alone passes the budget:
+// what the page before used stays, so each character is made once, not again
+// for every page with the block read anew.
+TEST_F(ReadingCacheTest, PagesTurnedInsideABlockLargerThanTheBudgetMakeEachCharacterOnce)
+{
+    const int characters = 90000;
+    LaidOutBook& book = longParagraph(characters);
+    ASSERT_TRUE(book.parsed()) << book.information;
+    ASSERT_GT(book.pages.size(), 20u);
+    const std::size_t budget = 64 * 1024;
+    book.handler->setBudgetBytes(budget);
+
+    std::size_t over = 0;
+    const std::uint64_t before = book.builder->cacheUse()->wordsMade;
+    for (std::size_t k = 0; k < book.pages.size(); ++k) {
+        ASSERT_TRUE(book.layOut(k)) << "page " << k;
+        over = std::max(over, book.handler->memoryBytes());
+    }
+    const std::uint64_t made = book.builder->cacheUse()->wordsMade - before;
+    Position start;
+    book.results->getPositionByPageIndex(&book.pages[0], &start);
+    const TextParagraphService* paragraph = book.handler->loadTextParagraphService(&start);
+    ASSERT_NE(paragraph, nullptr);
+    EXPECT_LE(made, paragraph->getParagraphElementCount() + 2u * TextParagraphService::ChunkSize);
+    // The block was kept past the budget, as the page needed it.
+    EXPECT_GT(over, budget);
 }
 
 }  // namespace
