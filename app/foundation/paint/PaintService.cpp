@@ -2,6 +2,7 @@
 
 #include "app/foundation/paint/FallbackFont.h"
 #include "app/foundation/paint/GlyphCache.h"
+#include "app/foundation/paint/LineStamp.h"
 
 #include <QGlyphRun>
 #include <QImage>
@@ -198,7 +199,7 @@ void PaintService::drawQImage(QRect target, QRect source, QImage* image) {
 
 void PaintService::drawLine(int x1, int y1, int x2, int y2) {
     flush();
-    painter->drawLine(x1, y1, x2, y2);
+    if (!LineStamp::draw(painter, QLine(x1, y1, x2, y2))) painter->drawLine(x1, y1, x2, y2);
 }
 
 void PaintService::fillRectangle(int x, int y, int width, int height) {
