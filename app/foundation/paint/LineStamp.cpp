@@ -12,20 +12,36 @@
 namespace {
 
 // A page's borders: top and bottom of one width, sides of a few heights.
-constexpr std::size_t MaxStamps = 16;
+constexpr std::size_t MaxStamps = 8;
 
 struct Stamp {
     int dx;
     int dy;
     QPen pen;
     QPainter::RenderHints hints;
-    QImage image;
+    QImage image;   // the drawn pixels only
+    QPoint offset;  // of the image in the area the line was drawn in
 };
 
 bool wholePixels(qreal value) { return value == std::floor(value); }
 
 // Room around the line for its width and its antialiased edges.
 int marginOf(const QPen& pen) { return static_cast<int>(std::ceil(std::max<qreal>(pen.widthF(), 1) / 2)) + 2; }
+
+// The smallest rectangle holding every pixel drawn on the clear image.
+QRect drawnPixels(const QImage& image)
+{
+    QRect drawn;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (line[x] != 0) {
+                drawn |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return drawn;
+}
 
 // The painter's state leaves the line's blend a pixel-wise source-over of its
 // coverage-weighted colour into a 32-bit image.
@@ -70,7 +86,8 @@ const Stamp& stampOf(QPainter* painter, const QPen& pen, int dx, int dy)
         const int y = margin + (dy < 0 ? -dy : 0);
         drawn.drawLine(x, y, x + dx, y + dy);
     }
-    stamps.push_back({dx, dy, pen, hints, image});
+    const QRect drawn = drawnPixels(image);
+    stamps.push_back({dx, dy, pen, hints, drawn.isEmpty() ? QImage() : image.copy(drawn), drawn.topLeft()});
     return stamps.back();
 }
 
@@ -97,6 +114,9 @@ bool LineStamp::draw(QPainter* painter, const QLine& line)
         (!system.isEmpty() && (system.rectCount() != 1 || !system.boundingRect().contains(onDevice)))) {
         return false;
     }
-    painter->drawImage(at, stampOf(painter, pen, dx, dy).image);
+    const Stamp& stamp = stampOf(painter, pen, dx, dy);
+    if (!stamp.image.isNull()) {
+        painter->drawImage(at + stamp.offset, stamp.image);
+    }
     return true;
 }
