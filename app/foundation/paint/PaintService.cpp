@@ -2,6 +2,7 @@
 
 #include "app/foundation/paint/FallbackFont.h"
 #include "app/foundation/paint/GlyphCache.h"
+#include "app/foundation/paint/LineStamp.h"
 
 #include <QGlyphRun>
 #include <QImage>
@@ -92,10 +93,12 @@ void PaintService::flush()
 QFont PaintService::getTextFont() const { return textFont; }
 
 void PaintService::setTextStyle(int pixelSize, bool bold, bool underline, bool italic, bool strikeOut,
-                                QString* family) {
+                                const QString* family) {
     const QFont::Weight weight = bold ? QFont::Bold : QFont::Normal;
     const QFont::Style style = italic ? QFont::StyleItalic : QFont::StyleNormal;
-    const bool newFamily = family && !family->isEmpty() && appliedFamily != *family;
+    // Painters mostly hand over a copy of the family applied: shared text is equal text.
+    const bool newFamily =
+        family && !family->isEmpty() && !family->isSharedWith(appliedFamily) && appliedFamily != *family;
     // Page painters set the style before every character; handing the painter
     // the same font again would make it look up its font engine again. The
     // plain copy of what was applied is compared, not the font's fields.
@@ -123,8 +126,9 @@ void PaintService::setTextColor(QColor* color) {
     if (!color) return;
     // Page painters set the colour before every character; an unchanged pen
     // keeps the waiting characters in one run.
-    if (penApplied && textPen.color() == *color) return;
+    if (penApplied && textColour == *color) return;
     flush();
+    textColour = *color;
     textPen = QPen(*color);
     painter->setPen(textPen);
     penApplied = true;
@@ -198,7 +202,7 @@ void PaintService::drawQImage(QRect target, QRect source, QImage* image) {
 
 void PaintService::drawLine(int x1, int y1, int x2, int y2) {
     flush();
-    painter->drawLine(x1, y1, x2, y2);
+    if (!LineStamp::draw(painter, QLine(x1, y1, x2, y2))) painter->drawLine(x1, y1, x2, y2);
 }
 
 void PaintService::fillRectangle(int x, int y, int width, int height) {

@@ -43,7 +43,7 @@ public:
     QFont getTextFont() const;
 
     // The family changes only when one is given and not empty.
-    void setTextStyle(int pixelSize, bool bold, bool underline, bool italic, bool strikeOut, QString* family);
+    void setTextStyle(int pixelSize, bool bold, bool underline, bool italic, bool strikeOut, const QString* family);
     void setTextColor(QColor* color);
     void setPen(QPen pen);
     // Null keeps the painter's brush.
@@ -69,6 +69,7 @@ private:
 
     QPainter* painter;
     QPen textPen;
+    QColor textColour;  // textPen's, compared without asking the pen
     QFont textFont;
     bool fontApplied = false;  // textFont is the painter's font
     bool penApplied = false;   // textPen is the painter's pen

@@ -233,12 +233,14 @@ void PagePaintService::applyTextStyle(ElementArea* area, QColor colour, int size
     const auto* word = area->element != nullptr && area->element->elementType() == TextElement::Word
                            ? static_cast<const TextWordElement*>(area->element)
                            : nullptr;
-    QString family = word != nullptr && !area->wide && CharWidthClass::isAmbiguousMark(word->text)
-                         ? FallbackFont::narrowMarks()
-                     : painting ? painting->family
-                                : config->getFontName();
+    static const QString narrow = FallbackFont::narrowMarks();
+    QString settingsFamily;
+    const QString* family = &narrow;
+    if (word == nullptr || area->wide || !CharWidthClass::isAmbiguousMark(word->text)) {
+        family = painting ? &painting->family : &(settingsFamily = config->getFontName());
+    }
     painter->setTextStyle(size, style != nullptr && style->bold, style != nullptr && style->decorated,
-                          style != nullptr && style->italic, false, &family);
+                          style != nullptr && style->italic, false, family);
 }
 
 void PagePaintService::paintItem(int number, int type, int x, int y, int baseline, int w, int h, int fontSize,
