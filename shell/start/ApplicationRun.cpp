@@ -15,6 +15,7 @@
 #include "shell/start/QtPresenter.h"
 #include "shell/start/QtTranslation.h"
 #include "shell/start/ServerAddresses.h"
+#include "shell/start/SessionBusCheck.h"
 #include "shell/start/SplashHandOver.h"
 
 #include <QApplication>
@@ -31,6 +32,7 @@ void ApplicationRun::prepareEnvironment() {
     if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) {
         qputenv("QT_XCB_GL_INTEGRATION", "none");
     }
+    SessionBusCheck::begin();
     HeapStart::begin();
     FontConfigStart::begin();
 }
@@ -78,6 +80,9 @@ int ApplicationRun::run(QApplication& app, const std::function<void(MainWindow&)
     {
         // The window's first font finds fontconfig set up.
         FontConfigStart::finish();
+        // The splash's show has made the accessibility bridge look for the
+        // session bus, and the thread above, which read the environment, is over.
+        SessionBusCheck::end();
         MainWindow window;
         // The first book's once-per-process work is done before a book is
         // opened: off the UI thread from now on, while the start-up job loads

@@ -26,6 +26,8 @@ public:
     // engine alone, so on X the window system's OpenGL, which Qt would load
     // for the process's first window (30-40 ms with a software driver), is
     // left out unless the environment asks for it (QT_XCB_GL_INTEGRATION);
+    // where no session bus can be found, the accessibility bridge's look for
+    // one fails at once instead of through a fork (SessionBusCheck);
     // fontconfig's set-up begins on a thread of its own (FontConfigStart),
     // and the first megabytes of the UI thread's allocation pool are made
     // ready on another (HeapStart).
