@@ -12,6 +12,7 @@
 #include "shell/start/FirstShow.h"
 #include "shell/start/FontConfigStart.h"
 #include "shell/start/HeapStart.h"
+#include "shell/start/PicturePluginStart.h"
 #include "shell/start/QtPresenter.h"
 #include "shell/start/QtTranslation.h"
 #include "shell/start/ServerAddresses.h"
@@ -19,7 +20,6 @@
 #include "shell/start/SplashHandOver.h"
 
 #include <QApplication>
-#include <QImage>
 #include <QPixmap>
 #include <QPointer>
 #include <QSplashScreen>
@@ -66,7 +66,9 @@ int ApplicationRun::run(QApplication& app, const std::function<void(MainWindow&)
     // The hand-over to the main window deletes it; a quit before that does
     // here. Read as an image: a pixmap read from a file stays in the
     // application's pixmap cache after the splash is gone.
-    const QPointer<QSplashScreen> splash = new QSplashScreen(QPixmap::fromImage(QImage(splashPicture)));
+    const QPointer<QSplashScreen> splash =
+        new QSplashScreen(QPixmap::fromImage(PicturePluginStart::readPng(splashPicture)));
+    PicturePluginStart::begin();
     splash->show();
     app.processEvents();
 
@@ -95,6 +97,7 @@ int ApplicationRun::run(QApplication& app, const std::function<void(MainWindow&)
         ReaderInitService::warmUpDrawingWhenIdle(readingFont, &window);
         if (started) started(window);
         code = app.exec();
+        PicturePluginStart::finish();
 
         // An upload or a request still running would use the kit or the
         // window's services after they are gone: let them end first.

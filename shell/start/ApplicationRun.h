@@ -34,7 +34,9 @@ public:
     static void prepareEnvironment();
 
     // Runs the application to its end and returns the loop's exit code. Qt's
-    // messages go to the application's log from its start on.
+    // messages go to the application's log from its start on. The picture
+    // format plugins load on a thread of their own while the splash shows
+    // (PicturePluginStart).
     // The main window shows once the start-up job has loaded the user and
     // the window holds that user's panels and shelf (FirstShow). started,
     // when given, runs once the main window is made (the test drives the
