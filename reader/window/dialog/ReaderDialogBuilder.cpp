@@ -79,6 +79,6 @@ ReaderWidget* ReaderDialogBuilder::open(Book* book, std::unique_ptr<ConfigCoreSe
     // Made now, with its window flags set: its drawing memory is made ready
     // while the window system maps the window.
     new WindowSurface(dialog);
-    dialog->show();
+    WindowService::showInOnePaint(dialog);
     return reader;
 }
