@@ -12,13 +12,14 @@
 #include "shell/start/FirstShow.h"
 #include "shell/start/FontConfigStart.h"
 #include "shell/start/HeapStart.h"
+#include "shell/start/PicturePluginStart.h"
 #include "shell/start/QtPresenter.h"
 #include "shell/start/QtTranslation.h"
 #include "shell/start/ServerAddresses.h"
+#include "shell/start/SessionBusCheck.h"
 #include "shell/start/SplashHandOver.h"
 
 #include <QApplication>
-#include <QImage>
 #include <QPixmap>
 #include <QPointer>
 #include <QSplashScreen>
@@ -31,6 +32,7 @@ void ApplicationRun::prepareEnvironment() {
     if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) {
         qputenv("QT_XCB_GL_INTEGRATION", "none");
     }
+    SessionBusCheck::begin();
     HeapStart::begin();
     FontConfigStart::begin();
 }
@@ -64,7 +66,9 @@ int ApplicationRun::run(QApplication& app, const std::function<void(MainWindow&)
     // The hand-over to the main window deletes it; a quit before that does
     // here. Read as an image: a pixmap read from a file stays in the
     // application's pixmap cache after the splash is gone.
-    const QPointer<QSplashScreen> splash = new QSplashScreen(QPixmap::fromImage(QImage(splashPicture)));
+    const QPointer<QSplashScreen> splash =
+        new QSplashScreen(QPixmap::fromImage(PicturePluginStart::readPng(splashPicture)));
+    PicturePluginStart::begin();
     splash->show();
     app.processEvents();
 
@@ -78,6 +82,9 @@ int ApplicationRun::run(QApplication& app, const std::function<void(MainWindow&)
     {
         // The window's first font finds fontconfig set up.
         FontConfigStart::finish();
+        // The splash's show has made the accessibility bridge look for the
+        // session bus, and the thread above, which read the environment, is over.
+        SessionBusCheck::end();
         MainWindow window;
         // The first book's once-per-process work is done before a book is
         // opened: off the UI thread from now on, while the start-up job loads
@@ -90,6 +97,7 @@ int ApplicationRun::run(QApplication& app, const std::function<void(MainWindow&)
         ReaderInitService::warmUpDrawingWhenIdle(readingFont, &window);
         if (started) started(window);
         code = app.exec();
+        PicturePluginStart::finish();
 
         // An upload or a request still running would use the kit or the
         // window's services after they are gone: let them end first.

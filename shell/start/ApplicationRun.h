@@ -26,13 +26,17 @@ public:
     // engine alone, so on X the window system's OpenGL, which Qt would load
     // for the process's first window (30-40 ms with a software driver), is
     // left out unless the environment asks for it (QT_XCB_GL_INTEGRATION);
+    // where no session bus can be found, the accessibility bridge's look for
+    // one fails at once instead of through a fork (SessionBusCheck);
     // fontconfig's set-up begins on a thread of its own (FontConfigStart),
     // and the first megabytes of the UI thread's allocation pool are made
     // ready on another (HeapStart).
     static void prepareEnvironment();
 
     // Runs the application to its end and returns the loop's exit code. Qt's
-    // messages go to the application's log from its start on.
+    // messages go to the application's log from its start on. The picture
+    // format plugins load on a thread of their own while the splash shows
+    // (PicturePluginStart).
     // The main window shows once the start-up job has loaded the user and
     // the window holds that user's panels and shelf (FirstShow). started,
     // when given, runs once the main window is made (the test drives the

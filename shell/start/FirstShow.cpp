@@ -1,5 +1,6 @@
 #include "shell/start/FirstShow.h"
 
+#include "app/foundation/window/WindowService.h"
 #include "hub/MainWindowHandler.h"
 
 #include <QTimer>
@@ -19,7 +20,7 @@ void FirstShow::show()
 {
     if (done || !window) return;
     done = true;
-    window->show();
+    WindowService::showInOnePaint(window);
     if (shown) shown();
     deleteLater();
 }

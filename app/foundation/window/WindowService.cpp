@@ -5,6 +5,8 @@
 #include "app/foundation/widget/HBoxLayout.h"
 #include "app/foundation/widget/Widget.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -165,4 +167,9 @@ void WindowService::setDialogCenterAndSize(QWidget* dialog, QSize minimumSize, Q
     const QRect area = screen->geometry();
     dialog->move(area.x() + (area.width() - dialog->width()) / 2,
                  area.y() + (area.height() - dialog->height()) / 2);
+}
+
+void WindowService::showInOnePaint(QWidget* window) {
+    window->show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
 }

@@ -34,6 +34,13 @@ public:
     // Minimum size, then the given size (or the primary screen's available area
     // less 100 pixels each way), centred on the primary screen.
     static void setDialogCenterAndSize(QWidget* dialog, QSize minimumSize, QSize* size);
+    // Shows a window not yet shown so that the window system's first expose
+    // paints it once. Each widget shown is posted a request to paint its area;
+    // the expose of a new window, which paints all of it, comes before those
+    // requests are taken, and they then paint the whole window a second time
+    // (and hand the X server a second copy of its drawing memory). Taken right
+    // after the show, they only mark what the expose's paint paints anyway.
+    static void showInOnePaint(QWidget* window);
 
     static const char* const WinClosePicture;
     static const char* const WinMaxPicture;

@@ -82,6 +82,6 @@ ReaderWidget* ReaderDialogBuilder::open(Book* book, std::unique_ptr<ConfigCoreSe
     new WindowSurface(dialog);
     // Opened at the main window's place, it hides the main window's drawing.
     if (hub && hub->getMainWindow()) new CoveredWindowStore(dialog, hub->getMainWindow());
-    dialog->show();
+    WindowService::showInOnePaint(dialog);
     return reader;
 }

@@ -1,0 +1,134 @@
+#include "shell/start/SessionBusCheck.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+// A listening socket at path, as a session bus's; closed with the object.
+class Socket {
+public:
+    explicit Socket(const QByteArray& path) : fd(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.constData());
+        bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~Socket() {
+        if (fd >= 0) ::close(fd);
+    }
+    bool bound = false;
+
+private:
+    int fd;
+};
+
+void writeProgram(const QString& path, QFileDevice::Permissions permissions) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\nexit 1\n");
+    file.close();
+    ASSERT_TRUE(file.setPermissions(permissions));
+}
+
+// The environment variables the check reads, put back as they were.
+class KeptEnvironment {
+public:
+    KeptEnvironment() {
+        for (const char* name : Names) {
+            kept[name] = qgetenv(name);
+            wasSet[name] = qEnvironmentVariableIsSet(name);
+        }
+    }
+    ~KeptEnvironment() {
+        for (const char* name : Names) {
+            if (wasSet[name]) {
+                qputenv(name, kept[name]);
+            } else {
+                qunsetenv(name);
+            }
+        }
+    }
+
+private:
+    static constexpr const char* Names[] = {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "PATH"};
+    std::map<std::string, QByteArray> kept;
+    std::map<std::string, bool> wasSet;
+};
+
+}  // namespace
+
+TEST(SessionBusCheckTest, ABusIsFoundByAddressRuntimeSocketOrADbusLaunchToStartOne) {
+    QTemporaryDir empty, runtime, launch, path, notRunnable;
+    const QByteArray emptyFolder = QFile::encodeName(empty.path());
+    Socket bus(QFile::encodeName(runtime.path()) + "/bus");
+    ASSERT_TRUE(bus.bound);
+    writeProgram(launch.path() + "/dbus-launch", QFile::ReadOwner | QFile::ExeOwner);
+    writeProgram(path.path() + "/dbus-launch", QFile::ReadOwner | QFile::ExeOwner);
+    writeProgram(notRunnable.path() + "/dbus-launch", QFile::ReadOwner | QFile::WriteOwner);
+    QFile plainFile(empty.path() + "/bus");
+    ASSERT_TRUE(plainFile.open(QIODevice::WriteOnly));
+    plainFile.close();
+
+    struct Case {
+        const char* what;
+        QByteArray address, runtime, path, launchFolder;
+        bool found;
+    };
+    const QByteArray pathList = emptyFolder + ":" + QFile::encodeName(path.path());
+    const Case cases[] = {
+        {"an address", "unix:path=/run/user/1000/bus", emptyFolder, emptyFolder, emptyFolder, true},
+        {"a socket at the runtime folder", "", QFile::encodeName(runtime.path()), emptyFolder, emptyFolder, true},
+        {"a file that is no socket there", "", emptyFolder, emptyFolder, emptyFolder, false},
+        {"dbus-launch in libdbus's folder", "", emptyFolder, emptyFolder, QFile::encodeName(launch.path()), true},
+        {"dbus-launch along PATH", "", emptyFolder, pathList, emptyFolder, true},
+        {"a dbus-launch that cannot run", "", emptyFolder, QFile::encodeName(notRunnable.path()), emptyFolder, false},
+        {"nothing at all", "", "", "", "", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SessionBusCheck::busCanBeFound(c.address, c.runtime, c.path, c.launchFolder), c.found) << c.what;
+    }
+}
+
+TEST(SessionBusCheckTest, WithNoBusToFindTheLookFailsAtOnceUntilTheFirstWindowIsShown) {
+    KeptEnvironment kept;
+    QTemporaryDir empty;
+    const QByteArray emptyFolder = QFile::encodeName(empty.path());
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("XDG_RUNTIME_DIR", emptyFolder);
+    qputenv("PATH", emptyFolder);
+
+    SessionBusCheck::begin(emptyFolder);
+    EXPECT_EQ(qgetenv("DBUS_SESSION_BUS_ADDRESS"), QByteArray(SessionBusCheck::NoBusAddress));
+    SessionBusCheck::end();
+    EXPECT_FALSE(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"));
+}
+
+TEST(SessionBusCheckTest, WithABusToFindTheEnvironmentIsLeftAsItIs) {
+    KeptEnvironment kept;
+    QTemporaryDir empty, launch;
+    const QByteArray emptyFolder = QFile::encodeName(empty.path());
+    writeProgram(launch.path() + "/dbus-launch", QFile::ReadOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", emptyFolder);
+    qputenv("PATH", emptyFolder);
+
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/1000/bus");
+    SessionBusCheck::begin(emptyFolder);
+    SessionBusCheck::end();
+    EXPECT_EQ(qgetenv("DBUS_SESSION_BUS_ADDRESS"), QByteArray("unix:path=/run/user/1000/bus"));
+
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    SessionBusCheck::begin(QFile::encodeName(launch.path()));
+    EXPECT_FALSE(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"));
+    SessionBusCheck::end();
+}
