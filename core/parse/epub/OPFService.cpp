@@ -296,11 +296,12 @@ void OPFService::adopt(const PackageSummary& summary)
 
 std::string OPFService::resolve(const std::string& folder, const std::string& reference) const
 {
-    const std::string resolved = PathService::replaceDirDotAndConcat(folder, reference);
+    std::string resolved = PathService::replaceDirDotAndConcat(folder, reference);
     if (resolved.size() <= archiveRoot.size() || resolved.compare(0, archiveRoot.size(), archiveRoot) != 0) {
         return std::string();
     }
-    return resolved.substr(archiveRoot.size());
+    resolved.erase(0, archiveRoot.size());
+    return resolved;
 }
 
 bool OPFService::isBookEntry(const std::string& entry) const
@@ -357,7 +358,11 @@ std::string OPFService::hrefEntry(const char** attributes) const
     if (!href) {
         return std::string();
     }
-    std::string entry = resolve(opfDirectoryPrefix, MiscUtil::decodeHtmlURL(href));
+    std::string reference(href);
+    if (reference.find('%') != std::string::npos) {
+        reference = MiscUtil::decodeHtmlURL(reference);
+    }
+    std::string entry = resolve(opfDirectoryPrefix, reference);
     if (entry.empty()) {
         logger->print(Tag, "href refused : " + std::string(href));
     }

@@ -182,6 +182,10 @@ bool BookParseWorkService::withinBudget()
         table = ZipEntryCache::getZipEntryCache(book->path);
         entryStart = book->path + FSManager::Instance()->fileNameDelimiter();
     }
+    const auto entrySize = [&table](const std::string& entry) -> std::uint64_t {
+        const ZipHeader* header = table->getDirectoryHeader(entry);
+        return header != nullptr ? header->uncompressedSize : 0;
+    };
     std::uint64_t needed = 0;
     blockSizes.clear();
     blockSizes.reserve(static_cast<std::size_t>(model->getBlockCount()));
@@ -193,10 +197,12 @@ bool BookParseWorkService::withinBudget()
             size = document->size();
         } else if (known != nullptr) {
             size = (*known)[blockSizes.size()];
+        } else if (table && chapterPrefix == entryStart) {
+            // The usual book: its names are entry names, asked without a copy.
+            size = entrySize(name);
         } else if (const std::string path = chapterPrefix + name;
                    table && path.compare(0, entryStart.size(), entryStart) == 0) {
-            const ZipHeader* header = table->getDirectoryHeader(path.substr(entryStart.size()));
-            size = header != nullptr ? header->uncompressedSize : 0;
+            size = entrySize(path.substr(entryStart.size()));
         } else {
             size = FileService(path).size();
         }
