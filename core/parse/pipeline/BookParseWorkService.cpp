@@ -1260,7 +1260,7 @@ void BookParseWorkService::keepBlockRecords(int block, Parameter& p, const BookR
 int BookParseWorkService::checkArrivedCurrentPosition(int& block, int& page, const Parameter& p)
 {
     std::lock_guard<std::mutex> lock(p.model->getTableLock());
-    const std::map<int, BookModel::PageMap>& maps = *p.model->getBlockPageIndexMap();
+    const PerBlock<BookModel::PageMap>& maps = *p.model->getBlockPageIndexMap();
     auto pages = maps.find(block);
     if (pages == maps.end()) {
         return -1;
@@ -1304,7 +1304,7 @@ int BookParseWorkService::checkPosition(int& block, int& page, const Parameter& 
         // The position lies on the last page of the block before. That block
         // is this pass's own: page 0 of the reader's block starts at the
         // block's first element, so this never looks before the start block.
-        const std::map<int, BookModel::PageMap>& maps = *p.model->getBlockPageIndexMap();
+        const PerBlock<BookModel::PageMap>& maps = *p.model->getBlockPageIndexMap();
         auto previous = block > p.startBlock ? maps.find(block - 1) : maps.end();
         const int previousCount = previous == maps.end() ? -1 : BookModel::recordedPageCount(previous->second);
         if (previousCount >= 1) {
@@ -1367,7 +1367,7 @@ void BookParseWorkService::clear()
 void BookParseWorkService::makePageIndex()
 {
     std::lock_guard<std::mutex> lock(model->getTableLock());
-    const std::map<int, BookModel::PageMap>& maps = *model->getBlockPageIndexMap();
+    const PerBlock<BookModel::PageMap>& maps = *model->getBlockPageIndexMap();
     std::map<int, PageIndexHandle>& pageNumbers = *model->getPageIndexPositionMap();
     std::map<int, std::map<int, int>>& blockPageNumbers = *model->getTotalPageIndexMap();
     // Numbers of an earlier layout beyond this one's last page must not stay.
@@ -1396,7 +1396,7 @@ void BookParseWorkService::reportPageWithoutPass()
     PageIndexHandle found;
     {
         std::lock_guard<std::mutex> lock(model->getTableLock());
-        const std::map<int, BookModel::PageMap>& maps = *model->getBlockPageIndexMap();
+        const PerBlock<BookModel::PageMap>& maps = *model->getBlockPageIndexMap();
         for (const auto& [number, handle] : *model->getPageIndexPositionMap()) {
             const auto pages = maps.find(handle.blockIndex);
             const auto start = pages->second.find(handle.pageIndex);
