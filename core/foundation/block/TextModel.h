@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/foundation/block/ParagraphAddresses.h"
+#include "core/foundation/block/PerBlock.h"
 #include "core/foundation/text/UnicodeUtil.h"
 
 #include <array>
@@ -32,7 +33,7 @@ public:
     // block -> offset of the block in the data file, and block -> its length
     typedef std::map<int, long long> BlockTable;
     // block -> (paragraph -> offset of the paragraph inside the block)
-    typedef std::map<int, ParagraphAddresses> ParagraphTable;
+    typedef PerBlock<ParagraphAddresses> ParagraphTable;
 
     // The largest block; the buffer starts small and grows towards it only for
     // a block that needs it, so a pass touches no more memory than its largest block.

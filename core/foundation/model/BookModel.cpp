@@ -94,8 +94,9 @@ int BookModel::readablePageEnd(int block) const
 void BookModel::prepareBlock(int block)
 {
     addressTable.try_emplace(block);
-    blockAddressTable.try_emplace(block, 0);
-    blockDataLengthTable.try_emplace(block, 0);
+    // Blocks come in order: each goes in at the end without a walk down the tree.
+    blockAddressTable.try_emplace(blockAddressTable.end(), block, 0);
+    blockDataLengthTable.try_emplace(blockDataLengthTable.end(), block, 0);
     // Its style is made when its body is read: a style is some 800 bytes,
     // which a long book's every block would take before its first page.
     pageStyleMap.try_emplace(block);

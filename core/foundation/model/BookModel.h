@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/foundation/block/ParagraphAddresses.h"
+#include "core/foundation/block/PerBlock.h"
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/Catalog.h"
 #include "core/foundation/model/PageIndexHandle.h"
@@ -180,10 +181,10 @@ public:
     // once its length is recorded (table lock)
     std::map<int, long long>* getBlockDataWrittenTable() { return &blockDataWrittenTable; }
     // block -> (paragraph -> byte offset inside the block's data)
-    std::map<int, ParagraphAddresses>* getAddressTable() { return &addressTable; }
+    PerBlock<ParagraphAddresses>* getAddressTable() { return &addressTable; }
 
     // block -> page map (table lock)
-    std::map<int, PageMap>* getBlockPageIndexMap() { return &blockPageIndexMap; }
+    PerBlock<PageMap>* getBlockPageIndexMap() { return &blockPageIndexMap; }
     // block -> (page in block -> page number in the book, from 1) (table lock)
     std::map<int, std::map<int, int>>* getTotalPageIndexMap() { return &totalPageIndexMap; }
     // page number in the book -> (block, page) (table lock)
@@ -195,11 +196,11 @@ public:
     AddressMap* getAddressPageIndexMap2() { return &addressPageIndexMap2; }
 
     // block -> (hyperlink number -> target address)
-    std::map<int, std::map<int, std::string>>* getHyperlinkIdAddressMap() { return &hyperlinkIdAddressMap; }
+    PerBlock<std::map<int, std::string>>* getHyperlinkIdAddressMap() { return &hyperlinkIdAddressMap; }
     // block -> its page's (body) style; null until the block's body is read
-    std::map<int, std::unique_ptr<TextStyle>>* getPageStyleMap() { return &pageStyleMap; }
+    PerBlock<std::unique_ptr<TextStyle>>* getPageStyleMap() { return &pageStyleMap; }
     // block -> (image number -> path of the image inside the book)
-    std::map<int, std::map<int, std::string>>* getBlockIndexImagePathMap() { return &blockIndexImagePathMap; }
+    PerBlock<std::map<int, std::string>>* getBlockIndexImagePathMap() { return &blockIndexImagePathMap; }
     // Images met by the forward pass in order: block * 100000 + image, and position number.
     std::vector<long long>* getImageBlockIndexVector() { return &imageBlockIndexVector; }
     std::vector<long long>* getImageBlockIndexPositionVector() { return &imageBlockIndexPositionVector; }
@@ -207,9 +208,9 @@ public:
     std::vector<long long>* getImageBlockIndexVector2() { return &imageBlockIndexVector2; }
     std::vector<long long>* getImageBlockIndexPositionVector2() { return &imageBlockIndexPositionVector2; }
     // block -> (image number -> original size)
-    std::map<int, std::map<int, ReaderImageSizeHY>>* getBlockIndexImageOriSizeMap() { return &blockIndexImageOriSizeMap; }
+    PerBlock<std::map<int, ReaderImageSizeHY>>* getBlockIndexImageOriSizeMap() { return &blockIndexImageOriSizeMap; }
     // block -> (image number -> displayed size)
-    std::map<int, std::map<int, ReaderImageSizeHY>>* getBlockIndexImageThumbnailSizeMap() { return &blockIndexImageThumbnailSizeMap; }
+    PerBlock<std::map<int, ReaderImageSizeHY>>* getBlockIndexImageThumbnailSizeMap() { return &blockIndexImageThumbnailSizeMap; }
     // block -> the places its parse can begin again, in file order; a block a
     // whole parse has read keeps its list, empty when it has none (table lock)
     std::map<int, std::vector<ResumePoint>>* getResumePointMap() { return &resumePointMap; }
@@ -251,9 +252,9 @@ private:
     std::map<int, long long> blockAddressTable;
     std::map<int, long long> blockDataLengthTable;
     std::map<int, long long> blockDataWrittenTable;
-    std::map<int, ParagraphAddresses> addressTable;
+    PerBlock<ParagraphAddresses> addressTable;
 
-    std::map<int, PageMap> blockPageIndexMap;
+    PerBlock<PageMap> blockPageIndexMap;
     std::map<int, BlockHead> blockHeadMap;
     std::map<int, int> paginatingBlocks;
     bool earlierAnchors = false;
@@ -262,15 +263,15 @@ private:
     AddressMap addressPageIndexMap;
     AddressMap addressPageIndexMap2;
 
-    std::map<int, std::map<int, std::string>> hyperlinkIdAddressMap;
-    std::map<int, std::unique_ptr<TextStyle>> pageStyleMap;
-    std::map<int, std::map<int, std::string>> blockIndexImagePathMap;
+    PerBlock<std::map<int, std::string>> hyperlinkIdAddressMap;
+    PerBlock<std::unique_ptr<TextStyle>> pageStyleMap;
+    PerBlock<std::map<int, std::string>> blockIndexImagePathMap;
     std::vector<long long> imageBlockIndexVector;
     std::vector<long long> imageBlockIndexPositionVector;
     std::vector<long long> imageBlockIndexVector2;
     std::vector<long long> imageBlockIndexPositionVector2;
-    std::map<int, std::map<int, ReaderImageSizeHY>> blockIndexImageOriSizeMap;
-    std::map<int, std::map<int, ReaderImageSizeHY>> blockIndexImageThumbnailSizeMap;
+    PerBlock<std::map<int, ReaderImageSizeHY>> blockIndexImageOriSizeMap;
+    PerBlock<std::map<int, ReaderImageSizeHY>> blockIndexImageThumbnailSizeMap;
     std::map<int, std::vector<ResumePoint>> resumePointMap;
     std::map<std::string, SelectorMap> styleFileCache;
     std::vector<std::string> styleSheetPaths;

@@ -75,6 +75,10 @@ std::string MiscUtil::htmlFileName(const std::string& path)
 
 std::string MiscUtil::decodeHtmlURL(const std::string& url)
 {
+    // Most references escape nothing: one copy instead of a byte-by-byte append.
+    if (url.find('%') == std::string::npos) {
+        return url;
+    }
     std::string decoded;
     decoded.reserve(url.size());
     for (std::size_t i = 0; i < url.size(); ++i) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -30,14 +31,6 @@ bool readAt(ZipArchiveFile& archive, std::size_t offset, std::vector<unsigned ch
 {
     return archive.readAt(offset, reinterpret_cast<char*>(bytes.data()), bytes.size()) == bytes.size();
 }
-
-struct CentralEntry {
-    std::string_view name;  // in the directory's bytes
-    ZipHeader header;
-    std::uint32_t localOffset = 0;
-    std::uint32_t dataLimit = 0;
-    bool refused = false;
-};
 
 // Where the entry's data ends at the least: right after a local header
 // holding the name the directory gives and no extra field.
@@ -127,36 +120,41 @@ bool ZipEntryCacheBuilder::readCentralDirectory(ZipArchiveFile& archive, std::si
         return false;
     }
 
-    // As many as the end record counts, within what the directory can hold:
-    // no copies of a growing list.
-    std::vector<CentralEntry> entries;
+    // Entries go straight into the table, in directory order, as many as the
+    // end record counts within what the directory can hold: no copies of a
+    // growing list, and no list besides the table's own.
+    std::vector<ZipEntryCache::Entry>& entries = cache.myEntries;
+    cache.myNames.reserve(directory.size());
     entries.reserve(std::min<std::size_t>(ZipHeader::littleShort(&tail[end + 10]), directorySize / CentralRecordSize));
+    const auto abandon = [&cache] {
+        cache.myEntries.clear();
+        cache.myNames.clear();
+        return false;
+    };
     for (std::size_t at = 0; at < directory.size();) {
         const unsigned char* record = &directory[at];
         if (at + CentralRecordSize > directory.size() ||
             ZipHeader::littleLong(record) != ZipHeader::SignatureCentralDirectory) {
-            return false;
+            return abandon();
         }
         const std::size_t nameLength = ZipHeader::littleShort(record + 28);
         const std::size_t next = at + CentralRecordSize + nameLength + ZipHeader::littleShort(record + 30) +
                                  ZipHeader::littleShort(record + 32);
         if (next > directory.size()) {
-            return false;
+            return abandon();
         }
-        CentralEntry entry;
-        entry.name = std::string_view(reinterpret_cast<const char*>(record + CentralRecordSize), nameLength);
-        entry.header.signature = ZipHeader::SignatureLocalFile;
-        entry.header.flags = ZipHeader::littleShort(record + 8);
-        entry.header.compressionMethod = ZipHeader::littleShort(record + 10);
-        entry.header.modificationTime = ZipHeader::littleShort(record + 12);
-        entry.header.modificationDate = ZipHeader::littleShort(record + 14);
-        entry.header.crc32 = ZipHeader::littleLong(record + 16);
-        entry.header.compressedSize = ZipHeader::littleLong(record + 20);
-        entry.header.uncompressedSize = ZipHeader::littleLong(record + 24);
-        entry.header.nameLength = static_cast<std::uint16_t>(nameLength);
-        entry.header.applyStoredSizeRule();
-        entry.localOffset = ZipHeader::littleLong(record + 42);
-        entries.push_back(std::move(entry));
+        ZipHeader header;
+        header.signature = ZipHeader::SignatureLocalFile;
+        header.flags = ZipHeader::littleShort(record + 8);
+        header.compressionMethod = ZipHeader::littleShort(record + 10);
+        header.modificationTime = ZipHeader::littleShort(record + 12);
+        header.modificationDate = ZipHeader::littleShort(record + 14);
+        header.crc32 = ZipHeader::littleLong(record + 16);
+        header.compressedSize = ZipHeader::littleLong(record + 20);
+        header.uncompressedSize = ZipHeader::littleLong(record + 24);
+        header.applyStoredSizeRule();
+        cache.addEntry(std::string_view(reinterpret_cast<const char*>(record + CentralRecordSize), nameLength), header,
+                       ZipHeader::littleLong(record + 42), false);
         at = next;
     }
 
@@ -166,28 +164,32 @@ bool ZipEntryCacheBuilder::readCentralDirectory(ZipArchiveFile& archive, std::si
     // them in the directory is kept), and each kept entry's data must end by
     // the next kept entry's local header, which is checked when its own local
     // header is read.
-    std::vector<CentralEntry*> byOffset;
-    byOffset.reserve(entries.size());
-    for (CentralEntry& entry : entries) {
-        byOffset.push_back(&entry);
+    std::vector<std::uint32_t> byOffset(entries.size());
+    std::iota(byOffset.begin(), byOffset.end(), 0u);
+    const auto earlier = [&entries](std::uint32_t a, std::uint32_t b) {
+        return entries[a].localOffset < entries[b].localOffset;
+    };
+    // Archives mostly list their entries in file order.
+    if (!std::is_sorted(byOffset.begin(), byOffset.end(), earlier)) {
+        std::stable_sort(byOffset.begin(), byOffset.end(), earlier);
     }
-    std::stable_sort(byOffset.begin(), byOffset.end(),
-                     [](const CentralEntry* a, const CentralEntry* b) { return a->localOffset < b->localOffset; });
+    std::vector<bool> refused(entries.size());
     std::size_t taken = 0;
-    CentralEntry* previous = nullptr;
-    for (CentralEntry* entry : byOffset) {
-        if (entry->localOffset < taken) {
+    ZipEntryCache::Entry* previous = nullptr;
+    for (const std::uint32_t index : byOffset) {
+        ZipEntryCache::Entry& entry = entries[index];
+        if (entry.localOffset < taken) {
             myLogger->print("ZipEntryCacheBuilder",
-                            "entry refused, its data overlaps another entry's: " + std::string(entry->name));
-            entry->refused = true;
+                            "entry refused, its data overlaps another entry's: " + std::string(cache.nameOf(entry)));
+            refused[index] = true;
             continue;
         }
         if (previous != nullptr) {
-            previous->dataLimit = entry->localOffset;
+            previous->dataLimit = entry.localOffset;
         }
-        previous = entry;
+        previous = &entry;
         // An entry past the archive's end is refused below and covers nothing.
-        const std::size_t leastEnd = leastDataEnd(entry->localOffset, entry->header);
+        const std::size_t leastEnd = leastDataEnd(entry.localOffset, entry.header);
         if (leastEnd <= archiveSize) {
             taken = std::max(taken, leastEnd);
         }
@@ -195,13 +197,15 @@ bool ZipEntryCacheBuilder::readCentralDirectory(ZipArchiveFile& archive, std::si
     if (previous != nullptr) {
         previous->dataLimit = static_cast<std::uint32_t>(archiveSize);
     }
-    cache.myNames.reserve(directory.size());
-    cache.myEntries.reserve(entries.size());
-    for (CentralEntry& entry : entries) {
-        if (!entry.refused) {
-            addChecked(cache, entry.name, entry.header, entry.localOffset, entry.dataLimit, false, archiveSize);
+    std::size_t kept = 0;
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        const ZipEntryCache::Entry& entry = entries[index];
+        if (!refused[index] && acceptable(cache.nameOf(entry), entry.header,
+                                          leastDataEnd(entry.localOffset, entry.header), archiveSize)) {
+            entries[kept++] = entry;
         }
     }
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
     return true;
 }
 
@@ -238,12 +242,14 @@ void ZipEntryCacheBuilder::scanLocalHeaders(InputStream& stream, ZipEntryCache& 
             return;
         }
         header.dataOffset = static_cast<std::uint32_t>(std::min<std::size_t>(dataOffset, UINT32_MAX));
-        addChecked(cache, name, header, 0, static_cast<std::uint32_t>(archiveSize), true, archiveSize);
+        if (acceptable(name, header, std::size_t{header.dataOffset} + header.compressedSize, archiveSize)) {
+            cache.addEntry(name, header, 0, true);
+            cache.myEntries.back().dataLimit = static_cast<std::uint32_t>(archiveSize);
+        }
     }
 }
 
-void ZipEntryCacheBuilder::addChecked(ZipEntryCache& cache, std::string_view name, const ZipHeader& header,
-                                      std::uint32_t localOffset, std::uint32_t dataLimit, bool located,
+bool ZipEntryCacheBuilder::acceptable(std::string_view name, const ZipHeader& header, std::size_t dataEnd,
                                       std::size_t archiveSize)
 {
     if (!ZipEntryCache::acceptableSizes(header)) {
@@ -251,15 +257,12 @@ void ZipEntryCacheBuilder::addChecked(ZipEntryCache& cache, std::string_view nam
                         "entry refused, size over the limit: " + std::string(name) + " " +
                             std::to_string(header.uncompressedSize) + " bytes from " +
                             std::to_string(header.compressedSize));
-        return;
+        return false;
     }
-    const std::size_t dataEnd = located ? std::size_t{header.dataOffset} + header.compressedSize
-                                        : leastDataEnd(localOffset, header);
     if (dataEnd > archiveSize) {
         myLogger->print("ZipEntryCacheBuilder",
                         "entry refused, data past the end of the archive: " + std::string(name));
-        return;
+        return false;
     }
-    cache.addEntry(name, header, localOffset, located);
-    cache.myEntries.back().dataLimit = dataLimit;
+    return true;
 }

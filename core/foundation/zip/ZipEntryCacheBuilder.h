@@ -26,10 +26,9 @@ public:
 private:
     bool readCentralDirectory(ZipArchiveFile& archive, std::size_t archiveSize, ZipEntryCache& cache);
     void scanLocalHeaders(InputStream& stream, ZipEntryCache& cache);
-    // Adds the entry unless its sizes fail the caps or its data runs past the
-    // archive's end (at the least, when its local header is not read yet).
-    void addChecked(ZipEntryCache& cache, std::string_view name, const ZipHeader& header,
-                    std::uint32_t localOffset, std::uint32_t dataLimit, bool located, std::size_t archiveSize);
+    // Whether an entry may go into the table: false (and logged) when its
+    // sizes fail the caps or its data runs past the archive's end.
+    bool acceptable(std::string_view name, const ZipHeader& header, std::size_t dataEnd, std::size_t archiveSize);
 
     AppLogger* myLogger;
 };

@@ -531,7 +531,7 @@ void BookDataCacheService::readParagraphs(int first, int last)
 
 void BookDataCacheService::readImage()
 {
-    std::map<int, std::map<int, ReaderImageSizeHY>>* sizes = model->getBlockIndexImageOriSizeMap();
+    PerBlock<std::map<int, ReaderImageSizeHY>>* sizes = model->getBlockIndexImageOriSizeMap();
     for (std::uint64_t offset = 0; offset + ImageRecordSize <= imageBytes.size(); offset += ImageRecordSize) {
         const unsigned int key = uint16At(imageBytes, offset);
         (*sizes)[static_cast<int>(key / ImageKeyBase)].emplace(

@@ -323,11 +323,11 @@ bool writeBlock(CacheWriter& body, BookModel* model, int block, const BookLayout
     // A table without the block writes it as empty.
     static const std::map<int, std::string> noTexts;
     static const std::map<int, ReaderImageSizeHY> noSizes;
-    const auto texts = [block](const std::map<int, std::map<int, std::string>>& table) -> decltype(noTexts)& {
+    const auto texts = [block](const PerBlock<std::map<int, std::string>>& table) -> decltype(noTexts)& {
         const auto found = table.find(block);
         return found == table.end() ? noTexts : found->second;
     };
-    const auto sizes = [block](const std::map<int, std::map<int, ReaderImageSizeHY>>& table) -> decltype(noSizes)& {
+    const auto sizes = [block](const PerBlock<std::map<int, ReaderImageSizeHY>>& table) -> decltype(noSizes)& {
         const auto found = table.find(block);
         return found == table.end() ? noSizes : found->second;
     };

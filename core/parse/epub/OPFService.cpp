@@ -14,6 +14,7 @@
 #include "core/parse/image/PathService.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <numeric>
@@ -24,6 +25,8 @@ const char* const Tag = "OPFService";
 const char* const CssMediaType = "text/css";
 const char* const CoverType = "cover";
 const char* const CoverImageType = "other.ms-coverimage-standard";
+// The most room taken for the manifest's paths before any is read.
+constexpr std::uint64_t MaxPathsReserved = 16u * 1024u * 1024u;
 
 } // namespace
 
@@ -58,6 +61,10 @@ int OPFService::parseOPF(const FileService& packageFile)
     locatePackage(packageFile.path());
     idMap.clear();
     manifest.clear();
+    manifestPaths.clear();
+    // Room for the paths at once: they are shorter than the package's text
+    // or little longer, and a long book's would otherwise be copied as they grow.
+    manifestPaths.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(packageFile.size(), MaxPathsReserved)));
     styleSheetEntries.clear();
     ncxHref.clear();
     coverReferenceType.clear();
@@ -296,11 +303,12 @@ void OPFService::adopt(const PackageSummary& summary)
 
 std::string OPFService::resolve(const std::string& folder, const std::string& reference) const
 {
-    const std::string resolved = PathService::replaceDirDotAndConcat(folder, reference);
+    std::string resolved = PathService::replaceDirDotAndConcat(folder, reference);
     if (resolved.size() <= archiveRoot.size() || resolved.compare(0, archiveRoot.size(), archiveRoot) != 0) {
         return std::string();
     }
-    return resolved.substr(archiveRoot.size());
+    resolved.erase(0, archiveRoot.size());
+    return resolved;
 }
 
 bool OPFService::isBookEntry(const std::string& entry) const
@@ -345,10 +353,15 @@ void OPFService::startSpine(const char** attributes)
     if (const char* toc = attributeValue(attributes, "toc")) {
         const auto found = idMap.find(toc);
         if (found != idMap.end()) {
-            ncxHref = manifest[found->second].entry;
+            ncxHref = entryOf(manifest[found->second]);
         }
     }
     readState = ReadSpine;
+}
+
+std::string_view OPFService::entryOf(const ManifestItem& item) const
+{
+    return std::string_view(manifestPaths).substr(item.pathStart, item.pathLength);
 }
 
 std::string OPFService::hrefEntry(const char** attributes) const
@@ -357,7 +370,11 @@ std::string OPFService::hrefEntry(const char** attributes) const
     if (!href) {
         return std::string();
     }
-    std::string entry = resolve(opfDirectoryPrefix, MiscUtil::decodeHtmlURL(href));
+    std::string reference(href);
+    if (reference.find('%') != std::string::npos) {
+        reference = MiscUtil::decodeHtmlURL(reference);
+    }
+    std::string entry = resolve(opfDirectoryPrefix, reference);
     if (entry.empty()) {
         logger->print(Tag, "href refused : " + std::string(href));
     }
@@ -372,7 +389,7 @@ void OPFService::readItem(const char** attributes)
     }
     const char* id = attributeValue(attributes, "id");
     const char* mediaType = attributeValue(attributes, "media-type");
-    if (!id && !mediaType) {
+    if ((!id && !mediaType) || entry.size() > UINT32_MAX - manifestPaths.size()) {
         return;
     }
     if (id) {
@@ -385,7 +402,8 @@ void OPFService::readItem(const char** attributes)
         }
         kind = StringService::stringStartsWith(mediaType, "image/") ? MediaType::Image : MediaType::Other;
     }
-    manifest.push_back({std::move(entry), kind});
+    manifest.push_back({static_cast<std::uint32_t>(manifestPaths.size()), static_cast<std::uint32_t>(entry.size()), kind});
+    manifestPaths += entry;
 }
 
 void OPFService::readItemref(const char** attributes)
@@ -398,13 +416,13 @@ void OPFService::readItemref(const char** attributes)
     if (found == idMap.end()) {
         return;
     }
-    const std::string& entry = manifest[found->second].entry;
+    const std::string_view entry = entryOf(manifest[found->second]);
     // An entry naming no file still takes its block, so block numbers stay
     // those of the spine; the block stays empty and makes no page.
-    if (!isBookEntry(entry)) {
+    htmlFileNames->emplace_back(entry);
+    if (!isBookEntry(htmlFileNames->back())) {
         ++missingSpineEntries;
     }
-    htmlFileNames->push_back(entry);
 }
 
 void OPFService::readReference(const char** attributes)
@@ -419,8 +437,8 @@ void OPFService::readReference(const char** attributes)
     const char* type = attributeValue(attributes, "type");
     if (type && (std::strcmp(type, CoverType) == 0 || std::strcmp(type, CoverImageType) == 0)) {
         coverReferenceType = type;
-        const auto item = std::find_if(manifest.begin(), manifest.end(), [&entry](const ManifestItem& candidate) {
-            return candidate.mediaType != MediaType::None && candidate.entry == entry;
+        const auto item = std::find_if(manifest.begin(), manifest.end(), [this, &entry](const ManifestItem& candidate) {
+            return candidate.mediaType != MediaType::None && entryOf(candidate) == entry;
         });
         coverMediaIsImage = item != manifest.end() && item->mediaType == MediaType::Image;
     }

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -134,13 +135,17 @@ private:
     std::string languageText;
     // The manifest's items with an id or a media type, in order. Only the
     // cover reference asks an item's media type, and only whether it names an
-    // image: a long book's thousands of items keep no media type texts.
+    // image: a long book's thousands of items keep no media type texts. Their
+    // entry paths lie back to back in manifestPaths, not a string each.
     enum class MediaType : std::uint8_t { None, Image, Other };
     struct ManifestItem {
-        std::string entry;
+        std::uint32_t pathStart;
+        std::uint32_t pathLength;
         MediaType mediaType;
     };
     std::vector<ManifestItem> manifest;
+    std::string manifestPaths;
+    std::string_view entryOf(const ManifestItem& item) const;
     // manifest id -> index in manifest; the first item of an id wins
     std::unordered_map<std::string, std::size_t> idMap;
     // The entry paths of the style sheets, in manifest order.

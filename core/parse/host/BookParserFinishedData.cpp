@@ -47,7 +47,7 @@ long long wholePagesEnd(const BookModel& model, int block, const PageMap& pages)
 
 const PageMap* pageMapOf(BookModel& model, int block)
 {
-    const std::map<int, PageMap>& maps = *model.getBlockPageIndexMap();
+    const PerBlock<PageMap>& maps = *model.getBlockPageIndexMap();
     auto entry = maps.find(block);
     return entry == maps.end() ? nullptr : &entry->second;
 }

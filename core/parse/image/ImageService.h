@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/foundation/block/PerBlock.h"
 #include "core/foundation/model/ReaderImageSizeHY.h"
 
 #include <map>
@@ -34,7 +35,7 @@ public:
     void setImageThumbnailSizeMap(int block, int image, const ReaderImageSizeHY& size);
 
 private:
-    using SizeMap = std::map<int, std::map<int, ReaderImageSizeHY>>;
+    using SizeMap = PerBlock<std::map<int, ReaderImageSizeHY>>;
 
     const ReadAreaConfig* config;
     SizeMap* originalSizes;

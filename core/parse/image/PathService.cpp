@@ -4,13 +4,15 @@
 
 #include <algorithm>
 #include <string_view>
-#include <vector>
 
 namespace {
 
-// Appends the segments of path to folders, folding "." and "..". A ".." with
-// nothing left to climb is dropped, so the result never leaves its root.
-void addSegments(std::string_view path, char separator, std::vector<std::string_view>& folders)
+// Appends the segments of path to resolved, which holds its root (the first
+// rootLength bytes) and the segments so far joined by separator, folding "."
+// and "..". A ".." with nothing left to climb is dropped, so the result never
+// leaves its root. Works in place: a package's thousands of references and a
+// chapter's links each resolve with no allocation but their result's.
+void addSegments(std::string_view path, char separator, std::size_t rootLength, std::string& resolved)
 {
     std::size_t start = 0;
     while (start <= path.size()) {
@@ -20,11 +22,13 @@ void addSegments(std::string_view path, char separator, std::vector<std::string_
         }
         const std::string_view segment = path.substr(start, end - start);
         if (segment == "..") {
-            if (!folders.empty()) {
-                folders.pop_back();
-            }
+            const std::size_t last = resolved.rfind(separator);
+            resolved.resize(last == std::string::npos || last < rootLength ? rootLength : last);
         } else if (!segment.empty() && segment != ".") {
-            folders.push_back(segment);
+            if (resolved.size() > rootLength) {
+                resolved += separator;
+            }
+            resolved.append(segment);
         }
         start = end + 1;
     }
@@ -42,21 +46,24 @@ std::string PathService::replaceDirDotAndConcat(const std::string& base, const s
     if (relative.empty() || relative[0] == separator) {
         return std::string();
     }
-    // One pass, a character compared with each refused one: a package's
-    // thousands of references made the set searches a tenth of its reading.
-    for (const char c : relative) {
-        if (c == '\\' || c == '\0' ||
-            std::any_of(delimiter.begin(), delimiter.end(), [c](char refused) { return c == refused; })) {
-            return std::string();
-        }
+    // One search per refused character (the delimiter is a character or
+    // two): a package's thousands of references made the set searches, which
+    // try every refused character at each position, a tenth of its reading.
+    const std::string_view text(relative);
+    if (text.find('\\') != std::string_view::npos || text.find('\0') != std::string_view::npos ||
+        std::any_of(delimiter.begin(), delimiter.end(),
+                    [text](char refused) { return text.find(refused) != std::string_view::npos; })) {
+        return std::string();
     }
 
     // The root is what ".." cannot remove: the archive path with its delimiter,
     // or the leading separator of an absolute plain path.
     std::size_t rootLength = 0;
-    const std::size_t archiveDelimiter = base.find_last_of(delimiter);
-    if (archiveDelimiter != std::string::npos) {
-        rootLength = archiveDelimiter + 1;
+    for (const char refused : delimiter) {
+        const std::size_t archiveDelimiter = base.rfind(refused);
+        if (archiveDelimiter != std::string::npos) {
+            rootLength = std::max(rootLength, archiveDelimiter + 1);
+        }
     }
     if (rootLength < base.size() && base[rootLength] == separator) {
         ++rootLength;
@@ -64,25 +71,17 @@ std::string PathService::replaceDirDotAndConcat(const std::string& base, const s
     const std::string_view root = std::string_view(base).substr(0, rootLength);
     const std::string_view entryDir = std::string_view(base).substr(rootLength);
 
-    std::vector<std::string_view> folders;
     const std::size_t lastSeparator = relative.rfind(separator);
     const bool namesBaseFromRoot =
         lastSeparator != std::string::npos && lastSeparator >= 1 && !entryDir.empty() &&
         entryDir == std::string_view(relative).substr(0, entryDir.back() == separator ? lastSeparator + 1
                                                                                       : lastSeparator);
-    if (!namesBaseFromRoot) {
-        addSegments(entryDir, separator, folders);
-    }
-    addSegments(relative, separator, folders);
-
     std::string resolved;
     resolved.reserve(base.size() + relative.size());
     resolved.append(root);
-    for (std::size_t i = 0; i < folders.size(); ++i) {
-        if (i > 0) {
-            resolved += separator;
-        }
-        resolved.append(folders[i]);
+    if (!namesBaseFromRoot) {
+        addSegments(entryDir, separator, rootLength, resolved);
     }
+    addSegments(relative, separator, rootLength, resolved);
     return resolved;
 }

@@ -227,11 +227,11 @@ public:
     // The addresses the current block has recorded, in order (repeats included).
     const std::vector<std::string>& getBlockAddresses() const { return blockAddresses; }
     std::map<int, std::string>* getBlockIndexDataFileMap() const { return bookModel->getBlockIndexDataFileMap(); }
-    std::map<int, std::map<int, std::string>>* getHyperlinkIdAddressMap() const
+    PerBlock<std::map<int, std::string>>* getHyperlinkIdAddressMap() const
     {
         return bookModel->getHyperlinkIdAddressMap();
     }
-    std::map<int, std::unique_ptr<TextStyle>>* getPageStyleMap() const { return bookModel->getPageStyleMap(); }
+    PerBlock<std::unique_ptr<TextStyle>>* getPageStyleMap() const { return bookModel->getPageStyleMap(); }
 
     // ---- forwarded to the paginator ----
 

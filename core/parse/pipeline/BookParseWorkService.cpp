@@ -182,6 +182,10 @@ bool BookParseWorkService::withinBudget()
         table = ZipEntryCache::getZipEntryCache(book->path);
         entryStart = book->path + FSManager::Instance()->fileNameDelimiter();
     }
+    const auto entrySize = [&table](const std::string& entry) -> std::uint64_t {
+        const ZipHeader* header = table->getDirectoryHeader(entry);
+        return header != nullptr ? header->uncompressedSize : 0;
+    };
     std::uint64_t needed = 0;
     blockSizes.clear();
     blockSizes.reserve(static_cast<std::size_t>(model->getBlockCount()));
@@ -193,10 +197,12 @@ bool BookParseWorkService::withinBudget()
             size = document->size();
         } else if (known != nullptr) {
             size = (*known)[blockSizes.size()];
+        } else if (table && chapterPrefix == entryStart) {
+            // The usual book: its names are entry names, asked without a copy.
+            size = entrySize(name);
         } else if (const std::string path = chapterPrefix + name;
                    table && path.compare(0, entryStart.size(), entryStart) == 0) {
-            const ZipHeader* header = table->getDirectoryHeader(path.substr(entryStart.size()));
-            size = header != nullptr ? header->uncompressedSize : 0;
+            size = entrySize(path.substr(entryStart.size()));
         } else {
             size = FileService(path).size();
         }
@@ -1254,7 +1260,7 @@ void BookParseWorkService::keepBlockRecords(int block, Parameter& p, const BookR
 int BookParseWorkService::checkArrivedCurrentPosition(int& block, int& page, const Parameter& p)
 {
     std::lock_guard<std::mutex> lock(p.model->getTableLock());
-    const std::map<int, BookModel::PageMap>& maps = *p.model->getBlockPageIndexMap();
+    const PerBlock<BookModel::PageMap>& maps = *p.model->getBlockPageIndexMap();
     auto pages = maps.find(block);
     if (pages == maps.end()) {
         return -1;
@@ -1298,7 +1304,7 @@ int BookParseWorkService::checkPosition(int& block, int& page, const Parameter& 
         // The position lies on the last page of the block before. That block
         // is this pass's own: page 0 of the reader's block starts at the
         // block's first element, so this never looks before the start block.
-        const std::map<int, BookModel::PageMap>& maps = *p.model->getBlockPageIndexMap();
+        const PerBlock<BookModel::PageMap>& maps = *p.model->getBlockPageIndexMap();
         auto previous = block > p.startBlock ? maps.find(block - 1) : maps.end();
         const int previousCount = previous == maps.end() ? -1 : BookModel::recordedPageCount(previous->second);
         if (previousCount >= 1) {
@@ -1361,7 +1367,7 @@ void BookParseWorkService::clear()
 void BookParseWorkService::makePageIndex()
 {
     std::lock_guard<std::mutex> lock(model->getTableLock());
-    const std::map<int, BookModel::PageMap>& maps = *model->getBlockPageIndexMap();
+    const PerBlock<BookModel::PageMap>& maps = *model->getBlockPageIndexMap();
     std::map<int, PageIndexHandle>& pageNumbers = *model->getPageIndexPositionMap();
     std::map<int, std::map<int, int>>& blockPageNumbers = *model->getTotalPageIndexMap();
     // Numbers of an earlier layout beyond this one's last page must not stay.
@@ -1390,7 +1396,7 @@ void BookParseWorkService::reportPageWithoutPass()
     PageIndexHandle found;
     {
         std::lock_guard<std::mutex> lock(model->getTableLock());
-        const std::map<int, BookModel::PageMap>& maps = *model->getBlockPageIndexMap();
+        const PerBlock<BookModel::PageMap>& maps = *model->getBlockPageIndexMap();
         for (const auto& [number, handle] : *model->getPageIndexPositionMap()) {
             const auto pages = maps.find(handle.blockIndex);
             const auto start = pages->second.find(handle.pageIndex);

@@ -16,7 +16,7 @@ void XHTMLTagBodyAction::doAtStart(XHTMLParser& parser, const char**)
     BookReader& reader = parser.getReader();
     // The pipeline makes every block's entry before the passes start; each pass
     // touches only the entries of its own blocks.
-    std::map<int, std::unique_ptr<TextStyle>>* pageStyles = reader.getPageStyleMap();
+    PerBlock<std::unique_ptr<TextStyle>>* pageStyles = reader.getPageStyleMap();
     const auto pageStyle = pageStyles->find(reader.getBlockIndex());
     if (pageStyle != pageStyles->end()) {
         // Queries copy page styles while a re-layout writes them again.

@@ -58,7 +58,7 @@ void XHTMLTag_A_Action::doAtStart(XHTMLParser& parser, const char** attributes)
     // Every block's inner map is made before the passes start; a pass never
     // adds blocks to the shared map. Both passes of a re-layout from inside a
     // block may meet the links just before the reader's place.
-    std::map<int, std::map<int, std::string>>* links = reader.getHyperlinkIdAddressMap();
+    PerBlock<std::map<int, std::string>>* links = reader.getHyperlinkIdAddressMap();
     {
         std::lock_guard<std::mutex> guard(reader.getBookModel()->getTableLock());
         const auto blockLinks = links->find(block);

@@ -175,3 +175,28 @@ TEST(BookModel, ConcurrentLookupsOfOneIdShareOneModel)
         EXPECT_EQ(model, seen.front());
     }
 }
+
+TEST(BookModel, PreparedEntriesStayInPlaceWhileLaterBlocksArePrepared)
+{
+    Book book = bookWithId("model-prepared");
+    RegistryCleaner cleaner{{&book}};
+    BookModel* model = BookModel::getBookModel(&book);
+    model->getHtmlFileNames()->assign(300, "c.xhtml");
+
+    model->prepareBlock(0);
+    BookModel::PageMap* pages = &(*model->getBlockPageIndexMap())[0];
+    ParagraphAddresses* paragraphs = &(*model->getAddressTable())[0];
+    for (int block = 1; block < model->getBlockCount(); ++block) {
+        model->prepareBlock(block);
+    }
+    EXPECT_EQ(&(*model->getBlockPageIndexMap())[0], pages);
+    EXPECT_EQ(&(*model->getAddressTable())[0], paragraphs);
+    EXPECT_EQ(model->getBlockPageIndexMap()->size(), 300u);
+    EXPECT_EQ(model->getPageStyleMap()->size(), 300u);
+    EXPECT_EQ(model->getBlockAddressTable()->size(), 300u);
+
+    // Preparing again keeps what a block holds.
+    (*model->getHyperlinkIdAddressMap())[7][1] = "c.xhtml#a";
+    model->prepareBlock(7);
+    EXPECT_EQ((*model->getHyperlinkIdAddressMap())[7].at(1), "c.xhtml#a");
+}

@@ -195,7 +195,7 @@ protected:
     }
 
     // Saves longModel with a complete data file; returns its paragraph tables.
-    std::map<int, ParagraphAddresses> saveLongCache()
+    PerBlock<ParagraphAddresses> saveLongCache()
     {
         const auto paragraphs = *longModel()->getAddressTable();
         EXPECT_TRUE(service()->saveToCache());

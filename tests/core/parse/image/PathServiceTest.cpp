@@ -55,6 +55,8 @@ TEST_P(PathServiceTest, ResolvesAgainstTheBaseFolder)
         {"book.epub|OEBPS/Styles", "bg.png", "book.epub|OEBPS/Styles/bg.png"},
         {"book.epub|OEBPS/Styles", "OEBPS/Styles/bg.png", "book.epub|OEBPS/Styles/bg.png"},
         {"/lib/My Books/book.epub|OEBPS/", "Text/../c1.xhtml", "/lib/My Books/book.epub|OEBPS/c1.xhtml"},
+        {"/lib/My Books/book.epub|OEBPS/", "../../x.png", "/lib/My Books/book.epub|x.png"},
+        {"/lib/My Books/book.epub|OEBPS/a/", "../b/../../c/./d.png", "/lib/My Books/book.epub|c/d.png"},
         {"", "x.png", "x.png"},
         {"", "../x.png", "x.png"},
         {"/tmp/books/css", "../img/a.png", "/tmp/books/img/a.png"},

@@ -702,7 +702,7 @@ TEST_F(BookReaderTest, WithoutBlockDataNothingIsEncodedAndPaginationIsTheSame)
         std::vector<int> elements;
         std::vector<long long> imageKeys;
         std::vector<long long> imagePositions;
-        std::map<int, std::map<int, std::string>> paths;
+        PerBlock<std::map<int, std::string>> paths;
     };
     const auto parse = [&](bool saveData) {
         resetModel();

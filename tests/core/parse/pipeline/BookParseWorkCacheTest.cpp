@@ -39,7 +39,7 @@ struct Tables {
     std::map<int, std::string> files;
     std::map<int, long long> addresses;
     std::map<int, long long> lengths;
-    std::map<int, ParagraphAddresses> paragraphs;
+    PerBlock<ParagraphAddresses> paragraphs;
     bool operator==(const Tables& other) const
     {
         return files == other.files && addresses == other.addresses && lengths == other.lengths &&
