@@ -46,8 +46,8 @@ public:
     virtual ParseFinishData* getParseFinishData() = 0;
     virtual void paint(PaintService* painter, PageIndexService::PageNum pageNum) = 0;
     // The parse's later work waits while this is kept (FirstPageHold): given
-    // on a parse thread just before its finishPart, let go once the page
-    // prepared next is painted. By default at once.
+    // on a parse thread just before its finishPart, let go from the event
+    // loop once the page prepared next is painted. By default at once.
     virtual void holdUntilPainted(std::shared_ptr<FirstPageHold> /*hold*/) {}
 
     // Input from the reading area.

@@ -206,7 +206,8 @@ private:
     ElementArea heldFixedStart;
     // The parse's hold until the first page is painted: the next preparation
     // takes over the one that came (under holdMutex, as it comes on a parse
-    // thread), and the paint of that page lets it go (under the reading mutex).
+    // thread), and the paint of that page (under the reading mutex) posts its
+    // release, which the event loop runs once the painted frame is handed on.
     std::mutex holdMutex;
     std::shared_ptr<FirstPageHold> arrivedHold;
     std::shared_ptr<FirstPageHold> preparedHold;

@@ -28,19 +28,21 @@ void AbstractReadPaintService::paint(PaintService* painter, PageIndexService::Pa
     pagePaintService->getStressPainter()->beginPaint();
     pagePaintService->getPictureStore()->beginPaint();
     pagePaintService->beginPaint();
-    // A page prepared after the parse's hold came is painted once this
-    // paint is over: the parse's later work goes on then.
+    // A page prepared after the parse's hold came is up once this paint is
+    // over and handed on (the window's backing store flushed): the parse's
+    // later work goes on from the event loop of the facade's thread.
     struct PaintEnd {
         PagePaintService* pages;
+        QObject* calls;
         std::shared_ptr<FirstPageHold> hold;
         ~PaintEnd()
         {
             pages->endPaint();
             if (hold) {
-                hold->release();
+                QMetaObject::invokeMethod(calls, [hold = std::move(hold)] { hold->release(); }, Qt::QueuedConnection);
             }
         }
-    } paintEnd{pagePaintService.get(), std::move(preparedHold)};
+    } paintEnd{pagePaintService.get(), &windowCalls, std::move(preparedHold)};
     Page* page = getPage();
     PageIndexHandle* right = pageIndexService->getPageIndexRight();
     if (!userSelectedCatalog) {

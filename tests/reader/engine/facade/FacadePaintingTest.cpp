@@ -126,7 +126,9 @@ TEST_F(FacadePaintingTest, TheParsesHoldGoesWithThePaintOfThePagePreparedAfterIt
     EXPECT_EQ(released.load(), 0) << "nothing painted yet";
     show(0, 0);
     EXPECT_EQ(released.load(), 0) << "prepared, not painted";
-    paint(PageIndexService::SinglePage);
+    paintOnly(PageIndexService::SinglePage);
+    EXPECT_EQ(released.load(), 0) << "let go once the event loop runs, after the frame is handed on";
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(released.load(), 1);
     paint(PageIndexService::SinglePage);
     EXPECT_EQ(released.load(), 1);
