@@ -1,7 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
+class FirstPageHold;
 class LocalService;
 class Times;
 struct PageIndexHandle;
@@ -16,6 +18,10 @@ public:
     // Called at most once per run on the forward pass's thread, once the page
     // holding the reader's position is known; the new handle passes to the host.
     virtual void finishPart(PageIndexHandle* handle) = 0;
+    // Called just before that finishPart when the run's later work waits for
+    // the page: it goes on once the host lets go of the hold (the page
+    // painted, or none to paint). By default at once.
+    virtual void holdFirstPage(std::shared_ptr<FirstPageHold> /*hold*/) {}
     // Called once at the end of a successful run with the run's firstOpen flag.
     virtual void finishAll(bool firstOpen) = 0;
     // Called at most once per run, on any of its threads, once the table of

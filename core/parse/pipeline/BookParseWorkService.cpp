@@ -11,6 +11,7 @@
 #include "core/parse/cache/ResumePointCache.h"
 #include "core/parse/host/BookParseWorkHandler.h"
 #include "core/parse/host/ClientService.h"
+#include "core/parse/host/FirstPageHold.h"
 #include "core/parse/host/ParseResult.h"
 #include "core/parse/page/BookReader.h"
 #include "core/parse/page/PageService.h"
@@ -593,12 +594,25 @@ int BookParseWorkService::parseSegments(std::vector<Parameter>& passes, std::vec
             passes[static_cast<std::size_t>(segment)].localService.reset(client->createLocalService());
         }
     };
-    // Threads that wait in the pool take the later segments beside block 0:
-    // they cost only their wake-up, and have set up their text measuring in
-    // earlier runs. Threads the pool has yet to start come once block 0 is
-    // parsed, so that starting them holds up nothing of the reader's first
-    // page; one is asked for from here and asks for the others.
+    // The other threads take no segment before the reader's first page is
+    // up: its preparation and paint, on the host's threads, would wait for a
+    // core behind them. The hold goes to the host with the page.
+    const auto gate = std::make_shared<SegmentGate>();
+    queue.gate = gate.get();
+    if (segmentThreads > 1) {
+        first.hold = std::make_shared<FirstPageHold>([gate] { gate->open(); });
+    }
+    // Threads that wait in the pool are woken at once: they cost only their
+    // wake-up, and one reads the table of contents beside block 0. Threads
+    // the pool has yet to start come once block 0 is parsed, so that
+    // starting them holds up nothing of the reader's first page; one is
+    // asked for from here and asks for the others.
     ParseThreadPool::Group threads;
+    // Opened before the threads are waited for, however this frame is left.
+    struct GateOpener {
+        SegmentGate& gate;
+        ~GateOpener() { gate.open(); }
+    } opener{*gate};
     int woken = 0;
     if (segmentThreads > 1 && pool->waiting() > 0) {
         makeLocalServices();
@@ -615,6 +629,12 @@ int BookParseWorkService::parseSegments(std::vector<Parameter>& passes, std::vec
         }
     };
     runPass(first);
+    if (!first.reported) {
+        // No page to wait for: the reader's page, if any, lies in the later
+        // segments, which the threads parse now.
+        first.hold.reset();
+        gate->open();
+    }
     if (first.success && !first.reported && !isCancelled()) {
         // The reader's page lies in a later segment: the rest is taken in
         // the book's order, and the page is reported once the blocks up to
@@ -630,7 +650,7 @@ int BookParseWorkService::parseSegments(std::vector<Parameter>& passes, std::vec
     // out of the outcome. Otherwise this thread takes segments too, all of
     // them when no thread came.
     if (asked) {
-        takeSegments(queue);
+        takeSegments(queue, false);
     } else {
         closeQueue(queue);
     }
@@ -647,6 +667,8 @@ int BookParseWorkService::parseSegments(std::vector<Parameter>& passes, std::vec
             }
         }
     }
+    // No segment is left to take: a host still holding the page holds no thread.
+    gate->open();
     // While the last segments are parsed, the anchors of those done go to
     // the forward table.
     const int recorded = first.success ? recordDoneSegments(passes, progress, plan) : plan.first(1);
@@ -717,7 +739,7 @@ int BookParseWorkService::recordDoneSegments(const std::vector<Parameter>& passe
 int BookParseWorkService::wakeWaiting(ParseThreadPool::Group& threads, SegmentQueue& queue, int count)
 {
     int woken = 0;
-    while (woken < count && pool->runOnWaiting(threads, [this, &queue] { takeSegments(queue); }) == 0) {
+    while (woken < count && pool->runOnWaiting(threads, [this, &queue] { takeSegments(queue, true); }) == 0) {
         ++woken;
     }
     return woken;
@@ -737,7 +759,7 @@ void BookParseWorkService::askForThreads(ParseThreadPool::Group& threads, Segmen
         if (count > 1) {
             askForThreads(threads, queue, count - 1);
         }
-        takeSegments(queue);
+        takeSegments(queue, true);
     });
     if (error != 0) {
         // The threads that did start take its share.
@@ -745,7 +767,7 @@ void BookParseWorkService::askForThreads(ParseThreadPool::Group& threads, Segmen
     }
 }
 
-void BookParseWorkService::takeSegments(SegmentQueue& queue)
+void BookParseWorkService::takeSegments(SegmentQueue& queue, bool waitForPage)
 {
     std::function<void()> sideTask;
     {
@@ -755,6 +777,9 @@ void BookParseWorkService::takeSegments(SegmentQueue& queue)
     }
     if (sideTask) {
         sideTask();
+    }
+    if (waitForPage) {
+        queue.gate->wait();
     }
     for (;;) {
         std::size_t segment = 0;
@@ -1005,6 +1030,9 @@ void BookParseWorkService::reportWhenFound(int block, Parameter& p)
     if (p.debug) {
         p.logger->print("BookParseWorkService",
                         "finishPart blockIndex :  " + std::to_string(pageBlock) + " pageIndex : " + std::to_string(page));
+    }
+    if (p.hold) {
+        p.client->holdFirstPage(std::move(p.hold));
     }
     p.client->finishPart(new PageIndexHandle(pageBlock, page));
     p.reported = true;

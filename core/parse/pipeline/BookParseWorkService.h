@@ -8,6 +8,7 @@
 #include "core/parse/host/LocalService.h"
 #include "core/parse/host/ReadAreaConfig.h"
 #include "core/parse/pipeline/ParseThreadPool.h"
+#include "core/parse/pipeline/SegmentGate.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -27,6 +28,7 @@ class BookDataCacheService;
 class BookReader;
 class ClientService;
 class FileService;
+class FirstPageHold;
 class ParseSegmentPlan;
 class XHTMLParser;
 struct Book;
@@ -42,10 +44,15 @@ struct Book;
 // ParseSegmentPlan::MaxThreads, fewer for a small book, though as many as
 // its content is worth when they already wait in the pool). The calling thread
 // parses block 0 and the rest of the first segment into the "a_" data file.
-// Threads already waiting in the pool take later segments at once; threads
-// to be started come once block 0 is parsed (and the reader's page
-// reported), and every thread takes the next segment not yet taken, until
-// none is left: the second segment goes into the "b_" file,
+// Threads already waiting in the pool are woken at once (one reads the table
+// of contents); threads to be started come once block 0 is parsed (and the
+// reader's page reported). Every thread takes the next segment not yet taken,
+// until none is left, but only the calling thread takes one before the
+// reader's first page is up: with that page the host is handed a hold
+// (FirstPageHold), and the other threads wait until it lets go of it, so that
+// the page's preparation and paint do not compete with the book's later
+// segments. The run lets them go itself when the first segment reported no
+// page, and before it waits for them. The second segment goes into the "b_" file,
 // later ones into memory that is appended to "b_" as each is done once the
 // second is (ParseSegmentPlan). A small book is parsed in one pass on the
 // calling thread. The host is told exactly what one pass would tell it: the
@@ -131,6 +138,8 @@ public:
         int lastBlock = -1;
         // Whether the pass locates and reports the reader's page (forward passes).
         bool reports = true;
+        // Handed to the host with the reader's page (null: none).
+        std::shared_ptr<FirstPageHold> hold;
         long long position = 0;
         std::string chapterPrefix;
         // Holds the blocks it has in memory (null: every block is read from its file).
@@ -270,6 +279,9 @@ private:
         ParseSegmentPlan* plan = nullptr;
         // Run once, before any segment, by the first thread that takes one.
         std::function<void()> sideTask;
+        // What the threads other than the calling one wait for before they
+        // take a segment: the reader's first page up.
+        SegmentGate* gate = nullptr;
         std::mutex writeMutex;
         enum State : char { Running, Done, Left, Written };
         std::vector<State> states;
@@ -280,9 +292,10 @@ private:
         std::mutex locateMutex;
     };
     // Runs the segments' passes: the first on the calling thread; threads
-    // waiting in the pool take the later segments from the queue at once,
-    // after block 0 more threads start and, with the calling thread, take the
-    // rest (all on the calling thread when no thread comes); the first pass
+    // waiting in the pool are woken at once, after block 0 more threads
+    // start, and once the first page is up they take the later segments
+    // from the queue with the calling thread (all on the calling thread when
+    // no thread comes, or the host holds the page to the end); the first pass
     // locates the reader's page through them, and the later segments' data
     // is written as they are done.
     // Returns the block before which the later segments' anchors went to
@@ -311,8 +324,9 @@ private:
     // Hands up to count threads waiting in the pool the taking of segments;
     // how many it found.
     int wakeWaiting(ParseThreadPool::Group& threads, SegmentQueue& queue, int count);
-    // Runs segments from the queue until none is left.
-    static void takeSegments(SegmentQueue& queue);
+    // Runs segments from the queue until none is left; with waitForPage,
+    // only once the queue's gate is open.
+    static void takeSegments(SegmentQueue& queue, bool waitForPage);
     // Writes the later segments' block data to "b_" as far as every segment
     // before wrote all its blocks; false, with the cause put before the
     // text, when block data could not be written.

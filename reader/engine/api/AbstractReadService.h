@@ -7,10 +7,13 @@
 #include <QPoint>
 #include <QString>
 
+#include <memory>
+
 class AbstractTextStressBase;
 class BookReadHistoryService;
 class ConfigCoreService;
 class ElementArea;
+class FirstPageHold;
 class Page;
 class PaintService;
 class ParagraphBuilder;
@@ -42,6 +45,10 @@ public:
     virtual ParagraphBuilder* getParagraphBuilder() = 0;
     virtual ParseFinishData* getParseFinishData() = 0;
     virtual void paint(PaintService* painter, PageIndexService::PageNum pageNum) = 0;
+    // The parse's later work waits while this is kept (FirstPageHold): given
+    // on a parse thread just before its finishPart, let go from the event
+    // loop once the page prepared next is painted. By default at once.
+    virtual void holdUntilPainted(std::shared_ptr<FirstPageHold> /*hold*/) {}
 
     // Input from the reading area.
     virtual void setPress(bool pressed) = 0;

@@ -91,6 +91,12 @@ ElementArea AbstractReadPaintService::detached(const ElementArea& area)
 void AbstractReadPaintService::preparePage()
 {
     expectLocked();
+    {
+        std::lock_guard<std::mutex> lock(holdMutex);
+        if (arrivedHold) {
+            preparedHold = std::move(arrivedHold);
+        }
+    }
     holdSelectionAcrossPrepare();
     // Nothing points into the paragraphs once the shown page is gone, so the
     // cache may let the least recently used go before the next page is built.

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 struct Catalog;
@@ -73,6 +74,8 @@ public:
     // backgrounds, marks, the selection, page numbers once numbered, the text
     // and in double mode the separator.
     void paint(PaintService* painter, PageIndexService::PageNum pageNum) override;
+    // Takes no lock but its own.
+    void holdUntilPainted(std::shared_ptr<FirstPageHold> hold) override;
     // The stress whose note mark, as last painted, holds the point (edges
     // included); null when none.
     Stress* findStressFromIconPoint(QPoint* point);
@@ -201,4 +204,11 @@ private:
     ElementArea heldStart;
     ElementArea heldEnd;
     ElementArea heldFixedStart;
+    // The parse's hold until the first page is painted: the next preparation
+    // takes over the one that came (under holdMutex, as it comes on a parse
+    // thread), and the paint of that page (under the reading mutex) posts its
+    // release, which the event loop runs once the painted frame is handed on.
+    std::mutex holdMutex;
+    std::shared_ptr<FirstPageHold> arrivedHold;
+    std::shared_ptr<FirstPageHold> preparedHold;
 };

@@ -6,6 +6,7 @@
 #include "app/foundation/theme/PageStyle.h"
 #include "core/foundation/css/TextStyle.h"
 #include "core/foundation/io/FSManager.h"
+#include "core/parse/host/FirstPageHold.h"
 #include "reader/engine/api/ReadAreaInterface.h"
 #include "reader/engine/config/ConfigCoreService.h"
 #include "reader/engine/layout/Page.h"
@@ -27,10 +28,21 @@ void AbstractReadPaintService::paint(PaintService* painter, PageIndexService::Pa
     pagePaintService->getStressPainter()->beginPaint();
     pagePaintService->getPictureStore()->beginPaint();
     pagePaintService->beginPaint();
+    // A page prepared after the parse's hold came is up once this paint is
+    // over and handed on (the window's backing store flushed): the parse's
+    // later work goes on from the event loop of the facade's thread.
     struct PaintEnd {
         PagePaintService* pages;
-        ~PaintEnd() { pages->endPaint(); }
-    } paintEnd{pagePaintService.get()};
+        QObject* calls;
+        std::shared_ptr<FirstPageHold> hold;
+        ~PaintEnd()
+        {
+            pages->endPaint();
+            if (hold) {
+                QMetaObject::invokeMethod(calls, [hold = std::move(hold)] { hold->release(); }, Qt::QueuedConnection);
+            }
+        }
+    } paintEnd{pagePaintService.get(), &windowCalls, std::move(preparedHold)};
     Page* page = getPage();
     PageIndexHandle* right = pageIndexService->getPageIndexRight();
     if (!userSelectedCatalog) {
@@ -51,6 +63,12 @@ void AbstractReadPaintService::paint(PaintService* painter, PageIndexService::Pa
     if (!isNonePage(right)) {
         paintPage(config->getCurrentReadAreaConfig().width, right, page->rightPage.get(), painter);
     }
+}
+
+void AbstractReadPaintService::holdUntilPainted(std::shared_ptr<FirstPageHold> hold)
+{
+    std::lock_guard<std::mutex> lock(holdMutex);
+    arrivedHold = std::move(hold);
 }
 
 void AbstractReadPaintService::selectCatalogAfterPainting(Catalog* entry)

@@ -43,6 +43,14 @@ void ReaderClientService::finishPart(PageIndexHandle* handle)
     }
 }
 
+void ReaderClientService::holdFirstPage(std::shared_ptr<FirstPageHold> hold)
+{
+    // Without a reading area no page is shown: the hold goes at once.
+    if (readService && readService->getReadAreaInterface()) {
+        readService->holdUntilPainted(std::move(hold));
+    }
+}
+
 void ReaderClientService::finishAll(bool catalogBuilt)
 {
     if (ReadAreaInterface* area = readService ? readService->getReadAreaInterface() : nullptr) {

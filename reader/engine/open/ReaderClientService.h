@@ -23,6 +23,8 @@ public:
 
     // The receiver owns the handle.
     void finishPart(PageIndexHandle* handle) override;
+    // To the facade, which lets go of it once the page is painted.
+    void holdFirstPage(std::shared_ptr<FirstPageHold> hold) override;
     void finishAll(bool catalogBuilt) override;
     void catalogReady() override;
     // The parse-cache folder, ending with one "/".

@@ -1174,6 +1174,121 @@ TEST(BookParseWorkServiceTest, ThreadsWaitingInThePoolParseBesideBlockZeroAndIts
     EXPECT_EQ(book.pageCount(1), -1) << "the first segment stopped at block 0";
 }
 
+namespace {
+
+// The blocks a block-0 run's passes begin on threads other than the calling
+// one, split by whether the host had let go of the reader's first page then.
+struct BlocksBesideTheCaller {
+    std::mutex mutex;
+    std::vector<int> beforeRelease;
+    int afterRelease = 0;
+    bool released = false;
+};
+
+int longChapter(int n) { return 4 * PipelineBook::defaultParagraphs(n); }
+
+// The pages of a book of 24 long chapters parsed in one pass.
+std::map<int, std::map<int, long long>> onePassPages()
+{
+    PipelineBook reference(24, longChapter);
+    reference.parseThreads = 1;
+    EXPECT_EQ(reference.run(0, true), ParseResult::Success) << reference.information;
+    return allPageStarts(reference);
+}
+
+} // namespace
+
+TEST(BookParseWorkServiceTest, LaterSegmentsWaitUntilTheHostLetsGoOfTheReadersFirstPage)
+{
+    const auto reference = onePassPages();
+    PipelineBook book(24, longChapter);
+    book.parseThreads = 5;
+    const std::thread::id caller = std::this_thread::get_id();
+    BlocksBesideTheCaller seen;
+    std::shared_ptr<FirstPageHold> kept;
+    book.client->onHold = [&seen, &kept](std::shared_ptr<FirstPageHold> hold) {
+        std::lock_guard<std::mutex> lock(seen.mutex);
+        kept = std::move(hold);
+    };
+    // The host keeps the page past finishPart, while the calling thread goes
+    // on parsing, and lets go of it when that thread begins its next block.
+    book.handler.onBlock = [&seen, &kept, caller](int block) {
+        std::shared_ptr<FirstPageHold> letGo;
+        {
+            std::lock_guard<std::mutex> lock(seen.mutex);
+            if (std::this_thread::get_id() != caller) {
+                if (seen.released) {
+                    ++seen.afterRelease;
+                } else {
+                    seen.beforeRelease.push_back(block);
+                }
+                return;
+            }
+            if (kept) {
+                seen.released = true;
+                letGo = std::move(kept);
+            }
+        }
+        if (letGo) {
+            letGo->release();
+        }
+    };
+    // Threads waiting in the pool, as after an earlier open, are woken at once.
+    ASSERT_TRUE(PoolThreads::keepWaiting(ParseThreadPool::shared(), 4));
+    ASSERT_EQ(book.run(0, true), ParseResult::Success) << book.information;
+    ASSERT_EQ(book.client->fake.finishPartCalls().size(), 1u);
+    EXPECT_TRUE(seen.released);
+    EXPECT_EQ(seen.beforeRelease, std::vector<int>{}) << "blocks other threads began before the page was up";
+    EXPECT_EQ(allPageStarts(book), reference);
+    EXPECT_EQ(book.client->fake.finishAllCalls().size(), 1u);
+}
+
+TEST(BookParseWorkServiceTest, ARunWhoseHostNeverLetsGoOfTheFirstPageStillEnds)
+{
+    const auto reference = onePassPages();
+    enum class After { Nothing, Cancel, Failure };
+    const struct {
+        const char* name;
+        After after;
+        int code;
+    } cases[] = {
+        {"the whole book parsed", After::Nothing, ParseResult::Success},
+        {"a cancel at finishPart", After::Cancel, ParseResult::Cancelled},
+        {"a block failing after the page", After::Failure, ParseResult::BlockFailed},
+    };
+    for (const auto& c : cases) {
+        PipelineBook book(24, longChapter);
+        book.parseThreads = 5;
+        // Kept past the run's end, as by a window that never paints.
+        std::shared_ptr<FirstPageHold> kept;
+        book.client->onHold = [&kept](std::shared_ptr<FirstPageHold> hold) { kept = std::move(hold); };
+        const std::thread::id caller = std::this_thread::get_id();
+        std::atomic<int> besideTheCaller{0};
+        book.handler.onBlock = [&besideTheCaller, caller](int) {
+            if (std::this_thread::get_id() != caller) {
+                ++besideTheCaller;
+            }
+        };
+        BookModel* model = book.model();
+        if (c.after == After::Cancel) {
+            book.client->onFinishPart = [model] { model->setOver(true); };
+        } else if (c.after == After::Failure) {
+            book.writeChapter(20, longChapter(20), TriggerCharacter);
+            book.client->trigger = [] { throw std::runtime_error("measuring failed"); };
+        }
+        ASSERT_TRUE(PoolThreads::keepWaiting(ParseThreadPool::shared(), 4)) << c.name;
+        EXPECT_EQ(book.run(0, true), c.code) << c.name << ": " << book.information;
+        EXPECT_NE(kept, nullptr) << c.name;
+        EXPECT_EQ(besideTheCaller.load(), 0) << c.name << ": no other thread took a segment";
+        if (c.after == After::Nothing) {
+            EXPECT_EQ(allPageStarts(book), reference) << c.name;
+            EXPECT_EQ(book.client->fake.finishAllCalls().size(), 1u) << c.name;
+        } else {
+            EXPECT_TRUE(book.client->fake.finishAllCalls().empty()) << c.name;
+        }
+    }
+}
+
 TEST(BookParseWorkServiceTest, QueriesWhileBothThreadsRunSeeAConsistentModel)
 {
     PipelineBook book(24);

@@ -4,6 +4,7 @@
 #include "core/foundation/model/BookModel.h"
 #include "core/parse/host/BookParseWorkHandler.h"
 #include "core/parse/host/ClientService.h"
+#include "core/parse/host/FirstPageHold.h"
 #include "core/parse/host/LocalService.h"
 #include "core/parse/pipeline/BookParseWorkService.h"
 #include "tests/support/FakeClientService.h"
@@ -76,6 +77,12 @@ public:
         }
         fake.finishPart(handle);
     }
+    void holdFirstPage(std::shared_ptr<FirstPageHold> hold) override
+    {
+        if (onHold) {
+            onHold(std::move(hold));
+        }
+    }
     void finishAll(bool firstOpen) override { fake.finishAll(firstOpen); }
     void catalogReady() override
     {
@@ -125,6 +132,8 @@ public:
                startedAtFinishPart.end();
     }
     std::function<void()> onFinishPart;
+    // Given the run's hold on its later work; without it the hold goes at once.
+    std::function<void(std::shared_ptr<FirstPageHold>)> onHold;
     std::atomic<int> catalogReadyCalls{0};
     std::function<void()> onCatalogReady;
     std::function<void()> trigger;
@@ -151,6 +160,15 @@ inline int refuseThreads(pthread_t*, const pthread_attr_t*, void* (*)(void*), vo
 class RecordingWorkHandler final : public BookParseWorkHandler {
 public:
     void makeCataogs(BookModel*) override { ++calls; }
+    // Told of every block a pass begins, on the pass's thread.
+    const std::string* blockDocument(int block) const override
+    {
+        if (onBlock) {
+            onBlock(block);
+        }
+        return nullptr;
+    }
+    std::function<void(int block)> onBlock;
     void readCatalogs() override
     {
         ++readCalls;

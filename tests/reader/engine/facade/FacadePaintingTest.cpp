@@ -1,6 +1,7 @@
 #include "app/foundation/theme/PageStyle.h"
 #include "core/foundation/io/FSManager.h"
 #include "core/foundation/model/Catalog.h"
+#include "core/parse/host/FirstPageHold.h"
 #include "reader/engine/api/StressType.h"
 #include "reader/engine/paint/PagePaintService.h"
 #include "reader/engine/stress/TextSelection.h"
@@ -111,6 +112,42 @@ TEST_F(FacadePaintingTest, NothingIsPaintedBeforeAPageIsShown)
     const QImage drawn = paint(PageIndexService::SinglePage);
     EXPECT_TRUE(blank(drawn, drawn.rect()));
     EXPECT_TRUE(area.selectedCatalogs.empty());
+}
+
+TEST_F(FacadePaintingTest, TheParsesHoldGoesWithThePaintOfThePagePreparedAfterIt)
+{
+    open(PageIndexService::SinglePage);
+    std::atomic<int> released{0};
+    const auto hold = [&released] { return std::make_shared<FirstPageHold>([&released] { ++released; }); };
+
+    // A first open: the window paints before the page job has prepared the page.
+    facade->holdUntilPainted(hold());
+    paint(PageIndexService::SinglePage);
+    EXPECT_EQ(released.load(), 0) << "nothing painted yet";
+    show(0, 0);
+    EXPECT_EQ(released.load(), 0) << "prepared, not painted";
+    paintOnly(PageIndexService::SinglePage);
+    EXPECT_EQ(released.load(), 0) << "let go once the event loop runs, after the frame is handed on";
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(released.load(), 1);
+    paint(PageIndexService::SinglePage);
+    EXPECT_EQ(released.load(), 1);
+
+    // A new layout's hold: the page of the layout before, painted meanwhile,
+    // is not its page.
+    facade->holdUntilPainted(hold());
+    paint(PageIndexService::SinglePage);
+    EXPECT_EQ(released.load(), 1);
+    show(0, 1);
+    paint(PageIndexService::SinglePage);
+    EXPECT_EQ(released.load(), 2);
+
+    // A window closed before it painted the page lets go of it with the facade.
+    facade->holdUntilPainted(hold());
+    show(0, 2);
+    EXPECT_EQ(released.load(), 2);
+    close();
+    EXPECT_EQ(released.load(), 3);
 }
 
 TEST_F(FacadePaintingTest, ASpreadWithoutARightPagePaintsTheLeftPageAndTheSeparatorOnly)

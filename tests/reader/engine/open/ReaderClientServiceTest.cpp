@@ -2,6 +2,7 @@
 
 #include "app/foundation/config/AppPaths.h"
 #include "core/foundation/model/Book.h"
+#include "core/parse/host/FirstPageHold.h"
 #include "core/parse/host/LocalService.h"
 #include "core/parse/host/Times.h"
 #include "core/parse/txt/TxtService.h"
@@ -186,6 +187,23 @@ TEST_F(ReaderClientServiceTest, ReportsGoToTheWindowAndTheHandlePassesToIt)
     client->finishAll(true);
     EXPECT_EQ(area.finishParts().size(), 1u);
     client->setAsynchronous(true);
+}
+
+TEST_F(ReaderClientServiceTest, TheParsesHoldOnItsLaterWorkGoesToTheFacadeWhileAWindowShowsThePage)
+{
+    auto client = clientFor("/lib/bp/0a1b.epub");
+    int released = 0;
+    client->holdFirstPage(std::make_shared<FirstPageHold>([&released] { ++released; }));
+    ASSERT_EQ(facade.holds.size(), 1u);
+    EXPECT_EQ(released, 0);
+    facade.holds.clear();
+    EXPECT_EQ(released, 1);
+
+    // Without a window no page is shown: the hold goes at once.
+    facade.readArea = nullptr;
+    client->holdFirstPage(std::make_shared<FirstPageHold>([&released] { ++released; }));
+    EXPECT_TRUE(facade.holds.empty());
+    EXPECT_EQ(released, 2);
 }
 
 TEST_F(ReaderClientServiceTest, TheReadingAreaIsTakenOncePerParse)

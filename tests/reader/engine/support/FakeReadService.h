@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // A reading facade for engine parts tested without page building: the page,
 // the selection and the user are set by the test, the rest answers nothing.
@@ -24,12 +25,15 @@ public:
     BookReadHistoryService* history = nullptr;
     std::function<TextParagraphService*(Position*)> paragraphs;
     std::function<void(qint64)> onSaveReadHistory;
+    // Holds given by the parse, kept until the test lets them go.
+    std::vector<std::shared_ptr<FirstPageHold>> holds;
     int layout = 0;
 
     void createParagraphBuilder() override {}
     ParagraphBuilder* getParagraphBuilder() override { return nullptr; }
     ParseFinishData* getParseFinishData() override { return parseFinishData; }
     void paint(PaintService*, PageIndexService::PageNum) override {}
+    void holdUntilPainted(std::shared_ptr<FirstPageHold> hold) override { holds.push_back(std::move(hold)); }
     void setPress(bool) override {}
     void onKeyPress(QKeyEvent*) override {}
     void onkeyRelease(QKeyEvent*) override {}
