@@ -6,7 +6,6 @@
 #include "app/foundation/system/SystemService.h"
 #include "app/foundation/widget/Splitter.h"
 #include "app/foundation/widget/TitleWidget.h"
-#include "app/foundation/window/CoveredWindowStore.h"
 #include "app/foundation/window/Dialog.h"
 #include "app/foundation/window/WindowService.h"
 #include "app/foundation/window/WindowSurface.h"
@@ -80,8 +79,6 @@ ReaderWidget* ReaderDialogBuilder::open(Book* book, std::unique_ptr<ConfigCoreSe
     // Made now, with its window flags set: its drawing memory is made ready
     // while the window system maps the window.
     new WindowSurface(dialog);
-    // Opened at the main window's place, it hides the main window's drawing.
-    if (hub && hub->getMainWindow()) new CoveredWindowStore(dialog, hub->getMainWindow());
     WindowService::showInOnePaint(dialog);
     return reader;
 }
