@@ -11,6 +11,7 @@
 #include "shell/main/MainWindow.h"
 #include "shell/start/FirstShow.h"
 #include "shell/start/FontConfigStart.h"
+#include "shell/start/FontDatabaseStart.h"
 #include "shell/start/HeapStart.h"
 #include "shell/start/PicturePluginStart.h"
 #include "shell/start/QtPresenter.h"
@@ -59,6 +60,8 @@ int ApplicationRun::run(QApplication& app, const std::function<void(MainWindow&)
     // Qt's messages go to the log, whose file the start-up job names; the
     // window's first requests and the job's first steps come before it.
     QTLogService::holdUntilStarted();
+    // Needs the application object; over before the main window's build.
+    FontDatabaseStart::begin();
     if (!QtTranslation::install(app)) qWarning("Qt's own texts stay English: no translation for the application's language");
     const QString splashPicture = SystemService::getOSName() == SystemService::Windows
                                       ? QStringLiteral(":/apppic/apppic/luncher_shadow.png")
@@ -80,8 +83,10 @@ int ApplicationRun::run(QApplication& app, const std::function<void(MainWindow&)
 
     int code = 0;
     {
-        // The window's first font finds fontconfig set up.
+        // The window's first font finds fontconfig set up and the font
+        // database filled.
         FontConfigStart::finish();
+        FontDatabaseStart::finish();
         // The splash's show has made the accessibility bridge look for the
         // session bus, and the thread above, which read the environment, is over.
         SessionBusCheck::end();

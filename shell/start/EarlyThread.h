@@ -5,8 +5,9 @@
 #include <thread>
 
 // One piece of start-up work run once per process on a thread of its own,
-// begun before the application object is made. Joined by finish(), or at the
-// process's exit by a program that never reached it.
+// begun early in the start (most before the application object is made).
+// Joined by finish(), or at the process's exit by a program that never
+// reached it.
 class EarlyThread {
 public:
     ~EarlyThread();
