@@ -92,7 +92,11 @@ void FunctionIntroduction::fill(QWidget* panel, const QString& fontName, const Q
     // width.
     scroll->setWidget(content);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 30, 20, 40);
+    constexpr int Side = 20;
+    column->setContentsMargins(Side, 30, Side, 40);
+    // The panel's width is fixed and the area's scroll bars off: the lines'
+    // width is known before the first layout.
+    const int lineWidth = width(osName) - 2 * Side;
     column->setSpacing(IntroductionLines::Spacing);
 
     // The plain lines between two section headings are painted by one
@@ -104,8 +108,12 @@ void FunctionIntroduction::fill(QWidget* panel, const QString& fontName, const Q
     lineFont.setPointSize(osName == SystemService::MAC ? 15 : 11);
     const QColor lineColour(QStringLiteral("#515151"));
     QVector<IntroductionLines::Line> run{{QStringLiteral("功能介绍"), headingFont, QColor(), false}};
-    const auto addRun = [&run, column, content] {
-        if (!run.isEmpty()) column->addWidget(new IntroductionLines(run, content));
+    const auto addRun = [&run, column, content, lineWidth] {
+        if (!run.isEmpty()) {
+            auto* lines = new IntroductionLines(run, content);
+            lines->setHintWidth(lineWidth);
+            column->addWidget(lines);
+        }
         run.clear();
     };
     for (const QString& line : numberedLines()) {

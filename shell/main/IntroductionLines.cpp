@@ -54,12 +54,17 @@ int IntroductionLines::heightForWidth(int width) const {
     return total + Spacing * qMax(shown.size() - 1, 0);
 }
 
+void IntroductionLines::setHintWidth(int width) {
+    hintWidth = width;
+    updateGeometry();
+}
+
 QSize IntroductionLines::sizeHint() const {
     // The height at the width it was last laid out in, none before: a layout
     // asks for the height at its width, and a hint must not wrap every line
     // for another.
     const int height = heightsWidth >= 0 ? heightForWidth(heightsWidth) : 0;
-    return QSize(minimumSizeHint().width(), height);
+    return QSize(qMax(minimumSizeHint().width(), hintWidth), height);
 }
 
 QSize IntroductionLines::minimumSizeHint() const {

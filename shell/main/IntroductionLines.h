@@ -25,6 +25,11 @@ public:
     explicit IntroductionLines(QVector<Line> lines, QWidget* parent = nullptr);
 
     const QVector<Line>& lines() const { return shown; }
+    // The width its column lays it out at, where known beforehand: offered as
+    // the size hint's width, so a layout asking for the height at its hint
+    // (a scroll area sizing its contents) wraps the lines at the width they
+    // are painted at, not once more at the widest unwrapped line's.
+    void setHintWidth(int width);
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -41,6 +46,7 @@ private:
     const QVector<int>& heightsAt(int width) const;
 
     QVector<Line> shown;
+    int hintWidth = 0;
     mutable int heightsWidth = -1;
     mutable QVector<int> heights;
 };
