@@ -10,6 +10,7 @@
 #include "app/foundation/widget/LabelHoverWidget.h"
 #include "app/foundation/widget/LineEdit.h"
 #include "app/foundation/widget/SeachUIService.h"
+#include "app/foundation/widget/StyleSheet.h"
 #include "hub/AppService.h"
 #include "hub/MainWindowHandler.h"
 #include "library/cache/FileUIService.h"
@@ -40,6 +41,30 @@ QFont pixelFont(const QString& family, int pixelSize) {
     font.setPixelSize(pixelSize);
     return font;
 }
+
+// The panel's sheets, each set on its widget as it is made, before its
+// children: set on the built panel, each would restyle its whole tree.
+const QString& panelSheet() {
+    static const QString sheet(" QWidget { background:#EEEEF3;  border:0px;   border-radius:0px; border-bottom-right-radius: 5px; }");
+    return sheet;
+}
+const QString& titleSheet() {
+    static const QString sheet(" QWidget { background:#EEEEF3;  border:0px;  border-radius:0px; }");
+    return sheet;
+}
+const QString& scrollSheet() {
+    static const QString sheet(
+        " QScrollArea { background:#EEEEF3;  border:0px;  border-radius:0px; border-bottom-right-radius: 5px;   }");
+    return sheet;
+}
+const QString& searchSheet() {
+    static const QString sheet(" QLineEdit { background:#F6F6F6;  border:1px solid #D5D5D5;  border-radius:12px; }");
+    return sheet;
+}
+const QString& gridSheet() {
+    static const QString sheet("QWidget { background:transparent; border-image:none; border-bottom-right-radius: 5px; } ");
+    return sheet;
+}
 }  // namespace
 
 FileShelfUIService::FileShelfUIService(AppService* appService, MainWindowHandler* hub)
@@ -58,6 +83,7 @@ FileShelfUIService::~FileShelfUIService() = default;
 
 QWidget* FileShelfUIService::initFileShelfWidget(QSplitter* splitter) {
     panel = new QWidget(splitter);
+    panel->setStyleSheet(panelSheet());
     auto* layout = new QGridLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -68,6 +94,7 @@ QWidget* FileShelfUIService::initFileShelfWidget(QSplitter* splitter) {
     contentTitle = makeContentAreaTitle();
     layout->addWidget(contentTitle, 0, 0);
     scroll = new QScrollArea(panel);
+    scroll->setStyleSheet(scrollSheet());
     layout->addWidget(scroll, 1, 0, Qt::AlignTop);
     scroll->setFixedHeight(hub->getMainWindowSize().height() - hub->getTitleHeight() - contentTitle->height());
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -76,6 +103,7 @@ QWidget* FileShelfUIService::initFileShelfWidget(QSplitter* splitter) {
     scroll->setWidgetResizable(true);
 
     shelfGrid = new ShelfGrid(fontName, scroll);
+    shelfGrid->setStyleSheet(gridSheet());
     connect(shelfGrid, &ShelfGrid::tileCreated, this, &FileShelfUIService::connectTile);
     scroll->setWidget(shelfGrid);
 
@@ -87,6 +115,7 @@ QWidget* FileShelfUIService::initFileShelfWidget(QSplitter* splitter) {
 
 QWidget* FileShelfUIService::makeContentAreaTitle() {
     auto* title = new QWidget(panel);
+    title->setStyleSheet(titleSheet());
     title->setFixedHeight(50);
     auto* layout = new QHBoxLayout(title);
     layout->setSpacing(10);
@@ -128,6 +157,7 @@ QWidget* FileShelfUIService::makeContentAreaTitle() {
     seachLineEdit = seachUIService->makeFileSeachLineEdit(QSize(200, 24), QStringLiteral("输入关键字，回车开始"),
                                                           SLOT(runSeach()), SLOT(cancelFileSeach()),
                                                           pixelFont(fontName, 12));
+    seachLineEdit->setStyleSheet(searchSheet());
     seachLineEdit->clearFocus();
     seachResultLabel->setFont(pixelFont(fontName, 12));
     layout->addWidget(seachResultLabel, 0, Qt::AlignRight | Qt::AlignVCenter);
@@ -136,12 +166,11 @@ QWidget* FileShelfUIService::makeContentAreaTitle() {
 }
 
 void FileShelfUIService::updateTheme() {
-    contentTitle->setStyleSheet(" QWidget { background:#EEEEF3;  border:0px;  border-radius:0px; }");
-    panel->setStyleSheet(" QWidget { background:#EEEEF3;  border:0px;   border-radius:0px; border-bottom-right-radius: 5px; }");
-    scroll->setStyleSheet(
-        " QScrollArea { background:#EEEEF3;  border:0px;  border-radius:0px; border-bottom-right-radius: 5px;   }");
-    seachLineEdit->setStyleSheet(" QLineEdit { background:#F6F6F6;  border:1px solid #D5D5D5;  border-radius:12px; }");
-    shelfGrid->setStyleSheet("QWidget { background:transparent; border-image:none; border-bottom-right-radius: 5px; } ");
+    StyleSheet::apply(contentTitle, titleSheet());
+    StyleSheet::apply(panel, panelSheet());
+    StyleSheet::apply(scroll, scrollSheet());
+    StyleSheet::apply(seachLineEdit, searchSheet());
+    StyleSheet::apply(shelfGrid, gridSheet());
 }
 
 void FileShelfUIService::toLoginUI() { isLoginUI = true; }
