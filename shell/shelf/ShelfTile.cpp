@@ -4,6 +4,7 @@
 #include "app/foundation/record/User.h"
 #include "app/foundation/widget/Button.h"
 #include "app/foundation/widget/LabelWidget.h"
+#include "app/foundation/widget/StyleSheet.h"
 #include "library/cache/FileType.h"
 #include "library/cache/FileUIService.h"
 #include "shell/shelf/BookWholeWidget.h"
@@ -102,7 +103,6 @@ void ShelfTile::build() {
     tileButton = new Button(coverLabel);
     tileButton->setGeometry(coverLabel->rect());
     tileButton->setStyleSheet(" QPushButton { background:transparent; border:none; }");
-    tileButton->getPopMenu()->setStyleSheet(MenuStyle);
     tileButton->installEventFilter(this);
     coverLabel->watch(tileButton);
     connect(tileButton, &QPushButton::clicked, this, [this] {
@@ -282,7 +282,9 @@ void ShelfTile::showTransferFailed() {
 }
 
 bool ShelfTile::prepareMenu() {
+    // Made and styled at the first opening: most tiles never open one.
     QMenu* popMenu = tileButton->getPopMenu();
+    StyleSheet::apply(popMenu, QString::fromLatin1(MenuStyle));
     for (QAction* action : popMenu->actions()) action->deleteLater();
     popMenu->clear();
     if (!entity || entity->bookId == FileUIService::PlaceholderBookId) return false;

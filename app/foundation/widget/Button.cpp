@@ -29,11 +29,16 @@ Button* makeBaseButton(QSize size, const QString& objectName, const QString& too
 
 }  // namespace
 
-Button::Button(QWidget* parent) : QPushButton(parent), popMenu(new QMenu(this)) {}
+Button::Button(QWidget* parent) : QPushButton(parent) {}
 
-void Button::addPopAction(QAction* action) { popMenu->addAction(action); }
+QMenu* Button::getPopMenu() {
+    if (!popMenu) popMenu = new QMenu(this);
+    return popMenu;
+}
 
-void Button::setPopActionStyle(QString style) { popMenu->setStyleSheet(style); }
+void Button::addPopAction(QAction* action) { getPopMenu()->addAction(action); }
+
+void Button::setPopActionStyle(QString style) { getPopMenu()->setStyleSheet(style); }
 
 void Button::enterEvent(QEvent* event) {
     restoreCursor = cursor();
@@ -46,7 +51,7 @@ void Button::leaveEvent(QEvent* event) {
     QPushButton::leaveEvent(event);
 }
 
-void Button::contextMenuEvent(QContextMenuEvent* event) { popMenu->exec(event->globalPos()); }
+void Button::contextMenuEvent(QContextMenuEvent* event) { getPopMenu()->exec(event->globalPos()); }
 
 IconButton Button::makeToolButton(QSize size, QString objectName, QString toolTip,
                                   QWidget* parent) {

@@ -24,7 +24,9 @@ public:
 
     void addPopAction(QAction* action);
     void setPopActionStyle(QString style);
-    QMenu* getPopMenu() const { return popMenu; }
+    // Made at its first use: few buttons ever pop one up, and a menu made
+    // with each button was polished and restyled with it.
+    QMenu* getPopMenu();
 
     void setHoverCursor(const QCursor& cursor) { hoverCursor = cursor; }
     QCursor getHoverCursor() const { return hoverCursor; }
@@ -62,7 +64,7 @@ protected:
 
 private:
     // Named apart from QPushButton::menu() and QWidget::cursor().
-    QMenu* popMenu;
+    QMenu* popMenu = nullptr;
     QCursor restoreCursor;
     QCursor hoverCursor{Qt::PointingHandCursor};
 };
