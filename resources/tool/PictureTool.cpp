@@ -1,4 +1,5 @@
-// Build-time tool: renders one SVG picture source into a PNG.
+// Build-time tool: renders one SVG picture source into a PNG (or a JPEG, or
+// with the suffix ".pixels" its pixels as PixelPicture stores them).
 //
 //   lumenary_picture_tool SOURCE.svg OUTPUT.png [THEME [selected]]
 //
@@ -7,6 +8,7 @@
 // rendering (the second name for the selected picture). The PNG has the size of
 // the root element's width and height in pixels, 24 x 24 when they are absent.
 // See resources/README.md.
+#include "app/foundation/pixmap/PixelPicture.h"
 #include "app/foundation/theme/ThemeService.h"
 
 #include <QFile>
@@ -116,6 +118,13 @@ int main(int argc, char** argv) {
     // converted (Qt converts a large picture on pool threads, which a
     // ThreadSanitizer build of this tool reports as races inside Qt).
     if (opaque) image.reinterpretAsFormat(QImage::Format_RGB32);
+    if (target.endsWith(QLatin1String(".pixels"))) {
+        QFile out(target);
+        if (!out.open(QIODevice::WriteOnly) || out.write(PixelPicture::encode(image)) < 0) {
+            return fail("cannot write " + target);
+        }
+        return 0;
+    }
     // The target's suffix names the format (a JPEG keeps no transparency: draw a background).
     if (!image.save(target)) return fail("cannot write " + target);
     return 0;

@@ -2,6 +2,7 @@
 
 #include "app/foundation/http/BusinessService.h"
 #include "app/foundation/log/QTLogService.h"
+#include "app/foundation/pixmap/PixelPicture.h"
 #include "app/foundation/system/SystemService.h"
 #include "hub/AppService.h"
 #include "hub/Presenter.h"
@@ -21,6 +22,7 @@
 #include "shell/start/SplashHandOver.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QPixmap>
 #include <QPointer>
 #include <QSplashScreen>
@@ -28,6 +30,7 @@
 #include <QThreadPool>
 
 #include <cstdio>
+#include <utility>
 
 void ApplicationRun::prepareEnvironment() {
     if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) {
@@ -64,13 +67,16 @@ int ApplicationRun::run(QApplication& app, const std::function<void(MainWindow&)
     FontDatabaseStart::begin();
     if (!QtTranslation::install(app)) qWarning("Qt's own texts stay English: no translation for the application's language");
     const QString splashPicture = SystemService::getOSName() == SystemService::Windows
-                                      ? QStringLiteral(":/apppic/apppic/luncher_shadow.png")
-                                      : QStringLiteral(":/apppic/apppic/luncher.png");
+                                      ? QStringLiteral(":/apppic/apppic/luncher_shadow")
+                                      : QStringLiteral(":/apppic/apppic/luncher");
+    // Its pixels as stored, the PNG where they cannot be read. Read as an
+    // image: a pixmap read from a file stays in the application's pixmap cache
+    // after the splash is gone.
+    QImage picture = PixelPicture::read(splashPicture + QStringLiteral(".pixels"));
+    if (picture.isNull()) picture = PicturePluginStart::readPng(splashPicture + QStringLiteral(".png"));
     // The hand-over to the main window deletes it; a quit before that does
-    // here. Read as an image: a pixmap read from a file stays in the
-    // application's pixmap cache after the splash is gone.
-    const QPointer<QSplashScreen> splash =
-        new QSplashScreen(QPixmap::fromImage(PicturePluginStart::readPng(splashPicture)));
+    // here.
+    const QPointer<QSplashScreen> splash = new QSplashScreen(QPixmap::fromImage(std::move(picture)));
     PicturePluginStart::begin();
     splash->show();
     app.processEvents();
