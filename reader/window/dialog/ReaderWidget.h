@@ -250,7 +250,7 @@ private:
     void leftWidgetHideAnimation();
     void leftWidgetShowAnimation();
     void initShortcut();
-    void setShortcut(QString key, const char* slot, bool autoRepeat);
+    void setShortcut(int key, const char* slot, bool autoRepeat);
     void loadTypeFace();
     // Ends the search before the reading objects go.
     void closePanels();

@@ -421,34 +421,36 @@ void ReaderWidget::closePanels()
 
 void ReaderWidget::initShortcut()
 {
-    setShortcut(tr("ctrl+shift+Right"), SLOT(catalogExpandAll()), false);
-    setShortcut(tr("ctrl+shift+Left"), SLOT(catalogCollapseAll()), false);
-    setShortcut(tr("ctrl+Left"), SLOT(catalogCollapse()), false);
-    setShortcut(tr("ctrl+Right"), SLOT(catalogExpand()), false);
-    setShortcut(tr("ctrl+Up"), SLOT(catalogUp()), false);
-    setShortcut(tr("ctrl+Down"), SLOT(catalogDown()), false);
-    setShortcut(tr("Right"), SLOT(entryNextPage()), true);
-    setShortcut(tr("Left"), SLOT(entryPreviousPage()), true);
-    setShortcut(tr("PgDown"), SLOT(entryNextPage()), true);
-    setShortcut(tr("PgUp"), SLOT(entryPreviousPage()), true);
-    setShortcut(tr("Down"), SLOT(entryNextPage()), true);
-    setShortcut(tr("Up"), SLOT(entryPreviousPage()), true);
-    setShortcut(tr("ctrl+1"), SLOT(toFirstPage()), false);
-    setShortcut(tr("Home"), SLOT(toFirstPage()), false);
-    setShortcut(tr("ctrl+="), SLOT(wordToBig()), false);
-    setShortcut(tr("ctrl+-"), SLOT(wordToSmall()), false);
-    setShortcut(tr("ctrl+s"), SLOT(singlePage()), false);
-    setShortcut(tr("ctrl+d"), SLOT(doublePage()), false);
-    setShortcut(tr("ctrl+l"), SLOT(updateLineSpace()), false);
-    setShortcut(tr("ctrl+t"), SLOT(updateSwitchTheme()), false);
-    setShortcut(tr("shift+space"), SLOT(showMinimized()), false);
-    setShortcut(tr("esc"), SLOT(closeReaderWindow()), false);
+    // Key codes, not texts: parsing a text sequence looks up every key and
+    // modifier name, and the window binds its keys before its first page.
+    setShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_Right, SLOT(catalogExpandAll()), false);
+    setShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_Left, SLOT(catalogCollapseAll()), false);
+    setShortcut(Qt::CTRL | Qt::Key_Left, SLOT(catalogCollapse()), false);
+    setShortcut(Qt::CTRL | Qt::Key_Right, SLOT(catalogExpand()), false);
+    setShortcut(Qt::CTRL | Qt::Key_Up, SLOT(catalogUp()), false);
+    setShortcut(Qt::CTRL | Qt::Key_Down, SLOT(catalogDown()), false);
+    setShortcut(Qt::Key_Right, SLOT(entryNextPage()), true);
+    setShortcut(Qt::Key_Left, SLOT(entryPreviousPage()), true);
+    setShortcut(Qt::Key_PageDown, SLOT(entryNextPage()), true);
+    setShortcut(Qt::Key_PageUp, SLOT(entryPreviousPage()), true);
+    setShortcut(Qt::Key_Down, SLOT(entryNextPage()), true);
+    setShortcut(Qt::Key_Up, SLOT(entryPreviousPage()), true);
+    setShortcut(Qt::CTRL | Qt::Key_1, SLOT(toFirstPage()), false);
+    setShortcut(Qt::Key_Home, SLOT(toFirstPage()), false);
+    setShortcut(Qt::CTRL | Qt::Key_Equal, SLOT(wordToBig()), false);
+    setShortcut(Qt::CTRL | Qt::Key_Minus, SLOT(wordToSmall()), false);
+    setShortcut(Qt::CTRL | Qt::Key_S, SLOT(singlePage()), false);
+    setShortcut(Qt::CTRL | Qt::Key_D, SLOT(doublePage()), false);
+    setShortcut(Qt::CTRL | Qt::Key_L, SLOT(updateLineSpace()), false);
+    setShortcut(Qt::CTRL | Qt::Key_T, SLOT(updateSwitchTheme()), false);
+    setShortcut(Qt::SHIFT | Qt::Key_Space, SLOT(showMinimized()), false);
+    setShortcut(Qt::Key_Escape, SLOT(closeReaderWindow()), false);
 }
 
-void ReaderWidget::setShortcut(QString key, const char* slot, bool autoRepeat)
+void ReaderWidget::setShortcut(int key, const char* slot, bool autoRepeat)
 {
     auto* shortcut = new QShortcut(this);
-    shortcut->setKey(QKeySequence(key, QKeySequence::NativeText));
+    shortcut->setKey(QKeySequence(key));
     shortcut->setAutoRepeat(autoRepeat);
     connect(shortcut, SIGNAL(activated()), this, slot);
 }
