@@ -42,7 +42,10 @@ void ParseThreadPool::Group::finish()
     }
 }
 
-ParseThreadPool::ParseThreadPool(ThreadStarter starter) : starter(starter) {}
+ParseThreadPool::ParseThreadPool(ThreadStarter starter, std::chrono::milliseconds idleExpiry)
+    : starter(starter), idleExpiry(idleExpiry)
+{
+}
 
 ParseThreadPool::~ParseThreadPool()
 {
@@ -174,7 +177,20 @@ void ParseThreadPool::work()
 {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-        wake.wait(lock, [this] { return !tasks.empty() || stopping; });
+        const bool woken = wake.wait_for(lock, idleExpiry, [this] { return !tasks.empty() || stopping; });
+        if (!woken) {
+            const auto self = std::find_if(threads.begin(), threads.end(),
+                                           [](pthread_t thread) { return pthread_equal(thread, pthread_self()); });
+            // A thread keep() started is listed only once its start returns.
+            if (self == threads.end()) {
+                continue;
+            }
+            // Detached: nobody joins a thread the pool no longer lists.
+            threads.erase(self);
+            --idle;
+            pthread_detach(pthread_self());
+            return;
+        }
         if (tasks.empty()) {
             return;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -11,6 +12,10 @@
 // book after book; starting threads and giving them fresh stacks and heaps
 // for every open costs more than parsing a small book's segment, so the
 // threads a run started wait for the next run's work instead of ending.
+// A thread left waiting for IdleExpiry ends: while a book is read, a waiting
+// thread would go on holding its own font engines and glyph metrics from the
+// toolkit, and its stack and allocator pool, megabytes for the threads of a
+// long book.
 //
 // A child made by fork starts with an empty shared pool: the parent's
 // threads do not exist there.
@@ -44,8 +49,14 @@ public:
     // no thread left parses on its own thread.
     static constexpr int MaxThreads = 16;
 
-    explicit ParseThreadPool(ThreadStarter starter = pthread_create);
-    // Waits for the tasks given, then ends and joins the threads.
+    // Longer than a reader takes between a book's parse and a text-size
+    // change or the next book in the usual run of things.
+    static constexpr std::chrono::milliseconds IdleExpiry{30000};
+
+    explicit ParseThreadPool(ThreadStarter starter = pthread_create,
+                             std::chrono::milliseconds idleExpiry = IdleExpiry);
+    // Waits for the tasks given, then ends and joins the threads (those that
+    // ended idle are gone already).
     ~ParseThreadPool();
     ParseThreadPool(const ParseThreadPool&) = delete;
     ParseThreadPool& operator=(const ParseThreadPool&) = delete;
@@ -76,6 +87,7 @@ private:
     void work();
 
     ThreadStarter starter;
+    std::chrono::milliseconds idleExpiry;
     std::mutex mutex;
     std::condition_variable wake;
     struct Task {

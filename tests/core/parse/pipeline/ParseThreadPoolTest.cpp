@@ -286,3 +286,51 @@ TEST(ParseThreadPoolTest, AForkedChildStartsWithAnEmptySharedPool)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
+
+namespace {
+
+// Data a task leaves on its thread, as the toolkit's fonts of a measuring
+// thread; told when the thread ends and lets it go.
+std::mutex ownDataMutex;
+std::condition_variable ownDataGone;
+int ownDataLeft = 0;
+
+struct OwnData {
+    OwnData()
+    {
+        std::lock_guard<std::mutex> lock(ownDataMutex);
+        ++ownDataLeft;
+    }
+    // Notified under the lock: the ended thread is detached, and the test
+    // may end as soon as it sees the count reach zero.
+    ~OwnData()
+    {
+        std::lock_guard<std::mutex> lock(ownDataMutex);
+        --ownDataLeft;
+        ownDataGone.notify_all();
+    }
+};
+
+void leaveOwnData()
+{
+    static thread_local OwnData data;
+    (void)data;
+}
+
+} // namespace
+
+TEST(ParseThreadPoolTest, AThreadLeftWaitingPastTheExpiryEndsWithItsOwnDataAndALaterRunStartsAnother)
+{
+    starts = 0;
+    ParseThreadPool pool(countingStart, std::chrono::milliseconds(1));
+    ParseThreadPool::Group group;
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_EQ(pool.run(group, leaveOwnData), 0);
+        group.wait();
+        std::unique_lock<std::mutex> lock(ownDataMutex);
+        ASSERT_TRUE(ownDataGone.wait_for(lock, std::chrono::minutes(1), [] { return ownDataLeft == 0; }))
+            << "the idle thread still holds its data";
+        EXPECT_EQ(pool.waiting(), 0);
+    }
+    EXPECT_EQ(starts.load(), 2) << "each run on a thread of its own";
+}
