@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -62,7 +63,16 @@ bool runProbe(const QStringList& arguments) {
     return run.waitForFinished(120000) && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0;
 }
 
+// Lets the machine settle before a timed start: a start made as soon as the
+// previous one (with its windows) ended paid 20-50 ms more, in wall and UI
+// processor time, than one made a second later, whatever book it opened, while
+// the window system and kernel still tidied up after that process. Each timed
+// start waits alike, so the second of a pair is not timed against a first that
+// did not pay it.
+void settle() { QThread::msleep(1000); }
+
 Times startOnce(const QString& home, const QStringList& arguments) {
+    settle();
     QProcess run;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HOME", home);

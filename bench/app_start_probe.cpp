@@ -9,8 +9,9 @@
 //       at the main window's first paint, "shelf T" once the shelf with its
 //       BOOKS books is painted; then quits
 //   app_start_probe --book-run           a guest's start opening the book of
-//       the shelf: "window T", "click T" at the click on its tile, "page T" at
-//       the reading window's painted page; then quits
+//       the shelf: "window T", "click T" at the click on its tile, "page T"
+//       at the end of the reading window's first paint of the book's page;
+//       then quits
 //   app_start_probe --book-child         the same, keeping the window open
 //   app_start_probe --prepare HOME BOOK  (offscreen) a guest shelf in HOME
 //       holding BOOK
@@ -44,7 +45,6 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTimer>
-#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +52,8 @@
 #include <ctime>
 #include <sys/resource.h>
 #include <functional>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -134,39 +136,50 @@ int child(int argc, char** argv, const QString& server, int books) {
 // The book's id on the guest shelf the home is prepared with.
 constexpr int kGuestBookId = -1;
 
+// Stamps "page" once a reading window has painted the book's page for the
+// first time (the paint at the window's first expose when the page was ready
+// before it, as for a book whose caches an earlier open stored; else the paint
+// the page's arrival asks for), then calls the step from the event loop. A
+// paint of the probe's own would come after the window's and wait for the
+// window system to take that frame first.
+class PageWatch : public QObject {
+public:
+    explicit PageWatch(std::function<void(QDialog*)> step) : step(std::move(step)) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* reader = event->type() == QEvent::Paint ? qobject_cast<ReaderWidget*>(watched) : nullptr;
+        if (!reader || !reader->contentReady()) return false;
+        qApp->removeEventFilter(this);
+        // The paint is made here, where the window would make it, to stamp its end.
+        static_cast<QObject*>(reader)->event(event);
+        stamp("page");
+        auto* dialog = qobject_cast<QDialog*>(reader->window());
+        QMetaObject::invokeMethod(this, [this, dialog] { step(dialog); }, Qt::QueuedConnection);
+        return true;
+    }
+
+private:
+    std::function<void(QDialog*)> step;
+};
+
 // Opens the guest's book from its tile as soon as the shelf shows it ("click
 // T"); "page T" once the reading window has painted the book's first page.
 // Then closes the application, or with keepOpen leaves it to whoever ends it.
 int bookChild(int argc, char** argv, bool keepOpen) {
     ApplicationRun::prepareEnvironment();
     QApplication app(argc, argv);
-    bool clicked = false;
-    return runProbed(app, [clicked, keepOpen](MainWindow* window, bool) mutable {
+    std::unique_ptr<PageWatch> pages;
+    return runProbed(app, [&pages, keepOpen](MainWindow* window, bool) {
         auto* hub = static_cast<LumenaryMainUIService*>(window->hub());
         auto* shelf = dynamic_cast<FileShelfUIService*>(hub->shelfPanel());
-        if (!shelf) return false;
-        if (!clicked) {
-            ShelfTile* tile = shelf->tileOf(kGuestBookId);
-            if (!tile || !tile->isVisible()) return false;
-            clicked = true;
-            stamp("click");
-            tile->button()->click();
-            return false;
-        }
-        QDialog* dialog = shelf->openedReader(kGuestBookId);
-        ReaderWidget* reader = dialog ? dialog->findChild<ReaderWidget*>() : nullptr;
-        // A window the window system has not exposed yet paints nothing on a repaint.
-        if (!reader || !reader->contentReady() || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
-            return false;
-        // The page's first paint, as the window's update would make it, here
-        // and now (the widget's own repaint() only asks for an update, which
-        // would come after the stamp).
-        reader->QWidget::repaint();
-        stamp("page");
-        if (!keepOpen) {
-            dialog->close();
+        ShelfTile* tile = shelf ? shelf->tileOf(kGuestBookId) : nullptr;
+        if (!tile || !tile->isVisible()) return false;
+        pages = std::make_unique<PageWatch>([window, keepOpen](QDialog* dialog) {
+            if (keepOpen) return;
+            if (dialog) dialog->close();
             window->close();
-        }
+        });
+        stamp("click");
+        tile->button()->click();
         return true;
     });
 }
