@@ -10,8 +10,8 @@
 //       BOOKS books is painted; then quits
 //   app_start_probe --book-run           a guest's start opening the book of
 //       the shelf: "window T", "click T" at the click on its tile, "page T"
-//       at the end of the reading window's first paint of the book's page;
-//       then quits
+//       once the reading window has painted the book's page for the first
+//       time and flushed that frame; then quits
 //   app_start_probe --book-child         the same, keeping the window open
 //   app_start_probe --prepare HOME BOOK  (offscreen) a guest shelf in HOME
 //       holding BOOK
@@ -139,9 +139,9 @@ constexpr int kGuestBookId = -1;
 // Stamps "page" once a reading window has painted the book's page for the
 // first time (the paint at the window's first expose when the page was ready
 // before it, as for a book whose caches an earlier open stored; else the paint
-// the page's arrival asks for), then calls the step from the event loop. A
-// paint of the probe's own would come after the window's and wait for the
-// window system to take that frame first.
+// the page's arrival asks for) and handed that frame to the window system,
+// then calls the step. A paint of the probe's own would come after the
+// window's and wait for the window system to take that frame first.
 class PageWatch : public QObject {
 public:
     explicit PageWatch(std::function<void(QDialog*)> step) : step(std::move(step)) { qApp->installEventFilter(this); }
@@ -149,12 +149,17 @@ public:
         auto* reader = event->type() == QEvent::Paint ? qobject_cast<ReaderWidget*>(watched) : nullptr;
         if (!reader || !reader->contentReady()) return false;
         qApp->removeEventFilter(this);
-        // The paint is made here, where the window would make it, to stamp its end.
-        static_cast<QObject*>(reader)->event(event);
-        stamp("page");
         auto* dialog = qobject_cast<QDialog*>(reader->window());
-        QMetaObject::invokeMethod(this, [this, dialog] { step(dialog); }, Qt::QueuedConnection);
-        return true;
+        // Queued behind the paint under way: the window flushes the frame
+        // before the event loop takes the next event.
+        QMetaObject::invokeMethod(
+            this,
+            [this, dialog] {
+                stamp("page");
+                step(dialog);
+            },
+            Qt::QueuedConnection);
+        return false;
     }
 
 private:
