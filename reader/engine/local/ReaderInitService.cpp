@@ -145,9 +145,10 @@ void ReaderInitService::warmUpTables()
 {
     QThreadPool::globalInstance()->start([] {
         // Made or checked once for the process: a book's opening finds them done.
-        BookReadHistoryDBService().init();
-        StressDBService().init();
-        StressCacheDBService().init();
+        BookReadHistoryDBService history;
+        StressDBService stress;
+        StressCacheDBService cache;
+        DataBase::initTogether({&history, &stress, &cache});
     });
 }
 
