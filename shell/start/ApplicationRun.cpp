@@ -102,9 +102,14 @@ int ApplicationRun::run(QApplication& app, const std::function<void(MainWindow&)
         // the user and the window system maps the window, and the reading
         // size's glyphs on the UI thread's own cache between its events.
         const QString readingFont = window.appService()->getFontName();
-        ReaderInitService::warmUp(readingFont);
-        FirstShow::showWhenUserShown(&window, window.hub(),
-                                     [splash, &window] { SplashHandOver::closeWhenShown(splash, &window); });
+        ReaderInitService::warmUpFaces(readingFont);
+        // The reading tables share the database file with the start-up and
+        // user jobs and the shelf, which the window's show waits for: a new
+        // profile's commits hold the file's lock, so they wait for the show.
+        FirstShow::showWhenUserShown(&window, window.hub(), [splash, &window] {
+            SplashHandOver::closeWhenShown(splash, &window);
+            ReaderInitService::warmUpTables();
+        });
         ReaderInitService::warmUpDrawingWhenIdle(readingFont, &window);
         if (started) started(window);
         code = app.exec();

@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <typeinfo>
+#include <utility>
 
 namespace {
 // The tables made or checked in this process, by file and table class, with
@@ -51,20 +52,50 @@ MadeTables& madeTables() {
 
 DataBase::DataBase(QObject* parent) : QObject(parent) {}
 
-void DataBase::init() {
-    const QString file = getDatabaseName();
+void DataBase::init() { initTogether({this}); }
+
+void DataBase::initTogether(const std::vector<DataBase*>& tables) {
+    if (tables.empty()) return;
+    const QString file = tables.front()->getDatabaseName();
     // A database that is no file is new with each connection.
-    if (file.isEmpty() || file.startsWith(QLatin1Char(':'))) {
-        createTable();
-        return;
+    const bool noFile = file.isEmpty() || file.startsWith(QLatin1Char(':'));
+    std::vector<std::pair<DataBase*, QString>> keyed;
+    for (DataBase* table : tables) {
+        if (table->getDatabaseName() != file)
+            table->init();
+        else if (noFile)
+            table->createTable();
+        else
+            keyed.emplace_back(table, file + QLatin1Char('\n') + QLatin1String(typeid(*table).name()));
     }
-    const QString key = file + QLatin1Char('\n') + QLatin1String(typeid(*this).name());
-    if (madeTables().made(key, file)) return;
+    auto notMade = [&keyed, &file] {
+        std::vector<std::pair<DataBase*, QString>> left;
+        for (const auto& each : keyed)
+            if (!madeTables().made(each.second, file)) left.push_back(each);
+        return left;
+    };
+    if (notMade().empty()) return;
     // Under the file's lock, which the creation's own statements take too: a
     // second caller waits for a creation in progress and then finds it made.
     QMutexLocker locker(DatabaseConnection::fileLockFor(file));
-    if (madeTables().made(key, file)) return;
-    if (createTable()) madeTables().remember(key, file);
+    const std::vector<std::pair<DataBase*, QString>> left = notMade();
+    if (left.size() > 1) {
+        DatabaseConnection connection(left.front().first, QStringLiteral("DataBase_initTogether"));
+        QSqlQuery query(connection.database());
+        // Deferred: where every table exists, the check only reads.
+        if (query.exec(QStringLiteral("BEGIN"))) {
+            bool made = true;
+            for (const auto& each : left) made = made && each.first->createTable();
+            if (made && query.exec(QStringLiteral("COMMIT"))) {
+                for (const auto& each : left) madeTables().remember(each.second, file);
+                return;
+            }
+            query.exec(QStringLiteral("ROLLBACK"));
+        }
+    }
+    // One at a time: a table whose update begins a transaction of its own.
+    for (const auto& each : left)
+        if (each.first->createTable()) madeTables().remember(each.second, file);
 }
 
 QString DataBase::threadConnectionName(const QString& connectionName) {

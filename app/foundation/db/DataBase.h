@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <vector>
 
 class QSqlError;
 
@@ -34,6 +35,11 @@ public:
     // been removed or replaced since. A call while another thread runs the
     // same table's creation waits for it.
     void init();
+    // init() of several tables, made in one transaction where they share the
+    // first one's file: a new file's creations commit, and wait for the disk,
+    // once. A table whose creation needs a transaction of its own (or any
+    // failure) has them made one at a time, as init() does.
+    static void initTogether(const std::vector<DataBase*>& tables);
 
     // Opens a connection registered under connectionName followed by "_" and
     // the calling thread's id: two threads running the same operation never

@@ -112,6 +112,12 @@ void ReaderInitService::initTheme() { ThemeService().initTheme(); }
 
 void ReaderInitService::warmUp(const QString& fontFamily)
 {
+    warmUpFaces(fontFamily);
+    warmUpTables();
+}
+
+void ReaderInitService::warmUpFaces(const QString& fontFamily)
+{
     QThreadPool::globalInstance()->start([fontFamily] {
         // Every parse thread measures with these faces: read from one
         // mapping, their pages count once, not once per thread.
@@ -132,12 +138,17 @@ void ReaderInitService::warmUp(const QString& fontFamily)
             QImage().loadFromData(bytes, format);
         }
         PictureDecoder::pool()->start([] {});
-        // The reading tables, made or checked once for the process here: the
-        // check waits for the file's lock and a new profile's commits for the
-        // disk off the UI thread, and a book's opening finds them done.
-        BookReadHistoryDBService().init();
-        StressDBService().init();
-        StressCacheDBService().init();
+    });
+}
+
+void ReaderInitService::warmUpTables()
+{
+    QThreadPool::globalInstance()->start([] {
+        // Made or checked once for the process: a book's opening finds them done.
+        BookReadHistoryDBService history;
+        StressDBService stress;
+        StressCacheDBService cache;
+        DataBase::initTogether({&history, &stress, &cache});
     });
 }
 

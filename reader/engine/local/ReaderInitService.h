@@ -19,9 +19,15 @@ public:
     // with (reading font, narrow marks, fallback) registered from one shared
     // mapping each (FontService::shareInstalledFamily), the reading font's
     // matching and faces (with the fallback face) read at the default text
-    // size, the picture formats' plugins, the picture decoding threads, and
-    // the reading tables of a new profile (their first commits wait for the
-    // disk).
+    // size, the picture formats' plugins and the picture decoding threads.
+    static void warmUpFaces(const QString& fontFamily);
+    // Makes or checks the reading tables off the UI thread. A new profile's
+    // creation holds the database file's lock through its commits, which wait
+    // for the disk: started once the main window is shown, it keeps the start
+    // that reads the same file from waiting for them. A book opened before it
+    // is done waits for the creation in progress or makes them itself.
+    static void warmUpTables();
+    // Both, for a book opened right away.
     static void warmUp(const QString& fontFamily);
     // Draws a few common characters in the reading font at the default text
     // size, the page number's digits and bold letters on the calling thread,

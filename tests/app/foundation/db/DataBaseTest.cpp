@@ -64,6 +64,38 @@ bool holds(const QString& file, const QString& table) {
     return found;
 }
 
+class ThirdTable : public CountedTable {
+public:
+    explicit ThirdTable(const QString& file) : CountedTable(file, QStringLiteral("third")) {}
+};
+
+// A table whose creation runs a transaction of its own, as an update of an
+// older layout does.
+class OwnTransactionTable : public CountedTable {
+public:
+    explicit OwnTransactionTable(const QString& file) : CountedTable(file, QStringLiteral("own")) {}
+    bool createTable() override {
+        bool made = false;
+        onConnection(QStringLiteral("OwnTransactionTable::createTable"), [&made](QSqlQuery& query) {
+            made = query.exec(QStringLiteral("BEGIN IMMEDIATE")) &&
+                   query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS own (text varchar)")) &&
+                   query.exec(QStringLiteral("COMMIT"));
+        });
+        ++creations;
+        return made;
+    }
+};
+
+// The file's change counter, which each commit that changes the file moves on.
+quint32 changes(const QString& file) {
+    QFile data(file);
+    if (!data.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray header = data.read(28);
+    if (header.size() < 28) return 0;
+    return (quint32(quint8(header[24])) << 24) | (quint32(quint8(header[25])) << 16) |
+           (quint32(quint8(header[26])) << 8) | quint32(quint8(header[27]));
+}
+
 class DataBaseTest : public ::testing::Test {
 protected:
     void TearDown() override { DatabaseConnection::closeThreadConnections(); }
@@ -166,4 +198,46 @@ TEST_F(DataBaseTest, ACallerDuringAnotherThreadsCreationGoesOnOnlyOnceTheTableIs
 
     EXPECT_TRUE(madeWhenBack);
     EXPECT_EQ(creations.load(), 1);
+}
+
+TEST_F(DataBaseTest, TablesMadeTogetherCommitOnceAndTheirCheckWritesNothing) {
+    CountedTable made(file());
+    made.init();
+    const quint32 before = changes(file());
+
+    CountedTable counted(file());
+    OtherTable other(file());
+    ThirdTable third(file());
+    DataBase::initTogether({&counted, &other, &third});
+    EXPECT_EQ(counted.creations, 0);
+    EXPECT_EQ(other.creations, 1);
+    EXPECT_EQ(third.creations, 1);
+    EXPECT_TRUE(holds(file(), QStringLiteral("other")));
+    EXPECT_TRUE(holds(file(), QStringLiteral("third")));
+    EXPECT_EQ(changes(file()), before + 1);
+
+    // The same tables checked in a file this process has not seen: the check
+    // runs and writes nothing.
+    DatabaseConnection::closeThreadConnections();
+    ASSERT_TRUE(QFile::copy(file(), file("later")));
+    const quint32 copied = changes(file("later"));
+    OtherTable otherLater(file("later"));
+    ThirdTable thirdLater(file("later"));
+    DataBase::initTogether({&otherLater, &thirdLater});
+    EXPECT_EQ(otherLater.creations + thirdLater.creations, 2);
+    EXPECT_EQ(changes(file("later")), copied);
+}
+
+TEST_F(DataBaseTest, ATableThatNeedsItsOwnTransactionIsStillMadeWithTheOthers) {
+    OtherTable other(file());
+    OwnTransactionTable own(file());
+    MessageCapture refused;
+    DataBase::initTogether({&other, &own});
+    EXPECT_TRUE(holds(file(), QStringLiteral("other")));
+    EXPECT_TRUE(holds(file(), QStringLiteral("own")));
+
+    // Both are made for the process: neither runs again.
+    const int runs = other.creations + own.creations;
+    DataBase::initTogether({&other, &own});
+    EXPECT_EQ(other.creations + own.creations, runs);
 }
