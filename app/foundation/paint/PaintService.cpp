@@ -2,6 +2,7 @@
 
 #include "app/foundation/paint/FallbackFont.h"
 #include "app/foundation/paint/GlyphCache.h"
+#include "app/foundation/paint/GlyphStamp.h"
 #include "app/foundation/paint/LineStamp.h"
 
 #include <QGlyphRun>
@@ -78,7 +79,7 @@ void PaintService::flush()
     if (runGlyphs.isEmpty()) {
         return;
     }
-    {
+    if (!GlyphStamp::draw(painter, glyphs->rawFont(runFont), runGlyphs, runPositions)) {
         QGlyphRun run;
         run.setRawFont(glyphs->rawFont(runFont));
         run.setGlyphIndexes(runGlyphs);

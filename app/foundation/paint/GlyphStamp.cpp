@@ -1,0 +1,224 @@
+#include "app/foundation/paint/GlyphStamp.h"
+
+#include "app/foundation/paint/StampTarget.h"
+#include "app/foundation/util/ThreadFontData.h"
+
+#include <QGlyphRun>
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPen>
+#include <QRawFont>
+
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Room around a glyph's outline for antialiasing and hinting.
+constexpr int Margin = 4;
+// Copies kept per thread (a CJK book shows a few thousand glyphs).
+constexpr std::size_t MaxStamps = 6000;
+
+struct Stamp {
+    bool usable = false;
+    QImage image;   // the drawn pixels only; null for a glyph that draws none
+    QPoint offset;  // of the image from the glyph's position
+};
+
+// The copies of one face in one colour, for one pixel format and render hints.
+struct Table {
+    QRawFont font;
+    QRgb colour;
+    QImage::Format format;
+    QPainter::RenderHints hints;
+    std::unordered_map<quint32, Stamp> stamps;
+};
+
+struct Tables {
+    std::vector<Table> tables;
+    std::size_t stamps = 0;
+    std::vector<const Stamp*> run;  // the copies of the run being drawn
+};
+
+bool wholePixels(const QPointF& point) { return point.x() == std::floor(point.x()) && point.y() == std::floor(point.y()); }
+
+// Each channel times alpha over 255, rounded as the toolkit rounds it.
+quint32 byteMul(quint32 x, quint32 alpha)
+{
+    quint64 t = ((quint64(x) | (quint64(x) << 24)) & 0x00ff00ff00ff00ffULL) * alpha;
+    t = (t + ((t >> 8) & 0x00ff00ff00ff00ffULL) + 0x0080008000800080ULL) >> 8;
+    t &= 0x00ff00ff00ff00ffULL;
+    return quint32(t) | quint32(t >> 24);
+}
+
+// One row of a copy over the page: the toolkit blends a glyph's pixel of
+// coverage c in colour C as BYTE_MUL(C, c) + BYTE_MUL(page, 255 - c), and the
+// copy's pixel is BYTE_MUL(C, c) with alpha c. Four pixels at a time where
+// the processor allows, with the same arithmetic.
+void blendRow(quint32* page, const quint32* copy, int width)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lowBytes = _mm_set1_epi32(0x00ff00ff);
+    const __m128i highBytes = _mm_set1_epi32(static_cast<int>(0xff00ff00u));
+    const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i full = _mm_set1_epi16(0xff);
+    for (; i + 4 <= width; i += 4) {
+        const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(copy + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(source, zero)) == 0xffff) {
+            continue;
+        }
+        const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(page + i));
+        // 255 - alpha in both 16-bit halves of each pixel.
+        __m128i alpha = _mm_srli_epi32(source, 24);
+        alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
+        const __m128i rest = _mm_sub_epi16(full, alpha);
+        __m128i rb = _mm_mullo_epi16(_mm_and_si128(under, lowBytes), rest);
+        __m128i ag = _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(under, 8), lowBytes), rest);
+        rb = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), half), 8);
+        ag = _mm_and_si128(_mm_add_epi16(_mm_add_epi16(ag, _mm_srli_epi16(ag, 8)), half), highBytes);
+        const __m128i blended = _mm_add_epi32(source, _mm_or_si128(rb, ag));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(page + i), blended);
+    }
+#endif
+    for (; i < width; ++i) {
+        const quint32 source = copy[i];
+        if (source != 0) {
+            page[i] = source + byteMul(page[i], 255 - (source >> 24));
+        }
+    }
+}
+
+// The copy over an image of 32-bit pixels, its top left at the given pixel.
+void blend(QImage* image, const QImage& copy, QPoint at)
+{
+    // The image is the painter's device: written in place, as the painter
+    // writes it, never detached from the painter's buffer.
+    auto* bits = const_cast<uchar*>(image->constBits());
+    for (int y = 0; y < copy.height(); ++y) {
+        blendRow(reinterpret_cast<quint32*>(bits + (at.y() + y) * image->bytesPerLine()) + at.x(),
+                 reinterpret_cast<const quint32*>(copy.constScanLine(y)), copy.width());
+    }
+}
+
+void drawGlyph(QImage* image, const QRawFont& font, quint32 glyph, QPoint at, QRgb colour,
+               QPainter::RenderHints hints)
+{
+    QGlyphRun run;
+    run.setRawFont(font);
+    run.setGlyphIndexes({glyph});
+    run.setPositions({QPointF(0, 0)});
+    QPainter painter(image);
+    painter.setRenderHints(hints);
+    painter.setPen(QColor::fromRgba(colour));
+    painter.drawGlyphRun(at, run);
+}
+
+Stamp makeStamp(const Table& table, quint32 glyph)
+{
+    const QRect outline = table.font.boundingRect(glyph).toAlignedRect();
+    QRect area = outline.adjusted(-Margin, -Margin, Margin, Margin);
+    // Drawn at x = 0 a glyph is rendered unlike at any other whole x.
+    if (area.left() == 0) {
+        area.setLeft(-1);
+    }
+    if (area.width() > 512 || area.height() > 512) {
+        return {};
+    }
+    const QPoint origin = -area.topLeft();
+    QImage clear(area.size(), QImage::Format_ARGB32_Premultiplied);
+    clear.fill(Qt::transparent);
+    drawGlyph(&clear, table.font, glyph, origin, table.colour, table.hints);
+    const QRect drawn = StampTarget::drawnPixels(clear);
+    Stamp stamp;
+    if (!drawn.isEmpty()) {
+        // A glyph reaching the edge may be cut off.
+        if (!clear.rect().adjusted(1, 1, -1, -1).contains(drawn)) {
+            return {};
+        }
+        stamp.image = clear.copy(drawn);
+        stamp.offset = drawn.topLeft() - origin;
+    }
+    // The glyph drawn over every sort of pixel must be the copy blended over them.
+    QImage byToolkit = StampTarget::noise(area.size(), table.format);
+    QImage byCopy = byToolkit.copy();
+    drawGlyph(&byToolkit, table.font, glyph, origin, table.colour, table.hints);
+    if (!stamp.image.isNull()) {
+        blend(&byCopy, stamp.image, origin + stamp.offset);
+    }
+    stamp.usable = byToolkit == byCopy;
+    return stamp;
+}
+
+Table& tableOf(const QRawFont& font, QRgb colour, QImage::Format format, QPainter::RenderHints hints)
+{
+    Tables& own = ThreadFontData<Tables>::get();
+    for (Table& table : own.tables) {
+        if (table.colour == colour && table.format == format && table.hints == hints && table.font == font) {
+            return table;
+        }
+    }
+    own.tables.push_back({font, colour, format, hints, {}});
+    return own.tables.back();
+}
+
+const Stamp& stampOf(Table& table, quint32 glyph)
+{
+    const auto found = table.stamps.find(glyph);
+    if (found != table.stamps.end()) {
+        return found->second;
+    }
+    return table.stamps.emplace(glyph, makeStamp(table, glyph)).first->second;
+}
+
+}  // namespace
+
+bool GlyphStamp::draw(QPainter* painter, const QRawFont& font, const QVector<quint32>& glyphs,
+                      const QVector<QPointF>& positions)
+{
+    const QRect open = StampTarget::openArea(painter);
+    const QPen& pen = painter->pen();
+    if (open.isEmpty() || pen.style() == Qt::NoPen || pen.brush().style() != Qt::SolidPattern ||
+        !pen.brush().transform().isIdentity() || pen.color().alpha() != 255 || glyphs.size() != positions.size()) {
+        return false;
+    }
+    Tables& own = ThreadFontData<Tables>::get();
+    if (own.stamps + static_cast<std::size_t>(glyphs.size()) > MaxStamps) {
+        own.tables.clear();
+        own.stamps = 0;
+    }
+    auto* target = static_cast<QImage*>(painter->paintEngine()->paintDevice());
+    Table& table = tableOf(font, pen.color().rgba(), target->format(), painter->renderHints());
+    const QTransform& device = painter->deviceTransform();
+    const QPoint shift(static_cast<int>(device.dx()), static_cast<int>(device.dy()));
+    // Every glyph is checked before any is drawn: a run is drawn whole by one or the other.
+    std::vector<const Stamp*>& stamps = own.run;
+    stamps.clear();
+    for (int i = 0; i < glyphs.size(); ++i) {
+        const std::size_t before = table.stamps.size();
+        const Stamp& stamp = stampOf(table, glyphs[i]);
+        own.stamps += table.stamps.size() - before;
+        if (!stamp.usable || !wholePixels(positions[i]) || positions[i].x() == 0 || positions[i].x() + shift.x() == 0) {
+            return false;
+        }
+        if (!stamp.image.isNull() &&
+            !open.contains(QRect(positions[i].toPoint() + stamp.offset, stamp.image.size()))) {
+            return false;
+        }
+        stamps.push_back(&stamp);
+    }
+    for (int i = 0; i < glyphs.size(); ++i) {
+        const Stamp& stamp = *stamps[static_cast<std::size_t>(i)];
+        if (!stamp.image.isNull()) {
+            blend(target, stamp.image, positions[i].toPoint() + stamp.offset + shift);
+        }
+    }
+    return true;
+}

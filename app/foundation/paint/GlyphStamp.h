@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QVector>
+#include <QtGlobal>
+
+class QPainter;
+class QPointF;
+class QRawFont;
+
+// Draws a glyph run exactly as QPainter::drawGlyphRun draws it, from copies of
+// its glyphs drawn once. The raster engine blends a glyph into the page a
+// pixel at a time from its coverage, looking the glyph up in its cache first
+// (on a CJK page most of a paint's time); the glyph drawn once in the pen's
+// colour on a clear image holds that colour already weighted by coverage, and
+// blending the copy over the page with the toolkit's arithmetic, several
+// pixels at a time, gives each pixel the same value. (QPainter::drawImage
+// rounds some pixels of a small image otherwise, so the copies are blended
+// here.)
+//
+// Each copy is checked when made: the glyph drawn by the toolkit over a
+// background of every sort of pixel must equal the copy blended over it, in
+// the page's pixel format, or the run is left to the toolkit. So are runs in
+// a see-through or patterned pen, at positions off whole pixels or at x = 0
+// (where the toolkit renders a glyph a fraction of a pixel otherwise), under a
+// transformation or clip a copy cannot follow (see StampTarget), and glyphs
+// the toolkit draws in colour.
+//
+// The copies are the calling thread's, kept up to a bound of glyphs.
+class GlyphStamp {
+public:
+    // False, having drawn nothing, where the copies cannot give the run's pixels.
+    static bool draw(QPainter* painter, const QRawFont& font, const QVector<quint32>& glyphs,
+                     const QVector<QPointF>& positions);
+};
