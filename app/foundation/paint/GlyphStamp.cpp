@@ -27,8 +27,11 @@ constexpr std::size_t MaxStamps = 6000;
 
 struct Stamp {
     bool usable = false;
-    QImage image;   // the drawn pixels only; null for a glyph that draws none
-    QPoint offset;  // of the image from the glyph's position
+    // The drawn pixels only, row after row; none for a glyph that draws none.
+    int width = 0;
+    int height = 0;
+    std::vector<quint32> pixels;
+    QPoint offset;  // of the drawn pixels from the glyph's position
 };
 
 // The copies of one face in one colour, for one pixel format and render hints.
@@ -96,17 +99,21 @@ void blendRow(quint32* page, const quint32* copy, int width)
     }
 }
 
-// The copy over an image of 32-bit pixels, its top left at the given pixel.
-void blend(QImage* image, const QImage& copy, QPoint at)
+// The copy of a glyph at the given pixel over an image's pixels, stride of
+// them a line.
+void blend(quint32* image, qsizetype stride, const Stamp& copy, QPoint glyph)
 {
-    // The image is the painter's device: written in place, as the painter
-    // writes it, never detached from the painter's buffer.
-    auto* bits = const_cast<uchar*>(image->constBits());
-    for (int y = 0; y < copy.height(); ++y) {
-        blendRow(reinterpret_cast<quint32*>(bits + (at.y() + y) * image->bytesPerLine()) + at.x(),
-                 reinterpret_cast<const quint32*>(copy.constScanLine(y)), copy.width());
+    const QPoint at = glyph + copy.offset;
+    quint32* line = image + at.y() * stride + at.x();
+    const quint32* source = copy.pixels.data();
+    for (int y = 0; y < copy.height; ++y, line += stride, source += copy.width) {
+        blendRow(line, source, copy.width);
     }
 }
+
+// The painter's device, written in place as the painter writes it: never
+// detached from the painter's buffer.
+quint32* pixelsOf(const QImage& image) { return reinterpret_cast<quint32*>(const_cast<uchar*>(image.constBits())); }
 
 void drawGlyph(QImage* image, const QRawFont& font, quint32 glyph, QPoint at, QRgb colour,
                QPainter::RenderHints hints)
@@ -143,16 +150,20 @@ Stamp makeStamp(const Table& table, quint32 glyph)
         if (!clear.rect().adjusted(1, 1, -1, -1).contains(drawn)) {
             return {};
         }
-        stamp.image = clear.copy(drawn);
+        stamp.width = drawn.width();
+        stamp.height = drawn.height();
+        stamp.pixels.reserve(static_cast<std::size_t>(drawn.width() * drawn.height()));
+        for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
+            const auto* line = reinterpret_cast<const quint32*>(clear.constScanLine(y)) + drawn.left();
+            stamp.pixels.insert(stamp.pixels.end(), line, line + drawn.width());
+        }
         stamp.offset = drawn.topLeft() - origin;
     }
     // The glyph drawn over every sort of pixel must be the copy blended over them.
     QImage byToolkit = StampTarget::noise(area.size(), table.format);
     QImage byCopy = byToolkit.copy();
     drawGlyph(&byToolkit, table.font, glyph, origin, table.colour, table.hints);
-    if (!stamp.image.isNull()) {
-        blend(&byCopy, stamp.image, origin + stamp.offset);
-    }
+    blend(pixelsOf(byCopy), byCopy.bytesPerLine() / 4, stamp, origin);
     stamp.usable = byToolkit == byCopy;
     return stamp;
 }
@@ -194,7 +205,7 @@ bool GlyphStamp::draw(QPainter* painter, const QRawFont& font, const QVector<qui
         own.tables.clear();
         own.stamps = 0;
     }
-    auto* target = static_cast<QImage*>(painter->paintEngine()->paintDevice());
+    const auto* target = static_cast<const QImage*>(painter->paintEngine()->paintDevice());
     Table& table = tableOf(font, pen.color().rgba(), target->format(), painter->renderHints());
     const QTransform& device = painter->deviceTransform();
     const QPoint shift(static_cast<int>(device.dx()), static_cast<int>(device.dy()));
@@ -205,20 +216,20 @@ bool GlyphStamp::draw(QPainter* painter, const QRawFont& font, const QVector<qui
         const std::size_t before = table.stamps.size();
         const Stamp& stamp = stampOf(table, glyphs[i]);
         own.stamps += table.stamps.size() - before;
-        if (!stamp.usable || !wholePixels(positions[i]) || positions[i].x() == 0 || positions[i].x() + shift.x() == 0) {
+        if (!stamp.usable || !wholePixels(positions[i]) || positions[i].x() == 0 ||
+            positions[i].x() + shift.x() == 0) {
             return false;
         }
-        if (!stamp.image.isNull() &&
-            !open.contains(QRect(positions[i].toPoint() + stamp.offset, stamp.image.size()))) {
+        if (stamp.width > 0 &&
+            !open.contains(QRect(positions[i].toPoint() + stamp.offset, QSize(stamp.width, stamp.height)))) {
             return false;
         }
         stamps.push_back(&stamp);
     }
+    quint32* pixels = pixelsOf(*target);
+    const qsizetype stride = target->bytesPerLine() / 4;
     for (int i = 0; i < glyphs.size(); ++i) {
-        const Stamp& stamp = *stamps[static_cast<std::size_t>(i)];
-        if (!stamp.image.isNull()) {
-            blend(target, stamp.image, positions[i].toPoint() + stamp.offset + shift);
-        }
+        blend(pixels, stride, *stamps[static_cast<std::size_t>(i)], positions[i].toPoint() + shift);
     }
     return true;
 }
