@@ -11,6 +11,7 @@
 #include <QRawFont>
 
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -27,10 +28,11 @@ constexpr std::size_t MaxStamps = 6000;
 
 struct Stamp {
     bool usable = false;
-    // The drawn pixels only, row after row; none for a glyph that draws none.
+    // The coverage of the drawn pixels only, row after row; none for a glyph
+    // that draws none.
     int width = 0;
     int height = 0;
-    std::vector<quint32> pixels;
+    std::vector<uchar> coverage;
     QPoint offset;  // of the drawn pixels from the glyph's position
 };
 
@@ -60,11 +62,11 @@ quint32 byteMul(quint32 x, quint32 alpha)
     return quint32(t) | quint32(t >> 24);
 }
 
-// One row of a copy over the page: the toolkit blends a glyph's pixel of
-// coverage c in colour C as BYTE_MUL(C, c) + BYTE_MUL(page, 255 - c), and the
-// copy's pixel is BYTE_MUL(C, c) with alpha c. Four pixels at a time where
-// the processor allows, with the same arithmetic.
-void blendRow(quint32* page, const quint32* copy, int width)
+// One row of a glyph's coverage over the page: the toolkit blends a pixel
+// of coverage c in the opaque colour C as BYTE_MUL(C, c) + BYTE_MUL(page,
+// 255 - c). Four pixels at a time where the processor allows, with the same
+// arithmetic.
+void blendRow(quint32* page, const uchar* coverage, int width, quint32 colour)
 {
     int i = 0;
 #if defined(__SSE2__)
@@ -73,41 +75,46 @@ void blendRow(quint32* page, const quint32* copy, int width)
     const __m128i highBytes = _mm_set1_epi32(static_cast<int>(0xff00ff00u));
     const __m128i half = _mm_set1_epi16(0x80);
     const __m128i full = _mm_set1_epi16(0xff);
+    const __m128i colourRB = _mm_set1_epi32(static_cast<int>(colour & 0x00ff00ffu));
+    const __m128i colourAG = _mm_set1_epi32(static_cast<int>((colour >> 8) & 0x00ff00ffu));
+    // Each 16-bit lane times its factor over 255, rounded, in the lane's low byte or kept high.
+    const auto rounded = [&](__m128i t) { return _mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half); };
+    const auto low = [&](__m128i t) { return _mm_srli_epi16(rounded(t), 8); };
+    const auto high = [&](__m128i t) { return _mm_and_si128(rounded(t), highBytes); };
     for (; i + 4 <= width; i += 4) {
-        const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(copy + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(source, zero)) == 0xffff) {
+        quint32 four;
+        std::memcpy(&four, coverage + i, sizeof four);
+        if (four == 0) {
             continue;
         }
+        // The coverage in both 16-bit halves of each pixel.
+        __m128i c = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero), zero);
+        c = _mm_or_si128(c, _mm_slli_epi32(c, 16));
+        const __m128i rest = _mm_sub_epi16(full, c);
         const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(page + i));
-        // 255 - alpha in both 16-bit halves of each pixel.
-        __m128i alpha = _mm_srli_epi32(source, 24);
-        alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
-        const __m128i rest = _mm_sub_epi16(full, alpha);
-        __m128i rb = _mm_mullo_epi16(_mm_and_si128(under, lowBytes), rest);
-        __m128i ag = _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(under, 8), lowBytes), rest);
-        rb = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), half), 8);
-        ag = _mm_and_si128(_mm_add_epi16(_mm_add_epi16(ag, _mm_srli_epi16(ag, 8)), half), highBytes);
-        const __m128i blended = _mm_add_epi32(source, _mm_or_si128(rb, ag));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(page + i), blended);
+        const __m128i source = _mm_or_si128(low(_mm_mullo_epi16(colourRB, c)), high(_mm_mullo_epi16(colourAG, c)));
+        const __m128i underRB = _mm_and_si128(under, lowBytes);
+        const __m128i underAG = _mm_and_si128(_mm_srli_epi16(under, 8), lowBytes);
+        const __m128i kept = _mm_or_si128(low(_mm_mullo_epi16(underRB, rest)), high(_mm_mullo_epi16(underAG, rest)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(page + i), _mm_add_epi32(source, kept));
     }
 #endif
     for (; i < width; ++i) {
-        const quint32 source = copy[i];
-        if (source != 0) {
-            page[i] = source + byteMul(page[i], 255 - (source >> 24));
+        const quint32 c = coverage[i];
+        if (c != 0) {
+            page[i] = byteMul(colour, c) + byteMul(page[i], 255 - c);
         }
     }
 }
 
-// The copy of a glyph at the given pixel over an image's pixels, stride of
-// them a line.
-void blend(quint32* image, qsizetype stride, const Stamp& copy, QPoint glyph)
+// The glyph at the given pixel over an image's pixels, stride of them a line.
+void blend(quint32* image, qsizetype stride, const Stamp& copy, QPoint glyph, quint32 colour)
 {
     const QPoint at = glyph + copy.offset;
     quint32* line = image + at.y() * stride + at.x();
-    const quint32* source = copy.pixels.data();
-    for (int y = 0; y < copy.height; ++y, line += stride, source += copy.width) {
-        blendRow(line, source, copy.width);
+    const uchar* coverage = copy.coverage.data();
+    for (int y = 0; y < copy.height; ++y, line += stride, coverage += copy.width) {
+        blendRow(line, coverage, copy.width, colour);
     }
 }
 
@@ -152,10 +159,12 @@ Stamp makeStamp(const Table& table, quint32 glyph)
         }
         stamp.width = drawn.width();
         stamp.height = drawn.height();
-        stamp.pixels.reserve(static_cast<std::size_t>(drawn.width() * drawn.height()));
+        stamp.coverage.reserve(static_cast<std::size_t>(drawn.width() * drawn.height()));
         for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
-            const auto* line = reinterpret_cast<const quint32*>(clear.constScanLine(y)) + drawn.left();
-            stamp.pixels.insert(stamp.pixels.end(), line, line + drawn.width());
+            const auto* line = reinterpret_cast<const QRgb*>(clear.constScanLine(y));
+            for (int x = drawn.left(); x <= drawn.right(); ++x) {
+                stamp.coverage.push_back(static_cast<uchar>(qAlpha(line[x])));
+            }
         }
         stamp.offset = drawn.topLeft() - origin;
     }
@@ -163,7 +172,7 @@ Stamp makeStamp(const Table& table, quint32 glyph)
     QImage byToolkit = StampTarget::noise(area.size(), table.format);
     QImage byCopy = byToolkit.copy();
     drawGlyph(&byToolkit, table.font, glyph, origin, table.colour, table.hints);
-    blend(pixelsOf(byCopy), byCopy.bytesPerLine() / 4, stamp, origin);
+    blend(pixelsOf(byCopy), byCopy.bytesPerLine() / 4, stamp, origin, table.colour);
     stamp.usable = byToolkit == byCopy;
     return stamp;
 }
@@ -229,7 +238,7 @@ bool GlyphStamp::draw(QPainter* painter, const QRawFont& font, const QVector<qui
     quint32* pixels = pixelsOf(*target);
     const qsizetype stride = target->bytesPerLine() / 4;
     for (int i = 0; i < glyphs.size(); ++i) {
-        blend(pixels, stride, *stamps[static_cast<std::size_t>(i)], positions[i].toPoint() + shift);
+        blend(pixels, stride, *stamps[static_cast<std::size_t>(i)], positions[i].toPoint() + shift, table.colour);
     }
     return true;
 }

@@ -7,15 +7,12 @@ class QPainter;
 class QPointF;
 class QRawFont;
 
-// Draws a glyph run exactly as QPainter::drawGlyphRun draws it, from copies of
-// its glyphs drawn once. The raster engine blends a glyph into the page a
-// pixel at a time from its coverage, looking the glyph up in its cache first
-// (on a CJK page most of a paint's time); the glyph drawn once in the pen's
-// colour on a clear image holds that colour already weighted by coverage, and
-// blending the copy over the page with the toolkit's arithmetic, several
-// pixels at a time, gives each pixel the same value. (QPainter::drawImage
-// rounds some pixels of a small image otherwise, so the copies are blended
-// here.)
+// Draws a glyph run exactly as QPainter::drawGlyphRun draws it, from each
+// glyph's coverage read once. The raster engine blends a glyph into the page a
+// pixel at a time, after looking it up in the font engine's glyph set (on a
+// CJK page most of a paint's time); the coverage of the glyph drawn once on a
+// clear image, blended over the page with the toolkit's arithmetic four
+// pixels at a time, gives each pixel the same value.
 //
 // Each copy is checked when made: the glyph drawn by the toolkit over a
 // background of every sort of pixel must equal the copy blended over it, in
