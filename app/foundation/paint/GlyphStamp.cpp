@@ -34,15 +34,17 @@ struct Stamp {
     int height = 0;
     std::vector<uchar> coverage;
     QPoint offset;  // of the drawn pixels from the glyph's position
+    QRect area;     // drawn in, around the glyph's position
 };
 
-// The copies of one face in one colour, for one pixel format and render hints.
+// The copies of one face for one pixel format and render hints. Coverage is
+// the same in every colour; each colour is checked once on a glyph of its own.
 struct Table {
     QRawFont font;
-    QRgb colour;
     QImage::Format format;
     QPainter::RenderHints hints;
     std::unordered_map<quint32, Stamp> stamps;
+    std::vector<std::pair<QRgb, bool>> colours;  // checked, and whether the copies hold in it
 };
 
 struct Tables {
@@ -135,7 +137,19 @@ void drawGlyph(QImage* image, const QRawFont& font, quint32 glyph, QPoint at, QR
     painter.drawGlyphRun(at, run);
 }
 
-Stamp makeStamp(const Table& table, quint32 glyph)
+// Whether the glyph drawn by the toolkit over every sort of pixel is the copy
+// blended over them.
+bool holds(const Table& table, quint32 glyph, const Stamp& stamp, QRect area, QRgb colour)
+{
+    const QPoint origin = -area.topLeft();
+    QImage byToolkit = StampTarget::noise(area.size(), table.format);
+    QImage byCopy = byToolkit.copy();
+    drawGlyph(&byToolkit, table.font, glyph, origin, colour, table.hints);
+    blend(pixelsOf(byCopy), byCopy.bytesPerLine() / 4, stamp, origin, colour);
+    return byToolkit == byCopy;
+}
+
+Stamp makeStamp(const Table& table, quint32 glyph, QRgb colour)
 {
     const QRect outline = table.font.boundingRect(glyph).toAlignedRect();
     QRect area = outline.adjusted(-Margin, -Margin, Margin, Margin);
@@ -149,7 +163,7 @@ Stamp makeStamp(const Table& table, quint32 glyph)
     const QPoint origin = -area.topLeft();
     QImage clear(area.size(), QImage::Format_ARGB32_Premultiplied);
     clear.fill(Qt::transparent);
-    drawGlyph(&clear, table.font, glyph, origin, table.colour, table.hints);
+    drawGlyph(&clear, table.font, glyph, origin, colour, table.hints);
     const QRect drawn = StampTarget::drawnPixels(clear);
     Stamp stamp;
     if (!drawn.isEmpty()) {
@@ -168,34 +182,46 @@ Stamp makeStamp(const Table& table, quint32 glyph)
         }
         stamp.offset = drawn.topLeft() - origin;
     }
-    // The glyph drawn over every sort of pixel must be the copy blended over them.
-    QImage byToolkit = StampTarget::noise(area.size(), table.format);
-    QImage byCopy = byToolkit.copy();
-    drawGlyph(&byToolkit, table.font, glyph, origin, table.colour, table.hints);
-    blend(pixelsOf(byCopy), byCopy.bytesPerLine() / 4, stamp, origin, table.colour);
-    stamp.usable = byToolkit == byCopy;
+    stamp.area = area;
+    stamp.usable = holds(table, glyph, stamp, area, colour);
     return stamp;
 }
 
-Table& tableOf(const QRawFont& font, QRgb colour, QImage::Format format, QPainter::RenderHints hints)
+Table& tableOf(const QRawFont& font, QImage::Format format, QPainter::RenderHints hints)
 {
     Tables& own = ThreadFontData<Tables>::get();
     for (Table& table : own.tables) {
-        if (table.colour == colour && table.format == format && table.hints == hints && table.font == font) {
+        if (table.format == format && table.hints == hints && table.font == font) {
             return table;
         }
     }
-    own.tables.push_back({font, colour, format, hints, {}});
+    own.tables.push_back({font, format, hints, {}, {}});
     return own.tables.back();
 }
 
-const Stamp& stampOf(Table& table, quint32 glyph)
+const Stamp& stampOf(Table& table, quint32 glyph, QRgb colour)
 {
     const auto found = table.stamps.find(glyph);
     if (found != table.stamps.end()) {
         return found->second;
     }
-    return table.stamps.emplace(glyph, makeStamp(table, glyph)).first->second;
+    return table.stamps.emplace(glyph, makeStamp(table, glyph, colour)).first->second;
+}
+
+// Whether the copies hold in the colour, checked on the first glyph met in it
+// that draws anything.
+bool colourHolds(Table& table, QRgb colour, quint32 glyph, const Stamp& stamp)
+{
+    for (const auto& [known, holding] : table.colours) {
+        if (known == colour) {
+            return holding;
+        }
+    }
+    if (stamp.width == 0) {
+        return true;
+    }
+    table.colours.emplace_back(colour, holds(table, glyph, stamp, stamp.area, colour));
+    return table.colours.back().second;
 }
 
 }  // namespace
@@ -215,7 +241,8 @@ bool GlyphStamp::draw(QPainter* painter, const QRawFont& font, const QVector<qui
         own.stamps = 0;
     }
     const auto* target = static_cast<const QImage*>(painter->paintEngine()->paintDevice());
-    Table& table = tableOf(font, pen.color().rgba(), target->format(), painter->renderHints());
+    const QRgb colour = pen.color().rgba();
+    Table& table = tableOf(font, target->format(), painter->renderHints());
     const QTransform& device = painter->deviceTransform();
     const QPoint shift(static_cast<int>(device.dx()), static_cast<int>(device.dy()));
     // Every glyph is checked before any is drawn: a run is drawn whole by one or the other.
@@ -223,9 +250,9 @@ bool GlyphStamp::draw(QPainter* painter, const QRawFont& font, const QVector<qui
     stamps.clear();
     for (int i = 0; i < glyphs.size(); ++i) {
         const std::size_t before = table.stamps.size();
-        const Stamp& stamp = stampOf(table, glyphs[i]);
+        const Stamp& stamp = stampOf(table, glyphs[i], colour);
         own.stamps += table.stamps.size() - before;
-        if (!stamp.usable || !wholePixels(positions[i]) || positions[i].x() == 0 ||
+        if (!stamp.usable || !colourHolds(table, colour, glyphs[i], stamp) || !wholePixels(positions[i]) || positions[i].x() == 0 ||
             positions[i].x() + shift.x() == 0) {
             return false;
         }
@@ -238,7 +265,7 @@ bool GlyphStamp::draw(QPainter* painter, const QRawFont& font, const QVector<qui
     quint32* pixels = pixelsOf(*target);
     const qsizetype stride = target->bytesPerLine() / 4;
     for (int i = 0; i < glyphs.size(); ++i) {
-        blend(pixels, stride, *stamps[static_cast<std::size_t>(i)], positions[i].toPoint() + shift, table.colour);
+        blend(pixels, stride, *stamps[static_cast<std::size_t>(i)], positions[i].toPoint() + shift, colour);
     }
     return true;
 }
