@@ -10,6 +10,7 @@
 #include <QPen>
 #include <QRawFont>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -27,7 +28,11 @@ constexpr int Margin = 4;
 constexpr std::size_t MaxStamps = 6000;
 
 struct Stamp {
+    // Made when the glyph is met in a later paint than its first: the first
+    // page must not pay for copies a book may never use again.
+    bool made = false;
     bool usable = false;
+    quint64 met = 0;  // the paint it was first met in
     // The coverage of the drawn pixels only, row after row; none for a glyph
     // that draws none.
     int width = 0;
@@ -50,7 +55,10 @@ struct Table {
 struct Tables {
     std::vector<Table> tables;
     std::size_t stamps = 0;
+    quint64 paints = 0;
     std::vector<const Stamp*> run;  // the copies of the run being drawn
+    QVector<quint32> making;        // the run's glyphs met again, without copies yet
+    std::vector<Stamp*> makingStamps;
 };
 
 bool wholePixels(const QPointF& point) { return point.x() == std::floor(point.x()) && point.y() == std::floor(point.y()); }
@@ -124,67 +132,127 @@ void blend(quint32* image, qsizetype stride, const Stamp& copy, QPoint glyph, qu
 // detached from the painter's buffer.
 quint32* pixelsOf(const QImage& image) { return reinterpret_cast<quint32*>(const_cast<uchar*>(image.constBits())); }
 
-void drawGlyph(QImage* image, const QRawFont& font, quint32 glyph, QPoint at, QRgb colour,
-               QPainter::RenderHints hints)
+void drawGlyphs(QImage* image, const Table& table, const QVector<quint32>& glyphs,
+                const QVector<QPointF>& positions, QRgb colour)
 {
     QGlyphRun run;
-    run.setRawFont(font);
-    run.setGlyphIndexes({glyph});
-    run.setPositions({QPointF(0, 0)});
+    run.setRawFont(table.font);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
     QPainter painter(image);
-    painter.setRenderHints(hints);
+    painter.setRenderHints(table.hints);
     painter.setPen(QColor::fromRgba(colour));
-    painter.drawGlyphRun(at, run);
+    painter.drawGlyphRun(QPointF(0, 0), run);
+}
+
+// Whether the pixels of two images of one format agree within an area, as
+// QImage compares them (the unused byte of 32-bit RGB aside).
+bool sameWithin(const QImage& one, const QImage& other, QRect area)
+{
+    const quint32 mask = one.format() == QImage::Format_RGB32 ? 0x00ffffffu : 0xffffffffu;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* a = reinterpret_cast<const quint32*>(one.constScanLine(y));
+        const auto* b = reinterpret_cast<const quint32*>(other.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (((a[x] ^ b[x]) & mask) != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 // Whether the glyph drawn by the toolkit over every sort of pixel is the copy
 // blended over them.
-bool holds(const Table& table, quint32 glyph, const Stamp& stamp, QRect area, QRgb colour)
+bool holds(const Table& table, quint32 glyph, const Stamp& stamp, QRgb colour)
 {
-    const QPoint origin = -area.topLeft();
-    QImage byToolkit = StampTarget::noise(area.size(), table.format);
+    const QPoint origin = -stamp.area.topLeft();
+    QImage byToolkit = StampTarget::noise(stamp.area.size(), table.format);
     QImage byCopy = byToolkit.copy();
-    drawGlyph(&byToolkit, table.font, glyph, origin, colour, table.hints);
+    drawGlyphs(&byToolkit, table, {glyph}, {QPointF(origin)}, colour);
     blend(pixelsOf(byCopy), byCopy.bytesPerLine() / 4, stamp, origin, colour);
     return byToolkit == byCopy;
 }
 
-Stamp makeStamp(const Table& table, quint32 glyph, QRgb colour)
+// Copies of the glyphs, drawn side by side by one painter on a clear image
+// and checked side by side by one painter over noise: a painter's start and
+// end cost more than a small glyph's drawing.
+void makeStamps(const Table& table, const QVector<quint32>& glyphs, std::vector<Stamp*>& stamps, QRgb colour)
 {
-    const QRect outline = table.font.boundingRect(glyph).toAlignedRect();
-    QRect area = outline.adjusted(-Margin, -Margin, Margin, Margin);
-    // Drawn at x = 0 a glyph is rendered unlike at any other whole x.
-    if (area.left() == 0) {
-        area.setLeft(-1);
-    }
-    if (area.width() > 512 || area.height() > 512) {
-        return {};
-    }
-    const QPoint origin = -area.topLeft();
-    QImage clear(area.size(), QImage::Format_ARGB32_Premultiplied);
-    clear.fill(Qt::transparent);
-    drawGlyph(&clear, table.font, glyph, origin, colour, table.hints);
-    const QRect drawn = StampTarget::drawnPixels(clear);
-    Stamp stamp;
-    if (!drawn.isEmpty()) {
-        // A glyph reaching the edge may be cut off.
-        if (!clear.rect().adjusted(1, 1, -1, -1).contains(drawn)) {
-            return {};
+    // Each glyph's area, in the scratch image, is its own: neighbours' margins never meet.
+    QVector<quint32> drawnGlyphs;
+    QVector<QPointF> positions;
+    std::vector<std::pair<Stamp*, QPoint>> placed;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+    for (int i = 0; i < glyphs.size(); ++i) {
+        Stamp& stamp = *stamps[static_cast<std::size_t>(i)];
+        const QRect outline = table.font.boundingRect(glyphs[i]).toAlignedRect();
+        stamp.area = outline.adjusted(-Margin, -Margin, Margin, Margin);
+        if (stamp.area.width() > 512 || stamp.area.height() > 512) {
+            continue;
         }
-        stamp.width = drawn.width();
-        stamp.height = drawn.height();
-        stamp.coverage.reserve(static_cast<std::size_t>(drawn.width() * drawn.height()));
+        // Drawn at x = 0 a glyph is rendered unlike at any other whole x.
+        if (stamp.area.left() == 0) {
+            stamp.area.setLeft(-1);
+        }
+        int x = right - stamp.area.left();
+        if (x == 0) {
+            ++x;
+        }
+        right = x + stamp.area.right() + 1;
+        top = std::min(top, stamp.area.top());
+        bottom = std::max(bottom, stamp.area.bottom());
+        drawnGlyphs.append(glyphs[i]);
+        placed.emplace_back(&stamp, QPoint(x, 0));
+    }
+    if (placed.empty()) {
+        return;
+    }
+    const QSize size(right, bottom - top + 1);
+    for (auto& [stamp, at] : placed) {
+        at.setY(-top);
+        positions.append(QPointF(at));
+    }
+    QImage clear(size, QImage::Format_ARGB32_Premultiplied);
+    clear.fill(Qt::transparent);
+    drawGlyphs(&clear, table, drawnGlyphs, positions, colour);
+    for (auto& [stamp, at] : placed) {
+        const QRect area = stamp->area.translated(at);
+        const QRect drawn = StampTarget::drawnPixels(clear, area);
+        if (drawn.isEmpty()) {
+            stamp->usable = true;
+            continue;
+        }
+        // A glyph reaching the edge of its area may be cut off, or reach its neighbour's.
+        if (!area.adjusted(1, 1, -1, -1).contains(drawn)) {
+            continue;
+        }
+        stamp->width = drawn.width();
+        stamp->height = drawn.height();
+        stamp->coverage.reserve(static_cast<std::size_t>(drawn.width() * drawn.height()));
         for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
             const auto* line = reinterpret_cast<const QRgb*>(clear.constScanLine(y));
             for (int x = drawn.left(); x <= drawn.right(); ++x) {
-                stamp.coverage.push_back(static_cast<uchar>(qAlpha(line[x])));
+                stamp->coverage.push_back(static_cast<uchar>(qAlpha(line[x])));
             }
         }
-        stamp.offset = drawn.topLeft() - origin;
+        stamp->offset = drawn.topLeft() - at;
+        stamp->usable = true;
     }
-    stamp.area = area;
-    stamp.usable = holds(table, glyph, stamp, area, colour);
-    return stamp;
+    QImage byToolkit = StampTarget::noise(size, table.format);
+    QImage byCopy = byToolkit.copy();
+    drawGlyphs(&byToolkit, table, drawnGlyphs, positions, colour);
+    const qsizetype stride = byCopy.bytesPerLine() / 4;
+    for (const auto& [stamp, at] : placed) {
+        if (stamp->usable) {
+            blend(pixelsOf(byCopy), stride, *stamp, at, colour);
+        }
+    }
+    for (auto& [stamp, at] : placed) {
+        stamp->usable = stamp->usable && sameWithin(byToolkit, byCopy, stamp->area.translated(at));
+    }
 }
 
 Table& tableOf(const QRawFont& font, QImage::Format format, QPainter::RenderHints hints)
@@ -199,15 +267,6 @@ Table& tableOf(const QRawFont& font, QImage::Format format, QPainter::RenderHint
     return own.tables.back();
 }
 
-const Stamp& stampOf(Table& table, quint32 glyph, QRgb colour)
-{
-    const auto found = table.stamps.find(glyph);
-    if (found != table.stamps.end()) {
-        return found->second;
-    }
-    return table.stamps.emplace(glyph, makeStamp(table, glyph, colour)).first->second;
-}
-
 // Whether the copies hold in the colour, checked on the first glyph met in it
 // that draws anything.
 bool colourHolds(Table& table, QRgb colour, quint32 glyph, const Stamp& stamp)
@@ -220,11 +279,13 @@ bool colourHolds(Table& table, QRgb colour, quint32 glyph, const Stamp& stamp)
     if (stamp.width == 0) {
         return true;
     }
-    table.colours.emplace_back(colour, holds(table, glyph, stamp, stamp.area, colour));
+    table.colours.emplace_back(colour, holds(table, glyph, stamp, colour));
     return table.colours.back().second;
 }
 
 }  // namespace
+
+void GlyphStamp::startPaint() { ++ThreadFontData<Tables>::get().paints; }
 
 bool GlyphStamp::draw(QPainter* painter, const QRawFont& font, const QVector<quint32>& glyphs,
                       const QVector<QPointF>& positions)
@@ -245,22 +306,52 @@ bool GlyphStamp::draw(QPainter* painter, const QRawFont& font, const QVector<qui
     Table& table = tableOf(font, target->format(), painter->renderHints());
     const QTransform& device = painter->deviceTransform();
     const QPoint shift(static_cast<int>(device.dx()), static_cast<int>(device.dy()));
-    // Every glyph is checked before any is drawn: a run is drawn whole by one or the other.
+    // A run its positions keep from the copies neither makes copies nor counts as meeting its glyphs.
+    for (const QPointF& position : positions) {
+        if (!wholePixels(position) || position.x() == 0 || position.x() + shift.x() == 0) {
+            return false;
+        }
+    }
+    // A glyph met for the first time leaves the run to the toolkit; one met
+    // again in a later paint gets its copy.
+    bool fresh = false;
     std::vector<const Stamp*>& stamps = own.run;
     stamps.clear();
+    std::vector<Stamp*>& making = own.makingStamps;
+    making.clear();
+    own.making.resize(0);
     for (int i = 0; i < glyphs.size(); ++i) {
-        const std::size_t before = table.stamps.size();
-        const Stamp& stamp = stampOf(table, glyphs[i], colour);
-        own.stamps += table.stamps.size() - before;
-        if (!stamp.usable || !colourHolds(table, colour, glyphs[i], stamp) || !wholePixels(positions[i]) || positions[i].x() == 0 ||
-            positions[i].x() + shift.x() == 0) {
+        const auto [at, inserted] = table.stamps.try_emplace(glyphs[i]);
+        Stamp& stamp = at->second;
+        if (inserted) {
+            ++own.stamps;
+            stamp.met = own.paints;
+        }
+        if (!stamp.made && stamp.met == own.paints) {
+            fresh = true;
+        } else if (!stamp.made) {
+            stamp.made = true;  // once in the run, though the glyph repeat in it
+            own.making.append(glyphs[i]);
+            making.push_back(&stamp);
+        }
+        stamps.push_back(&stamp);
+    }
+    if (!making.empty()) {
+        makeStamps(table, own.making, making, colour);
+    }
+    if (fresh) {
+        return false;
+    }
+    // Every glyph is checked before any is drawn: a run is drawn whole by one or the other.
+    for (int i = 0; i < glyphs.size(); ++i) {
+        const Stamp& stamp = *stamps[static_cast<std::size_t>(i)];
+        if (!stamp.usable || !colourHolds(table, colour, glyphs[i], stamp)) {
             return false;
         }
         if (stamp.width > 0 &&
             !open.contains(QRect(positions[i].toPoint() + stamp.offset, QSize(stamp.width, stamp.height)))) {
             return false;
         }
-        stamps.push_back(&stamp);
     }
     quint32* pixels = pixelsOf(*target);
     const qsizetype stride = target->bytesPerLine() / 4;

@@ -22,9 +22,14 @@ class QRawFont;
 // transformation or clip a copy cannot follow (see StampTarget), and glyphs
 // the toolkit draws in colour.
 //
-// The copies are the calling thread's, kept up to a bound of glyphs.
+// A glyph's copy is made when it is met in a later paint than its first, a
+// run with a glyph not copied yet being left to the toolkit: making copies
+// costs more than drawing, and the first page's glyphs are all new. The
+// copies are the calling thread's, kept up to a bound of glyphs.
 class GlyphStamp {
 public:
+    // A new paint of the calling thread begins.
+    static void startPaint();
     // False, having drawn nothing, where the copies cannot give the run's pixels.
     static bool draw(QPainter* painter, const QRawFont& font, const QVector<quint32>& glyphs,
                      const QVector<QPointF>& positions);

@@ -58,7 +58,7 @@ const Stamp& stampOf(QPainter* painter, const QPen& pen, int dx, int dy)
         const int y = margin + (dy < 0 ? -dy : 0);
         drawn.drawLine(x, y, x + dx, y + dy);
     }
-    const QRect drawn = StampTarget::drawnPixels(image);
+    const QRect drawn = StampTarget::drawnPixels(image, image.rect());
     stamps.push_back({dx, dy, pen, hints, drawn.isEmpty() ? QImage() : image.copy(drawn), drawn.topLeft()});
     return stamps.back();
 }

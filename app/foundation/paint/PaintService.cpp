@@ -57,6 +57,7 @@ bool singleCharacter(const std::string& text, char32_t* character)
 }  // namespace
 
 PaintService::PaintService(QPainter* painter) : painter(painter) {
+    GlyphStamp::startPaint();
     // Qt 5.15 folds its high-quality mode into plain antialiasing.
     painter->setRenderHints(QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform |
                             QPainter::Antialiasing);

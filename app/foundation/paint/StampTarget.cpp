@@ -41,12 +41,13 @@ QRect StampTarget::openArea(QPainter* painter)
     return area.translated(-static_cast<int>(device.dx()), -static_cast<int>(device.dy()));
 }
 
-QRect StampTarget::drawnPixels(const QImage& image)
+QRect StampTarget::drawnPixels(const QImage& image, QRect within)
 {
+    within &= image.rect();
     QRect drawn;
-    for (int y = 0; y < image.height(); ++y) {
+    for (int y = within.top(); y <= within.bottom(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
+        for (int x = within.left(); x <= within.right(); ++x) {
             if (line[x] != 0) {
                 drawn |= QRect(x, y, 1, 1);
             }

@@ -16,8 +16,9 @@ public:
     // That area in the painter's coordinates; empty where the painter's state
     // allows no copy at all.
     static QRect openArea(QPainter* painter);
-    // The smallest rectangle holding every pixel drawn on a clear image.
-    static QRect drawnPixels(const QImage& image);
+    // The smallest rectangle holding every pixel drawn within an area of a
+    // clear image.
+    static QRect drawnPixels(const QImage& image, QRect within);
     // Opaque pixels of every sort, the same each time: a background on which
     // a copy blended otherwise than the drawing shows.
     static QImage noise(QSize size, QImage::Format format);

@@ -30,14 +30,22 @@ QGlyphRun glyphsOf(const QString& text, const char* family, int size, bool bold)
     return layout.glyphRuns().front();
 }
 
-// The run over the background at whole-pixel places 9 pixels apart, so
-// neighbours overlap; stamped tells whether the copies drew it.
-QImage drawn(const QImage& background, const QGlyphRun& glyphs, QColor colour, QPoint shift, bool* stamped)
+// Whole-pixel places 9 pixels apart, so neighbours overlap.
+QVector<QPointF> placesOf(const QGlyphRun& glyphs)
 {
     QVector<QPointF> positions;
     for (int i = 0; i < glyphs.glyphIndexes().size(); ++i) {
         positions.append(QPointF(4 + 9 * i, 30 + i % 3));
     }
+    return positions;
+}
+
+// The run over the background, in a paint of its own; stamped tells whether
+// the copies drew it.
+QImage drawn(const QImage& background, const QGlyphRun& glyphs, QColor colour, QPoint shift, bool* stamped)
+{
+    const QVector<QPointF> positions = placesOf(glyphs);
+    GlyphStamp::startPaint();
     QImage image = background.copy();
     QPainter painter(&image);
     painter.setRenderHints(QPainter::TextAntialiasing | QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
@@ -75,26 +83,67 @@ TEST(GlyphStampTest, AStampedRunHasTheDrawnRunsPixels)
         for (const Face& face : faces) {
             const QGlyphRun glyphs = glyphsOf(face.text, face.family, face.size, face.bold);
             for (QColor colour : {QColor(16, 16, 16), QColor(3, 79, 205), QColor(255, 255, 255)}) {
-                // The first draw makes the copies; the second and moved ones use them.
-                for (const QPoint shift : {QPoint(), QPoint(), QPoint(1, -2), QPoint(2, 1), QPoint(3, -1)}) {
+                // The first paint meets the glyphs, the second makes the copies; later and moved ones use them.
+                for (const QPoint shift : {QPoint(), QPoint(), QPoint(), QPoint(1, -2), QPoint(2, 1), QPoint(3, -1)}) {
                     SCOPED_TRACE(QStringLiteral("format %1 face %2 %3 colour %4 shift %5,%6")
                                      .arg(format).arg(face.family).arg(face.size).arg(colour.name())
                                      .arg(shift.x()).arg(shift.y())
                                      .toStdString());
                     bool stamped = false;
                     const QImage copy = drawn(background, glyphs, colour, shift, &stamped);
-                    EXPECT_TRUE(stamped);
                     EXPECT_EQ(copy, drawn(background, glyphs, colour, shift, nullptr));
+                    if (!stamped) {
+                        bool again = false;
+                        EXPECT_EQ(drawn(background, glyphs, colour, shift, &again), copy);
+                        EXPECT_TRUE(again);
+                    }
                 }
             }
         }
     }
 }
 
+TEST(GlyphStampTest, GlyphsAreCopiedOnlyOnceMetInAnEarlierPaint)
+{
+    // Glyphs no other test draws, in a size of their own.
+    const QGlyphRun glyphs = glyphsOf(QStringLiteral("鬱鸞龘"), "WenQuanYi Micro Hei", 23, false);
+    const QGlyphRun mixed = glyphsOf(QStringLiteral("鬱鸞龘麤"), "WenQuanYi Micro Hei", 23, false);
+    QImage image = noise(QImage::Format_RGB32);
+    const auto paint = [&](const QGlyphRun& run) {
+        QPainter painter(&image);
+        painter.setPen(QColor(0, 0, 0));
+        return GlyphStamp::draw(&painter, run.rawFont(), run.glyphIndexes(), placesOf(run));
+    };
+    GlyphStamp::startPaint();
+    const QImage before = image.copy();
+    // However often met in its first paint, a glyph is left to the painter.
+    EXPECT_FALSE(paint(glyphs));
+    EXPECT_FALSE(paint(glyphs));
+    EXPECT_EQ(image, before);
+    GlyphStamp::startPaint();
+    // A glyph not met before keeps the whole run from the copies.
+    EXPECT_FALSE(paint(mixed));
+    EXPECT_EQ(image, before);
+    EXPECT_TRUE(paint(glyphs));
+    GlyphStamp::startPaint();
+    EXPECT_TRUE(paint(mixed));
+}
+
 TEST(GlyphStampTest, RunsItCannotCopyAreLeftToThePainter)
 {
     const QGlyphRun glyphs = glyphsOf(QStringLiteral("中文"), "WenQuanYi Micro Hei", 18, false);
     const QVector<QPointF> inside = {QPointF(10, 30), QPointF(30, 30)};
+    // The glyphs copied, met in one paint and again in the next: only the run keeps them from the copies.
+    bool copied = false;
+    for (int paints = 0; paints < 2; ++paints) {
+        GlyphStamp::startPaint();
+        QImage scratch = noise(QImage::Format_RGB32);
+        QPainter painter(&scratch);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setPen(QColor(0, 0, 0));
+        copied = GlyphStamp::draw(&painter, glyphs.rawFont(), glyphs.glyphIndexes(), inside);
+    }
+    ASSERT_TRUE(copied);
     QImage image = noise(QImage::Format_RGB32);
     const QImage before = image.copy();
     QPainter painter(&image);
