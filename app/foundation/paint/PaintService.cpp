@@ -2,6 +2,7 @@
 
 #include "app/foundation/paint/FallbackFont.h"
 #include "app/foundation/paint/GlyphCache.h"
+#include "app/foundation/paint/GlyphStamp.h"
 #include "app/foundation/paint/LineStamp.h"
 
 #include <QGlyphRun>
@@ -56,6 +57,7 @@ bool singleCharacter(const std::string& text, char32_t* character)
 }  // namespace
 
 PaintService::PaintService(QPainter* painter) : painter(painter) {
+    GlyphStamp::startPaint();
     // Qt 5.15 folds its high-quality mode into plain antialiasing.
     painter->setRenderHints(QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform |
                             QPainter::Antialiasing);
@@ -78,7 +80,7 @@ void PaintService::flush()
     if (runGlyphs.isEmpty()) {
         return;
     }
-    {
+    if (!GlyphStamp::draw(painter, glyphs->rawFont(runFont), runGlyphs, runPositions)) {
         QGlyphRun run;
         run.setRawFont(glyphs->rawFont(runFont));
         run.setGlyphIndexes(runGlyphs);

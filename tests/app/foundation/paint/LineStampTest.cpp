@@ -1,27 +1,17 @@
 #include "app/foundation/paint/LineStamp.h"
 
+#include "app/foundation/paint/StampTarget.h"
+
 #include <QImage>
 #include <QLine>
 #include <QPainter>
-#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 // A background of every sort of pixel, so each blended value is checked.
-QImage noise(QImage::Format format)
-{
-    QImage image(120, 90, format);
-    QRandomGenerator random(7);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            line[x] = random.generate() | 0xff000000u;
-        }
-    }
-    return image;
-}
+QImage noise(QImage::Format format) { return StampTarget::noise(QSize(120, 90), format); }
 
 // The line over the background, stamped or drawn by the painter; stamped
 // tells whether the stamp drew it.

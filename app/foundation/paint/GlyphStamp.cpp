@@ -1,0 +1,362 @@
+#include "app/foundation/paint/GlyphStamp.h"
+
+#include "app/foundation/paint/StampTarget.h"
+#include "app/foundation/util/ThreadFontData.h"
+
+#include <QGlyphRun>
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPen>
+#include <QRawFont>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Room around a glyph's outline for antialiasing and hinting.
+constexpr int Margin = 4;
+// Copies kept per thread (a CJK book shows a few thousand glyphs).
+constexpr std::size_t MaxStamps = 6000;
+
+struct Stamp {
+    // Made when the glyph is met in a later paint than its first: the first
+    // page must not pay for copies a book may never use again.
+    bool made = false;
+    bool usable = false;
+    quint64 met = 0;  // the paint it was first met in
+    // The coverage of the drawn pixels only, row after row; none for a glyph
+    // that draws none.
+    int width = 0;
+    int height = 0;
+    std::vector<uchar> coverage;
+    QPoint offset;  // of the drawn pixels from the glyph's position
+    QRect area;     // drawn in, around the glyph's position
+};
+
+// The copies of one face for one pixel format and render hints. Coverage is
+// the same in every colour; each colour is checked once on a glyph of its own.
+struct Table {
+    QRawFont font;
+    QImage::Format format;
+    QPainter::RenderHints hints;
+    std::unordered_map<quint32, Stamp> stamps;
+    std::vector<std::pair<QRgb, bool>> colours;  // checked, and whether the copies hold in it
+};
+
+struct Tables {
+    std::vector<Table> tables;
+    std::size_t stamps = 0;
+    quint64 paints = 0;
+    std::vector<const Stamp*> run;  // the copies of the run being drawn
+    QVector<quint32> making;        // the run's glyphs met again, without copies yet
+    std::vector<Stamp*> makingStamps;
+};
+
+bool wholePixels(const QPointF& point) { return point.x() == std::floor(point.x()) && point.y() == std::floor(point.y()); }
+
+// Each channel times alpha over 255, rounded as the toolkit rounds it.
+quint32 byteMul(quint32 x, quint32 alpha)
+{
+    quint64 t = ((quint64(x) | (quint64(x) << 24)) & 0x00ff00ff00ff00ffULL) * alpha;
+    t = (t + ((t >> 8) & 0x00ff00ff00ff00ffULL) + 0x0080008000800080ULL) >> 8;
+    t &= 0x00ff00ff00ff00ffULL;
+    return quint32(t) | quint32(t >> 24);
+}
+
+// One row of a glyph's coverage over the page: the toolkit blends a pixel
+// of coverage c in the opaque colour C as BYTE_MUL(C, c) + BYTE_MUL(page,
+// 255 - c). Four pixels at a time where the processor allows, with the same
+// arithmetic.
+void blendRow(quint32* page, const uchar* coverage, int width, quint32 colour)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lowBytes = _mm_set1_epi32(0x00ff00ff);
+    const __m128i highBytes = _mm_set1_epi32(static_cast<int>(0xff00ff00u));
+    const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i full = _mm_set1_epi16(0xff);
+    const __m128i colourRB = _mm_set1_epi32(static_cast<int>(colour & 0x00ff00ffu));
+    const __m128i colourAG = _mm_set1_epi32(static_cast<int>((colour >> 8) & 0x00ff00ffu));
+    // Each 16-bit lane times its factor over 255, rounded, in the lane's low byte or kept high.
+    const auto rounded = [&](__m128i t) { return _mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half); };
+    const auto low = [&](__m128i t) { return _mm_srli_epi16(rounded(t), 8); };
+    const auto high = [&](__m128i t) { return _mm_and_si128(rounded(t), highBytes); };
+    for (; i + 4 <= width; i += 4) {
+        quint32 four;
+        std::memcpy(&four, coverage + i, sizeof four);
+        if (four == 0) {
+            continue;
+        }
+        // The coverage in both 16-bit halves of each pixel.
+        __m128i c = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero), zero);
+        c = _mm_or_si128(c, _mm_slli_epi32(c, 16));
+        const __m128i rest = _mm_sub_epi16(full, c);
+        const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(page + i));
+        const __m128i source = _mm_or_si128(low(_mm_mullo_epi16(colourRB, c)), high(_mm_mullo_epi16(colourAG, c)));
+        const __m128i underRB = _mm_and_si128(under, lowBytes);
+        const __m128i underAG = _mm_and_si128(_mm_srli_epi16(under, 8), lowBytes);
+        const __m128i kept = _mm_or_si128(low(_mm_mullo_epi16(underRB, rest)), high(_mm_mullo_epi16(underAG, rest)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(page + i), _mm_add_epi32(source, kept));
+    }
+#endif
+    for (; i < width; ++i) {
+        const quint32 c = coverage[i];
+        if (c != 0) {
+            page[i] = byteMul(colour, c) + byteMul(page[i], 255 - c);
+        }
+    }
+}
+
+// The glyph at the given pixel over an image's pixels, stride of them a line.
+void blend(quint32* image, qsizetype stride, const Stamp& copy, QPoint glyph, quint32 colour)
+{
+    const QPoint at = glyph + copy.offset;
+    quint32* line = image + at.y() * stride + at.x();
+    const uchar* coverage = copy.coverage.data();
+    for (int y = 0; y < copy.height; ++y, line += stride, coverage += copy.width) {
+        blendRow(line, coverage, copy.width, colour);
+    }
+}
+
+// The painter's device, written in place as the painter writes it: never
+// detached from the painter's buffer.
+quint32* pixelsOf(const QImage& image) { return reinterpret_cast<quint32*>(const_cast<uchar*>(image.constBits())); }
+
+void drawGlyphs(QImage* image, const Table& table, const QVector<quint32>& glyphs,
+                const QVector<QPointF>& positions, QRgb colour)
+{
+    QGlyphRun run;
+    run.setRawFont(table.font);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    QPainter painter(image);
+    painter.setRenderHints(table.hints);
+    painter.setPen(QColor::fromRgba(colour));
+    painter.drawGlyphRun(QPointF(0, 0), run);
+}
+
+// Whether the pixels of two images of one format agree within an area, as
+// QImage compares them (the unused byte of 32-bit RGB aside).
+bool sameWithin(const QImage& one, const QImage& other, QRect area)
+{
+    const quint32 mask = one.format() == QImage::Format_RGB32 ? 0x00ffffffu : 0xffffffffu;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* a = reinterpret_cast<const quint32*>(one.constScanLine(y));
+        const auto* b = reinterpret_cast<const quint32*>(other.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (((a[x] ^ b[x]) & mask) != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Whether the glyph drawn by the toolkit over every sort of pixel is the copy
+// blended over them.
+bool holds(const Table& table, quint32 glyph, const Stamp& stamp, QRgb colour)
+{
+    const QPoint origin = -stamp.area.topLeft();
+    QImage byToolkit = StampTarget::noise(stamp.area.size(), table.format);
+    QImage byCopy = byToolkit.copy();
+    drawGlyphs(&byToolkit, table, {glyph}, {QPointF(origin)}, colour);
+    blend(pixelsOf(byCopy), byCopy.bytesPerLine() / 4, stamp, origin, colour);
+    return byToolkit == byCopy;
+}
+
+// Copies of the glyphs, drawn side by side by one painter on a clear image
+// and checked side by side by one painter over noise: a painter's start and
+// end cost more than a small glyph's drawing.
+void makeStamps(const Table& table, const QVector<quint32>& glyphs, std::vector<Stamp*>& stamps, QRgb colour)
+{
+    // Each glyph's area, in the scratch image, is its own: neighbours' margins never meet.
+    QVector<quint32> drawnGlyphs;
+    QVector<QPointF> positions;
+    std::vector<std::pair<Stamp*, QPoint>> placed;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+    for (int i = 0; i < glyphs.size(); ++i) {
+        Stamp& stamp = *stamps[static_cast<std::size_t>(i)];
+        const QRect outline = table.font.boundingRect(glyphs[i]).toAlignedRect();
+        stamp.area = outline.adjusted(-Margin, -Margin, Margin, Margin);
+        if (stamp.area.width() > 512 || stamp.area.height() > 512) {
+            continue;
+        }
+        // Drawn at x = 0 a glyph is rendered unlike at any other whole x.
+        if (stamp.area.left() == 0) {
+            stamp.area.setLeft(-1);
+        }
+        int x = right - stamp.area.left();
+        if (x == 0) {
+            ++x;
+        }
+        right = x + stamp.area.right() + 1;
+        top = std::min(top, stamp.area.top());
+        bottom = std::max(bottom, stamp.area.bottom());
+        drawnGlyphs.append(glyphs[i]);
+        placed.emplace_back(&stamp, QPoint(x, 0));
+    }
+    if (placed.empty()) {
+        return;
+    }
+    const QSize size(right, bottom - top + 1);
+    for (auto& [stamp, at] : placed) {
+        at.setY(-top);
+        positions.append(QPointF(at));
+    }
+    QImage clear(size, QImage::Format_ARGB32_Premultiplied);
+    clear.fill(Qt::transparent);
+    drawGlyphs(&clear, table, drawnGlyphs, positions, colour);
+    for (auto& [stamp, at] : placed) {
+        const QRect area = stamp->area.translated(at);
+        const QRect drawn = StampTarget::drawnPixels(clear, area);
+        if (drawn.isEmpty()) {
+            stamp->usable = true;
+            continue;
+        }
+        // A glyph reaching the edge of its area may be cut off, or reach its neighbour's.
+        if (!area.adjusted(1, 1, -1, -1).contains(drawn)) {
+            continue;
+        }
+        stamp->width = drawn.width();
+        stamp->height = drawn.height();
+        stamp->coverage.reserve(static_cast<std::size_t>(drawn.width() * drawn.height()));
+        for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(clear.constScanLine(y));
+            for (int x = drawn.left(); x <= drawn.right(); ++x) {
+                stamp->coverage.push_back(static_cast<uchar>(qAlpha(line[x])));
+            }
+        }
+        stamp->offset = drawn.topLeft() - at;
+        stamp->usable = true;
+    }
+    QImage byToolkit = StampTarget::noise(size, table.format);
+    QImage byCopy = byToolkit.copy();
+    drawGlyphs(&byToolkit, table, drawnGlyphs, positions, colour);
+    const qsizetype stride = byCopy.bytesPerLine() / 4;
+    for (const auto& [stamp, at] : placed) {
+        if (stamp->usable) {
+            blend(pixelsOf(byCopy), stride, *stamp, at, colour);
+        }
+    }
+    for (auto& [stamp, at] : placed) {
+        stamp->usable = stamp->usable && sameWithin(byToolkit, byCopy, stamp->area.translated(at));
+    }
+}
+
+Table& tableOf(const QRawFont& font, QImage::Format format, QPainter::RenderHints hints)
+{
+    Tables& own = ThreadFontData<Tables>::get();
+    for (Table& table : own.tables) {
+        if (table.format == format && table.hints == hints && table.font == font) {
+            return table;
+        }
+    }
+    own.tables.push_back({font, format, hints, {}, {}});
+    return own.tables.back();
+}
+
+// Whether the copies hold in the colour, checked on the first glyph met in it
+// that draws anything.
+bool colourHolds(Table& table, QRgb colour, quint32 glyph, const Stamp& stamp)
+{
+    for (const auto& [known, holding] : table.colours) {
+        if (known == colour) {
+            return holding;
+        }
+    }
+    if (stamp.width == 0) {
+        return true;
+    }
+    table.colours.emplace_back(colour, holds(table, glyph, stamp, colour));
+    return table.colours.back().second;
+}
+
+}  // namespace
+
+void GlyphStamp::startPaint() { ++ThreadFontData<Tables>::get().paints; }
+
+bool GlyphStamp::draw(QPainter* painter, const QRawFont& font, const QVector<quint32>& glyphs,
+                      const QVector<QPointF>& positions)
+{
+    const QRect open = StampTarget::openArea(painter);
+    const QPen& pen = painter->pen();
+    if (open.isEmpty() || pen.style() == Qt::NoPen || pen.brush().style() != Qt::SolidPattern ||
+        !pen.brush().transform().isIdentity() || pen.color().alpha() != 255 || glyphs.size() != positions.size()) {
+        return false;
+    }
+    Tables& own = ThreadFontData<Tables>::get();
+    if (own.stamps + static_cast<std::size_t>(glyphs.size()) > MaxStamps) {
+        own.tables.clear();
+        own.stamps = 0;
+    }
+    const auto* target = static_cast<const QImage*>(painter->paintEngine()->paintDevice());
+    const QRgb colour = pen.color().rgba();
+    Table& table = tableOf(font, target->format(), painter->renderHints());
+    const QTransform& device = painter->deviceTransform();
+    const QPoint shift(static_cast<int>(device.dx()), static_cast<int>(device.dy()));
+    // A run its positions keep from the copies neither makes copies nor counts as meeting its glyphs.
+    for (const QPointF& position : positions) {
+        if (!wholePixels(position) || position.x() == 0 || position.x() + shift.x() == 0) {
+            return false;
+        }
+    }
+    // A glyph met for the first time leaves the run to the toolkit; one met
+    // again in a later paint gets its copy.
+    bool fresh = false;
+    std::vector<const Stamp*>& stamps = own.run;
+    stamps.clear();
+    std::vector<Stamp*>& making = own.makingStamps;
+    making.clear();
+    own.making.resize(0);
+    for (int i = 0; i < glyphs.size(); ++i) {
+        const auto [at, inserted] = table.stamps.try_emplace(glyphs[i]);
+        Stamp& stamp = at->second;
+        if (inserted) {
+            ++own.stamps;
+            stamp.met = own.paints;
+        }
+        if (!stamp.made && stamp.met == own.paints) {
+            fresh = true;
+        } else if (!stamp.made) {
+            stamp.made = true;  // once in the run, though the glyph repeat in it
+            own.making.append(glyphs[i]);
+            making.push_back(&stamp);
+        }
+        stamps.push_back(&stamp);
+    }
+    if (!making.empty()) {
+        makeStamps(table, own.making, making, colour);
+    }
+    if (fresh) {
+        return false;
+    }
+    // Every glyph is checked before any is drawn: a run is drawn whole by one or the other.
+    for (int i = 0; i < glyphs.size(); ++i) {
+        const Stamp& stamp = *stamps[static_cast<std::size_t>(i)];
+        if (!stamp.usable || !colourHolds(table, colour, glyphs[i], stamp)) {
+            return false;
+        }
+        if (stamp.width > 0 &&
+            !open.contains(QRect(positions[i].toPoint() + stamp.offset, QSize(stamp.width, stamp.height)))) {
+            return false;
+        }
+    }
+    quint32* pixels = pixelsOf(*target);
+    const qsizetype stride = target->bytesPerLine() / 4;
+    for (int i = 0; i < glyphs.size(); ++i) {
+        blend(pixels, stride, *stamps[static_cast<std::size_t>(i)], positions[i].toPoint() + shift, colour);
+    }
+    return true;
+}

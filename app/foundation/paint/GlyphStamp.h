@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QVector>
+#include <QtGlobal>
+
+class QPainter;
+class QPointF;
+class QRawFont;
+
+// Draws a glyph run exactly as QPainter::drawGlyphRun draws it, from each
+// glyph's coverage read once. The raster engine blends a glyph into the page a
+// pixel at a time, after looking it up in the font engine's glyph set (on a
+// CJK page most of a paint's time); the coverage of the glyph drawn once on a
+// clear image, blended over the page with the toolkit's arithmetic four
+// pixels at a time, gives each pixel the same value.
+//
+// Each copy is checked when made: the glyph drawn by the toolkit over a
+// background of every sort of pixel must equal the copy blended over it, in
+// the page's pixel format, or the run is left to the toolkit. So are runs in
+// a see-through or patterned pen, at positions off whole pixels or at x = 0
+// (where the toolkit renders a glyph a fraction of a pixel otherwise), under a
+// transformation or clip a copy cannot follow (see StampTarget), and glyphs
+// the toolkit draws in colour.
+//
+// A glyph's copy is made when it is met in a later paint than its first, a
+// run with a glyph not copied yet being left to the toolkit: making copies
+// costs more than drawing, and the first page's glyphs are all new. The
+// copies are the calling thread's, kept up to a bound of glyphs.
+class GlyphStamp {
+public:
+    // A new paint of the calling thread begins.
+    static void startPaint();
+    // False, having drawn nothing, where the copies cannot give the run's pixels.
+    static bool draw(QPainter* painter, const QRawFont& font, const QVector<quint32>& glyphs,
+                     const QVector<QPointF>& positions);
+};

@@ -1,0 +1,71 @@
+#include "app/foundation/paint/StampTarget.h"
+
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QRegion>
+
+#include <cmath>
+
+namespace {
+
+bool wholePixels(qreal value) { return value == std::floor(value); }
+
+}  // namespace
+
+QRect StampTarget::openArea(QPainter* painter)
+{
+    QPaintEngine* engine = painter->paintEngine();
+    if (engine == nullptr || engine->type() != QPaintEngine::Raster || engine->paintDevice() == nullptr ||
+        engine->paintDevice()->devType() != QInternal::Image) {
+        return {};
+    }
+    const auto* image = static_cast<const QImage*>(engine->paintDevice());
+    if (image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32) {
+        return {};
+    }
+    const QTransform& device = painter->deviceTransform();
+    if (painter->compositionMode() != QPainter::CompositionMode_SourceOver || painter->opacity() != 1.0 ||
+        painter->hasClipping() || device.type() > QTransform::TxTranslate || !wholePixels(device.dx()) ||
+        !wholePixels(device.dy())) {
+        return {};
+    }
+    QRect area = image->rect();
+    const QRegion system = engine->systemClip();
+    if (!system.isEmpty()) {
+        if (system.rectCount() != 1) {
+            return {};
+        }
+        area &= system.boundingRect();
+    }
+    return area.translated(-static_cast<int>(device.dx()), -static_cast<int>(device.dy()));
+}
+
+QRect StampTarget::drawnPixels(const QImage& image, QRect within)
+{
+    within &= image.rect();
+    QRect drawn;
+    for (int y = within.top(); y <= within.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = within.left(); x <= within.right(); ++x) {
+            if (line[x] != 0) {
+                drawn |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return drawn;
+}
+
+QImage StampTarget::noise(QSize size, QImage::Format format)
+{
+    QImage image(size, format);
+    quint32 state = 0x9E3779B9u;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            line[x] = state | 0xff000000u;
+        }
+    }
+    return image;
+}
