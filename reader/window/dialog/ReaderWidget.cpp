@@ -48,7 +48,6 @@
 #include <QLabel>
 #include <QMutexLocker>
 #include <QPushButton>
-#include <QThread>
 #include <QThreadPool>
 
 #include <utility>
@@ -314,9 +313,11 @@ void ReaderWidget::handleBookParseWork()
     readerService->cancelOpenBook();
     // A parse job that was started sets the flag when it returns; waiting for
     // it is what keeps the model alive while the parse reads it.
+    // Each wait ends as soon as the pool is done: the window closes the
+    // moment the cancelled parse returns, not at the next tick of a poll.
     while (parsePool->activeThreadCount() > 0 && !readerService->isParseReturned()) {
         readerService->cancelOpenBook();
-        QThread::msleep(100);
+        parsePool->waitForDone(10);
     }
     parsePool->waitForDone();
     workPool->waitForDone();
