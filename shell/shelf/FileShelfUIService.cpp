@@ -44,27 +44,15 @@ QFont pixelFont(const QString& family, int pixelSize) {
 
 // The panel's sheets, each set on its widget as it is made, before its
 // children: set on the built panel, each would restyle its whole tree.
-const QString& panelSheet() {
-    static const QString sheet(" QWidget { background:#EEEEF3;  border:0px;   border-radius:0px; border-bottom-right-radius: 5px; }");
-    return sheet;
-}
-const QString& titleSheet() {
-    static const QString sheet(" QWidget { background:#EEEEF3;  border:0px;  border-radius:0px; }");
-    return sheet;
-}
-const QString& scrollSheet() {
-    static const QString sheet(
-        " QScrollArea { background:#EEEEF3;  border:0px;  border-radius:0px; border-bottom-right-radius: 5px;   }");
-    return sheet;
-}
-const QString& searchSheet() {
-    static const QString sheet(" QLineEdit { background:#F6F6F6;  border:1px solid #D5D5D5;  border-radius:12px; }");
-    return sheet;
-}
-const QString& gridSheet() {
-    static const QString sheet("QWidget { background:transparent; border-image:none; border-bottom-right-radius: 5px; } ");
-    return sheet;
-}
+const QString PanelSheet = QStringLiteral(
+    " QWidget { background:#EEEEF3;  border:0px;   border-radius:0px; border-bottom-right-radius: 5px; }");
+const QString TitleSheet = QStringLiteral(" QWidget { background:#EEEEF3;  border:0px;  border-radius:0px; }");
+const QString ScrollSheet = QStringLiteral(
+    " QScrollArea { background:#EEEEF3;  border:0px;  border-radius:0px; border-bottom-right-radius: 5px;   }");
+const QString SearchSheet =
+    QStringLiteral(" QLineEdit { background:#F6F6F6;  border:1px solid #D5D5D5;  border-radius:12px; }");
+const QString GridSheet =
+    QStringLiteral("QWidget { background:transparent; border-image:none; border-bottom-right-radius: 5px; } ");
 }  // namespace
 
 FileShelfUIService::FileShelfUIService(AppService* appService, MainWindowHandler* hub)
@@ -83,7 +71,7 @@ FileShelfUIService::~FileShelfUIService() = default;
 
 QWidget* FileShelfUIService::initFileShelfWidget(QSplitter* splitter) {
     panel = new QWidget(splitter);
-    panel->setStyleSheet(panelSheet());
+    panel->setStyleSheet(PanelSheet);
     auto* layout = new QGridLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -94,7 +82,7 @@ QWidget* FileShelfUIService::initFileShelfWidget(QSplitter* splitter) {
     contentTitle = makeContentAreaTitle();
     layout->addWidget(contentTitle, 0, 0);
     scroll = new QScrollArea(panel);
-    scroll->setStyleSheet(scrollSheet());
+    scroll->setStyleSheet(ScrollSheet);
     layout->addWidget(scroll, 1, 0, Qt::AlignTop);
     scroll->setFixedHeight(hub->getMainWindowSize().height() - hub->getTitleHeight() - contentTitle->height());
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -103,7 +91,7 @@ QWidget* FileShelfUIService::initFileShelfWidget(QSplitter* splitter) {
     scroll->setWidgetResizable(true);
 
     shelfGrid = new ShelfGrid(fontName, scroll);
-    shelfGrid->setStyleSheet(gridSheet());
+    shelfGrid->setStyleSheet(GridSheet);
     connect(shelfGrid, &ShelfGrid::tileCreated, this, &FileShelfUIService::connectTile);
     scroll->setWidget(shelfGrid);
 
@@ -115,7 +103,7 @@ QWidget* FileShelfUIService::initFileShelfWidget(QSplitter* splitter) {
 
 QWidget* FileShelfUIService::makeContentAreaTitle() {
     auto* title = new QWidget(panel);
-    title->setStyleSheet(titleSheet());
+    title->setStyleSheet(TitleSheet);
     title->setFixedHeight(50);
     auto* layout = new QHBoxLayout(title);
     layout->setSpacing(10);
@@ -157,7 +145,7 @@ QWidget* FileShelfUIService::makeContentAreaTitle() {
     seachLineEdit = seachUIService->makeFileSeachLineEdit(QSize(200, 24), QStringLiteral("输入关键字，回车开始"),
                                                           SLOT(runSeach()), SLOT(cancelFileSeach()),
                                                           pixelFont(fontName, 12));
-    seachLineEdit->setStyleSheet(searchSheet());
+    seachLineEdit->setStyleSheet(SearchSheet);
     seachLineEdit->clearFocus();
     seachResultLabel->setFont(pixelFont(fontName, 12));
     layout->addWidget(seachResultLabel, 0, Qt::AlignRight | Qt::AlignVCenter);
@@ -166,11 +154,11 @@ QWidget* FileShelfUIService::makeContentAreaTitle() {
 }
 
 void FileShelfUIService::updateTheme() {
-    StyleSheet::apply(contentTitle, titleSheet());
-    StyleSheet::apply(panel, panelSheet());
-    StyleSheet::apply(scroll, scrollSheet());
-    StyleSheet::apply(seachLineEdit, searchSheet());
-    StyleSheet::apply(shelfGrid, gridSheet());
+    StyleSheet::apply(contentTitle, TitleSheet);
+    StyleSheet::apply(panel, PanelSheet);
+    StyleSheet::apply(scroll, ScrollSheet);
+    StyleSheet::apply(seachLineEdit, SearchSheet);
+    StyleSheet::apply(shelfGrid, GridSheet);
 }
 
 void FileShelfUIService::toLoginUI() { isLoginUI = true; }
