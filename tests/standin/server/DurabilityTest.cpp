@@ -92,6 +92,8 @@ TEST_F(DurabilityTest, TheProgramKeepsItsDataAcrossKillNine) {
         for (const char* base : {"api ", "note ", "translation ", "resource ", "upload ", "site "})
             EXPECT_NE(program.lines.find(base + std::string("http://127.0.0.1:")), std::string::npos) << base;
         httplib::Client c("127.0.0.1", program.port);
+        // The sign-up hashes the password: slow in a sanitized build on a busy machine.
+        c.set_read_timeout(60, 0);
         const auto post = [&](const std::string& path, const std::string& param, const std::string& t) {
             const std::string body = envelope(param);
             httplib::Headers headers{{"sign", standin::crypto::md5Hex(body)}};

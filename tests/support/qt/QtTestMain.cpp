@@ -50,7 +50,9 @@ class ProcessStateReset : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir home(QDir::tempPath() + "/lumenary-test-home-XXXXXX");
+    // Static, so that a case ending its process with std::exit (a death
+    // test's child, which runs this main anew) still removes its HOME.
+    static QTemporaryDir home(QDir::tempPath() + "/lumenary-test-home-XXXXXX");
     if (!home.isValid()) return 2;
     setenv("HOME", home.path().toLocal8Bit().constData(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

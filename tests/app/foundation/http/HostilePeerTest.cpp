@@ -237,6 +237,7 @@ using FloodedTransfer = std::function<void(BusinessService&, const std::string& 
     // frees it.
     BusinessService::waitForRequests();
     delete QThreadPool::globalInstance();
+    dir.remove();  // std::exit leaves the stack's objects as they are
     std::exit(ended ? 0 : 2);
 }
 
