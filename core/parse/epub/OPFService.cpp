@@ -30,13 +30,13 @@ constexpr std::uint64_t MaxPathsReserved = 16u * 1024u * 1024u;
 
 } // namespace
 
-// By reading state: the section, and the element read inside it.
+// By reading state: the element read inside the section.
 const OPFService::Section OPFService::sections[] = {
-    {nullptr, nullptr, nullptr},
-    {"manifest", "item", &OPFService::readItem},
-    {"spine", "itemref", &OPFService::readItemref},
-    {"guide", "reference", &OPFService::readReference},
-    {"tour", "site", &OPFService::readSite},
+    {nullptr, nullptr},
+    {"item", &OPFService::readItem},
+    {"itemref", &OPFService::readItemref},
+    {"reference", &OPFService::readReference},
+    {"site", &OPFService::readSite},
 };
 
 OPFService::OPFService(BookModel* model)
@@ -59,7 +59,7 @@ int OPFService::loadHtml(const std::string& packagePath)
 int OPFService::parseOPF(const FileService& packageFile)
 {
     locatePackage(packageFile.path());
-    idMap.clear();
+    manifestIds.clear();
     manifest.clear();
     manifestPaths.clear();
     // Room for the paths at once: they are shorter than the package's text
@@ -74,6 +74,7 @@ int OPFService::parseOPF(const FileService& packageFile)
     missingSpineEntries = 0;
     readProblem.clear();
     readState = ReadNothing;
+    depth = 0;
     if (!readDocument(packageFile)) {
         logger->print(Tag, "read opf fail : " + packageFile.path());
         addReadProblem("read opf fail : " + packageFile.path());
@@ -223,16 +224,19 @@ std::string OPFService::getCleanHtmlName(const std::string& path)
 
 void OPFService::startElementHandler(const char* tag, const char** attributes)
 {
-    const std::string name = UnicodeUtil::toLower(tag);
+    ++depth;
+    loweredTag.assign(tag);
+    StringService::asciiToLowerInline(loweredTag);
+    const std::string& name = loweredTag;
     if (readState == ReadNothing) {
         if (testOPFTag("manifest", name)) {
-            readState = ReadManifest;
+            enterSection(ReadManifest);
         } else if (testOPFTag("spine", name)) {
             startSpine(attributes);
         } else if (testOPFTag("guide", name)) {
-            readState = ReadGuide;
+            enterSection(ReadGuide);
         } else if (testOPFTag("tour", name)) {
-            readState = ReadTour;
+            enterSection(ReadTour);
         } else if (testDCTag("language", name) && model->getLanguage().empty()) {
             readingLanguage = true;
             languageText.clear();
@@ -245,6 +249,12 @@ void OPFService::startElementHandler(const char* tag, const char** attributes)
     }
 }
 
+void OPFService::enterSection(ReadState state)
+{
+    readState = state;
+    sectionDepth = depth;
+}
+
 void OPFService::characterDataHandler(const char* text, std::size_t length)
 {
     if (readingLanguage && languageText.size() < 64) {
@@ -252,16 +262,19 @@ void OPFService::characterDataHandler(const char* text, std::size_t length)
     }
 }
 
-void OPFService::endElementHandler(const char* tag)
+void OPFService::endElementHandler(const char*)
 {
     if (readingLanguage) {
         readingLanguage = false;
         UnicodeUtil::utf8Trim(languageText);
         model->setLanguage(languageText);
     }
-    if (readState != ReadNothing && testOPFTag(sections[readState].name, UnicodeUtil::toLower(tag))) {
+    // Start and end tags pair up, so the end at the section's depth is its own
+    // element's: a nested element of the same name, in any namespace, leaves it open.
+    if (readState != ReadNothing && depth == sectionDepth) {
         readState = ReadNothing;
     }
+    --depth;
 }
 
 void OPFService::locatePackage(const std::string& packagePath)
@@ -301,14 +314,14 @@ void OPFService::adopt(const PackageSummary& summary)
     model->setLanguage(summary.language);
 }
 
-std::string OPFService::resolve(const std::string& folder, const std::string& reference) const
+std::string_view OPFService::resolve(const std::string& folder, std::string_view reference,
+                                     std::string& resolved) const
 {
-    std::string resolved = PathService::replaceDirDotAndConcat(folder, reference);
-    if (resolved.size() <= archiveRoot.size() || resolved.compare(0, archiveRoot.size(), archiveRoot) != 0) {
-        return std::string();
+    if (!PathService::resolveInto(folder, reference, resolved) || resolved.size() <= archiveRoot.size() ||
+        resolved.compare(0, archiveRoot.size(), archiveRoot) != 0) {
+        return std::string_view();
     }
-    resolved.erase(0, archiveRoot.size());
-    return resolved;
+    return std::string_view(resolved).substr(archiveRoot.size());
 }
 
 bool OPFService::isBookEntry(const std::string& entry) const
@@ -323,7 +336,8 @@ bool OPFService::isBookEntry(const std::string& entry) const
 std::string OPFService::catalogLink(const std::string& ncxFolder, const std::string& src) const
 {
     const std::size_t hash = src.find('#');
-    std::string entry = resolve(ncxFolder, src.substr(0, hash));
+    std::string resolved;
+    std::string entry(resolve(ncxFolder, std::string_view(src).substr(0, hash), resolved));
     if (entry.empty()) {
         return std::string();
     }
@@ -351,12 +365,11 @@ std::string OPFService::catalogLink(const std::string& ncxFolder, const std::str
 void OPFService::startSpine(const char** attributes)
 {
     if (const char* toc = attributeValue(attributes, "toc")) {
-        const auto found = idMap.find(toc);
-        if (found != idMap.end()) {
-            ncxHref = entryOf(manifest[found->second]);
+        if (const std::optional<std::uint32_t> index = manifestIds.find(toc)) {
+            ncxHref = entryOf(manifest[*index]);
         }
     }
-    readState = ReadSpine;
+    enterSection(ReadSpine);
 }
 
 std::string_view OPFService::entryOf(const ManifestItem& item) const
@@ -364,17 +377,18 @@ std::string_view OPFService::entryOf(const ManifestItem& item) const
     return std::string_view(manifestPaths).substr(item.pathStart, item.pathLength);
 }
 
-std::string OPFService::hrefEntry(const char** attributes) const
+std::string_view OPFService::hrefEntry(const char** attributes)
 {
     const char* href = attributeValue(attributes, "href");
     if (!href) {
-        return std::string();
+        return std::string_view();
     }
-    std::string reference(href);
-    if (reference.find('%') != std::string::npos) {
-        reference = MiscUtil::decodeHtmlURL(reference);
+    std::string_view reference(href);
+    if (reference.find('%') != std::string_view::npos) {
+        decodedReference = MiscUtil::decodeHtmlURL(href);
+        reference = decodedReference;
     }
-    std::string entry = resolve(opfDirectoryPrefix, reference);
+    const std::string_view entry = resolve(opfDirectoryPrefix, reference, resolvedReference);
     if (entry.empty()) {
         logger->print(Tag, "href refused : " + std::string(href));
     }
@@ -383,7 +397,7 @@ std::string OPFService::hrefEntry(const char** attributes) const
 
 void OPFService::readItem(const char** attributes)
 {
-    std::string entry = hrefEntry(attributes);
+    const std::string_view entry = hrefEntry(attributes);
     if (entry.empty()) {
         return;
     }
@@ -393,12 +407,12 @@ void OPFService::readItem(const char** attributes)
         return;
     }
     if (id) {
-        idMap.emplace(id, manifest.size());
+        manifestIds.add(id, static_cast<std::uint32_t>(manifest.size()));
     }
     MediaType kind = MediaType::None;
     if (mediaType) {
         if (std::strcmp(mediaType, CssMediaType) == 0) {
-            styleSheetEntries.push_back(entry);
+            styleSheetEntries.emplace_back(entry);
         }
         kind = StringService::stringStartsWith(mediaType, "image/") ? MediaType::Image : MediaType::Other;
     }
@@ -412,11 +426,11 @@ void OPFService::readItemref(const char** attributes)
     if (!idref) {
         return;
     }
-    const auto found = idMap.find(idref);
-    if (found == idMap.end()) {
+    const std::optional<std::uint32_t> index = manifestIds.find(idref);
+    if (!index) {
         return;
     }
-    const std::string_view entry = entryOf(manifest[found->second]);
+    const std::string_view entry = entryOf(manifest[*index]);
     // An entry naming no file still takes its block, so block numbers stay
     // those of the spine; the block stays empty and makes no page.
     htmlFileNames->emplace_back(entry);
@@ -427,17 +441,17 @@ void OPFService::readItemref(const char** attributes)
 
 void OPFService::readReference(const char** attributes)
 {
-    const std::string entry = hrefEntry(attributes);
+    const std::string_view entry = hrefEntry(attributes);
     if (entry.empty()) {
         return;
     }
     if (const char* title = attributeValue(attributes, "title")) {
-        guideReferences.emplace_back(title, entry);
+        guideReferences.emplace_back(title, std::string(entry));
     }
     const char* type = attributeValue(attributes, "type");
     if (type && (std::strcmp(type, CoverType) == 0 || std::strcmp(type, CoverImageType) == 0)) {
         coverReferenceType = type;
-        const auto item = std::find_if(manifest.begin(), manifest.end(), [this, &entry](const ManifestItem& candidate) {
+        const auto item = std::find_if(manifest.begin(), manifest.end(), [this, entry](const ManifestItem& candidate) {
             return candidate.mediaType != MediaType::None && entryOf(candidate) == entry;
         });
         coverMediaIsImage = item != manifest.end() && item->mediaType == MediaType::Image;
@@ -450,8 +464,8 @@ void OPFService::readSite(const char** attributes)
     if (!title) {
         return;
     }
-    std::string entry = hrefEntry(attributes);
+    const std::string_view entry = hrefEntry(attributes);
     if (!entry.empty()) {
-        tourSites.emplace_back(title, std::move(entry));
+        tourSites.emplace_back(title, std::string(entry));
     }
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/parse/cache/PackageSummary.h"
+#include "core/parse/epub/ManifestIdTable.h"
 #include "core/parse/meta/OPFReader.h"
 
 #include <cstdint>
-#include <unordered_map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -93,7 +93,6 @@ private:
     };
 
     struct Section {
-        const char* name;
         const char* element;
         void (OPFService::*read)(const char** attributes);
     };
@@ -105,10 +104,14 @@ private:
     void placePackage(const std::string& packagePath);
     void openEntries();
     void addReadProblem(const std::string& text);
-    // The entry path of a decoded reference relative to folder; "" when refused.
-    std::string resolve(const std::string& folder, const std::string& reference) const;
-    // The entry path of the element's "href"; "" when it has none or it is refused.
-    std::string hrefEntry(const char** attributes) const;
+    // The entry path of a decoded reference relative to folder, resolved in
+    // resolved and viewed there; empty when refused.
+    std::string_view resolve(const std::string& folder, std::string_view reference, std::string& resolved) const;
+    // The entry path of the element's "href", valid until the next call;
+    // empty when it has none or it is refused.
+    std::string_view hrefEntry(const char** attributes);
+    // Enters a section whose element is the one just started.
+    void enterSection(ReadState state);
     bool isBookEntry(const std::string& entry) const;
     // A catalog link: the address of the file a decoded NCX src names, with
     // its fragment; "" when the src is refused. A src naming no file of the
@@ -130,6 +133,14 @@ private:
     // The model's content-file list, filled in place.
     std::vector<std::string>* htmlFileNames;
     ReadState readState = ReadNothing;
+    // The depth of the element being read, and that of the section's own
+    // element, whose end alone closes the section.
+    int depth = 0;
+    int sectionDepth = 0;
+    // Reused for every tag and reference, so that none costs an allocation.
+    std::string loweredTag;
+    std::string decodedReference;
+    std::string resolvedReference;
     // Inside the package's first dc:language, whose text is collected here.
     bool readingLanguage = false;
     std::string languageText;
@@ -147,7 +158,7 @@ private:
     std::string manifestPaths;
     std::string_view entryOf(const ManifestItem& item) const;
     // manifest id -> index in manifest; the first item of an id wins
-    std::unordered_map<std::string, std::size_t> idMap;
+    ManifestIdTable manifestIds;
     // The entry paths of the style sheets, in manifest order.
     std::vector<std::string> styleSheetEntries;
     std::string ncxHref;

@@ -38,22 +38,29 @@ void addSegments(std::string_view path, char separator, std::size_t rootLength, 
 
 std::string PathService::replaceDirDotAndConcat(const std::string& base, const std::string& relative)
 {
+    std::string resolved;
+    resolveInto(base, relative, resolved);
+    return resolved;
+}
+
+bool PathService::resolveInto(std::string_view base, std::string_view relative, std::string& resolved)
+{
+    resolved.clear();
     const FSManager* manager = FSManager::Instance();
     const std::string delimiter = manager->fileNameDelimiter();
     const std::string dirDelimiter = manager->dirDelimiter();
     const char separator = dirDelimiter.empty() ? '/' : dirDelimiter[0];
 
     if (relative.empty() || relative[0] == separator) {
-        return std::string();
+        return false;
     }
     // One search per refused character (the delimiter is a character or
     // two): a package's thousands of references made the set searches, which
     // try every refused character at each position, a tenth of its reading.
-    const std::string_view text(relative);
-    if (text.find('\\') != std::string_view::npos || text.find('\0') != std::string_view::npos ||
+    if (relative.find('\\') != std::string_view::npos || relative.find('\0') != std::string_view::npos ||
         std::any_of(delimiter.begin(), delimiter.end(),
-                    [text](char refused) { return text.find(refused) != std::string_view::npos; })) {
-        return std::string();
+                    [relative](char refused) { return relative.find(refused) != std::string_view::npos; })) {
+        return false;
     }
 
     // The root is what ".." cannot remove: the archive path with its delimiter,
@@ -68,20 +75,18 @@ std::string PathService::replaceDirDotAndConcat(const std::string& base, const s
     if (rootLength < base.size() && base[rootLength] == separator) {
         ++rootLength;
     }
-    const std::string_view root = std::string_view(base).substr(0, rootLength);
-    const std::string_view entryDir = std::string_view(base).substr(rootLength);
+    const std::string_view root = base.substr(0, rootLength);
+    const std::string_view entryDir = base.substr(rootLength);
 
     const std::size_t lastSeparator = relative.rfind(separator);
     const bool namesBaseFromRoot =
         lastSeparator != std::string::npos && lastSeparator >= 1 && !entryDir.empty() &&
-        entryDir == std::string_view(relative).substr(0, entryDir.back() == separator ? lastSeparator + 1
-                                                                                      : lastSeparator);
-    std::string resolved;
+        entryDir == relative.substr(0, entryDir.back() == separator ? lastSeparator + 1 : lastSeparator);
     resolved.reserve(base.size() + relative.size());
     resolved.append(root);
     if (!namesBaseFromRoot) {
         addSegments(entryDir, separator, rootLength, resolved);
     }
     addSegments(relative, separator, rootLength, resolved);
-    return resolved;
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // Resolves a reference found in a book (an image, style sheet or link target)
 // against the folder of the file that holds it, inside or outside an archive.
@@ -17,6 +18,9 @@ public:
     // with "/", or holding the archive delimiter, a backslash or a zero byte
     // (such bytes can come from "%3F", "%5C", "%00"). Callers skip it.
     static std::string replaceDirDotAndConcat(const std::string& base, const std::string& relative);
+    // The same into resolved, whose room is kept: a reader resolving many
+    // references reuses one string. False, resolved empty, when refused.
+    static bool resolveInto(std::string_view base, std::string_view relative, std::string& resolved);
     // The same resolution under its older name.
     static std::string relativeToAbsolutePathAll(const std::string& base, const std::string& relative)
     {

@@ -2,7 +2,7 @@
 
 #include "core/foundation/xml/XMLParser.h"
 
-#include <string>
+#include <string_view>
 
 // Base of the readers of an EPUB package document. Keeps the namespace map, so
 // tag names reach the handlers with their prefixes and are tested against the
@@ -12,11 +12,11 @@ public:
     bool processNamespaces() const override;
 
     // The tag is name as written, or name in the package namespace.
-    bool testOPFTag(const std::string& name, const std::string& tag) const;
+    bool testOPFTag(std::string_view name, std::string_view tag) const;
     // The tag is name in the Dublin Core namespace, or in its older form.
-    bool testDCTag(const std::string& name, const std::string& tag) const;
+    bool testDCTag(std::string_view name, std::string_view tag) const;
     // "metadata" in the package namespace, or the older "dc-metadata".
-    bool isMetadataTag(const std::string& tag) const;
+    bool isMetadataTag(std::string_view tag) const;
     // fullName is a non-empty prefix bound to ns, ':' and shortName.
-    bool isNSName(const std::string& fullName, const std::string& shortName, const std::string& ns) const;
+    bool isNSName(std::string_view fullName, std::string_view shortName, std::string_view ns) const;
 };

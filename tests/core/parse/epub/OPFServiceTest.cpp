@@ -114,6 +114,39 @@ TEST(OPFServiceTest, ASpineBeforeTheManifestYieldsNothing)
     EXPECT_EQ(service.getNcxHref(), "");
 }
 
+TEST(OPFServiceTest, OnlyTheSectionsOwnEndTagClosesIt)
+{
+    // What lies inside a section between its first and second entry.
+    const std::vector<std::string> nested = {
+        "<manifest xmlns=\"urn:not-the-package\"/>",
+        "<opf:manifest xmlns:opf=\"http://www.idpf.org/2007/opf\"></opf:manifest>",
+        "<x:manifest xmlns:x=\"urn:not-the-package\"><x:item id=\"x\" href=\"Text/c1.xhtml\"/></x:manifest>",
+        "<spine/>",
+        "<guide><spine/></guide>",
+    };
+    for (const std::string& inside : nested) {
+        SCOPED_TRACE(inside);
+        const auto wrap = [&inside](const std::string& first, const std::string& second) {
+            return first + inside + "\n" + second;
+        };
+        const std::string document =
+            "<?xml version=\"1.0\"?>\n<package xmlns=\"http://www.idpf.org/2007/opf\">\n"
+            "<manifest>" + wrap(item("c1", "Text/c1.xhtml"), item("o", "Text/other.xhtml")) + "</manifest>\n"
+            "<spine>" + wrap(itemref("c1"), itemref("o")) + "</spine>\n"
+            "<guide>" + wrap("<reference title=\"A\" href=\"Text/c1.xhtml\"/>",
+                             "<reference title=\"B\" href=\"Text/other.xhtml\"/>") + "</guide>\n"
+            "</package>\n";
+        EpubBook epubBook(bookWith(document));
+        OPFService service(epubBook.model());
+        ASSERT_EQ(service.loadHtml(epubBook.book.path + ":" + PackageEntry), 0);
+
+        const std::vector<std::string> files = {"OEBPS/Text/c1.xhtml", "OEBPS/Text/other.xhtml"};
+        EXPECT_EQ(*epubBook.model()->getHtmlFileNames(), files);
+        const std::vector<OPFService::Reference> guide = {{"A", files[0]}, {"B", files[1]}};
+        EXPECT_EQ(service.getGuideReferences(), guide);
+    }
+}
+
 TEST(OPFServiceTest, GuideAndTour)
 {
     const std::string manifest = item("c1", "Text/c1.xhtml") + item("cover", "Images/c%20v.jpg", "image/jpeg") +
