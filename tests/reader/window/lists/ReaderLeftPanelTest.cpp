@@ -106,9 +106,10 @@ TEST_F(LeftPanelTest, TogglesCloseOpenAndSwitchTheLists)
 // theme chosen before.
 TEST_F(LeftPanelTest, TheMarkListsMadeAtFirstUseHoldTheMarksSetBeforeInTheTheme)
 {
-    const std::string book = Corpus::book("live-manual-en.epub");
-    if (book.empty()) GTEST_SKIP() << "corpus missing";
-    OpenedWindow window(book, "113");
+    TempDir folder;
+    std::string pages;
+    for (int i = 0; i < 200; ++i) pages += "The river runs past the old mill and the willows lean over the water.\n\n";
+    OpenedWindow window(folder.write("river.txt", pages), "116");
     ASSERT_TRUE(window.waitForWholeBook());
     ReaderWidget* reader = window.reader;
     const auto listsInPanel = [&] {
