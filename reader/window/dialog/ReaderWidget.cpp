@@ -350,7 +350,6 @@ void ReaderWidget::turnOnReaderUI()
         if (isCatalogInModel) {
             showCatalogEarly();
         }
-        listsBuilt = true;
         if (!config->getLeftPanelStauts()) {
             leftWidgetHideAnimation();
             switchDNBStyle(QStringLiteral("dir"), true);

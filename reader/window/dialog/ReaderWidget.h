@@ -7,6 +7,7 @@
 
 #include "app/foundation/widget/IconButton.h"
 
+#include <QList>
 #include <QPoint>
 #include <QString>
 #include <QTimer>
@@ -149,16 +150,17 @@ public:
 
     // The left panel, the pop-up panels and the search (ReaderWidgetPanels.cpp).
     CatalogUIService* catalogPanel() const { return catalog.get(); }
-    BookMarkUIService* bookMarkPanel() const { return bookMarks.get(); }
-    BookNoteUIService* notePanel() const { return notes.get(); }
+    // The bookmark and note lists are made here at their first use.
+    BookMarkUIService* bookMarkPanel();
+    BookNoteUIService* notePanel();
     WordSettingUIService* wordSettingPanel() const { return wordSetting.get(); }
     TypeFacePanelService* typeFacePanel() const { return typeFaces.get(); }
     HelpPanelService* helpPanel() const { return help.get(); }
     SeachPanelService* seachPanel() const { return search.get(); }
     ReaderCommonFrame* leftPanel() const { return leftFrame; }
     QWidget* catalogList() const { return catalogListWidget; }
-    QWidget* bookMarkList() const { return bookMarkListWidget; }
-    QWidget* noteList() const { return noteListWidget; }
+    QWidget* bookMarkList();
+    QWidget* noteList();
     bool isLeftPanelAnimating() const { return isAnimating; }
     // The three left-panel toggles, for the theme pass and the tests.
     IconButton toggle(const QString& name) const;
@@ -246,6 +248,11 @@ private:
     // The panels, the left panel's lists and the shortcuts; after the title bar.
     void initPanels();
     void makeLeft();
+    // Adds a list made at its first use to the left panel, hidden.
+    QWidget* addList(QWidget* list);
+    // The lists made so far; and with them the frame that holds them.
+    QList<QWidget*> madeLists() const;
+    QList<QWidget*> leftPanelParts() const;
     void switchDNBStyle(QString name, bool unselected);
     void leftWidgetHideAnimation();
     void leftWidgetShowAnimation();
@@ -366,6 +373,4 @@ private:
     std::atomic<bool> isCatalogInModel{false};
     bool isAnimating = false;
     int leftPanelWidth = 0;
-    // The lists are built at the first page and then kept current mark by mark.
-    bool listsBuilt = false;
 };

@@ -53,8 +53,6 @@ QPropertyAnimation* geometryAnimation(QWidget* target, const QRect& to, QObject*
 void ReaderWidget::initPanels()
 {
     catalog = std::make_unique<CatalogUIService>(this);
-    bookMarks = std::make_unique<BookMarkUIService>(this);
-    notes = std::make_unique<BookNoteUIService>(this, fontName);
     wordSetting = std::make_unique<WordSettingUIService>(this, this, dialog);
     wordSetting->init();
     typeFaces = std::make_unique<TypeFacePanelService>(this, dialog, this, hint, this);
@@ -76,17 +74,66 @@ void ReaderWidget::initPanels()
 void ReaderWidget::makeLeft()
 {
     catalogListWidget = catalog->init(leftFrame);
-    bookMarkListWidget = bookMarks->init(leftFrame);
-    noteListWidget = notes->init(leftFrame);
-    bookMarkListWidget->hide();
-    noteListWidget->hide();
     auto* layout = new QHBoxLayout(leftFrame);
     layout->setContentsMargins(0, 0, 0, 0);
-    for (QWidget* list : {catalogListWidget, bookMarkListWidget, noteListWidget}) {
-        layout->addWidget(list);
-    }
+    layout->addWidget(catalogListWidget);
     currentList = catalogListWidget;
 }
+
+// The bookmark and note lists are made when first used: most windows never
+// show them, and made with the window they cost its first open their widgets
+// and styles. The store holds the marks set before; the theme is the current one.
+BookMarkUIService* ReaderWidget::bookMarkPanel()
+{
+    if (!bookMarks && catalog) {
+        bookMarks = std::make_unique<BookMarkUIService>(this);
+        bookMarkListWidget = addList(bookMarks->init(leftFrame));
+        makeBookMarkList();
+    }
+    return bookMarks.get();
+}
+
+BookNoteUIService* ReaderWidget::notePanel()
+{
+    if (!notes && catalog) {
+        notes = std::make_unique<BookNoteUIService>(this, fontName);
+        noteListWidget = addList(notes->init(leftFrame));
+        notes->updateTheme(getCurrentPageStyle());
+        makeNote();
+    }
+    return notes.get();
+}
+
+QWidget* ReaderWidget::bookMarkList()
+{
+    bookMarkPanel();
+    return bookMarkListWidget;
+}
+
+QWidget* ReaderWidget::noteList()
+{
+    notePanel();
+    return noteListWidget;
+}
+
+QWidget* ReaderWidget::addList(QWidget* list)
+{
+    // Hidden before the layout takes it, which would otherwise show it.
+    list->hide();
+    leftFrame->layout()->addWidget(list);
+    return list;
+}
+
+QList<QWidget*> ReaderWidget::madeLists() const
+{
+    QList<QWidget*> lists;
+    for (QWidget* list : {catalogListWidget, bookMarkListWidget, noteListWidget}) {
+        if (list) lists.append(list);
+    }
+    return lists;
+}
+
+QList<QWidget*> ReaderWidget::leftPanelParts() const { return madeLists() << leftFrame; }
 
 IconButton ReaderWidget::toggle(const QString& name) const
 {
@@ -100,15 +147,15 @@ void ReaderWidget::dnbSwitch()
 {
     const QString name = sender() ? sender()->objectName() : QString();
     QWidget* chosen = name == QLatin1String("dir")        ? catalogListWidget
-                      : name == QLatin1String("note")     ? noteListWidget
-                      : name == QLatin1String("bookMark") ? bookMarkListWidget
+                      : name == QLatin1String("note")     ? noteList()
+                      : name == QLatin1String("bookMark") ? bookMarkList()
                                                           : nullptr;
     if (!chosen) {
         return;
     }
     currentList = chosen;
     const bool othersHidden = [&] {
-        for (QWidget* list : {catalogListWidget, bookMarkListWidget, noteListWidget}) {
+        for (QWidget* list : madeLists()) {
             if (list != chosen && !list->isHidden()) return false;
         }
         return true;
@@ -123,7 +170,7 @@ void ReaderWidget::dnbSwitch()
         config->setLeftPanelStauts(true);
     } else {
         leftFrame->show();
-        for (QWidget* list : {catalogListWidget, bookMarkListWidget, noteListWidget}) {
+        for (QWidget* list : madeLists()) {
             list->setVisible(list == chosen);
         }
         switchDNBStyle(name, false);
@@ -169,7 +216,7 @@ void ReaderWidget::leftWidgetHideAnimation()
     const int w = leftFrame->width();
     leftPanelWidth = w;
     auto* group = new QParallelAnimationGroup();
-    for (QWidget* target : {static_cast<QWidget*>(leftFrame), catalogListWidget, bookMarkListWidget, noteListWidget}) {
+    for (QWidget* target : leftPanelParts()) {
         const QRect g = target->geometry();
         group->addAnimation(geometryAnimation(target, QRect(g.x(), g.y(), 1, g.height()), group));
     }
@@ -188,7 +235,7 @@ void ReaderWidget::leftWidgetShowAnimation()
     isAnimating = true;
     const int w = leftPanelWidth;
     auto* group = new QParallelAnimationGroup();
-    for (QWidget* target : {catalogListWidget, noteListWidget, bookMarkListWidget, static_cast<QWidget*>(leftFrame)}) {
+    for (QWidget* target : leftPanelParts()) {
         const QRect g = target->geometry();
         group->addAnimation(geometryAnimation(target, QRect(g.x(), g.y(), w, g.height()), group));
     }
@@ -204,7 +251,7 @@ void ReaderWidget::leftWidgetShowAnimation()
 
 void ReaderWidget::leftWidgetHideAnimationFinished()
 {
-    for (QWidget* widget : {static_cast<QWidget*>(leftFrame), catalogListWidget, noteListWidget, bookMarkListWidget}) {
+    for (QWidget* widget : leftPanelParts()) {
         widget->hide();
     }
     isAnimating = false;
@@ -336,14 +383,15 @@ void ReaderWidget::updatePanelsTheme()
     if (!catalog || !style) {
         return;
     }
-    const QString shown = !catalogListWidget->isHidden()    ? QStringLiteral("dir")
-                          : !noteListWidget->isHidden()     ? QStringLiteral("note")
-                          : !bookMarkListWidget->isHidden() ? QStringLiteral("bookMark")
-                                                            : QStringLiteral("dir");
+    const auto isShown = [](QWidget* list) { return list && !list->isHidden(); };
+    const QString shown = isShown(catalogListWidget)    ? QStringLiteral("dir")
+                          : isShown(noteListWidget)     ? QStringLiteral("note")
+                          : isShown(bookMarkListWidget) ? QStringLiteral("bookMark")
+                                                        : QStringLiteral("dir");
     switchDNBStyle(shown, leftFrame->isHidden() || isAnimating);
     catalog->updateTheme(style);
-    bookMarks->updateTheme(style);
-    notes->updateTheme(style);
+    if (bookMarks) bookMarks->updateTheme(style);
+    if (notes) notes->updateTheme(style);
     wordSetting->updateTheme(style);
     typeFaces->updateTheme();
     search->updateTheme();

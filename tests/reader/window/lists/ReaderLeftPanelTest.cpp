@@ -5,14 +5,22 @@
 #include "app/foundation/widget/Button.h"
 #include "app/foundation/widget/LineEdit.h"
 #include "app/foundation/window/Dialog.h"
+#include "reader/window/dialog/SelectMenuUIService.h"
 #include "reader/window/fonts/TypeFacePanelService.h"
 #include "reader/window/fonts/UserFontFiles.h"
+#include "reader/window/lists/BookMarkUIService.h"
+#include "reader/window/lists/BookNoteUIService.h"
 #include "reader/window/lists/CatalogUIService.h"
 #include "reader/window/lists/CatalogWidget.h"
+#include "reader/window/lists/NoteListModel.h"
 #include "reader/window/lists/ReaderCommonFrame.h"
 #include "reader/window/panels/WordSettingUIService.h"
 #include "reader/window/search/SeachPanelService.h"
 #include "app/foundation/record/FileEntity.h"
+#include "app/foundation/theme/PageStyle.h"
+#include "reader/engine/api/Stress.h"
+#include "reader/engine/api/StressService.h"
+#include "reader/engine/stress/TextStress.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/SyntheticInput.h"
@@ -91,6 +99,95 @@ TEST_F(LeftPanelTest, TogglesCloseOpenAndSwitchTheLists)
     EXPECT_FALSE(reader->bookMarkList()->isHidden());
     EXPECT_TRUE(reader->noteList()->isHidden());
     EXPECT_TRUE(picture(reader->toggle("bookMark")).endsWith("_selected.png"));
+}
+
+// The bookmark and note lists are made when their tabs are first chosen, not
+// with the window, and then hold the marks set and removed before, in the
+// theme chosen before.
+TEST_F(LeftPanelTest, TheMarkListsMadeAtFirstUseHoldTheMarksSetBeforeInTheTheme)
+{
+    TempDir folder;
+    std::string pages;
+    for (int i = 0; i < 200; ++i) pages += "The river runs past the old mill and the willows lean over the water.\n\n";
+    OpenedWindow window(folder.write("river.txt", pages), "116");
+    ASSERT_TRUE(window.waitForWholeBook());
+    ReaderWidget* reader = window.reader;
+    const auto listsInPanel = [&] {
+        return reader->leftPanel()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    };
+    EXPECT_EQ(listsInPanel(), QList<QWidget*>{reader->catalogList()}) << "the open makes the catalog only";
+
+    // Bookmarks on the first two pages, the first taken away again.
+    StressService* store = reader->getAbstractReadService()->getStressService();
+    const auto newestBookmark = [&] { return store->getBookMarks()->back()->getStress()->getNumber(); };
+    const long long first = window.shownStart();
+    reader->operBookMark(true);
+    const long long taken = newestBookmark();
+    reader->entryNextPage();
+    ASSERT_TRUE(OpenedWindow::waitFor([&] { return window.shownStart() != first; }));
+    reader->operBookMark(true);
+    ASSERT_EQ(store->getBookMarks()->size(), 2u);
+    reader->toFirstPage();
+    ASSERT_TRUE(OpenedWindow::waitFor([&] { return window.shownStart() == first; }));
+    reader->operBookMark(true);
+    ASSERT_EQ(store->getBookMarks()->size(), 1u);
+    const long long second = newestBookmark();
+    ASSERT_NE(second, taken);
+
+    // Two highlights through the selection menu, the first cancelled again.
+    const auto highlight = [&](int from) {
+        Position start;
+        start.fromNumber(first);
+        start.setElementIndex(start.getElementIndex() + from);
+        Position end = start;
+        end.setElementIndex(start.getElementIndex() + 3);
+        Stress* mark = store->makeStress(QStringLiteral("the river"), &start, &end, std::string()).release();
+        reader->showSelectMenu(mark, false, QPoint(100, 100));
+        reader->getSelectMenu()->actionButton(QStringLiteral("stress"))->click();
+        reader->runClose();
+        return mark->getNumber();
+    };
+    const long long gone = highlight(0);
+    const long long kept = highlight(10);
+    reader->showSelectMenu(reader->getTextStress(gone)->getStress(), false, QPoint(100, 100));
+    reader->getSelectMenu()->actionButton(QStringLiteral("cancel"))->click();
+    ASSERT_EQ(nullptr, reader->getTextStress(gone));
+    ASSERT_EQ(store->getNotes()->size(), 1u);
+
+    reader->getConfigCoreService()->setStyleName(QStringLiteral("5"));
+    reader->updateTheme();
+    const PageStyle& night = *ThemeService::getPageStyleMap()->value(QStringLiteral("5"));
+    ASSERT_NE(night.listBackgroundColor, ThemeService::getPageStyleMap()->value(QStringLiteral("4"))->listBackgroundColor);
+    EXPECT_EQ(listsInPanel().size(), 1) << "nor does a mark or a theme switch";
+
+    reader->toggle(QStringLiteral("note")).button->click();
+    QWidget* notes = reader->noteList();
+    EXPECT_FALSE(notes->isHidden());
+    EXPECT_TRUE(reader->catalogList()->isHidden());
+    const NoteListModel& rows = reader->notePanel()->rows();
+    ASSERT_EQ(rows.rowCount(), 1);
+    EXPECT_EQ(rows.index(0).data(NoteListModel::NumberRole).toLongLong(), kept);
+    EXPECT_TRUE(notes->styleSheet().contains(night.listBackgroundColor)) << notes->styleSheet().toStdString();
+
+    reader->toggle(QStringLiteral("bookMark")).button->click();
+    QWidget* bookmarks = reader->bookMarkList();
+    EXPECT_FALSE(bookmarks->isHidden());
+    EXPECT_TRUE(notes->isHidden());
+    BookMarkUIService* bookmarkRows = reader->bookMarkPanel();
+    ASSERT_EQ(bookmarkRows->rowCount(), 1);
+    EXPECT_NE(bookmarkRows->row(second), nullptr);
+    EXPECT_EQ(bookmarkRows->row(taken), nullptr);
+    EXPECT_TRUE(bookmarks->styleSheet().contains(night.listBackgroundColor));
+    EXPECT_TRUE(bookmarkRows->content()->styleSheet().contains(night.listTextColor));
+    EXPECT_EQ(listsInPanel().size(), 3);
+
+    // Made, they follow the marks and the theme from then on.
+    reader->operBookMark(true);
+    EXPECT_EQ(bookmarkRows->rowCount(), 2);
+    reader->getConfigCoreService()->setStyleName(QStringLiteral("4"));
+    reader->updateTheme();
+    EXPECT_FALSE(bookmarks->styleSheet().contains(night.listBackgroundColor));
+    EXPECT_FALSE(notes->styleSheet().contains(night.listBackgroundColor));
 }
 
 TEST_F(LeftPanelTest, AStoredClosedPanelFoldsAfterTheFirstPage)
