@@ -57,6 +57,8 @@ const QFontMetrics& TextMeasure::metrics(const QString& family, int pixelSize)
     return *slot;
 }
 
+int TextMeasure::descent(const QString& family, int pixelSize) { return metrics(family, pixelSize).descent(); }
+
 int TextMeasure::width(const QString& readingFamily, int pixelSize, const std::string& utf8)
 {
     if (utf8.empty()) {
