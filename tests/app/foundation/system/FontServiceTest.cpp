@@ -1,7 +1,7 @@
 #include "app/foundation/system/FontService.h"
+#include "tests/support/qt/FontFileMappings.h"
 #include "tests/support/qt/MessageCapture.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
@@ -10,25 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <vector>
-
-namespace {
-
-// The mappings of the file in this process.
-int mappingsOf(const QString& path) {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly)) return -1;
-    int count = 0;
-    for (const QByteArray& line : maps.readAll().split('\n')) {
-        if (line.endsWith(' ' + path.toUtf8())) ++count;
-    }
-    return count;
-}
-
-}  // namespace
 
 TEST(FontServiceTest, FontFileGivesItsFamilyEveryTime) {
     const QString font = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
@@ -65,39 +47,17 @@ TEST(FontServiceTest, SharedFamilyIsMappedOnceHoweverManyThreadsMeasureIt) {
     // Measured here first, as the UI thread has: the shaper's process-wide
     // set-up is done once, before the threads.
     ASSERT_GT(QFontMetrics(QFont(family)).horizontalAdvance(QStringLiteral("Mapped once")), 0);
-    const int before = mappingsOf(file);
+    const int before = FontFileMappings::count(file);
     ASSERT_GE(before, 1);
 
-    // Each thread keeps its faces until it ends: the threads wait, having measured, until counted.
     constexpr int Threads = 3;
-    std::mutex lock;
-    std::condition_variable changed;
-    int measured = 0;
-    int widths = 0;
-    bool counted = false;
-    std::vector<std::thread> threads;
-    for (int i = 0; i < Threads; ++i) {
-        threads.emplace_back([&, i] {
-            QFont font(family);
-            font.setPixelSize(14 + i);
-            const int width = QFontMetrics(font).horizontalAdvance(QStringLiteral("Mapped once"));
-            std::unique_lock<std::mutex> locker(lock);
-            widths += width > 0 ? 1 : 0;
-            ++measured;
-            changed.notify_all();
-            changed.wait(locker, [&] { return counted; });
-        });
-    }
-    int during = 0;
-    {
-        std::unique_lock<std::mutex> locker(lock);
-        changed.wait(locker, [&] { return measured == Threads; });
-        during = mappingsOf(file);
-        counted = true;
-        changed.notify_all();
-    }
-    for (std::thread& thread : threads) thread.join();
-    EXPECT_EQ(widths, Threads);
+    std::vector<int> widths(Threads, 0);
+    const int during = FontFileMappings::whileThreadsHold(file, Threads, [&](int i) {
+        QFont font(family);
+        font.setPixelSize(14 + i);
+        widths[i] = QFontMetrics(font).horizontalAdvance(QStringLiteral("Mapped once"));
+    });
+    for (int width : widths) EXPECT_GT(width, 0);
     EXPECT_EQ(during, before);
 }
 
