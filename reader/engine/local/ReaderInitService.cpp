@@ -130,6 +130,9 @@ void ReaderInitService::warmUpFaces(const QString& fontFamily)
         // The font database, the faces' matching and the face files are
         // shared by every thread; the measuring's own cache is this thread's.
         TextMeasure::metrics(fontFamily, DefaultTextSize).horizontalAdvance(sampleText());
+        // And the descent the first page's lines sit on: the page thread then
+        // builds no engine of the family for it.
+        TextMeasure::descent(fontFamily, DefaultTextSize);
         // Loads the plugins of the picture formats books use most.
         for (const char* format : {"PNG", "JPEG"}) {
             QImage picture(2, 2, QImage::Format_RGB32);
