@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImage>
 #include <QTemporaryDir>
@@ -11,6 +12,18 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+
+namespace {
+
+// The families of every font registered with the application so far, in the
+// order of their registration (numbered from 0; this program removes none).
+QStringList registeredFamilies() {
+    QStringList families;
+    for (int id = 0; id < 256; ++id) families += QFontDatabase::applicationFontFamilies(id);
+    return families;
+}
+
+}  // namespace
 
 TEST(FontServiceTest, FontFileGivesItsFamilyEveryTime) {
     const QString font = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
@@ -59,6 +72,21 @@ TEST(FontServiceTest, SharedFamilyIsMappedOnceHoweverManyThreadsMeasureIt) {
     });
     for (int width : widths) EXPECT_GT(width, 0);
     EXPECT_EQ(during, before);
+}
+
+TEST(FontServiceTest, AFamilyOfACollectionFileIsSharedWithoutTheFilesOtherFaces) {
+    const QString file = QStringLiteral("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
+    if (!QFileInfo::exists(file)) GTEST_SKIP() << "no WenQuanYi Micro Hei on this system";
+    // The collection's second face, then its first.
+    for (const QString& family : {QStringLiteral("WenQuanYi Micro Hei Mono"), QStringLiteral("WenQuanYi Micro Hei")}) {
+        const QStringList before = registeredFamilies();
+        ASSERT_TRUE(FontService::shareInstalledFamily(family));
+        const QStringList after = registeredFamilies();
+        EXPECT_EQ(after.mid(before.size()).join(QStringLiteral(", ")).toStdString(), family.toStdString());
+        QFont font(family);
+        font.setPixelSize(20);
+        EXPECT_GT(QFontMetrics(font).horizontalAdvance(QString::fromUtf8("\xE6\x96\x87\xE6\xB3\x89")), 0);
+    }
 }
 
 TEST(FontServiceTest, FamilyNotInstalledIsNotShared) {
