@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -39,6 +40,24 @@ TEST(TextMeasureTest, TheDescentKeptFromTheMeasuringIsTheToolkitsForTheFamilyAlo
         std::thread([&] { onWorker = TextMeasure::descent(c.family, c.pixelSize); }).join();
         EXPECT_EQ(onWorker, expected) << qPrintable(c.family) << " " << c.pixelSize << " on a worker";
     }
+}
+
+TEST(TextMeasureTest, ADescentMeasuredOnOneThreadIsNotMeasuredAgainOnAnother)
+{
+    // The toolkit's default size, changed between the two threads' calls,
+    // shows whether the second thread measured the descent itself: the page
+    // thread would build the family's engines for it alone.
+    const QString family = QStringLiteral("DejaVu Sans Mono");  // measured by no other test
+    const QFont before = QGuiApplication::font();
+    const int onFirstThread = TextMeasure::descent(family, 0);
+    QFont larger = before;
+    larger.setPixelSize(80);
+    QGuiApplication::setFont(larger);
+    int onSecondThread = -1;
+    std::thread([&] { onSecondThread = TextMeasure::descent(family, 0); }).join();
+    QGuiApplication::setFont(before);
+    EXPECT_GT(onFirstThread, 0);
+    EXPECT_EQ(onSecondThread, onFirstThread);
 }
 
 }  // namespace
