@@ -9,6 +9,7 @@
 #include "library/transfer/FileUpLoadService.h"
 #include "platform/cloudkit/CloudKit.h"
 #include "reader/engine/local/ReaderInitService.h"
+#include "shell/main/AppServiceBuilder.h"
 #include "shell/main/MainWindow.h"
 #include "shell/start/FirstShow.h"
 #include "shell/start/FontConfigStart.h"
@@ -63,8 +64,9 @@ int ApplicationRun::run(QApplication& app, const std::function<void(MainWindow&)
     // Qt's messages go to the log, whose file the start-up job names; the
     // window's first requests and the job's first steps come before it.
     QTLogService::holdUntilStarted();
-    // Needs the application object; over before the main window's build.
-    FontDatabaseStart::begin();
+    // Needs the application object; over before the main window's build. Books
+    // are read in the application's font.
+    FontDatabaseStart::begin(QString::fromLatin1(AppServiceBuilder::FontFamily));
     if (!QtTranslation::install(app)) qWarning("Qt's own texts stay English: no translation for the application's language");
     const QString splashPicture = SystemService::getOSName() == SystemService::Windows
                                       ? QStringLiteral(":/apppic/apppic/luncher_shadow")

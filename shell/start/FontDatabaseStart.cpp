@@ -1,5 +1,6 @@
 #include "shell/start/FontDatabaseStart.h"
 
+#include "reader/engine/local/ReaderInitService.h"
 #include "shell/start/EarlyThread.h"
 #include "shell/start/FontConfigStart.h"
 
@@ -14,12 +15,13 @@ EarlyThread& listing() {
 
 }  // namespace
 
-void FontDatabaseStart::begin() {
-    listing().begin([] {
+void FontDatabaseStart::begin(const QString& readingFamily) {
+    listing().begin([readingFamily] {
         // On fontconfig's finished set-up, not beside a second one.
         FontConfigStart::finish();
         // Qt's database is shared by every thread and guarded by its own lock.
         QFontDatabase();
+        ReaderInitService::shareFaces(readingFamily);
     });
 }
 

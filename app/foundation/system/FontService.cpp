@@ -5,19 +5,26 @@
 #include <QFontDatabase>
 #include <QResource>
 #include <QStringList>
+#include <QtEndian>
 
 #include <fontconfig/fontconfig.h>
 
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <vector>
 
 namespace {
 
-// The file of the family's regular face as fontconfig matches it (with every
-// face a collection file holds), or empty when it matches another family.
-QString installedFile(const QString& family) {
-    QString found;
+// The file of the family's regular face as fontconfig matches it and the
+// face's index in it, or an empty file when it matches another family.
+struct InstalledFace {
+    QString file;
+    int index = 0;
+};
+
+InstalledFace installedFace(const QString& family) {
+    InstalledFace found;
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.toUtf8().constData()));
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
@@ -33,10 +40,27 @@ QString installedFile(const QString& family) {
     }
     FcChar8* file = nullptr;
     if (same && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-        found = QString::fromUtf8(reinterpret_cast<const char*>(file));
+        found.file = QString::fromUtf8(reinterpret_cast<const char*>(file));
+        FcPatternGetInteger(match, FC_INDEX, 0, &found.index);
     }
     FcPatternDestroy(match);
     return found;
+}
+
+// A collection file (TrueType "ttcf") holds several faces, and the toolkit
+// registers every one, reading all the characters of each: for WenQuanYi's,
+// its Mono face as well, half the registration's work. The header of this
+// process's copy is made to name the family's face alone. False for a
+// collection without that face.
+bool keepOneFace(uchar* bytes, qint64 size, int index) {
+    // The tag, the version, the count of faces, then each face's offset, all
+    // big-endian.
+    if (size < 12 || std::memcmp(bytes, "ttcf", 4) != 0) return true;
+    const quint32 faces = qFromBigEndian<quint32>(bytes + 8);
+    if (index < 0 || static_cast<quint32>(index) >= faces || size < 12 + 4 * static_cast<qint64>(faces)) return false;
+    std::memmove(bytes + 12, bytes + 12 + 4 * index, 4);
+    qToBigEndian<quint32>(1, bytes + 8);
+    return true;
 }
 
 }  // namespace
@@ -71,11 +95,13 @@ bool FontService::shareInstalledFamily(const QString& family) {
     static auto* const files = new std::vector<QFile*>;
     std::lock_guard<std::mutex> locker(lock);
     if (shared.count(family) != 0) return true;
-    const QString path = installedFile(family);
-    if (path.isEmpty()) return false;
-    auto* file = new QFile(path);
-    uchar* bytes = file->open(QIODevice::ReadOnly) ? file->map(0, file->size()) : nullptr;
-    if (bytes == nullptr ||
+    const InstalledFace face = installedFace(family);
+    if (face.file.isEmpty()) return false;
+    auto* file = new QFile(face.file);
+    // Private: a collection's header is changed in this copy alone; the pages
+    // left as they are stay those of the file.
+    uchar* bytes = file->open(QIODevice::ReadOnly) ? file->map(0, file->size(), QFileDevice::MapPrivateOption) : nullptr;
+    if (bytes == nullptr || !keepOneFace(bytes, file->size(), face.index) ||
         QFontDatabase::addApplicationFontFromData(
             QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), static_cast<int>(file->size()))) < 0) {
         delete file;

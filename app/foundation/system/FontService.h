@@ -12,7 +12,8 @@ public:
     QString loadFontFamilyFromFiles(const QString& path);
 
     // Registers the installed family's regular face again, read from one
-    // read-only mapping of its file that stays for the process. The toolkit
+    // mapping of its file that stays for the process (of a collection file,
+    // that face alone: the other faces are not registered again). The toolkit
     // opens a face per thread that uses the font; from the system file each
     // is a mapping of its own, whose touched pages count once per mapping, so
     // a large face measured on several threads counts several times. Faces

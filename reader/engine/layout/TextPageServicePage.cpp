@@ -7,14 +7,13 @@
 #include "reader/engine/layout/Page.h"
 #include "reader/engine/layout/TextLine.h"
 #include "reader/engine/layout/TextPage.h"
+#include "reader/engine/local/TextMeasure.h"
 #include "reader/engine/page/PageIndexService.h"
 #include "reader/engine/paragraph/TextParagraphService.h"
 #include "reader/engine/parse/ParseFinishData.h"
 #include "reader/engine/style/QTTextStyle.h"
 
 #include <QDebug>
-#include <QFont>
-#include <QFontMetrics>
 
 #include <algorithm>
 
@@ -67,9 +66,7 @@ int TextPageService::fontDescent(int pixelSize)
     }
     auto known = descents.find(size);
     if (known == descents.end()) {
-        QFont font(fontFamily);
-        font.setPixelSize(size);
-        known = descents.emplace(size, QFontMetrics(font).descent()).first;
+        known = descents.emplace(size, TextMeasure::descent(fontFamily, size)).first;
     }
     lastDescent = *known;
     return known->second;

@@ -116,17 +116,23 @@ void ReaderInitService::warmUp(const QString& fontFamily)
     warmUpTables();
 }
 
+void ReaderInitService::shareFaces(const QString& fontFamily)
+{
+    for (const QString& family : {fontFamily, FallbackFont::narrowMarks(), FallbackFont::family()}) {
+        FontService::shareInstalledFamily(family);
+    }
+}
+
 void ReaderInitService::warmUpFaces(const QString& fontFamily)
 {
     QThreadPool::globalInstance()->start([fontFamily] {
-        // Every parse thread measures with these faces: read from one
-        // mapping, their pages count once, not once per thread.
-        for (const QString& family : {fontFamily, FallbackFont::narrowMarks(), FallbackFont::family()}) {
-            FontService::shareInstalledFamily(family);
-        }
+        shareFaces(fontFamily);
         // The font database, the faces' matching and the face files are
         // shared by every thread; the measuring's own cache is this thread's.
         TextMeasure::metrics(fontFamily, DefaultTextSize).horizontalAdvance(sampleText());
+        // And the descent the first page's lines sit on: the page thread then
+        // builds no engine of the family for it.
+        TextMeasure::descent(fontFamily, DefaultTextSize);
         // Loads the plugins of the picture formats books use most.
         for (const char* format : {"PNG", "JPEG"}) {
             QImage picture(2, 2, QImage::Format_RGB32);

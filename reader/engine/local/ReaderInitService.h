@@ -14,12 +14,18 @@ public:
     static void initReaderObject();
     // Builds the five reading themes once.
     static void initTheme();
+    // Registers the installed faces every reading thread measures and draws
+    // with (reading font, narrow marks, fallback) from one shared mapping each
+    // (FontService::shareInstalledFamily), so their pages count once, not once
+    // per thread. A thread that made a font of them before keeps the face it
+    // opened from the file, a copy of its own: the start calls this before
+    // the main window's fonts. Callable from any thread.
+    static void shareFaces(const QString& fontFamily);
     // Does, off the UI thread, the once-per-process work the first book would
-    // otherwise pay as it opens: the installed faces parse threads measure
-    // with (reading font, narrow marks, fallback) registered from one shared
-    // mapping each (FontService::shareInstalledFamily), the reading font's
-    // matching and faces (with the fallback face) read at the default text
-    // size, the picture formats' plugins and the picture decoding threads.
+    // otherwise pay as it opens: the shared faces (shareFaces, where the start
+    // has not registered them), the reading font's matching and faces (with
+    // the fallback face) read at the default text size and its descent there,
+    // the picture formats' plugins and the picture decoding threads.
     static void warmUpFaces(const QString& fontFamily);
     // Makes or checks the reading tables off the UI thread. A new profile's
     // creation holds the database file's lock through its commits, which wait

@@ -24,9 +24,12 @@ struct ThreadMetrics {
 // a character is measured on the first thread that needs it, and the other
 // parse threads neither measure it again nor build the font engines of its
 // script (a fontconfig match for the face and each fallback, per thread).
+// Descents alike: the page thread, which measures nothing the parse has not,
+// would build the family's engines for its descent alone.
 struct SharedWidths {
     std::shared_mutex lock;
     std::unordered_map<std::string, int> widths;
+    std::map<std::pair<QString, int>, int> descents;
 };
 
 // Enough for the characters of several fonts and sizes; a reset beyond it
@@ -57,6 +60,23 @@ const QFontMetrics& TextMeasure::metrics(const QString& family, int pixelSize)
     return *slot;
 }
 
+int TextMeasure::descent(const QString& family, int pixelSize)
+{
+    SharedWidths& shared = sharedWidths();
+    std::pair<QString, int> key{family, pixelSize};
+    {
+        std::shared_lock<std::shared_mutex> reading(shared.lock);
+        const auto found = shared.descents.find(key);
+        if (found != shared.descents.end()) {
+            return found->second;
+        }
+    }
+    const int result = metrics(family, pixelSize).descent();
+    std::unique_lock<std::shared_mutex> writing(shared.lock);
+    shared.descents.emplace(std::move(key), result);
+    return result;
+}
+
 int TextMeasure::width(const QString& readingFamily, int pixelSize, const std::string& utf8)
 {
     if (utf8.empty()) {
@@ -85,6 +105,7 @@ int TextMeasure::width(const QString& readingFamily, int pixelSize, const std::s
     std::unique_lock<std::shared_mutex> writing(shared.lock);
     if (shared.widths.size() >= MaxWidths) {
         shared.widths.clear();
+        shared.descents.clear();
     }
     shared.widths.emplace(std::move(key), result);
     return result;

@@ -19,4 +19,8 @@ public:
     // Metrics of the family at the size (a size of 0 or less keeps the
     // toolkit's default size); valid on the calling thread until it ends.
     static const QFontMetrics& metrics(const QString& family, int pixelSize);
+    // The family's descent at the size, from the metrics above (the fallback
+    // face behind the family takes no part in it); once for the process, as
+    // the widths.
+    static int descent(const QString& family, int pixelSize);
 };

@@ -1,31 +1,26 @@
 #include "app/foundation/system/FontService.h"
+#include "tests/support/qt/FontFileMappings.h"
 #include "tests/support/qt/MessageCapture.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 namespace {
 
-// The mappings of the file in this process.
-int mappingsOf(const QString& path) {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly)) return -1;
-    int count = 0;
-    for (const QByteArray& line : maps.readAll().split('\n')) {
-        if (line.endsWith(' ' + path.toUtf8())) ++count;
-    }
-    return count;
+// The families of every font registered with the application so far, in the
+// order of their registration (numbered from 0; this program removes none).
+QStringList registeredFamilies() {
+    QStringList families;
+    for (int id = 0; id < 256; ++id) families += QFontDatabase::applicationFontFamilies(id);
+    return families;
 }
 
 }  // namespace
@@ -65,40 +60,33 @@ TEST(FontServiceTest, SharedFamilyIsMappedOnceHoweverManyThreadsMeasureIt) {
     // Measured here first, as the UI thread has: the shaper's process-wide
     // set-up is done once, before the threads.
     ASSERT_GT(QFontMetrics(QFont(family)).horizontalAdvance(QStringLiteral("Mapped once")), 0);
-    const int before = mappingsOf(file);
+    const int before = FontFileMappings::count(file);
     ASSERT_GE(before, 1);
 
-    // Each thread keeps its faces until it ends: the threads wait, having measured, until counted.
     constexpr int Threads = 3;
-    std::mutex lock;
-    std::condition_variable changed;
-    int measured = 0;
-    int widths = 0;
-    bool counted = false;
-    std::vector<std::thread> threads;
-    for (int i = 0; i < Threads; ++i) {
-        threads.emplace_back([&, i] {
-            QFont font(family);
-            font.setPixelSize(14 + i);
-            const int width = QFontMetrics(font).horizontalAdvance(QStringLiteral("Mapped once"));
-            std::unique_lock<std::mutex> locker(lock);
-            widths += width > 0 ? 1 : 0;
-            ++measured;
-            changed.notify_all();
-            changed.wait(locker, [&] { return counted; });
-        });
-    }
-    int during = 0;
-    {
-        std::unique_lock<std::mutex> locker(lock);
-        changed.wait(locker, [&] { return measured == Threads; });
-        during = mappingsOf(file);
-        counted = true;
-        changed.notify_all();
-    }
-    for (std::thread& thread : threads) thread.join();
-    EXPECT_EQ(widths, Threads);
+    std::vector<int> widths(Threads, 0);
+    const int during = FontFileMappings::whileThreadsHold(file, Threads, [&](int i) {
+        QFont font(family);
+        font.setPixelSize(14 + i);
+        widths[i] = QFontMetrics(font).horizontalAdvance(QStringLiteral("Mapped once"));
+    });
+    for (int width : widths) EXPECT_GT(width, 0);
     EXPECT_EQ(during, before);
+}
+
+TEST(FontServiceTest, AFamilyOfACollectionFileIsSharedWithoutTheFilesOtherFaces) {
+    const QString file = QStringLiteral("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
+    if (!QFileInfo::exists(file)) GTEST_SKIP() << "no WenQuanYi Micro Hei on this system";
+    // The collection's second face, then its first.
+    for (const QString& family : {QStringLiteral("WenQuanYi Micro Hei Mono"), QStringLiteral("WenQuanYi Micro Hei")}) {
+        const QStringList before = registeredFamilies();
+        ASSERT_TRUE(FontService::shareInstalledFamily(family));
+        const QStringList after = registeredFamilies();
+        EXPECT_EQ(after.mid(before.size()).join(QStringLiteral(", ")).toStdString(), family.toStdString());
+        QFont font(family);
+        font.setPixelSize(20);
+        EXPECT_GT(QFontMetrics(font).horizontalAdvance(QString::fromUtf8("\xE6\x96\x87\xE6\xB3\x89")), 0);
+    }
 }
 
 TEST(FontServiceTest, FamilyNotInstalledIsNotShared) {

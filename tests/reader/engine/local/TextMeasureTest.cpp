@@ -1,0 +1,63 @@
+#include "reader/engine/local/TextMeasure.h"
+
+#include "app/foundation/paint/FallbackFont.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+// The layout sets a line's baseline by this descent: the measuring's font has
+// the fallback face behind the family, which must not change it.
+TEST(TextMeasureTest, TheDescentKeptFromTheMeasuringIsTheToolkitsForTheFamilyAlone)
+{
+    struct Case {
+        QString family;
+        int pixelSize;
+    };
+    const Case cases[] = {
+        {QStringLiteral("WenQuanYi Micro Hei"), 18},
+        {QStringLiteral("WenQuanYi Micro Hei"), 37},
+        {FallbackFont::narrowMarks(), 9},
+        {FallbackFont::narrowMarks(), 18},
+        {QStringLiteral("DejaVu Serif"), 26},
+        {FallbackFont::family(), 18},
+    };
+    for (const Case& c : cases) {
+        QFont alone(c.family);
+        alone.setPixelSize(c.pixelSize);
+        const int expected = QFontMetrics(alone).descent();
+        EXPECT_GT(expected, 0) << qPrintable(c.family) << " " << c.pixelSize;
+        EXPECT_EQ(TextMeasure::descent(c.family, c.pixelSize), expected) << qPrintable(c.family) << " " << c.pixelSize;
+        // Pages are prepared on a thread of the window's pool, with metrics of its own.
+        int onWorker = -1;
+        std::thread([&] { onWorker = TextMeasure::descent(c.family, c.pixelSize); }).join();
+        EXPECT_EQ(onWorker, expected) << qPrintable(c.family) << " " << c.pixelSize << " on a worker";
+    }
+}
+
+TEST(TextMeasureTest, ADescentMeasuredOnOneThreadIsNotMeasuredAgainOnAnother)
+{
+    // The toolkit's default size, changed between the two threads' calls,
+    // shows whether the second thread measured the descent itself: the page
+    // thread would build the family's engines for it alone.
+    const QString family = QStringLiteral("DejaVu Sans Mono");  // measured by no other test
+    const QFont before = QGuiApplication::font();
+    const int onFirstThread = TextMeasure::descent(family, 0);
+    QFont larger = before;
+    larger.setPixelSize(80);
+    QGuiApplication::setFont(larger);
+    int onSecondThread = -1;
+    std::thread([&] { onSecondThread = TextMeasure::descent(family, 0); }).join();
+    QGuiApplication::setFont(before);
+    EXPECT_GT(onFirstThread, 0);
+    EXPECT_EQ(onSecondThread, onFirstThread);
+}
+
+}  // namespace
