@@ -175,14 +175,20 @@ void PictureStore::forgetQueued()
 bool PictureStore::next(Request* request)
 {
     QMutexLocker locker(&mutex);
-    // Past MostDecoders a decoder makes only pictures a paint went without.
-    if (queue.empty() || (decoders > MostDecoders && waited.count(queue.front().key) == 0)) {
+    // Past MostDecoders a decoder makes only pictures a paint went without,
+    // though pictures asked for later were put before them.
+    auto taken = queue.begin();
+    if (decoders > MostDecoders) {
+        taken = std::find_if(queue.begin(), queue.end(),
+                             [this](const Request& queued) { return waited.count(queued.key) > 0; });
+    }
+    if (taken == queue.end()) {
         --decoders;
         made.wakeAll();
         return false;
     }
-    *request = std::move(queue.front());
-    queue.pop_front();
+    *request = std::move(*taken);
+    queue.erase(taken);
     inHand.insert(request->key);
     return true;
 }

@@ -297,8 +297,8 @@ TEST(PictureStoreTest, PicturesPaintedWithoutAreMadeWhileEveryDecoderHasOneAhead
 }
 
 // The decoders' side of it, step by step: past MostDecoders a decoder takes
-// only pictures a paint went without, and none is started while a decoder is
-// between pictures or makes one painted without.
+// only pictures a paint went without, wherever they are queued, and none is
+// started while a decoder is between pictures or makes one painted without.
 TEST(PictureStoreTest, TheExtraDecoderEndsWhenNoPicturePaintedWithoutIsQueued)
 {
     PictureStore store;
@@ -317,16 +317,18 @@ TEST(PictureStoreTest, TheExtraDecoderEndsWhenNoPicturePaintedWithoutIsQueued)
     store.put(next.key, filled(10, 10));
     ASSERT_TRUE(store.next(&next));
     EXPECT_EQ(next.key.name, "ahead-2");
-    // Both decoders hold pictures asked for ahead.
+    // Both decoders hold pictures asked for ahead. The next page's
+    // preparation then puts its own pictures first.
     EXPECT_TRUE(store.ask(request("shown-3"), true, true));
+    EXPECT_FALSE(store.ask(request("next-page"), true, false));
     PictureStore::Request extra;
     ASSERT_TRUE(store.next(&extra));
     EXPECT_EQ(extra.key.name, "shown-3");
     store.put(extra.key, filled(10, 10));
-    EXPECT_FALSE(store.next(&extra)) << "ahead-3 is left to the two";
+    EXPECT_FALSE(store.next(&extra)) << "the rest is left to the two";
     store.put(next.key, filled(10, 10));
     ASSERT_TRUE(store.next(&next));
-    EXPECT_EQ(next.key.name, "ahead-3");
+    EXPECT_EQ(next.key.name, "next-page");
 }
 
 // The application's end (and a closed book) leaves what no painter will draw:
