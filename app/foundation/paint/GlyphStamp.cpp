@@ -11,6 +11,7 @@
 #include <QRawFont>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -52,8 +53,21 @@ struct Table {
     std::vector<std::pair<QRgb, bool>> colours;  // checked, and whether the copies hold in it
 };
 
+// What the toolkit's blend gives a pixel of the plain page under each coverage
+// of a glyph in one colour: read, not worked out, for the pixels of a page
+// whose glyphs stand on its plain colour.
+struct Over {
+    QRgb colour = 0;
+    quint32 page = 0;
+    quint64 used = 0;  // 0: not made yet
+    std::array<quint32, 256> values;
+};
+
 struct Tables {
     std::vector<Table> tables;
+    // The last colour pairs met: a page shows a few, each glyph its own.
+    std::array<Over, 4> overs;
+    quint64 overClock = 0;
     std::size_t stamps = 0;
     quint64 paints = 0;
     std::vector<const Stamp*> run;  // the copies of the run being drawn
@@ -74,9 +88,10 @@ quint32 byteMul(quint32 x, quint32 alpha)
 
 // One row of a glyph's coverage over the page: the toolkit blends a pixel
 // of coverage c in the opaque colour C as BYTE_MUL(C, c) + BYTE_MUL(page,
-// 255 - c). Four pixels at a time where the processor allows, with the same
-// arithmetic.
-void blendRow(quint32* page, const uchar* coverage, int width, quint32 colour)
+// 255 - c). Where the page is the plain colour `over` was made for, the value
+// is read from it; elsewhere worked out four pixels at a time where the
+// processor allows, with the same arithmetic.
+void blendRow(quint32* page, const uchar* coverage, int width, quint32 colour, const Over* over)
 {
     int i = 0;
 #if defined(__SSE2__)
@@ -87,6 +102,7 @@ void blendRow(quint32* page, const uchar* coverage, int width, quint32 colour)
     const __m128i full = _mm_set1_epi16(0xff);
     const __m128i colourRB = _mm_set1_epi32(static_cast<int>(colour & 0x00ff00ffu));
     const __m128i colourAG = _mm_set1_epi32(static_cast<int>((colour >> 8) & 0x00ff00ffu));
+    const __m128i plain = _mm_set1_epi32(static_cast<int>(over != nullptr ? over->page : 0u));
     // Each 16-bit lane times its factor over 255, rounded, in the lane's low byte or kept high.
     const auto rounded = [&](__m128i t) { return _mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half); };
     const auto low = [&](__m128i t) { return _mm_srli_epi16(rounded(t), 8); };
@@ -97,11 +113,19 @@ void blendRow(quint32* page, const uchar* coverage, int width, quint32 colour)
         if (four == 0) {
             continue;
         }
+        const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(page + i));
+        if (over != nullptr && _mm_movemask_epi8(_mm_cmpeq_epi32(under, plain)) == 0xffff) {
+            // Coverage 0 reads the plain colour back.
+            page[i] = over->values[four & 0xffu];
+            page[i + 1] = over->values[(four >> 8) & 0xffu];
+            page[i + 2] = over->values[(four >> 16) & 0xffu];
+            page[i + 3] = over->values[four >> 24];
+            continue;
+        }
         // The coverage in both 16-bit halves of each pixel.
         __m128i c = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero), zero);
         c = _mm_or_si128(c, _mm_slli_epi32(c, 16));
         const __m128i rest = _mm_sub_epi16(full, c);
-        const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(page + i));
         const __m128i source = _mm_or_si128(low(_mm_mullo_epi16(colourRB, c)), high(_mm_mullo_epi16(colourAG, c)));
         const __m128i underRB = _mm_and_si128(under, lowBytes);
         const __m128i underAG = _mm_and_si128(_mm_srli_epi16(under, 8), lowBytes);
@@ -111,21 +135,57 @@ void blendRow(quint32* page, const uchar* coverage, int width, quint32 colour)
 #endif
     for (; i < width; ++i) {
         const quint32 c = coverage[i];
-        if (c != 0) {
+        if (c == 0) {
+            continue;
+        }
+        if (over != nullptr && page[i] == over->page) {
+            page[i] = over->values[c];
+        } else {
             page[i] = byteMul(colour, c) + byteMul(page[i], 255 - c);
         }
     }
 }
 
-// The glyph at the given pixel over an image's pixels, stride of them a line.
-void blend(quint32* image, qsizetype stride, const Stamp& copy, QPoint glyph, quint32 colour)
+// The glyph at the given pixel over an image's pixels, stride of them a line;
+// over, when given, holds the values over one plain colour.
+void blend(quint32* image, qsizetype stride, const Stamp& copy, QPoint glyph, quint32 colour, const Over* over)
 {
     const QPoint at = glyph + copy.offset;
     quint32* line = image + at.y() * stride + at.x();
     const uchar* coverage = copy.coverage.data();
     for (int y = 0; y < copy.height; ++y, line += stride, coverage += copy.width) {
-        blendRow(line, coverage, copy.width, colour);
+        blendRow(line, coverage, copy.width, colour, over);
     }
+}
+
+// The values over the page under a glyph's copy, when two opposite corners of
+// it show one colour (the plain page, most likely); null otherwise. The
+// least recently used of the last pairs makes room for a new one.
+const Over* overOf(Tables& own, const quint32* image, qsizetype stride, const Stamp& copy, QPoint glyph,
+                   quint32 colour)
+{
+    const QPoint at = glyph + copy.offset;
+    const quint32 page = image[at.y() * stride + at.x()];
+    if (image[(at.y() + copy.height - 1) * stride + at.x() + copy.width - 1] != page) {
+        return nullptr;
+    }
+    Over* oldest = &own.overs.front();
+    for (Over& over : own.overs) {
+        if (over.used != 0 && over.colour == colour && over.page == page) {
+            over.used = ++own.overClock;
+            return &over;
+        }
+        if (over.used < oldest->used) {
+            oldest = &over;
+        }
+    }
+    oldest->colour = colour;
+    oldest->page = page;
+    oldest->used = ++own.overClock;
+    for (quint32 c = 0; c < 256; ++c) {
+        oldest->values[c] = byteMul(colour, c) + byteMul(page, 255 - c);
+    }
+    return oldest;
 }
 
 // The painter's device, written in place as the painter writes it: never
@@ -170,7 +230,7 @@ bool holds(const Table& table, quint32 glyph, const Stamp& stamp, QRgb colour)
     QImage byToolkit = StampTarget::noise(stamp.area.size(), table.format);
     QImage byCopy = byToolkit.copy();
     drawGlyphs(&byToolkit, table, {glyph}, {QPointF(origin)}, colour);
-    blend(pixelsOf(byCopy), byCopy.bytesPerLine() / 4, stamp, origin, colour);
+    blend(pixelsOf(byCopy), byCopy.bytesPerLine() / 4, stamp, origin, colour, nullptr);
     return byToolkit == byCopy;
 }
 
@@ -247,7 +307,7 @@ void makeStamps(const Table& table, const QVector<quint32>& glyphs, std::vector<
     const qsizetype stride = byCopy.bytesPerLine() / 4;
     for (const auto& [stamp, at] : placed) {
         if (stamp->usable) {
-            blend(pixelsOf(byCopy), stride, *stamp, at, colour);
+            blend(pixelsOf(byCopy), stride, *stamp, at, colour, nullptr);
         }
     }
     for (auto& [stamp, at] : placed) {
@@ -356,7 +416,12 @@ bool GlyphStamp::draw(QPainter* painter, const QRawFont& font, const QVector<qui
     quint32* pixels = pixelsOf(*target);
     const qsizetype stride = target->bytesPerLine() / 4;
     for (int i = 0; i < glyphs.size(); ++i) {
-        blend(pixels, stride, *stamps[static_cast<std::size_t>(i)], positions[i].toPoint() + shift, colour);
+        const Stamp& stamp = *stamps[static_cast<std::size_t>(i)];
+        if (stamp.width == 0) {
+            continue;
+        }
+        const QPoint at = positions[i].toPoint() + shift;
+        blend(pixels, stride, stamp, at, colour, overOf(own, pixels, stride, stamp, at, colour));
     }
     return true;
 }

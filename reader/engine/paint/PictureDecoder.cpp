@@ -24,11 +24,12 @@ PictureDecoder::PictureDecoder(std::shared_ptr<PictureStore> store, std::string 
 
 QThreadPool* PictureDecoder::pool()
 {
-    // Two threads: a second book, or a page of several pictures, need not
-    // wait for one large picture.
+    // A thread for each decoder a store may run: a second book, or a page of
+    // several pictures, need not wait for one large picture, and a picture
+    // painted without need not wait for those asked for ahead.
     static QThreadPool decoding;
     static const bool sized = [] {
-        decoding.setMaxThreadCount(2);
+        decoding.setMaxThreadCount(PictureStore::MostDecodersWithAwaited);
         // Image plugins and fonts go with the application object, while this
         // pool lives until the process's exit handlers.
         qAddPostRoutine(&PictureDecoder::stopAll);

@@ -129,7 +129,9 @@ bool PictureStore::ask(const Request& request, bool urgent, bool awaited)
                 }
             }
         }
-        return false;
+        // Queued behind pictures in hand, a picture painted without may
+        // still want a decoder of its own.
+        return awaited && startsDecoderLocked(request.key, true);
     }
     asked.insert(request.key);
     if (urgent) {
@@ -137,11 +139,26 @@ bool PictureStore::ask(const Request& request, bool urgent, bool awaited)
     } else {
         queue.push_back(request);
     }
-    if (decoders >= MostDecoders) {
+    return startsDecoderLocked(request.key, awaited);
+}
+
+bool PictureStore::startsDecoderLocked(const Key& key, bool awaited)
+{
+    if (inHand.count(key) > 0) {
         return false;
     }
-    ++decoders;
-    return true;
+    bool start = decoders < MostDecoders;
+    if (!start && awaited && decoders < MostDecodersWithAwaited) {
+        // Only when no decoder is about to take it: each has a picture in
+        // hand, and none of those is awaited.
+        const auto ahead = std::count_if(inHand.begin(), inHand.end(),
+                                         [this](const Key& held) { return waited.count(held) == 0; });
+        start = ahead == decoders;
+    }
+    if (start) {
+        ++decoders;
+    }
+    return start;
 }
 
 void PictureStore::forgetQueued()
@@ -158,13 +175,21 @@ void PictureStore::forgetQueued()
 bool PictureStore::next(Request* request)
 {
     QMutexLocker locker(&mutex);
-    if (queue.empty()) {
+    // Past MostDecoders a decoder makes only pictures a paint went without,
+    // though pictures asked for later were put before them.
+    auto taken = queue.begin();
+    if (decoders > MostDecoders) {
+        taken = std::find_if(queue.begin(), queue.end(),
+                             [this](const Request& queued) { return waited.count(queued.key) > 0; });
+    }
+    if (taken == queue.end()) {
         --decoders;
         made.wakeAll();
         return false;
     }
-    *request = std::move(queue.front());
-    queue.pop_front();
+    *request = std::move(*taken);
+    queue.erase(taken);
+    inHand.insert(request->key);
     return true;
 }
 
@@ -172,6 +197,7 @@ void PictureStore::put(const Key& key, QImage picture)
 {
     QMutexLocker locker(&mutex);
     asked.erase(key);
+    inHand.erase(key);
     const auto kept = entries.find(key);
     if (kept != entries.end()) {
         used -= cost(kept->second.picture);

@@ -58,6 +58,10 @@ public:
     // not wait for a large one in hand, and a run of pictured pages is made
     // twice as fast.
     static constexpr int MostDecoders = 2;
+    // One more while each of those has a picture asked for ahead in hand: a
+    // picture a paint went without never waits behind pictures of pages not
+    // shown yet. It ends once no such picture waits.
+    static constexpr int MostDecodersWithAwaited = MostDecoders + 1;
 
     explicit PictureStore(std::size_t budgetBytes = DefaultBudgetBytes,
                           std::size_t spareBytes = DefaultSpareBytes);
@@ -78,7 +82,8 @@ public:
     // when it is kept or asked for already. Either way it is wanted by the
     // preparation under way. awaited: painted without it, so
     // the listener hears when it is ready. True when the caller must start a
-    // decoder (fewer than MostDecoders run).
+    // decoder (fewer than MostDecoders run, or the picture is awaited and
+    // every decoder has one asked for ahead in hand).
     bool ask(const Request& request, bool urgent, bool awaited);
 
     // For the decoder: takes the next request; false when none is left, and
@@ -119,6 +124,8 @@ private:
     // Drops the least recently drawn or made of the pictures droppable says
     // may go, until at least `bytes` of them are gone or none is left.
     void dropOldestLocked(const std::function<bool(const Key&, const Entry&)>& droppable, std::size_t bytes);
+    // Whether a decoder is to be started for the request just queued.
+    bool startsDecoderLocked(const Key& key, bool awaited);
 
     mutable QMutex mutex;
     QWaitCondition made;
@@ -131,6 +138,7 @@ private:
     std::map<Key, Entry> entries;
     std::deque<Request> queue;
     std::set<Key> asked;  // queued or being made
+    std::set<Key> inHand;  // being made
     std::set<Key> waited;
     int decoders = 0;
     int without = 0;

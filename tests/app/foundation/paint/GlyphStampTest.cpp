@@ -30,21 +30,22 @@ QGlyphRun glyphsOf(const QString& text, const char* family, int size, bool bold)
     return layout.glyphRuns().front();
 }
 
-// Whole-pixel places 9 pixels apart, so neighbours overlap.
-QVector<QPointF> placesOf(const QGlyphRun& glyphs)
+// Whole-pixel places, 9 pixels apart by default, so neighbours overlap.
+QVector<QPointF> placesOf(const QGlyphRun& glyphs, int apart = 9)
 {
     QVector<QPointF> positions;
     for (int i = 0; i < glyphs.glyphIndexes().size(); ++i) {
-        positions.append(QPointF(4 + 9 * i, 30 + i % 3));
+        positions.append(QPointF(4 + apart * i, 30 + i % 3));
     }
     return positions;
 }
 
 // The run over the background, in a paint of its own; stamped tells whether
 // the copies drew it.
-QImage drawn(const QImage& background, const QGlyphRun& glyphs, QColor colour, QPoint shift, bool* stamped)
+QImage drawn(const QImage& background, const QGlyphRun& glyphs, QColor colour, QPoint shift, bool* stamped,
+             int apart = 9)
 {
-    const QVector<QPointF> positions = placesOf(glyphs);
+    const QVector<QPointF> positions = placesOf(glyphs, apart);
     GlyphStamp::startPaint();
     QImage image = background.copy();
     QPainter painter(&image);
@@ -97,6 +98,48 @@ TEST(GlyphStampTest, AStampedRunHasTheDrawnRunsPixels)
                         EXPECT_EQ(drawn(background, glyphs, colour, shift, &again), copy);
                         EXPECT_TRUE(again);
                     }
+                }
+            }
+        }
+    }
+}
+
+// Glyphs on a plain page take their values from what the blend gives over the
+// page's colour in the pen's; pages show more colour pairs than are kept, and
+// a pair met again after it made room for others must still be its own. A
+// band of another colour under part of the run leaves some pixels over
+// something else.
+TEST(GlyphStampTest, AStampedRunOverAPlainPageHasTheDrawnRunsPixelsInEveryColourPair)
+{
+    const QGlyphRun glyphs = glyphsOf(QStringLiteral("排版引号写繁體字"), "WenQuanYi Micro Hei", 18, false);
+    struct Pair {
+        QColor text;
+        QColor page;
+    };
+    // The same pen over several pages and several pens over the same page.
+    const Pair pairs[] = {
+        {QColor(16, 16, 16), QColor(255, 255, 255)}, {QColor(3, 79, 205), QColor(255, 255, 255)},
+        {QColor(16, 16, 16), QColor(244, 236, 216)}, {QColor(230, 230, 230), QColor(30, 30, 30)},
+        {QColor(90, 60, 30), QColor(244, 236, 216)}, {QColor(3, 79, 205), QColor(30, 30, 30)},
+    };
+    for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+        // The first round meets the glyphs and makes the copies; the second finds each pair's values made
+        // again after the others took their room.
+        for (int round = 0; round < 3; ++round) {
+            for (const Pair& pair : pairs) {
+                for (const bool band : {false, true}) {
+                    SCOPED_TRACE(QStringLiteral("format %1 round %2 text %3 page %4 band %5")
+                                     .arg(format).arg(round).arg(pair.text.name(), pair.page.name()).arg(band)
+                                     .toStdString());
+                    QImage page(220, 70, format);
+                    page.fill(pair.page);
+                    if (band) {
+                        QPainter(&page).fillRect(QRect(47, 20, 61, 25), QColor(250, 220, 90));
+                    }
+                    bool stamped = false;
+                    const QImage copy = drawn(page, glyphs, pair.text, QPoint(), &stamped, 20);
+                    EXPECT_EQ(copy, drawn(page, glyphs, pair.text, QPoint(), nullptr, 20));
+                    EXPECT_TRUE(stamped || round == 0);
                 }
             }
         }

@@ -241,6 +241,96 @@ TEST(PictureStoreTest, APictureWantedNowIsMadeWhileAnotherIsInHand)
     EXPECT_TRUE(store->find(request("slow").key, &found));
 }
 
+// Pages a turn or two ahead keep both decoders busy; a picture the shown page
+// went without then gets one more decoder rather than wait behind them, and
+// that decoder makes nothing asked for ahead.
+TEST(PictureStoreTest, PicturesPaintedWithoutAreMadeWhileEveryDecoderHasOneAheadInHand)
+{
+    auto store = std::make_shared<PictureStore>();
+    std::promise<void> heldInHand;
+    std::promise<void> heldMayGo;
+    const std::shared_future<void> mayGo = heldMayGo.get_future().share();
+    std::atomic<int> held{0};
+    std::atomic<int> others{0};
+    const PictureDecoder::Read read = [&](const std::string&, const std::string& entry) {
+        if (entry.rfind("held", 0) == 0) {
+            if (++held == PictureStore::MostDecoders) {
+                heldInHand.set_value();
+            }
+            mayGo.wait();
+        } else {
+            ++others;
+        }
+        return QByteArray();
+    };
+    const auto ask = [&store, &read](const char* name, bool urgent, bool awaited) {
+        const bool started = store->ask(request(name), urgent, awaited);
+        if (started) {
+            PictureDecoder::pool()->start(new PictureDecoder(store, "book.epub", read));
+        }
+        return started;
+    };
+    ASSERT_TRUE(ask("held-1", false, false));
+    ASSERT_TRUE(ask("held-2", false, false));
+    EXPECT_FALSE(ask("ahead-1", false, false));
+    EXPECT_FALSE(ask("ahead-2", false, false));
+    heldInHand.get_future().wait();
+    EXPECT_FALSE(ask("soon", true, false)) << "not painted without: it waits its turn";
+    // Asked for ahead, then painted without: it wants the extra decoder too.
+    EXPECT_TRUE(ask("ahead-2", true, true)) << "one more decoder";
+    // Made by that decoder, or by another extra one should that one have ended meanwhile.
+    ask("shown", true, true);
+    auto waited = std::async(std::launch::async, [&store] { store->waitUntilAwaitedMade(); });
+    // Bounds only a hang: the pictures in hand are made after the wait ends.
+    EXPECT_EQ(waited.wait_for(std::chrono::minutes(1)), std::future_status::ready);
+    QImage found;
+    EXPECT_TRUE(store->find(request("ahead-2").key, &found));
+    EXPECT_TRUE(store->find(request("shown").key, &found));
+    EXPECT_FALSE(store->find(request("held-1").key, &found));
+    EXPECT_EQ(others.load(), 2) << "nothing asked for ahead alone";
+    heldMayGo.set_value();
+    waited.wait();
+    store->waitUntilMade();
+    for (const char* name : {"held-1", "held-2", "ahead-1", "soon"}) {
+        EXPECT_TRUE(store->find(request(name).key, &found)) << name;
+    }
+}
+
+// The decoders' side of it, step by step: past MostDecoders a decoder takes
+// only pictures a paint went without, wherever they are queued, and none is
+// started while a decoder is between pictures or makes one painted without.
+TEST(PictureStoreTest, TheExtraDecoderEndsWhenNoPicturePaintedWithoutIsQueued)
+{
+    PictureStore store;
+    PictureStore::Request next;
+    ASSERT_TRUE(store.ask(request("ahead-1"), false, false));
+    ASSERT_TRUE(store.ask(request("ahead-2"), false, false));
+    store.ask(request("ahead-3"), false, false);
+    ASSERT_TRUE(store.next(&next));  // the first decoder's picture in hand
+    EXPECT_FALSE(store.ask(request("shown-1"), true, true)) << "the second decoder is about to take it";
+    ASSERT_TRUE(store.next(&next));
+    EXPECT_EQ(next.key.name, "shown-1");
+    EXPECT_FALSE(store.ask(request("shown-2"), true, true)) << "a decoder makes one painted without";
+    store.put(next.key, filled(10, 10));
+    ASSERT_TRUE(store.next(&next));
+    EXPECT_EQ(next.key.name, "shown-2");
+    store.put(next.key, filled(10, 10));
+    ASSERT_TRUE(store.next(&next));
+    EXPECT_EQ(next.key.name, "ahead-2");
+    // Both decoders hold pictures asked for ahead. The next page's
+    // preparation then puts its own pictures first.
+    EXPECT_TRUE(store.ask(request("shown-3"), true, true));
+    EXPECT_FALSE(store.ask(request("next-page"), true, false));
+    PictureStore::Request extra;
+    ASSERT_TRUE(store.next(&extra));
+    EXPECT_EQ(extra.key.name, "shown-3");
+    store.put(extra.key, filled(10, 10));
+    EXPECT_FALSE(store.next(&extra)) << "the rest is left to the two";
+    store.put(next.key, filled(10, 10));
+    ASSERT_TRUE(store.next(&next));
+    EXPECT_EQ(next.key.name, "next-page");
+}
+
 // The application's end (and a closed book) leaves what no painter will draw:
 // a decoder ends once the picture in its hands is made, and a store asked
 // again afterwards starts a decoder of its own.
