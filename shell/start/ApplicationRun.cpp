@@ -76,6 +76,10 @@ int ApplicationRun::run(QApplication& app, const std::function<void(MainWindow&)
     // after the splash is gone.
     QImage picture = PixelPicture::read(splashPicture + QStringLiteral(".pixels"));
     if (picture.isNull()) picture = PicturePluginStart::readPng(splashPicture + QStringLiteral(".png"));
+    // The splash, as any first widget, asks for the application's font, and
+    // with it fontconfig's configuration: from the set-up begun at the start,
+    // not from a second one made beside it on this thread.
+    FontConfigStart::finish();
     // The hand-over to the main window deletes it; a quit before that does
     // here.
     const QPointer<QSplashScreen> splash = new QSplashScreen(QPixmap::fromImage(std::move(picture)));
@@ -91,9 +95,7 @@ int ApplicationRun::run(QApplication& app, const std::function<void(MainWindow&)
 
     int code = 0;
     {
-        // The window's first font finds fontconfig set up and the font
-        // database filled.
-        FontConfigStart::finish();
+        // The window's first font finds the font database filled.
         FontDatabaseStart::finish();
         // The splash's show has made the accessibility bridge look for the
         // session bus, and the thread above, which read the environment, is over.
