@@ -64,10 +64,8 @@ void ReaderWidget::makeTitle()
     areaLayout->setContentsMargins(0, 0, 0, 0);
     title.content = new QWidget();
     title.content->installEventFilter(this);
-    // Styled before its buttons are built (see updateFrameTheme).
-    if (PageStyle* style = getCurrentPageStyle()) {
-        StyleSheet::apply(title.content, titleSheet(*style));
-    }
+    // In the bar before its buttons are built: the bar's sheet styles each as
+    // it arrives (see updateFrameTheme).
     areaLayout->addWidget(title.content);
 
     auto* layout = new QHBoxLayout(title.content);
@@ -250,11 +248,9 @@ QString ReaderWidget::titleSheet(const PageStyle& s)
 
 void ReaderWidget::updateFrameTheme(const PageStyle& s)
 {
-    const QString titleSheet = ReaderWidget::titleSheet(s);
-    if (title.content) {
-        StyleSheet::apply(title.content, titleSheet);
-    }
-    StyleSheet::apply(titleWidget, titleSheet);
+    // The bar's parts take it from the bar: the same sheet on a part as well
+    // would restyle that part's widgets twice.
+    StyleSheet::apply(titleWidget, ReaderWidget::titleSheet(s));
     if (SystemService::getOSName() == SystemService::Windows) {
         StyleSheet::apply(content, " QWidget { background:" + s.backgroundColor + "; border-radius: 10px; } ");
         StyleSheet::apply(splitter, " QSplitter { background:" + s.backgroundColor + "; border-radius: 10px; } ");

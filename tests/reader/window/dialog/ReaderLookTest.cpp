@@ -240,8 +240,8 @@ TEST_F(ReaderLookTest, TheReadingAreaStaysOpaqueAndPaintsEveryPixelInEachTheme)
 
 // A theme switch restyles the dialog and the pop-ups within it, those made
 // after the window's first theme too, without polishing again the parts whose
-// look does not change; every part ends as a restyle of the whole window
-// would leave it.
+// look does not change, nor the title bar's parts twice; every part ends as a
+// restyle of the whole window would leave it.
 TEST_F(ReaderLookTest, AThemeSwitchReachesEveryPartThatChangesAndNoOther)
 {
     const std::string path = Corpus::book("live-manual-en.epub");
@@ -274,6 +274,10 @@ TEST_F(ReaderLookTest, AThemeSwitchReachesEveryPartThatChangesAndNoOther)
         for (QWidget* same : {static_cast<QWidget*>(window.reader), window.reader->parentWidget()}) {
             EXPECT_EQ(changes.counts.value(same), 0) << same->metaObject()->className();
         }
+        // The title bar's content takes the bar's new sheet as the bar's other
+        // parts do, without a second sheet of its own.
+        const QWidget* titleContent = window.reader->titleLabel()->parentWidget();
+        EXPECT_EQ(changes.counts.value(titleContent), changes.counts.value(titleContent->parentWidget()));
         for (QDialog* dialog : dialogs) {
             EXPECT_EQ(dialog->palette().color(QPalette::Window), QColor(style.backgroundColor))
                 << dialog->metaObject()->className();
