@@ -84,8 +84,25 @@ void ReaderWidget::makeLeft()
     layout->setContentsMargins(0, 0, 0, 0);
     for (QWidget* list : {catalogListWidget, bookMarkListWidget, noteListWidget}) {
         layout->addWidget(list);
+        // A list hidden at a theme switch takes the theme when shown.
+        list->installEventFilter(this);
     }
     currentList = catalogListWidget;
+    // Each list was styled for it as it was made.
+    if (PageStyle* style = getCurrentPageStyle()) listsTheme = style->id;
+}
+
+void ReaderWidget::themeList(QWidget* list)
+{
+    list->setProperty(ListThemePending, false);
+    PageStyle* style = getCurrentPageStyle();
+    if (list == catalogListWidget) {
+        catalog->updateTheme(style);
+    } else if (list == bookMarkListWidget) {
+        bookMarks->updateTheme(style);
+    } else {
+        notes->updateTheme(style);
+    }
 }
 
 IconButton ReaderWidget::toggle(const QString& name) const
@@ -341,9 +358,17 @@ void ReaderWidget::updatePanelsTheme()
                           : !bookMarkListWidget->isHidden() ? QStringLiteral("bookMark")
                                                             : QStringLiteral("dir");
     switchDNBStyle(shown, leftFrame->isHidden() || isAnimating);
-    catalog->updateTheme(style);
-    bookMarks->updateTheme(style);
-    notes->updateTheme(style);
+    // Only one list shows at a time: restyling the others for a new theme
+    // waits for their showing.
+    const bool newTheme = style->id != listsTheme;
+    listsTheme = style->id;
+    for (QWidget* list : {catalogListWidget, bookMarkListWidget, noteListWidget}) {
+        if (!list->isHidden()) {
+            themeList(list);
+        } else if (newTheme) {
+            list->setProperty(ListThemePending, true);
+        }
+    }
     wordSetting->updateTheme(style);
     typeFaces->updateTheme();
     search->updateTheme();

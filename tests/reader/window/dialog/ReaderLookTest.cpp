@@ -4,10 +4,11 @@
 
 #include "app/foundation/system/SystemService.h"
 #include "app/foundation/theme/PageStyle.h"
-#include "reader/engine/api/StressService.h"
+#include "app/foundation/widget/Button.h"
 #include "reader/window/base/ReaderStyleSheets.h"
 #include "reader/window/dialog/NoteDialogUIService.h"
 #include "reader/window/dialog/SelectMenuUIService.h"
+#include "reader/window/lists/BookNoteUIService.h"
 #include "reader/window/panels/HelpPanelService.h"
 #include "reader/window/panels/TitleWidgetService.h"
 #include "tests/reader/engine/support/ChapterBook.h"
@@ -24,6 +25,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
+#include <QListView>
 #include <QPushButton>
 
 #include <string>
@@ -250,12 +252,7 @@ TEST_F(ReaderLookTest, AThemeSwitchReachesEveryPartThatChangesAndNoOther)
     ASSERT_TRUE(window.waitForWholeBook());
     // Pop-ups made after the first theme: the selection menu, the note
     // dialog and the help.
-    Position start;
-    start.fromNumber(window.shownStart());
-    Position end = start;
-    end.setElementIndex(start.getElementIndex() + 3);
-    StressService* marks = window.reader->getAbstractReadService()->getStressService();
-    Stress* mark = marks->makeStress(QStringLiteral("the river"), &start, &end, std::string()).release();
+    Stress* mark = window.freshMark();
     window.reader->showSelectMenu(mark, false, QPoint(100, 100));
     window.reader->showNoteDialog(mark, 1);
     window.reader->helpPanel()->showHelpPanel();
@@ -289,4 +286,27 @@ TEST_F(ReaderLookTest, AThemeSwitchReachesEveryPartThatChangesAndNoOther)
         for (size_t i = 0; i < switched.palettes.size(); ++i) EXPECT_EQ(switched.palettes[i], restyled.palettes[i]);
         EXPECT_TRUE(switched.dialog == restyled.dialog);
     }
+}
+
+// The left panel shows one list at a time: a theme switch leaves the hidden
+// ones to their showing, when they take the theme then in force.
+TEST_F(ReaderLookTest, AListHiddenAtThemeSwitchesTakesTheLastThemeWhenShown)
+{
+    TempDir books;
+    OpenedWindow window(chapterEpub(books.file("a.epub")), "207");
+    ASSERT_TRUE(window.waitForWholeBook());
+    QListView* notes = window.reader->notePanel()->view();
+    ASSERT_TRUE(window.reader->noteList()->isHidden());
+    const QString first = notes->styleSheet();
+    for (const char* theme : {"1", "5"}) {
+        window.reader->getConfigCoreService()->setStyleName(theme);
+        window.reader->updateTheme();
+    }
+    EXPECT_EQ(notes->styleSheet(), first) << "restyled while hidden";
+
+    window.reader->toggle(QStringLiteral("note")).button->click();
+    ASSERT_FALSE(window.reader->noteList()->isHidden());
+    const PageStyle& five = *ThemeService::getPageStyleMap()->value("5");
+    EXPECT_TRUE(notes->styleSheet().contains(five.listBackgroundColor));
+    EXPECT_EQ(notes->palette().color(QPalette::Base), QColor(five.listBackgroundColor));
 }
