@@ -263,6 +263,10 @@ private:
     void closePanels();
     // The toggles' pictures and the panels' styles for the current theme.
     void updatePanelsTheme();
+    // Styles a left-panel list for the current theme. A list hidden at a
+    // theme switch is marked (ListThemePending) and styled when shown.
+    void themeList(QWidget* list);
+    static constexpr const char* ListThemePending = "listThemePending";
     // The sheets of the dialog and its frames (title bar, left panel): set
     // before the title bar and the panels are built, a frame's sheet styles
     // each child once as it arrives instead of restyling the built ones.
@@ -328,6 +332,9 @@ private:
     std::unique_ptr<StressUIService> stressUIService;
     TitleBar title;
     ReaderStyleSheets sheets;
+    // The theme the left panel's lists were last styled for (a hidden one
+    // marked to be styled when shown).
+    QString listsTheme;
 
     bool isNeedUpdateContent = false;
     bool isContentReady = false;

@@ -419,6 +419,10 @@ bool ReaderWidget::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
+    if (event->type() == QEvent::Show && watched->property(ListThemePending).toBool()) {
+        themeList(static_cast<QWidget*>(watched));
+        return false;
+    }
     if (windowService) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:

@@ -77,7 +77,24 @@ void ReaderWidget::makeLeft()
     auto* layout = new QHBoxLayout(leftFrame);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(catalogListWidget);
+    // A list hidden at a theme switch takes the theme when shown.
+    catalogListWidget->installEventFilter(this);
     currentList = catalogListWidget;
+    // Each list was styled for it as it was made.
+    if (PageStyle* style = getCurrentPageStyle()) listsTheme = style->id;
+}
+
+void ReaderWidget::themeList(QWidget* list)
+{
+    list->setProperty(ListThemePending, false);
+    PageStyle* style = getCurrentPageStyle();
+    if (list == catalogListWidget) {
+        catalog->updateTheme(style);
+    } else if (list == bookMarkListWidget) {
+        bookMarks->updateTheme(style);
+    } else {
+        notes->updateTheme(style);
+    }
 }
 
 // The bookmark and note lists are made when first used: most windows never
@@ -121,6 +138,7 @@ QWidget* ReaderWidget::addList(QWidget* list)
     // Hidden before the layout takes it, which would otherwise show it.
     list->hide();
     leftFrame->layout()->addWidget(list);
+    list->installEventFilter(this);
     return list;
 }
 
@@ -389,9 +407,17 @@ void ReaderWidget::updatePanelsTheme()
                           : isShown(bookMarkListWidget) ? QStringLiteral("bookMark")
                                                         : QStringLiteral("dir");
     switchDNBStyle(shown, leftFrame->isHidden() || isAnimating);
-    catalog->updateTheme(style);
-    if (bookMarks) bookMarks->updateTheme(style);
-    if (notes) notes->updateTheme(style);
+    // Only one list shows at a time: restyling the others for a new theme
+    // waits for their showing.
+    const bool newTheme = style->id != listsTheme;
+    listsTheme = style->id;
+    for (QWidget* list : madeLists()) {
+        if (!list->isHidden()) {
+            themeList(list);
+        } else if (newTheme) {
+            list->setProperty(ListThemePending, true);
+        }
+    }
     wordSetting->updateTheme(style);
     typeFaces->updateTheme();
     search->updateTheme();

@@ -1,6 +1,7 @@
 // The title bar, the window-state slots and the theme pass.
 #include "reader/window/dialog/ReaderWidget.h"
 
+#include "reader/window/base/ThemeSheet.h"
 #include "reader/window/dialog/NoteDialogUIService.h"
 #include "reader/window/lists/ReaderCommonFrame.h"
 
@@ -63,10 +64,8 @@ void ReaderWidget::makeTitle()
     areaLayout->setContentsMargins(0, 0, 0, 0);
     title.content = new QWidget();
     title.content->installEventFilter(this);
-    // Styled before its buttons are built (see updateFrameTheme).
-    if (PageStyle* style = getCurrentPageStyle()) {
-        StyleSheet::apply(title.content, titleSheet(*style));
-    }
+    // In the bar before its buttons are built: the bar's sheet styles each as
+    // it arrives (see updateFrameTheme).
     areaLayout->addWidget(title.content);
 
     auto* layout = new QHBoxLayout(title.content);
@@ -249,18 +248,24 @@ QString ReaderWidget::titleSheet(const PageStyle& s)
 
 void ReaderWidget::updateFrameTheme(const PageStyle& s)
 {
-    const QString titleSheet = ReaderWidget::titleSheet(s);
-    if (title.content) {
-        StyleSheet::apply(title.content, titleSheet);
-    }
-    StyleSheet::apply(titleWidget, titleSheet);
+    // The bar's parts take it from the bar: the same sheet on a part as well
+    // would restyle that part's widgets twice.
+    StyleSheet::apply(titleWidget, ReaderWidget::titleSheet(s));
     if (SystemService::getOSName() == SystemService::Windows) {
         StyleSheet::apply(content, " QWidget { background:" + s.backgroundColor + "; border-radius: 10px; } ");
         StyleSheet::apply(splitter, " QSplitter { background:" + s.backgroundColor + "; border-radius: 10px; } ");
-        StyleSheet::apply(dialog, " QDialog { background:" + s.frameColor + "; border-radius: 0px; } ");
-    } else {
-        StyleSheet::apply(dialog, "QDialog {  background:" + s.backgroundColor + "; border-radius: 10px; } ");
     }
+    // The dialog's sheet holds every theme: a switch restyles the dialog and
+    // the pop-ups within it, not the whole window.
+    static const QString dialogClass = QStringLiteral("QDialog");
+    if (dialog->styleSheet().isEmpty()) {
+        const bool windows = SystemService::getOSName() == SystemService::Windows;
+        dialog->setStyleSheet(ThemeSheet::make(dialogClass, [windows](const PageStyle& theme) {
+            return windows ? "background:" + theme.frameColor + "; border-radius: 0px;"
+                           : "background:" + theme.backgroundColor + "; border-radius: 10px;";
+        }));
+    }
+    ThemeSheet::select(dialog, dialogClass, s.id);
     StyleSheet::apply(leftFrame, " QWidget { border-radius: 0px; background-color: " + s.listBackgroundColor + "; }");
 }
 

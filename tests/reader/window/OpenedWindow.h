@@ -7,6 +7,8 @@
 #include "core/foundation/model/Position.h"
 #include "reader/engine/api/AbstractReadService.h"
 #include "reader/engine/api/SDKParaInfo.h"
+#include "reader/engine/api/Stress.h"
+#include "reader/engine/api/StressService.h"
 #include "reader/engine/config/ConfigCoreService.h"
 #include "reader/engine/layout/Page.h"
 #include "reader/engine/local/ReaderInitService.h"
@@ -153,6 +155,19 @@ public:
         QMutexLocker locker(reader->getReaderService()->getMutex());
         Position* start = reader->getAbstractReadService()->getPage()->getStartPosition();
         return start ? start->getCurrentNumber() : -1;
+    }
+
+    // A selection's fresh mark (the caller's, unless a menu or the store takes
+    // it) over length words from the from-th of the shown page.
+    Stress* freshMark(int from = 0, int length = 4, const QString& content = QStringLiteral("the river"))
+    {
+        Position start;
+        start.fromNumber(shownStart());
+        start.setElementIndex(start.getElementIndex() + from);
+        Position end = start;
+        end.setElementIndex(start.getElementIndex() + length - 1);
+        StressService* store = reader->getAbstractReadService()->getStressService();
+        return store->makeStress(content, &start, &end, std::string()).release();
     }
 
     TempDir folder;

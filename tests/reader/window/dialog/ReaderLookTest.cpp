@@ -4,7 +4,12 @@
 
 #include "app/foundation/system/SystemService.h"
 #include "app/foundation/theme/PageStyle.h"
+#include "app/foundation/widget/Button.h"
 #include "reader/window/base/ReaderStyleSheets.h"
+#include "reader/window/dialog/NoteDialogUIService.h"
+#include "reader/window/dialog/SelectMenuUIService.h"
+#include "reader/window/lists/BookNoteUIService.h"
+#include "reader/window/panels/HelpPanelService.h"
 #include "reader/window/panels/TitleWidgetService.h"
 #include "tests/reader/engine/support/ChapterBook.h"
 #include "tests/support/Corpus.h"
@@ -14,10 +19,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
+#include <QListView>
 #include <QPushButton>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -43,6 +55,48 @@ int pixelsOtherThan(const QImage& image, QRect rect, QColor colour)
     }
     return count;
 }
+
+// Counts the style changes each widget is sent, from its making on.
+class StyleChanges : public QObject {
+public:
+    StyleChanges() { qApp->installEventFilter(this); }
+    ~StyleChanges() override { qApp->removeEventFilter(this); }
+    QHash<const QObject*, int> counts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::StyleChange) ++counts[watched];
+        return false;
+    }
+};
+
+// What each polished widget of the window takes from the sheets: its
+// palette's colours and, when shown, its place and size; and the picture of
+// the dialog with its pop-ups.
+struct Look {
+    std::vector<std::string> palettes;
+    QImage dialog;
+
+    static Look of(QWidget* dialog)
+    {
+        Look look;
+        QList<QWidget*> widgets{dialog};
+        widgets += dialog->findChildren<QWidget*>();
+        for (QWidget* widget : widgets) {
+            if (!widget->testAttribute(Qt::WA_WState_Polished)) continue;
+            QStringList colours{QString::fromLatin1(widget->metaObject()->className()) + " " + widget->objectName()};
+            for (QPalette::ColorRole role : {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text,
+                                             QPalette::Button, QPalette::ButtonText}) {
+                colours << widget->palette().color(role).name();
+            }
+            if (widget->isVisible()) colours << QStringLiteral("%1,%2 %3x%4").arg(widget->x()).arg(widget->y()).arg(widget->width()).arg(widget->height());
+            look.palettes.push_back(colours.join(' ').toStdString());
+        }
+        look.dialog = dialog->grab().toImage();
+        return look;
+    }
+};
 
 }  // namespace
 
@@ -184,4 +238,75 @@ TEST_F(ReaderLookTest, TheReadingAreaStaysOpaqueAndPaintsEveryPixelInEachTheme)
             EXPECT_TRUE(hintThemed) << theme.toStdString();
         }
     }
+}
+
+// A theme switch restyles the dialog and the pop-ups within it, those made
+// after the window's first theme too, without polishing again the parts whose
+// look does not change, nor the title bar's parts twice; every part ends as a
+// restyle of the whole window would leave it.
+TEST_F(ReaderLookTest, AThemeSwitchReachesEveryPartThatChangesAndNoOther)
+{
+    const std::string path = Corpus::book("live-manual-en.epub");
+    if (path.empty()) GTEST_SKIP() << "corpus missing";
+    OpenedWindow window(path, "206");
+    ASSERT_TRUE(window.waitForWholeBook());
+    // Pop-ups made after the first theme: the selection menu, the note
+    // dialog and the help.
+    Stress* mark = window.freshMark();
+    window.reader->showSelectMenu(mark, false, QPoint(100, 100));
+    window.reader->showNoteDialog(mark, 1);
+    window.reader->helpPanel()->showHelpPanel();
+    const QList<QDialog*> dialogs{window.dialog, window.reader->getSelectMenu()->menu(),
+                                  window.reader->getNoteDialog()->dialog(), window.reader->helpPanel()->window()};
+    for (QDialog* dialog : dialogs) ASSERT_NE(dialog, nullptr);
+
+    StyleChanges changes;
+    for (const char* themeName : {"1", "2", "3", "5", "4"}) {
+        SCOPED_TRACE(themeName);
+        const QString theme = themeName;
+        const PageStyle& style = *ThemeService::getPageStyleMap()->value(theme);
+        changes.counts.clear();
+        window.reader->getConfigCoreService()->setStyleName(theme);
+        window.reader->updateTheme();
+        for (QWidget* same : {static_cast<QWidget*>(window.reader), window.reader->parentWidget()}) {
+            EXPECT_EQ(changes.counts.value(same), 0) << same->metaObject()->className();
+        }
+        // The title bar's content takes the bar's new sheet as the bar's other
+        // parts do, without a second sheet of its own.
+        const QWidget* titleContent = window.reader->titleLabel()->parentWidget();
+        EXPECT_EQ(changes.counts.value(titleContent), changes.counts.value(titleContent->parentWidget()));
+        for (QDialog* dialog : dialogs) {
+            EXPECT_EQ(dialog->palette().color(QPalette::Window), QColor(style.backgroundColor))
+                << dialog->metaObject()->className();
+        }
+        const Look switched = Look::of(window.dialog);
+        window.dialog->setStyleSheet(window.dialog->styleSheet());
+        const Look restyled = Look::of(window.dialog);
+        ASSERT_EQ(switched.palettes.size(), restyled.palettes.size());
+        for (size_t i = 0; i < switched.palettes.size(); ++i) EXPECT_EQ(switched.palettes[i], restyled.palettes[i]);
+        EXPECT_TRUE(switched.dialog == restyled.dialog);
+    }
+}
+
+// The left panel shows one list at a time: a theme switch leaves the hidden
+// ones to their showing, when they take the theme then in force.
+TEST_F(ReaderLookTest, AListHiddenAtThemeSwitchesTakesTheLastThemeWhenShown)
+{
+    TempDir books;
+    OpenedWindow window(chapterEpub(books.file("a.epub")), "207");
+    ASSERT_TRUE(window.waitForWholeBook());
+    QListView* notes = window.reader->notePanel()->view();
+    ASSERT_TRUE(window.reader->noteList()->isHidden());
+    const QString first = notes->styleSheet();
+    for (const char* theme : {"1", "5"}) {
+        window.reader->getConfigCoreService()->setStyleName(theme);
+        window.reader->updateTheme();
+    }
+    EXPECT_EQ(notes->styleSheet(), first) << "restyled while hidden";
+
+    window.reader->toggle(QStringLiteral("note")).button->click();
+    ASSERT_FALSE(window.reader->noteList()->isHidden());
+    const PageStyle& five = *ThemeService::getPageStyleMap()->value("5");
+    EXPECT_TRUE(notes->styleSheet().contains(five.listBackgroundColor));
+    EXPECT_EQ(notes->palette().color(QPalette::Base), QColor(five.listBackgroundColor));
 }

@@ -149,13 +149,7 @@ protected:
     static Stress* freshMark(OpenedWindow& window, int from, int length = 4,
                              const QString& content = QStringLiteral("the river"))
     {
-        Position start;
-        start.fromNumber(window.shownStart());
-        start.setElementIndex(start.getElementIndex() + from);
-        Position end = start;
-        end.setElementIndex(start.getElementIndex() + length - 1);
-        StressService* store = window.reader->getAbstractReadService()->getStressService();
-        return store->makeStress(content, &start, &end, std::string()).release();
+        return window.freshMark(from, length, content);
     }
     // A mark made a highlight through the menu and stored as the menu goes.
     static Stress* highlight(OpenedWindow& window, int from, const QString& action = QStringLiteral("stress"))

@@ -340,12 +340,7 @@ TEST_F(SeachWindowTest, TheSelectionMenusSearchShowsThePanelAndSearchesTheSelect
     if (book.empty()) GTEST_SKIP() << "corpus missing";
     OpenedWindow window(book, "113");
     ASSERT_TRUE(window.waitForWholeBook());
-    Position start;
-    start.fromNumber(window.shownStart());
-    Position end = start;
-    end.setElementIndex(start.getElementIndex() + 3);
-    StressService* store = window.reader->getAbstractReadService()->getStressService();
-    Stress* selection = store->makeStress("live", &start, &end, std::string()).release();
+    Stress* selection = window.freshMark(0, 4, QStringLiteral("live"));
     window.reader->showSelectMenu(selection, false, QPoint(100, 100));
     window.reader->getSelectMenu()->actionButton(QStringLiteral("seachInBook"))->click();
     SeachPanelService* search = window.reader->seachPanel();
