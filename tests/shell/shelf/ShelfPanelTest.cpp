@@ -238,7 +238,7 @@ TEST_F(ShelfPanelTest, CoversLoadOffTheUiThreadAndFallBackToTheTypePicture) {
         ShelfTile* shown = tile(++id);
         ASSERT_TRUE(shown);
         EXPECT_EQ(shown->shownPicture(), c.picture) << id;
-        EXPECT_EQ(shown->cover()->pixmap(Qt::ReturnByValue).size(), QSize(150, 200)) << id;
+        EXPECT_EQ(shown->shownPixmap().size(), QSize(150, 200)) << id;
     }
     EXPECT_EQ(ShelfCoverCache::decodedOnUiThread(), 0);
 }
