@@ -161,4 +161,5 @@ TEST_F(ShelfTileNameTest, DrawsTheCurrentTextFontAndSize) {
         shown->resize(120, 90);
     }
     EXPECT_EQ(drawn(name), drawn(label));
+    EXPECT_EQ(nameStyle.count, 0);
 }
