@@ -5,7 +5,6 @@
 #include "tests/shell/shelf/TextDrawingCount.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
@@ -28,24 +27,26 @@ TEST_F(ShelfTileTest, TheUploadButtonUsesTheTilesFaceAtTheDefaultSize) {
 }
 
 // The tile draws its cover itself, on its shadow, as a label holding the
-// picture drew it there: an own cover and type pictures.
+// picture drew it there: own covers, opaque and see-through, and type pictures.
 TEST_F(ShelfTileTest, TheCoverShowsWhatALabelWithItsPictureShows) {
-    const QString coverName = md5("cover") + ".jpg";
-    QFile cover(libraryFile("reader/btp/" + coverName));
-    ASSERT_TRUE(cover.open(QIODevice::WriteOnly));
-    cover.write(jpeg(300, 400));
-    cover.close();
-    cached(1, "own cover", 5, 2)->coverPath = "reader/btp//" + coverName;
+    cached(1, "own cover", 5, 2)->coverPath = storedCover("cover");
     cached(2, "epub", 5, 2);
     cached(3, "map", 4, 2);
     cached(4, "font", 2, 2);
+    // A see-through cover shows the shadow under it.
+    QImage clear(150, 200, QImage::Format_ARGB32);
+    clear.fill(QColor(200, 40, 40, 120));
+    const QString clearName = md5("clear") + ".png";
+    ASSERT_TRUE(clear.save(libraryFile("reader/btp/" + clearName), "PNG"));
+    cached(5, "see-through cover", 5, 2)->coverPath = "reader/btp//" + clearName;
     shelf->showUserFileShelf(2);
     shelf->grid()->coverCache()->waitForReads();
     const QColor ground(238, 238, 243);
-    for (int id = 1; id <= 4; ++id) {
+    for (int id = 1; id <= 5; ++id) {
         ShelfTile* shown = tile(id);
         ASSERT_TRUE(shown);
         ASSERT_FALSE(shown->shownPixmap().isNull()) << id;
+        EXPECT_EQ(shown->shownPixmap().hasAlphaChannel(), id == 5) << id;
         for (const QLabel* label : shown->findChildren<QLabel*>())
             EXPECT_TRUE(label->pixmap(Qt::ReturnByValue).isNull()) << id;
 
