@@ -86,7 +86,6 @@ void ShelfTile::build() {
     coverLabel->setGeometry(QRect(QPoint(0, 0), CoverSize));
     name = new ShelfTileName(this);
     name->setGeometry(0, CoverSize.height() + 10, width(), 70);
-    name->setStyleSheet(" QLabel { border:none;padding:0px;background:transparent; color:#342d25; }");
     name->setTextFormat(Qt::PlainText);
     name->setWordWrap(true);
     name->setFont(font(16));

@@ -15,6 +15,7 @@ namespace {
 constexpr int NameWidth = 420;
 constexpr int CentredNameWidth = 134;
 constexpr int FitsKept = 4096;
+const QString OwnSheet = QStringLiteral(" QLabel { border:none;padding:0px;background:transparent; color:#342d25; }");
 
 // Face key and name -> the text shown and its advance.
 using Fit = QPair<QString, int>;
@@ -31,7 +32,9 @@ bool needsLabelRoad(const QString& text) {
 }
 }  // namespace
 
-ShelfTileName::ShelfTileName(QWidget* parent) : LabelWidget(qint64(0), parent), faceKey(font().key()) {}
+ShelfTileName::ShelfTileName(QWidget* parent) : LabelWidget(qint64(0), parent), faceKey(font().key()) {
+    setStyleSheet(OwnSheet);
+}
 
 void ShelfTileName::showName(const QString& name) {
     Fit fit;
@@ -51,6 +54,16 @@ void ShelfTileName::showName(const QString& name) {
     }
     if (text() != fit.first) setText(fit.first);
     setAlignment(fit.second <= CentredNameWidth ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
+}
+
+bool ShelfTileName::event(QEvent* event) {
+    // Under its own sheet the ground stays bare (no border, a transparent
+    // background): the style's fill of it, a rounded path from the grid's
+    // sheet at every paint, is skipped. Another sheet is drawn as it says;
+    // a sheet set before the widget is polished is seen at its polish.
+    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
+        setAttribute(Qt::WA_NoSystemBackground, styleSheet() == OwnSheet);
+    return LabelWidget::event(event);
 }
 
 void ShelfTileName::changeEvent(QEvent* event) {

@@ -5,7 +5,8 @@
 #include <QTextLayout>
 
 // A tile's name under its cover: plain text wrapped to the tile, a name too
-// wide elided at its end and a narrow one centred. The name is laid out once
+// wide elided at its end and a narrow one centred, in the shelf's ink on a
+// transparent ground. The name is laid out once
 // and drawn from that layout, line for line where the label would draw it,
 // for every tile on screen is painted again at each scroll step; anything
 // unusual (rich or selectable text, a frame, margin or indent, another
@@ -21,6 +22,7 @@ public:
     void showName(const QString& name);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

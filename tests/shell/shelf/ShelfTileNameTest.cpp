@@ -131,6 +131,10 @@ TEST_F(ShelfTileNameTest, UnusualNamesAndSettingsDrawAsTheLabelDraws) {
         {"an indent", [](QLabel* l) { l->setText(QStringLiteral("Indented name")); l->setIndent(9); }},
         {"not wrapped", [](QLabel* l) { l->setText(QStringLiteral("One line that runs on")); l->setWordWrap(false); }},
         {"disabled", [](QLabel* l) { l->setText(QStringLiteral("Greyed")); l->setEnabled(false); }},
+        {"a ground of another sheet", [](QLabel* l) {
+             l->setStyleSheet(QStringLiteral("QLabel { background:#FFCC00; color:#342d25; }"));
+             l->setText(QStringLiteral("On yellow"));
+         }},
         {"underlined face", [](QLabel* l) {
              QFont face = l->font();
              face.setUnderline(true);

@@ -1,4 +1,5 @@
 #include "app/foundation/widget/Button.h"
+#include "shell/shelf/BookWholeWidget.h"
 #include "shell/shelf/ShelfCoverCache.h"
 #include "shell/shelf/ShelfTile.h"
 #include "tests/shell/shelf/ShelfFixture.h"
