@@ -4,9 +4,10 @@
 // while scrolling the whole grid screen by screen (median and 99th
 // percentile), each step of a 20-step splitter drag, the covers decoded on
 // the UI thread and the peak memory. `--shot FILE` saves the first screen as
-// a picture.
+// a picture; `--shots DIR` saves every screen the scroll paints, so that two
+// builds can be compared pixel for pixel.
 //
-//     shelf_bench [-n BOOKS] [--shot FILE]
+//     shelf_bench [-n BOOKS] [--shot FILE] [--shots DIR]
 #include "app/foundation/config/AppPaths.h"
 #include "app/foundation/record/FileEntity.h"
 #include "bench/BenchMachine.h"
@@ -80,8 +81,11 @@ void paintFrame(QWidget* viewport) {
 
 int main(int argc, char** argv) {
     int books = 5000;
-    for (int i = 1; i + 1 < argc; ++i)
+    QString shots;
+    for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "-n") == 0) books = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--shots") == 0) shots = QString::fromLocal8Bit(argv[i + 1]);
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     if (!home.isValid()) return 1;
@@ -159,6 +163,10 @@ int main(int argc, char** argv) {
     std::printf("  the same with its covers read in %7.1f ms\n", withCovers);
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--shot") == 0) panel->grab().save(QString::fromLocal8Bit(argv[i + 1]));
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        panel->grab().save(shots + QStringLiteral("/first.png"));
+    }
 
     // Scrolling the whole grid, a screen at a time.
     std::vector<double> frames;
@@ -171,6 +179,14 @@ int main(int argc, char** argv) {
         paintFrame(viewport);
         frames.push_back(frame.wallMs());
         frameCpu.push_back(frame.cpuMs());
+        // Outside the timing, with the screen's covers read in, so that two
+        // runs save the same screens whatever the readers' pace.
+        if (!shots.isEmpty()) {
+            shelf.grid()->coverCache()->waitForReads();
+            QCoreApplication::processEvents();
+            viewport->grab().save(
+                QStringLiteral("%1/scroll-%2.png").arg(shots).arg(frames.size(), 5, 10, QLatin1Char('0')));
+        }
     }
     const double p99 = percentile(frames, 0.99);
     std::printf("scroll, a screen painted (%zu)\n", frames.size());

@@ -15,7 +15,7 @@ BookWholeWidget::DragRunner& dragRunner() {
 }
 }  // namespace
 
-BookWholeWidget::BookWholeWidget(QWidget* parent, FileEntity* item) : QLabel(parent), entity(item) {}
+BookWholeWidget::BookWholeWidget(QWidget* parent, FileEntity* item) : QWidget(parent), entity(item) {}
 
 void BookWholeWidget::setItem(FileEntity* item) {
     entity = item;

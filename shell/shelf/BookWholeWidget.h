@@ -2,22 +2,23 @@
 
 #include "app/foundation/record/FileEntity.h"
 
-#include <QLabel>
 #include <QPoint>
+#include <QPixmap>
 #include <QPointer>
+#include <QWidget>
 
 #include <functional>
 
 class QDrag;
 class QMimeData;
 
-// A tile's cover picture and the drag source that carries the item to a
-// category: a left-button drag that goes beyond the platform's start-drag
-// distance drags the item, with its id as the mime data's property "bookId"
-// and its cover (or, without one, its name as text); a shorter movement stays
-// a click. The tile button above the cover takes the presses, so the cover
+// The place of a tile's cover (the tile draws the picture) and the drag
+// source that carries the item to a category: a left-button drag that goes
+// beyond the platform's start-drag distance drags the item, with its id as
+// the mime data's property "bookId" and its cover (or, without one, its name
+// as text); a shorter movement stays a click. The tile button above the cover takes the presses, so the cover
 // watches that button's mouse events as well as its own.
-class BookWholeWidget : public QLabel {
+class BookWholeWidget : public QWidget {
     Q_OBJECT
 public:
     BookWholeWidget(QWidget* parent, FileEntity* item);

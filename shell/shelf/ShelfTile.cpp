@@ -3,7 +3,6 @@
 #include "app/foundation/record/FileEntity.h"
 #include "app/foundation/record/User.h"
 #include "app/foundation/widget/Button.h"
-#include "app/foundation/widget/LabelWidget.h"
 #include "app/foundation/widget/StyleSheet.h"
 #include "library/cache/FileType.h"
 #include "library/cache/FileUIService.h"
@@ -12,7 +11,6 @@
 
 #include <QAction>
 #include <QEvent>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -23,35 +21,12 @@ namespace {
 const QSize CoverSize(150, 200);
 const QString Radius = QStringLiteral("10");
 constexpr int ShadowBlur = 10;
-constexpr int NameWidth = 420;
-constexpr int CentredNameWidth = 134;
 constexpr int RowWidth = 110;
 constexpr int RowHeight = 20;
 
 const char* const MenuStyle =
     " QMenu { background-color: white; border: 1px solid white; }  QMenu::item { background-color: transparent; "
     "color: black; padding:8px 8px; margin:0px 8px; } QMenu::item:selected { background-color: #2EBE60; }";
-
-// The cover's soft grey shadow, drawn once: a picture effect per tile would
-// blur again at every paint.
-const QPixmap& shadow() {
-    static const QPixmap picture = [] {
-        QPixmap pixmap(CoverSize + QSize(2 * ShadowBlur, 2 * ShadowBlur));
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        for (int ring = 0; ring < ShadowBlur; ++ring) {
-            QColor grey(Qt::gray);
-            grey.setAlpha(6 + ring * 4);
-            painter.setBrush(grey);
-            painter.drawRoundedRect(QRectF(ring, ring, pixmap.width() - 2 * ring, pixmap.height() - 2 * ring),
-                                    ShadowBlur - ring, ShadowBlur - ring);
-        }
-        return pixmap;
-    }();
-    return picture;
-}
 
 QString typePicture(const FileEntity& item) {
     if (item.bookId == FileUIService::PlaceholderBookId) return QStringLiteral(":/apppic/apppic/addBookThumbnail.png");
@@ -77,6 +52,26 @@ ShelfTile::ShelfTile(const QString& fontFamily, ShelfCoverCache* covers, QWidget
     build();
 }
 
+// Drawn once: a picture effect per tile would blur again at every paint.
+const QPixmap& ShelfTile::coverShadow() {
+    static const QPixmap shadow = [] {
+        QPixmap pixmap(CoverSize + QSize(2 * ShadowBlur, 2 * ShadowBlur));
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        for (int ring = 0; ring < ShadowBlur; ++ring) {
+            QColor grey(Qt::gray);
+            grey.setAlpha(6 + ring * 4);
+            painter.setBrush(grey);
+            painter.drawRoundedRect(QRectF(ring, ring, pixmap.width() - 2 * ring, pixmap.height() - 2 * ring),
+                                    ShadowBlur - ring, ShadowBlur - ring);
+        }
+        return pixmap;
+    }();
+    return shadow;
+}
+
 QFont ShelfTile::font(int pixelSize) const {
     QFont font(family);
     font.setPixelSize(pixelSize);
@@ -89,20 +84,18 @@ void ShelfTile::build() {
     setFixedSize(160, 290);
     coverLabel = new BookWholeWidget(this, nullptr);
     coverLabel->setGeometry(QRect(QPoint(0, 0), CoverSize));
-    name = new LabelWidget(qint64(0), this);
+    name = new ShelfTileName(this);
     name->setGeometry(0, CoverSize.height() + 10, width(), 70);
-    name->setStyleSheet(" QLabel { border:none;padding:0px;background:transparent; color:#342d25; }");
     name->setTextFormat(Qt::PlainText);
     name->setWordWrap(true);
     name->setFont(font(16));
-    connect(name, &LabelWidget::doubleClick, this, [this](qint64, QWidget* widget, QMouseEvent* event) {
+    connect(name, &ShelfTileName::doubleClick, this, [this](qint64, QWidget* widget, QMouseEvent* event) {
         if (entity && entity->bookId != FileUIService::PlaceholderBookId)
             emit nameDoubleClicked(entity->bookId, widget, event);
     });
 
-    tileButton = new Button(coverLabel);
+    tileButton = new ShelfTileButton(coverLabel);
     tileButton->setGeometry(coverLabel->rect());
-    tileButton->setStyleSheet(" QPushButton { background:transparent; border:none; }");
     tileButton->installEventFilter(this);
     coverLabel->watch(tileButton);
     connect(tileButton, &QPushButton::clicked, this, [this] {
@@ -172,7 +165,7 @@ void ShelfTile::bind(FileEntity* item) {
 }
 
 void ShelfTile::setPicture() {
-    QPixmap picture;
+    picture = QPixmap();
     if (mayHaveCover(*entity)) {
         picture = covers->cover(entity->coverPath, CoverSize);
         if (!picture.isNull()) picturePath = entity->coverPath;
@@ -183,7 +176,7 @@ void ShelfTile::setPicture() {
         picturePath = typePicture(*entity);
         picture = ShelfCoverCache::picture(picturePath, CoverSize);
     }
-    coverLabel->setPixmap(picture);
+    update(QRect(coverLabel->pos(), CoverSize));
 }
 
 void ShelfTile::refreshCover(const QString& coverPath) {
@@ -192,21 +185,7 @@ void ShelfTile::refreshCover(const QString& coverPath) {
 
 void ShelfTile::setName() {
     const bool addTile = entity->bookId == FileUIService::PlaceholderBookId;
-    // A name is measured once: a tile is bound again at every scroll step.
-    const QFontMetrics metrics(name->font());
-    QString shown;
-    int advance = 0;
-    if (!addTile) {
-        advance = metrics.horizontalAdvance(entity->bookName);
-        shown = entity->bookName;
-        if (advance >= NameWidth) {
-            shown = metrics.elidedText(entity->bookName, Qt::ElideRight, NameWidth);
-            advance = metrics.horizontalAdvance(shown);
-        }
-    }
-    if (name->text() != shown) name->setText(shown);
-    const bool narrow = advance <= CentredNameWidth;
-    name->setAlignment(narrow ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
+    name->showName(addTile ? QString() : entity->bookName);
     // A tool tip is rich text when it looks like it: escaped, a name shows as written.
     tileButton->setToolTip(addTile ? QString() : entity->bookName.toHtmlEscaped());
 }
@@ -318,5 +297,20 @@ bool ShelfTile::eventFilter(QObject* watched, QEvent* event) {
 
 void ShelfTile::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.drawPixmap(coverLabel->pos() - QPoint(ShadowBlur, ShadowBlur), shadow());
+    const QRect cover(coverLabel->pos(), CoverSize);
+    const QPoint shadowAt = cover.topLeft() - QPoint(ShadowBlur, ShadowBlur);
+    if (picture.isNull() || picture.hasAlphaChannel()) {
+        painter.drawPixmap(shadowAt, coverShadow());
+    } else {
+        // An opaque cover hides the shadow under it: only the ring around it is drawn.
+        const QRect whole(shadowAt, coverShadow().size());
+        const QRect ring[] = {QRect(whole.topLeft(), QPoint(whole.right(), cover.top() - 1)),
+                              QRect(QPoint(whole.left(), cover.bottom() + 1), whole.bottomRight()),
+                              QRect(QPoint(whole.left(), cover.top()), QPoint(cover.left() - 1, cover.bottom())),
+                              QRect(QPoint(cover.right() + 1, cover.top()), QPoint(whole.right(), cover.bottom()))};
+        for (const QRect& part : ring)
+            if (part.intersects(rect())) painter.drawPixmap(part.topLeft(), coverShadow(), part.translated(-shadowAt));
+    }
+    // Where a label holding the picture would show it: its top left corner.
+    if (!picture.isNull()) painter.drawPixmap(cover.topLeft(), picture);
 }

@@ -1,22 +1,25 @@
 #pragma once
 
 #include "app/foundation/record/FileEntity.h"
+#include "shell/shelf/ShelfTileButton.h"
+#include "shell/shelf/ShelfTileName.h"
 
 #include <QFont>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
 class BookWholeWidget;
 class Button;
-class LabelWidget;
 class QLabel;
 class QMenu;
 class QMouseEvent;
 class QProgressBar;
 class ShelfCoverCache;
 
-// One tile of the shelf grid: the item's cover (a button: a click opens the
-// item, a right click shows its menu, a drag carries it to a category), a
+// One tile of the shelf grid: the item's cover (drawn by the tile itself on
+// its shadow, under a see-through button: a click opens the item, a right
+// click shows its menu, a drag carries it to a category), a
 // status row on the cover for cloud transfers, and the name underneath. A
 // tile is bound to one item at a time and bound again to another when the
 // grid scrolls, so a screen of tiles is made once; its menu is built when
@@ -38,14 +41,17 @@ public:
     void showTransferFailed();
 
     BookWholeWidget* cover() const { return coverLabel; }
-    Button* button() const { return tileButton; }
-    LabelWidget* nameLabel() const { return name; }
+    ShelfTileButton* button() const { return tileButton; }
+    ShelfTileName* nameLabel() const { return name; }
     QProgressBar* progressBar() const { return progress; }
     QLabel* statusLabel() const { return status; }
     Button* downLoadButton() const { return downLoad; }
     Button* upLoadButton() const { return upLoad; }
-    // The resource picture or stored cover path the cover shows.
+    // The resource picture or stored cover path the cover shows, and its pixels.
     QString shownPicture() const { return picturePath; }
+    QPixmap shownPixmap() const { return picture; }
+    // The soft shadow the cover stands on: the cover's size and the blur on each side.
+    static const QPixmap& coverShadow();
 
     // Fills the menu for the bound item; false (no menu) for the add tile.
     bool prepareMenu();
@@ -79,9 +85,10 @@ private:
     ShelfCoverCache* covers;
     QPointer<FileEntity> entity;
     QString picturePath;
+    QPixmap picture;
     BookWholeWidget* coverLabel = nullptr;
-    Button* tileButton = nullptr;
-    LabelWidget* name = nullptr;
+    ShelfTileButton* tileButton = nullptr;
+    ShelfTileName* name = nullptr;
     QProgressBar* progress = nullptr;
     QLabel* status = nullptr;
     Button* downLoad = nullptr;

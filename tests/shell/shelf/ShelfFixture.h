@@ -113,6 +113,15 @@ protected:
         FileEntityService::saveBook(item);
         return item;
     }
+    // A cover as the import stores it: a JPEG named by an MD5 in the
+    // thumbnail folder. Returns its stored path.
+    QString storedCover(const QByteArray& seed) {
+        const QString name = md5(seed) + ".jpg";
+        QFile cover(libraryFile("reader/btp/" + name));
+        EXPECT_TRUE(cover.open(QIODevice::WriteOnly));
+        cover.write(jpeg(300, 400));
+        return "reader/btp//" + name;
+    }
     QList<FileEntity*>* group(int categoryId) const {
         return FileUIService::FileEBookCategoryGroupMap->value(categoryId);
     }

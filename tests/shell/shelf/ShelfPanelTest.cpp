@@ -211,21 +211,17 @@ TEST_F(ShelfPanelTest, MenuIsBuiltForTheItemWhenOpened) {
 }
 
 TEST_F(ShelfPanelTest, CoversLoadOffTheUiThreadAndFallBackToTheTypePicture) {
-    const QString coverName = md5("cover") + ".jpg";
-    QFile cover(libraryFile("reader/btp/" + coverName));
-    ASSERT_TRUE(cover.open(QIODevice::WriteOnly));
-    cover.write(jpeg(300, 400));
-    cover.close();
+    const QString ownCover = storedCover("cover");
     struct Case {
         int type;
         QString coverPath;
         QString picture;
     } cases[] = {
-        {5, "reader/btp//" + coverName, "reader/btp//" + coverName},
+        {5, ownCover, ownCover},
         {5, "reader/btp//" + md5("gone") + ".jpg", ":/apppic/apppic/epubThumbnail.png"},
         {6, "reader/btp//" + md5("gone") + ".png", ":/apppic/apppic/txtThumbnail.png"},
         {3, "", ":/apppic/apppic/defaultBookFace.png"},
-        {4, "reader/btp//" + coverName, ":/apppic/apppic/mind.png"},
+        {4, ownCover, ":/apppic/apppic/mind.png"},
         {2, "", ":/apppic/apppic/typefaceThumbnail.png"},
         {5, "../../etc/passwd.jpg", ":/apppic/apppic/epubThumbnail.png"},
     };
@@ -238,7 +234,7 @@ TEST_F(ShelfPanelTest, CoversLoadOffTheUiThreadAndFallBackToTheTypePicture) {
         ShelfTile* shown = tile(++id);
         ASSERT_TRUE(shown);
         EXPECT_EQ(shown->shownPicture(), c.picture) << id;
-        EXPECT_EQ(shown->cover()->pixmap(Qt::ReturnByValue).size(), QSize(150, 200)) << id;
+        EXPECT_EQ(shown->shownPixmap().size(), QSize(150, 200)) << id;
     }
     EXPECT_EQ(ShelfCoverCache::decodedOnUiThread(), 0);
 }
