@@ -64,7 +64,10 @@ protected:
 
     httplib::Client client() const {
         httplib::Client c("127.0.0.1", server->port());
+        // Generous both ways: a sanitized server on a busy machine takes a
+        // large body slowly, and the library's 5 s would end the write first.
         c.set_read_timeout(60, 0);
+        c.set_write_timeout(60, 0);
         return c;
     }
 
