@@ -187,6 +187,9 @@ TEST_F(LeftPanelTest, TheMarkListsMadeAtFirstUseHoldTheMarksSetBeforeInTheTheme)
     reader->getConfigCoreService()->setStyleName(QStringLiteral("4"));
     reader->updateTheme();
     EXPECT_FALSE(bookmarks->styleSheet().contains(night.listBackgroundColor));
+    // The hidden note list takes the theme as it shows.
+    reader->toggle(QStringLiteral("note")).button->click();
+    EXPECT_FALSE(notes->isHidden());
     EXPECT_FALSE(notes->styleSheet().contains(night.listBackgroundColor));
 }
 
