@@ -16,6 +16,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -47,6 +49,31 @@ struct KeptConnection {
     int users = 0;
 };
 
+// QtSql's table of named connections is a static of its library, destroyed at
+// the process's exit while threads may still be ending: a QThread's wait, and
+// with it a pool's waitForDone, returns before the thread's thread_local
+// objects are destroyed, and some pools are never waited for. A thread that
+// ends after the table is gone leaves its connections to the table's own
+// teardown, which closed them (every operation has committed or rolled back).
+std::mutex& registryLock() {
+    static auto* lock = new std::mutex;  // used after the statics are destroyed
+    return *lock;
+}
+bool registryGone = false;  // under registryLock()
+
+void markRegistryGone() {
+    const std::lock_guard<std::mutex> locker(registryLock());
+    registryGone = true;
+}
+
+// Called once a connection is in the table, which therefore exists: exit
+// handlers run in the reverse order of their registration, so this one runs
+// before the table's destructor.
+void watchRegistry() {
+    static const bool watched = (std::atexit(markRegistryGone), true);
+    (void)watched;
+}
+
 // A few files at most are in use at a time; more are closed, least recently
 // used first.
 constexpr std::size_t kKeptPerThread = 4;
@@ -54,7 +81,10 @@ constexpr std::size_t kKeptPerThread = 4;
 // The calling thread's open connections, the most recently used last.
 class ThreadConnections {
 public:
-    ~ThreadConnections() { closeIdle(); }
+    ~ThreadConnections() {
+        const std::lock_guard<std::mutex> locker(registryLock());
+        if (!registryGone) closeIdle();
+    }
 
     KeptConnection* find(const QString& file, const QString& type) {
         for (auto& kept : connections)
@@ -69,6 +99,7 @@ public:
     }
 
     KeptConnection* add(KeptConnection kept) {
+        watchRegistry();
         connections.push_back(std::move(kept));
         while (connections.size() > kKeptPerThread) {
             const auto idle = std::find_if(connections.begin(), connections.end(),

@@ -14,7 +14,8 @@ class QRecursiveMutex;
 // connection). A transaction an operation leaves open is rolled back when it
 // ends, as closing the connection did. A connection whose file has been
 // removed or replaced is closed, not reused; a thread's connections close
-// when the thread ends, and with closeThreadConnections.
+// when the thread ends (or, when it ends during the process's exit, with
+// QtSql's table of connections), and with closeThreadConnections.
 //
 // Operations of this process on one database file take turns: SQLite would
 // otherwise make concurrent writers and readers wait in its busy handler,

@@ -3,6 +3,7 @@
 #include "tests/support/qt/MessageCapture.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <thread>
@@ -94,6 +96,33 @@ quint32 changes(const QString& file) {
     if (header.size() < 28) return 0;
     return (quint32(quint8(header[24])) << 24) | (quint32(quint8(header[25])) << 16) |
            (quint32(quint8(header[26])) << 8) | quint32(quint8(header[27]));
+}
+
+// Never destroyed: the exit handler below uses them after the statics are gone.
+std::promise<void>* exitReached = nullptr;
+std::thread* writer = nullptr;
+
+// Registered before the process's first connection, so that it runs after
+// QtSql's statics are destroyed: it lets the writer end then, as a pool
+// thread whose thread_local objects outlive its QThread's wait does.
+void endWriter() {
+    exitReached->set_value();
+    writer->join();
+}
+
+// Makes the table on a thread, which keeps its connection, then exits while
+// the thread still holds it.
+[[noreturn]] void makeThenExitBeforeTheMakerEnds(const QString& file) {
+    exitReached = new std::promise<void>;
+    std::atexit(endWriter);
+    std::promise<void> made;
+    writer = new std::thread([&made, file, ended = exitReached->get_future()] {
+        CountedTable(file).init();
+        made.set_value();
+        ended.wait();
+    });
+    made.get_future().wait();
+    std::exit(0);
 }
 
 class DataBaseTest : public ::testing::Test {
@@ -240,4 +269,19 @@ TEST_F(DataBaseTest, ATableThatNeedsItsOwnTransactionIsStillMadeWithTheOthers) {
     const int runs = other.creations + own.creations;
     DataBase::initTogether({&other, &own});
     EXPECT_EQ(other.creations + own.creations, runs);
+}
+
+TEST(DataBaseAtExit, AThreadEndingAfterQtSqlIsGoneLeavesItsConnectionAndItsWriteStays) {
+    // The child runs this case afresh: it takes the parent's folder from the
+    // environment.
+    const char* const folder = "LUMENARY_TEST_EXIT_FOLDER";
+    QTemporaryDir dir;
+    if (!qEnvironmentVariableIsSet(folder)) qputenv(folder, dir.path().toLocal8Bit());
+    const QString file = QString::fromLocal8Bit(qgetenv(folder)) + QStringLiteral("/data");
+    // In a process of its own: the program's end is part of it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(makeThenExitBeforeTheMakerEnds(file), ::testing::ExitedWithCode(0), "");
+    qunsetenv(folder);
+    EXPECT_TRUE(holds(file, QStringLiteral("counted")));
+    EXPECT_EQ(QFileInfo(file + QStringLiteral("-journal")).size(), 0);
 }
