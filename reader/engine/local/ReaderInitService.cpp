@@ -14,6 +14,7 @@
 #include "reader/engine/stress/StressDBService.h"
 
 #include <QBuffer>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
@@ -89,6 +90,27 @@ void drawSample(const QString& fontFamily, int from, int to)
     }
 }
 
+// The title bar's texts drawn in its faces, one face per call (face <
+// TitleFaces): the widgets' default font, which a text field lays out its
+// empty text in as it is made, then the reading face at the search field's
+// and the labels' sizes. Each face is a font match of its own, 1-2 ms: one
+// a turn, shorter than a frame.
+constexpr int TitleFaces = 3;
+
+void drawTitleFace(const QString& fontFamily, int face)
+{
+    if (face == 0) {
+        QFontMetrics(QFont()).height();
+        return;
+    }
+    QImage canvas(64, 32, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    const bool search = face == 1;
+    painter.setFont(ReaderInitService::titleFont(
+        fontFamily, search ? ReaderInitService::SearchFieldPixels : ReaderInitService::TitleLabelPixels));
+    painter.drawText(QPointF(0, 24), search ? QStringLiteral("输入搜索内容, 并回车") : QStringLiteral("字体帮助"));
+}
+
 // The characters one turn of the event loop draws: well under a millisecond,
 // so input waits for no more than that.
 constexpr int CharactersPerTurn = 16;
@@ -161,6 +183,15 @@ void ReaderInitService::warmUpTables()
 void ReaderInitService::warmUpDrawing(const QString& fontFamily)
 {
     drawSample(fontFamily, 0, sampleSize());
+    for (int face = 0; face < TitleFaces; ++face) drawTitleFace(fontFamily, face);
+}
+
+QFont ReaderInitService::titleFont(const QString& fontFamily, int pixels)
+{
+    QFont font(fontFamily);
+    font.setWeight(QFont::Normal);
+    font.setPixelSize(pixels);
+    return font;
 }
 
 void ReaderInitService::warmUpDrawingWhenIdle(const QString& fontFamily, QObject* owner)
@@ -169,10 +200,14 @@ void ReaderInitService::warmUpDrawingWhenIdle(const QString& fontFamily, QObject
     auto* timer = new QTimer(owner);
     timer->setInterval(0);
     const int total = sampleSize();
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, fontFamily, total, done = 0]() mutable {
-        drawSample(fontFamily, done, done + CharactersPerTurn);
-        done += CharactersPerTurn;
-        if (done >= total) {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, fontFamily, total, done = 0, face = 0]() mutable {
+        if (done < total) {
+            drawSample(fontFamily, done, done + CharactersPerTurn);
+            done += CharactersPerTurn;
+            return;
+        }
+        drawTitleFace(fontFamily, face++);
+        if (face == TitleFaces) {
             timer->stop();
             timer->deleteLater();
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 
 class QObject;
@@ -35,9 +36,17 @@ public:
     static void warmUpTables();
     // Both, for a book opened right away.
     static void warmUp(const QString& fontFamily);
+    // The reading window's title bar shows its search field's hint and its
+    // right-hand labels in the reading face alone, at these sizes.
+    static constexpr int SearchFieldPixels = 12;
+    static constexpr int TitleLabelPixels = 14;
+    static QFont titleFont(const QString& fontFamily, int pixels);
     // Draws a few common characters in the reading font at the default text
     // size, the page number's digits and bold letters on the calling thread,
-    // whose font and glyph caches the first page then finds filled.
+    // whose font and glyph caches the first page then finds filled; then
+    // makes the title bar's faces there (titleFont, and the widgets' default
+    // font a new text field first lays out in), so that the first window
+    // matches none of them.
     static void warmUpDrawing(const QString& fontFamily);
     // The same on the UI thread, a few characters per turn of its event loop
     // (owner's child timer), so a click waits for no more than one turn's.

@@ -17,20 +17,13 @@
 #include "app/foundation/window/Dialog.h"
 #include "app/foundation/window/HintService.h"
 #include "app/foundation/window/WindowCommonService.h"
+#include "reader/engine/local/ReaderInitService.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
-
-QFont pixelFont(const QString& family, int pixels)
-{
-    QFont font(family);
-    font.setWeight(QFont::Normal);
-    font.setPixelSize(pixels);
-    return font;
-}
 
 // A fixed-height holder in the title bar, for one button of the right group
 // made in it (see place).
@@ -105,17 +98,18 @@ void ReaderWidget::makeTitle()
     title.label->setTextFormat(Qt::PlainText);
     // The reading face with its fallback at 18 pixels: the font the start-up's
     // warm-up has already matched for the page's default text size.
-    QFont titleFont = pixelFont(QString(), 18);
+    QFont titleFont = ReaderInitService::titleFont(QString(), 18);
     FallbackFont::setFamily(titleFont, fontName);
     title.label->setFont(titleFont);
     title.label->setStyleSheet(QStringLiteral("QLabel { border : none; }"));
     layout->addWidget(title.label, 0, Qt::AlignCenter);
     layout->addStretch();
-    layout->addWidget(makeSeachInput(pixelFont(fontName, 12)), 0, Qt::AlignVCenter);
+    const QFont hint = ReaderInitService::titleFont(fontName, ReaderInitService::SearchFieldPixels);
+    layout->addWidget(makeSeachInput(hint), 0, Qt::AlignVCenter);
 
     // The reading font draws these Chinese labels: in the default font each
     // character would be looked for through its Latin fallbacks first.
-    const QFont right = pixelFont(fontName, 14);
+    const QFont right = ReaderInitService::titleFont(fontName, ReaderInitService::TitleLabelPixels);
     const QSize size(40, h - 1);
     QWidget* wordSettingBox = windows ? title.content : holder(title.content, h, 0);
     QWidget* typefaceBox = windows ? title.content : holder(title.content, h, 0);
