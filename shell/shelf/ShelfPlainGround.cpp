@@ -1,0 +1,81 @@
+#include "shell/shelf/ShelfPlainGround.h"
+
+#include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+#include <QWidget>
+
+ShelfPlainGround::ShelfPlainGround(int radius, QObject* parent) : QObject(parent), radius(radius) {}
+
+void ShelfPlainGround::watch(QWidget* widget) {
+    widget->installEventFilter(this);
+    connect(widget, &QObject::destroyed, this, [this](QObject* gone) { styled.remove(gone); });
+    takeGround(widget);
+}
+
+void ShelfPlainGround::takeGround(QWidget* widget) {
+    // The style marks the widget at each polish; unmarked, Qt still fills a
+    // window's or an auto-filled ground before the paint event, which this
+    // filter sees before the widget: the styled ground lands where Qt drew it.
+    if (!widget->testAttribute(Qt::WA_StyledBackground)) return;
+    styled.insert(widget);
+    widget->setAttribute(Qt::WA_StyledBackground, false);
+}
+
+bool ShelfPlainGround::eventFilter(QObject* watched, QEvent* event) {
+    if (watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+        case QEvent::Polish:
+        case QEvent::StyleChange:
+            styled.remove(widget);
+            takeGround(widget);
+            break;
+        case QEvent::Paint:
+            if (styled.contains(widget)) paint(widget, static_cast<QPaintEvent*>(event));
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ShelfPlainGround::paint(QWidget* widget, const QPaintEvent* event) const {
+    QPainter painter(widget);
+    QStyleOption option;
+    option.initFrom(widget);
+    const QBrush ground = widget->palette().brush(widget->backgroundRole());
+    const QRect whole = widget->rect();
+    // Not a plain opaque colour, or too small to have a middle: all the style's.
+    if (ground.style() != Qt::SolidPattern || !ground.isOpaque() || whole.width() < 4 * radius
+        || whole.height() < 4 * radius) {
+        widget->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, widget);
+        return;
+    }
+    QRegion plain = event->region();
+    const QSize corner(radius, radius);
+    // Each corner on a rectangle wide enough that no other rounding reaches
+    // the corner's square, sharing the widget's corner so that its arc falls
+    // on the same pixels.
+    const QSize around(2 * radius, 2 * radius);
+    const QRect squares[] = {QRect(whole.topLeft(), corner), QRect(whole.topRight() - QPoint(radius - 1, 0), corner),
+                             QRect(whole.bottomLeft() - QPoint(0, radius - 1), corner),
+                             QRect(whole.bottomRight() - QPoint(radius - 1, radius - 1), corner)};
+    const QRect rounds[] = {QRect(whole.topLeft(), around), QRect(whole.topRight() - QPoint(2 * radius - 1, 0), around),
+                            QRect(whole.bottomLeft() - QPoint(0, 2 * radius - 1), around),
+                            QRect(whole.bottomRight() - QPoint(2 * radius - 1, 2 * radius - 1), around)};
+    for (int i = 0; i < 4; ++i) {
+        const QRegion exposed = plain.intersected(squares[i]);
+        if (exposed.isEmpty()) continue;
+        plain -= squares[i];
+        painter.save();
+        painter.setClipRegion(exposed);
+        option.rect = rounds[i];
+        widget->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, widget);
+        painter.restore();
+    }
+    for (const QRect& part : plain) painter.fillRect(part, ground);
+}

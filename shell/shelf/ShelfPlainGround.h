@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QSet>
+
+class QPaintEvent;
+class QWidget;
+
+// The ground of the shelf pane's large widgets (the pane, its scroll area and
+// viewport): their sheets give a plain colour with a corner rounded by at most
+// `radius`, which the style fills as an antialiased path over the whole widget
+// at every paint, and a scrolled screen repaints them all. Where the exposed
+// region keeps clear of the corners the path covers every pixel fully, so a
+// plain fill of the region draws the same; each corner it does reach is left
+// to the style, on a rectangle no larger than the corner needs.
+class ShelfPlainGround : public QObject {
+    Q_OBJECT
+public:
+    ShelfPlainGround(int radius, QObject* parent);
+
+    // Paints the widget's ground from now on, in place of Qt's styled fill.
+    void watch(QWidget* widget);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Takes the styled ground over from Qt, if the style gave the widget one.
+    void takeGround(QWidget* widget);
+    void paint(QWidget* widget, const QPaintEvent* event) const;
+
+    int radius;
+    QSet<const QObject*> styled;
+};
