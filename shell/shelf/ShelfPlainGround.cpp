@@ -12,33 +12,32 @@ ShelfPlainGround::ShelfPlainGround(int radius, QObject* parent) : QObject(parent
 void ShelfPlainGround::watch(QWidget* widget) {
     widget->installEventFilter(this);
     connect(widget, &QObject::destroyed, this, [this](QObject* gone) { styled.remove(gone); });
-    takeGround(widget);
-}
-
-void ShelfPlainGround::takeGround(QWidget* widget) {
-    // The style marks the widget at each polish; unmarked, Qt still fills a
-    // window's or an auto-filled ground before the paint event, which this
-    // filter sees before the widget: the styled ground lands where Qt drew it.
-    if (!widget->testAttribute(Qt::WA_StyledBackground)) return;
-    styled.insert(widget);
-    widget->setAttribute(Qt::WA_StyledBackground, false);
 }
 
 bool ShelfPlainGround::eventFilter(QObject* watched, QEvent* event) {
-    if (watched->isWidgetType()) {
-        auto* widget = static_cast<QWidget*>(watched);
-        switch (event->type()) {
-        case QEvent::Polish:
-        case QEvent::StyleChange:
-            styled.remove(widget);
-            takeGround(widget);
-            break;
-        case QEvent::Paint:
-            if (styled.contains(widget)) paint(widget, static_cast<QPaintEvent*>(event));
-            break;
-        default:
-            break;
+    if (!watched->isWidgetType()) return QObject::eventFilter(watched, event);
+    auto* widget = static_cast<QWidget*>(watched);
+    switch (event->type()) {
+    case QEvent::Polish:
+    case QEvent::StyleChange:
+        // A new polish decides afresh whether the style draws a ground.
+        if (styled.remove(widget)) widget->setAttribute(Qt::WA_StyledBackground, true);
+        break;
+    case QEvent::Paint:
+        // The style marks a widget whose ground it draws when it polishes
+        // it. Qt has just drawn such a ground under this paint: the later
+        // paints leave it here. Unmarked, Qt still fills a window's or an
+        // auto-filled ground before the paint event, which this filter sees
+        // before the widget, so the ground lands where Qt drew it.
+        if (widget->testAttribute(Qt::WA_StyledBackground)) {
+            widget->setAttribute(Qt::WA_StyledBackground, false);
+            styled.insert(widget);
+        } else if (styled.contains(widget)) {
+            paint(widget, static_cast<QPaintEvent*>(event));
         }
+        break;
+    default:
+        break;
     }
     return QObject::eventFilter(watched, event);
 }

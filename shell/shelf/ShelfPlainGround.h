@@ -18,15 +18,14 @@ class ShelfPlainGround : public QObject {
 public:
     ShelfPlainGround(int radius, QObject* parent);
 
-    // Paints the widget's ground from now on, in place of Qt's styled fill.
+    // Paints the widget's ground, from its next paint on, in place of Qt's
+    // styled fill.
     void watch(QWidget* widget);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Takes the styled ground over from Qt, if the style gave the widget one.
-    void takeGround(QWidget* widget);
     void paint(QWidget* widget, const QPaintEvent* event) const;
 
     int radius;
