@@ -42,39 +42,55 @@ bool ShelfPlainGround::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+bool ShelfPlainGround::hasPlainGround(const QWidget* widget) const {
+    const QBrush ground = widget->palette().brush(widget->backgroundRole());
+    return ground.style() == Qt::SolidPattern && ground.isOpaque() && widget->width() >= 4 * radius
+           && widget->height() >= 4 * radius;
+}
+
+QRegion ShelfPlainGround::cornerSquares(const QRect& whole) const {
+    const QSize corner(radius, radius);
+    return QRegion(QRect(whole.topLeft(), corner)) + QRect(whole.topRight() - QPoint(radius - 1, 0), corner)
+           + QRect(whole.bottomLeft() - QPoint(0, radius - 1), corner)
+           + QRect(whole.bottomRight() - QPoint(radius - 1, radius - 1), corner);
+}
+
 void ShelfPlainGround::paint(QWidget* widget, const QPaintEvent* event) const {
     QPainter painter(widget);
     QStyleOption option;
     option.initFrom(widget);
-    const QBrush ground = widget->palette().brush(widget->backgroundRole());
-    const QRect whole = widget->rect();
     // Not a plain opaque colour, or too small to have a middle: all the style's.
-    if (ground.style() != Qt::SolidPattern || !ground.isOpaque() || whole.width() < 4 * radius
-        || whole.height() < 4 * radius) {
+    if (!hasPlainGround(widget)) {
         widget->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, widget);
         return;
     }
+    const QRect whole = widget->rect();
     QRegion plain = event->region();
-    const QSize corner(radius, radius);
+    // A watched child painted with this widget covers its own middle with
+    // an opaque colour: this ground would only be painted over there.
+    for (const QObject* child : widget->children()) {
+        if (!styled.contains(child)) continue;
+        const auto* shown = static_cast<const QWidget*>(child);
+        if (shown->isVisible() && shown->updatesEnabled() && hasPlainGround(shown))
+            plain -= QRegion(shown->geometry()) - cornerSquares(shown->geometry());
+    }
     // Each corner on a rectangle wide enough that no other rounding reaches
     // the corner's square, sharing the widget's corner so that its arc falls
     // on the same pixels.
     const QSize around(2 * radius, 2 * radius);
-    const QRect squares[] = {QRect(whole.topLeft(), corner), QRect(whole.topRight() - QPoint(radius - 1, 0), corner),
-                             QRect(whole.bottomLeft() - QPoint(0, radius - 1), corner),
-                             QRect(whole.bottomRight() - QPoint(radius - 1, radius - 1), corner)};
     const QRect rounds[] = {QRect(whole.topLeft(), around), QRect(whole.topRight() - QPoint(2 * radius - 1, 0), around),
                             QRect(whole.bottomLeft() - QPoint(0, 2 * radius - 1), around),
                             QRect(whole.bottomRight() - QPoint(2 * radius - 1, 2 * radius - 1), around)};
-    for (int i = 0; i < 4; ++i) {
-        const QRegion exposed = plain.intersected(squares[i]);
+    const QRegion corners = cornerSquares(whole);
+    for (const QRect& round : rounds) {
+        const QRegion exposed = plain.intersected(corners).intersected(round);
         if (exposed.isEmpty()) continue;
-        plain -= squares[i];
         painter.save();
         painter.setClipRegion(exposed);
-        option.rect = rounds[i];
+        option.rect = round;
         widget->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, widget);
         painter.restore();
     }
-    for (const QRect& part : plain) painter.fillRect(part, ground);
+    const QBrush ground = widget->palette().brush(widget->backgroundRole());
+    for (const QRect& part : plain - corners) painter.fillRect(part, ground);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QRegion>
 #include <QSet>
 
 class QPaintEvent;
@@ -12,7 +13,9 @@ class QWidget;
 // at every paint, and a scrolled screen repaints them all. Where the exposed
 // region keeps clear of the corners the path covers every pixel fully, so a
 // plain fill of the region draws the same; each corner it does reach is left
-// to the style, on a rectangle no larger than the corner needs.
+// to the style, on a rectangle no larger than the corner needs. A watched
+// child's middle is left to the child, whose opaque ground covers it (its
+// parent painted with its children, as every paint of a window is).
 class ShelfPlainGround : public QObject {
     Q_OBJECT
 public:
@@ -26,6 +29,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool hasPlainGround(const QWidget* widget) const;
+    QRegion cornerSquares(const QRect& whole) const;
     void paint(QWidget* widget, const QPaintEvent* event) const;
 
     int radius;
