@@ -18,6 +18,7 @@
 #include "shell/settings/SiteAddress.h"
 #include "shell/shelf/FileNameEidtService.h"
 #include "shell/shelf/ShelfGrid.h"
+#include "shell/shelf/ShelfPlainGround.h"
 #include "shell/shelf/ShelfTile.h"
 
 #include <QDesktopServices>
@@ -53,6 +54,8 @@ const QString SearchSheet =
     QStringLiteral(" QLineEdit { background:#F6F6F6;  border:1px solid #D5D5D5;  border-radius:12px; }");
 const QString GridSheet =
     QStringLiteral("QWidget { background:transparent; border-image:none; border-bottom-right-radius: 5px; } ");
+// The largest corner radius of the sheets above.
+constexpr int GroundRadius = 5;
 }  // namespace
 
 FileShelfUIService::FileShelfUIService(AppService* appService, MainWindowHandler* hub)
@@ -89,6 +92,9 @@ QWidget* FileShelfUIService::initFileShelfWidget(QSplitter* splitter) {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMouseTracking(true);
     scroll->setWidgetResizable(true);
+    // Their grounds are filled at every scroll step.
+    auto* ground = new ShelfPlainGround(GroundRadius, panel);
+    for (QWidget* plain : {panel, static_cast<QWidget*>(scroll), scroll->viewport()}) ground->watch(plain);
 
     shelfGrid = new ShelfGrid(fontName, scroll);
     shelfGrid->setStyleSheet(GridSheet);
