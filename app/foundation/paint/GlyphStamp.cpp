@@ -86,6 +86,10 @@ quint32 byteMul(quint32 x, quint32 alpha)
     return quint32(t) | quint32(t >> 24);
 }
 
+// A pixel of coverage c in the opaque colour over the page's pixel, as the
+// toolkit blends it.
+quint32 blended(quint32 colour, quint32 page, quint32 c) { return byteMul(colour, c) + byteMul(page, 255 - c); }
+
 // One row of a glyph's coverage over the page: the toolkit blends a pixel
 // of coverage c in the opaque colour C as BYTE_MUL(C, c) + BYTE_MUL(page,
 // 255 - c). Where the page is the plain colour `over` was made for, the value
@@ -141,7 +145,7 @@ void blendRow(quint32* page, const uchar* coverage, int width, quint32 colour, c
         if (over != nullptr && page[i] == over->page) {
             page[i] = over->values[c];
         } else {
-            page[i] = byteMul(colour, c) + byteMul(page[i], 255 - c);
+            page[i] = blended(colour, page[i], c);
         }
     }
 }
@@ -183,7 +187,7 @@ const Over* overOf(Tables& own, const quint32* image, qsizetype stride, const St
     oldest->page = page;
     oldest->used = ++own.overClock;
     for (quint32 c = 0; c < 256; ++c) {
-        oldest->values[c] = byteMul(colour, c) + byteMul(page, 255 - c);
+        oldest->values[c] = blended(colour, page, c);
     }
     return oldest;
 }
