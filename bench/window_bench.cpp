@@ -257,12 +257,19 @@ void turns(Window& window, const char* mode, bool& ok)
         const long long before = window.shownStart();
         const int withoutBefore = pages->getPicturesPaintedWithout();
         const QPoint edge(forward ? window.reader->width() - 2 : 2, window.reader->height() / 2);
+        // A tap from the window system carries its window and screen points;
+        // an event made without them asks the X server where the pointer is,
+        // a round trip no real tap makes.
+        const QPointF inWindow = window.reader->mapTo(window.reader->window(), edge);
+        const QPointF onScreen = window.reader->mapToGlobal(edge);
         Clock clock;
         clock.start();
         const double cpuBegin = threadCpuMs();
-        QMouseEvent press(QEvent::MouseButtonPress, edge, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, edge, inWindow, onScreen, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
         QCoreApplication::sendEvent(window.reader, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, edge, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, edge, inWindow, onScreen, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
         QCoreApplication::sendEvent(window.reader, &release);
         window.paint();
         const double turned = ms(clock);
