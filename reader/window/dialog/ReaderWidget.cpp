@@ -22,6 +22,7 @@
 #include "app/foundation/widget/Splitter.h"
 #include "app/foundation/window/Dialog.h"
 #include "app/foundation/window/HintService.h"
+#include "app/foundation/window/IdleFrameSync.h"
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/PageIndexHandle.h"
 #include "core/foundation/model/Position.h"
@@ -75,6 +76,7 @@ ReaderWidget::ReaderWidget(QWidget* content, Splitter* splitter, Dialog* dialog,
     setAttribute(Qt::WA_OpaquePaintEvent);
     parsePool->setMaxThreadCount(1);
     workPool->setMaxThreadCount(1);
+    frameSync = new IdleFrameSync(this);
     turnsPaused = new QTimer(this);
     turnsPaused->setSingleShot(true);
     turnsPaused->setInterval(TurnsPausedMs);

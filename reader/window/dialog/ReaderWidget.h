@@ -26,6 +26,7 @@ class ConfigCoreService;
 class Dialog;
 class HelpPanelService;
 class HintService;
+class IdleFrameSync;
 class ImageSelectMenuUIService;
 class MainWindowHandler;
 class NoteDialogUIService;
@@ -321,6 +322,8 @@ private:
     // Restarted by each new page: once the turns pause, what they freed
     // (pictures and paragraphs passed, the allocator's pools) is given back.
     QTimer* turnsPaused = nullptr;
+    // The X server's read of each page shown is waited for between turns.
+    IdleFrameSync* frameSync = nullptr;
     std::unique_ptr<ReaderService> readerService;
     AbstractReadService* readService = nullptr;
     HintService* hint = nullptr;

@@ -10,6 +10,7 @@
 #include "app/foundation/theme/PageStyle.h"
 #include "app/foundation/widget/Splitter.h"
 #include "app/foundation/window/Dialog.h"
+#include "app/foundation/window/IdleFrameSync.h"
 #include "app/foundation/window/WindowCommonService.h"
 #include "core/foundation/model/Catalog.h"
 #include "core/foundation/model/PageIndexHandle.h"
@@ -60,6 +61,7 @@ void ReaderWidget::paintEvent(QPaintEvent* event)
     painter.setBrush(QColor(style ? style->backgroundColor : QStringLiteral("#FFFFFF")));
     // Every pixel: nothing beneath is painted first.
     painter.fillRect(rect(), painter.brush());
+    frameSync->framePainted();
     if (!readerService || !isNeedUpdateContent) {
         return;
     }
