@@ -349,9 +349,6 @@ void ReaderWidget::turnOnReaderUI()
     if (isFirstShow) {
         makeNote();
         makeBookMarkList();
-        if (isCatalogInModel) {
-            showCatalogEarly();
-        }
         if (!config->getLeftPanelStauts()) {
             leftWidgetHideAnimation();
             switchDNBStyle(QStringLiteral("dir"), true);
@@ -413,13 +410,9 @@ void ReaderWidget::catalogReady()
     QMetaObject::invokeMethod(
         this,
         [this] {
-            // Before the first page the page job may hold the reader's lock
-            // while it makes that page, whose arrival shows the list: the
-            // window does not wait for the lock then.
-            if (isFirstShow && readerService) {
-                QMutex* lock = readerService->getMutex();
-                if (!lock->tryLock()) return;
-                lock->unlock();
+            if (!isFirstPagePainted) {
+                isCatalogWaiting = true;
+                return;
             }
             showCatalogEarly();
         },

@@ -65,9 +65,15 @@ void ReaderWidget::paintEvent(QPaintEvent* event)
     if (!readerService || !isNeedUpdateContent) {
         return;
     }
-    QMutexLocker locker(readerService->getMutex());
-    PaintService paint(&painter);
-    readService->paint(&paint, readService->getPageIndexService()->getPageNum());
+    {
+        QMutexLocker locker(readerService->getMutex());
+        PaintService paint(&painter);
+        readService->paint(&paint, readService->getPageIndexService()->getPageNum());
+    }
+    if (!std::exchange(isFirstPagePainted, true) && (isCatalogWaiting || isCatalogInModel)) {
+        // Once this frame is flushed.
+        QMetaObject::invokeMethod(this, [this] { showCatalogEarly(); }, Qt::QueuedConnection);
+    }
 }
 
 void ReaderWidget::mousePressEvent(QMouseEvent* event)
