@@ -663,6 +663,9 @@ int main(int argc, char** argv)
         return 2;
     }
     if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the application starts: its windows paint with the raster engine, so
+    // on X the window system's OpenGL is not loaded unless asked for.
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
     QTemporaryDir home(QDir::tempPath() + "/lumenary-window-bench-XXXXXX");
     qputenv("HOME", home.path().toLocal8Bit());
     QApplication app(argc, argv);
