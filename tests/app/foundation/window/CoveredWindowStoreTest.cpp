@@ -54,7 +54,9 @@ TEST(CoveredWindowStoreTest, TheStoreGoesWhileAnActiveWindowCoversTheWindowWhole
         QExposeEvent expose(QRegion(0, 0, 200, 100));
         QCoreApplication::sendEvent(window.windowHandle(), &expose);
         EXPECT_EQ(window.backingStore()->size(), window.size()) << c.name;
-        if (c.givenBack) EXPECT_EQ(window.lastPainted, QRegion(window.rect())) << c.name;
+        if (c.givenBack) {
+            EXPECT_EQ(window.lastPainted, QRegion(window.rect())) << c.name;
+        }
         const auto* store = static_cast<const QImage*>(window.backingStore()->paintDevice());
         EXPECT_EQ(store->pixelColor(window.width() - 1, window.height() - 1), QColor(Qt::darkCyan)) << c.name;
     }
