@@ -1,5 +1,6 @@
 #include "shell/main/MainWindow.h"
 
+#include "app/foundation/window/CoveredWindowStore.h"
 #include "hub/AppService.h"
 #include "hub/Presenter.h"
 #include "shell/main/AppInitService.h"
@@ -17,6 +18,8 @@ MainWindow::MainWindow(QWidget* parent, MainPanels panels)
     : QMainWindow(parent), services(std::make_unique<AppServiceBuilder>()) {
     setCentralWidget(new QWidget(this));
     setAnimated(true);
+    // Its pixels are not kept while a reading window covers it.
+    new CoveredWindowStore(this);
     AppService* app = services->appService();
     handler = new LumenaryMainUIService(app, this, centralWidget(), nullptr, std::move(panels));
     handler->init();

@@ -13,6 +13,7 @@ void FreedMemory::limitWhatIsKept()
     // which let each pool keep many megabytes at its end.
     mallopt(M_MMAP_THRESHOLD, MaxPooledBlock);
     mallopt(M_TRIM_THRESHOLD, KeptAtTop);
+    mallopt(M_ARENA_MAX, MaxPools);
 #endif
 }
 

@@ -10,8 +10,13 @@ class FreedMemory {
 public:
     // For the whole process, once, before the reading begins: blocks up to
     // MaxPooledBlock come from the pools (asking the system for each large
-    // buffer anew would slow a parse that reads many), and a pool keeps at
-    // most KeptAtTop of freed memory at its end.
+    // buffer anew would slow a parse that reads many), a pool keeps at
+    // most KeptAtTop of freed memory at its end, and there are at most
+    // MaxPools pools. Each pool keeps its end and its partly used pages for
+    // good (trimming gives back only whole free pages inside a pool, not a
+    // thread pool's end), and the allocator would make one for every thread
+    // that ever ran at once: parse, picture, font and Qt's own threads made
+    // some seventeen, megabytes held after the threads were gone.
     static void limitWhatIsKept();
     // Returns the freed memory of every pool to the system; its pages are
     // made again on their next use. Nothing where the allocator cannot.
@@ -19,4 +24,7 @@ public:
 
     static constexpr int MaxPooledBlock = 32 << 20;
     static constexpr int KeptAtTop = 1 << 20;
+    // The UI thread's pool and three shared by the rest, which allocate
+    // mostly while a book is parsed and then in short turns of their own.
+    static constexpr int MaxPools = 4;
 };
