@@ -1,4 +1,5 @@
 #include "account/user/UserService.h"
+#include "app/foundation/config/AppConfigService.h"
 #include "hub/AppService.h"
 #include "shell/main/LumenaryMainUIService.h"
 #include "shell/main/MainWindow.h"
@@ -13,9 +14,11 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QResizeEvent>
 #include <QSplitter>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -153,4 +156,34 @@ TEST_F(MainWindowTest, TheWindowIsFirstShownOnceTheStartUpHasSetTheUsersShelf) {
     EXPECT_FALSE(window->isVisible());
     ASSERT_TRUE(waitFor([&] { return window->isVisible(); }));
     EXPECT_EQ(seen, QStringList{"shown with the introduction shown and 1 shelf calls"});
+}
+
+// The start-up job's tables and settings run beside the panels' build: by the
+// time the shelf is made, the job may be over (its last steps start the log
+// file), and its finish still reaches the hub only after the build.
+TEST(MainWindowStartTest, TheStartUpJobRunsBesideThePanelsBuild) {
+    TempDir home;
+    const QByteArray previousHome = qgetenv("HOME");
+    setenv("HOME", home.path().c_str(), 1);
+    UserService::resetUser();
+    RecordingPresenter presenter;
+    QStringList log;
+    MainPanels panels = RecordingPanels{&log, nullptr, nullptr, nullptr}.makers();
+    bool jobBeforeShelf = false;
+    panels.shelf = [&, makeShelf = panels.shelf](AppService* app, MainWindowHandler* hub) {
+        // Waits for the job only if it has been started.
+        app->getQThreadPool()->waitForDone(60000);
+        jobBeforeShelf = QFileInfo::exists(AppConfigService::getLogFilePath());
+        return makeShelf(app, hub);
+    };
+    auto window = std::make_unique<MainWindow>(nullptr, std::move(panels));
+    EXPECT_TRUE(jobBeforeShelf);
+    EXPECT_FALSE(window->initialised());
+    ASSERT_TRUE(waitFor([&] { return log.contains("shelf.showGuestFiles"); }));
+    EXPECT_TRUE(window->initialised());
+    window.reset();
+    BackgroundWork::waitForDone();
+    QCoreApplication::processEvents();
+    UserService::resetUser();
+    setenv("HOME", previousHome.constData(), 1);
 }
