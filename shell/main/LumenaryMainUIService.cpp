@@ -46,7 +46,10 @@ LumenaryMainUIService::~LumenaryMainUIService() {
 
 void LumenaryMainUIService::init() {
     version = new VersionService(app);
-    version->upGrade();
+    // The check reads the settings on this thread, which would wait for the
+    // start-up job's commits running beside the build: it starts once the
+    // user's window has been shown.
+    connect(this, &MainWindowHandler::userShown, this, &LumenaryMainUIService::checkForUpgrade, Qt::QueuedConnection);
     title = panelMakers.title(TitleHeight, app, this);
     left = panelMakers.left(app, this);
     shelf = panelMakers.shelf(app, this);
@@ -62,6 +65,11 @@ void LumenaryMainUIService::init() {
     common = new AppCommonUIService(app->getFontName(), mainWindow);
     common->initLoading();
     syn = new SynUserDataService(app, this, this);
+}
+
+void LumenaryMainUIService::checkForUpgrade() {
+    disconnect(this, &MainWindowHandler::userShown, this, &LumenaryMainUIService::checkForUpgrade);
+    version->upGrade();
 }
 
 void LumenaryMainUIService::initWidgetAttribute() {

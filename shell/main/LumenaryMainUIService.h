@@ -116,6 +116,8 @@ public slots:
 
 private:
     void initWidgetAttribute();
+    // The upgrade check, once: after the first showing of the user's window.
+    void checkForUpgrade();
     void initMainUI();
     void makeFunctionWindowSize(bool initial);
     static QString frameSheet();

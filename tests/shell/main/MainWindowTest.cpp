@@ -1,9 +1,11 @@
 #include "account/user/UserService.h"
 #include "app/foundation/config/AppConfigService.h"
+#include "app/foundation/http/BusinessService.h"
 #include "hub/AppService.h"
 #include "shell/main/LumenaryMainUIService.h"
 #include "shell/main/MainWindow.h"
 #include "shell/start/FirstShow.h"
+#include "standin/StandInServer.h"
 #include "tests/app/foundation/http/HttpTestSupport.h"
 #include "tests/shell/RecordingPanels.h"
 #include "tests/support/TempDir.h"
@@ -184,6 +186,54 @@ TEST(MainWindowStartTest, TheStartUpJobRunsBesideThePanelsBuild) {
     window.reset();
     BackgroundWork::waitForDone();
     QCoreApplication::processEvents();
+    UserService::resetUser();
+    setenv("HOME", previousHome.constData(), 1);
+}
+
+// The upgrade check reads the settings on the UI thread, which would wait for
+// the start-up job's commits beside the build: it is sent once the user's
+// window has been shown, and only once.
+TEST(MainWindowStartTest, TheUpgradeCheckIsSentOnceTheUsersWindowIsShown) {
+    TempDir home;
+    TempDir serverFolder;
+    const QByteArray previousHome = qgetenv("HOME");
+    setenv("HOME", home.path().c_str(), 1);
+    UserService::resetUser();
+    standin::StandInServer::Options options;
+    options.dataDir = serverFolder.path() + "/data";
+    standin::StandInServer server(options);
+    server.start();
+    configureNetwork(QString::fromStdString(server.apiBase()), {}, 30);
+    auto checks = [&server] {
+        int count = 0;
+        for (const auto& request : server.requestLog())
+            if (request.path.find("appupgrade") != std::string::npos) ++count;
+        return count;
+    };
+    RecordingPresenter presenter;
+    QStringList log;
+    MainPanels panels = RecordingPanels{&log, nullptr, nullptr, nullptr}.makers();
+    int checksDuringTheBuild = -1;
+    panels.shelf = [&, makeShelf = panels.shelf](AppService* app, MainWindowHandler* hub) {
+        // A check already sent has its answer by then.
+        BusinessService::waitForRequests(60000);
+        checksDuringTheBuild = checks();
+        return makeShelf(app, hub);
+    };
+    auto window = std::make_unique<MainWindow>(nullptr, std::move(panels));
+    EXPECT_EQ(checksDuringTheBuild, 0);
+    ASSERT_TRUE(waitFor([&] { return log.contains("shelf.showGuestFiles"); }));
+    ASSERT_TRUE(waitFor([&] { return checks() == 1; }));
+    // A later showing of a user sends none.
+    window->hub()->initUserData();
+    ASSERT_TRUE(waitFor([&] { return log.count("shelf.showGuestFiles") == 2; }));
+    QCoreApplication::processEvents();
+    BusinessService::waitForRequests(60000);
+    EXPECT_EQ(checks(), 1);
+    window.reset();
+    BackgroundWork::waitForDone();
+    QCoreApplication::processEvents();
+    configureNetwork({}, {}, 0);
     UserService::resetUser();
     setenv("HOME", previousHome.constData(), 1);
 }
