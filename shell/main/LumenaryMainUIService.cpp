@@ -46,10 +46,6 @@ LumenaryMainUIService::~LumenaryMainUIService() {
 
 void LumenaryMainUIService::init() {
     version = new VersionService(app);
-    // The check reads the settings on this thread, which would wait for the
-    // start-up job's commits running beside the build: it starts once the
-    // user's window has been shown.
-    connect(this, &MainWindowHandler::userShown, this, &LumenaryMainUIService::checkForUpgrade, Qt::QueuedConnection);
     title = panelMakers.title(TitleHeight, app, this);
     left = panelMakers.left(app, this);
     shelf = panelMakers.shelf(app, this);
@@ -65,11 +61,6 @@ void LumenaryMainUIService::init() {
     common = new AppCommonUIService(app->getFontName(), mainWindow);
     common->initLoading();
     syn = new SynUserDataService(app, this, this);
-}
-
-void LumenaryMainUIService::checkForUpgrade() {
-    disconnect(this, &MainWindowHandler::userShown, this, &LumenaryMainUIService::checkForUpgrade);
-    version->upGrade();
 }
 
 void LumenaryMainUIService::initWidgetAttribute() {
@@ -292,6 +283,13 @@ void LumenaryMainUIService::resizeEvent(QResizeEvent*) { makeFunctionWindowSize(
 // ---- user data and the sync chain ----
 
 void LumenaryMainUIService::initUserData() {
+    // The upgrade check reads the settings on this thread: at the first load,
+    // once the start-up job is over, not during the build, where it would
+    // wait for the job's commits beside it.
+    if (!upgradeChecked) {
+        upgradeChecked = true;
+        version->upGrade();
+    }
     userData->initUserData(this, SLOT(initUserDataFinish()));
 }
 

@@ -116,8 +116,6 @@ public slots:
 
 private:
     void initWidgetAttribute();
-    // The upgrade check, once: after the first showing of the user's window.
-    void checkForUpgrade();
     void initMainUI();
     void makeFunctionWindowSize(bool initial);
     static QString frameSheet();
@@ -166,4 +164,5 @@ private:
     // Set when a signed-in user's data loaded: the guest's books move to the
     // user once the book sync has merged the server's list.
     bool guestHandOverPending = false;
+    bool upgradeChecked = false;
 };

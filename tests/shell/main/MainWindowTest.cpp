@@ -191,9 +191,9 @@ TEST(MainWindowStartTest, TheStartUpJobRunsBesideThePanelsBuild) {
 }
 
 // The upgrade check reads the settings on the UI thread, which would wait for
-// the start-up job's commits beside the build: it is sent once the user's
-// window has been shown, and only once.
-TEST(MainWindowStartTest, TheUpgradeCheckIsSentOnceTheUsersWindowIsShown) {
+// the start-up job's commits beside the build: it is sent after the build,
+// with the first load of the user, and only then.
+TEST(MainWindowStartTest, TheUpgradeCheckIsSentAfterTheBuildWithTheFirstUserLoad) {
     TempDir home;
     TempDir serverFolder;
     const QByteArray previousHome = qgetenv("HOME");
