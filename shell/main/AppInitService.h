@@ -13,8 +13,8 @@
 class AppService;
 struct FontEntity;
 
-// The start-up job, run once on the application pool while the main window
-// is already on screen: the tables, the settings and folders (which relocate
+// The start-up job, run once on the application pool beside the main
+// window's build: the tables, the settings and folders (which relocate
 // stored book paths and drop the store's key pair an earlier version kept),
 // the XHTML template in the library folder, a fresh log file, and the system
 // font list. initFinish() is emitted once, at the end,

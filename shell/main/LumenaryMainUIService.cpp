@@ -46,7 +46,6 @@ LumenaryMainUIService::~LumenaryMainUIService() {
 
 void LumenaryMainUIService::init() {
     version = new VersionService(app);
-    version->upGrade();
     title = panelMakers.title(TitleHeight, app, this);
     left = panelMakers.left(app, this);
     shelf = panelMakers.shelf(app, this);
@@ -284,6 +283,13 @@ void LumenaryMainUIService::resizeEvent(QResizeEvent*) { makeFunctionWindowSize(
 // ---- user data and the sync chain ----
 
 void LumenaryMainUIService::initUserData() {
+    // The upgrade check reads the settings on this thread: at the first load,
+    // once the start-up job is over, not during the build, where it would
+    // wait for the job's commits beside it.
+    if (!upgradeChecked) {
+        upgradeChecked = true;
+        version->upGrade();
+    }
     userData->initUserData(this, SLOT(initUserDataFinish()));
 }
 

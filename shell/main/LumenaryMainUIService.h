@@ -164,4 +164,5 @@ private:
     // Set when a signed-in user's data loaded: the guest's books move to the
     // user once the book sync has merged the server's list.
     bool guestHandOverPending = false;
+    bool upgradeChecked = false;
 };

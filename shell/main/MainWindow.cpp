@@ -21,12 +21,14 @@ MainWindow::MainWindow(QWidget* parent, MainPanels panels)
     // Its pixels are not kept while a reading window covers it.
     new CoveredWindowStore(this);
     AppService* app = services->appService();
-    handler = new LumenaryMainUIService(app, this, centralWidget(), nullptr, std::move(panels));
-    handler->init();
-
+    // The start-up job's tables and settings run beside the panels' build,
+    // which needs none of them; its finish is queued to this thread, so the
+    // user's data is loaded only once the build is over.
     auto* job = new AppInitService(app);
     connect(job, &AppInitService::initFinish, this, &MainWindow::appInitFinish);
     app->getQThreadPool()->start(job, 0);
+    handler = new LumenaryMainUIService(app, this, centralWidget(), nullptr, std::move(panels));
+    handler->init();
 }
 
 // The jobs still on the pool may report to the hub: they finish first.

@@ -1,8 +1,11 @@
 #include "account/user/UserService.h"
+#include "app/foundation/config/AppConfigService.h"
+#include "app/foundation/http/BusinessService.h"
 #include "hub/AppService.h"
 #include "shell/main/LumenaryMainUIService.h"
 #include "shell/main/MainWindow.h"
 #include "shell/start/FirstShow.h"
+#include "standin/StandInServer.h"
 #include "tests/app/foundation/http/HttpTestSupport.h"
 #include "tests/shell/RecordingPanels.h"
 #include "tests/support/TempDir.h"
@@ -13,9 +16,11 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QResizeEvent>
 #include <QSplitter>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -153,4 +158,82 @@ TEST_F(MainWindowTest, TheWindowIsFirstShownOnceTheStartUpHasSetTheUsersShelf) {
     EXPECT_FALSE(window->isVisible());
     ASSERT_TRUE(waitFor([&] { return window->isVisible(); }));
     EXPECT_EQ(seen, QStringList{"shown with the introduction shown and 1 shelf calls"});
+}
+
+// The start-up job's tables and settings run beside the panels' build: by the
+// time the shelf is made, the job may be over (its last steps start the log
+// file), and its finish still reaches the hub only after the build.
+TEST(MainWindowStartTest, TheStartUpJobRunsBesideThePanelsBuild) {
+    TempDir home;
+    const QByteArray previousHome = qgetenv("HOME");
+    setenv("HOME", home.path().c_str(), 1);
+    UserService::resetUser();
+    RecordingPresenter presenter;
+    QStringList log;
+    MainPanels panels = RecordingPanels{&log, nullptr, nullptr, nullptr}.makers();
+    bool jobBeforeShelf = false;
+    panels.shelf = [&, makeShelf = panels.shelf](AppService* app, MainWindowHandler* hub) {
+        // Waits for the job only if it has been started.
+        app->getQThreadPool()->waitForDone(60000);
+        jobBeforeShelf = QFileInfo::exists(AppConfigService::getLogFilePath());
+        return makeShelf(app, hub);
+    };
+    auto window = std::make_unique<MainWindow>(nullptr, std::move(panels));
+    EXPECT_TRUE(jobBeforeShelf);
+    EXPECT_FALSE(window->initialised());
+    ASSERT_TRUE(waitFor([&] { return log.contains("shelf.showGuestFiles"); }));
+    EXPECT_TRUE(window->initialised());
+    window.reset();
+    BackgroundWork::waitForDone();
+    QCoreApplication::processEvents();
+    UserService::resetUser();
+    setenv("HOME", previousHome.constData(), 1);
+}
+
+// The upgrade check reads the settings on the UI thread, which would wait for
+// the start-up job's commits beside the build: it is sent after the build,
+// with the first load of the user, and only then.
+TEST(MainWindowStartTest, TheUpgradeCheckIsSentAfterTheBuildWithTheFirstUserLoad) {
+    TempDir home;
+    TempDir serverFolder;
+    const QByteArray previousHome = qgetenv("HOME");
+    setenv("HOME", home.path().c_str(), 1);
+    UserService::resetUser();
+    standin::StandInServer::Options options;
+    options.dataDir = serverFolder.path() + "/data";
+    standin::StandInServer server(options);
+    server.start();
+    configureNetwork(QString::fromStdString(server.apiBase()), {}, 30);
+    auto checks = [&server] {
+        int count = 0;
+        for (const auto& request : server.requestLog())
+            if (request.path.find("appupgrade") != std::string::npos) ++count;
+        return count;
+    };
+    RecordingPresenter presenter;
+    QStringList log;
+    MainPanels panels = RecordingPanels{&log, nullptr, nullptr, nullptr}.makers();
+    int checksDuringTheBuild = -1;
+    panels.shelf = [&, makeShelf = panels.shelf](AppService* app, MainWindowHandler* hub) {
+        // A check already sent has its answer by then.
+        BusinessService::waitForRequests(60000);
+        checksDuringTheBuild = checks();
+        return makeShelf(app, hub);
+    };
+    auto window = std::make_unique<MainWindow>(nullptr, std::move(panels));
+    EXPECT_EQ(checksDuringTheBuild, 0);
+    ASSERT_TRUE(waitFor([&] { return log.contains("shelf.showGuestFiles"); }));
+    ASSERT_TRUE(waitFor([&] { return checks() == 1; }));
+    // A later showing of a user sends none.
+    window->hub()->initUserData();
+    ASSERT_TRUE(waitFor([&] { return log.count("shelf.showGuestFiles") == 2; }));
+    QCoreApplication::processEvents();
+    BusinessService::waitForRequests(60000);
+    EXPECT_EQ(checks(), 1);
+    window.reset();
+    BackgroundWork::waitForDone();
+    QCoreApplication::processEvents();
+    configureNetwork({}, {}, 0);
+    UserService::resetUser();
+    setenv("HOME", previousHome.constData(), 1);
 }

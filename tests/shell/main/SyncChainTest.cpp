@@ -24,18 +24,12 @@ long indexOf(const std::vector<std::string>& paths, const std::string& path) {
 
 class SyncChainTest : public HubTest {
 protected:
-    void SetUp() override {
-        HubTest::SetUp();
-        // The upgrade check of init() goes out first; the cases count what follows.
-        ASSERT_TRUE(waitFor([&] { return indexOf(apiPaths(), kUpgrade) >= 0; }));
-        server->clearRequestLog();
-    }
-
     // Waits until the sync chain has ended, finished or failed.
     void waitForChainEnd() {
         ASSERT_TRUE(waitFor([&] { return !hub->syncRunning(); }));
     }
 
+    // Without the upgrade check, which goes out with the first user load.
     std::vector<std::string> dataPaths() const {
         std::vector<std::string> paths = apiPaths();
         paths.erase(std::remove(paths.begin(), paths.end(), kUpgrade), paths.end());
