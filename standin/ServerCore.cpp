@@ -2,6 +2,7 @@
 
 #include "standin/ApiCodes.h"
 #include "standin/ApiError.h"
+#include "standin/HttpServer.h"
 #include "standin/Crypto.h"
 #include "standin/JsonDocument.h"
 #include "standin/JsonWriter.h"
@@ -83,7 +84,7 @@ std::string ServerCore::base(const std::string& service) const {
 
 void ServerCore::start() {
     if (server) return;
-    server = std::make_unique<httplib::Server>();
+    server = std::make_unique<HttpServer>();
     // One request per connection: no idle connection holds a worker, so stop() is quick.
     server->set_keep_alive_max_count(1);
     server->set_keep_alive_timeout(1);
