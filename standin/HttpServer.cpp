@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 
 namespace standin {
@@ -33,12 +34,7 @@ bool HttpServer::beyondLimit(std::uint64_t announced) const { return announced >
 
 bool HttpServer::process_and_close_socket(socket_t sock) {
     bool served = false;
-    pollfd entry{sock, POLLIN, 0};
-    int ready;
-    do {
-        ready = ::poll(&entry, 1, milliseconds(keep_alive_timeout_sec_, 0));
-    } while (ready < 0 && errno == EINTR);
-    if (ready > 0) {
+    if (requestArrives(sock)) {
         SocketStream stream(sock, milliseconds(read_timeout_sec_, read_timeout_usec_),
                             milliseconds(write_timeout_sec_, write_timeout_usec_));
         bool closed = false;
@@ -50,6 +46,23 @@ bool HttpServer::process_and_close_socket(socket_t sock) {
     ::shutdown(sock, SHUT_RDWR);
     ::close(sock);
     return served;
+}
+
+// A new connection's request may come as late as any read may, not within the
+// idle time of a kept connection (a second): a client busy or held up between
+// connecting and writing would otherwise be dropped unanswered. Looks in short
+// slices so that stop() does not wait for the time-out.
+bool HttpServer::requestArrives(socket_t sock) const {
+    constexpr int SliceMs = 50;
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(milliseconds(read_timeout_sec_, read_timeout_usec_));
+    while (svr_sock_ != INVALID_SOCKET) {
+        pollfd entry{sock, POLLIN, 0};
+        const int ready = ::poll(&entry, 1, SliceMs);
+        if (ready > 0) return true;
+        if ((ready < 0 && errno != EINTR) || std::chrono::steady_clock::now() >= end) return false;
+    }
+    return false;
 }
 
 // Answered before its body was read: closing with the peer's bytes unread

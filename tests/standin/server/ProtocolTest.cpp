@@ -12,9 +12,8 @@ namespace {
 
 using ProtocolTest = StandInTest;
 
-// Sends only a request's head and reads what comes back until the server
-// closes: the answer, or nothing.
-std::string answerToHead(int port, const std::string& head) {
+// A connection to the server made at once; its request goes when the case says.
+int connectTo(int port) {
     const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -22,14 +21,19 @@ std::string answerToHead(int port, const std::string& head) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     timeval generous{60, 0};  // bounds only a hang
     ::setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &generous, sizeof generous);
+    return ::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 ? sock : -1;
+}
+
+// Sends only a request's head and reads what comes back until the server
+// closes: the answer, or nothing.
+std::string answerToHead(int sock, const std::string& head) {
     std::string received;
-    if (::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::send(sock, head.data(), head.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(head.size())) {
+    if (sock >= 0 && ::send(sock, head.data(), head.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(head.size())) {
         char buffer[4096];
         ssize_t got;
         while ((got = ::recv(sock, buffer, sizeof buffer, 0)) > 0) received.append(buffer, static_cast<std::size_t>(got));
     }
-    ::close(sock);
+    if (sock >= 0) ::close(sock);
     return received;
 }
 
@@ -81,7 +85,7 @@ TEST_F(ProtocolTest, ABodyBeyondTheLimitIsRefusedBeforeItIsSent) {
                              "Content-Type: application/json\r\nContent-Length: " +
                              std::to_string(6 * 1024 * 1024) + "\r\n\r\n";
     const auto start = std::chrono::steady_clock::now();
-    const std::string received = answerToHead(server->port(), head);
+    const std::string received = answerToHead(connectTo(server->port()), head);
     const auto took =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(received.rfind("HTTP/1.1 200", 0), 0u) << received;
@@ -91,6 +95,19 @@ TEST_F(ProtocolTest, ABodyBeyondTheLimitIsRefusedBeforeItIsSent) {
     EXPECT_EQ(standin::JsonDocument::integer(answer.get(), "statusCode"), 413);
     EXPECT_TRUE(standin::JsonDocument::text(answer.get(), "msg").has_value());
     EXPECT_LT(took, 2500) << "ms: answered only when the wait for the body ran out";
+}
+
+// A client held up between connecting and writing (a busy machine) is not
+// dropped as an idle kept connection would be: its request is answered.
+TEST_F(ProtocolTest, ARequestSlowToComeAfterTheConnectionIsAnswered) {
+    const int late = connectTo(server->port());
+    // Another request, which the server holds for 2.5 s, keeps the first
+    // connection silent past a second.
+    server->scriptFault("/api/appupgrade/v1/check", standin::Fault::delay(2500, 1));
+    EXPECT_EQ(api("/api/appupgrade/v1/check", R"({"data":"47"})").code(), 900);
+    const std::string received =
+        answerToHead(late, "GET /site/ HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(received.rfind("HTTP/1.1 200", 0), 0u) << received;
 }
 
 TEST_F(ProtocolTest, ScriptedFaultsAnswerInTheServicesOwnForm) {
