@@ -2,6 +2,7 @@
 
 #include "standin/ApiCodes.h"
 #include "standin/ApiError.h"
+#include "standin/HttpServer.h"
 #include "standin/Crypto.h"
 #include "standin/JsonDocument.h"
 #include "standin/JsonWriter.h"
@@ -83,10 +84,7 @@ std::string ServerCore::base(const std::string& service) const {
 
 void ServerCore::start() {
     if (server) return;
-    server = std::make_unique<httplib::Server>();
-    // One request per connection: no idle connection holds a worker, so stop() is quick.
-    server->set_keep_alive_max_count(1);
-    server->set_keep_alive_timeout(1);
+    server = std::make_unique<HttpServer>();
     server->set_read_timeout(5, 0);
     server->set_write_timeout(5, 0);
     server->set_payload_max_length(MaxBody);

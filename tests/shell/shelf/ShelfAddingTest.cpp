@@ -118,6 +118,14 @@ TEST_F(ShelfAddingTest, SignedInAddGoesToTheCurrentCategoryAndFailureStopsLoadin
     EXPECT_TRUE(hub.callsOf("showUserFileShelf").isEmpty());
 }
 
+// The case ends with the add's request still under way: its report still
+// reaches the shelf, which frees the job's item list (the leak check judges).
+TEST_F(ShelfAddingTest, AnAddStillUnderWayWhenTheCaseEndsIsSettledBeforeTheShelfGoes) {
+    server->scriptFault("/api/book/v1/add/batch", standin::Fault::delay(300, 1));
+    shelf->addBooks({text("late.txt", "answered after the case")});
+    EXPECT_EQ(hub.callsOf("startLoading").size(), 1);
+}
+
 TEST_F(ShelfAddingTest, GuestShelfHoldsThreeBooksAndRefusesItsOwnFileTwice) {
     signOut();
     shelf->showGuestFiles();

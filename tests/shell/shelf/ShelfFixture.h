@@ -2,6 +2,7 @@
 
 #include "account/config/UserConfigService.h"
 #include "account/user/UserService.h"
+#include "app/foundation/http/BusinessService.h"
 #include "app/foundation/record/User.h"
 #include "hub/AppService.h"
 #include "library/cache/FileUIService.h"
@@ -54,6 +55,10 @@ protected:
     }
     void TearDown() override {
         pool.waitForDone();
+        // As the application's end does: a request still running reports to
+        // the shelf (which frees what it handed the request's job) before the
+        // shelf goes. A report is several queued calls, posted one by one.
+        BusinessService::waitForRequests();
         QCoreApplication::processEvents();
         syncSettings.reset();
         shelf.reset();

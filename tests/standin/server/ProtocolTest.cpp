@@ -1,11 +1,41 @@
 #include "tests/standin/StandInClient.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <thread>
 
 namespace {
 
 using ProtocolTest = StandInTest;
+
+// A connection to the server made at once; its request goes when the case says.
+int connectTo(int port) {
+    const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval generous{60, 0};  // bounds only a hang
+    ::setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &generous, sizeof generous);
+    return ::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 ? sock : -1;
+}
+
+// Sends only a request's head and reads what comes back until the server
+// closes: the answer, or nothing.
+std::string answerToHead(int sock, const std::string& head) {
+    std::string received;
+    if (sock >= 0 && ::send(sock, head.data(), head.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(head.size())) {
+        char buffer[4096];
+        ssize_t got;
+        while ((got = ::recv(sock, buffer, sizeof buffer, 0)) > 0) received.append(buffer, static_cast<std::size_t>(got));
+    }
+    if (sock >= 0) ::close(sock);
+    return received;
+}
 
 TEST_F(ProtocolTest, BadInputGetsTheErrorEnvelope) {
     const standin::SeededUser user = server->createUser("13800000001", "secret");
@@ -45,6 +75,39 @@ TEST_F(ProtocolTest, BadInputGetsTheErrorEnvelope) {
     // The server is still there.
     EXPECT_EQ(api("/api/book/v1/sync", R"({"lastSyncDate":"0","syncType":"2"})", user.token).code(), 900);
     EXPECT_EQ(answer(client().Get("/app/api/book/v1/sync")).code(), 404);
+}
+
+// A body announced beyond the limit is refused on its headers: a sender that
+// stalls, or never sends it, still gets the envelope, long before the
+// server's read time-out (5 s) would have ended the wait for the body.
+TEST_F(ProtocolTest, ABodyBeyondTheLimitIsRefusedBeforeItIsSent) {
+    const std::string head = "POST /app/api/feedback/v1/add HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                             "Content-Type: application/json\r\nContent-Length: " +
+                             std::to_string(6 * 1024 * 1024) + "\r\n\r\n";
+    const auto start = std::chrono::steady_clock::now();
+    const std::string received = answerToHead(connectTo(server->port()), head);
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(received.rfind("HTTP/1.1 200", 0), 0u) << received;
+    const std::size_t bodyAt = received.find("\r\n\r\n");
+    ASSERT_NE(bodyAt, std::string::npos);
+    const standin::JsonDocument answer(received.substr(bodyAt + 4));
+    EXPECT_EQ(standin::JsonDocument::integer(answer.get(), "statusCode"), 413);
+    EXPECT_TRUE(standin::JsonDocument::text(answer.get(), "msg").has_value());
+    EXPECT_LT(took, 2500) << "ms: answered only when the wait for the body ran out";
+}
+
+// A client held up between connecting and writing (a busy machine) is not
+// dropped as an idle kept connection would be: its request is answered.
+TEST_F(ProtocolTest, ARequestSlowToComeAfterTheConnectionIsAnswered) {
+    const int late = connectTo(server->port());
+    // Another request, which the server holds for 2.5 s, keeps the first
+    // connection silent past a second.
+    server->scriptFault("/api/appupgrade/v1/check", standin::Fault::delay(2500, 1));
+    EXPECT_EQ(api("/api/appupgrade/v1/check", R"({"data":"47"})").code(), 900);
+    const std::string received =
+        answerToHead(late, "GET /site/ HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(received.rfind("HTTP/1.1 200", 0), 0u) << received;
 }
 
 TEST_F(ProtocolTest, ScriptedFaultsAnswerInTheServicesOwnForm) {

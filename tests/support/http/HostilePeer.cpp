@@ -107,7 +107,20 @@ void HostilePeer::serve() {
         timeval sendTimeout{0, 200 * 1000};
         ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof(sendTimeout));
         answer(socket);
-        ::shutdown(socket, SHUT_RDWR);
+        bool stopped;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopped = stopping;
+        }
+        if (stopped) {
+            // Cut off, not closed in order: the system would go on delivering
+            // what the send buffer holds (megabytes once it has grown) to a
+            // client that reads slowly, long after the peer has gone.
+            const linger reset{1, 0};
+            ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+        } else {
+            ::shutdown(socket, SHUT_RDWR);
+        }
         ::close(socket);
     }
 }

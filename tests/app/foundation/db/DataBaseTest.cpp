@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <future>
 #include <thread>
 
@@ -273,10 +274,14 @@ TEST_F(DataBaseTest, ATableThatNeedsItsOwnTransactionIsStillMadeWithTheOthers) {
 
 TEST(DataBaseAtExit, AThreadEndingAfterQtSqlIsGoneLeavesItsConnectionAndItsWriteStays) {
     // The child runs this case afresh: it takes the parent's folder from the
-    // environment.
+    // environment. Only the parent makes it: the child ends by std::exit,
+    // which would leave a folder of its own behind.
     const char* const folder = "LUMENARY_TEST_EXIT_FOLDER";
-    QTemporaryDir dir;
-    if (!qEnvironmentVariableIsSet(folder)) qputenv(folder, dir.path().toLocal8Bit());
+    std::unique_ptr<QTemporaryDir> dir;
+    if (!qEnvironmentVariableIsSet(folder)) {
+        dir = std::make_unique<QTemporaryDir>();
+        qputenv(folder, dir->path().toLocal8Bit());
+    }
     const QString file = QString::fromLocal8Bit(qgetenv(folder)) + QStringLiteral("/data");
     // In a process of its own: the program's end is part of it.
     GTEST_FLAG_SET(death_test_style, "threadsafe");

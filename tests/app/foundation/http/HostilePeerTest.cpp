@@ -16,9 +16,16 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <string>
 
 
 namespace {
@@ -239,6 +246,40 @@ using FloodedTransfer = std::function<void(BusinessService&, const std::string& 
     delete QThreadPool::globalInstance();
     dir.remove();  // std::exit leaves the stack's objects as they are
     std::exit(ended ? 0 : 2);
+}
+
+// A peer stopped mid-script takes back what it had queued: the system would
+// otherwise feed a client that reads slowly for long after the peer is gone
+// (seconds for a connection thread parsing a header flood byte by byte).
+TEST(HostilePeerStop, LeavesNothingQueuedForAClientThatReadsSlowly) {
+    auto peer = std::make_unique<HostilePeer>();
+    peer->script({{std::string(64 * 1024, 'x'), std::numeric_limits<std::size_t>::max()}});
+    const std::string url = peer->url("");
+    const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int small = 4096;  // set before connecting: the window the client offers
+    ::setsockopt(sock, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+    int holds = 0;
+    socklen_t size = sizeof(holds);
+    ::getsockopt(sock, SOL_SOCKET, SO_RCVBUF, &holds, &size);
+    const timeval generous{60, 0};  // bounds only a hang
+    ::setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &generous, sizeof(generous));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(std::stoi(url.substr(url.rfind(':') + 1))));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    const std::string request = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    ASSERT_EQ(::send(sock, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    // More sent than the client can hold: the rest waits in the peer's queue.
+    ASSERT_TRUE(waitFor([&] { return peer->bytesSent() > static_cast<std::size_t>(holds); }));
+    const std::size_t sent = peer->bytesSent();
+    peer.reset();
+    std::size_t received = 0;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::recv(sock, buffer, sizeof(buffer), 0)) > 0) received += static_cast<std::size_t>(got);
+    ::close(sock);
+    EXPECT_LT(received, sent);
 }
 
 TEST(FloodedTransfers, TheConnectionThreadQtLeavesBehindIsNotLostWhenItOrTheProgramEnds) {
