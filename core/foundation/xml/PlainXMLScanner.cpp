@@ -151,16 +151,10 @@ bool PlainXMLScanner::declaration()
         if (next == 3) {
             return false;
         }
-        skipSpace();
-        if (atEnd() || myDocument[myAt] != '=') {
+        char quote = 0;
+        if (!openValue(quote)) {
             return false;
         }
-        ++myAt;
-        skipSpace();
-        if (atEnd() || (myDocument[myAt] != '"' && myDocument[myAt] != '\'')) {
-            return false;
-        }
-        const char quote = myDocument[myAt++];
         const std::size_t end = myDocument.find(quote, myAt);
         if (end == std::string_view::npos) {
             return false;
@@ -175,6 +169,21 @@ bool PlainXMLScanner::declaration()
         }
         ++next;
     }
+}
+
+bool PlainXMLScanner::openValue(char& quote)
+{
+    skipSpace();
+    if (atEnd() || myDocument[myAt] != '=') {
+        return false;
+    }
+    ++myAt;
+    skipSpace();
+    if (atEnd() || (myDocument[myAt] != '"' && myDocument[myAt] != '\'')) {
+        return false;
+    }
+    quote = myDocument[myAt++];
+    return true;
 }
 
 void PlainXMLScanner::skipSpace()
@@ -309,35 +318,29 @@ bool PlainXMLScanner::startTag(bool& empty)
         myOffsets.push_back(beginString());
         myStore.append(attribute);
         endString();
-        skipSpace();
-        if (atEnd() || myDocument[myAt] != '=') {
+        char quote = 0;
+        if (!openValue(quote)) {
             return false;
         }
-        ++myAt;
-        skipSpace();
-        if (atEnd() || (myDocument[myAt] != '"' && myDocument[myAt] != '\'')) {
-            return false;
-        }
-        const char quote = myDocument[myAt++];
         myOffsets.push_back(beginString());
         for (;;) {
             copyRun(plainBytes.value);
             if (atEnd()) {
                 return false;
             }
-            const char c = myDocument[myAt];
-            if (c == quote) {
+            const char byte = myDocument[myAt];
+            if (byte == quote) {
                 ++myAt;
                 break;
             }
-            if (c == '<') {
+            if (byte == '<') {
                 return false;
             }
-            if (c == '&') {
+            if (byte == '&') {
                 if (!reference()) {
                     return false;
                 }
-            } else if (isSpace(c)) {
+            } else if (isSpace(byte)) {
                 // Each white-space character is a space; a line end "\r\n" is one.
                 myAt += at("\r\n") ? 2 : 1;
                 myStore.push_back(' ');

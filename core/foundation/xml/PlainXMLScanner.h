@@ -53,6 +53,9 @@ private:
     // Appends the UTF-8 character at myAt to the store when the XML rules allow it.
     bool character();
     void skipSpace();
+    // The '=' after an attribute's name, with the space around it, and the
+    // value's opening quote, which it gives.
+    bool openValue(char& quote);
     // Copies the run of bytes at myAt that the table marks plain to the store.
     void copyRun(const bool* plain);
     bool at(std::string_view text) const { return myDocument.substr(myAt, text.size()) == text; }
