@@ -91,9 +91,10 @@ bool PlainXMLScanner::scan()
 {
     myAt = 0;
     myStore.clear();
-    // Replacements never lengthen the text, and each name or value takes one
-    // terminator beyond its bytes.
-    myStore.reserve(2 * myDocument.size() + 1);
+    // What is kept never outgrows what was read: replacements are shorter
+    // than their references, and a name's or value's terminator stands for
+    // its tag's '<' or its value's quotes.
+    myStore.reserve(myDocument.size() + 1);
     myEvents.clear();
     myOffsets.clear();
     myOpen.clear();

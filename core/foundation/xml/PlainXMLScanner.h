@@ -66,8 +66,8 @@ private:
 
     std::string_view myDocument;
     std::size_t myAt = 0;
-    // The names, values and text runs, back to back; reserved once so that
-    // pointers into it stay valid.
+    // The names, values and text runs, back to back, zero-terminated but for
+    // the runs.
     std::string myStore;
     std::vector<Event> myEvents;
     // Store offsets while scanning, pointers once the scan holds.

@@ -19,6 +19,9 @@ namespace {
 const std::size_t PieceSize = 64 * 1024;
 // How much of the document's head is searched for the XML declaration.
 const std::size_t SniffSize = 256;
+// The largest document read whole for a scan: a longer one (a hostile
+// package) streams through the tokenizer, which holds a piece at a time.
+const std::size_t ScanLimit = 4 * 1024 * 1024;
 
 const std::shared_ptr<const XMLParser::NamespaceMap>& emptyNamespaces()
 {
@@ -149,16 +152,15 @@ bool XMLParser::readWhole(InputStream& stream, const char* head, std::size_t hea
 {
     scanned = false;
     std::string document(head, headLength);
-    if (headLength == SniffSize) {
-        document.reserve(std::max(stream.sizeOfOpened(), document.size()));
-        for (;;) {
+    bool whole = headLength < SniffSize;
+    if (!whole) {
+        document.reserve(std::min(std::max(stream.sizeOfOpened(), document.size()), ScanLimit));
+        while (!whole && document.size() < ScanLimit) {
             const std::size_t before = document.size();
             document.resize(before + PieceSize);
             const std::size_t length = stream.read(&document[before], PieceSize);
             document.resize(before + length);
-            if (length < PieceSize) {
-                break;
-            }
+            whole = length < PieceSize;
         }
     }
     myDocumentBytes = document.size();
@@ -167,7 +169,7 @@ bool XMLParser::readWhole(InputStream& stream, const char* head, std::size_t hea
         return true;
     }
     // Damaged input is the tokenizer's to report, after what came before it.
-    if (!stream.failed()) {
+    if (whole && !stream.failed()) {
         PlainXMLScanner scanner(document);
         if (scanner.scan()) {
             scanned = true;
@@ -175,8 +177,10 @@ bool XMLParser::readWhole(InputStream& stream, const char* head, std::size_t hea
             return true;
         }
     }
-    readFromBuffer(document.data(), document.size());
-    return myInternal->wellFormed();
+    if (!readFromBuffer(document.data(), document.size()) || whole) {
+        return myInternal->wellFormed();
+    }
+    return readPieces(stream, nullptr, 0);
 }
 
 void XMLParser::deliver(PlainXMLScanner& scanner)

@@ -126,8 +126,8 @@ private:
     // false when it is not well-formed.
     bool readPieces(InputStream& stream, const char* head, std::size_t headLength);
     // Reads the whole document and delivers the events of a scan of it, or
-    // hands it to the tokenizer when the scan leaves it (scanned false then);
-    // false when it is not well-formed.
+    // hands it to the tokenizer when the scan leaves it or it is too long to
+    // hold (scanned false then); false when it is not well-formed.
     bool readWhole(InputStream& stream, const char* head, std::size_t headLength, bool& scanned);
     void deliver(PlainXMLScanner& scanner);
 

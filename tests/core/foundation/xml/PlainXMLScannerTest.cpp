@@ -152,6 +152,20 @@ TEST(PlainXMLScannerTest, ADocumentLongerThanAPieceIsReadWhole)
     EXPECT_EQ(scanned.events, read(false, document).events);
 }
 
+// A document too long to hold for a scan goes through the tokenizer, the
+// part read for the scan first and the rest streamed after it.
+TEST(PlainXMLScannerTest, ADocumentBeyondTheScanLimitStreamsWhole)
+{
+    std::string document = "<a>";
+    for (int i = 0; document.size() < 5u * 1024u * 1024u; ++i) {
+        document += "<item id=\"i" + std::to_string(i) + "\" href=\"chapter/x.html\"/>\n";
+    }
+    document += "</a>";
+    const Read withScan = read(true, document);
+    EXPECT_TRUE(withScan.wellFormed);
+    EXPECT_EQ(withScan.events, read(false, document).events);
+}
+
 // The packages, tables of contents and chapters of real books: those the
 // scan takes it reads as the tokenizer does.
 TEST(PlainXMLScannerTest, TheSampleBooksDocumentsGiveTheTokenizersEvents)
