@@ -5,9 +5,11 @@
 #include "core/foundation/log/LogInstanceProducer.h"
 #include "core/foundation/text/UnicodeUtil.h"
 #include "core/foundation/xml/NamePredicate.h"
+#include "core/foundation/xml/PlainXMLScanner.h"
 #include "core/foundation/xml/XMLReaderHandler.h"
 #include "core/foundation/xml/XMLReaderInternal.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -17,6 +19,9 @@ namespace {
 const std::size_t PieceSize = 64 * 1024;
 // How much of the document's head is searched for the XML declaration.
 const std::size_t SniffSize = 256;
+// The largest document read whole for a scan: a longer one (a hostile
+// package) streams through the tokenizer, which holds a piece at a time.
+const std::size_t ScanLimit = 4 * 1024 * 1024;
 
 const std::shared_ptr<const XMLParser::NamespaceMap>& emptyNamespaces()
 {
@@ -52,6 +57,11 @@ bool XMLParser::processNamespaces() const
     return false;
 }
 
+bool XMLParser::plainMarkupExpected() const
+{
+    return false;
+}
+
 bool XMLParser::readDocument(const FileService& file)
 {
     return readDocument(file.inputStream().get());
@@ -73,8 +83,11 @@ bool XMLParser::readDocument(InputStream* stream)
     }
 
     initialize(encoding);
-    const bool wellFormed = readPieces(*stream, head, headLength);
-    if (wellFormed && !myInterrupted) {
+    bool scanned = false;
+    const bool wellFormed = encoding == nullptr && plainMarkupExpected()
+                                ? readWhole(*stream, head, headLength, scanned)
+                                : readPieces(*stream, head, headLength);
+    if (wellFormed && !myInterrupted && !scanned) {
         if (stream->failed()) {
             myInternal->reportError("damaged input data ends the document");
         } else {
@@ -132,6 +145,63 @@ bool XMLParser::readPieces(InputStream& stream, const char* head, std::size_t he
         // again from its start with every piece, so the pieces double while
         // it lasts: the scans then add up to a few times its length.
         piece = myEvents == 0 ? piece * 2 : PieceSize;
+    }
+}
+
+bool XMLParser::readWhole(InputStream& stream, const char* head, std::size_t headLength, bool& scanned)
+{
+    scanned = false;
+    std::string document(head, headLength);
+    bool whole = headLength < SniffSize;
+    if (!whole) {
+        document.reserve(std::min(std::max(stream.sizeOfOpened(), document.size()), ScanLimit));
+        while (!whole && document.size() < ScanLimit) {
+            const std::size_t before = document.size();
+            document.resize(before + PieceSize);
+            const std::size_t length = stream.read(&document[before], PieceSize);
+            document.resize(before + length);
+            whole = length < PieceSize;
+        }
+    }
+    myDocumentBytes = document.size();
+    if (myCancel != nullptr && myCancel->load()) {
+        myInterrupted = true;
+        return true;
+    }
+    // Damaged input is the tokenizer's to report, after what came before it.
+    if (whole && !stream.failed()) {
+        PlainXMLScanner scanner(document);
+        if (scanner.scan()) {
+            scanned = true;
+            deliver(scanner);
+            return true;
+        }
+    }
+    if (!readFromBuffer(document.data(), document.size()) || whole) {
+        return myInternal->wellFormed();
+    }
+    return readPieces(stream, nullptr, 0);
+}
+
+void XMLParser::deliver(PlainXMLScanner& scanner)
+{
+    const char** pointers = scanner.pointers();
+    for (const PlainXMLScanner::Event& event : scanner.events()) {
+        if (myInterrupted || (myCancel != nullptr && myCancel->load())) {
+            myInterrupted = true;
+            return;
+        }
+        switch (event.kind) {
+        case PlainXMLScanner::Kind::Start:
+            onStartElement(pointers[event.first], pointers + event.first + 1);
+            break;
+        case PlainXMLScanner::Kind::End:
+            onEndElement(pointers[event.first]);
+            break;
+        case PlainXMLScanner::Kind::Text:
+            onCharacterData(pointers[event.first], event.length);
+            break;
+        }
     }
 }
 

@@ -12,6 +12,7 @@ class AppLogger;
 class AsynchronousInputStream;
 class FileService;
 class InputStream;
+class PlainXMLScanner;
 class XMLReaderInternal;
 
 // Base of every XML reader of the core. Streams a document through expat in
@@ -46,6 +47,11 @@ public:
     virtual void characterDataHandler(const char* text, std::size_t length);
     // Whether the namespace stack is kept while reading.
     virtual bool processNamespaces() const;
+    // Whether the reader's documents are mostly plain markup (PlainXMLScanner):
+    // such a document is read whole and scanned, the tokenizer taking only
+    // those the scan leaves to it. Its character data then comes in one run
+    // per text node.
+    virtual bool plainMarkupExpected() const;
 
     // Reads the whole document from the file's stream. False only when there
     // is no stream, it cannot be opened, or the text before the first '>' is
@@ -119,6 +125,11 @@ private:
     // Reads the rest of the document after its sniffed head, piece by piece;
     // false when it is not well-formed.
     bool readPieces(InputStream& stream, const char* head, std::size_t headLength);
+    // Reads the whole document and delivers the events of a scan of it, or
+    // hands it to the tokenizer when the scan leaves it or it is too long to
+    // hold (scanned false then); false when it is not well-formed.
+    bool readWhole(InputStream& stream, const char* head, std::size_t headLength, bool& scanned);
+    void deliver(PlainXMLScanner& scanner);
 
     bool myInterrupted = false;
     const std::atomic<bool>* myCancel = nullptr;

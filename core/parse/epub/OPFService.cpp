@@ -27,6 +27,8 @@ const char* const CoverType = "cover";
 const char* const CoverImageType = "other.ms-coverimage-standard";
 // The most room taken for the manifest's paths before any is read.
 constexpr std::uint64_t MaxPathsReserved = 16u * 1024u * 1024u;
+// A language tag is a few letters; the text of a longer dc:language is cut.
+constexpr std::size_t MaxLanguageBytes = 64;
 
 } // namespace
 
@@ -257,8 +259,9 @@ void OPFService::enterSection(ReadState state)
 
 void OPFService::characterDataHandler(const char* text, std::size_t length)
 {
-    if (readingLanguage && languageText.size() < 64) {
-        languageText.append(text, length);
+    // At most the first 64 bytes, however the text comes in runs.
+    if (readingLanguage && languageText.size() < MaxLanguageBytes) {
+        languageText.append(text, std::min(length, MaxLanguageBytes - languageText.size()));
     }
 }
 
@@ -266,6 +269,8 @@ void OPFService::endElementHandler(const char*)
 {
     if (readingLanguage) {
         readingLanguage = false;
+        // The cut at the limit may have split a character.
+        UnicodeUtil::cleanUtf8String(languageText);
         UnicodeUtil::utf8Trim(languageText);
         model->setLanguage(languageText);
     }

@@ -79,6 +79,8 @@ public:
     // addresses the parse records.
     static std::string getCleanHtmlName(const std::string& path);
 
+    // A package is plain markup, and read long before a book's first page.
+    bool plainMarkupExpected() const override { return true; }
     void startElementHandler(const char* tag, const char** attributes) override;
     void endElementHandler(const char* tag) override;
     void characterDataHandler(const char* text, std::size_t length) override;

@@ -26,14 +26,16 @@
 
 namespace {
 
-// The text size a book opens at until the reader picks another.
-constexpr int DefaultTextSize = 18;
+constexpr int DefaultTextSize = ReaderInitService::DefaultTextSize;
 
-// Common characters of the books a reader opens first: Latin letters and
-// digits, punctuation and the most frequent Chinese characters.
+// Common characters of the books a reader opens first: printable ASCII, the
+// copyright sign of a title page's back, and the most frequent Chinese
+// characters and marks.
 QString sampleText()
 {
-    return QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.,;:!?'\"()-") +
+    QString latin;
+    for (char c = ' '; c <= '~'; ++c) latin += QLatin1Char(c);
+    return latin + QChar(0x00A9) +
            QString::fromUtf8("的一是不了人我在有他这中大来上国个到说们为子和你地出道也时年得就那要下以生会自着去之"
                              "过家学对可她里后小么心多天而能好都然没日于起还发成事只作当想看文无开手十用主行方又如前"
                              "所本见经头面公同三已老从动两长知民样现分将外但身些与高意进把法此实回二理美点月明其种声"
@@ -150,8 +152,12 @@ void ReaderInitService::warmUpFaces(const QString& fontFamily)
     QThreadPool::globalInstance()->start([fontFamily] {
         shareFaces(fontFamily);
         // The font database, the faces' matching and the face files are
-        // shared by every thread; the measuring's own cache is this thread's.
-        TextMeasure::metrics(fontFamily, DefaultTextSize).horizontalAdvance(sampleText());
+        // shared by every thread, and so are the widths measured: a first
+        // page of common characters at the default size then makes no font
+        // on its parse thread.
+        for (const QChar character : sampleText()) {
+            TextMeasure::width(fontFamily, DefaultTextSize, QString(character).toStdString());
+        }
         // And the descent the first page's lines sit on: the page thread then
         // builds no engine of the family for it.
         TextMeasure::descent(fontFamily, DefaultTextSize);

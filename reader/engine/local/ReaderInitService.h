@@ -22,11 +22,14 @@ public:
     // opened from the file, a copy of its own: the start calls this before
     // the main window's fonts. Callable from any thread.
     static void shareFaces(const QString& fontFamily);
+    // The text size a book opens at until the reader picks another.
+    static constexpr int DefaultTextSize = 18;
     // Does, off the UI thread, the once-per-process work the first book would
     // otherwise pay as it opens: the shared faces (shareFaces, where the start
     // has not registered them), the reading font's matching and faces (with
-    // the fallback face) read at the default text size and its descent there,
-    // the picture formats' plugins and the picture decoding threads.
+    // the fallback face) read at the default text size, the widths of common
+    // characters and the descent there, the picture formats' plugins and the
+    // picture decoding threads.
     static void warmUpFaces(const QString& fontFamily);
     // Makes or checks the reading tables off the UI thread. A new profile's
     // creation holds the database file's lock through its commits, which wait

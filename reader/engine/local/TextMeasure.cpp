@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <unordered_map>
 
@@ -100,13 +101,28 @@ int TextMeasure::width(const QString& readingFamily, int pixelSize, const std::s
     }
     // Measured outside the lock: two threads may both measure a new
     // character, with the same result.
-    const int result = metrics(family, pixelSize)
-                           .horizontalAdvance(QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size())));
+    const QFontMetrics& measuring = metrics(family, pixelSize);
+    const int result = measuring.horizontalAdvance(QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size())));
+    // The layout sets the lines of this size on the family's descent: this
+    // thread's engines give it at once, where the page thread would build
+    // them for it alone.
+    std::pair<QString, int> sized{family, pixelSize};
+    std::optional<int> descentHere;
+    if (family == readingFamily) {
+        std::shared_lock<std::shared_mutex> reading(shared.lock);
+        if (shared.descents.find(sized) == shared.descents.end()) {
+            reading.unlock();
+            descentHere = measuring.descent();
+        }
+    }
     std::unique_lock<std::shared_mutex> writing(shared.lock);
     if (shared.widths.size() >= MaxWidths) {
         shared.widths.clear();
         shared.descents.clear();
     }
     shared.widths.emplace(std::move(key), result);
+    if (descentHere) {
+        shared.descents.emplace(std::move(sized), *descentHere);
+    }
     return result;
 }

@@ -21,6 +21,7 @@ public:
     static const QFontMetrics& metrics(const QString& family, int pixelSize);
     // The family's descent at the size, from the metrics above (the fallback
     // face behind the family takes no part in it); once for the process, as
-    // the widths.
+    // the widths, and noted by the thread that first measures a width in the
+    // family at the size.
     static int descent(const QString& family, int pixelSize);
 };

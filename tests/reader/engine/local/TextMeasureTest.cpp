@@ -60,4 +60,28 @@ TEST(TextMeasureTest, ADescentMeasuredOnOneThreadIsNotMeasuredAgainOnAnother)
     EXPECT_EQ(onSecondThread, onFirstThread);
 }
 
+// The page thread sets the lines of each size the parse measured on the
+// family's descent: a parse thread that measures a width at a size notes the
+// descent from the engines it has built, so the page thread builds none.
+TEST(TextMeasureTest, AWidthMeasuredAtASizeLeavesItsDescentForTheOtherThreads)
+{
+    // As above, the toolkit's default size changed between the threads shows
+    // which of them measured the descent.
+    const QString family = QStringLiteral("WenQuanYi Micro Hei Mono");  // measured by no other test
+    const QFont before = QGuiApplication::font();
+    int parseWidth = -1;
+    std::thread([&] { parseWidth = TextMeasure::width(family, 0, "a"); }).join();
+    QFont larger = before;
+    larger.setPixelSize(80);
+    QGuiApplication::setFont(larger);
+    int onPageThread = -1;
+    std::thread([&] { onPageThread = TextMeasure::descent(family, 0); }).join();
+    QGuiApplication::setFont(before);
+    QFont alone(family);
+    const int expected = QFontMetrics(alone).descent();
+    EXPECT_GT(parseWidth, 0);
+    EXPECT_GT(expected, 0);
+    EXPECT_EQ(onPageThread, expected);
+}
+
 }  // namespace

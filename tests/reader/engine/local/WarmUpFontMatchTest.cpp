@@ -1,8 +1,11 @@
-// The drawing warm-up makes the reading window's title-bar faces: a first
-// window's bar then matches no font of its own. Font matches are counted at
-// fontconfig, which Qt asks once per face it makes (the program exports this
-// definition, so the platform plugin's calls reach it first).
+// The warm-ups make what a first window and book would otherwise make as
+// they open: the drawing warm-up the reading window's title-bar faces, the
+// faces' warm-up the common characters' widths, which a parse thread then
+// measures with no font of its own. Font matches are counted at fontconfig,
+// which Qt asks once per face it makes (the program exports this definition,
+// so the platform plugin's calls reach it first).
 #include "reader/engine/local/ReaderInitService.h"
+#include "reader/engine/local/TextMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +17,11 @@
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 
+#include <QThreadPool>
+
 #include <atomic>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -77,5 +83,23 @@ INSTANTIATE_TEST_SUITE_P(AtOnceAndWhenIdle, TitleFacesWarmUpTest,
                          [](const ::testing::TestParamInfo<WarmUpCase>& info) {
                              return std::string(info.param.whenIdle ? "WhenIdle" : "AtOnce");
                          });
+
+// A parse thread measures a book's first page at the default size: its
+// common characters' widths are the process's from the warm-up, so the
+// thread makes no font for them.
+TEST(WarmUpFontMatchTest, AParseThreadMeasuresTheCommonCharactersWithoutAFont)
+{
+    const QString family = QStringLiteral("DejaVu Sans Mono");  // measured at this size by no other test
+    ReaderInitService::warmUpFaces(family);
+    QThreadPool::globalInstance()->waitForDone();
+
+    const int before = fontMatches;
+    std::thread([&] {
+        for (const char* character : {"a", "Z", "7", " ", ".", "/", "@", "\xC2\xA9", "\xE7\x9A\x84", "\xEF\xBC\x8C"}) {
+            EXPECT_GT(TextMeasure::width(family, ReaderInitService::DefaultTextSize, character), 0) << character;
+        }
+    }).join();
+    EXPECT_EQ(fontMatches - before, 0);
+}
 
 }  // namespace
