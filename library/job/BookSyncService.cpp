@@ -71,6 +71,9 @@ void BookSyncService::onSuccess(QByteArray body) {
     }
     qCDebug(libraryLog) << "BookSyncService: merging" << merge->size() << "books";
     if (!merge->writeTable()) return fail(JobMessages::localStoreFailed());
+    // The mark moves with the table, here: its commit on the UI thread would
+    // hold the events for tens of milliseconds.
+    if (merge->newest() > 0) settings->saveBookLastTimesOf(userId, merge->newest());
     QMetaObject::invokeMethod(this, &BookSyncService::applySlice, Qt::QueuedConnection);
 }
 
@@ -92,7 +95,6 @@ void BookSyncService::applySlice() {
             QTimer::singleShot(1, this, &BookSyncService::applySlice);
             return;
         }
-        if (merge->newest() > 0) settings->saveBookLastTimesByUserId(merge->newest());
     }
     // Emitted on the UI thread, the signal has run its slots when it returns:
     // they dropped the deleted books, which go now, before any later event
