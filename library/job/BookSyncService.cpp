@@ -40,6 +40,9 @@ BookSyncService::BookSyncService(UserConfigService* settings)
       userId(UserService::USER->userId),
       merge(std::make_shared<BookSyncMerge>(userId)) {
     setAutoDelete(false);
+    nextSlice.setSingleShot(true);
+    nextSlice.setInterval(0);
+    connect(&nextSlice, &QTimer::timeout, this, &BookSyncService::applySlice);
 }
 
 QString BookSyncService::parseErrorMessage() {
@@ -91,8 +94,9 @@ void BookSyncService::applySlice() {
     if (UserService::USER->userId == userId) {
         if (!merge->applyToCaches(SliceMs)) {
             // A timer, not a posted call: the loop turns to its timers and
-            // input before the next slice, not only to the posted events.
-            QTimer::singleShot(1, this, &BookSyncService::applySlice);
+            // input before the next slice, not only to the posted events. A
+            // zero one: a wait would leave the thread idle between slices.
+            nextSlice.start();
             return;
         }
     }

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QRunnable>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
@@ -50,4 +51,6 @@ private:
     // The books received so far and their merge (shared: the header knows
     // the type by name only).
     std::shared_ptr<BookSyncMerge> merge;
+    // Starts the next slice on the UI thread.
+    QTimer nextSlice;
 };
