@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct cJSON;
@@ -33,10 +34,15 @@ private:
 };
 
 // A successful answer: "data" as ready JSON (empty: no "data" member) and
-// further top-level members as ready JSON text (",\"timestamp\":1").
+// further top-level members as ready JSON text (",\"timestamp\":1"). A "data"
+// of megabytes comes in pieces instead: `data` is its start, and each call of
+// moreData appends the next piece to its argument and is false once that
+// piece ends it. The pieces are asked for while the reply is sent, still under
+// the database lock the handler ran under.
 struct ApiReply {
     std::string data;
     std::string extraMembers;
+    std::function<bool(std::string& out)> moreData = nullptr;
 };
 
 }  // namespace standin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace standin {
@@ -9,6 +10,9 @@ struct HttpAnswer {
     int status = 200;
     std::string body;
     std::string contentType = "application/json";
+    // A body sent as it is made: `body` is its start, and each call appends
+    // the next piece to its argument and is false once that piece ends it.
+    std::function<bool(std::string& out)> moreBody = nullptr;
 };
 
 }  // namespace standin

@@ -12,6 +12,7 @@
 #include <cjson/cJSON.h>
 
 #include <cctype>
+#include <memory>
 #include <vector>
 
 namespace standin {
@@ -254,51 +255,63 @@ ApiReply Library::addBooks(ApiCall& call) {
 ApiReply Library::syncBooks(ApiCall& call) {
     // One read for the whole list, each book with what is stored under its
     // object's name: a first sync lists every book of the user.
-    Database::Statement query(context.db,
-                              "SELECT b.id, b.category_id, b.name, b.author, b.file_type, b.book_path, b.md5_file_name, "
-                              "b.source, b.is_upload, b.deleted, b.changed, b.object_name, b.object_hash, o.hash, "
-                              "v.hash IS NOT NULL FROM books b LEFT JOIN objects o ON o.name = b.object_name "
-                              "LEFT JOIN variants v ON v.name = b.object_name AND v.hash = b.object_hash "
-                              "WHERE b.user_id = ? AND b.changed > ? ORDER BY b.changed");
-    query.bind(1, call.user()).bind(2, call.integer("lastSyncDate"));
-    // Written straight as text: the reply of a large shelf runs to megabytes.
-    std::string list = "[";
-    while (query.step()) {
-        if (list.size() > 1) list += ',';
-        list += "{\"bookId\":";
-        JsonWriter::appendNumber(list, query.integer(0));
-        list += ",\"categoryId\":";
-        JsonWriter::appendNumber(list, query.integer(1));
-        list += ",\"bookName\":";
-        JsonWriter::appendQuoted(list, query.view(2));
-        list += ",\"author\":";
-        JsonWriter::appendQuoted(list, query.view(3));
-        list += ",\"fileType\":";
-        JsonWriter::appendNumber(list, query.integer(4));
-        list += ",\"bookPath\":";
-        const std::string_view path = query.view(5);
-        if (path.empty()) list += "null";
-        else JsonWriter::appendQuoted(list, path);
-        list += ",\"md5FileName\":";
-        JsonWriter::appendQuoted(list, query.view(6));
-        list += ",\"source\":";
-        JsonWriter::appendQuoted(list, query.view(7));
-        const std::int64_t uploaded = query.integer(8);
-        list += ",\"isUpload\":";
-        JsonWriter::appendNumber(list, uploaded);
-        list += query.integer(9) != 0 ? ",\"isDel\":true" : ",\"isDel\":false";
-        list += ",\"updateDate\":";
-        JsonWriter::appendNumber(list, query.integer(10));
-        // The MD5 of the content the book holds: a file kept under one name
-        // (a map) tells a device that its cloud copy changed.
-        list += ",\"fileHash\":";
-        JsonWriter::appendQuoted(list, uploaded ? heldMd5(query.view(11), query.view(12), query.view(13),
-                                                          query.integer(14) != 0)
-                                                : std::string_view());
-        list += '}';
-    }
-    list += ']';
-    return {std::move(list), {}};
+    auto query = std::make_shared<Database::Statement>(
+        context.db,
+        "SELECT b.id, b.category_id, b.name, b.author, b.file_type, b.book_path, b.md5_file_name, "
+        "b.source, b.is_upload, b.deleted, b.changed, b.object_name, b.object_hash, o.hash, "
+        "v.hash IS NOT NULL FROM books b LEFT JOIN objects o ON o.name = b.object_name "
+        "LEFT JOIN variants v ON v.name = b.object_name AND v.hash = b.object_hash "
+        "WHERE b.user_id = ? AND b.changed > ? ORDER BY b.changed");
+    query->bind(1, call.user()).bind(2, call.integer("lastSyncDate"));
+    // The list of a large shelf runs to megabytes: it goes out as its rows are read.
+    ApiReply reply;
+    reply.data = "[";
+    reply.moreData = [query, first = true](std::string& list) mutable {
+        while (list.size() < ReplyPiece) {
+            if (!query->step()) {
+                list += ']';
+                return false;
+            }
+            if (!first) list += ',';
+            first = false;
+            appendBook(list, *query);
+        }
+        return true;
+    };
+    return reply;
+}
+
+void Library::appendBook(std::string& list, const Database::Statement& row) {
+    list += "{\"bookId\":";
+    JsonWriter::appendNumber(list, row.integer(0));
+    list += ",\"categoryId\":";
+    JsonWriter::appendNumber(list, row.integer(1));
+    list += ",\"bookName\":";
+    JsonWriter::appendQuoted(list, row.view(2));
+    list += ",\"author\":";
+    JsonWriter::appendQuoted(list, row.view(3));
+    list += ",\"fileType\":";
+    JsonWriter::appendNumber(list, row.integer(4));
+    list += ",\"bookPath\":";
+    const std::string_view path = row.view(5);
+    if (path.empty()) list += "null";
+    else JsonWriter::appendQuoted(list, path);
+    list += ",\"md5FileName\":";
+    JsonWriter::appendQuoted(list, row.view(6));
+    list += ",\"source\":";
+    JsonWriter::appendQuoted(list, row.view(7));
+    const std::int64_t uploaded = row.integer(8);
+    list += ",\"isUpload\":";
+    JsonWriter::appendNumber(list, uploaded);
+    list += row.integer(9) != 0 ? ",\"isDel\":true" : ",\"isDel\":false";
+    list += ",\"updateDate\":";
+    JsonWriter::appendNumber(list, row.integer(10));
+    // The MD5 of the content the book holds: a file kept under one name
+    // (a map) tells a device that its cloud copy changed.
+    list += ",\"fileHash\":";
+    JsonWriter::appendQuoted(list, uploaded ? heldMd5(row.view(11), row.view(12), row.view(13), row.integer(14) != 0)
+                                            : std::string_view());
+    list += '}';
 }
 
 ApiReply Library::loadPositions(ApiCall& call) {

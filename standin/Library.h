@@ -1,6 +1,7 @@
 #pragma once
 
 #include "standin/ApiRoutes.h"
+#include "standin/Database.h"
 #include "standin/ObjectStore.h"
 #include "standin/StandInServer.h"
 
@@ -23,6 +24,8 @@ public:
     // one request.
     static constexpr std::size_t MaxBatch = 5000;
     static constexpr std::size_t MaxText = 1024;
+    // The size of the pieces a sync's list goes out in.
+    static constexpr std::size_t ReplyPiece = 64 * 1024;
 
     Library(Context& context, ObjectStore& objects);
     void addRoutes(ApiRoutes& routes);
@@ -89,6 +92,8 @@ private:
     std::string categoryJson(std::int64_t categoryId, bool withDeleted);
     // A book as the batch add answers it.
     std::string bookJson(std::int64_t bookId);
+    // A book of the sync's query as its list writes it.
+    static void appendBook(std::string& list, const Database::Statement& row);
     // The MD5 of the content that heldContent gives for a book's object name
     // and MD5, from the MD5 stored first under the name and whether a content
     // of the book's MD5 is kept beside it; empty when it holds none.

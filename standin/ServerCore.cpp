@@ -28,17 +28,24 @@ const std::map<std::string, std::string> kServices = {
     {"upload", "/upload"},    {"site", "/site"}, {"test", "/test"},
 };
 
+// The envelope up to its closing brace.
+std::string envelopeStart(int code, const std::string& message, const std::string& data) {
+    std::string body = "{\"statusCode\":" + std::to_string(code) + ",\"msg\":" + JsonWriter::quote(message);
+    if (!data.empty()) body.append(",\"data\":").append(data);
+    return body;
+}
+
 HttpAnswer envelope(int code, const std::string& message, const std::string& data = {},
                     const std::string& extra = {}) {
-    // Written in place: a sync's data runs to megabytes, copied once.
-    const std::string head = "{\"statusCode\":" + std::to_string(code) + ",\"msg\":" + JsonWriter::quote(message);
-    std::string body;
-    body.reserve(head.size() + data.size() + extra.size() + 16);
-    body += head;
-    if (!data.empty()) body.append(",\"data\":").append(data);
-    body.append(extra).append("}");
-    return {200, std::move(body)};
+    return {200, envelopeStart(code, message, data).append(extra).append("}")};
 }
+
+// What a reply sent in pieces holds until its last piece: the database lock
+// and the handler's piece maker, which lets go of its statement first.
+struct PiecesUnderLock {
+    std::unique_lock<std::mutex> lock;
+    std::function<bool(std::string& out)> more;
+};
 
 HttpAnswer plainError(int status, const std::string& message) {
     JsonWriter json;
@@ -307,8 +314,28 @@ void ServerCore::serve(const httplib::Request& req, httplib::Response& res) {
                               : service.empty() ? plainError(404, "no such service")
                                                 : answer(service, path, req);
     res.status = result.status;
-    res.set_content(result.body, result.contentType.c_str());
+    if (!result.moreBody) {
+        res.set_content(result.body, result.contentType.c_str());
+        finish(index, res.status);
+        return;
+    }
     finish(index, res.status);
+    // Each piece goes out as it is made, in one buffer: the body is never held whole.
+    res.set_chunked_content_provider(
+        result.contentType, [this, piece = result.body, more = result.moreBody](std::size_t, httplib::DataSink& sink) mutable {
+            bool last = false;
+            try {
+                last = !more(piece);
+            } catch (const std::exception& e) {
+                // The status has gone out: the client sees the reply cut short.
+                context.log(std::string("reply cut short: ") + e.what());
+                return false;
+            }
+            if (!sink.write(piece.data(), piece.size())) return false;
+            piece.clear();
+            if (last) sink.done();
+            return true;
+        });
 }
 
 HttpAnswer ServerCore::answer(const std::string& service, const std::string& path, const httplib::Request& req) {
@@ -370,8 +397,22 @@ bool ServerCore::signedRight(const std::string& body, const std::string& sign) c
 HttpAnswer ServerCore::run(const std::function<ApiReply()>& handler) {
     auto lock = context.db.lock();
     try {
-        const ApiReply reply = handler();
-        return envelope(api::Success, "成功", reply.data, reply.extraMembers);
+        ApiReply reply = handler();
+        if (!reply.moreData) return envelope(api::Success, "成功", reply.data, reply.extraMembers);
+        // The lock goes with the pieces and ends after the last one, or with
+        // the reply when the client leaves first.
+        auto pieces = std::make_shared<PiecesUnderLock>();
+        pieces->lock = std::move(lock);
+        pieces->more = std::move(reply.moreData);
+        HttpAnswer answer{200, envelopeStart(api::Success, "成功", reply.data)};
+        answer.moreBody = [pieces, end = reply.extraMembers + "}"](std::string& out) {
+            if (pieces->more(out)) return true;
+            out += end;
+            pieces->more = nullptr;
+            pieces->lock.unlock();
+            return false;
+        };
+        return answer;
     } catch (const ApiError& error) {
         return envelope(error.code, error.what());
     }

@@ -51,6 +51,14 @@ void UserConfigService::saveBookLastTimesByUserId(long long times) {
     saveTimes(bookLastTimesKey, times, &bookLastTimes);
 }
 
+bool UserConfigService::saveBookLastTimesOf(const QString& owner, long long times) {
+    QMutexLocker lock(&mutex);
+    if (owner != userId) return false;
+    settings->setStringValueByName(bookLastTimesKey, QString::number(times));
+    bookLastTimes = times;
+    return true;
+}
+
 void UserConfigService::saveCategoryLastTimesByUserId(long long times) {
     saveTimes(categoryLastTimesKey, times, &categoryLastTimes);
 }

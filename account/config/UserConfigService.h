@@ -25,6 +25,9 @@ public:
 
     void saveUserExitStatus(bool exited);
     void saveBookLastTimesByUserId(long long times);
+    // The book mark of that user, saved only while it is the settings user
+    // (a request thread's sync may outlive a sign-out); false when not saved.
+    bool saveBookLastTimesOf(const QString& userId, long long times);
     void saveCategoryLastTimesByUserId(long long times);
     void saveReadPositionLastTimes(long long times);
     // Book ids joined by ";", most recent first. An empty text removes the

@@ -40,6 +40,9 @@ BookSyncService::BookSyncService(UserConfigService* settings)
       userId(UserService::USER->userId),
       merge(std::make_shared<BookSyncMerge>(userId)) {
     setAutoDelete(false);
+    nextSlice.setSingleShot(true);
+    nextSlice.setInterval(0);
+    connect(&nextSlice, &QTimer::timeout, this, &BookSyncService::applySlice);
 }
 
 QString BookSyncService::parseErrorMessage() {
@@ -71,6 +74,9 @@ void BookSyncService::onSuccess(QByteArray body) {
     }
     qCDebug(libraryLog) << "BookSyncService: merging" << merge->size() << "books";
     if (!merge->writeTable()) return fail(JobMessages::localStoreFailed());
+    // The mark moves with the table, here: its commit on the UI thread would
+    // hold the events for tens of milliseconds.
+    if (merge->newest() > 0) settings->saveBookLastTimesOf(userId, merge->newest());
     QMetaObject::invokeMethod(this, &BookSyncService::applySlice, Qt::QueuedConnection);
 }
 
@@ -88,11 +94,11 @@ void BookSyncService::applySlice() {
     if (UserService::USER->userId == userId) {
         if (!merge->applyToCaches(SliceMs)) {
             // A timer, not a posted call: the loop turns to its timers and
-            // input before the next slice, not only to the posted events.
-            QTimer::singleShot(1, this, &BookSyncService::applySlice);
+            // input before the next slice, not only to the posted events. A
+            // zero one: a wait would leave the thread idle between slices.
+            nextSlice.start();
             return;
         }
-        if (merge->newest() > 0) settings->saveBookLastTimesByUserId(merge->newest());
     }
     // Emitted on the UI thread, the signal has run its slots when it returns:
     // they dropped the deleted books, which go now, before any later event

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QRunnable>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
@@ -15,10 +16,10 @@ class UserConfigService;
 // Fetches the books that changed since the user's bookLastTimes and merges
 // them: the reply's books are read one by one as it arrives (the whole library
 // at a first sync), then the table is written in one transaction on the
-// request thread, then the same records go into the shelf caches on the UI
-// thread, a few milliseconds at a time between its other events; then
-// bookLastTimes moves to the newest change received and syncBookFinish follows
-// on the UI thread. A failure changes nothing. Start it with the pool's
+// request thread and bookLastTimes moves to the newest change received, then
+// the same records go into the shelf caches on the UI thread, a few
+// milliseconds at a time between its other events; then syncBookFinish
+// follows on the UI thread. A failure changes nothing. Start it with the pool's
 // auto-deletion off: it frees itself after its signal.
 class BookSyncService : public QObject, public QRunnable, public BusinessResultListener, public JsonListReceiver {
     Q_OBJECT
@@ -50,4 +51,6 @@ private:
     // The books received so far and their merge (shared: the header knows
     // the type by name only).
     std::shared_ptr<BookSyncMerge> merge;
+    // Starts the next slice on the UI thread.
+    QTimer nextSlice;
 };

@@ -66,10 +66,15 @@ TEST_F(UserSettings, ValuesBelongToTheirUser) {
     EXPECT_FALSE(settings.getUserExitStatus());
     EXPECT_EQ(settings.getBookLastTimesByUserId(), 0);
     EXPECT_TRUE(settings.getRecentRead().isEmpty());
+    // A sync of user 7 that ends after the switch leaves both marks alone.
+    EXPECT_FALSE(settings.saveBookLastTimesOf(QStringLiteral("7"), 99));
+    EXPECT_EQ(settings.getBookLastTimesByUserId(), 0);
 
     settings.init(QStringLiteral("7"));
     EXPECT_TRUE(settings.getUserExitStatus());
     EXPECT_EQ(settings.getBookLastTimesByUserId(), 1700000000001LL);
+    EXPECT_TRUE(settings.saveBookLastTimesOf(QStringLiteral("7"), 1700000000002LL));
+    EXPECT_EQ(settings.getBookLastTimesByUserId(), 1700000000002LL);
     EXPECT_EQ(settings.getCategoryLastTimesByUserId(), 2);
     EXPECT_EQ(settings.getReadPositionLastTimes(), 3);
     EXPECT_EQ(settings.getRecentRead(), QStringLiteral("12;7;30"));

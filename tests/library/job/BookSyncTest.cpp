@@ -260,6 +260,36 @@ TEST_F(BookSyncTest, MergeWhileTheUiThreadReadsTheCaches) {
     EXPECT_EQ(storedBooks().size(), 2000);
 }
 
+// The mark is stored with the table, on the request thread: when the caches
+// show the first books of a large reply, it already covers all of them, and
+// the UI thread, which applies them a slice at a time, writes nothing.
+TEST_F(BookSyncTest, TheMarkIsStoredBeforeTheCachesTakeTheBooks) {
+    constexpr int Books = 20000;  // many slices of the UI thread's budget
+    std::string data = "[";
+    for (int i = 0; i < Books; ++i)
+        data += (i ? "," : "") + std::string(R"({"bookId":)") + std::to_string(i) +
+                R"(,"categoryId":1,"fileType":5,"updateDate":)" + std::to_string(1000 + i) + "}";
+    reply("/api/book/v1/sync", data + "]");
+    Report report;
+    auto* job = new BookSyncService(settings.get());
+    QObject::connect(job, &BookSyncService::syncBookFinish, &receiver, [&] { report.finished = true; });
+    pool.start(job);
+    int shownFirst = 0;
+    long long markThen = 0;
+    ASSERT_TRUE(waitFor([&] {
+        if (shownFirst == 0 && !FileUIService::FileEBookList->isEmpty()) {
+            shownFirst = FileUIService::FileEBookList->size();
+            markThen = settings->getBookLastTimesByUserId();
+        }
+        return report.finished;
+    }));
+    ASSERT_LT(shownFirst, Books) << "the caches took the whole reply in one turn";
+    EXPECT_EQ(markThen, 1000 + Books - 1);
+    UserConfigService stored;
+    stored.init(userId);
+    EXPECT_EQ(stored.getBookLastTimesByUserId(), 1000 + Books - 1);
+}
+
 // Two devices on one account: device A adds a book, then this device imports
 // one and syncs. The import's own record is newer than A's book, yet A's book
 // arrives: only the book sync moves the mark, to what it has received.

@@ -114,6 +114,40 @@ TEST_F(LibraryTest, BooksAddSyncRenameMoveAndDeleteAsChangesAfterATime) {
     EXPECT_EQ(text(items(changes)[1], "bookName"), "新名");
 }
 
+// A large library's list is written as its rows are read, in pieces, never
+// held whole: the reply is chunked, and it is still the whole list in order.
+TEST_F(LibraryTest, ABookListGoesOutAsItIsRead) {
+    constexpr int Books = 1200;  // about 300 KB: several pieces
+    std::vector<std::int64_t> created;
+    for (int i = 0; i < Books; ++i) {
+        standin::BookSeed seed;
+        seed.bookName = "书 " + std::to_string(i);
+        seed.bookPath = "reader/bp//" + std::to_string(i) + ".epub";
+        created.push_back(server->createBook(user.uid, seed));
+    }
+    const std::string body = envelope(R"({"lastSyncDate":"0","syncType":"2"})");
+    httplib::Headers headers{{"sign", standin::crypto::md5Hex(Signing + body + Signing)}, {"token", user.token}};
+    const httplib::Result result = client().Post("/app/api/book/v1/sync", headers, body, "application/json");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->get_header_value("Transfer-Encoding"), "chunked");
+    EXPECT_FALSE(result->has_header("Content-Length"));
+    const Answer all = answer(result);
+    ASSERT_EQ(all.code(), 900) << all.body.substr(0, 200);
+    std::vector<std::int64_t> listed;
+    std::int64_t mark = 0;
+    for (const cJSON* b : items(all)) {
+        listed.push_back(number(b, "bookId"));
+        mark = std::max(mark, number(b, "updateDate"));
+    }
+    EXPECT_EQ(listed, created);
+    EXPECT_EQ(text(items(all).back(), "bookName"), "书 " + std::to_string(Books - 1));
+
+    // The lock the list was read under has ended with it.
+    const Answer after = call("/api/book/v1/sync", R"({"lastSyncDate":")" + std::to_string(mark) + R"(","syncType":"2"})");
+    ASSERT_EQ(after.code(), 900);
+    EXPECT_TRUE(items(after).empty());
+}
+
 TEST_F(LibraryTest, PositionsAndRecentReadsFollowTheUser) {
     const std::int64_t a = addBook("a", 0);
     const std::int64_t b = addBook("b", 0);
