@@ -37,8 +37,8 @@ private:
 // further top-level members as ready JSON text (",\"timestamp\":1"). A "data"
 // of megabytes comes in pieces instead: `data` is its start, and each call of
 // moreData appends the next piece to its argument and is false once that
-// piece ends it. The pieces are asked for while the reply is sent, still under
-// the database lock the handler ran under.
+// piece ends it. The pieces are all asked for under the database lock the
+// handler ran under, before the reply is sent.
 struct ApiReply {
     std::string data;
     std::string extraMembers;

@@ -263,7 +263,7 @@ ApiReply Library::syncBooks(ApiCall& call) {
         "LEFT JOIN variants v ON v.name = b.object_name AND v.hash = b.object_hash "
         "WHERE b.user_id = ? AND b.changed > ? ORDER BY b.changed");
     query->bind(1, call.user()).bind(2, call.integer("lastSyncDate"));
-    // The list of a large shelf runs to megabytes: it goes out as its rows are read.
+    // The list of a large shelf runs to megabytes: it is written in pieces, never copied whole.
     ApiReply reply;
     reply.data = "[";
     reply.moreData = [query, first = true](std::string& list) mutable {

@@ -14,7 +14,10 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <sys/socket.h>
 
@@ -39,13 +42,6 @@ HttpAnswer envelope(int code, const std::string& message, const std::string& dat
                     const std::string& extra = {}) {
     return {200, envelopeStart(code, message, data).append(extra).append("}")};
 }
-
-// What a reply sent in pieces holds until its last piece: the database lock
-// and the handler's piece maker, which lets go of its statement first.
-struct PiecesUnderLock {
-    std::unique_lock<std::mutex> lock;
-    std::function<bool(std::string& out)> more;
-};
 
 HttpAnswer plainError(int status, const std::string& message) {
     JsonWriter json;
@@ -320,17 +316,10 @@ void ServerCore::serve(const httplib::Request& req, httplib::Response& res) {
         return;
     }
     finish(index, res.status);
-    // Each piece goes out as it is made, in one buffer: the body is never held whole.
+    // Piece by piece: the body is never copied whole.
     res.set_chunked_content_provider(
-        result.contentType, [this, piece = result.body, more = result.moreBody](std::size_t, httplib::DataSink& sink) mutable {
-            bool last = false;
-            try {
-                last = !more(piece);
-            } catch (const std::exception& e) {
-                // The status has gone out: the client sees the reply cut short.
-                context.log(std::string("reply cut short: ") + e.what());
-                return false;
-            }
+        result.contentType, [piece = result.body, more = result.moreBody](std::size_t, httplib::DataSink& sink) mutable {
+            const bool last = !more(piece);
             if (!sink.write(piece.data(), piece.size())) return false;
             piece.clear();
             if (last) sink.done();
@@ -399,18 +388,20 @@ HttpAnswer ServerCore::run(const std::function<ApiReply()>& handler) {
     try {
         ApiReply reply = handler();
         if (!reply.moreData) return envelope(api::Success, "成功", reply.data, reply.extraMembers);
-        // The lock goes with the pieces and ends after the last one, or with
-        // the reply when the client leaves first.
-        auto pieces = std::make_shared<PiecesUnderLock>();
-        pieces->lock = std::move(lock);
-        pieces->more = std::move(reply.moreData);
-        HttpAnswer answer{200, envelopeStart(api::Success, "成功", reply.data)};
-        answer.moreBody = [pieces, end = reply.extraMembers + "}"](std::string& out) {
-            if (pieces->more(out)) return true;
-            out += end;
-            pieces->more = nullptr;
-            pieces->lock.unlock();
-            return false;
+        // The pieces are all made under the lock, each kept as it is, and go
+        // out once it is let go: a client slow to read holds no other request
+        // up, and the list is never copied whole.
+        auto pieces = std::make_shared<std::vector<std::string>>();
+        pieces->push_back(envelopeStart(api::Success, "成功", reply.data));
+        std::string piece;
+        while (reply.moreData(piece)) pieces->push_back(std::exchange(piece, {}));
+        reply.moreData = nullptr;
+        pieces->push_back(piece.append(reply.extraMembers).append("}"));
+        lock.unlock();
+        HttpAnswer answer{200, {}};
+        answer.moreBody = [pieces, next = std::size_t{0}](std::string& out) mutable {
+            out = std::move((*pieces)[next]);
+            return ++next < pieces->size();
         };
         return answer;
     } catch (const ApiError& error) {

@@ -114,8 +114,8 @@ TEST_F(LibraryTest, BooksAddSyncRenameMoveAndDeleteAsChangesAfterATime) {
     EXPECT_EQ(text(items(changes)[1], "bookName"), "新名");
 }
 
-// A large library's list is written as its rows are read, in pieces, never
-// held whole: the reply is chunked, and it is still the whole list in order.
+// A large library's list is written in pieces and sent chunked, never copied
+// whole: it is still the whole list in order.
 TEST_F(LibraryTest, ABookListGoesOutAsItIsRead) {
     constexpr int Books = 1200;  // about 300 KB: several pieces
     std::vector<std::int64_t> created;
