@@ -37,10 +37,11 @@ void CatalogRowDelegate::setInks(const QColor& plain, const QColor& marked)
     markedInk = marked;
 }
 
-const CatalogRowDelegate::Laid& CatalogRowDelegate::laidOut(const QStyleOptionViewItem& option, int width) const
+const CatalogRowDelegate::Laid& CatalogRowDelegate::laidOut(const QString& text, const QStyleOptionViewItem& option,
+                                                           int width) const
 {
     const QString key = option.font.key() + QLatin1Char('\n') + QString::number(width) + QLatin1Char('\n')
-                        + QString::number(int(option.textElideMode)) + QLatin1Char('\n') + option.text;
+                        + QString::number(int(option.textElideMode)) + QLatin1Char('\n') + text;
     if (const Laid* known = layouts.object(key)) return *known;
     // One line the width of the text's room, elided where it is too wide,
     // as the style lays an unwrapped item text out.
@@ -49,7 +50,7 @@ const CatalogRowDelegate::Laid& CatalogRowDelegate::laidOut(const QStyleOptionVi
     textOption.setWrapMode(QTextOption::ManualWrap);
     textOption.setTextDirection(option.direction);
     textOption.setAlignment(QStyle::visualAlignment(option.direction, option.displayAlignment));
-    QString shown = option.text;
+    QString shown = text;
     {
         QTextLayout probe(shown, option.font);
         probe.setTextOption(textOption);
@@ -94,12 +95,15 @@ void CatalogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     }
     const QWidget* widget = row.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
-    // The text's room as the style places it, less its focus margin on each side.
+    // The text's room as the style places it, less its focus margin on each
+    // side. A row without icon or check gives its text the whole room, so the
+    // style is asked without the text, which it would lay out to measure.
+    const QString text = row.text;
+    row.text.clear();
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &row, widget).adjusted(margin, 0, -margin, 0);
     const QColor ink = (row.state & (QStyle::State_Selected | QStyle::State_MouseOver)) ? markedInk : plainInk;
-    const Laid& laid = laidOut(row, room.width());
-    row.text.clear();
+    const Laid& laid = laidOut(text, row, room.width());
     style->drawControl(QStyle::CE_ItemViewItem, &row, painter, widget);
     const QRect placed = QStyle::alignedRect(row.direction, row.displayAlignment & Qt::AlignVertical_Mask,
                                              QSize(room.width(), int(laid.height)), room);

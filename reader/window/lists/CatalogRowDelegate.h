@@ -30,7 +30,7 @@ public:
 
 private:
     struct Laid;
-    const Laid& laidOut(const QStyleOptionViewItem& option, int width) const;
+    const Laid& laidOut(const QString& text, const QStyleOptionViewItem& option, int width) const;
 
     QColor plainInk;
     QColor markedInk;
