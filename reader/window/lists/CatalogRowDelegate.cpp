@@ -40,7 +40,12 @@ void CatalogRowDelegate::setInks(const QColor& plain, const QColor& marked)
 const CatalogRowDelegate::Laid& CatalogRowDelegate::laidOut(const QString& text, const QStyleOptionViewItem& option,
                                                            int width) const
 {
-    const QString key = option.font.key() + QLatin1Char('\n') + QString::number(width) + QLatin1Char('\n')
+    // A face's key is spelt out anew at each call: kept while the face stays.
+    if (option.font != keyedFace) {
+        keyedFace = option.font;
+        faceKey = option.font.key();
+    }
+    const QString key = faceKey + QLatin1Char('\n') + QString::number(width) + QLatin1Char('\n')
                         + QString::number(int(option.textElideMode)) + QLatin1Char('\n') + text;
     if (const Laid* known = layouts.object(key)) return *known;
     // One line the width of the text's room, elided where it is too wide,

@@ -2,6 +2,7 @@
 
 #include <QCache>
 #include <QColor>
+#include <QFont>
 #include <QStyledItemDelegate>
 
 class QTextLayout;
@@ -34,6 +35,8 @@ private:
 
     QColor plainInk;
     QColor markedInk;
+    mutable QFont keyedFace;
+    mutable QString faceKey;
     mutable QCache<QString, Laid> layouts;
     mutable int made = 0;
 };
