@@ -1,6 +1,7 @@
 #include "reader/window/lists/CatalogUIService.h"
 
 #include "reader/window/base/ReaderHandler.h"
+#include "reader/window/lists/CatalogRowDelegate.h"
 #include "reader/window/lists/CatalogWidget.h"
 
 #include "app/foundation/theme/PageStyle.h"
@@ -46,6 +47,8 @@ QWidget* CatalogUIService::init(QWidget* parent)
     // each row's size whenever it is restyled (every theme switch).
     treeWidget->setUniformRowHeights(true);
     treeWidget->setAnimated(true);
+    rows = new CatalogRowDelegate(treeWidget);
+    treeWidget->setItemDelegate(rows);
     // Styled before the font and the showing polish the tree: a sheet set on
     // a polished tree restyles all of it.
     updateTheme(handler->getCurrentPageStyle());
@@ -203,6 +206,8 @@ void CatalogUIService::updateTheme(PageStyle* style)
             .arg(s.listBackgroundColor)
             .arg(s.selectedBackgroundColor)
             .arg(s.selectedTextColor));
+    // The inks the sheet above gives a row's text.
+    if (rows) rows->setInks(QColor(s.listTextColor), QColor(s.selectedTextColor));
     treeWidget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     treeWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+class CatalogRowDelegate;
 class CatalogWidget;
 class PageStyle;
 class QEvent;
@@ -37,6 +38,7 @@ public:
 
     CatalogWidget* tree() const { return treeWidget; }
     Widget* header() const { return headerStrip; }
+    CatalogRowDelegate* rowDrawing() const { return rows; }
 
 public slots:
     void entryCatalog(QTreeWidgetItem* item, int column = 0);
@@ -54,6 +56,7 @@ private:
     void step(QTreeWidgetItem* target);
 
     CatalogWidget* treeWidget = nullptr;
+    CatalogRowDelegate* rows = nullptr;
     ReaderHandler* handler;
     QFont font;
     QWidget* container = nullptr;
