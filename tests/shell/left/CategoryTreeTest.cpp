@@ -357,8 +357,9 @@ TEST_F(CategoryTreeTest, DeletingIsRefusedWithChildrenOrBooks) {
     rightPress(centreOf(item("空的")), QStringLiteral("delete"));
     EXPECT_EQ(item("空的"), nullptr);
     ASSERT_TRUE(waitFor([&] { return !CategoryUIService::CategoryMap->contains(empty); }));
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(group(empty).isEmpty());
+    // The success signal, which clears the group, is handed over after the
+    // cache's change: it can come events later.
+    ASSERT_TRUE(waitFor([&] { return group(empty).isEmpty(); }));
 
     // A refused delete shows the message and the category again.
     const int other = category(QStringLiteral("另一个"));
