@@ -349,6 +349,9 @@ void ReaderWidget::turnOnReaderUI()
     if (isFirstShow) {
         makeNote();
         makeBookMarkList();
+        if (isCatalogInModel) {
+            showCatalogEarly();
+        }
         if (!config->getLeftPanelStauts()) {
             leftWidgetHideAnimation();
             switchDNBStyle(QStringLiteral("dir"), true);
@@ -410,9 +413,13 @@ void ReaderWidget::catalogReady()
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (!isFirstPagePainted) {
-                isCatalogWaiting = true;
-                return;
+            // Before the first page the page job may hold the reader's lock
+            // while it makes that page, whose arrival shows the list: the
+            // window does not wait for the lock then.
+            if (isFirstShow && readerService) {
+                QMutex* lock = readerService->getMutex();
+                if (!lock->tryLock()) return;
+                lock->unlock();
             }
             showCatalogEarly();
         },

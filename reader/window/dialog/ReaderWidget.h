@@ -343,10 +343,6 @@ private:
     bool isContentReady = false;
     bool isBookOpened = false;
     bool isFirstShow = false;
-    // The catalog list is filled once the first page is painted: its rows are
-    // laid out as they paint, which would otherwise hold that page.
-    bool isFirstPagePainted = false;
-    bool isCatalogWaiting = false;
     bool isFirstExposeWatched = false;
     // Set on a parse thread, read there only.
     std::atomic<bool> isParagraphBuilderCreated{false};

@@ -65,15 +65,9 @@ void ReaderWidget::paintEvent(QPaintEvent* event)
     if (!readerService || !isNeedUpdateContent) {
         return;
     }
-    {
-        QMutexLocker locker(readerService->getMutex());
-        PaintService paint(&painter);
-        readService->paint(&paint, readService->getPageIndexService()->getPageNum());
-    }
-    if (!std::exchange(isFirstPagePainted, true) && (isCatalogWaiting || isCatalogInModel)) {
-        // Once this frame is flushed.
-        QMetaObject::invokeMethod(this, [this] { showCatalogEarly(); }, Qt::QueuedConnection);
-    }
+    QMutexLocker locker(readerService->getMutex());
+    PaintService paint(&painter);
+    readService->paint(&paint, readService->getPageIndexService()->getPageNum());
 }
 
 void ReaderWidget::mousePressEvent(QMouseEvent* event)

@@ -300,10 +300,6 @@ void ReaderWidget::makeCatalogUI()
         showMessage(QStringLiteral("电子书解析出现问题，请联系技术支持 !!"));
         return;
     }
-    if (!isFirstPagePainted) {
-        isCatalogWaiting = true;
-        return;
-    }
     catalog->makeCatalog(data->getCatalog(), getCurrentPageStyle());
 }
 

@@ -47,8 +47,6 @@ struct WindowOptions {
     // The book's reading settings are read first, as the shelf's loader does;
     // the options above are set over them.
     bool storedSettings = false;
-    // The parse cache's folder; empty: one of the window's own.
-    std::string cacheFolder;
 };
 
 // One reading dialog built as the shelf builds it, on a recording hub, with
@@ -91,9 +89,7 @@ public:
         reader = ReaderDialogBuilder::open(book, std::move(config), &hub, &hub.user,
                                            new SDKParaInfo(options.userId, ReaderNetworkSettings::noteAppId(),
                                                            ReaderNetworkSettings::noteAppKey(), options.userToken),
-                                           QString::fromStdString(options.cacheFolder.empty() ? folder.file("cache")
-                                                                                 : options.cacheFolder),
-                                           QStringLiteral("WenQuanYi Micro Hei"),
+                                           QString::fromStdString(folder.file("cache")), QStringLiteral("WenQuanYi Micro Hei"),
                                            options.fonts);
         dialog = static_cast<Dialog*>(reader->window());
         QObject::connect(reader, &ReaderWidget::pageReady, reader, [this] { ++pagesReady; });

@@ -35,8 +35,6 @@
 #include <map>
 
 #include <QCloseEvent>
-#include <QDeadlineTimer>
-#include <QThread>
 #include <QImage>
 #include <QMutexLocker>
 #include <QTreeWidgetItemIterator>
@@ -913,62 +911,6 @@ TEST_F(ReaderWindowTest, TheCatalogListShowsWithTheFirstPageAndAnEarlyClickWaits
     EXPECT_EQ(window.shownStart(), start.getCurrentNumber());
     EXPECT_TRUE(window.hub.callsOf("showMessage").isEmpty());
     EXPECT_EQ(wholeBooks, 1);
-}
-
-// Notes how many entries the catalog list held when the page area first
-// painted a page.
-class FirstPagePaintWatch : public QObject {
-public:
-    FirstPagePaintWatch(ReaderWidget* reader, QTreeWidget* tree) : reader(reader), tree(tree)
-    {
-        reader->installEventFilter(this);
-    }
-    int rowsAtFirstPage = -1;
-
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && reader->contentReady() && rowsAtFirstPage < 0) {
-            rowsAtFirstPage = tree->topLevelItemCount();
-        }
-        return false;
-    }
-
-private:
-    ReaderWidget* reader;
-    QTreeWidget* tree;
-};
-
-// A book opened before finds its catalog in the parse cache with its first
-// page: the page is painted first, and the list fills right after it.
-TEST_F(ReaderWindowTest, ABookOpenedAgainPaintsItsFirstPageBeforeItsCatalogListFills)
-{
-    const std::string path = corpusEpub();
-    if (path.empty()) GTEST_SKIP() << "corpus missing";
-    TempDir cache;
-    WindowOptions options;
-    options.cacheFolder = cache.file("cache");
-    int rows = 0;
-    {
-        OpenedWindow first(path, "121", options);
-        ASSERT_TRUE(first.waitForWholeBook());
-        rows = first.reader->catalogPanel()->tree()->topLevelItemCount();
-        ASSERT_GT(rows, 0);
-    }
-    OpenedWindow again(path, "121", options);
-    CatalogWidget* tree = again.reader->catalogPanel()->tree();
-    FirstPagePaintWatch watch(again.reader, tree);
-    // The whole book read before the window handles any of it: the catalog is
-    // in the model by the page's arrival.
-    QDeadlineTimer deadline(60000);
-    while (!again.reader->getReaderService()->isParseReturned() && !deadline.hasExpired()) {
-        QThread::yieldCurrentThread();
-    }
-    ASSERT_TRUE(again.reader->getReaderService()->isParseReturned());
-    ASSERT_TRUE(again.waitFor([&] { return watch.rowsAtFirstPage >= 0; }));
-    EXPECT_EQ(watch.rowsAtFirstPage, 0) << "the page waited for the list";
-    EXPECT_TRUE(again.waitFor([&] { return tree->topLevelItemCount() > 0; }));
-    ASSERT_TRUE(again.waitForWholeBook());
-    EXPECT_EQ(tree->topLevelItemCount(), rows);
 }
 
 TEST_F(ReaderWindowTest, JumpsByPositionByCatalogAndToTheFirstPage)
