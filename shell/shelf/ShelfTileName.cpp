@@ -1,5 +1,7 @@
 #include "shell/shelf/ShelfTileName.h"
 
+#include "app/foundation/paint/PlainTextRun.h"
+
 #include <QCache>
 #include <QEvent>
 #include <QFontMetrics>
@@ -22,13 +24,6 @@ using Fit = QPair<QString, int>;
 QCache<QString, Fit>& fits() {
     static QCache<QString, Fit> cache(FitsKept);
     return cache;
-}
-
-bool needsLabelRoad(const QString& text) {
-    for (const QChar c : text)
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t') || c == QChar(ushort(0x9c)))
-            return true;
-    return text.isRightToLeft();
 }
 }  // namespace
 
@@ -102,7 +97,7 @@ void ShelfTileName::layOut() {
     option.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(option);
     layout.setCacheEnabled(true);
-    simpleText = !needsLabelRoad(text());
+    simpleText = PlainTextRun::holds(text());
     laidAlignment = alignment();
     laidOut = true;
     if (!simpleText || text().isEmpty()) {

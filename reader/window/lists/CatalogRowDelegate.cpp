@@ -1,5 +1,7 @@
 #include "reader/window/lists/CatalogRowDelegate.h"
 
+#include "app/foundation/paint/PlainTextRun.h"
+
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -11,15 +13,6 @@
 namespace {
 // Rows kept laid out: a long book's whole catalog, expanded.
 constexpr int LayoutsKept = 8192;
-
-bool plainLine(const QString& text)
-{
-    for (const QChar c : text)
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t') || c == QChar::LineSeparator
-            || c == QChar(ushort(0x9c)))
-            return false;
-    return !text.isRightToLeft();
-}
 }  // namespace
 
 struct CatalogRowDelegate::Laid {
@@ -87,7 +80,7 @@ void CatalogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 {
     QStyleOptionViewItem row = option;
     initStyleOption(&row, index);
-    const bool drawsItself = plainInk.isValid() && !row.text.isEmpty() && plainLine(row.text)
+    const bool drawsItself = plainInk.isValid() && !row.text.isEmpty() && PlainTextRun::holds(row.text)
                              && row.direction == Qt::LeftToRight && !(row.features & QStyleOptionViewItem::WrapText)
                              && !(row.features & QStyleOptionViewItem::HasCheckIndicator)
                              && !(row.features & QStyleOptionViewItem::HasDecoration)
