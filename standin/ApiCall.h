@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
+#include <vector>
 
 struct cJSON;
 
@@ -35,14 +35,12 @@ private:
 
 // A successful answer: "data" as ready JSON (empty: no "data" member) and
 // further top-level members as ready JSON text (",\"timestamp\":1"). A "data"
-// of megabytes comes in pieces instead: `data` is its start, and each call of
-// moreData appends the next piece to its argument and is false once that
-// piece ends it. The pieces are all asked for under the database lock the
-// handler ran under, before the reply is sent.
+// of megabytes comes as dataPieces instead, in order, and goes out piece by
+// piece, never joined.
 struct ApiReply {
     std::string data;
     std::string extraMembers;
-    std::function<bool(std::string& out)> moreData = nullptr;
+    std::vector<std::string> dataPieces{};
 };
 
 }  // namespace standin

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <functional>
 #include <string>
+#include <vector>
 
 namespace standin {
 
@@ -10,9 +10,8 @@ struct HttpAnswer {
     int status = 200;
     std::string body;
     std::string contentType = "application/json";
-    // A body sent as it is made: `body` is its start, and each call appends
-    // the next piece to its argument and is false once that piece ends it.
-    std::function<bool(std::string& out)> moreBody = nullptr;
+    // A body of megabytes: these pieces in order, sent chunked, in place of `body`.
+    std::vector<std::string> pieces{};
 };
 
 }  // namespace standin

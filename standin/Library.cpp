@@ -12,7 +12,7 @@
 #include <cjson/cJSON.h>
 
 #include <cctype>
-#include <memory>
+#include <utility>
 #include <vector>
 
 namespace standin {
@@ -255,29 +255,22 @@ ApiReply Library::addBooks(ApiCall& call) {
 ApiReply Library::syncBooks(ApiCall& call) {
     // One read for the whole list, each book with what is stored under its
     // object's name: a first sync lists every book of the user.
-    auto query = std::make_shared<Database::Statement>(
-        context.db,
-        "SELECT b.id, b.category_id, b.name, b.author, b.file_type, b.book_path, b.md5_file_name, "
-        "b.source, b.is_upload, b.deleted, b.changed, b.object_name, b.object_hash, o.hash, "
-        "v.hash IS NOT NULL FROM books b LEFT JOIN objects o ON o.name = b.object_name "
-        "LEFT JOIN variants v ON v.name = b.object_name AND v.hash = b.object_hash "
-        "WHERE b.user_id = ? AND b.changed > ? ORDER BY b.changed");
-    query->bind(1, call.user()).bind(2, call.integer("lastSyncDate"));
+    Database::Statement query(context.db,
+                              "SELECT b.id, b.category_id, b.name, b.author, b.file_type, b.book_path, b.md5_file_name, "
+                              "b.source, b.is_upload, b.deleted, b.changed, b.object_name, b.object_hash, o.hash, "
+                              "v.hash IS NOT NULL FROM books b LEFT JOIN objects o ON o.name = b.object_name "
+                              "LEFT JOIN variants v ON v.name = b.object_name AND v.hash = b.object_hash "
+                              "WHERE b.user_id = ? AND b.changed > ? ORDER BY b.changed");
+    query.bind(1, call.user()).bind(2, call.integer("lastSyncDate"));
     // The list of a large shelf runs to megabytes: it is written in pieces, never copied whole.
     ApiReply reply;
-    reply.data = "[";
-    reply.moreData = [query, first = true](std::string& list) mutable {
-        while (list.size() < ReplyPiece) {
-            if (!query->step()) {
-                list += ']';
-                return false;
-            }
-            if (!first) list += ',';
-            first = false;
-            appendBook(list, *query);
-        }
-        return true;
-    };
+    std::string piece = "[";
+    for (bool first = true; query.step(); first = false) {
+        if (!first) piece += ',';
+        appendBook(piece, query);
+        if (piece.size() >= ReplyPiece) reply.dataPieces.push_back(std::exchange(piece, {}));
+    }
+    reply.dataPieces.push_back(piece + ']');
     return reply;
 }
 

@@ -306,23 +306,24 @@ void ServerCore::serve(const httplib::Request& req, httplib::Response& res) {
         finish(index, res.status);
         return;
     }
-    const HttpAnswer result = fault && !waits ? faultAnswer(service, *fault)
+    HttpAnswer result = fault && !waits ? faultAnswer(service, *fault)
                               : service.empty() ? plainError(404, "no such service")
                                                 : answer(service, path, req);
     res.status = result.status;
-    if (!result.moreBody) {
+    if (result.pieces.empty()) {
         res.set_content(result.body, result.contentType.c_str());
         finish(index, res.status);
         return;
     }
     finish(index, res.status);
-    // Piece by piece: the body is never copied whole.
+    // Piece by piece, each let go once sent: the body is never copied whole.
+    // The database lock the pieces were made under has ended with the handler.
+    auto pieces = std::make_shared<std::vector<std::string>>(std::move(result.pieces));
     res.set_chunked_content_provider(
-        result.contentType, [piece = result.body, more = result.moreBody](std::size_t, httplib::DataSink& sink) mutable {
-            const bool last = !more(piece);
+        result.contentType, [pieces, next = std::size_t{0}](std::size_t, httplib::DataSink& sink) mutable {
+            const std::string piece = std::move((*pieces)[next]);
             if (!sink.write(piece.data(), piece.size())) return false;
-            piece.clear();
-            if (last) sink.done();
+            if (++next == pieces->size()) sink.done();
             return true;
         });
 }
@@ -387,22 +388,11 @@ HttpAnswer ServerCore::run(const std::function<ApiReply()>& handler) {
     auto lock = context.db.lock();
     try {
         ApiReply reply = handler();
-        if (!reply.moreData) return envelope(api::Success, "成功", reply.data, reply.extraMembers);
-        // The pieces are all made under the lock, each kept as it is, and go
-        // out once it is let go: a client slow to read holds no other request
-        // up, and the list is never copied whole.
-        auto pieces = std::make_shared<std::vector<std::string>>();
-        pieces->push_back(envelopeStart(api::Success, "成功", reply.data));
-        std::string piece;
-        while (reply.moreData(piece)) pieces->push_back(std::exchange(piece, {}));
-        reply.moreData = nullptr;
-        pieces->push_back(piece.append(reply.extraMembers).append("}"));
-        lock.unlock();
+        if (reply.dataPieces.empty()) return envelope(api::Success, "成功", reply.data, reply.extraMembers);
         HttpAnswer answer{200, {}};
-        answer.moreBody = [pieces, next = std::size_t{0}](std::string& out) mutable {
-            out = std::move((*pieces)[next]);
-            return ++next < pieces->size();
-        };
+        answer.pieces = std::move(reply.dataPieces);
+        answer.pieces.insert(answer.pieces.begin(), envelopeStart(api::Success, "成功", {}) + ",\"data\":");
+        answer.pieces.push_back(reply.extraMembers + "}");
         return answer;
     } catch (const ApiError& error) {
         return envelope(error.code, error.what());
