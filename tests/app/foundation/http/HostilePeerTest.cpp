@@ -64,17 +64,6 @@ std::string headerFlood() {
     return flood;
 }
 
-// The threads of this process that Qt's network managers run their
-// connections on (the system keeps 15 bytes of a thread's name).
-int networkThreads() {
-    int count = 0;
-    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile name(QStringLiteral("/proc/self/task/%1/comm").arg(task));
-        if (name.open(QIODevice::ReadOnly) && name.readAll().startsWith("QNetworkAccessM")) ++count;
-    }
-    return count;
-}
-
 class HostilePeers : public ::testing::Test {
 protected:
     HostilePeer peer;
@@ -215,6 +204,18 @@ TEST_F(HostilePeers, AChunkedReplyCutShortFailsTheUpload) {
 // time-out, and waits until the layer has given up on it.
 using FloodedTransfer = std::function<void(BusinessService&, const std::string& url, const QString& dir)>;
 
+#if defined(__SANITIZE_ADDRESS__)
+// The threads of this process that Qt's network managers run their
+// connections on (the system keeps 15 bytes of a thread's name).
+int networkThreads() {
+    int count = 0;
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().startsWith("QNetworkAccessM")) ++count;
+    }
+    return count;
+}
+
 // A network manager that goes waits a few seconds for its connection thread;
 // one still busy then (reading a header that never ends, byte by byte) is left
 // to delete itself once it ends, through the event queue of the thread the
@@ -247,6 +248,7 @@ using FloodedTransfer = std::function<void(BusinessService&, const std::string& 
     dir.remove();  // std::exit leaves the stack's objects as they are
     std::exit(ended ? 0 : 2);
 }
+#endif
 
 // A peer stopped mid-script takes back what it had queued: the system would
 // otherwise feed a client that reads slowly for long after the peer is gone
