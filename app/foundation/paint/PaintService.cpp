@@ -72,6 +72,7 @@ QPainter* PaintService::getPainter()
     glyphs.reset();
     penApplied = false;
     likeText = -1;
+    textStateChanged();
     return painter;
 }
 
@@ -122,6 +123,7 @@ void PaintService::setTextStyle(int pixelSize, bool bold, bool underline, bool i
     }
     painter->setFont(textFont);
     fontApplied = true;
+    textStateChanged();
 }
 
 void PaintService::setTextColor(QColor* color) {
@@ -135,6 +137,7 @@ void PaintService::setTextColor(QColor* color) {
     painter->setPen(textPen);
     penApplied = true;
     likeText = -1;
+    textStateChanged();
 }
 
 void PaintService::setPen(QPen pen) {
@@ -142,6 +145,7 @@ void PaintService::setPen(QPen pen) {
     painter->setPen(pen);
     penApplied = false;
     likeText = -1;
+    textStateChanged();
 }
 
 void PaintService::setFillColor(QColor* color) {

@@ -44,6 +44,10 @@ public:
 
     // The family changes only when one is given and not empty.
     void setTextStyle(int pixelSize, bool bold, bool underline, bool italic, bool strikeOut, const QString* family);
+    // Changes whenever the painter's font or pen may have changed: a caller
+    // that set a text style and colour, and finds the same value, may draw
+    // with them again without setting them.
+    quint64 textStateSerial() const { return textState; }
     void setTextColor(QColor* color);
     void setPen(QPen pen);
     // Null keeps the painter's brush.
@@ -66,6 +70,8 @@ private:
     // with drawText.
     bool queueGlyph(QPointF point, const std::string& text);
     bool glyphsDrawLikeText() const;
+    // The painter's font or pen changed.
+    void textStateChanged() { ++textState; }
 
     QPainter* painter;
     QPen textPen;
@@ -73,6 +79,7 @@ private:
     QFont textFont;
     bool fontApplied = false;  // textFont is the painter's font
     bool penApplied = false;   // textPen is the painter's pen
+    quint64 textState = 0;
     // glyphsDrawLikeText() for the painter's state since it last changed; -1
     // when not known.
     mutable int likeText = -1;

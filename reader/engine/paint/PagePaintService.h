@@ -206,6 +206,11 @@ private:
         bool link = false;
         QColor colour;
         int size = 0;
+        // Set on this painter as of its text state serial (0: not yet), and
+        // whether in the narrow marks' face.
+        const PaintService* on = nullptr;
+        quint64 applied = 0;
+        bool narrow = false;
 
         bool sameAs(const WordLook& other) const
         {

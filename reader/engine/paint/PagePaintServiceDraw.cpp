@@ -188,12 +188,23 @@ void PagePaintService::drawWord(ElementArea* area, const QColor* block, PaintSer
     look.marked = area->marked;
     look.link = word->hyperlink != nullptr;
     // Within a paint a word's colour and size follow from these alone.
-    if (!painting || !lastWord || !lastWord->sameAs(look)) {
+    const bool sameLook = painting && lastWord && lastWord->sameAs(look);
+    if (!sameLook) {
         look.colour = wordColour(area, backgroundOf(area, block));
         look.size = getFontSize(area->getTextStyle());
         lastWord = look;
     }
-    applyTextStyle(area, lastWord->colour, lastWord->size, painter);
+    // A mark of ambiguous width set narrow takes a face of its own.
+    const bool narrow = !area->wide && CharWidthClass::isAmbiguousMark(word->text);
+    // Most words follow one of the same look: while the painter holds the font
+    // and pen set for it, setting them again would change nothing.
+    if (!sameLook || lastWord->narrow != narrow || lastWord->on != painter ||
+        lastWord->applied != painter->textStateSerial() || lastWord->applied == 0) {
+        applyTextStyle(area, lastWord->colour, lastWord->size, painter);
+        lastWord->narrow = narrow;
+        lastWord->on = painter;
+        lastWord->applied = painter->textStateSerial();
+    }
     if (!painting) {
         lastWord.reset();
     }

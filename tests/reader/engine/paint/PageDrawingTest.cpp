@@ -347,6 +347,55 @@ TEST_F(PageDrawingTest, AWordBackgroundIsDrawnOnlyWhereItDiffersFromTheLines)
     EXPECT_EQ(drawn.pixelColor(inside), QColor(Qt::red));
 }
 
+// Within a paint, words of one look are drawn in the font and pen set for the
+// first of them: whatever the painter was given in between (a word's own
+// background filled under a see-through pen, the page number's smaller font)
+// must not be what the next word is drawn in.
+TEST_F(PageDrawingTest, WordsOfOneLookAreDrawnInTheirOwnFontAndPenWhateverCameBetween)
+{
+    TextLine* line = PageFixture::addLine(page, 0, 0, 2, "abc");
+    for (ElementArea* area : line->areas) {
+        area->baseline = 22;
+    }
+    const QRect lineBand(0, line->top, 40, line->bottom - line->top);
+    auto paint = [&](bool numberBetween) {
+        return draw([&](PaintService* p) {
+                   painter->beginPaint();
+                   painter->drawTextLine(&page, line, 1, p);
+                   if (numberBetween) {
+                       painter->drawPageNumber(200, 400, 1, 2, p);
+                   }
+                   painter->drawTextLine(&page, line, 1, p);
+                   painter->endPaint();
+               })
+            .copy(lineBand);
+    };
+    EXPECT_EQ(paint(true), paint(false));
+
+    QTTextStyle redWord;
+    setColour(&redWord, BackgroundKey, "#ff0000");
+    QTTextStyle lineWhite;
+    setColour(&lineWhite, BackgroundKey, "#ffffff");
+    line->style = &lineWhite;
+    for (ElementArea* area : line->areas) {
+        static_cast<TextWordElement*>(area->element)->style = &redWord;
+    }
+    const QImage drawn = draw([&](PaintService* p) {
+        painter->beginPaint();
+        painter->drawTextLine(&page, line, 1, p);
+        painter->endPaint();
+    });
+    for (const ElementArea* area : line->areas) {
+        int inked = 0;
+        for (int y = area->yStart; y < area->yEnd; ++y) {
+            for (int x = area->xStart; x < area->xEnd; ++x) {
+                inked += drawn.pixelColor(x, y).red() < 128;
+            }
+        }
+        EXPECT_GT(inked, 0) << "the word at x " << area->xStart;
+    }
+}
+
 TEST_F(PageDrawingTest, LineBackgroundsAndBordersCoverTheBlockRectangleWithItsEdges)
 {
     TextLine* line = PageFixture::addLine(page, 0, 0, 2, "");
