@@ -27,6 +27,9 @@ namespace {
 constexpr int Margin = 4;
 // Copies kept per thread (a CJK book shows a few thousand glyphs).
 constexpr std::size_t MaxStamps = 6000;
+// Pixels of copies kept blended over a plain page per thread (4 MiB): enough
+// for the glyphs a book's pages mostly show, met first.
+constexpr std::size_t MaxPlainPixels = std::size_t(1) << 20;
 
 struct Stamp {
     // Made when the glyph is met in a later paint than its first: the first
@@ -41,6 +44,12 @@ struct Stamp {
     std::vector<uchar> coverage;
     QPoint offset;  // of the drawn pixels from the glyph's position
     QRect area;     // drawn in, around the glyph's position
+    // The copy blended over a plain page of one colour in one pen, pixel for
+    // coverage: the pixels of a glyph on a plain page are written, not looked
+    // up one by one. Empty until the glyph is drawn on one.
+    std::vector<quint32> plain;
+    QRgb plainColour = 0;
+    quint32 plainPage = 0;
 };
 
 // The copies of one face for one pixel format and render hints. Coverage is
@@ -69,8 +78,9 @@ struct Tables {
     std::array<Over, 4> overs;
     quint64 overClock = 0;
     std::size_t stamps = 0;
+    std::size_t plainPixels = 0;  // held by the copies' plain pixels
     quint64 paints = 0;
-    std::vector<const Stamp*> run;  // the copies of the run being drawn
+    std::vector<Stamp*> run;  // the copies of the run being drawn
     QVector<quint32> making;        // the run's glyphs met again, without copies yet
     std::vector<Stamp*> makingStamps;
 };
@@ -150,6 +160,29 @@ void blendRow(quint32* page, const uchar* coverage, int width, quint32 colour, c
     }
 }
 
+// One row of a glyph over the plain page `over` was made for, from the
+// copy's pixels blended over it: where four pixels of the page are all plain
+// they are the copy's (coverage 0 gives the plain colour back); elsewhere
+// each pixel is blended as blendRow does.
+void blendPlainRow(quint32* page, const uchar* coverage, const quint32* blended, int width, quint32 colour,
+                   const Over& over)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i plain = _mm_set1_epi32(static_cast<int>(over.page));
+    for (; i + 4 <= width; i += 4) {
+        const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(page + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(under, plain)) == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(page + i),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(blended + i)));
+        } else {
+            blendRow(page + i, coverage + i, 4, colour, &over);
+        }
+    }
+#endif
+    blendRow(page + i, coverage + i, width - i, colour, &over);
+}
+
 // The glyph at the given pixel over an image's pixels, stride of them a line;
 // over, when given, holds the values over one plain colour.
 void blend(quint32* image, qsizetype stride, const Stamp& copy, QPoint glyph, quint32 colour, const Over* over)
@@ -157,9 +190,38 @@ void blend(quint32* image, qsizetype stride, const Stamp& copy, QPoint glyph, qu
     const QPoint at = glyph + copy.offset;
     quint32* line = image + at.y() * stride + at.x();
     const uchar* coverage = copy.coverage.data();
+    if (over != nullptr && !copy.plain.empty() && copy.plainColour == colour && copy.plainPage == over->page) {
+        const quint32* blended = copy.plain.data();
+        for (int y = 0; y < copy.height; ++y, line += stride, coverage += copy.width, blended += copy.width) {
+            blendPlainRow(line, coverage, blended, copy.width, colour, *over);
+        }
+        return;
+    }
     for (int y = 0; y < copy.height; ++y, line += stride, coverage += copy.width) {
         blendRow(line, coverage, copy.width, colour, over);
     }
+}
+
+// Gives the copy its pixels over the plain page `over` was made for, within
+// the thread's bound: a glyph drawn once more over it costs more in lookups.
+void keepPlain(Tables& own, Stamp& copy, quint32 colour, const Over& over)
+{
+    if (copy.plainColour == colour && copy.plainPage == over.page && !copy.plain.empty()) {
+        return;
+    }
+    const std::size_t pixels = copy.coverage.size();
+    if (copy.plain.empty() && own.plainPixels + pixels > MaxPlainPixels) {
+        return;
+    }
+    if (copy.plain.empty()) {
+        own.plainPixels += pixels;
+    }
+    copy.plain.resize(pixels);
+    for (std::size_t k = 0; k < pixels; ++k) {
+        copy.plain[k] = over.values[copy.coverage[k]];
+    }
+    copy.plainColour = colour;
+    copy.plainPage = over.page;
 }
 
 // The values over the page under a glyph's copy, when two opposite corners of
@@ -364,6 +426,7 @@ bool GlyphStamp::draw(QPainter* painter, const QRawFont& font, const QVector<qui
     if (own.stamps + static_cast<std::size_t>(glyphs.size()) > MaxStamps) {
         own.tables.clear();
         own.stamps = 0;
+        own.plainPixels = 0;
     }
     const auto* target = static_cast<const QImage*>(painter->paintEngine()->paintDevice());
     const QRgb colour = pen.color().rgba();
@@ -379,7 +442,7 @@ bool GlyphStamp::draw(QPainter* painter, const QRawFont& font, const QVector<qui
     // A glyph met for the first time leaves the run to the toolkit; one met
     // again in a later paint gets its copy.
     bool fresh = false;
-    std::vector<const Stamp*>& stamps = own.run;
+    std::vector<Stamp*>& stamps = own.run;
     stamps.clear();
     std::vector<Stamp*>& making = own.makingStamps;
     making.clear();
@@ -420,12 +483,16 @@ bool GlyphStamp::draw(QPainter* painter, const QRawFont& font, const QVector<qui
     quint32* pixels = pixelsOf(*target);
     const qsizetype stride = target->bytesPerLine() / 4;
     for (int i = 0; i < glyphs.size(); ++i) {
-        const Stamp& stamp = *stamps[static_cast<std::size_t>(i)];
+        Stamp& stamp = *stamps[static_cast<std::size_t>(i)];
         if (stamp.width == 0) {
             continue;
         }
         const QPoint at = positions[i].toPoint() + shift;
-        blend(pixels, stride, stamp, at, colour, overOf(own, pixels, stride, stamp, at, colour));
+        const Over* over = overOf(own, pixels, stride, stamp, at, colour);
+        if (over != nullptr) {
+            keepPlain(own, stamp, colour, *over);
+        }
+        blend(pixels, stride, stamp, at, colour, over);
     }
     return true;
 }

@@ -12,7 +12,9 @@ class QRawFont;
 // pixel at a time, after looking it up in the font engine's glyph set (on a
 // CJK page most of a paint's time); the coverage of the glyph drawn once on a
 // clear image, blended over the page with the toolkit's arithmetic four
-// pixels at a time, gives each pixel the same value.
+// pixels at a time, gives each pixel the same value. Over a plain page (most
+// glyphs' place) a copy keeps its pixels blended over it, up to a bound per
+// thread, and writes them where the page under them is still plain.
 //
 // Each copy is checked when made: the glyph drawn by the toolkit over a
 // background of every sort of pixel must equal the copy blended over it, in

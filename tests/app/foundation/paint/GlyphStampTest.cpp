@@ -108,7 +108,8 @@ TEST(GlyphStampTest, AStampedRunHasTheDrawnRunsPixels)
 // page's colour in the pen's; pages show more colour pairs than are kept, and
 // a pair met again after it made room for others must still be its own. A
 // band of another colour under part of the run leaves some pixels over
-// something else.
+// something else; a thin stripe through the glyphs' middles leaves their
+// corners on the plain page and some of the pixels between over the stripe.
 TEST(GlyphStampTest, AStampedRunOverAPlainPageHasTheDrawnRunsPixelsInEveryColourPair)
 {
     const QGlyphRun glyphs = glyphsOf(QStringLiteral("排版引号写繁體字"), "WenQuanYi Micro Hei", 18, false);
@@ -127,14 +128,14 @@ TEST(GlyphStampTest, AStampedRunOverAPlainPageHasTheDrawnRunsPixelsInEveryColour
         // again after the others took their room.
         for (int round = 0; round < 3; ++round) {
             for (const Pair& pair : pairs) {
-                for (const bool band : {false, true}) {
+                for (const QRect band : {QRect(), QRect(47, 20, 61, 25), QRect(0, 24, 220, 2)}) {
                     SCOPED_TRACE(QStringLiteral("format %1 round %2 text %3 page %4 band %5")
-                                     .arg(format).arg(round).arg(pair.text.name(), pair.page.name()).arg(band)
-                                     .toStdString());
+                                     .arg(format).arg(round).arg(pair.text.name(), pair.page.name())
+                                     .arg(band.top()).toStdString());
                     QImage page(220, 70, format);
                     page.fill(pair.page);
-                    if (band) {
-                        QPainter(&page).fillRect(QRect(47, 20, 61, 25), QColor(250, 220, 90));
+                    if (!band.isNull()) {
+                        QPainter(&page).fillRect(band, QColor(250, 220, 90));
                     }
                     bool stamped = false;
                     const QImage copy = drawn(page, glyphs, pair.text, QPoint(), &stamped, 20);
