@@ -30,6 +30,7 @@ constexpr std::size_t MaxStamps = 6000;
 // Pixels of copies kept blended over a plain page per thread (4 MiB): enough
 // for the glyphs a book's pages mostly show, met first.
 constexpr std::size_t MaxPlainPixels = std::size_t(1) << 20;
+constexpr int PlainMissesToMove = 8;
 
 struct Stamp {
     // Made when the glyph is met in a later paint than its first: the first
@@ -50,6 +51,10 @@ struct Stamp {
     std::vector<quint32> plain;
     QRgb plainColour = 0;
     quint32 plainPage = 0;
+    // Draws over another plain page or in another pen since the last over
+    // its own: a glyph met in two pairs by turns (body text and a heading in
+    // their colours) keeps the one it had.
+    int plainMisses = 0;
 };
 
 // The copies of one face for one pixel format and render hints. Coverage is
@@ -162,25 +167,40 @@ void blendRow(quint32* page, const uchar* coverage, int width, quint32 colour, c
 
 // One row of a glyph over the plain page `over` was made for, from the
 // copy's pixels blended over it: where four pixels of the page are all plain
-// they are the copy's (coverage 0 gives the plain colour back); elsewhere
-// each pixel is blended as blendRow does.
-void blendPlainRow(quint32* page, const uchar* coverage, const quint32* blended, int width, quint32 colour,
+// they are the copy's; elsewhere each pixel the glyph covers is its table
+// value over the plain colour or worked out over anything else.
+void blendPlainRow(quint32* page, const uchar* coverage, const quint32* ready, int width, quint32 colour,
                    const Over& over)
 {
     int i = 0;
 #if defined(__SSE2__)
     const __m128i plain = _mm_set1_epi32(static_cast<int>(over.page));
     for (; i + 4 <= width; i += 4) {
+        quint32 four;
+        std::memcpy(&four, coverage + i, sizeof four);
+        if (four == 0) {
+            continue;
+        }
         const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(page + i));
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(under, plain)) == 0xffff) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(page + i),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(blended + i)));
-        } else {
-            blendRow(page + i, coverage + i, 4, colour, &over);
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(ready + i)));
+            continue;
+        }
+        for (int k = i; k < i + 4; ++k) {
+            const quint32 c = coverage[k];
+            if (c != 0) {
+                page[k] = page[k] == over.page ? ready[k] : blended(colour, page[k], c);
+            }
         }
     }
 #endif
-    blendRow(page + i, coverage + i, width - i, colour, &over);
+    for (; i < width; ++i) {
+        const quint32 c = coverage[i];
+        if (c != 0) {
+            page[i] = page[i] == over.page ? ready[i] : blended(colour, page[i], c);
+        }
+    }
 }
 
 // The glyph at the given pixel over an image's pixels, stride of them a line;
@@ -191,9 +211,9 @@ void blend(quint32* image, qsizetype stride, const Stamp& copy, QPoint glyph, qu
     quint32* line = image + at.y() * stride + at.x();
     const uchar* coverage = copy.coverage.data();
     if (over != nullptr && !copy.plain.empty() && copy.plainColour == colour && copy.plainPage == over->page) {
-        const quint32* blended = copy.plain.data();
-        for (int y = 0; y < copy.height; ++y, line += stride, coverage += copy.width, blended += copy.width) {
-            blendPlainRow(line, coverage, blended, copy.width, colour, *over);
+        const quint32* ready = copy.plain.data();
+        for (int y = 0; y < copy.height; ++y, line += stride, coverage += copy.width, ready += copy.width) {
+            blendPlainRow(line, coverage, ready, copy.width, colour, *over);
         }
         return;
     }
@@ -203,12 +223,20 @@ void blend(quint32* image, qsizetype stride, const Stamp& copy, QPoint glyph, qu
 }
 
 // Gives the copy its pixels over the plain page `over` was made for, within
-// the thread's bound: a glyph drawn once more over it costs more in lookups.
+// the thread's bound, unless it holds those of another pair still met.
 void keepPlain(Tables& own, Stamp& copy, quint32 colour, const Over& over)
 {
-    if (copy.plainColour == colour && copy.plainPage == over.page && !copy.plain.empty()) {
-        return;
+    if (!copy.plain.empty()) {
+        if (copy.plainColour == colour && copy.plainPage == over.page) {
+            copy.plainMisses = 0;
+            return;
+        }
+        // A few draws in a row elsewhere (another theme, a pen now in use) move the pixels there.
+        if (++copy.plainMisses < PlainMissesToMove) {
+            return;
+        }
     }
+    copy.plainMisses = 0;
     const std::size_t pixels = copy.coverage.size();
     if (copy.plain.empty() && own.plainPixels + pixels > MaxPlainPixels) {
         return;
