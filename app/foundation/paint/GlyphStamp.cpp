@@ -88,6 +88,7 @@ struct Tables {
     std::vector<Stamp*> run;  // the copies of the run being drawn
     QVector<quint32> making;        // the run's glyphs met again, without copies yet
     std::vector<Stamp*> makingStamps;
+    std::vector<char> byCopy;  // of the run's glyphs, those drawn from their copies
 };
 
 bool wholePixels(const QPointF& point) { return point.x() == std::floor(point.x()) && point.y() == std::floor(point.y()); }
@@ -467,9 +468,8 @@ bool GlyphStamp::draw(QPainter* painter, const QRawFont& font, const QVector<qui
             return false;
         }
     }
-    // A glyph met for the first time leaves the run to the toolkit; one met
-    // again in a later paint gets its copy.
-    bool fresh = false;
+    // A glyph met for the first time is left to the toolkit; one met again
+    // in a later paint gets its copy.
     std::vector<Stamp*>& stamps = own.run;
     stamps.clear();
     std::vector<Stamp*>& making = own.makingStamps;
@@ -482,9 +482,7 @@ bool GlyphStamp::draw(QPainter* painter, const QRawFont& font, const QVector<qui
             ++own.stamps;
             stamp.met = own.paints;
         }
-        if (!stamp.made && stamp.met == own.paints) {
-            fresh = true;
-        } else if (!stamp.made) {
+        if (!stamp.made && stamp.met != own.paints) {
             stamp.made = true;  // once in the run, though the glyph repeat in it
             own.making.append(glyphs[i]);
             making.push_back(&stamp);
@@ -494,28 +492,55 @@ bool GlyphStamp::draw(QPainter* painter, const QRawFont& font, const QVector<qui
     if (!making.empty()) {
         makeStamps(table, own.making, making, colour);
     }
-    if (fresh) {
-        return false;
-    }
-    // Every glyph is checked before any is drawn: a run is drawn whole by one or the other.
+    // A glyph met for the first time in this paint, or whose copy cannot give
+    // its pixels here, is drawn by the toolkit; the others from their copies,
+    // in the run's order, so that where neighbours overlap each blends over
+    // the one before as in the toolkit's run.
+    std::vector<char>& byCopy = own.byCopy;
+    byCopy.assign(static_cast<std::size_t>(glyphs.size()), 0);
+    bool anyByCopy = false;
     for (int i = 0; i < glyphs.size(); ++i) {
         const Stamp& stamp = *stamps[static_cast<std::size_t>(i)];
-        if (!stamp.usable || !colourHolds(table, colour, glyphs[i], stamp)) {
-            return false;
+        if (stamp.width > 0) {
+            // A copy reaching out of the open area leaves the run to the toolkit.
+            const QPoint at = positions[i].toPoint() + stamp.offset;
+            if (at.x() < open.left() || at.y() < open.top() || at.x() + stamp.width - 1 > open.right() ||
+                at.y() + stamp.height - 1 > open.bottom()) {
+                return false;
+            }
         }
-        if (stamp.width > 0 &&
-            !open.contains(QRect(positions[i].toPoint() + stamp.offset, QSize(stamp.width, stamp.height)))) {
-            return false;
+        const bool freshGlyph = !stamp.made && stamp.met == own.paints;
+        if (freshGlyph || !stamp.usable || !colourHolds(table, colour, glyphs[i], stamp)) {
+            continue;
         }
+        byCopy[static_cast<std::size_t>(i)] = 1;
+        anyByCopy = true;
+    }
+    if (!anyByCopy) {
+        return false;
     }
     quint32* pixels = pixelsOf(*target);
     const qsizetype stride = target->bytesPerLine() / 4;
-    for (int i = 0; i < glyphs.size(); ++i) {
+    for (int i = 0; i < glyphs.size();) {
+        if (byCopy[static_cast<std::size_t>(i)] == 0) {
+            int end = i + 1;
+            while (end < glyphs.size() && byCopy[static_cast<std::size_t>(end)] == 0) {
+                ++end;
+            }
+            QGlyphRun run;
+            run.setRawFont(font);
+            run.setGlyphIndexes(glyphs.mid(i, end - i));
+            run.setPositions(positions.mid(i, end - i));
+            painter->drawGlyphRun(QPointF(0, 0), run);
+            i = end;
+            continue;
+        }
         Stamp& stamp = *stamps[static_cast<std::size_t>(i)];
+        ++i;
         if (stamp.width == 0) {
             continue;
         }
-        const QPoint at = positions[i].toPoint() + shift;
+        const QPoint at = positions[i - 1].toPoint() + shift;
         const Over* over = overOf(own, pixels, stride, stamp, at, colour);
         if (over != nullptr) {
             keepPlain(own, stamp, colour, *over);

@@ -18,21 +18,24 @@ class QRawFont;
 //
 // Each copy is checked when made: the glyph drawn by the toolkit over a
 // background of every sort of pixel must equal the copy blended over it, in
-// the page's pixel format, or the run is left to the toolkit. So are runs in
+// the page's pixel format, or the glyph is left to the toolkit. So are runs in
 // a see-through or patterned pen, at positions off whole pixels or at x = 0
 // (where the toolkit renders a glyph a fraction of a pixel otherwise), under a
 // transformation or clip a copy cannot follow (see StampTarget), and glyphs
 // the toolkit draws in colour.
 //
 // A glyph's copy is made when it is met in a later paint than its first, a
-// run with a glyph not copied yet being left to the toolkit: making copies
-// costs more than drawing, and the first page's glyphs are all new. The
-// copies are the calling thread's, kept up to a bound of glyphs.
+// glyph not copied yet being drawn by the toolkit in its place in the run (the
+// glyphs around it from their copies, each over the one before as the toolkit
+// draws them): making copies costs more than drawing, and the first page's
+// glyphs are all new. The copies are the calling thread's, kept up to a bound
+// of glyphs.
 class GlyphStamp {
 public:
     // A new paint of the calling thread begins.
     static void startPaint();
-    // False, having drawn nothing, where the copies cannot give the run's pixels.
+    // False, having drawn nothing, where the copies can give none of the run's
+    // pixels; true when the run is drawn, from copies or by the toolkit.
     static bool draw(QPainter* painter, const QRawFont& font, const QVector<quint32>& glyphs,
                      const QVector<QPointF>& positions);
 };

@@ -147,7 +147,7 @@ TEST(GlyphStampTest, AStampedRunOverAPlainPageHasTheDrawnRunsPixelsInEveryColour
     }
 }
 
-TEST(GlyphStampTest, GlyphsAreCopiedOnlyOnceMetInAnEarlierPaint)
+TEST(GlyphStampTest, GlyphsAreCopiedOnlyOnceMetInAnEarlierPaintAndTheRestOfTheirRunIsDrawnFromCopies)
 {
     // Glyphs no other test draws, in a size of their own.
     const QGlyphRun glyphs = glyphsOf(QStringLiteral("鬱鸞龘"), "WenQuanYi Micro Hei", 23, false);
@@ -165,9 +165,19 @@ TEST(GlyphStampTest, GlyphsAreCopiedOnlyOnceMetInAnEarlierPaint)
     EXPECT_FALSE(paint(glyphs));
     EXPECT_EQ(image, before);
     GlyphStamp::startPaint();
-    // A glyph not met before keeps the whole run from the copies.
-    EXPECT_FALSE(paint(mixed));
-    EXPECT_EQ(image, before);
+    // A glyph not met before is drawn by the painter in its place in the run,
+    // the others from their copies, each over the one before: the pixels are
+    // the painter's run's, though the glyphs overlap.
+    QImage byPainter = image.copy();
+    {
+        QPainter painter(&byPainter);
+        painter.setPen(QColor(0, 0, 0));
+        QGlyphRun run = mixed;
+        run.setPositions(placesOf(mixed));
+        painter.drawGlyphRun(QPointF(0, 0), run);
+    }
+    EXPECT_TRUE(paint(mixed));
+    EXPECT_EQ(image, byPainter);
     EXPECT_TRUE(paint(glyphs));
     GlyphStamp::startPaint();
     EXPECT_TRUE(paint(mixed));
