@@ -106,6 +106,25 @@ quint32 byteMul(quint32 x, quint32 alpha)
 // toolkit blends it.
 quint32 blended(quint32 colour, quint32 page, quint32 c) { return byteMul(colour, c) + byteMul(page, 255 - c); }
 
+#if defined(__SSE2__)
+// Four pixels of a row: the glyph's coverage of them, the page under them, and
+// whether all four are the given colour.
+struct Four {
+    quint32 coverage;
+    __m128i under;
+    bool all;
+};
+
+Four fourAt(const quint32* page, const uchar* coverage, __m128i colour)
+{
+    Four four;
+    std::memcpy(&four.coverage, coverage, sizeof four.coverage);
+    four.under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(page));
+    four.all = _mm_movemask_epi8(_mm_cmpeq_epi32(four.under, colour)) == 0xffff;
+    return four;
+}
+#endif
+
 // One row of a glyph's coverage over the page: the toolkit blends a pixel
 // of coverage c in the opaque colour C as BYTE_MUL(C, c) + BYTE_MUL(page,
 // 255 - c). Where the page is the plain colour `over` was made for, the value
@@ -128,13 +147,13 @@ void blendRow(quint32* page, const uchar* coverage, int width, quint32 colour, c
     const auto low = [&](__m128i t) { return _mm_srli_epi16(rounded(t), 8); };
     const auto high = [&](__m128i t) { return _mm_and_si128(rounded(t), highBytes); };
     for (; i + 4 <= width; i += 4) {
-        quint32 four;
-        std::memcpy(&four, coverage + i, sizeof four);
+        const Four pixels = fourAt(page + i, coverage + i, plain);
+        const quint32 four = pixels.coverage;
         if (four == 0) {
             continue;
         }
-        const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(page + i));
-        if (over != nullptr && _mm_movemask_epi8(_mm_cmpeq_epi32(under, plain)) == 0xffff) {
+        const __m128i under = pixels.under;
+        if (over != nullptr && pixels.all) {
             // Coverage 0 reads the plain colour back.
             page[i] = over->values[four & 0xffu];
             page[i + 1] = over->values[(four >> 8) & 0xffu];
@@ -177,13 +196,11 @@ void blendPlainRow(quint32* page, const uchar* coverage, const quint32* ready, i
 #if defined(__SSE2__)
     const __m128i plain = _mm_set1_epi32(static_cast<int>(over.page));
     for (; i + 4 <= width; i += 4) {
-        quint32 four;
-        std::memcpy(&four, coverage + i, sizeof four);
-        if (four == 0) {
+        const Four pixels = fourAt(page + i, coverage + i, plain);
+        if (pixels.coverage == 0) {
             continue;
         }
-        const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(page + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(under, plain)) == 0xffff) {
+        if (pixels.all) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(page + i),
                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(ready + i)));
             continue;
