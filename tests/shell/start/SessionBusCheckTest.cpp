@@ -1,5 +1,8 @@
 #include "shell/start/SessionBusCheck.h"
+#include "shell/start/SessionBusStart.h"
 
+#include <QDBusConnection>
+#include <QDBusError>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -131,4 +134,27 @@ TEST(SessionBusCheckTest, WithABusToFindTheEnvironmentIsLeftAsItIs) {
     SessionBusCheck::begin(QFile::encodeName(launch.path()));
     EXPECT_FALSE(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"));
     SessionBusCheck::end();
+}
+
+// The start looks for the bus on a thread of its own while the check points
+// at no bus: the bridge's own ask, once the environment is back, finds that
+// look's outcome and starts no search (libdbus's launch of a bus) of its own.
+TEST(SessionBusCheckTest, TheStartsLookForTheBusGoesWhereTheCheckPointed) {
+    KeptEnvironment kept;
+    // A check an earlier test of this program began, and never ended, is over.
+    SessionBusCheck::end();
+    QTemporaryDir empty;
+    const QByteArray emptyFolder = QFile::encodeName(empty.path());
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("XDG_RUNTIME_DIR", emptyFolder);
+    qputenv("PATH", emptyFolder);
+
+    SessionBusCheck::begin(emptyFolder);
+    SessionBusStart::begin();
+    SessionBusStart::finish();
+    SessionBusCheck::end();
+
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    EXPECT_FALSE(bus.isConnected());
+    EXPECT_TRUE(bus.lastError().message().contains(QLatin1String("/dev/null"))) << qPrintable(bus.lastError().message());
 }
