@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -69,6 +70,13 @@ private:
     std::map<std::string, bool> wasSet;
 };
 
+// No bus to find: no address, an empty runtime folder and an empty PATH.
+void hideTheBus(const QByteArray& emptyFolder) {
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("XDG_RUNTIME_DIR", emptyFolder);
+    qputenv("PATH", emptyFolder);
+}
+
 }  // namespace
 
 TEST(SessionBusCheckTest, ABusIsFoundByAddressRuntimeSocketOrADbusLaunchToStartOne) {
@@ -107,9 +115,7 @@ TEST(SessionBusCheckTest, WithNoBusToFindTheLookFailsAtOnceUntilTheFirstWindowIs
     KeptEnvironment kept;
     QTemporaryDir empty;
     const QByteArray emptyFolder = QFile::encodeName(empty.path());
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    qputenv("XDG_RUNTIME_DIR", emptyFolder);
-    qputenv("PATH", emptyFolder);
+    hideTheBus(emptyFolder);
 
     SessionBusCheck::begin(emptyFolder);
     EXPECT_EQ(qgetenv("DBUS_SESSION_BUS_ADDRESS"), QByteArray(SessionBusCheck::NoBusAddress));
@@ -139,22 +145,23 @@ TEST(SessionBusCheckTest, WithABusToFindTheEnvironmentIsLeftAsItIs) {
 // The start looks for the bus on a thread of its own while the check points
 // at no bus: the bridge's own ask, once the environment is back, finds that
 // look's outcome and starts no search (libdbus's launch of a bus) of its own.
+// In a process of its own: the bus, once asked for, is kept for the process.
 TEST(SessionBusCheckTest, TheStartsLookForTheBusGoesWhereTheCheckPointed) {
-    KeptEnvironment kept;
-    // A check an earlier test of this program began, and never ended, is over.
-    SessionBusCheck::end();
-    QTemporaryDir empty;
-    const QByteArray emptyFolder = QFile::encodeName(empty.path());
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    qputenv("XDG_RUNTIME_DIR", emptyFolder);
-    qputenv("PATH", emptyFolder);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QTemporaryDir empty;
+            const QByteArray emptyFolder = QFile::encodeName(empty.path());
+            hideTheBus(emptyFolder);
 
-    SessionBusCheck::begin(emptyFolder);
-    SessionBusStart::begin();
-    SessionBusStart::finish();
-    SessionBusCheck::end();
+            SessionBusCheck::begin(emptyFolder);
+            SessionBusStart::begin();
+            SessionBusStart::finish();
+            SessionBusCheck::end();
 
-    const QDBusConnection bus = QDBusConnection::sessionBus();
-    EXPECT_FALSE(bus.isConnected());
-    EXPECT_TRUE(bus.lastError().message().contains(QLatin1String("/dev/null"))) << qPrintable(bus.lastError().message());
+            const QDBusConnection bus = QDBusConnection::sessionBus();
+            std::fprintf(stderr, "%s\n", qPrintable(bus.lastError().message()));
+            std::_Exit(!bus.isConnected() && bus.lastError().message().contains(QLatin1String("/dev/null")) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "/dev/null");
 }
