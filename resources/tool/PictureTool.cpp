@@ -119,9 +119,6 @@ int main(int argc, char** argv) {
     // ThreadSanitizer build of this tool reports as races inside Qt).
     if (opaque) image.reinterpretAsFormat(QImage::Format_RGB32);
     if (target.endsWith(QLatin1String(".pixels"))) {
-        // As the PNG loads: its straight alpha premultiplied again, so both
-        // give the same pixels.
-        if (!opaque) image = image.convertToFormat(QImage::Format_ARGB32).convertToFormat(QImage::Format_ARGB32_Premultiplied);
         QFile out(target);
         if (!out.open(QIODevice::WriteOnly) || out.write(PixelPicture::encode(image)) < 0) {
             return fail("cannot write " + target);
