@@ -6,50 +6,49 @@
 #include <QColor>
 #include <QFont>
 #include <QGridLayout>
-#include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVector>
 #include <QWidget>
 
-const QStringList& FunctionIntroduction::lines() {
-    static const QStringList all{
-        QString(),
-        QStringLiteral("<font color='#1D1D27'>电子书管理功能 </font>"),
-        QString(),
-        QStringLiteral("电子书加载速度快"),
-        QStringLiteral("电子书拖动到书架界面即可完成添加"),
-        QStringLiteral("支持电子书多级分类管理"),
-        QStringLiteral("电子书拖动到分类名字上，即可改变所属分类"),
-        QStringLiteral("电子书或相关文件可以多端同步"),
-        QStringLiteral("本地搜索电子书功能"),
-        QStringLiteral("近期阅读过的在最近阅读界面中"),
-        QString(),
-        QStringLiteral("<font color='#1D1D27'>阅读功能 </font>"),
-        QString(),
-        QStringLiteral("支持阅读内容单页、双页展示"),
-        QStringLiteral("支持阅读内容切换行间距、字号、字体"),
-        QStringLiteral("提供切换主题功能，有白天阅读和夜间阅读主题"),
-        QStringLiteral("支持自行添加字体文件并在阅读时使用."),
-        QStringLiteral("阅读界面提供切换到书架界面功能"),
-        QStringLiteral("支持关键字搜索电子书内容功能"),
-        QStringLiteral("支持电子书目录多级展示功能"),
-        QStringLiteral("支持对内容画直线、浪线、高亮处理"),
-        QStringLiteral("支持对英文单词翻译功能"),
-        QStringLiteral("支持选中内容进行当前电子书内搜索"),
-        QStringLiteral("支持选中内容进行百度搜索"),
-        QStringLiteral("支持对选中内容做笔记"),
-        QStringLiteral("支持超链接跳转"),
-        QStringLiteral("支持返回到超连接跳转前的位置"),
-        QString(),
-        QStringLiteral("<font color='#1D1D27'>思维导图功能 </font>"),
-        QString(),
-        QStringLiteral("支持思维导图绘制"),
-        QStringLiteral("支持思维导图文件多端同步"),
-        QStringLiteral("思维导图支持自定义节点位置"),
-        QStringLiteral("思维导图支持节点与子节点展开与收起"),
-        QStringLiteral("支持节点文字样式自定义"),
-        QStringLiteral("支持节点文字区大小切换"),
+const QVector<FunctionIntroduction::Shown>& FunctionIntroduction::lines() {
+    static const QVector<Shown> all{
+        {},
+        {QStringLiteral("电子书管理功能"), true},
+        {},
+        {QStringLiteral("电子书加载速度快")},
+        {QStringLiteral("电子书拖动到书架界面即可完成添加")},
+        {QStringLiteral("支持电子书多级分类管理")},
+        {QStringLiteral("电子书拖动到分类名字上，即可改变所属分类")},
+        {QStringLiteral("电子书或相关文件可以多端同步")},
+        {QStringLiteral("本地搜索电子书功能")},
+        {QStringLiteral("近期阅读过的在最近阅读界面中")},
+        {},
+        {QStringLiteral("阅读功能"), true},
+        {},
+        {QStringLiteral("支持阅读内容单页、双页展示")},
+        {QStringLiteral("支持阅读内容切换行间距、字号、字体")},
+        {QStringLiteral("提供切换主题功能，有白天阅读和夜间阅读主题")},
+        {QStringLiteral("支持自行添加字体文件并在阅读时使用.")},
+        {QStringLiteral("阅读界面提供切换到书架界面功能")},
+        {QStringLiteral("支持关键字搜索电子书内容功能")},
+        {QStringLiteral("支持电子书目录多级展示功能")},
+        {QStringLiteral("支持对内容画直线、浪线、高亮处理")},
+        {QStringLiteral("支持对英文单词翻译功能")},
+        {QStringLiteral("支持选中内容进行当前电子书内搜索")},
+        {QStringLiteral("支持选中内容进行百度搜索")},
+        {QStringLiteral("支持对选中内容做笔记")},
+        {QStringLiteral("支持超链接跳转")},
+        {QStringLiteral("支持返回到超连接跳转前的位置")},
+        {},
+        {QStringLiteral("思维导图功能"), true},
+        {},
+        {QStringLiteral("支持思维导图绘制")},
+        {QStringLiteral("支持思维导图文件多端同步")},
+        {QStringLiteral("思维导图支持自定义节点位置")},
+        {QStringLiteral("思维导图支持节点与子节点展开与收起")},
+        {QStringLiteral("支持节点文字样式自定义")},
+        {QStringLiteral("支持节点文字区大小切换")},
     };
     return all;
 }
@@ -58,17 +57,17 @@ int FunctionIntroduction::width(const QString& osName) {
     return osName == SystemService::MAC ? 500 : 400;
 }
 
-QStringList FunctionIntroduction::numberedLines() {
-    QStringList shown;
+QVector<FunctionIntroduction::Shown> FunctionIntroduction::numberedLines() {
+    QVector<Shown> shown;
     int counter = 1;
-    for (const QString& line : lines()) {
-        if (line.isEmpty() || line.startsWith(QLatin1String("<font"))) {
+    for (const Shown& line : lines()) {
+        if (line.text.isEmpty() || line.heading) {
             shown << line;
             counter = 1;
             continue;
         }
         const QString mark = counter <= 9 ? QStringLiteral("、 ") : QStringLiteral("、");
-        shown << QString::number(counter) + mark + line;
+        shown << Shown{QString::number(counter) + mark + line.text, false};
         ++counter;
     }
     return shown;
@@ -99,37 +98,20 @@ void FunctionIntroduction::fill(QWidget* panel, const QString& fontName, const Q
     const int lineWidth = width(osName) - 2 * Side;
     column->setSpacing(IntroductionLines::Spacing);
 
-    // The plain lines between two section headings are painted by one
-    // widget; the headings are rich text, each a label in the column. No
-    // label has a sheet of its own: the lines' colour is the widget's.
+    // One widget paints every line, the section headings among them: a label
+    // would need rich text for a heading's colour, and lay out a document.
     QFont headingFont(fontName);
     headingFont.setPointSize(20);
     QFont lineFont(fontName);
     lineFont.setPointSize(osName == SystemService::MAC ? 15 : 11);
     const QColor lineColour(QStringLiteral("#515151"));
-    QVector<IntroductionLines::Line> run{{QStringLiteral("功能介绍"), headingFont, QColor(), false}};
-    const auto addRun = [&run, column, content, lineWidth] {
-        if (!run.isEmpty()) {
-            auto* lines = new IntroductionLines(run, content);
-            lines->setHintWidth(lineWidth);
-            column->addWidget(lines);
-        }
-        run.clear();
-    };
-    for (const QString& line : numberedLines()) {
-        if (!line.startsWith(QLatin1String("<font"))) {
-            run.append({line, lineFont, lineColour, true});
-            continue;
-        }
-        addRun();
-        auto* label = new QLabel(line, content);
-        label->setTextFormat(Qt::RichText);
-        label->setFont(lineFont);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        label->setWordWrap(true);
-        column->addWidget(label);
-    }
-    addRun();
+    const QColor sectionColour(QStringLiteral("#1D1D27"));
+    QVector<IntroductionLines::Line> shown{{QStringLiteral("功能介绍"), headingFont, QColor(), false}};
+    for (const Shown& line : numberedLines())
+        shown.append({line.text, lineFont, line.heading ? sectionColour : lineColour, true});
+    auto* painted = new IntroductionLines(shown, content);
+    painted->setHintWidth(lineWidth);
+    column->addWidget(painted);
     column->addStretch();
     grid->addWidget(scroll, 0, 0);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
+#include <QVector>
 
 class QWidget;
 
@@ -13,10 +13,16 @@ public:
     static int width(const QString& osName);
     // Fills the empty panel in the application font.
     static void fill(QWidget* panel, const QString& fontName, const QString& osName);
-    // The lines as shown: empty lines and "<font" headings as they are, the
-    // others numbered from 1 after each of those.
-    static QStringList numberedLines();
+    struct Shown {
+        QString text;
+        // A section heading, drawn darker than the lines.
+        bool heading = false;
+    };
+
+    // The lines as shown: empty lines and headings as they are, the others
+    // numbered from 1 after each of those.
+    static QVector<Shown> numberedLines();
 
 private:
-    static const QStringList& lines();
+    static const QVector<Shown>& lines();
 };

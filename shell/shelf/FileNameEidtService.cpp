@@ -14,7 +14,7 @@
 FileNameEidtService::FileNameEidtService(MainWindowHandler* hub, QWidget* parentWidget, QObject* parent)
     : QObject(parent), parentWidget(parentWidget), hub(hub) {}
 
-void FileNameEidtService::init() {
+void FileNameEidtService::build() {
     popupWidget = new QWidget(parentWidget);
     popupWidget->setFixedSize(150, 80);
     popupWidget->hide();
@@ -42,9 +42,7 @@ void FileNameEidtService::init() {
     row->addWidget(ok);
     row->addWidget(cancel);
     layout->addWidget(buttonRow, 1, 0);
-}
 
-void FileNameEidtService::updateTheme() {
     ok->setStyleSheet(" QPushButton { background:#2EBE60;  border:0px;  border-radius:3px; color:#FFF; }");
     cancel->setStyleSheet(" QPushButton { background:#FFF; color:#515151;  border:1px solid #2EBE60;  border-radius:0px; }");
     popupWidget->setStyleSheet("QWidget { background:#FFF; border-radius:2px; }");
@@ -58,6 +56,9 @@ void FileNameEidtService::show(QLabel* nameLabel, long long bookId) {
     if (!item || !nameLabel) return;
     entity = item;
     label = nameLabel;
+    // Made on the first rename: the window's first frame would otherwise build
+    // and style a popup most starts never open.
+    if (!popupWidget) build();
     popupWidget->show();
     popupWidget->raise();
     // Over the tile, below its cover.

@@ -22,12 +22,12 @@ public:
     // The popup floats over `parentWidget` (the shelf's grid).
     FileNameEidtService(MainWindowHandler* hub, QWidget* parentWidget, QObject* parent = nullptr);
 
-    void init();
-    void updateTheme();
-    // Opens over the label's tile for the signed-in shelf's item of the id;
-    // nothing opens for an id that is not there (a guest item, say).
+    // Opens over the label's tile for the signed-in shelf's item of the id,
+    // the popup made the first time; nothing opens for an id that is not there
+    // (a guest item, say).
     void show(QLabel* nameLabel, long long bookId);
 
+    // Null until the first show.
     QWidget* popup() const { return popupWidget; }
     TextEdit* textEdit() const { return edit; }
     Button* okButton() const { return ok; }
@@ -42,6 +42,8 @@ public slots:
     void sureModify();
 
 private:
+    void build();
+
     QPointer<FileEntity> entity;
     QPointer<FileEntity> renamed;
     QString nameBefore;

@@ -102,8 +102,6 @@ QWidget* FileShelfUIService::initFileShelfWidget(QSplitter* splitter) {
     scroll->setWidget(shelfGrid);
 
     fileNameEidt = new FileNameEidtService(hub, shelfGrid, this);
-    fileNameEidt->init();
-    fileNameEidt->updateTheme();
     return panel;
 }
 

@@ -1,5 +1,6 @@
 #include "shell/shelf/ShelfCoverCache.h"
 
+#include "app/foundation/pixmap/PixelPicture.h"
 #include "library/cache/LibraryPathGuard.h"
 
 #include <QCoreApplication>
@@ -7,6 +8,8 @@
 #include <QImageReader>
 #include <QPointer>
 #include <QThread>
+
+#include <utility>
 
 namespace {
 // About 500 covers of 150 x 200: a few screens each way of the largest shelf.
@@ -89,7 +92,13 @@ QPixmap ShelfCoverCache::picture(const QString& resourcePath, QSize size) {
     const QString key = keyOf(resourcePath, size);
     auto found = pictures.constFind(key);
     if (found != pictures.constEnd()) return *found;
-    const QPixmap scaled = QPixmap(resourcePath).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // A picture the build also stores as its pixels is read without decoding
+    // its PNG: the first shelf's tiles show one before the window's first frame.
+    QImage stored;
+    if (resourcePath.endsWith(QLatin1String(".png")))
+        stored = PixelPicture::read(resourcePath.chopped(4) + QStringLiteral(".pixels"));
+    const QPixmap source = stored.isNull() ? QPixmap(resourcePath) : QPixmap::fromImage(std::move(stored));
+    const QPixmap scaled = source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     pictures.insert(key, scaled);
     return scaled;
 }

@@ -20,6 +20,7 @@
 #include "shell/start/QtTranslation.h"
 #include "shell/start/ServerAddresses.h"
 #include "shell/start/SessionBusCheck.h"
+#include "shell/start/SessionBusStart.h"
 #include "shell/start/SplashHandOver.h"
 
 #include <QApplication>
@@ -67,6 +68,8 @@ int ApplicationRun::run(QApplication& app, const std::function<void(MainWindow&)
     // Needs the application object; over before the main window's build. Books
     // are read in the application's font.
     FontDatabaseStart::begin(QString::fromLatin1(AppServiceBuilder::FontFamily));
+    // Looked for while the splash is made, before its show asks.
+    SessionBusStart::begin();
     if (!QtTranslation::install(app)) qWarning("Qt's own texts stay English: no translation for the application's language");
     const QString splashPicture = SystemService::getOSName() == SystemService::Windows
                                       ? QStringLiteral(":/apppic/apppic/luncher_shadow")
@@ -98,7 +101,9 @@ int ApplicationRun::run(QApplication& app, const std::function<void(MainWindow&)
         // The window's first font finds the font database filled.
         FontDatabaseStart::finish();
         // The splash's show has made the accessibility bridge look for the
-        // session bus, and the thread above, which read the environment, is over.
+        // session bus, and the threads above, which read the environment, are
+        // over.
+        SessionBusStart::finish();
         SessionBusCheck::end();
         MainWindow window;
         // The first book's once-per-process work is done before a book is

@@ -188,7 +188,9 @@ TEST_F(HubTest, IntroductionPanelTogglesWhateverTheFlag) {
     EXPECT_FALSE(panel->isHidden());
     // The heading and every line, in order.
     const QStringList texts = introductionTexts(panel);
-    EXPECT_EQ(texts, QStringList{QStringLiteral("功能介绍")} + FunctionIntroduction::numberedLines());
+    QStringList expected{QStringLiteral("功能介绍")};
+    for (const FunctionIntroduction::Shown& line : FunctionIntroduction::numberedLines()) expected << line.text;
+    EXPECT_EQ(texts, expected);
     hub->setRightWidgetVisible(true);
     EXPECT_TRUE(panel->isHidden());
     hub->setRightWidgetVisible(false);
@@ -196,13 +198,17 @@ TEST_F(HubTest, IntroductionPanelTogglesWhateverTheFlag) {
 }
 
 TEST_F(HubTest, IntroductionLinesAreNumberedPerSection) {
-    const QStringList lines = FunctionIntroduction::numberedLines();
+    QStringList lines;
+    QStringList headings;
+    for (const FunctionIntroduction::Shown& line : FunctionIntroduction::numberedLines())
+        (line.heading ? headings : lines) << line.text;
     EXPECT_TRUE(lines.contains(QStringLiteral("1、 电子书加载速度快")));
     EXPECT_TRUE(lines.contains(QStringLiteral("9、 支持对英文单词翻译功能")));
     EXPECT_TRUE(lines.contains(QStringLiteral("10、支持选中内容进行当前电子书内搜索")));
     EXPECT_TRUE(lines.contains(QStringLiteral("14、支持返回到超连接跳转前的位置")));
     EXPECT_TRUE(lines.contains(QStringLiteral("6、 支持节点文字区大小切换")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("<font color='#1D1D27'>阅读功能 </font>")));
+    EXPECT_EQ(headings, (QStringList{QStringLiteral("电子书管理功能"), QStringLiteral("阅读功能"),
+                                     QStringLiteral("思维导图功能")}));
     EXPECT_EQ(FunctionIntroduction::width(QStringLiteral("MAC")), 500);
 }
 

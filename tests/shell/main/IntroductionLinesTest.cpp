@@ -28,35 +28,43 @@ QImage shown(QWidget* widget) {
     return widget->grab().toImage();
 }
 
-// The heading unwrapped at 20 points, then every plain line of the
-// introduction wrapped at 11 points in the lines' colour.
+const QColor LineColour("#515151");
+const QColor HeadingColour("#1D1D27");
+
+// The heading unwrapped at 20 points, then every line of the introduction
+// wrapped at 11 points, in the lines' colour or the section headings'.
 QVector<IntroductionLines::Line> introduction() {
     QFont heading;
     heading.setPointSize(20);
     QFont text;
     text.setPointSize(11);
     QVector<IntroductionLines::Line> lines{{QStringLiteral("功能介绍"), heading, QColor(), false}};
-    for (const QString& line : FunctionIntroduction::numberedLines()) {
-        if (!line.startsWith(QLatin1String("<font"))) lines.append({line, text, QColor("#515151"), true});
-    }
+    for (const FunctionIntroduction::Shown& line : FunctionIntroduction::numberedLines())
+        lines.append({line.text, text, line.heading ? HeadingColour : LineColour, true});
     return lines;
 }
 
 }  // namespace
 
 // The lines are placed and drawn pixel for pixel as a column of labels, one
-// per line, would show them: wide enough for each line, and so narrow that
-// most wrap.
+// per line, would show them (a section heading a rich-text label in its
+// colour): wide enough for each line, and so narrow that most wrap.
 TEST(IntroductionLinesTest, ShowsWhatAColumnOfLabelsShows) {
     const QVector<IntroductionLines::Line> lines = introduction();
     for (int width : {400, 150}) {
         auto labels = panel(width);
         for (const IntroductionLines::Line& line : lines) {
-            auto* label = new QLabel(line.text, labels.get());
-            label->setTextFormat(Qt::PlainText);
+            auto* label = new QLabel(labels.get());
+            if (line.colour == HeadingColour) {
+                label->setTextFormat(Qt::RichText);
+                label->setText(QStringLiteral("<font color='#1D1D27'>%1 </font>").arg(line.text));
+            } else {
+                label->setTextFormat(Qt::PlainText);
+                label->setText(line.text);
+                if (line.colour.isValid()) label->setStyleSheet(QStringLiteral(" QLabel { color : #515151; } "));
+            }
             label->setFont(line.font);
             label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            if (line.colour.isValid()) label->setStyleSheet(QStringLiteral(" QLabel { color : #515151; } "));
             label->setWordWrap(line.wrap);
             labels->layout()->addWidget(label);
         }

@@ -8,6 +8,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 #include <QPointer>
 
@@ -60,7 +61,24 @@ TEST_F(ShelfEditsTest, RenamePopupDoesNotOpenForAGuestItem) {
     shelf->showGuestFiles();
     shelf->renamePopup()->show(nullptr, -11);
     shelf->fileNameDoubleClick(-11, nullptr, nullptr);
-    EXPECT_FALSE(shelf->renamePopup()->popup()->isVisible());
+    EXPECT_EQ(shelf->renamePopup()->popup(), nullptr);
+}
+
+// The shelf's first screen makes no rename popup: the first rename makes it,
+// styled as ever, over the tile, with the name to edit.
+TEST_F(ShelfEditsTest, TheRenamePopupIsMadeByTheFirstRename) {
+    FileEntity* item = serverBook("First name", "made late");
+    shelf->showUserFileShelf(2);
+    FileNameEidtService* popup = shelf->renamePopup();
+    EXPECT_EQ(popup->popup(), nullptr);
+
+    shelf->fileNameDoubleClick(item->bookId, nullptr, nullptr);
+    ASSERT_NE(popup->popup(), nullptr);
+    EXPECT_TRUE(popup->popup()->isVisible());
+    EXPECT_EQ(popup->textEdit()->toPlainText(), QStringLiteral("First name"));
+    // The OK button's green ground, left of its centred text.
+    const QImage ok = popup->okButton()->grab().toImage();
+    EXPECT_EQ(ok.pixelColor(4, ok.height() / 2), QColor(0x2E, 0xBE, 0x60));
 }
 
 TEST_F(ShelfEditsTest, DeleteTable) {

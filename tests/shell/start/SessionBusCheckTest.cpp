@@ -1,11 +1,15 @@
 #include "shell/start/SessionBusCheck.h"
+#include "shell/start/SessionBusStart.h"
 
+#include <QDBusConnection>
+#include <QDBusError>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -66,6 +70,13 @@ private:
     std::map<std::string, bool> wasSet;
 };
 
+// No bus to find: no address, an empty runtime folder and an empty PATH.
+void hideTheBus(const QByteArray& emptyFolder) {
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("XDG_RUNTIME_DIR", emptyFolder);
+    qputenv("PATH", emptyFolder);
+}
+
 }  // namespace
 
 TEST(SessionBusCheckTest, ABusIsFoundByAddressRuntimeSocketOrADbusLaunchToStartOne) {
@@ -104,9 +115,7 @@ TEST(SessionBusCheckTest, WithNoBusToFindTheLookFailsAtOnceUntilTheFirstWindowIs
     KeptEnvironment kept;
     QTemporaryDir empty;
     const QByteArray emptyFolder = QFile::encodeName(empty.path());
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    qputenv("XDG_RUNTIME_DIR", emptyFolder);
-    qputenv("PATH", emptyFolder);
+    hideTheBus(emptyFolder);
 
     SessionBusCheck::begin(emptyFolder);
     EXPECT_EQ(qgetenv("DBUS_SESSION_BUS_ADDRESS"), QByteArray(SessionBusCheck::NoBusAddress));
@@ -131,4 +140,28 @@ TEST(SessionBusCheckTest, WithABusToFindTheEnvironmentIsLeftAsItIs) {
     SessionBusCheck::begin(QFile::encodeName(launch.path()));
     EXPECT_FALSE(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"));
     SessionBusCheck::end();
+}
+
+// The start looks for the bus on a thread of its own while the check points
+// at no bus: the bridge's own ask, once the environment is back, finds that
+// look's outcome and starts no search (libdbus's launch of a bus) of its own.
+// In a process of its own: the bus, once asked for, is kept for the process.
+TEST(SessionBusCheckTest, TheStartsLookForTheBusGoesWhereTheCheckPointed) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QTemporaryDir empty;
+            const QByteArray emptyFolder = QFile::encodeName(empty.path());
+            hideTheBus(emptyFolder);
+
+            SessionBusCheck::begin(emptyFolder);
+            SessionBusStart::begin();
+            SessionBusStart::finish();
+            SessionBusCheck::end();
+
+            const QDBusConnection bus = QDBusConnection::sessionBus();
+            std::fprintf(stderr, "%s\n", qPrintable(bus.lastError().message()));
+            std::_Exit(!bus.isConnected() && bus.lastError().message().contains(QLatin1String("/dev/null")) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "/dev/null");
 }

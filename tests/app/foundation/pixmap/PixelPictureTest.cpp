@@ -1,6 +1,7 @@
 #include "app/foundation/pixmap/PixelPicture.h"
 
 #include <QResource>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -70,14 +71,16 @@ TEST(PixelPictureTest, BytesThatAreNoWholePictureGiveNone) {
     EXPECT_TRUE(PixelPicture::read(QStringLiteral(":/no/such.pixels")).isNull());
 }
 
-// The splash reads its picture in place: stored uncompressed, the same picture
-// as its PNG.
-TEST(PixelPictureTest, TheSplashPictureIsStoredAsItsPngsPixels) {
+// The splash and the shelf tiles' type pictures are read in place: stored
+// uncompressed, the same pictures as their PNGs (see-through ones too).
+TEST(PixelPictureTest, StartPicturesAreStoredAsTheirPngsPixels) {
+    QStringList stems{QStringLiteral(":/apppic/apppic/luncher")};
 #ifdef Q_OS_WIN
-    const QString stems[] = {QStringLiteral(":/apppic/apppic/luncher"), QStringLiteral(":/apppic/apppic/luncher_shadow")};
-#else
-    const QString stems[] = {QStringLiteral(":/apppic/apppic/luncher")};
+    stems << QStringLiteral(":/apppic/apppic/luncher_shadow");
 #endif
+    for (const char* type : {"addBookThumbnail", "epubThumbnail", "txtThumbnail", "mind", "typefaceThumbnail",
+                             "defaultBookFace"})
+        stems << QStringLiteral(":/apppic/apppic/") + QLatin1String(type);
     for (const QString& stem : stems) {
         const QResource stored(stem + ".pixels");
         ASSERT_TRUE(stored.isValid()) << qPrintable(stem);
