@@ -1,5 +1,7 @@
 #include "reader/engine/local/FreedMemory.h"
 
+#include "core/foundation/text/Hyphenation.h"
+
 #include <cstdlib>  // defines __GLIBC__ where the C library is glibc
 
 #if defined(__GLIBC__)
@@ -22,4 +24,5 @@ void FreedMemory::giveBack()
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
+    Hyphenation::handBackTables();
 }
