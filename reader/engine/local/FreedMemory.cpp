@@ -1,5 +1,6 @@
 #include "reader/engine/local/FreedMemory.h"
 
+#include "app/foundation/system/FontService.h"
 #include "core/foundation/text/Hyphenation.h"
 
 #include <cstdlib>  // defines __GLIBC__ where the C library is glibc
@@ -25,4 +26,5 @@ void FreedMemory::giveBack()
     malloc_trim(0);
 #endif
     Hyphenation::handBackTables();
+    FontService::handBackSharedFaces();
 }
