@@ -390,7 +390,7 @@ std::string picturedChapters(const TempDir& folder, int chapters)
         book.deflated("OEBPS/c" + n + ".xhtml",
                       "<?xml version=\"1.0\" encoding=\"utf-8\"?><html xmlns=\"http://www.w3.org/1999/xhtml\">"
                       "<head><title>c</title></head><body><img src=\"p" + n + ".png\"/>" + text + "</body></html>");
-        book.stored("OEBPS/p" + n + ".png", pngBytes(300 + i, 200));
+        book.stored("OEBPS/p" + n + ".png", pngBytes(200 + i, 100));
         manifest += "<item id=\"c" + n + "\" href=\"c" + n + ".xhtml\" media-type=\"application/xhtml+xml\"/>"
                     "<item id=\"p" + n + "\" href=\"p" + n + ".png\" media-type=\"image/png\"/>";
         spine += "<itemref idref=\"c" + n + "\"/>";
@@ -409,7 +409,7 @@ std::string picturedChapters(const TempDir& folder, int chapters)
 TEST_F(ReaderWindowTest, APauseInTheTurnsLetsThePicturesOfThePagesPassedGo)
 {
     TempDir books;
-    OpenedWindow window(picturedChapters(books, 8), "112");
+    OpenedWindow window(picturedChapters(books, 16), "112");
     ASSERT_TRUE(window.waitForWholeBook());
     auto* read = dynamic_cast<AbstractReadPaintService*>(window.reader->getAbstractReadService());
     ASSERT_NE(read, nullptr);
@@ -417,8 +417,9 @@ TEST_F(ReaderWindowTest, APauseInTheTurnsLetsThePicturesOfThePagesPassedGo)
     EXPECT_GT(turnToLastPage(window), 5);
     pictures->waitUntilMade();
     const std::size_t whileTurning = pictures->count();
-    EXPECT_GT(whileTurning, 2u) << "the pictures of the pages passed are kept while the turns go on";
-    EXPECT_TRUE(window.waitFor([&] { return pictures->count() <= 2; }));
+    EXPECT_GT(whileTurning, 8u) << "the pictures of the pages passed are kept while the turns go on";
+    // The last page and the one before it, each with a picture or two.
+    EXPECT_TRUE(window.waitFor([&] { return pictures->count() <= 4; })) << pictures->count() << " of " << whileTurning;
 }
 
 TEST_F(ReaderWindowTest, AHostileBookReportsItsCodeAndClosesWithoutAHang)
