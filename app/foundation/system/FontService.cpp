@@ -9,6 +9,11 @@
 
 #include <fontconfig/fontconfig.h>
 
+#if defined(Q_OS_UNIX)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -88,13 +93,32 @@ QString FontService::registered(int id) {
     return QFontDatabase::applicationFontFamilies(id).value(0);
 }
 
+namespace {
+
+// The installed families registered from a mapping of their file, and those
+// mappings, which stay for the process: faces read them until it ends.
+struct SharedFaces {
+    struct Mapping {
+        QFile* file;
+        uchar* bytes;
+        qint64 size;
+    };
+    std::mutex lock;
+    std::set<QString> families;
+    std::vector<Mapping> mappings;
+};
+
+SharedFaces& sharedFaces() {
+    static auto* const shared = new SharedFaces;
+    return *shared;
+}
+
+}  // namespace
+
 bool FontService::shareInstalledFamily(const QString& family) {
-    static std::mutex lock;
-    static std::set<QString> shared;
-    // The mappings stay for the process: faces read them until it ends.
-    static auto* const files = new std::vector<QFile*>;
-    std::lock_guard<std::mutex> locker(lock);
-    if (shared.count(family) != 0) return true;
+    SharedFaces& shared = sharedFaces();
+    std::lock_guard<std::mutex> locker(shared.lock);
+    if (shared.families.count(family) != 0) return true;
     const InstalledFace face = installedFace(family);
     if (face.file.isEmpty()) return false;
     auto* file = new QFile(face.file);
@@ -107,7 +131,20 @@ bool FontService::shareInstalledFamily(const QString& family) {
         delete file;
         return false;
     }
-    files->push_back(file);
-    shared.insert(family);
+    shared.mappings.push_back({file, bytes, file->size()});
+    shared.families.insert(family);
     return true;
+}
+
+void FontService::handBackSharedFaces() {
+#if defined(Q_OS_UNIX)
+    SharedFaces& shared = sharedFaces();
+    std::lock_guard<std::mutex> locker(shared.lock);
+    const qint64 page = ::sysconf(_SC_PAGESIZE);
+    // The first page holds the header a collection's copy changed: given
+    // back, it would be read from the file as it was.
+    for (const SharedFaces::Mapping& mapping : shared.mappings) {
+        if (mapping.size > page) ::madvise(mapping.bytes + page, static_cast<size_t>(mapping.size - page), MADV_DONTNEED);
+    }
+#endif
 }

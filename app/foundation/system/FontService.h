@@ -22,6 +22,14 @@ public:
     // read; a family is registered once however often it is asked for.
     // Needs the application object; callable from any thread.
     static bool shareInstalledFamily(const QString& family);
+    // Gives back the pages of the shared families' mappings that the process
+    // has read: the registration, the warm-up's drawing of common Chinese
+    // characters and any drawing since leave megabytes of a large face's file
+    // resident (each read maps the pages around it too), though the toolkit
+    // keeps the glyphs it has drawn. They are the file's own, unchanged, and
+    // the next glyph read from them comes from the system's cache of the file
+    // again. Callable from any thread.
+    static void handBackSharedFaces();
 
 private:
     // The first family of a registered font; empty for a refused one (id < 0).

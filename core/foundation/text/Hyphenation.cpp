@@ -13,6 +13,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -344,6 +345,17 @@ std::string Hyphenation::languageCode(const std::string& tag)
 void Hyphenation::setDictionaryFolder(const std::string& folder)
 {
     Registry::instance().setFolder(folder);
+}
+
+void Hyphenation::handBackTables()
+{
+    // Only the pages wholly within the tables: those at either end hold other constants too.
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(lumenary_hyphen_tables) + page - 1) / page * page;
+    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(lumenary_hyphen_tables_end) / page * page;
+    if (end > begin) {
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+    }
 }
 
 std::vector<bool> Hyphenation::breaks(const std::vector<std::string>& word, const std::string& language)

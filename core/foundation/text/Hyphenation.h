@@ -73,6 +73,14 @@ public:
     // The folder the dictionaries are read from (by default /usr/share/hyphen).
     static void setDictionaryFolder(const std::string& folder);
 
+    // Gives back the pages of the dictionaries the build compiled into the
+    // program, which the process has read: a word's states lie anywhere in
+    // megabytes of tables, and each read maps the pages around it too, so a
+    // book's layout leaves most of them resident though no line breaks again
+    // until the next layout. They are the program file's own, unchanged, and
+    // the next word reads them from the system's cache of the file again.
+    static void handBackTables();
+
 private:
     // Whether the word may break before each letter: empty when no dictionary
     // fits it, else one entry per letter.

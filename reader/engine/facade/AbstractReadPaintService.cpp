@@ -125,6 +125,8 @@ void AbstractReadPaintService::preparePage()
     pictures->endWants();
 }
 
+void AbstractReadPaintService::forgetPassedPictures() { pagePaintService->getPictureStore()->forgetSpare(); }
+
 void AbstractReadPaintService::expectLocked() const
 {
 #ifndef NDEBUG

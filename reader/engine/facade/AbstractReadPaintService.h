@@ -63,6 +63,7 @@ public:
     // The reading service's mutex; null (the default) locks nothing.
     void setReadingMutex(QMutex* mutex) { readingMutex = mutex; }
     QMutex* getReadingMutex() override { return readingMutex; }
+    void forgetPassedPictures() override;
 
     // The parse results of the book; called once, on the first finishPart.
     void createParagraphBuilder() override;

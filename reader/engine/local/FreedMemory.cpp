@@ -1,5 +1,8 @@
 #include "reader/engine/local/FreedMemory.h"
 
+#include "app/foundation/system/FontService.h"
+#include "core/foundation/text/Hyphenation.h"
+
 #include <cstdlib>  // defines __GLIBC__ where the C library is glibc
 
 #if defined(__GLIBC__)
@@ -22,4 +25,6 @@ void FreedMemory::giveBack()
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
+    Hyphenation::handBackTables();
+    FontService::handBackSharedFaces();
 }

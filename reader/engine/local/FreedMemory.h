@@ -20,6 +20,9 @@ public:
     static void limitWhatIsKept();
     // Returns the freed memory of every pool to the system; its pages are
     // made again on their next use. Nothing where the allocator cannot.
+    // With it go the pages of the program's hyphenation tables the layout
+    // read (Hyphenation::handBackTables), no line breaks until the next one,
+    // and those of the shared faces' files (FontService::handBackSharedFaces).
     static void giveBack();
 
     static constexpr int MaxPooledBlock = 32 << 20;

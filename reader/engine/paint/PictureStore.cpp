@@ -42,9 +42,17 @@ void PictureStore::endWants()
     evictSpareLocked();
 }
 
+bool PictureStore::isSpareLocked(const Entry& entry) const { return entry.wanted != wants && entry.paint != paint; }
+
+void PictureStore::forgetSpare()
+{
+    QMutexLocker locker(&mutex);
+    dropOldestLocked([this](const Key&, const Entry& entry) { return isSpareLocked(entry); }, used);
+}
+
 void PictureStore::evictSpareLocked()
 {
-    const auto spare = [this](const Key&, const Entry& entry) { return entry.wanted != wants && entry.paint != paint; };
+    const auto spare = [this](const Key&, const Entry& entry) { return isSpareLocked(entry); };
     std::size_t spareUsed = 0;
     for (const auto& kept : entries) {
         if (spare(kept.first, kept.second)) {

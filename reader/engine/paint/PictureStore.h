@@ -91,6 +91,11 @@ public:
     bool next(Request* request);
     // The picture made for the request (a null image when it could not be read).
     void put(const Key& key, QImage picture);
+    // Drops the spare pictures, those neither the latest preparation asked
+    // for nor the latest paint drew: once the reader stops turning, pages
+    // passed are seldom turned back to, and their pictures would stay
+    // resident for as long as the reader stays on this page.
+    void forgetSpare();
     // Forgets the requests not yet begun: no painter will draw them (its book
     // closed, or the application ends). A picture being made is still put.
     void forgetQueued();
@@ -121,6 +126,7 @@ private:
     static std::size_t cost(const QImage& picture);
     void evictLocked(const Key& made);
     void evictSpareLocked();
+    bool isSpareLocked(const Entry& entry) const;
     // Drops the least recently drawn or made of the pictures droppable says
     // may go, until at least `bytes` of them are gone or none is left.
     void dropOldestLocked(const std::function<bool(const Key&, const Entry&)>& droppable, std::size_t bytes);

@@ -80,7 +80,10 @@ ReaderWidget::ReaderWidget(QWidget* content, Splitter* splitter, Dialog* dialog,
     turnsPaused = new QTimer(this);
     turnsPaused->setSingleShot(true);
     turnsPaused->setInterval(TurnsPausedMs);
-    connect(turnsPaused, &QTimer::timeout, this, [this] { workPool->start([] { FreedMemory::giveBack(); }); });
+    connect(turnsPaused, &QTimer::timeout, this, [this] {
+        if (readService) readService->forgetPassedPictures();
+        workPool->start([] { FreedMemory::giveBack(); });
+    });
 
     splitter->setOpaqueResize(true);
     connect(splitter, &Splitter::releaseHandlerMouse, this, &ReaderWidget::releaseHandlerMouse);

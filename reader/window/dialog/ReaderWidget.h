@@ -57,7 +57,8 @@ class WordSettingUIService;
 class ReaderWidget : public QWidget, public ReadAreaInterface, public ReaderHandler {
     Q_OBJECT
 public:
-    // A pause in the turns this long gives the freed memory back.
+    // A pause in the turns this long lets the pictures of the pages passed
+    // go and gives the freed memory back.
     static constexpr int TurnsPausedMs = 1500;
 
     // The reading settings pass to the window; they outlive both pools.

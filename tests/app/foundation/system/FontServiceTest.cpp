@@ -1,15 +1,19 @@
 #include "app/foundation/system/FontService.h"
 #include "tests/support/qt/FontFileMappings.h"
 #include "tests/support/qt/MessageCapture.h"
+#include "tests/support/ResidentPages.h"
 
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <vector>
 
@@ -87,6 +91,34 @@ TEST(FontServiceTest, AFamilyOfACollectionFileIsSharedWithoutTheFilesOtherFaces)
         font.setPixelSize(20);
         EXPECT_GT(QFontMetrics(font).horizontalAdvance(QString::fromUtf8("\xE6\x96\x87\xE6\xB3\x89")), 0);
     }
+}
+
+TEST(FontServiceTest, ASharedFamilysReadPagesAreGivenBackAndItStillDraws) {
+    // A family no other test registers or draws with.
+    const QString family = QStringLiteral("DejaVu Serif");
+    const std::string file = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+    if (!QFileInfo::exists(QString::fromStdString(file))) GTEST_SKIP() << "no DejaVu Serif on this system";
+    ASSERT_TRUE(FontService::shareInstalledFamily(family));
+    const auto drawn = [&family](int pixels, const QString& text) {
+        QImage canvas(400, 60, QImage::Format_RGB32);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        QFont font(family);
+        font.setPixelSize(pixels);
+        painter.setFont(font);
+        painter.drawText(QPointF(4, 44), text);
+        return canvas;
+    };
+    const QImage blank = drawn(20, QString());
+    EXPECT_NE(drawn(20, QString::fromUtf8("Given back \xD0\xBF\xD0\xB0\xD0\xBA\xD0\xB5\xD1\x82 \xCE\xB1\xCE\xB2")), blank);
+    const long long page = ::sysconf(_SC_PAGESIZE);
+    ASSERT_GE(ResidentPages::ofFile(file), 4 * page);
+
+    FontService::handBackSharedFaces();
+    // The header's page stays: a collection's copy has it changed.
+    EXPECT_LE(ResidentPages::ofFile(file), page);
+    // Glyphs of another size are read from the file again.
+    EXPECT_NE(drawn(27, QStringLiteral("Read again")), blank);
 }
 
 TEST(FontServiceTest, FamilyNotInstalledIsNotShared) {

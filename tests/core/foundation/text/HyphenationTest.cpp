@@ -1,8 +1,10 @@
 #include "core/foundation/text/Hyphenation.h"
 
 #include "core/foundation/text/CompiledHyphenation.h"
+#include "tests/support/ResidentPages.h"
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +105,22 @@ TEST(HyphenationTest, ACompiledDictionaryHyphenatesWithoutACopyOfItsTables)
     EXPECT_FALSE(Hyphenation::allows(word, "de", 2));
     const long long kept = allocatedBytes() - before;
     EXPECT_LT(kept, static_cast<long long>(tables / 100)) << "of " << tables << " bytes of tables";
+}
+
+TEST(HyphenationTest, HandingBackTheCompiledTablesLeavesNoneOfThemResidentAndBreaksTheSame)
+{
+    const auto page = static_cast<long long>(::sysconf(_SC_PAGESIZE));
+    EXPECT_EQ(points("Silbentrennung", "de"), "Sil-ben-tren-nung");
+    for (const char* word : {"Paketverwaltung", "Zeichenkodierung", "Abh\u00E4ngigkeiten", "Quellpaket"}) {
+        points(word, "de");
+    }
+    if (ResidentPages::bytes(lumenary_hyphen_tables, lumenary_hyphen_tables_end) < 4 * page) {
+        GTEST_SKIP() << "the words read no compiled tables";
+    }
+    Hyphenation::handBackTables();
+    // The pages at either end are shared with other constants and stay.
+    EXPECT_LE(ResidentPages::bytes(lumenary_hyphen_tables, lumenary_hyphen_tables_end), 2 * page);
+    EXPECT_EQ(points("Silbentrennung", "de"), "Sil-ben-tren-nung");
 }
 
 TEST(HyphenationTest, AWordNoDictionaryFitsBreaksOnlyAlone)

@@ -123,6 +123,15 @@ TEST(PictureStoreTest, PicturesNoPreparationAsksForAnyMoreAreKeptWithinTheSpareB
     EXPECT_EQ(store.count(), 2u);
     EXPECT_TRUE(store.find(request("d").key, &found));
     EXPECT_TRUE(store.find(request("e").key, &found));
+    // Once the turns pause no spare picture stays, not even within the bytes.
+    store.beginPaint();
+    EXPECT_TRUE(store.find(request("e").key, &found));
+    prepare({"f"});
+    store.forgetSpare();
+    EXPECT_EQ(store.count(), 2u);
+    EXPECT_FALSE(store.find(request("d").key, &found));
+    EXPECT_TRUE(store.find(request("e").key, &found));
+    EXPECT_TRUE(store.find(request("f").key, &found));
 }
 
 TEST(PictureStoreTest, MakesUrgentRequestsFirstAndAsksOnceForEachPicture)

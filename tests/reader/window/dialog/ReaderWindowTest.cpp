@@ -8,6 +8,9 @@
 #include "reader/engine/api/Stress.h"
 #include "reader/engine/api/StressService.h"
 #include "reader/engine/api/StressType.h"
+#include "reader/engine/facade/AbstractReadPaintService.h"
+#include "reader/engine/paint/PagePaintService.h"
+#include "reader/engine/paint/PictureStore.h"
 #include "reader/engine/stress/TextStress.h"
 #include "reader/engine/layout/ElementArea.h"
 #include "reader/engine/layout/TextLine.h"
@@ -21,6 +24,7 @@
 #include "tests/support/Corpus.h"
 #include "tests/support/MixedBook.h"
 #include "tests/support/ZipFixture.h"
+#include "tests/support/qt/PngBytes.h"
 #include "tests/support/qt/OSNameOverride.h"
 #include "tests/support/qt/SyntheticInput.h"
 #include "tests/support/qt/TestDatabase.h"
@@ -371,6 +375,51 @@ TEST_F(ReaderWindowTest, AUtf8TxtOpensAndTurnsToItsEnd)
     EXPECT_EQ(window.shownStart(), 0);
     EXPECT_GT(turnToLastPage(window), 5);
     EXPECT_TRUE(window.hub.callsOf("showMessage").isEmpty());
+}
+
+// A book of chapters of a page or two, each with a picture of its own.
+std::string picturedChapters(const TempDir& folder, int chapters)
+{
+    ZipFixture book = ZipFixture::epub();
+    std::string manifest;
+    std::string spine;
+    for (int i = 0; i < chapters; ++i) {
+        const std::string n = std::to_string(i);
+        std::string text;
+        for (int p = 0; p < 12; ++p) text += "<p>Chapter " + n + " goes on with a sentence or two of plain words.</p>";
+        book.deflated("OEBPS/c" + n + ".xhtml",
+                      "<?xml version=\"1.0\" encoding=\"utf-8\"?><html xmlns=\"http://www.w3.org/1999/xhtml\">"
+                      "<head><title>c</title></head><body><img src=\"p" + n + ".png\"/>" + text + "</body></html>");
+        book.stored("OEBPS/p" + n + ".png", pngBytes(200 + i, 100));
+        manifest += "<item id=\"c" + n + "\" href=\"c" + n + ".xhtml\" media-type=\"application/xhtml+xml\"/>"
+                    "<item id=\"p" + n + "\" href=\"p" + n + ".png\" media-type=\"image/png\"/>";
+        spine += "<itemref idref=\"c" + n + "\"/>";
+    }
+    book.deflated("OEBPS/content.opf",
+                  "<?xml version=\"1.0\" encoding=\"utf-8\"?><package xmlns=\"http://www.idpf.org/2007/opf\" "
+                  "version=\"2.0\" unique-identifier=\"id\"><metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+                  "<dc:title>Pictures</dc:title><dc:identifier id=\"id\">pictures</dc:identifier>"
+                  "<dc:language>en</dc:language></metadata><manifest>" +
+                      manifest + "</manifest><spine>" + spine + "</spine></package>");
+    return book.writeTo(folder.file("pictures.epub"));
+}
+
+// Once the turns pause, the pictures of the pages passed go: only those the
+// page shown and its neighbours want, and those it drew, stay.
+TEST_F(ReaderWindowTest, APauseInTheTurnsLetsThePicturesOfThePagesPassedGo)
+{
+    TempDir books;
+    OpenedWindow window(picturedChapters(books, 16), "112");
+    ASSERT_TRUE(window.waitForWholeBook());
+    auto* read = dynamic_cast<AbstractReadPaintService*>(window.reader->getAbstractReadService());
+    ASSERT_NE(read, nullptr);
+    PictureStore* pictures = read->getPagePaintService()->getPictureStore();
+    EXPECT_GT(turnToLastPage(window), 5);
+    pictures->waitUntilMade();
+    const std::size_t whileTurning = pictures->count();
+    EXPECT_GT(whileTurning, 8u) << "the pictures of the pages passed are kept while the turns go on";
+    // The last page and the one before it, each with a picture or two.
+    EXPECT_TRUE(window.waitFor([&] { return pictures->count() <= 4; })) << pictures->count() << " of " << whileTurning;
 }
 
 TEST_F(ReaderWindowTest, AHostileBookReportsItsCodeAndClosesWithoutAHang)
