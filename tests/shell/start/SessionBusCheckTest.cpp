@@ -148,20 +148,26 @@ TEST(SessionBusCheckTest, WithABusToFindTheEnvironmentIsLeftAsItIs) {
 // In a process of its own: the bus, once asked for, is kept for the process.
 TEST(SessionBusCheckTest, TheStartsLookForTheBusGoesWhereTheCheckPointed) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child leaves by std::exit, out of the scope of its folder, so that
+    // its folder and the test main's HOME are removed as in any other case.
     EXPECT_EXIT(
         {
-            QTemporaryDir empty;
-            const QByteArray emptyFolder = QFile::encodeName(empty.path());
-            hideTheBus(emptyFolder);
+            bool noBusFound = false;
+            {
+                QTemporaryDir empty;
+                const QByteArray emptyFolder = QFile::encodeName(empty.path());
+                hideTheBus(emptyFolder);
 
-            SessionBusCheck::begin(emptyFolder);
-            SessionBusStart::begin();
-            SessionBusStart::finish();
-            SessionBusCheck::end();
+                SessionBusCheck::begin(emptyFolder);
+                SessionBusStart::begin();
+                SessionBusStart::finish();
+                SessionBusCheck::end();
 
-            const QDBusConnection bus = QDBusConnection::sessionBus();
-            std::fprintf(stderr, "%s\n", qPrintable(bus.lastError().message()));
-            std::_Exit(!bus.isConnected() && bus.lastError().message().contains(QLatin1String("/dev/null")) ? 0 : 1);
+                const QDBusConnection bus = QDBusConnection::sessionBus();
+                std::fprintf(stderr, "%s\n", qPrintable(bus.lastError().message()));
+                noBusFound = !bus.isConnected() && bus.lastError().message().contains(QLatin1String("/dev/null"));
+            }
+            std::exit(noBusFound ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "/dev/null");
 }
