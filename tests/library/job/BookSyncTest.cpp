@@ -264,7 +264,7 @@ TEST_F(BookSyncTest, MergeWhileTheUiThreadReadsTheCaches) {
 // show the first books of a large reply, it already covers all of them, and
 // the UI thread, which applies them a slice at a time, writes nothing.
 TEST_F(BookSyncTest, TheMarkIsStoredBeforeTheCachesTakeTheBooks) {
-    constexpr int Books = 20000;  // many slices of the UI thread's budget
+    constexpr int Books = 100000;  // several of the UI thread's slices, which take some 20,000 each
     std::string data = "[";
     for (int i = 0; i < Books; ++i)
         data += (i ? "," : "") + std::string(R"({"bookId":)") + std::to_string(i) +
