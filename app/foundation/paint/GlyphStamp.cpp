@@ -192,6 +192,12 @@ void blendRow(quint32* page, const uchar* coverage, int width, quint32 colour, c
 void blendPlainRow(quint32* page, const uchar* coverage, const quint32* ready, int width, quint32 colour,
                    const Over& over)
 {
+    const auto one = [&](int k) {
+        const quint32 c = coverage[k];
+        if (c != 0) {
+            page[k] = page[k] == over.page ? ready[k] : blended(colour, page[k], c);
+        }
+    };
     int i = 0;
 #if defined(__SSE2__)
     const __m128i plain = _mm_set1_epi32(static_cast<int>(over.page));
@@ -206,18 +212,12 @@ void blendPlainRow(quint32* page, const uchar* coverage, const quint32* ready, i
             continue;
         }
         for (int k = i; k < i + 4; ++k) {
-            const quint32 c = coverage[k];
-            if (c != 0) {
-                page[k] = page[k] == over.page ? ready[k] : blended(colour, page[k], c);
-            }
+            one(k);
         }
     }
 #endif
     for (; i < width; ++i) {
-        const quint32 c = coverage[i];
-        if (c != 0) {
-            page[i] = page[i] == over.page ? ready[i] : blended(colour, page[i], c);
-        }
+        one(i);
     }
 }
 
@@ -518,13 +518,10 @@ bool GlyphStamp::draw(QPainter* painter, const QRawFont& font, const QVector<qui
     bool anyByCopy = false;
     for (int i = 0; i < glyphs.size(); ++i) {
         const Stamp& stamp = *stamps[static_cast<std::size_t>(i)];
-        if (stamp.width > 0) {
-            // A copy reaching out of the open area leaves the run to the toolkit.
-            const QPoint at = positions[i].toPoint() + stamp.offset;
-            if (at.x() < open.left() || at.y() < open.top() || at.x() + stamp.width - 1 > open.right() ||
-                at.y() + stamp.height - 1 > open.bottom()) {
-                return false;
-            }
+        // A copy reaching out of the open area leaves the run to the toolkit.
+        if (stamp.width > 0 &&
+            !open.contains(QRect(positions[i].toPoint() + stamp.offset, QSize(stamp.width, stamp.height)))) {
+            return false;
         }
         const bool freshGlyph = !stamp.made && stamp.met == own.paints;
         if (freshGlyph || !stamp.usable || !colourHolds(table, colour, glyphs[i], stamp)) {

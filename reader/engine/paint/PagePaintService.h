@@ -206,8 +206,8 @@ private:
         bool link = false;
         QColor colour;
         int size = 0;
-        // Set on this painter as of its text state serial (0: not yet), and
-        // whether in the narrow marks' face.
+        // Set on this painter (none: not yet) as of its text state serial,
+        // and whether in the narrow marks' face.
         const PaintService* on = nullptr;
         quint64 applied = 0;
         bool narrow = false;

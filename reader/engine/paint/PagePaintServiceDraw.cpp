@@ -40,6 +40,15 @@ constexpr int DoubleBorder = 5;
 
 QColor colourOr(const QColor* colour, const QColor& fallback) { return colour != nullptr ? *colour : fallback; }
 
+// A mark of ambiguous width set narrow is drawn with the face it was measured with.
+bool inNarrowFace(const ElementArea* area)
+{
+    const auto* word = area->element != nullptr && area->element->elementType() == TextElement::Word
+                           ? static_cast<const TextWordElement*>(area->element)
+                           : nullptr;
+    return word != nullptr && !area->wide && CharWidthClass::isAmbiguousMark(word->text);
+}
+
 void fillUnderTransparentPen(PaintService* painter, QColor colour, int x, int y, int width, int height)
 {
     painter->setPen(QPen(Qt::transparent));
@@ -194,12 +203,11 @@ void PagePaintService::drawWord(ElementArea* area, const QColor* block, PaintSer
         look.size = getFontSize(area->getTextStyle());
         lastWord = look;
     }
-    // A mark of ambiguous width set narrow takes a face of its own.
-    const bool narrow = !area->wide && CharWidthClass::isAmbiguousMark(word->text);
+    const bool narrow = inNarrowFace(area);
     // Most words follow one of the same look: while the painter holds the font
     // and pen set for it, setting them again would change nothing.
     if (!sameLook || lastWord->narrow != narrow || lastWord->on != painter ||
-        lastWord->applied != painter->textStateSerial() || lastWord->applied == 0) {
+        lastWord->applied != painter->textStateSerial()) {
         applyTextStyle(area, lastWord->colour, lastWord->size, painter);
         lastWord->narrow = narrow;
         lastWord->on = painter;
@@ -240,14 +248,10 @@ void PagePaintService::applyTextStyle(ElementArea* area, QColor colour, int size
 {
     QTTextStyle* style = area->getTextStyle();
     painter->setTextColor(&colour);
-    // A mark of ambiguous width set narrow is drawn with the face it was measured with.
-    const auto* word = area->element != nullptr && area->element->elementType() == TextElement::Word
-                           ? static_cast<const TextWordElement*>(area->element)
-                           : nullptr;
     static const QString narrow = FallbackFont::narrowMarks();
     QString settingsFamily;
     const QString* family = &narrow;
-    if (word == nullptr || area->wide || !CharWidthClass::isAmbiguousMark(word->text)) {
+    if (!inNarrowFace(area)) {
         family = painting ? &painting->family : &(settingsFamily = config->getFontName());
     }
     painter->setTextStyle(size, style != nullptr && style->bold, style != nullptr && style->decorated,

@@ -1,8 +1,8 @@
-#include "tests/support/Corpus.h"
-#include "core/foundation/io/DirectoryService.h"
 #include "core/foundation/io/FileService.h"
 #include "core/foundation/xml/XMLTextReader.h"
+#include "tests/core/foundation/xml/BookDocuments.h"
 #include "tests/support/CapturingLogger.h"
+#include "tests/support/Corpus.h"
 
 #include <gtest/gtest.h>
 
@@ -19,19 +19,10 @@ TEST(CorpusXML, EveryDocumentOfTheSampleBooksIsReadWhole)
         if (path.empty()) {
             GTEST_SKIP() << name << " is not available";
         }
-        const FileService book(path);
-        std::unique_ptr<DirectoryService> entries = book.directory();
-        ASSERT_NE(entries, nullptr);
-        std::vector<std::string> names;
-        entries->collectFiles(names, false);
         int documents = 0;
-        for (const std::string& entry : names) {
-            const FileService file(entries->itemPath(entry));
-            const std::string& extension = file.extension();
-            if (extension != "xhtml" && extension != "html" && extension != "opf" && extension != "ncx" &&
-                extension != "xml") {
-                continue;
-            }
+        for (const BookDocument& document : bookDocuments(path)) {
+            const std::string& entry = document.entry;
+            const FileService file(document.path);
             ScopedCapturingLogger capture;
             std::string text;
             XMLTextReader reader(text, "");

@@ -1,8 +1,8 @@
-#include "core/foundation/io/DirectoryService.h"
 #include "core/foundation/io/FileService.h"
 #include "core/foundation/io/InputStream.h"
 #include "core/foundation/xml/PlainXMLScanner.h"
 #include "core/foundation/xml/XMLParser.h"
+#include "tests/core/foundation/xml/BookDocuments.h"
 #include "tests/core/foundation/xml/MemoryStream.h"
 #include "tests/support/CapturingLogger.h"
 #include "tests/support/Corpus.h"
@@ -175,17 +175,10 @@ TEST(PlainXMLScannerTest, TheSampleBooksDocumentsGiveTheTokenizersEvents)
         if (path.empty()) {
             GTEST_SKIP() << name << " is not available";
         }
-        std::unique_ptr<DirectoryService> entries = FileService(path).directory();
-        ASSERT_NE(entries, nullptr);
-        std::vector<std::string> names;
-        entries->collectFiles(names, false);
         int scanned = 0;
-        for (const std::string& entry : names) {
-            const FileService file(entries->itemPath(entry));
-            const std::string& extension = file.extension();
-            if (extension != "xhtml" && extension != "opf" && extension != "ncx" && extension != "xml") {
-                continue;
-            }
+        for (const BookDocument& bookDocument : bookDocuments(path)) {
+            const std::string& entry = bookDocument.entry;
+            const FileService file(bookDocument.path);
             std::string document;
             const std::unique_ptr<InputStream> stream = file.inputStream();
             ASSERT_TRUE(stream && stream->open()) << entry;

@@ -13,6 +13,21 @@
 
 namespace {
 
+// The family's descent at the default size, asked on a thread of its own while
+// the toolkit's default size is changed: a thread that measures it itself,
+// building the family's engines for it, gives another value than the one kept.
+int descentOnAThreadWithTheDefaultSizeChanged(const QString& family)
+{
+    const QFont before = QGuiApplication::font();
+    QFont larger = before;
+    larger.setPixelSize(80);
+    QGuiApplication::setFont(larger);
+    int descent = -1;
+    std::thread([&] { descent = TextMeasure::descent(family, 0); }).join();
+    QGuiApplication::setFont(before);
+    return descent;
+}
+
 // The layout sets a line's baseline by this descent: the measuring's font has
 // the fallback face behind the family, which must not change it.
 TEST(TextMeasureTest, TheDescentKeptFromTheMeasuringIsTheToolkitsForTheFamilyAlone)
@@ -44,18 +59,10 @@ TEST(TextMeasureTest, TheDescentKeptFromTheMeasuringIsTheToolkitsForTheFamilyAlo
 
 TEST(TextMeasureTest, ADescentMeasuredOnOneThreadIsNotMeasuredAgainOnAnother)
 {
-    // The toolkit's default size, changed between the two threads' calls,
-    // shows whether the second thread measured the descent itself: the page
-    // thread would build the family's engines for it alone.
+    // The page thread would build the family's engines for it alone.
     const QString family = QStringLiteral("DejaVu Sans Mono");  // measured by no other test
-    const QFont before = QGuiApplication::font();
     const int onFirstThread = TextMeasure::descent(family, 0);
-    QFont larger = before;
-    larger.setPixelSize(80);
-    QGuiApplication::setFont(larger);
-    int onSecondThread = -1;
-    std::thread([&] { onSecondThread = TextMeasure::descent(family, 0); }).join();
-    QGuiApplication::setFont(before);
+    const int onSecondThread = descentOnAThreadWithTheDefaultSizeChanged(family);
     EXPECT_GT(onFirstThread, 0);
     EXPECT_EQ(onSecondThread, onFirstThread);
 }
@@ -65,18 +72,10 @@ TEST(TextMeasureTest, ADescentMeasuredOnOneThreadIsNotMeasuredAgainOnAnother)
 // descent from the engines it has built, so the page thread builds none.
 TEST(TextMeasureTest, AWidthMeasuredAtASizeLeavesItsDescentForTheOtherThreads)
 {
-    // As above, the toolkit's default size changed between the threads shows
-    // which of them measured the descent.
     const QString family = QStringLiteral("WenQuanYi Micro Hei Mono");  // measured by no other test
-    const QFont before = QGuiApplication::font();
     int parseWidth = -1;
     std::thread([&] { parseWidth = TextMeasure::width(family, 0, "a"); }).join();
-    QFont larger = before;
-    larger.setPixelSize(80);
-    QGuiApplication::setFont(larger);
-    int onPageThread = -1;
-    std::thread([&] { onPageThread = TextMeasure::descent(family, 0); }).join();
-    QGuiApplication::setFont(before);
+    const int onPageThread = descentOnAThreadWithTheDefaultSizeChanged(family);
     QFont alone(family);
     const int expected = QFontMetrics(alone).descent();
     EXPECT_GT(parseWidth, 0);
