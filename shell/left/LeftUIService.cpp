@@ -64,8 +64,8 @@ QHBoxLayout* rowLayout(QWidget* row, int left, int top, int right, int bottom, i
 }
 
 // Text from outside (names, server messages) never renders as markup.
-QLabel* plainLabel() {
-    auto* label = new QLabel;
+QLabel* plainLabel(QWidget* parent = nullptr) {
+    auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     return label;
 }
@@ -116,6 +116,9 @@ QWidget* LeftUIService::initLeftWidget(QSplitter* splitter) {
 
 void LeftUIService::initLeftUI() {
     fontName = hub->getFontName();
+    // Each part is made inside its parent: one made apart and then put into
+    // the styled panel is restyled with all it holds, its own sheets polished
+    // once more.
     userWidget = makeUserBlock();
 
     recentWidget = makeEntryRow(&recentEntry, QStringLiteral("最近阅读"), QStringLiteral("点击显示最近阅读的电子书"),
@@ -132,23 +135,23 @@ void LeftUIService::initLeftUI() {
     connect(defaultEntry.textLabel, &LabelHoverWidget::leave, this, &LeftUIService::defaultCategoryReaderTextLeave);
     connect(defaultEntry.button, &QPushButton::clicked, this, &LeftUIService::showUserDefaultCategoryBookShelf);
 
-    expandWidget = new Widget;
+    expandWidget = new Widget(leftWidget);
     expandWidget->setObjectName(QStringLiteral("expandStrip"));
     expandWidget->setFixedHeight(15);
     expandWidget->setToolTip(QStringLiteral("双击展开收起全部目录"));
     connect(expandWidget, &Widget::doubleClick, this, &LeftUIService::doubleClick);
 
-    treeContainer = new QWidget;
+    treeContainer = new QWidget(leftWidget);
     auto* treeLayout = new QGridLayout(treeContainer);
     treeLayout->setContentsMargins(13, 0, 13, 13);
     treeLayout->setSpacing(0);
     initCategoryTree(treeContainer);
     treeLayout->addWidget(categoryTree, 0, 0);
 
-    addCategoryWidget = new QWidget;
+    addCategoryWidget = new QWidget(leftWidget);
     addCategoryWidget->setMinimumHeight(50);
     QHBoxLayout* addLayout = rowLayout(addCategoryWidget, 10, 10, 10, 10, 10);
-    addCategoryBtn = Button::makeSingleToolButton(QStringLiteral("添加分类"), QString(), QSize(150, 30));
+    addCategoryBtn = Button::makeSingleToolButton(QStringLiteral("添加分类"), QString(), QSize(150, 30), addCategoryWidget);
     addCategoryBtn->setObjectName(QStringLiteral("addCategoryButton"));
     addLayout->addWidget(addCategoryBtn, 0, Qt::AlignCenter);
     connect(addCategoryBtn, &QPushButton::clicked, this, &LeftUIService::addCategoryButton);
@@ -173,35 +176,35 @@ QList<QWidget*> LeftUIService::signedInParts() const {
 }
 
 QWidget* LeftUIService::makeUserBlock() {
-    auto* block = new QWidget;
+    auto* block = new QWidget(leftWidget);
     block->setObjectName(QStringLiteral("userBlock"));
     auto* grid = new QGridLayout(block);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
 
-    topWidget = new QWidget;
+    topWidget = new QWidget(block);
     topWidget->setFixedHeight(20);
     QHBoxLayout* top = rowLayout(topWidget, 13, 10, 13, 0);
     top->addStretch();
     const QString indicator = QStringLiteral(":/apppic/apppic/willShowIndicate.png");
-    IconButton exit = Button::makeButton(indicator, QStringLiteral("exitIndicator"), QString());
+    IconButton exit = Button::makeButton(indicator, QStringLiteral("exitIndicator"), QString(), topWidget);
     top->addWidget(exit.button);
     connect(exit.button, &QPushButton::clicked, this, &LeftUIService::showExit);
 
-    nameWidget = new QWidget;
+    nameWidget = new QWidget(block);
     nameWidget->setFixedHeight(30);
     QHBoxLayout* name = rowLayout(nameWidget, 13, 10, 13, 0, 5);
-    nameLabel = plainLabel();
+    nameLabel = plainLabel(nameWidget);
     nameLabel->setObjectName(QStringLiteral("nameLabel"));
     nameLabel->setFont(uiFont(18));
     name->addWidget(nameLabel);
     name->addStretch();
-    memberLabel = plainLabel();
+    memberLabel = plainLabel(nameWidget);
     memberLabel->setObjectName(QStringLiteral("memberLabel"));
     memberLabel->setFont(uiFont(11));
     memberLabel->setAlignment(Qt::AlignRight | Qt::AlignBottom);
     name->addWidget(memberLabel, 0, Qt::AlignRight);
-    upgradeButton = Button::makeToolButton(QSize(60, 16), QStringLiteral("upgradeButton"), QString());
+    upgradeButton = Button::makeToolButton(QSize(60, 16), QStringLiteral("upgradeButton"), QString(), nameWidget);
     upgradeButton.label->setText(QStringLiteral("升级会员"));
     // Small enough for its four characters to fit the 60 pixels.
     upgradeButton.label->setFont(uiFont(11));
@@ -212,18 +215,19 @@ QWidget* LeftUIService::makeUserBlock() {
     name->addWidget(upgradeButton.button, 0, Qt::AlignRight | Qt::AlignBottom);
     connect(upgradeButton.button, &QPushButton::clicked, this, &LeftUIService::buyStore);
 
-    loginWidget = new QWidget;
+    loginWidget = new QWidget(block);
     loginWidget->setFixedHeight(50);
     QHBoxLayout* login = rowLayout(loginWidget, 0, 20, 0, 0);
-    loginButton = Button::makeSingleToolButton(QStringLiteral("注册 / 登录"), QString(), QSize(160, 30), uiFont(14));
+    loginButton =
+        Button::makeSingleToolButton(QStringLiteral("注册 / 登录"), QString(), QSize(160, 30), uiFont(14), loginWidget);
     loginButton->setObjectName(QStringLiteral("loginButton"));
     login->addWidget(loginButton, 0, Qt::AlignCenter);
     connect(loginButton, &QPushButton::clicked, this, &LeftUIService::showLoginDialog);
 
-    storeBarWidget = new QWidget;
+    storeBarWidget = new QWidget(block);
     storeBarWidget->setFixedHeight(16);
     QHBoxLayout* bar = rowLayout(storeBarWidget, 13, 0, 13, 0);
-    storeBar = new QProgressBar;
+    storeBar = new QProgressBar(storeBarWidget);
     storeBar->setObjectName(QStringLiteral("storeBar"));
     storeBar->setOrientation(Qt::Horizontal);
     storeBar->setMinimum(0);
@@ -234,21 +238,21 @@ QWidget* LeftUIService::makeUserBlock() {
     storeBar->setInvertedAppearance(false);
     bar->addWidget(storeBar);
 
-    storeTextWidget = new QWidget;
+    storeTextWidget = new QWidget(block);
     storeTextWidget->setFixedHeight(15);
     QHBoxLayout* storeText = rowLayout(storeTextWidget, 13, 0, 13, 0);
-    storeLabel = plainLabel();
+    storeLabel = plainLabel(storeTextWidget);
     storeLabel->setObjectName(QStringLiteral("storeLabel"));
     storeLabel->setFont(uiFont(10));
     storeText->addWidget(storeLabel);
     storeText->addStretch();
 
-    giftWidget = new QWidget;
+    giftWidget = new QWidget(block);
     giftWidget->setFixedHeight(40);
     QHBoxLayout* gift = rowLayout(giftWidget, 1, 1, 1, 1, 20);
     gift->addStretch();
     for (IconTextButton* made : {&reportButton, &invitButton}) {
-        *made = Button::makeRightTextToolButton(QSize(65, 26), QString(), QString(), Qt::AlignLeft);
+        *made = Button::makeRightTextToolButton(QSize(65, 26), QString(), QString(), Qt::AlignLeft, giftWidget);
         made->iconLabel->setFixedSize(13, 13);
         made->iconLabel->setPixmap(PixmapService::makeScaledPixmap(QStringLiteral(":/apppic/apppic/gift.png"), QSize(13, 13)));
         made->textLabel->setFont(uiFont(12));
@@ -274,10 +278,10 @@ QWidget* LeftUIService::makeUserBlock() {
 
 QWidget* LeftUIService::makeEntryRow(IconTextButton* entry, const QString& text, const QString& toolTip,
                                      const QString& picture) {
-    auto* row = new QWidget;
+    auto* row = new QWidget(leftWidget);
     row->setFixedHeight(40);
     QHBoxLayout* layout = rowLayout(row, 13, 13, 13, 13);
-    *entry = Button::makeRightTextToolButton(QSize(300, 20), QString(), toolTip, Qt::AlignLeft);
+    *entry = Button::makeRightTextToolButton(QSize(300, 20), QString(), toolTip, Qt::AlignLeft, row);
     entry->iconLabel->setFixedSize(18, 18);
     entry->iconLabel->setPixmap(PixmapService::makeScaledPixmap(picture, QSize(18, 18)));
     entry->textLabel->setFixedSize(300, 20);

@@ -1,4 +1,5 @@
 #include "shell/settings/SiteAddress.h"
+#include "tests/shell/PolishCount.h"
 #include "tests/shell/left/LeftPanelFixture.h"
 
 #include <QClipboard>
@@ -211,4 +212,26 @@ TEST_F(LeftPanelTest, ExitIndicatorAndAddCategoryHint) {
     part<QPushButton>("addCategoryButton")->click();
     EXPECT_EQ(messages(), QStringList{QStringLiteral("左边空白区点右键，创建分类")});
     EXPECT_TRUE(CategoryUIService::CategoryMap->isEmpty());
+}
+
+// Each part is styled once: one restyled after it was put in the panel would
+// be polished again with all it holds.
+class LeftPanelStyleTest : public LeftPanelFixture {
+protected:
+    PolishCount* polishes = nullptr;
+    void SetUp() override {
+        polishes = PolishCount::install();
+        LeftPanelFixture::SetUp();
+    }
+    void TearDown() override {
+        LeftPanelFixture::TearDown();
+        polishes->uninstall();
+    }
+};
+
+TEST_F(LeftPanelStyleTest, EveryPartIsPolishedOnceUpToItsFirstShow) {
+    splitter.resize(300, 700);
+    splitter.show();
+    EXPECT_GT(polishes->counts.value(part("loginButton")), 0);
+    EXPECT_EQ(polishes->polishedAgain(left), "");
 }
