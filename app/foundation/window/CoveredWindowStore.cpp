@@ -14,24 +14,31 @@ const QSize GivenBackSize(1, 1);
 }  // namespace
 
 CoveredWindowStore::CoveredWindowStore(QWidget* window) : QObject(window), window(window) {
-    connect(qApp, &QGuiApplication::focusWindowChanged, this, &CoveredWindowStore::activeWindowChanged);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &CoveredWindowStore::giveBackUnder);
+    // The exposes of every window of the application: a window newly shown
+    // over this one is exposed on top of it.
+    qApp->installEventFilter(this);
 }
 
-void CoveredWindowStore::activeWindowChanged(QWindow* active) {
+void CoveredWindowStore::giveBackUnder(QWindow* cover) {
     QWindow* own = window->windowHandle();
     QBackingStore* store = window->backingStore();
-    if (!active || !own || active == own || !store || !window->isVisible() || window->isMinimized()) return;
-    if (!active->isVisible() || !active->frameGeometry().contains(own->frameGeometry())) return;
+    if (!cover || !own || cover == own || !store || !window->isVisible() || window->isMinimized()) return;
+    if (!cover->isVisible() || !cover->frameGeometry().contains(own->frameGeometry())) return;
     if (store->size() == GivenBackSize) return;
-    own->installEventFilter(this);
+    givenBack = true;
     store->resize(GivenBackSize);
 }
 
 bool CoveredWindowStore::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Expose && watched == window->windowHandle()) {
+    if (event->type() != QEvent::Expose || !watched->isWindowType()) return false;
+    auto* exposed = static_cast<QWindow*>(watched);
+    if (exposed != window->windowHandle()) {
+        if (exposed->isExposed()) giveBackUnder(exposed);
+    } else if (givenBack) {
+        givenBack = false;
         QBackingStore* store = window->backingStore();
         if (store && store->size() != window->size()) window->update();
-        watched->removeEventFilter(this);
     }
     return false;
 }

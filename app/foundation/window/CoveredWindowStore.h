@@ -7,12 +7,14 @@ class QWindow;
 
 // A top-level window's drawing memory, its whole size in pixels (some four
 // megabytes for a main window), given back while another of the
-// application's windows is the active one and covers it whole, as a reading
-// window opened over the main window does: nothing of it can be seen then.
-// The window paints again only where it is exposed or updated, and that
-// paint makes the store again at the window's size and paints the whole
-// window into it; an expose, which the toolkit would answer from the store
-// as it stands, asks for that whole paint first. A child of the window.
+// application's windows covers it whole, as a reading window opened over the
+// main window does: nothing of it can be seen then. The cover is known when
+// it becomes the active window or when it is exposed on top: with no window
+// manager no window is ever made active. The window paints again only where
+// it is exposed or updated, and that paint makes the store again at the
+// window's size and paints the whole window into it; an expose, which the
+// toolkit would answer from the store as it stands, asks for that whole
+// paint first. A child of the window.
 class CoveredWindowStore : public QObject {
 public:
     explicit CoveredWindowStore(QWidget* window);
@@ -21,7 +23,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void activeWindowChanged(QWindow* active);
+    void giveBackUnder(QWindow* cover);
 
     QWidget* window;
+    bool givenBack = false;
 };

@@ -3,6 +3,7 @@
 #include <QBackingStore>
 #include <QCoreApplication>
 #include <QExposeEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
@@ -24,14 +25,19 @@ public:
     QRegion lastPainted;
 };
 
-TEST(CoveredWindowStoreTest, TheStoreGoesWhileAnActiveWindowCoversTheWindowWholeAndComesBackPainted) {
+TEST(CoveredWindowStoreTest, TheStoreGoesWhileAWindowShownOverItCoversItWholeAndComesBackPainted) {
     struct Case {
         const char* name;
         QRect cover;  // relative to the window's geometry
+        // Made the active window; else shown over it as where no window
+        // manager hands the focus on (a window that never takes it here).
+        bool activated;
         bool givenBack;
     } cases[] = {
-        {"covered whole", {-10, -10, 820, 620}, true},
-        {"a smaller window over it", {100, 100, 300, 200}, false},
+        {"covered whole by the active window", {-10, -10, 820, 620}, true, true},
+        {"covered whole, no window made active", {-10, -10, 820, 620}, false, true},
+        {"a smaller window over it", {100, 100, 300, 200}, true, false},
+        {"a smaller window over it, no window made active", {100, 100, 300, 200}, false, false},
     };
     for (const Case& c : cases) {
         Painted window;
@@ -42,11 +48,16 @@ TEST(CoveredWindowStoreTest, TheStoreGoesWhileAnActiveWindowCoversTheWindowWhole
         window.repaint();
         ASSERT_EQ(window.backingStore()->size(), window.size()) << c.name;
 
-        QWidget cover;
+        QWidget cover(nullptr, c.activated ? Qt::Window : Qt::ToolTip);
         cover.setGeometry(c.cover.translated(window.geometry().topLeft()));
         cover.show();
-        cover.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&cover)) << c.name;
+        if (c.activated) {
+            cover.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&cover)) << c.name;
+        } else {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover)) << c.name;
+            ASSERT_NE(QGuiApplication::focusWindow(), cover.windowHandle()) << c.name;
+        }
         EXPECT_EQ(window.backingStore()->size() != window.size(), c.givenBack) << c.name;
 
         // What the window system asks for when the cover goes.
