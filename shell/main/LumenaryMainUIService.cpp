@@ -100,7 +100,7 @@ void LumenaryMainUIService::initMainUI() {
     // its tree, and the splitter sizes (and so polishes) its children whenever
     // one is added. The title bar, outside it, is styled last: its logo is
     // drawn on another thread meanwhile.
-    titleWidget = title->initTitleWidget();
+    titleWidget = title->initTitleWidget(mainFrame);
     splitter = new QSplitter(Qt::Horizontal, mainFrame);
     splitter->setHandleWidth(1);
     splitter->setStyleSheet(splitterSheet());

@@ -13,8 +13,8 @@ class TitlePanel {
 public:
     virtual ~TitlePanel() = default;
 
-    // Builds the title bar's widget (the hub places it).
-    virtual QWidget* initTitleWidget() = 0;
+    // Builds the title bar's widget in parent (the hub places it there).
+    virtual QWidget* initTitleWidget(QWidget* parent) = 0;
     virtual void updateTheme() = 0;
     virtual void toUnLogin() = 0;
     // Shows the indicator of a message for the user.

@@ -64,7 +64,7 @@ TitleUIService::TitleUIService(int titleHeight, AppService* appService, MainWind
 
 TitleUIService::~TitleUIService() { delete windowService; }
 
-QWidget* TitleUIService::initTitleWidget() {
+QWidget* TitleUIService::initTitleWidget(QWidget* parent) {
     const QString fontName = appService->getFontName();
     const auto font = [&fontName](int pixelSize) {
         QFont made;
@@ -73,13 +73,19 @@ QWidget* TitleUIService::initTitleWidget() {
         return made;
     };
 
-    logoLabel = new QLabel;
+    // Each part is made inside its parent: one made apart and then put into
+    // the styled frame is restyled with all it holds.
+    titleWidget = new QWidget(parent);
+    titleWidget->setObjectName(QStringLiteral("titleWidget"));
+    titleWidget->setFixedHeight(titleHeight);
+
+    logoLabel = new QLabel(titleWidget);
     logoLabel->setObjectName(QStringLiteral("logoLabel"));
     logoLabel->installEventFilter(hub);
     // Its picture comes with the bar's look (updateTheme).
     logoLabel->setFixedSize(SoftWareNameService::imageSize(LogoIcon));
 
-    messageWidget = new QWidget;
+    messageWidget = new QWidget(titleWidget);
     messageWidget->setObjectName(QStringLiteral("messageRow"));
     messageWidget->setFixedHeight(20);
     auto* messageLayout = new QGridLayout(messageWidget);
@@ -87,16 +93,16 @@ QWidget* TitleUIService::initTitleWidget() {
     messageLayout->setSpacing(10);
     messageLayout->setHorizontalSpacing(0);
     messageLayout->setVerticalSpacing(0);
-    speakerLabel = new QLabel;
+    speakerLabel = new QLabel(messageWidget);
     speakerLabel->setFixedSize(10, 10);
     speakerLabel->setPixmap(
         PixmapService::makeScaledPixmap(QStringLiteral(":/apppic/apppic/messageSpeaker.png"), QSize(10, 10)));
     messageLayout->addWidget(speakerLabel, 0, 0, Qt::AlignVCenter);
-    messageButton = new Button;
+    messageButton = new Button(messageWidget);
     messageButton->setObjectName(QStringLiteral("messageButton"));
     messageLayout->addWidget(messageButton, 0, 1, Qt::AlignLeft);
     connect(messageButton, &QPushButton::clicked, this, &TitleUIService::showMessageWeb);
-    closeButton = Button::makeToolButton(QSize(10, 10), QStringLiteral("messageClose"), QString());
+    closeButton = Button::makeToolButton(QSize(10, 10), QStringLiteral("messageClose"), QString(), messageWidget);
     closeButton.label->setPixmap(
         PixmapService::makeScaledPixmap(QStringLiteral(":/apppic/apppic/messageClose.png"), QSize(10, 10)));
     messageLayout->addWidget(closeButton.button, 0, 2);
@@ -123,25 +129,22 @@ QWidget* TitleUIService::initTitleWidget() {
          &TitleUIService::showFunction},
     };
 
-    titleWidget = new QWidget;
-    titleWidget->setObjectName(QStringLiteral("titleWidget"));
-    titleWidget->setFixedHeight(titleHeight);
     auto* titleLayout = new QGridLayout(titleWidget);
     titleLayout->setContentsMargins(15, 0, 10, 0);
     titleLayout->setSpacing(0);
 
-    menuWidget = new QWidget;
+    menuWidget = new QWidget(titleWidget);
     menuWidget->setObjectName(QStringLiteral("menuRow"));
     QHBoxLayout* menuLayout = boxLayout(10, 0, 10, 0, 10);
     menuWidget->setLayout(menuLayout);
     for (const MenuButton& made : menu) {
-        *made.button = Button::makeSingleToolButton(made.text, made.toolTip, QSize(100, 24), font(13));
+        *made.button = Button::makeSingleToolButton(made.text, made.toolTip, QSize(100, 24), font(13), menuWidget);
         (*made.button)->setObjectName(QString::fromLatin1(made.objectName));
         menuLayout->addWidget(*made.button, 0, Qt::AlignRight | Qt::AlignVCenter);
         connect(*made.button, &QPushButton::clicked, this, made.slot);
     }
     if (SystemService::getOSName() == SystemService::Windows) {
-        windowButtonWidget = new QWidget;
+        windowButtonWidget = new QWidget(menuWidget);
         windowButtonWidget->setObjectName(QStringLiteral("windowButtons"));
         windowButtonWidget->setFixedHeight(windowButtonHeight);
         QHBoxLayout* buttons = boxLayout(10, 0, 0, 0, 10);

@@ -32,8 +32,8 @@ public:
     TitleUIService(int titleHeight, AppService* appService, MainWindowHandler* hub);
     ~TitleUIService() override;
 
-    // Builds the bar and returns it (the hub places it). Once.
-    QWidget* initTitleWidget();
+    // Builds the bar in parent and returns it (the hub places it). Once.
+    QWidget* initTitleWidget(QWidget* parent);
     // The bar's fixed look, with the logo's picture, drawn on another thread
     // since the service was made (waited for here); once, after
     // initTitleWidget.

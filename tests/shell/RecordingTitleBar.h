@@ -10,9 +10,9 @@ class RecordingTitleBar : public TitlePanel {
 public:
     explicit RecordingTitleBar(QStringList* log) : log(log) {}
 
-    QWidget* initTitleWidget() override {
+    QWidget* initTitleWidget(QWidget* parent) override {
         log->append(QStringLiteral("title.initTitleWidget"));
-        auto* widget = new QWidget();
+        auto* widget = new QWidget(parent);
         widget->setFixedHeight(50);
         return widget;
     }

@@ -3,11 +3,13 @@
 #include "shell/settings/SiteAddress.h"
 #include "shell/title/TitleUIService.h"
 #include "tests/shell/PanelFixture.h"
+#include "tests/shell/PolishCount.h"
 #include "tests/support/qt/OSNameOverride.h"
 
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -66,9 +68,9 @@ protected:
         hub.mainWindow = &mainWindow;
         AppPaths::setBookCachePath(QStringLiteral("/reader/bookdata/"));
     }
-    void build() {
+    void build(QWidget* frame = nullptr) {
         title = std::make_unique<TitleUIService>(50, builder.appService(), &hub);
-        bar = title->initTitleWidget();
+        bar = title->initTitleWidget(frame);
         title->updateTheme();
     }
     void TearDown() override {
@@ -103,6 +105,25 @@ TEST_F(TitleBarTest, MenuRowAndWindowButtonsPerSystem) {
         texts.append(part<QPushButton>(button)->text());
     EXPECT_EQ(texts, expected);
     EXPECT_FALSE(part<QLabel>("logoLabel")->pixmap(Qt::ReturnByValue).isNull());
+}
+
+// Built in a styled frame as the hub places it, each part is styled once: one
+// restyled after it was put in the frame would be polished again.
+TEST_F(TitleBarTest, EveryPartIsPolishedOnceUpToItsFirstShow) {
+    struct Installed {
+        PolishCount* count = PolishCount::install();
+        ~Installed() { count->uninstall(); }
+    } polishes;
+    QWidget frame;
+    frame.setStyleSheet(QStringLiteral("QWidget { background:#EEEEF3; border:0px; }"));
+    auto* layout = new QGridLayout(&frame);
+    build(&frame);
+    layout->addWidget(bar, 0, 0, Qt::AlignTop);
+    frame.resize(1200, 50);
+    frame.show();
+    EXPECT_GT(polishes.count->counts.value(part("clearCache")), 0);
+    EXPECT_EQ(polishes.count->polishedAgain(&frame), "");
+    bar = nullptr;
 }
 
 TEST_F(TitleBarTest, UpgradeLogPagePerSystem) {
