@@ -96,7 +96,9 @@ QWidget* FileShelfUIService::initFileShelfWidget(QSplitter* splitter) {
     auto* ground = new ShelfPlainGround(GroundRadius, panel);
     for (QWidget* plain : {panel, static_cast<QWidget*>(scroll), scroll->viewport()}) ground->watch(plain);
 
-    shelfGrid = new ShelfGrid(fontName, scroll);
+    // Made where the scroll area puts it: moved there with its sheet, it
+    // would be restyled.
+    shelfGrid = new ShelfGrid(fontName, scroll, scroll->viewport());
     shelfGrid->setStyleSheet(GridSheet);
     connect(shelfGrid, &ShelfGrid::tileCreated, this, &FileShelfUIService::connectTile);
     scroll->setWidget(shelfGrid);
@@ -148,7 +150,7 @@ QWidget* FileShelfUIService::makeContentAreaTitle() {
     seachResultLabel = new QLabel(title);
     seachLineEdit = seachUIService->makeFileSeachLineEdit(QSize(200, 24), QStringLiteral("输入关键字，回车开始"),
                                                           SLOT(runSeach()), SLOT(cancelFileSeach()),
-                                                          pixelFont(fontName, 12));
+                                                          pixelFont(fontName, 12), title);
     seachLineEdit->setStyleSheet(SearchSheet);
     seachLineEdit->clearFocus();
     seachResultLabel->setFont(pixelFont(fontName, 12));

@@ -21,8 +21,8 @@ QFont SeachUIService::fieldFont() {
 
 LineEdit* SeachUIService::makeFileSeachLineEdit(QSize size, QString placeholder,
                                                 const char* searchSlot, const char* clearSlot,
-                                                const QFont& font) {
-    auto* edit = new LineEdit(nullptr);
+                                                const QFont& font, QWidget* parent) {
+    auto* edit = new LineEdit(parent);
     edit->setFixedSize(size);
     edit->setPlaceholderText(placeholder);
     edit->setFont(font);

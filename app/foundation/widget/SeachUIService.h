@@ -19,9 +19,11 @@ public:
 
     // Slots are given in SLOT() form; a null slot is left unconnected. The
     // field is made in its font: a font set afterwards would have the empty
-    // text laid out (and its face looked up) twice.
+    // text laid out (and its face looked up) twice. Made in the parent it
+    // goes in: moved into a styled one with its sheet, it would be restyled.
     LineEdit* makeFileSeachLineEdit(QSize size, QString placeholder, const char* searchSlot,
-                                    const char* clearSlot, const QFont& font = fieldFont());
+                                    const char* clearSlot, const QFont& font = fieldFont(),
+                                    QWidget* parent = nullptr);
 
     // The default font of the field: 11 pixels, normal weight.
     static QFont fieldFont();

@@ -6,6 +6,7 @@
 #include "shell/shelf/FileNameEidtService.h"
 #include "shell/shelf/ShelfCoverCache.h"
 #include "shell/shelf/ShelfGridGeometry.h"
+#include "tests/shell/PolishCount.h"
 #include "tests/shell/shelf/ShelfFixture.h"
 
 #include <QAction>
@@ -373,4 +374,24 @@ TEST_F(ShelfPanelTest, OpenWindowListRaisesForgetsAndRemoves) {
     EXPECT_FALSE(closing);
     EXPECT_FALSE(map);
     EXPECT_FALSE(shelf->existOpenedFile());
+}
+
+// Each part of the pane is styled once: one restyled after it was put in the
+// styled pane would be polished again with all it holds.
+class ShelfPanelStyleTest : public ShelfFixture {
+protected:
+    PolishCount* polishes = nullptr;
+    void SetUp() override {
+        polishes = PolishCount::install();
+        ShelfFixture::SetUp();
+    }
+    void TearDown() override {
+        ShelfFixture::TearDown();
+        polishes->uninstall();
+    }
+};
+
+TEST_F(ShelfPanelStyleTest, EveryPartIsPolishedOnceUpToItsFirstShow) {
+    EXPECT_GT(polishes->counts.value(panel->findChild<LineEdit*>()), 0);
+    EXPECT_EQ(polishes->polishedAgain(panel), "");
 }
