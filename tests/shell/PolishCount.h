@@ -13,15 +13,24 @@
 // after it was styled once is counted twice.
 class PolishCount : public QProxyStyle {
 public:
-    // Made in place of the application's style, owned by the application.
-    static PolishCount* install() {
-        const QString name = QApplication::style()->objectName();
-        auto* count = new PolishCount(QStyleFactory::create(name), name);
-        QApplication::setStyle(count);
-        return count;
-    }
-    // Puts a plain style of the same kind back; deletes this.
-    void uninstall() { QApplication::setStyle(QStyleFactory::create(baseName)); }
+    // The application's style while it lives (a member of a test's fixture
+    // counts from before the fixture's set-up to after its tear-down).
+    class Installed {
+    public:
+        Installed() {
+            const QString name = QApplication::style()->objectName();
+            count = new PolishCount(QStyleFactory::create(name));
+            QApplication::setStyle(count);
+            plainName = name;
+        }
+        // A plain style of the same kind back; the application deletes this one.
+        ~Installed() { QApplication::setStyle(QStyleFactory::create(plainName)); }
+        PolishCount* operator->() const { return count; }
+
+    private:
+        PolishCount* count = nullptr;
+        QString plainName;
+    };
 
     void polish(QWidget* widget) override {
         ++counts[widget];
@@ -45,6 +54,5 @@ public:
     QHash<const QWidget*, int> counts;
 
 private:
-    PolishCount(QStyle* base, QString baseName) : QProxyStyle(base), baseName(std::move(baseName)) {}
-    QString baseName;
+    explicit PolishCount(QStyle* base) : QProxyStyle(base) {}
 };

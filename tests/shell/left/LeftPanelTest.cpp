@@ -218,15 +218,7 @@ TEST_F(LeftPanelTest, ExitIndicatorAndAddCategoryHint) {
 // be polished again with all it holds.
 class LeftPanelStyleTest : public LeftPanelFixture {
 protected:
-    PolishCount* polishes = nullptr;
-    void SetUp() override {
-        polishes = PolishCount::install();
-        LeftPanelFixture::SetUp();
-    }
-    void TearDown() override {
-        LeftPanelFixture::TearDown();
-        polishes->uninstall();
-    }
+    PolishCount::Installed polishes;
 };
 
 TEST_F(LeftPanelStyleTest, EveryPartIsPolishedOnceUpToItsFirstShow) {

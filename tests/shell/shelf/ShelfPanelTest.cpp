@@ -380,15 +380,7 @@ TEST_F(ShelfPanelTest, OpenWindowListRaisesForgetsAndRemoves) {
 // styled pane would be polished again with all it holds.
 class ShelfPanelStyleTest : public ShelfFixture {
 protected:
-    PolishCount* polishes = nullptr;
-    void SetUp() override {
-        polishes = PolishCount::install();
-        ShelfFixture::SetUp();
-    }
-    void TearDown() override {
-        ShelfFixture::TearDown();
-        polishes->uninstall();
-    }
+    PolishCount::Installed polishes;
 };
 
 TEST_F(ShelfPanelStyleTest, EveryPartIsPolishedOnceUpToItsFirstShow) {

@@ -110,10 +110,7 @@ TEST_F(TitleBarTest, MenuRowAndWindowButtonsPerSystem) {
 // Built in a styled frame as the hub places it, each part is styled once: one
 // restyled after it was put in the frame would be polished again.
 TEST_F(TitleBarTest, EveryPartIsPolishedOnceUpToItsFirstShow) {
-    struct Installed {
-        PolishCount* count = PolishCount::install();
-        ~Installed() { count->uninstall(); }
-    } polishes;
+    PolishCount::Installed polishes;
     QWidget frame;
     frame.setStyleSheet(QStringLiteral("QWidget { background:#EEEEF3; border:0px; }"));
     auto* layout = new QGridLayout(&frame);
@@ -121,8 +118,8 @@ TEST_F(TitleBarTest, EveryPartIsPolishedOnceUpToItsFirstShow) {
     layout->addWidget(bar, 0, 0, Qt::AlignTop);
     frame.resize(1200, 50);
     frame.show();
-    EXPECT_GT(polishes.count->counts.value(part("clearCache")), 0);
-    EXPECT_EQ(polishes.count->polishedAgain(&frame), "");
+    EXPECT_GT(polishes->counts.value(part("clearCache")), 0);
+    EXPECT_EQ(polishes->polishedAgain(&frame), "");
     bar = nullptr;
 }
 
