@@ -55,6 +55,8 @@
 namespace {
 
 const QString DefaultCategoryName = QStringLiteral("默认分类");
+const QString NameEditorSheet =
+    QStringLiteral(" QLineEdit { background-color:#EEEEF3; color:black; border:1px solid #cccccc;  border-radius:0px; } ");
 
 QHBoxLayout* rowLayout(QWidget* row, int left, int top, int right, int bottom, int spacing = 0) {
     auto* layout = new QHBoxLayout(row);
@@ -145,8 +147,10 @@ void LeftUIService::initLeftUI() {
     auto* treeLayout = new QGridLayout(treeContainer);
     treeLayout->setContentsMargins(13, 0, 13, 13);
     treeLayout->setSpacing(0);
-    initCategoryTree(treeContainer);
-    treeLayout->addWidget(categoryTree, 0, 0);
+    // The tree takes its font from the container as it is made: set on the
+    // made tree, the font would walk its viewport, header and scroll bars,
+    // each restyled under the panel's sheet.
+    treeContainer->setFont(uiFont(13));
 
     addCategoryWidget = new QWidget(leftWidget);
     addCategoryWidget->setMinimumHeight(50);
@@ -170,9 +174,11 @@ void LeftUIService::initLeftUI() {
 }
 
 QList<QWidget*> LeftUIService::signedInParts() const {
-    return {topWidget,     nameWidget,   static_cast<QWidget*>(memberLabel), static_cast<QWidget*>(upgradeButton.button),
-            storeBar,      storeTextWidget, recentWidget, defaultWidget, static_cast<QWidget*>(categoryTree),
-            addCategoryWidget};
+    QList<QWidget*> parts{topWidget,     nameWidget,      static_cast<QWidget*>(memberLabel),
+                          static_cast<QWidget*>(upgradeButton.button), storeBar, storeTextWidget,
+                          recentWidget,  defaultWidget,   addCategoryWidget};
+    if (categoryTree) parts << categoryTree;
+    return parts;
 }
 
 QWidget* LeftUIService::makeUserBlock() {
@@ -292,12 +298,12 @@ QWidget* LeftUIService::makeEntryRow(IconTextButton* entry, const QString& text,
     return row;
 }
 
-void LeftUIService::initCategoryTree(QWidget* container) {
-    // The tree takes its font from the container as it is made: set on the
-    // made tree, the font would walk its viewport, header and scroll bars,
-    // each restyled under the panel's sheet.
-    container->setFont(uiFont(13));
-    categoryTree = new TreeWidget(this, container);
+TreeWidget* LeftUIService::tree() {
+    if (categoryTree) return categoryTree;
+    // Hidden until shown with the signed-in parts, in the look updateTheme
+    // chose.
+    categoryTree = new TreeWidget(this, treeContainer);
+    categoryTree->hide();
     categoryTree->setObjectName(QStringLiteral("categoryTree"));
     categoryTree->setAnimated(true);
     categoryTree->setFrameStyle(QFrame::NoFrame);
@@ -316,6 +322,15 @@ void LeftUIService::initCategoryTree(QWidget* container) {
     categoryNameEdit->hide();
     connect(categoryNameEdit, &QLineEdit::returnPressed, this, &LeftUIService::categoryEditingReturned);
     connect(categoryNameEdit, &QLineEdit::editingFinished, this, &LeftUIService::categoryEditingFinished);
+    static_cast<QGridLayout*>(treeContainer->layout())->addWidget(categoryTree, 0, 0);
+    categoryTree->setStyleSheet(treeStyle + tooltipStyle);
+    categoryNameEdit->setStyleSheet(NameEditorSheet);
+    return categoryTree;
+}
+
+QLineEdit* LeftUIService::nameEditor() {
+    tree();
+    return categoryNameEdit;
 }
 
 void LeftUIService::updateTheme() {
@@ -366,14 +381,16 @@ void LeftUIService::updateTheme() {
         "QTreeView::branch { background-color:#f8f8fa; border-bottom:0px solid #CCCCCC; } "
         "QTreeView::branch:hover { background-color:#f8f8fa; color:#000000; } ");
     treeContainer->setStyleSheet(QStringLiteral(" QWidget { background-color: #f8f8fa; } "));
-    categoryTree->setStyleSheet(treeStyle + tooltipStyle);
-    categoryNameEdit->setStyleSheet(QStringLiteral(
-        " QLineEdit { background-color:#EEEEF3; color:black; border:1px solid #cccccc;  border-radius:0px; } "));
+    if (categoryTree) {
+        categoryTree->setStyleSheet(treeStyle + tooltipStyle);
+        categoryNameEdit->setStyleSheet(NameEditorSheet);
+    }
 }
 
 // ---- layouts and figures --------------------------------------------------
 
 void LeftUIService::toLoginUI() {
+    tree();
     userWidget->setFixedHeight(130);
     loginWidget->hide();
     nameLabel->setText(hub->getUser()->nickName);
@@ -442,13 +459,13 @@ int LeftUIService::getDefautCategoryId() const { return Category::defaultCategor
 
 void LeftUIService::showUserRecentBookShelf() {
     markEntries(true, false);
-    categoryTree->setCurrentItem(nullptr);
+    tree()->setCurrentItem(nullptr);
     hub->showUserRecentBookShelf();
 }
 
 void LeftUIService::showUserDefaultCategoryBookShelf() {
     markEntries(false, true);
-    categoryTree->setCurrentItem(nullptr);
+    tree()->setCurrentItem(nullptr);
     hub->showDefaultCategoryBooks();
 }
 
@@ -565,7 +582,7 @@ void LeftUIService::addCategoryButton() { hub->showMessage(QStringLiteral("左�
 
 QTreeWidgetItem* LeftUIService::makeCategoryItem(const Category* category, QTreeWidgetItem* parent) {
     auto* item = parent != nullptr ? new QTreeWidgetItem(parent, QStringList(category->categoryName), category->categoryId)
-                                   : new QTreeWidgetItem(categoryTree, QStringList(category->categoryName),
+                                   : new QTreeWidgetItem(tree(), QStringList(category->categoryName),
                                                          category->categoryId);
     resumeTreeWidgetItemHoverStyle(item);
     categoryItemMap->insert(category->categoryId, item);
@@ -575,7 +592,7 @@ QTreeWidgetItem* LeftUIService::makeCategoryItem(const Category* category, QTree
 void LeftUIService::initCategoryUI() {
     const QList<Category*>* top = CategoryUIService::CategoryGroupMap->value(Category::topCategoryId);
     if (top == nullptr) return;
-    categoryTree->setAcceptDrops(true);
+    tree()->setAcceptDrops(true);
     const auto children = [](int id) {
         const QList<Category*>* list = CategoryUIService::CategoryGroupMap->value(id);
         return list != nullptr ? *list : QList<Category*>();
@@ -590,12 +607,14 @@ void LeftUIService::initCategoryUI() {
             for (const Category* third : children(second->categoryId)) makeCategoryItem(third, secondItem);
         }
     }
-    categoryTree->collapseAll();
+    tree()->collapseAll();
 }
 
 void LeftUIService::clearCategoryUI() {
-    categoryNameEdit->hide();
-    categoryTree->clear();
+    if (categoryTree) {
+        categoryNameEdit->hide();
+        categoryTree->clear();
+    }
     categoryItemMap->clear();
 }
 
@@ -605,7 +624,7 @@ void LeftUIService::clear() {
 }
 
 int LeftUIService::getCurrentCategoryId() const {
-    const QTreeWidgetItem* current = categoryTree->currentItem();
+    const QTreeWidgetItem* current = categoryTree ? categoryTree->currentItem() : nullptr;
     if (current == nullptr) return -1;
     return CategoryUIService::CategoryMap->contains(current->type()) ? current->type() : Category::defaultCategoryId;
 }
@@ -620,9 +639,9 @@ void LeftUIService::resumeTreeWidgetItemHoverStyle(QTreeWidgetItem* item) {
 
 void LeftUIService::doubleClick(QString, qint64, QWidget*, QMouseEvent*) {
     if (expandedAll)
-        categoryTree->collapseAll();
+        tree()->collapseAll();
     else
-        categoryTree->expandAll();
+        tree()->expandAll();
     expandedAll = !expandedAll;
 }
 
@@ -630,12 +649,12 @@ void LeftUIService::itemPressedSlot(QTreeWidgetItem* item, int) {
     if (item == nullptr) return;
     if (item->childCount() > 0) item->setExpanded(!item->isExpanded());
     markEntries(false, false);
-    categoryTree->setStyleSheet(treeStyle + tooltipStyle);
+    tree()->setStyleSheet(treeStyle + tooltipStyle);
     hub->showUserFileShelf(item->type());
 }
 
 void LeftUIService::categoryItemClicked(QTreeWidgetItem*, int) {
-    if (QTreeWidgetItem* current = categoryTree->currentItem()) hub->showUserFileShelf(current->type());
+    if (QTreeWidgetItem* current = tree()->currentItem()) hub->showUserFileShelf(current->type());
 }
 
 void LeftUIService::categoryCurrentItemChanged(QTreeWidgetItem*, QTreeWidgetItem* previous) {
@@ -645,7 +664,7 @@ void LeftUIService::categoryCurrentItemChanged(QTreeWidgetItem*, QTreeWidgetItem
         if (const Category* stored = CategoryUIService::CategoryMap->value(previous->type()))
             previous->setText(0, stored->categoryName);
     }
-    categoryNameEdit->hide();
+    nameEditor()->hide();
 }
 
 void LeftUIService::rightClickedBookTreeBlankAreaCallBack(QTreeWidgetItem* item) {
@@ -655,10 +674,10 @@ void LeftUIService::rightClickedBookTreeBlankAreaCallBack(QTreeWidgetItem* item)
     }
     const int id = item != nullptr ? item->type() : -1;
     if (categoryMenu == nullptr) {
-        categoryMenu = new QMenu(categoryTree);
+        categoryMenu = new QMenu(tree());
         categoryMenu->setObjectName(QStringLiteral("categoryMenu"));
         const auto makeAction = [this](const char* text, const QString& name) {
-            auto* action = new QAction(tr(text), categoryTree);
+            auto* action = new QAction(tr(text), tree());
             action->setObjectName(name);
             connect(action, &QAction::triggered, this, &LeftUIService::bookCategoryContextMenu);
             return action;
@@ -705,7 +724,7 @@ void LeftUIService::clickedBookTreeBlankAreaCallBack() {
         hub->showMessage(QStringLiteral("请您先登录!!"));
         return;
     }
-    if (categoryNameEdit->isVisible() && !categoryEditing) {
+    if (nameEditor()->isVisible() && !categoryEditing) {
         categoryEditing = true;
         categoryEditHandler();
     }
@@ -766,9 +785,9 @@ void LeftUIService::bookCategoryFail(FileEntity* book, QString message) {
 
 void LeftUIService::openEditor(QTreeWidgetItem* item, const QRect& geometry) {
     editingId = item->type();
-    categoryNameEdit->setGeometry(geometry);
-    categoryNameEdit->show();
-    categoryNameEdit->setFocus(Qt::OtherFocusReason);
+    nameEditor()->setGeometry(geometry);
+    nameEditor()->show();
+    nameEditor()->setFocus(Qt::OtherFocusReason);
 }
 
 bool LeftUIService::refuseWhilePlaceholder(QTreeWidgetItem* item) {
@@ -779,14 +798,14 @@ bool LeftUIService::refuseWhilePlaceholder(QTreeWidgetItem* item) {
 
 void LeftUIService::addPlaceholder(QTreeWidgetItem* parent) {
     auto* placeholder = parent != nullptr ? new QTreeWidgetItem(parent, QStringList(QString()), Category::defaultCategoryId)
-                                          : new QTreeWidgetItem(categoryTree, QStringList(QString()),
+                                          : new QTreeWidgetItem(tree(), QStringList(QString()),
                                                                 Category::defaultCategoryId);
     // One placeholder at a time: an earlier one that was never committed goes.
     dropPlaceholder();
     categoryItemMap->insert(Category::defaultCategoryId, placeholder);
-    categoryTree->setCurrentItem(placeholder);
-    categoryNameEdit->clear();
-    openEditor(placeholder, categoryTree->visualItemRect(placeholder));
+    tree()->setCurrentItem(placeholder);
+    nameEditor()->clear();
+    openEditor(placeholder, tree()->visualItemRect(placeholder));
 }
 
 void LeftUIService::dropPlaceholder() {
@@ -797,7 +816,7 @@ void LeftUIService::takeItem(QTreeWidgetItem* item) {
     if (QTreeWidgetItem* parent = item->parent())
         parent->removeChild(item);
     else
-        categoryTree->takeTopLevelItem(categoryTree->indexOfTopLevelItem(item));
+        tree()->takeTopLevelItem(tree()->indexOfTopLevelItem(item));
     delete item;
 }
 
@@ -806,17 +825,17 @@ void LeftUIService::categoryTopAddUI() {
         hub->showMessage(QStringLiteral("还没有登录"));
         return;
     }
-    if (categoryNameEdit->text().isEmpty() && categoryNameEdit->isVisible()) {
-        categoryNameEdit->setFocus(Qt::OtherFocusReason);
+    if (nameEditor()->text().isEmpty() && nameEditor()->isVisible()) {
+        nameEditor()->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (refuseWhilePlaceholder(categoryTree->currentItem())) return;
+    if (refuseWhilePlaceholder(tree()->currentItem())) return;
     addPlaceholder(nullptr);
 }
 
 void LeftUIService::categoryAddUI(QTreeWidgetItem* item) {
-    if (categoryNameEdit->text().isEmpty() && categoryNameEdit->isVisible()) {
-        categoryNameEdit->setFocus(Qt::OtherFocusReason);
+    if (nameEditor()->text().isEmpty() && nameEditor()->isVisible()) {
+        nameEditor()->setFocus(Qt::OtherFocusReason);
         return;
     }
     if (item == nullptr) {
@@ -840,7 +859,7 @@ void LeftUIService::categoryAddUIFromButton() {
         hub->showMessage(QStringLiteral("还没有登录"));
         return;
     }
-    categoryAddUI(categoryTree->currentItem());
+    categoryAddUI(tree()->currentItem());
 }
 
 void LeftUIService::categoryModify(QTreeWidgetItem* item, int) {
@@ -850,16 +869,16 @@ void LeftUIService::categoryModify(QTreeWidgetItem* item, int) {
         return;
     }
     item->setBackground(0, QColor(0xFF, 0xFF, 0xFF));
-    const QRect rect = categoryTree->visualItemRect(item);
+    const QRect rect = tree()->visualItemRect(item);
     openEditor(item, QRect(QPoint(5, rect.top()), QPoint(rect.right() + 5, rect.bottom())));
-    categoryNameEdit->setCursor(Qt::CrossCursor);
-    categoryNameEdit->setText(item->text(0));
+    nameEditor()->setCursor(Qt::CrossCursor);
+    nameEditor()->setText(item->text(0));
 }
 
 bool LeftUIService::startCommit(bool checkFocus) {
     // A hidden editor has nothing to commit: hiding it takes its focus away,
     // and the editingFinished that follows must not commit the edit twice.
-    if (!categoryNameEdit->isVisible() || (checkFocus && categoryNameEdit->hasFocus())) return false;
+    if (!nameEditor()->isVisible() || (checkFocus && nameEditor()->hasFocus())) return false;
     QMutexLocker lock(&categoryEditMutex);
     if (categoryEditing) return false;
     categoryEditing = true;
@@ -879,12 +898,12 @@ void LeftUIService::categoryEditingReturned() {
 }
 
 void LeftUIService::finishEdit() {
-    categoryNameEdit->hide();
+    nameEditor()->hide();
     categoryEditing = false;
 }
 
 void LeftUIService::categoryEditHandler() {
-    const QString text = categoryNameEdit->text();
+    const QString text = nameEditor()->text();
     if (text.isEmpty()) {
         dropPlaceholder();
         finishEdit();
@@ -905,7 +924,7 @@ void LeftUIService::categoryEditHandler() {
         created->userId = user->userId;
         created->categoryName = text;
         addCategory(created);
-        categoryNameEdit->hide();
+        nameEditor()->hide();
         return;
     }
     if (text == stored->categoryName) {
@@ -926,7 +945,7 @@ void LeftUIService::categoryEditHandler() {
     edited->categoryName = text;
     edited->userToken = user->userToken;
     categoryModifyFunc(stored, edited);
-    categoryNameEdit->hide();
+    nameEditor()->hide();
     hub->startLoading();
 }
 
@@ -956,8 +975,8 @@ void LeftUIService::categoryAddFinish(Category* category) {
     dropPlaceholder();
     auto* item = parent != nullptr
                      ? new QTreeWidgetItem(parent, QStringList(category->categoryName), category->categoryId)
-                     : new QTreeWidgetItem(categoryTree, QStringList(category->categoryName), category->categoryId);
-    categoryTree->setCurrentItem(item);
+                     : new QTreeWidgetItem(tree(), QStringList(category->categoryName), category->categoryId);
+    tree()->setCurrentItem(item);
     categoryItemMap->insert(category->categoryId, item);
     CategoryCacheEdit::ensureItemGroup(category->categoryId);
     FileUIService::FileEBookCategoryGroupMap->value(category->categoryId)->last()->categoryId = category->categoryId;
@@ -995,7 +1014,7 @@ void LeftUIService::categoryModifyFail(Category* category, QString) {
 }
 
 void LeftUIService::categoryDelete() {
-    QTreeWidgetItem* item = categoryTree->currentItem();
+    QTreeWidgetItem* item = tree()->currentItem();
     if (item == nullptr) return;
     if (item->text(0) == DefaultCategoryName) {
         hub->showMessage(QStringLiteral("默认分类不能修改!"));
@@ -1011,7 +1030,7 @@ void LeftUIService::categoryDelete(QTreeWidgetItem* item) {
         return;
     }
     if (refuseWhilePlaceholder(item)) return;
-    categoryNameEdit->hide();
+    nameEditor()->hide();
     const int id = item->type();
     const QList<Category*>* children = CategoryUIService::CategoryGroupMap->value(id);
     if (children != nullptr && !children->isEmpty()) {

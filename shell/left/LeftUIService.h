@@ -137,7 +137,10 @@ private:
     QList<QWidget*> signedInParts() const;
     QWidget* makeEntryRow(IconTextButton* entry, const QString& text, const QString& toolTip,
                           const QString& picture);
-    void initCategoryTree(QWidget* container);
+    // The category tree and its name editor, made at their first use: a
+    // guest's panel never shows them.
+    TreeWidget* tree();
+    QLineEdit* nameEditor();
     QFont uiFont(int pixelSize) const;
     bool isGuest();
     // Both flags and both entries' looks.

@@ -58,12 +58,24 @@ TEST_F(LeftPanelTest, MembershipTextByMemberId) {
 }
 
 // Before the user's data is read the panel shows the guest's parts only:
-// the signed-in parts are neither shown for a moment nor sized for a guest.
+// the signed-in parts are neither shown for a moment nor sized for a guest,
+// and the category tree, the costliest, is not even made before the first
+// sign-in.
 TEST_F(LeftPanelTest, UntilTheUserIsKnownOnlyTheGuestsPartsShow) {
     for (const char* name : {"loginButton", "reportButton", "invitButton"}) EXPECT_TRUE(shown(name)) << name;
     for (const char* name : {"nameLabel", "memberLabel", "upgradeButton", "storeBar", "storeLabel", "recentEntry",
-                             "defaultEntry", "categoryTree", "addCategoryButton", "exitIndicator"})
+                             "defaultEntry", "addCategoryButton", "exitIndicator"})
         EXPECT_FALSE(shown(name)) << name;
+    splitter.show();
+    panel->toUnLoginUI();
+    panel->clear();
+    EXPECT_EQ(panel->getCurrentCategoryId(), -1);
+    EXPECT_EQ(left->findChild<QTreeWidget*>(), nullptr);
+    EXPECT_EQ(left->findChild<QLineEdit*>(), nullptr);
+
+    panel->toLoginUI();
+    EXPECT_TRUE(shown("categoryTree"));
+    EXPECT_FALSE(editor()->isVisible());
 }
 
 TEST_F(LeftPanelTest, SignedInAndGuestLayouts) {
