@@ -376,16 +376,24 @@ TEST_F(ReaderServiceTest, TheStressStoreCanBeHandedOverAndOutlivesTheService)
     EXPECT_TRUE(store->getBookMarks()->empty());
 }
 
-class ReaderServiceCorpusTest : public ReaderServiceTest, public ::testing::WithParamInterface<const char*> {};
+class ReaderServiceCorpusTest : public ReaderServiceTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    // The corpus book as the window reads it (empty when it cannot be read),
+    // with the folder of a TXT book's chapters, which the window makes
+    // before it parses.
+    std::string readableBook()
+    {
+        const std::string path = utf8Book(Corpus::book(GetParam()), folder);
+        if (!path.empty()) QDir().mkpath(ReaderClientService::txtChapterFolder(cacheFolder, path));
+        return path;
+    }
+};
 
 TEST_P(ReaderServiceCorpusTest, FirstPageAtTheStartAndInTheMiddleThenTurnsThroughTheRest)
 {
-    const std::string given = Corpus::book(GetParam());
-    if (given.empty()) GTEST_SKIP() << GetParam() << " is not available";
-    const std::string path = utf8Book(given, folder);
+    if (Corpus::book(GetParam()).empty()) GTEST_SKIP() << GetParam() << " is not available";
+    const std::string path = readableBook();
     ASSERT_FALSE(path.empty());
-    // The window makes the folder of a TXT book's chapters before it parses.
-    QDir().mkpath(ReaderClientService::txtChapterFolder(cacheFolder, path));
     const std::string bookId = std::string("reader-corpus-") + GetParam();
     int total = 0;
     int middle = 0;
@@ -435,11 +443,9 @@ std::string describe(const Page& page, bool spread)
 // in the page laid out meanwhile, and shows what a fresh layout shows.
 TEST_P(ReaderServiceCorpusTest, TurnsAfterIdlesShowWhatAFreshLayoutShows)
 {
-    const std::string given = Corpus::book(GetParam());
-    if (given.empty()) GTEST_SKIP() << GetParam() << " is not available";
-    const std::string path = utf8Book(given, folder);
+    if (Corpus::book(GetParam()).empty()) GTEST_SKIP() << GetParam() << " is not available";
+    const std::string path = readableBook();
     ASSERT_FALSE(path.empty());
-    QDir().mkpath(ReaderClientService::txtChapterFolder(cacheFolder, path));
     for (PageIndexService::PageNum mode : {PageIndexService::SinglePage, PageIndexService::DoublePage}) {
         SCOPED_TRACE(mode);
         const bool spread = mode == PageIndexService::DoublePage;
