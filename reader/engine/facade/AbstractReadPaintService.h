@@ -45,6 +45,9 @@ struct Book;
 //   lock nothing; their answers point into the page and hold until the next
 //   preparation, so a caller that may meet a preparation on the work pool
 //   holds the mutex while it uses them.
+// - The page laid out ahead after a paint, from the event loop of the
+//   facade's thread, takes the mutex only when it is free: it never waits
+//   for a preparation on the work pool.
 // Every callback to the window (ReadAreaInterface) is made with the mutex
 // free, so a window that paints at once, or runs a nested event loop that
 // paints, does not deadlock; paint's catalog selection is posted to the
