@@ -65,6 +65,8 @@ void AbstractReadPaintService::createParagraphBuilder(std::unique_ptr<ParseFinis
     // Made on a parse thread while the UI thread may already paint or take
     // input, both of which look at these under the reading mutex.
     QMutexLocker locker(readingMutex);
+    // The spare's lines point into the paragraphs.
+    spare.drop();
     // The paragraphs count their memory in their builder, so they go first.
     paragraphHandler.reset();
     parseFinishData = std::move(data);
@@ -101,11 +103,19 @@ void AbstractReadPaintService::preparePage()
     // Nothing points into the paragraphs once the shown page is gone, so the
     // cache may let the least recently used go before the next page is built.
     getPage()->clear();
+    const bool fromSpare = spareFitsShownPage();
+    if (!fromSpare) {
+        spare.drop();
+    }
     if (paragraphHandler != nullptr) {
         paragraphHandler->beginPreparation();
     }
     try {
-        pagePaintService->preparePageByPageIndex();
+        if (fromSpare) {
+            showSparePage();
+        } else {
+            pagePaintService->preparePageByPageIndex();
+        }
     } catch (const std::out_of_range& fault) {
         // An element index outside its paragraph: the page cannot be laid
         // out, and no exception may reach the window's job or event handler.
@@ -164,71 +174,70 @@ bool AbstractReadPaintService::isHeldArea(const ElementArea* area) const
 
 bool AbstractReadPaintService::isDoubleMode() { return pageIndexService->getPageNum() == PageIndexService::DoublePage; }
 
+std::optional<PageCursors> AbstractReadPaintService::cursorsFrom(const PageIndexHandle& page)
+{
+    ParseFinishData* data = parseFinishData.get();
+    // A page is shown once its end is known: the last page of a block still
+    // being paginated may yet grow.
+    PageIndexHandle h = page;
+    if (isNonePage(&h) || data == nullptr || !data->isPageWhole(&h)) {
+        return std::nullopt;
+    }
+    const PageIndexHandle none = *PageIndexService::NonePageIndex;
+    PageCursors to = pageIndexService->cursors();
+    to.left = h;
+    if (!isDoubleMode()) {
+        to.right = data->getNextPage(&h) ? h : none;
+        return to;
+    }
+    if (!data->getNextPage(&h)) {
+        // A half spread: the right end keeps the page after the spread it
+        // had, so the next turn tries that page again.
+        to.right = none;
+        return to;
+    }
+    if (!data->isPageWhole(&h)) {
+        // Nor is a right page shown that may yet grow: the next turn, or the
+        // end of the parse, shows it.
+        to.right = none;
+        to.rightEnd = h;
+        return to;
+    }
+    to.right = h;
+    to.rightEnd = data->getNextPage(&h) ? h : none;
+    return to;
+}
+
 bool AbstractReadPaintService::handleNextPageIndex(PageIndexHandle* handle)
 {
     expectLocked();
-    if (isNonePage(handle)) {
+    const std::optional<PageCursors> to = handle == nullptr ? std::nullopt : cursorsFrom(*handle);
+    if (!to) {
         return false;
     }
-    ParseFinishData* data = parseFinishData.get();
-    if (data == nullptr) {
-        return false;
-    }
-    // A page is shown once its end is known: the last page of a block still
-    // being paginated may yet grow.
-    PageIndexHandle h = *handle;
-    if (!data->isPageWhole(&h)) {
-        return false;
-    }
-    PageIndexService* index = pageIndexService.get();
     cursorsOfEarlierLayout = false;
-    switch (index->getPageNum()) {
-    case PageIndexService::SinglePage:
-        index->setPageIndexLeft(&h);
-        index->setPageIndexRight(data->getNextPage(&h) ? &h : PageIndexService::NonePageIndex);
-        return true;
-    case PageIndexService::DoublePage:
-        index->setPageIndexLeft(&h);
-        if (!data->getNextPage(&h)) {
-            // A half spread: the right end keeps the page after the spread
-            // it had, so the next turn tries that page again.
-            index->setPageIndexRight(PageIndexService::NonePageIndex);
-            return true;
-        }
-        if (!data->isPageWhole(&h)) {
-            // Nor is a right page shown that may yet grow: the next turn, or
-            // the end of the parse, shows it.
-            index->setPageIndexRight(PageIndexService::NonePageIndex);
-            index->setPageIndexRightEnd(&h);
-            return true;
-        }
-        index->setPageIndexRight(&h);
-        index->setPageIndexRightEnd(data->getNextPage(&h) ? &h : PageIndexService::NonePageIndex);
-        return true;
-    }
+    pageIndexService->setCursors(*to);
     return true;
 }
 
-bool AbstractReadPaintService::handleNextPageIndex()
+std::optional<PageCursors> AbstractReadPaintService::nextCursors()
 {
-    expectLocked();
     if (cursorsOfEarlierLayout) {
-        return false;
+        return std::nullopt;
     }
     PageIndexHandle* next = nullptr;
     switch (pageIndexService->getPageNum()) {
     case PageIndexService::SinglePage: next = pageIndexService->getPageIndexRight(); break;
     case PageIndexService::DoublePage: next = pageIndexService->getPageIndexRightEnd(); break;
     }
+    ParseFinishData* data = parseFinishData.get();
     if (!isNonePage(next)) {
         // A turn waits for a spread whose right page may yet grow.
-        PageIndexHandle copy = *next;
-        PageIndexHandle right = copy;
-        ParseFinishData* data = parseFinishData.get();
+        PageIndexHandle right = *next;
         if (isDoubleMode() && data != nullptr && data->getNextPage(&right) && !data->isPageWhole(&right)) {
-            return false;
+            return std::nullopt;
         }
-        return handleNextPageIndex(&copy);
+        return cursorsFrom(*next);
     }
     // The shown pages were set before the part after them was laid out: the
     // page after the last one shown may exist by now.
@@ -237,12 +246,26 @@ bool AbstractReadPaintService::handleNextPageIndex()
     if (pageIndexService->getPageNum() == PageIndexService::DoublePage && !isNonePage(right)) {
         last = right;
     }
-    ParseFinishData* data = parseFinishData.get();
     if (isNonePage(last) || data == nullptr) {
-        return false;
+        return std::nullopt;
     }
     PageIndexHandle after = *last;
-    return data->getNextPage(&after) && handleNextPageIndex(&after);
+    if (!data->getNextPage(&after)) {
+        return std::nullopt;
+    }
+    return cursorsFrom(after);
+}
+
+bool AbstractReadPaintService::handleNextPageIndex()
+{
+    expectLocked();
+    const std::optional<PageCursors> to = nextCursors();
+    if (!to) {
+        return false;
+    }
+    cursorsOfEarlierLayout = false;
+    pageIndexService->setCursors(*to);
+    return true;
 }
 
 bool AbstractReadPaintService::handlePreviousPageIndex()
@@ -371,7 +394,125 @@ int AbstractReadPaintService::beginLayout()
 {
     QMutexLocker locker(readingMutex);
     cursorsOfEarlierLayout = true;
+    spare.drop();
     return ++layout;
+}
+
+void AbstractReadPaintService::askForSparePage()
+{
+    if (sparePosted) {
+        return;
+    }
+    sparePosted = true;
+    QMetaObject::invokeMethod(
+        &windowCalls,
+        [this] {
+            sparePosted = false;
+            if (readingMutex != nullptr && !readingMutex->tryLock()) {
+                return;
+            }
+            layOutSparePage();
+            if (readingMutex != nullptr) {
+                readingMutex->unlock();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void AbstractReadPaintService::layOutSparePage()
+{
+    expectLocked();
+    const std::optional<PageCursors> next = nextCursors();
+    const std::optional<SparePage::Key> key = next ? layoutKey(*next) : std::nullopt;
+    if (!key || spare.fits(*key)) {
+        return;
+    }
+    spare.drop();
+    TextPageService* layout = pagePaintService->getTextPageService();
+    // Laid out as a preparation lays it out, into the spare's own page and
+    // area map, without starting a preparation: the cache keeps every
+    // paragraph the shown page uses.
+    try {
+        const bool built = key->mode == PageIndexService::DoublePage ? layout->prepareDoublePage(&spare.page(), *next)
+                                                                     : layout->prepareSinglePage(&spare.page(), *next);
+        if (built) {
+            spare.keep(*key, layout->paragraphsOfLastPage());
+        } else {
+            spare.drop();
+        }
+    } catch (const std::out_of_range&) {
+        // The turn to it says so.
+        spare.drop();
+    }
+}
+
+std::optional<SparePage::Key> AbstractReadPaintService::layoutKey(const PageCursors& cursors)
+{
+    SparePage::Key key;
+    key.mode = pageIndexService->getPageNum();
+    key.cursors = cursors;
+    const bool spread = key.mode == PageIndexService::DoublePage;
+    if (!spread) {
+        key.cursors.rightEnd = *PageIndexService::NonePageIndex;
+    }
+    ParseFinishData* data = parseFinishData.get();
+    PageIndexHandle sides[] = {key.cursors.left, key.cursors.right, key.cursors.rightEnd};
+    const int count = spread ? 3 : 2;
+    if (data == nullptr) {
+        return std::nullopt;
+    }
+    for (int side = 0; side < count; ++side) {
+        Position start(-1, -1, -1);
+        if (!isNonePage(&sides[side])) {
+            data->getPositionByPageIndex(&sides[side], &start);
+        }
+        if (start.getCurrentNumber() < 0) {
+            return std::nullopt;
+        }
+        key.starts[static_cast<std::size_t>(side)] = start.getCurrentNumber();
+    }
+    key.layout = layout.load();
+    key.data = data;
+    key.area = config->getCurrentReadAreaConfig();
+    key.font = config->getFontName();
+    return key;
+}
+
+bool AbstractReadPaintService::spareFitsShownPage()
+{
+    if (!spare.holds()) {
+        return false;
+    }
+    const std::optional<SparePage::Key> key = layoutKey(pageIndexService->cursors());
+    if (!key || !spare.fits(*key)) {
+        return false;
+    }
+    try {
+        for (const TextPageService::LoadedParagraph& used : spare.paragraphs()) {
+            Position at(used.block, used.paragraph, 0);
+            if (loadTextParagraphService(&at) != used.service) {
+                return false;
+            }
+        }
+    } catch (const std::out_of_range&) {
+        return false;
+    }
+    return true;
+}
+
+void AbstractReadPaintService::showSparePage()
+{
+    Page* shown = getPage();
+    shown->swap(spare.page());
+    spare.drop();
+    ++sparePagesShown;
+    StressService* marks = getStressService();
+    if (marks != nullptr) {
+        marks->findStressToTextPage(shown->leftPage.get());
+        if (isDoubleMode()) {
+            marks->findStressToTextPage(shown->rightPage.get());
+        }
+    }
 }
 
 bool AbstractReadPaintService::updatePageByPosition(qint64 number)

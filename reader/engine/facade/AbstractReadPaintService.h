@@ -2,6 +2,7 @@
 
 #include "reader/engine/api/AbstractReadService.h"
 #include "reader/engine/facade/PopupCloseList.h"
+#include "reader/engine/facade/SparePage.h"
 #include "reader/engine/layout/AbstractTextStressBase.h"
 #include "reader/engine/layout/ElementArea.h"
 
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 struct Catalog;
@@ -43,6 +45,9 @@ struct Book;
 //   lock nothing; their answers point into the page and hold until the next
 //   preparation, so a caller that may meet a preparation on the work pool
 //   holds the mutex while it uses them.
+// - The page laid out ahead after a paint, from the event loop of the
+//   facade's thread, takes the mutex only when it is free: it never waits
+//   for a preparation on the work pool.
 // Every callback to the window (ReadAreaInterface) is made with the mutex
 // free, so a window that paints at once, or runs a nested event loop that
 // paints, does not deadlock; paint's catalog selection is posted to the
@@ -102,6 +107,8 @@ public:
     bool updatePageByPosition(qint64 number) override;
     // Takes the reading mutex itself.
     bool completeSpread() override;
+    // Preparations that showed the page laid out ahead instead of laying it out.
+    int getSparePagesShown() const { return sparePagesShown; }
     int beginLayout() override;
     int currentLayout() override { return layout.load(); }
 
@@ -169,6 +176,24 @@ protected:
     void drawPageNumber(PaintService* painter, int x, PageIndexHandle* handle);
 
 private:
+    // The cursors a turn forward would set; none where it would not turn.
+    std::optional<PageCursors> nextCursors();
+    // The cursors showing the page, or the spread from it; none where the
+    // page is not shown.
+    std::optional<PageCursors> cursorsFrom(const PageIndexHandle& page);
+    // After a paint: the page after the shown one is laid out once the event
+    // loop has handed the frame on, unless the mutex is busy (a preparation
+    // on the work pool) then.
+    void askForSparePage();
+    void layOutSparePage();
+    // What a layout of the cursors' page or spread depends on besides the
+    // paragraphs; none where a side would run to the book's end, which the
+    // parse may still move.
+    std::optional<SparePage::Key> layoutKey(const PageCursors& cursors);
+    // Whether the spare was laid out for the shown cursors from the
+    // paragraphs the book gives now.
+    bool spareFitsShownPage();
+    void showSparePage();
     void paintPage(int x, PageIndexHandle* handle, TextPage* page, PaintService* painter);
     void paintSeparator(PaintService* painter);
     void selectCatalogAfterPainting(Catalog* entry);
@@ -202,6 +227,9 @@ private:
     std::unique_ptr<ParagraphBuilder> paragraphBuilder;
     std::unique_ptr<TextParagraphServiceHandler> paragraphHandler;
     std::unique_ptr<PagePaintService> pagePaintService;
+    SparePage spare;
+    bool sparePosted = false;
+    int sparePagesShown = 0;
     ElementArea heldStart;
     ElementArea heldEnd;
     ElementArea heldFixedStart;

@@ -31,18 +31,20 @@ void AbstractReadPaintService::paint(PaintService* painter, PageIndexService::Pa
     // A page prepared after the parse's hold came is up once this paint is
     // over and handed on (the window's backing store flushed): the parse's
     // later work goes on from the event loop of the facade's thread.
+    // Then the page after it is laid out ahead.
     struct PaintEnd {
-        PagePaintService* pages;
-        QObject* calls;
+        AbstractReadPaintService* facade;
         std::shared_ptr<FirstPageHold> hold;
         ~PaintEnd()
         {
-            pages->endPaint();
+            facade->pagePaintService->endPaint();
             if (hold) {
-                QMetaObject::invokeMethod(calls, [hold = std::move(hold)] { hold->release(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(&facade->windowCalls, [hold = std::move(hold)] { hold->release(); },
+                                          Qt::QueuedConnection);
             }
+            facade->askForSparePage();
         }
-    } paintEnd{pagePaintService.get(), &windowCalls, std::move(preparedHold)};
+    } paintEnd{this, std::move(preparedHold)};
     Page* page = getPage();
     PageIndexHandle* right = pageIndexService->getPageIndexRight();
     if (!userSelectedCatalog) {

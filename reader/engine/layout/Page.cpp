@@ -2,6 +2,8 @@
 
 #include "reader/engine/layout/TextPage.h"
 
+#include <utility>
+
 Page::Page() : leftPage(std::make_unique<TextPage>()), rightPage(std::make_unique<TextPage>()) {}
 
 Page::~Page() = default;
@@ -13,4 +15,11 @@ void Page::clear()
     areaMap.clear();
     leftPage->clear();
     rightPage->clear();
+}
+
+void Page::swap(Page& other)
+{
+    std::swap(leftPage, other.leftPage);
+    std::swap(rightPage, other.rightPage);
+    std::swap(areaMap, other.areaMap);
 }

@@ -20,6 +20,8 @@ public:
     Position* getStartPosition() const;
     // Empties the area map, then clears both pages.
     void clear();
+    // Trades pages and area maps with the other page.
+    void swap(Page& other);
 
     std::unique_ptr<TextPage> leftPage;
     std::unique_ptr<TextPage> rightPage;

@@ -61,16 +61,15 @@ private:
     AbstractReadService* service;
 };
 
-bool sameArea(const ReadAreaConfig& a, const ReadAreaConfig& b)
+}  // namespace
+
+bool TextPageService::sameArea(const ReadAreaConfig& a, const ReadAreaConfig& b)
 {
     return a.width == b.width && a.height == b.height && a.scale == b.scale && a.readWidth == b.readWidth &&
            a.readHeight == b.readHeight && a.fontSize == b.fontSize && a.hostField7 == b.hostField7 &&
            a.lineSpace == b.lineSpace && a.sideMargin == b.sideMargin && a.hostField10 == b.hostField10 &&
            a.wordSpace == b.wordSpace;
 }
-
-
-}  // namespace
 
 TextPageService::TextPageService(AbstractReadService* service, bool logMissingPage)
     : service(service),
@@ -143,9 +142,20 @@ int TextPageService::getAttributeValue(const TextStyle::Unit* unit, int base) co
     return StyleService(area.fontSize, area.scale).getValueBySizeUnit(unit, base);
 }
 
+TextParagraphService* TextPageService::load(Position* position)
+{
+    TextParagraphService* p = service->loadTextParagraphService(position);
+    if (p != nullptr) {
+        asked.push_back({position->getBlockIndex(), position->getParagraphIndex(), p});
+    }
+    return p;
+}
+
+Page* TextPageService::mappedPage() { return building != nullptr ? building : service->getPage(); }
+
 void TextPageService::enterIntoAreaMap(ElementArea* a)
 {
-    Page* page = service->getPage();
+    Page* page = mappedPage();
     if (page != nullptr) {
         page->areaMap.enter(a->position.getCurrentNumber(), a);
     }
@@ -153,7 +163,7 @@ void TextPageService::enterIntoAreaMap(ElementArea* a)
 
 void TextPageService::removeElementAreaFromMap(ElementArea* a)
 {
-    Page* page = service->getPage();
+    Page* page = mappedPage();
     if (page == nullptr) {
         return;
     }

@@ -3,6 +3,7 @@
 #include "core/foundation/css/TextStyle.h"
 #include "core/foundation/model/ReaderImageSizeHY.h"
 #include "core/parse/host/ReadAreaConfig.h"
+#include "reader/engine/page/PageCursors.h"
 
 #include <QString>
 
@@ -50,10 +51,24 @@ public:
     void updateReadAreaConfig();
     void setReadAreaConfig(const ReadAreaConfig& config) { area = config; }
     const ReadAreaConfig& getReadAreaConfig() const { return area; }
+    // Whether two areas lay out alike.
+    static bool sameArea(const ReadAreaConfig& a, const ReadAreaConfig& b);
 
-    // Pages.
+    // A paragraph a page was laid out from, as the facade gave it.
+    struct LoadedParagraph {
+        int block;
+        int paragraph;
+        TextParagraphService* service;
+    };
+
+    // Pages: the shown cursors' page or spread, or the one the cursors name,
+    // into the page given, whose area map takes the areas placed.
     bool prepareSinglePage(Page* page);
     bool prepareDoublePage(Page* page);
+    bool prepareSinglePage(Page* page, const PageCursors& at);
+    bool prepareDoublePage(Page* page, const PageCursors& at);
+    // Every paragraph the last page or spread asked for, in the order asked.
+    const std::vector<LoadedParagraph>& paragraphsOfLastPage() const { return asked; }
     bool preparePageByPageIndex(TextPage* side, Page* page, Position* start, Position* end, ElementArea* previous);
     void buildTextLineToPage(TextPage* side, ElementPosition* start, ElementPosition* end, ElementArea* previous);
     static bool isPageOver(const ElementPosition* target, const ElementPosition* cursor);
@@ -109,6 +124,12 @@ public:
     int getAttributeValue(const TextStyle::Unit* unit, int base) const;
 
 private:
+    class Building;
+
+    // The facade's paragraph, noted for paragraphsOfLastPage.
+    TextParagraphService* load(Position* position);
+    // The page whose area map takes the areas: the one being prepared, else the shown one.
+    Page* mappedPage();
     // The facade's font size of the style: asked for every element laid out,
     // it follows from the style's font-size unit alone while the settings
     // stay, so the last answer is kept until the unit or the settings change.
@@ -168,4 +189,7 @@ private:
     std::optional<KnownSize> lastSize;
     std::map<int, int> columnWidths;
     std::vector<TableRow*> tableRows;
+    // The page being prepared, while it is.
+    Page* building = nullptr;
+    std::vector<LoadedParagraph> asked;
 };

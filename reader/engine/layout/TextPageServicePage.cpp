@@ -72,24 +72,51 @@ int TextPageService::fontDescent(int pixelSize)
     return known->second;
 }
 
+// Notes the page being prepared for the area map and the paragraphs it asks
+// for, until the preparation returns.
+class TextPageService::Building {
+public:
+    Building(TextPageService* layout, Page* page) : layout(layout)
+    {
+        layout->building = page;
+        layout->asked.clear();
+    }
+    ~Building() { layout->building = nullptr; }
+    Building(const Building&) = delete;
+    Building& operator=(const Building&) = delete;
+
+private:
+    TextPageService* layout;
+};
+
 bool TextPageService::prepareSinglePage(Page* page)
 {
+    return prepareSinglePage(page, service->getPageIndexService()->cursors());
+}
+
+bool TextPageService::prepareDoublePage(Page* page)
+{
+    return prepareDoublePage(page, service->getPageIndexService()->cursors());
+}
+
+bool TextPageService::prepareSinglePage(Page* page, const PageCursors& at)
+{
+    const Building noted(this, page);
     followSettings();
-    PageIndexService* index = service->getPageIndexService();
     ParseFinishData* data = service->getParseFinishData();
-    PageIndexHandle* left = index->getPageIndexLeft();
-    if (isNone(left) || data == nullptr) {
+    PageIndexHandle left = at.left;
+    PageIndexHandle right = at.right;
+    if (isNone(&left) || data == nullptr) {
         if (logMissingPage) {
             qDebug().noquote() << " No page !! ";
         }
         return false;
     }
     Position start(-1, -1, -1);
-    data->getPositionByPageIndex(left, &start);
+    data->getPositionByPageIndex(&left, &start);
     Position end(-1, -1, -1);
-    PageIndexHandle* right = index->getPageIndexRight();
-    if (!isNone(right)) {
-        data->getPositionByPageIndex(right, &end);
+    if (!isNone(&right)) {
+        data->getPositionByPageIndex(&right, &end);
     } else if (!loadFinalPosition(&end, logMissingPage, start)) {
         // The book's last page runs to its end, walking back over empty blocks
         // as a spread does, so it is never blank; traced only on request.
@@ -104,24 +131,25 @@ bool TextPageService::prepareSinglePage(Page* page)
     return built;
 }
 
-bool TextPageService::prepareDoublePage(Page* page)
+bool TextPageService::prepareDoublePage(Page* page, const PageCursors& at)
 {
+    const Building noted(this, page);
     followSettings();
-    PageIndexService* index = service->getPageIndexService();
     ParseFinishData* data = service->getParseFinishData();
-    PageIndexHandle* left = index->getPageIndexLeft();
+    PageIndexHandle left = at.left;
+    PageIndexHandle right = at.right;
+    PageIndexHandle rightEnd = at.rightEnd;
     // A page may lie below 0 in its block (after a re-layout from inside it).
-    if (isNone(left) || data == nullptr) {
+    if (isNone(&left) || data == nullptr) {
         qDebug().noquote() << "pageIndexLeft is -1";
         return false;
     }
     Position start(-1, -1, -1);
-    data->getPositionByPageIndex(left, &start);
+    data->getPositionByPageIndex(&left, &start);
     Position end(-1, -1, -1);
-    PageIndexHandle* right = index->getPageIndexRight();
-    const bool hasRight = !isNone(right);
+    const bool hasRight = !isNone(&right);
     if (hasRight) {
-        data->getPositionByPageIndex(right, &end);
+        data->getPositionByPageIndex(&right, &end);
     }
     qDebug().noquote() << " left page start ";
     const bool leftBuilt = preparePageByPageIndex(page->leftPage.get(), page, &start, &end, nullptr);
@@ -130,12 +158,11 @@ bool TextPageService::prepareDoublePage(Page* page)
     if (hasRight) {
         qDebug().noquote() << " right page start ";
         end.setPosition(-1, -1, -1);
-        PageIndexHandle* rightEnd = index->getPageIndexRightEnd();
-        if (!isNone(rightEnd)) {
-            data->getPositionByPageIndex(rightEnd, &end);
+        if (!isNone(&rightEnd)) {
+            data->getPositionByPageIndex(&rightEnd, &end);
         }
         start.setPosition(-1, -1, -1);
-        data->getPositionByPageIndex(right, &start);
+        data->getPositionByPageIndex(&right, &start);
         if (start.getCurrentNumber() < 0) {
             qDebug().noquote() << "startPosition->getCurrentNumber() < 0";
         }
@@ -204,7 +231,7 @@ bool TextPageService::loadFinalPosition(Position* end, bool traced, const Positi
     if (traced) {
         qDebug().noquote() << "load final page endPosition number : " << end->getCurrentNumber();
     }
-    TextParagraphService* last = service->loadTextParagraphService(end);
+    TextParagraphService* last = load(end);
     if (last == nullptr) {
         if (traced) {
             qDebug().noquote() << "service is null !!";
@@ -233,18 +260,18 @@ bool TextPageService::preparePageByPageIndex(TextPage* side, Page*, Position* st
     } else {
         target.setPosition(end);
     }
-    TextParagraphService* first = service->loadTextParagraphService(start);
+    TextParagraphService* first = load(start);
     if (first == nullptr) {
         return false;
     }
     side->start->init(first, start->getElementIndex());
-    TextParagraphService* last = service->loadTextParagraphService(&target);
+    TextParagraphService* last = load(&target);
     if (last == nullptr && target.getBlockIndex() > start->getBlockIndex()) {
         // The next page's block is paginated but its data is not written yet:
         // this page ends with its own block.
         const int paragraphs = service->getParseFinishData()->getParagraphCountInBlock(start->getBlockIndex());
         target.setPosition(start->getBlockIndex(), paragraphs - 1, 0);
-        last = service->loadTextParagraphService(&target);
+        last = load(&target);
         if (last != nullptr) {
             target.setElementIndex(static_cast<int>(last->getParagraphElementCount()));
         }
@@ -369,7 +396,7 @@ void TextPageService::buildTextLineToPage(TextPage* side, ElementPosition* start
         if (next.getCurrentNumber() >= target.position.getCurrentNumber()) {
             break;
         }
-        TextParagraphService* loaded = service->loadTextParagraphService(&next);
+        TextParagraphService* loaded = load(&next);
         if (loaded == nullptr) {
             return;
         }

@@ -92,7 +92,7 @@ void TextPageService::loadTableUnitWidth(TextParagraphService* row)
     int index = row->getParagraphIndex();
     for (; index >= 0; --index) {
         Position at(row->getBlockIndex(), index, 0);
-        if (firstKind(service->loadTextParagraphService(&at)) == TableKind) {
+        if (firstKind(load(&at)) == TableKind) {
             break;
         }
     }
@@ -105,7 +105,7 @@ void TextPageService::loadTableUnitWidthByParagraphIndex(Position* first)
     const int block = first->getBlockIndex();
     int index = first->getParagraphIndex();
     Position at(block, index, 0);
-    TextParagraphService* p = service->loadTextParagraphService(&at);
+    TextParagraphService* p = load(&at);
     if (p == nullptr || p->getParagraphElementCount() == 0) {
         return;
     }
@@ -117,7 +117,7 @@ void TextPageService::loadTableUnitWidthByParagraphIndex(Position* first)
     TextParagraphService* row = nullptr;
     for (; index < paragraphs && row == nullptr; ++index) {
         Position next(block, index, 0);
-        p = service->loadTextParagraphService(&next);
+        p = load(&next);
         if (p == nullptr || p->getParagraphElementCount() == 0) {
             return;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/foundation/model/PageIndexHandle.h"
+#include "reader/engine/page/PageCursors.h"
 
 #include <QString>
 
@@ -37,6 +38,14 @@ public:
     PageIndexHandle* getPageIndexLeft() { return &left; }
     PageIndexHandle* getPageIndexRight() { return &right; }
     PageIndexHandle* getPageIndexRightEnd() { return &rightEnd; }
+
+    PageCursors cursors() const { return {left, right, rightEnd}; }
+    void setCursors(const PageCursors& to)
+    {
+        left = to.left;
+        right = to.right;
+        rightEnd = to.rightEnd;
+    }
 
 private:
     PageNum pageNum = DoublePage;

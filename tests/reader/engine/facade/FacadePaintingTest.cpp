@@ -385,7 +385,8 @@ TEST_F(FacadePaintingTest, PicturesAheadAreLookedForOnlyInBlocksWithSizedPicture
     PagePaintService* painter = facade->getPagePaintService();
 
     show(0, 4);
-    paint(PageIndexService::SinglePage);
+    // Not the idle after it, which lays out the next page (block 1) ahead.
+    paintOnly(PageIndexService::SinglePage);
     painter->waitForPictures();
     EXPECT_EQ(painter->getPictureStore()->count(), 1u);
     // The layout of the shown page looks at the next page's first paragraph.

@@ -10,11 +10,13 @@
 #include "reader/engine/api/SDKParaInfo.h"
 #include "reader/engine/api/StressService.h"
 #include "reader/engine/config/ConfigCoreService.h"
+#include "reader/engine/facade/AbstractReadPaintService.h"
 #include "reader/engine/history/BookReadHistoryService.h"
 #include "reader/engine/layout/ElementArea.h"
 #include "reader/engine/layout/Page.h"
 #include "reader/engine/layout/TextLine.h"
 #include "reader/engine/layout/TextPage.h"
+#include "reader/engine/layout/TextPageService.h"
 #include "reader/engine/local/ReaderInitService.h"
 #include "reader/engine/open/ReaderClientService.h"
 #include "reader/engine/parse/ParseFinishData.h"
@@ -28,6 +30,7 @@
 #include "tests/support/qt/MessageCapture.h"
 #include "tests/support/qt/TestDatabase.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <gtest/gtest.h>
@@ -37,6 +40,7 @@
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -372,16 +376,24 @@ TEST_F(ReaderServiceTest, TheStressStoreCanBeHandedOverAndOutlivesTheService)
     EXPECT_TRUE(store->getBookMarks()->empty());
 }
 
-class ReaderServiceCorpusTest : public ReaderServiceTest, public ::testing::WithParamInterface<const char*> {};
+class ReaderServiceCorpusTest : public ReaderServiceTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    // The corpus book as the window reads it (empty when it cannot be read),
+    // with the folder of a TXT book's chapters, which the window makes
+    // before it parses.
+    std::string readableBook()
+    {
+        const std::string path = utf8Book(Corpus::book(GetParam()), folder);
+        if (!path.empty()) QDir().mkpath(ReaderClientService::txtChapterFolder(cacheFolder, path));
+        return path;
+    }
+};
 
 TEST_P(ReaderServiceCorpusTest, FirstPageAtTheStartAndInTheMiddleThenTurnsThroughTheRest)
 {
-    const std::string given = Corpus::book(GetParam());
-    if (given.empty()) GTEST_SKIP() << GetParam() << " is not available";
-    const std::string path = utf8Book(given, folder);
+    if (Corpus::book(GetParam()).empty()) GTEST_SKIP() << GetParam() << " is not available";
+    const std::string path = readableBook();
     ASSERT_FALSE(path.empty());
-    // The window makes the folder of a TXT book's chapters before it parses.
-    QDir().mkpath(ReaderClientService::txtChapterFolder(cacheFolder, path));
     const std::string bookId = std::string("reader-corpus-") + GetParam();
     int total = 0;
     int middle = 0;
@@ -408,6 +420,63 @@ TEST_P(ReaderServiceCorpusTest, FirstPageAtTheStartAndInTheMiddleThenTurnsThroug
     const int fromMiddle = turnThrough(*service);
     EXPECT_GT(fromMiddle, 0);
     EXPECT_LT(fromMiddle, total);
+}
+
+// The shown page or spread, or one laid out apart: each line's text and its
+// areas' places.
+std::string describe(const Page& page, bool spread)
+{
+    std::ostringstream out;
+    for (const TextPage* side : {page.leftPage.get(), spread ? page.rightPage.get() : nullptr}) {
+        if (side == nullptr) continue;
+        out << side->start->position.getCurrentNumber() << "\n";
+        for (const TextLine* line : side->lines) {
+            out << line->top << " " << line->getText() << ":";
+            for (const ElementArea* a : line->areas) out << " " << a->xStart << "," << a->yStart << "," << a->xEnd;
+            out << "\n";
+        }
+    }
+    return out.str();
+}
+
+// Turns with the window's idle before each, as a reader turns: the turn swaps
+// in the page laid out meanwhile, and shows what a fresh layout shows.
+TEST_P(ReaderServiceCorpusTest, TurnsAfterIdlesShowWhatAFreshLayoutShows)
+{
+    if (Corpus::book(GetParam()).empty()) GTEST_SKIP() << GetParam() << " is not available";
+    const std::string path = readableBook();
+    ASSERT_FALSE(path.empty());
+    for (PageIndexService::PageNum mode : {PageIndexService::SinglePage, PageIndexService::DoublePage}) {
+        SCOPED_TRACE(mode);
+        const bool spread = mode == PageIndexService::DoublePage;
+        settings.setPageNum(mode);
+        ReadingWindow window;
+        auto service = open(window, path, std::string("reader-idle-") + GetParam());
+        window.startParse(0, true);
+        ASSERT_EQ(window.finishOpening(), ParseResult::Success);
+        window.workPool.waitForDone();
+        auto* facade = static_cast<AbstractReadPaintService*>(service->getAbstractReadService());
+        int swapped = 0;
+        for (int turn = 0; turn < 40; ++turn) {
+            window.paint(QSize(spread ? 2000 : 1000, 800));
+            QCoreApplication::sendPostedEvents();
+            const int before = facade->getSparePagesShown();
+            facade->nextPage();
+            swapped += facade->getSparePagesShown() - before;
+            QMutexLocker locker(service->getMutex());
+            TextPageService layout(facade, false);
+            Page fresh;
+            const PageCursors at = facade->getPageIndexService()->cursors();
+            if (spread) {
+                layout.prepareDoublePage(&fresh, at);
+            } else {
+                layout.prepareSinglePage(&fresh, at);
+            }
+            ASSERT_EQ(describe(fresh, spread), describe(*facade->getPage(), spread))
+                << "turn " << turn << " to " << at.left.blockIndex << "/" << at.left.pageIndex;
+        }
+        EXPECT_GT(swapped, 30);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Books, ReaderServiceCorpusTest,
