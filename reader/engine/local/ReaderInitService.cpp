@@ -139,7 +139,8 @@ WarmPool& warmPool()
     return *kept;
 }
 
-// Its thread's fonts go before the application takes the font caches down.
+// Its thread's fonts go before the application takes the font caches down;
+// the pool ends its thread outside the lock.
 void dropWarmPool()
 {
     std::unique_ptr<QThreadPool> dropped;

@@ -42,7 +42,7 @@ public:
     // instructions per face), so the first book's parse, measuring its
     // headings' sizes, opens no face of its own. Any other is a new pool.
     static std::unique_ptr<QThreadPool> takeParsePool();
-    // Waits until the warm-ups started so far (faces and tables) are done.
+    // Waits until the warm-ups started so far (faces, pictures, tables) are done.
     static void waitForWarmUp();
     // Makes or checks the reading tables off the UI thread. A new profile's
     // creation holds the database file's lock through its commits, which wait
