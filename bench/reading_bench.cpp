@@ -700,7 +700,7 @@ struct Application {
         // and the reading size's common glyphs drawn on the thread that paints.
         ReaderInitService::warmUp(ConfigCoreService::ReadingFontFamily);
         ReaderInitService::warmUpDrawing(ConfigCoreService::ReadingFontFamily);
-        QThreadPool::globalInstance()->waitForDone();
+        ReaderInitService::waitForWarmUp();
     }
 
     QTemporaryDir home{QDir::tempPath() + "/lumenary-bench-home-XXXXXX"};

@@ -696,7 +696,7 @@ int main(int argc, char** argv)
     // And the application's start-up warm-up has run.
     ReaderInitService::warmUp(ReadingFont);
     ReaderInitService::warmUpDrawing(ReadingFont);
-    QThreadPool::globalInstance()->waitForDone();
+    ReaderInitService::waitForWarmUp();
     if (!opensOnly) printMachineSpeed();
 
     if (marks > 0) {

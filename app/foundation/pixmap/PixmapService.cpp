@@ -1,5 +1,7 @@
 #include "app/foundation/pixmap/PixmapService.h"
 
+#include "app/foundation/pixmap/PixelPicture.h"
+
 #include <QBuffer>
 #include <QVector>
 
@@ -37,6 +39,14 @@ QPixmap PixmapService::makeScaledPixmap(const QPixmap& pixmap, QSize size) {
 }
 
 QPixmap PixmapService::makeScaledPixmap(const QPixmap& pixmap) { return makeScaledPixmap(pixmap, pixmap.size()); }
+
+QPixmap PixmapService::storedPicture(const QString& path) {
+    if (path.endsWith(QLatin1String(".png"))) {
+        const QImage pixels = PixelPicture::read(path.chopped(4) + QStringLiteral(".pixels"));
+        if (!pixels.isNull()) return QPixmap::fromImage(pixels);
+    }
+    return QPixmap(path);
+}
 
 QImage PixmapService::toImageGray(const QImage& image) {
     QImage grey(image.size(), QImage::Format_Indexed8);

@@ -22,6 +22,12 @@ public:
     static QPixmap makeScaledPixmap(const QPixmap& pixmap, QSize size);
     static QPixmap makeScaledPixmap(const QPixmap& pixmap);
 
+    // The picture at a PNG's path, from the pixels the build stored beside it
+    // ("<name>.pixels", see PixelPicture) when there are some: a copy of its
+    // rows, where the PNG's decoding costs the first window to show it some
+    // 150,000 instructions a picture. Otherwise the PNG; null when neither loads.
+    static QPixmap storedPicture(const QString& path);
+
     // An 8-bit indexed image over the 256 greys.
     static QImage toImageGray(const QImage& image);
     static QImage toImageGray(const QPixmap& pixmap);

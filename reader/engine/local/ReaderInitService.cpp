@@ -14,14 +14,17 @@
 #include "reader/engine/stress/StressDBService.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
+#include <QSemaphore>
 #include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -123,6 +126,51 @@ QPointer<QTimer>& idleDrawing()
     return timer;
 }
 
+// The pool the faces' warm-up measured on, until a reading window takes it.
+struct WarmPool {
+    std::mutex lock;
+    std::unique_ptr<QThreadPool> pool;
+    int expiry = 0;  // the pool's own, which a window's parse pool keeps
+};
+
+WarmPool& warmPool()
+{
+    static WarmPool* const kept = new WarmPool;
+    return *kept;
+}
+
+// Its thread's fonts go before the application takes the font caches down;
+// the pool ends its thread outside the lock.
+void dropWarmPool()
+{
+    std::unique_ptr<QThreadPool> dropped;
+    {
+        std::lock_guard<std::mutex> guard(warmPool().lock);
+        dropped = std::move(warmPool().pool);
+    }
+}
+
+std::unique_ptr<QThreadPool> newParsePool()
+{
+    auto pool = std::make_unique<QThreadPool>();
+    pool->setMaxThreadCount(1);
+    return pool;
+}
+
+// The pool for the faces' warm-up, made once until taken.
+QThreadPool* poolToWarm()
+{
+    std::lock_guard<std::mutex> guard(warmPool().lock);
+    if (!warmPool().pool) {
+        warmPool().pool = newParsePool();
+        warmPool().expiry = warmPool().pool->expiryTimeout();
+        // Waits for the first book however late it comes.
+        warmPool().pool->setExpiryTimeout(-1);
+        qAddPostRoutine(dropWarmPool);
+    }
+    return warmPool().pool.get();
+}
+
 }  // namespace
 
 void ReaderInitService::initReaderObject()
@@ -149,7 +197,7 @@ void ReaderInitService::shareFaces(const QString& fontFamily)
 
 void ReaderInitService::warmUpFaces(const QString& fontFamily)
 {
-    QThreadPool::globalInstance()->start([fontFamily] {
+    poolToWarm()->start([fontFamily] {
         shareFaces(fontFamily);
         // The font database, the faces' matching and the face files are
         // shared by every thread, and so are the widths measured: a first
@@ -161,6 +209,8 @@ void ReaderInitService::warmUpFaces(const QString& fontFamily)
         // And the descent the first page's lines sit on: the page thread then
         // builds no engine of the family for it.
         TextMeasure::descent(fontFamily, DefaultTextSize);
+    });
+    QThreadPool::globalInstance()->start([] {
         // Loads the plugins of the picture formats books use most.
         for (const char* format : {"PNG", "JPEG"}) {
             QImage picture(2, 2, QImage::Format_RGB32);
@@ -173,6 +223,35 @@ void ReaderInitService::warmUpFaces(const QString& fontFamily)
         }
         PictureDecoder::pool()->start([] {});
     });
+}
+
+std::unique_ptr<QThreadPool> ReaderInitService::takeParsePool()
+{
+    std::lock_guard<std::mutex> guard(warmPool().lock);
+    if (!warmPool().pool) {
+        return newParsePool();
+    }
+    // A window's idle parse thread ends as any pool's does.
+    warmPool().pool->setExpiryTimeout(warmPool().expiry);
+    return std::move(warmPool().pool);
+}
+
+void ReaderInitService::waitForWarmUp()
+{
+    // The pool's one thread takes its jobs in turn: the last one's end is the
+    // end of those before. Its waitForDone would end the thread, and with it
+    // the faces it keeps.
+    QSemaphore done;
+    {
+        std::lock_guard<std::mutex> guard(warmPool().lock);
+        if (warmPool().pool) {
+            warmPool().pool->start([&done] { done.release(); });
+        } else {
+            done.release();
+        }
+    }
+    done.acquire();
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 void ReaderInitService::warmUpTables()

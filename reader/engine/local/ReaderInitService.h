@@ -3,7 +3,10 @@
 #include <QFont>
 #include <QString>
 
+#include <memory>
+
 class QObject;
+class QThreadPool;
 
 // The start-up calls that main makes before the main window exists, and the
 // warm-up it starts once the window is shown.
@@ -29,8 +32,18 @@ public:
     // has not registered them), the reading font's matching and faces (with
     // the fallback face) read at the default text size, the widths of common
     // characters and the descent there, the picture formats' plugins and the
-    // picture decoding threads.
+    // picture decoding threads. The fonts' part runs on the thread of the pool
+    // takeParsePool hands the first reading window.
     static void warmUpFaces(const QString& fontFamily);
+    // A pool of one thread for a reading window's parse. The first one taken
+    // after warmUpFaces is the pool that warm-up measured on: its thread keeps
+    // the faces it opened, with the hinting tables each face builds on its
+    // first glyph (a scan of its whole character map, millions of
+    // instructions per face), so the first book's parse, measuring its
+    // headings' sizes, opens no face of its own. Any other is a new pool.
+    static std::unique_ptr<QThreadPool> takeParsePool();
+    // Waits until the warm-ups started so far (faces, pictures, tables) are done.
+    static void waitForWarmUp();
     // Makes or checks the reading tables off the UI thread. A new profile's
     // creation holds the database file's lock through its commits, which wait
     // for the disk: started once the main window is shown, it keeps the start

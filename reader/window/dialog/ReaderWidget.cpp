@@ -35,6 +35,7 @@
 #include "reader/engine/config/ConfigCoreService.h"
 #include "reader/engine/layout/Page.h"
 #include "reader/engine/local/FreedMemory.h"
+#include "reader/engine/local/ReaderInitService.h"
 #include "reader/engine/parse/QTBookZipFileService.h"
 #include "reader/engine/open/ReaderClientService.h"
 #include "reader/engine/open/ReaderService.h"
@@ -66,7 +67,7 @@ ReaderWidget::ReaderWidget(QWidget* content, Splitter* splitter, Dialog* dialog,
       fontName(fontName),
       hub(hub),
       config(std::move(config)),
-      parsePool(std::make_unique<QThreadPool>()),
+      parsePool(ReaderInitService::takeParsePool()),
       workPool(std::make_unique<QThreadPool>())
 {
     setAttribute(Qt::WA_AcceptTouchEvents);
@@ -74,7 +75,6 @@ ReaderWidget::ReaderWidget(QWidget* content, Splitter* splitter, Dialog* dialog,
     // not painted first on every turn. A style sheet with a box or a see-through
     // background that reaches this widget would take that back.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    parsePool->setMaxThreadCount(1);
     workPool->setMaxThreadCount(1);
     frameSync = new IdleFrameSync(this);
     turnsPaused = new QTimer(this);

@@ -215,7 +215,7 @@ void ReaderWidget::closeReaderWindow() { dialog->close(); }
 
 void ReaderWidget::showIcon(QLabel* label, const QString& path)
 {
-    label->setPixmap(PixmapService::makeScaledPixmap(path));
+    label->setPixmap(PixmapService::storedPicture(path));
     label->setAlignment(Qt::AlignCenter);
 }
 

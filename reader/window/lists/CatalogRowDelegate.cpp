@@ -41,36 +41,31 @@ const CatalogRowDelegate::Laid& CatalogRowDelegate::laidOut(const QString& text,
     const QString key = faceKey + QLatin1Char('\n') + QString::number(width) + QLatin1Char('\n')
                         + QString::number(int(option.textElideMode)) + QLatin1Char('\n') + text;
     if (const Laid* known = layouts.object(key)) return *known;
-    // One line the width of the text's room, elided where it is too wide,
-    // as the style lays an unwrapped item text out.
+    // One line the width of the text's room, as the style lays an unwrapped
+    // item text out; a text too wide for it is elided and laid out again.
     auto laid = std::make_unique<Laid>();
     QTextOption textOption;
     textOption.setWrapMode(QTextOption::ManualWrap);
     textOption.setTextDirection(option.direction);
     textOption.setAlignment(QStyle::visualAlignment(option.direction, option.displayAlignment));
-    QString shown = text;
-    {
-        QTextLayout probe(shown, option.font);
-        probe.setTextOption(textOption);
-        probe.beginLayout();
-        QTextLine line = probe.createLine();
-        line.setLineWidth(width);
-        probe.endLayout();
-        if (line.naturalTextWidth() > width)
-            shown = QFontMetrics(option.font).elidedText(shown, option.textElideMode, width);
-    }
-    laid->layout.setText(shown);
     laid->layout.setFont(option.font);
     laid->layout.setTextOption(textOption);
     laid->layout.setCacheEnabled(true);
-    laid->layout.beginLayout();
-    for (QTextLine line = laid->layout.createLine(); line.isValid(); line = laid->layout.createLine()) {
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, laid->height));
-        laid->height += line.height();
-    }
-    laid->layout.endLayout();
-    ++made;
+    const auto layOut = [&](const QString& shown) {
+        laid->layout.setText(shown);
+        laid->height = 0;
+        laid->layout.beginLayout();
+        for (QTextLine line = laid->layout.createLine(); line.isValid(); line = laid->layout.createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, laid->height));
+            laid->height += line.height();
+        }
+        laid->layout.endLayout();
+        ++made;
+    };
+    layOut(text);
+    if (laid->layout.lineCount() > 0 && laid->layout.lineAt(0).naturalTextWidth() > width)
+        layOut(QFontMetrics(option.font).elidedText(text, option.textElideMode, width));
     const Laid& kept = *laid;
     layouts.insert(key, laid.release());
     return kept;

@@ -26,7 +26,9 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-    // Layouts made so far: a repaint of rows already drawn makes none.
+    // Text layouts made so far: one for a row whose text fits its room, two
+    // for one elided (its whole text, then the elided one); a repaint of rows
+    // already drawn makes none.
     int layoutsMade() const { return made; }
 
 private:

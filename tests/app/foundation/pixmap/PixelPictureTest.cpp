@@ -71,9 +71,10 @@ TEST(PixelPictureTest, BytesThatAreNoWholePictureGiveNone) {
     EXPECT_TRUE(PixelPicture::read(QStringLiteral(":/no/such.pixels")).isNull());
 }
 
-// The splash and the shelf tiles' type pictures are read in place: stored
-// uncompressed, the same pictures as their PNGs (see-through ones too).
-TEST(PixelPictureTest, StartPicturesAreStoredAsTheirPngsPixels) {
+// The splash, the shelf tiles' type pictures and the reading window's title
+// pictures in every theme are read in place: stored uncompressed, the same
+// pictures as their PNGs (see-through ones too).
+TEST(PixelPictureTest, OpeningPicturesAreStoredAsTheirPngsPixels) {
     QStringList stems{QStringLiteral(":/apppic/apppic/luncher")};
 #ifdef Q_OS_WIN
     stems << QStringLiteral(":/apppic/apppic/luncher_shadow");
@@ -81,6 +82,15 @@ TEST(PixelPictureTest, StartPicturesAreStoredAsTheirPngsPixels) {
     for (const char* type : {"addBookThumbnail", "epubThumbnail", "txtThumbnail", "mind", "typefaceThumbnail",
                              "defaultBookFace"})
         stems << QStringLiteral(":/apppic/apppic/") + QLatin1String(type);
+    stems << QStringLiteral(":/mind/mind/bookShelf_d") << QStringLiteral(":/mind/mind/bookShelf_l");
+    for (const char* theme : {"1", "2", "3", "4", "5"}) {
+        for (const char* list : {"directory_list_", "note_list_", "bookmark_list_"}) {
+            const QString stem = QStringLiteral(":/reader/reader/") + QLatin1String(list) + QLatin1String(theme);
+            stems << stem << stem + QStringLiteral("_selected");
+        }
+        for (const char* single : {"wordSetting_", "upload_"})
+            stems << QStringLiteral(":/reader/reader/") + QLatin1String(single) + QLatin1String(theme);
+    }
     for (const QString& stem : stems) {
         const QResource stored(stem + ".pixels");
         ASSERT_TRUE(stored.isValid()) << qPrintable(stem);

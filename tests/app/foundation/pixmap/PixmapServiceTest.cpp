@@ -1,5 +1,7 @@
 #include "app/foundation/pixmap/PixmapService.h"
 
+#include "app/foundation/pixmap/PixelPicture.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -87,6 +89,27 @@ TEST(PixmapServiceTest, ScalingIgnoresTheAspectRatioAndMissingPicturesStayNull) 
     EXPECT_EQ(PixmapService::makeScaledPixmap(QPixmap(path)).size(), QSize(10, 20));
     EXPECT_TRUE(PixmapService::makeScaledPixmap(dir.filePath("missing.png"), QSize(30, 30)).isNull());
     EXPECT_TRUE(PixmapService::makeScaledPixmap(QPixmap(), QSize(30, 30)).isNull());
+}
+
+// A PNG with pixels stored beside it shows them (they are what the build
+// stored from the same picture); one without shows itself.
+TEST(PixmapServiceTest, AStoredPictureComesFromItsPixelsWhenThereAreSome) {
+    QTemporaryDir dir;
+    QImage png(3, 2, QImage::Format_ARGB32_Premultiplied);
+    png.fill(Qt::red);
+    ASSERT_TRUE(png.save(dir.filePath("both.png")));
+    ASSERT_TRUE(png.save(dir.filePath("plain.png")));
+    QImage pixels(3, 2, QImage::Format_ARGB32_Premultiplied);
+    pixels.fill(qRgba(0, 0, 128, 128));
+    QFile stored(dir.filePath("both.pixels"));
+    ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
+    ASSERT_GT(stored.write(PixelPicture::encode(pixels)), 0);
+    stored.close();
+
+    EXPECT_EQ(PixmapService::storedPicture(dir.filePath("both.png")).toImage().convertToFormat(pixels.format()),
+              pixels);
+    EXPECT_EQ(PixmapService::storedPicture(dir.filePath("plain.png")).toImage().pixel(2, 1), qRgb(255, 0, 0));
+    EXPECT_TRUE(PixmapService::storedPicture(dir.filePath("missing.png")).isNull());
 }
 
 TEST(PixmapServiceTest, Base64RoundTripAndSave) {

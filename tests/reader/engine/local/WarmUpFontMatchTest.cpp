@@ -1,9 +1,11 @@
 // The warm-ups make what a first window and book would otherwise make as
 // they open: the drawing warm-up the reading window's title-bar faces, the
 // faces' warm-up the common characters' widths, which a parse thread then
-// measures with no font of its own. Font matches are counted at fontconfig,
-// which Qt asks once per face it makes (the program exports this definition,
-// so the platform plugin's calls reach it first).
+// measures with no font of its own, and the faces the first window's parse
+// thread measures other sizes with. Font matches are counted at fontconfig,
+// which Qt asks once per face it makes, and faces opened at FreeType, once per
+// thread and font file (the program exports these definitions, so the
+// platform plugin's calls reach them first).
 #include "reader/engine/local/ReaderInitService.h"
 #include "reader/engine/local/TextMeasure.h"
 
@@ -16,16 +18,20 @@
 
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <QThreadPool>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 
 namespace {
 
 std::atomic<int> fontMatches{0};
+std::atomic<int> facesOpened{0};
 
 }  // namespace
 
@@ -35,6 +41,23 @@ extern "C" FcPattern* FcFontMatch(FcConfig* config, FcPattern* pattern, FcResult
     static const auto real = reinterpret_cast<Match>(dlsym(RTLD_NEXT, "FcFontMatch"));
     ++fontMatches;
     return real(config, pattern, result);
+}
+
+extern "C" FT_Error FT_New_Face(FT_Library library, const char* path, FT_Long index, FT_Face* face)
+{
+    using Open = FT_Error (*)(FT_Library, const char*, FT_Long, FT_Face*);
+    static const auto real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "FT_New_Face"));
+    ++facesOpened;
+    return real(library, path, index, face);
+}
+
+extern "C" FT_Error FT_New_Memory_Face(FT_Library library, const FT_Byte* bytes, FT_Long size, FT_Long index,
+                                       FT_Face* face)
+{
+    using Open = FT_Error (*)(FT_Library, const FT_Byte*, FT_Long, FT_Long, FT_Face*);
+    static const auto real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "FT_New_Memory_Face"));
+    ++facesOpened;
+    return real(library, bytes, size, index, face);
 }
 
 namespace {
@@ -91,7 +114,7 @@ TEST(WarmUpFontMatchTest, AParseThreadMeasuresTheCommonCharactersWithoutAFont)
 {
     const QString family = QStringLiteral("DejaVu Sans Mono");  // measured at this size by no other test
     ReaderInitService::warmUpFaces(family);
-    QThreadPool::globalInstance()->waitForDone();
+    ReaderInitService::waitForWarmUp();
 
     const int before = fontMatches;
     std::thread([&] {
@@ -100,6 +123,35 @@ TEST(WarmUpFontMatchTest, AParseThreadMeasuresTheCommonCharactersWithoutAFont)
         }
     }).join();
     EXPECT_EQ(fontMatches - before, 0);
+}
+
+// A book's headings are measured at sizes the warm-up did not measure, by the
+// first window's parse: on the thread the warm-up opened the faces on, a new
+// size is made from them (each face opened builds its hinting tables from its
+// whole character map on its first glyph). A pool taken later is a new one.
+TEST(WarmUpFontMatchTest, TheFirstParsePoolMeasuresANewSizeWithTheFacesTheWarmUpOpened)
+{
+    const QString family = QStringLiteral("DejaVu Math TeX Gyre");  // measured by no other test
+    ReaderInitService::warmUpFaces(family);
+    ReaderInitService::waitForWarmUp();
+
+    const std::unique_ptr<QThreadPool> first = ReaderInitService::takeParsePool();
+    const std::unique_ptr<QThreadPool> later = ReaderInitService::takeParsePool();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(first->maxThreadCount(), 1);
+    EXPECT_EQ(later->maxThreadCount(), 1);
+    const int before = facesOpened;
+    std::atomic<int> width{0};
+    first->start([&] { width = TextMeasure::width(family, 31, "H"); });
+    first->waitForDone();
+    EXPECT_GT(width, 0);
+    EXPECT_EQ(facesOpened - before, 0);
+
+    later->start([&] { width = TextMeasure::width(family, 33, "H"); });
+    later->waitForDone();
+    EXPECT_GT(width, 0);
+    EXPECT_GT(facesOpened - before, 0);
 }
 
 }  // namespace

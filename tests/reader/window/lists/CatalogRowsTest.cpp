@@ -111,7 +111,9 @@ TEST_F(CatalogRowsTest, ARowsTextIsLaidOutOnceAcrossRepaints)
     CatalogRowDelegate* own = catalog.rowDrawing();
     rows();
     const int first = own->layoutsMade();
-    EXPECT_EQ(first, 6) << "one layout for each shown row";
+    // The three long titles are elided: their whole text is laid out once, to
+    // find it too wide, and the elided text once.
+    EXPECT_EQ(first, 6 + 3) << "one layout for each shown row, a second for each elided one";
     rows();
     hover(1);
     rows();
