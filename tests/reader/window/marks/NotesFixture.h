@@ -114,6 +114,10 @@ protected:
         if (options.userId == uid()) options.userToken = userToken();
         auto window = std::make_unique<OpenedWindow>(book, kBookId, options);
         EXPECT_TRUE(window->waitForPage());
+        // The window fetches the book's marks as it opens: that answer comes
+        // first, or a fault a test scripts next would answer the window's
+        // fetch in place of the test's own request.
+        settle(*window);
         return window;
     }
     static bool waitFor(const std::function<bool()>& condition) { return OpenedWindow::waitFor(condition); }
