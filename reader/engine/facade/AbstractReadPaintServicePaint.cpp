@@ -48,12 +48,7 @@ void AbstractReadPaintService::paint(PaintService* painter, PageIndexService::Pa
     Page* page = getPage();
     PageIndexHandle* right = pageIndexService->getPageIndexRight();
     if (!userSelectedCatalog) {
-        Catalog* entry = parseFinishData->getCatalogByPageIndexHandle(left);
-        if (pageNum == PageIndexService::DoublePage && !isNonePage(right)) {
-            Catalog* rightEntry = parseFinishData->getCatalogByPageIndexHandle(right);
-            entry = rightEntry != nullptr ? rightEntry : entry;
-        }
-        selectCatalogAfterPainting(entry);
+        selectCatalogAfterPainting(shownCatalog());
     }
     paintPage(0, left, page->leftPage.get(), painter);
     if (pageNum != PageIndexService::DoublePage) {
@@ -65,6 +60,22 @@ void AbstractReadPaintService::paint(PaintService* painter, PageIndexService::Pa
     if (!isNonePage(right)) {
         paintPage(config->getCurrentReadAreaConfig().width, right, page->rightPage.get(), painter);
     }
+}
+
+Catalog* AbstractReadPaintService::shownCatalog()
+{
+    expectLocked();
+    PageIndexHandle* left = pageIndexService->getPageIndexLeft();
+    if (userSelectedCatalog || parseFinishData == nullptr || isNonePage(left)) {
+        return nullptr;
+    }
+    Catalog* entry = parseFinishData->getCatalogByPageIndexHandle(left);
+    PageIndexHandle* right = pageIndexService->getPageIndexRight();
+    if (pageIndexService->getPageNum() == PageIndexService::DoublePage && !isNonePage(right)) {
+        Catalog* rightEntry = parseFinishData->getCatalogByPageIndexHandle(right);
+        entry = rightEntry != nullptr ? rightEntry : entry;
+    }
+    return entry;
 }
 
 void AbstractReadPaintService::holdUntilPainted(std::shared_ptr<FirstPageHold> hold)

@@ -318,7 +318,20 @@ void ReaderWidget::showCatalogEarly()
     // arrival shows the list.
     if (data) {
         catalog->makeCatalog(data->getCatalog(), getCurrentPageStyle());
+        // Selected before the list is first painted: selecting after that
+        // frame expands the entry's parent and paints the whole list again.
+        selectShownCatalog();
     }
+}
+
+void ReaderWidget::selectShownCatalog()
+{
+    Catalog* shown = nullptr;
+    {
+        QMutexLocker locker(readerService->getMutex());
+        shown = readService->shownCatalog();
+    }
+    makeCatalogSelectd(shown);
 }
 
 void ReaderWidget::makeCatalogSelectd(Catalog* entry)
