@@ -197,6 +197,9 @@ private:
     void showSparePage();
     void paintPage(int x, PageIndexHandle* handle, TextPage* page, PaintService* painter);
     void paintSeparator(PaintService* painter);
+    // The entry of the shown page, or of the spread's right page where it has
+    // one; null when the reader picked one or no page is shown.
+    Catalog* catalogOf(PageIndexService::PageNum pageNum);
     void selectCatalogAfterPainting(Catalog* entry);
     void holdSelectionAcrossPrepare();
     // Turns under the reading mutex, then tells the window once it is free.
