@@ -435,11 +435,11 @@ void ReaderWidget::updateReaderContent()
     takeFocusFromSearch(false);
     // A spread's right page withheld when the page was prepared may be
     // readable by now (the next content file often is, a few milliseconds
-    // after the page): it goes into the first paint, not after the parse,
-    // and so does its catalog entry.
-    if (readService->completeSpread()) {
-        selectShownCatalog();
-    }
+    // after the page): it goes into the first paint, not after the parse.
+    readService->completeSpread();
+    // Selected before the list is painted with the page: selecting after
+    // that frame expands the entry's parent and paints the whole list again.
+    selectShownCatalog();
     isNeedUpdateContent = true;
     update();
     isContentReady = true;

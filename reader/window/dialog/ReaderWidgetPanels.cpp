@@ -318,9 +318,11 @@ void ReaderWidget::showCatalogEarly()
     // arrival shows the list.
     if (data) {
         catalog->makeCatalog(data->getCatalog(), getCurrentPageStyle());
-        // Selected before the list is first painted: selecting after that
-        // frame expands the entry's parent and paints the whole list again.
-        selectShownCatalog();
+        // A list filled after the page is up selects its entry at once;
+        // before that the page's arrival selects it.
+        if (isContentReady) {
+            selectShownCatalog();
+        }
     }
 }
 
