@@ -10,6 +10,7 @@
 #include <memory>
 
 class AbstractTextStressBase;
+struct Catalog;
 class BookReadHistoryService;
 class ConfigCoreService;
 class ElementArea;
@@ -70,6 +71,10 @@ public:
     virtual void setParseFinish(bool finished) = 0;
     virtual bool getParseFinish() = 0;
     virtual void setUserSelectedCatalog(bool selected) = 0;
+    // The catalog entry the tree is to select for the shown page or spread
+    // (the right page's where it has one); null when none is shown or the
+    // reader picked an entry in the tree. With the reading mutex held.
+    virtual Catalog* shownCatalog() = 0;
     virtual PageIndexService* getPageIndexService() = 0;
     virtual Page* getPage() = 0;
     virtual void preparePage() = 0;

@@ -34,8 +34,8 @@ struct Book;
 //   onWheetUp, onWheetDown).
 // - Expect the caller to hold it (asserted in debug builds): the two
 //   handleNextPageIndex, handlePreviousPageIndex, savePositionAndPrepareData,
-//   preparePage and paint, as the window holds it around the preparation that
-//   follows finishPart and around painting.
+//   preparePage, shownCatalog and paint, as the window holds it around the
+//   preparation that follows finishPart and around painting.
 // - Take none and need none: the flags (setParseFinish and getParseFinish on
 //   any thread; setPress, setUserSelectedCatalog, the key handlers), the
 //   getters of the book's services, the pop-up list (runClose calls the
@@ -91,6 +91,7 @@ public:
     void setParseFinish(bool finished) override { parseFinished.store(finished); }
     bool getParseFinish() override { return parseFinished.load(); }
     void setUserSelectedCatalog(bool selected) override { userSelectedCatalog = selected; }
+    Catalog* shownCatalog() override;
     PageIndexService* getPageIndexService() override { return pageIndexService.get(); }
     Page* getPage() override;
     // A live selection keeps its ends across the new page: they are copied
@@ -196,6 +197,9 @@ private:
     void showSparePage();
     void paintPage(int x, PageIndexHandle* handle, TextPage* page, PaintService* painter);
     void paintSeparator(PaintService* painter);
+    // The entry of the shown page, or of the spread's right page where it has
+    // one; null when the reader picked one or no page is shown.
+    Catalog* catalogOf(PageIndexService::PageNum pageNum);
     void selectCatalogAfterPainting(Catalog* entry);
     void holdSelectionAcrossPrepare();
     // Turns under the reading mutex, then tells the window once it is free.

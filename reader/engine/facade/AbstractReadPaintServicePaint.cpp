@@ -3,6 +3,7 @@
 #include "reader/engine/facade/AbstractReadPaintService.h"
 
 #include "app/foundation/paint/PaintService.h"
+#include "app/foundation/pixmap/PixmapService.h"
 #include "app/foundation/theme/PageStyle.h"
 #include "core/foundation/css/TextStyle.h"
 #include "core/foundation/io/FSManager.h"
@@ -48,12 +49,7 @@ void AbstractReadPaintService::paint(PaintService* painter, PageIndexService::Pa
     Page* page = getPage();
     PageIndexHandle* right = pageIndexService->getPageIndexRight();
     if (!userSelectedCatalog) {
-        Catalog* entry = parseFinishData->getCatalogByPageIndexHandle(left);
-        if (pageNum == PageIndexService::DoublePage && !isNonePage(right)) {
-            Catalog* rightEntry = parseFinishData->getCatalogByPageIndexHandle(right);
-            entry = rightEntry != nullptr ? rightEntry : entry;
-        }
-        selectCatalogAfterPainting(entry);
+        selectCatalogAfterPainting(catalogOf(pageNum));
     }
     paintPage(0, left, page->leftPage.get(), painter);
     if (pageNum != PageIndexService::DoublePage) {
@@ -65,6 +61,27 @@ void AbstractReadPaintService::paint(PaintService* painter, PageIndexService::Pa
     if (!isNonePage(right)) {
         paintPage(config->getCurrentReadAreaConfig().width, right, page->rightPage.get(), painter);
     }
+}
+
+Catalog* AbstractReadPaintService::shownCatalog()
+{
+    expectLocked();
+    return catalogOf(pageIndexService->getPageNum());
+}
+
+Catalog* AbstractReadPaintService::catalogOf(PageIndexService::PageNum pageNum)
+{
+    PageIndexHandle* left = pageIndexService->getPageIndexLeft();
+    if (userSelectedCatalog || parseFinishData == nullptr || isNonePage(left)) {
+        return nullptr;
+    }
+    Catalog* entry = parseFinishData->getCatalogByPageIndexHandle(left);
+    PageIndexHandle* right = pageIndexService->getPageIndexRight();
+    if (pageNum == PageIndexService::DoublePage && !isNonePage(right)) {
+        Catalog* rightEntry = parseFinishData->getCatalogByPageIndexHandle(right);
+        entry = rightEntry != nullptr ? rightEntry : entry;
+    }
+    return entry;
 }
 
 void AbstractReadPaintService::holdUntilPainted(std::shared_ptr<FirstPageHold> hold)
@@ -107,7 +124,10 @@ void AbstractReadPaintService::paintSeparator(PaintService* painter)
     const ReadAreaConfig area = config->getCurrentReadAreaConfig();
     const QString name =
         QStringLiteral(":/reader/reader/pageDoubleIcon_") + pagePaintService->theme().id + QStringLiteral(".png");
-    QPixmap separator = pagePaintService->getPictureCache()->get(name, QSize(), false, [&name] { return QPixmap(name); });
+    // Stored pixels: decoding the PNG took the first spread's paint about a
+    // million instructions.
+    QPixmap separator =
+        pagePaintService->getPictureCache()->get(name, QSize(), false, [&name] { return PixmapService::storedPicture(name); });
     if (!separator.isNull()) {
         painter->drawImage(area.width - separator.width(), (area.height - separator.height()) / 2, separator.width(),
                            separator.height(), &separator);

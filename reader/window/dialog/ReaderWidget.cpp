@@ -437,6 +437,9 @@ void ReaderWidget::updateReaderContent()
     // readable by now (the next content file often is, a few milliseconds
     // after the page): it goes into the first paint, not after the parse.
     readService->completeSpread();
+    // Selected before the list is painted with the page: selecting after
+    // that frame expands the entry's parent and paints the whole list again.
+    selectShownCatalog();
     isNeedUpdateContent = true;
     update();
     isContentReady = true;

@@ -302,6 +302,9 @@ private:
     // Fills the catalog list once the table of contents and the first page
     // are there, before the whole book is paginated.
     void showCatalogEarly();
+    // Selects the shown page's entry in the list now, not after the next
+    // paint (the reader's own pick stays).
+    void selectShownCatalog();
 
     QWidget* content;
     Splitter* splitter;

@@ -318,7 +318,22 @@ void ReaderWidget::showCatalogEarly()
     // arrival shows the list.
     if (data) {
         catalog->makeCatalog(data->getCatalog(), getCurrentPageStyle());
+        // A list filled after the page is up selects its entry at once;
+        // before that the page's arrival selects it.
+        if (isContentReady) {
+            selectShownCatalog();
+        }
     }
+}
+
+void ReaderWidget::selectShownCatalog()
+{
+    Catalog* shown = nullptr;
+    {
+        QMutexLocker locker(readerService->getMutex());
+        shown = readService->shownCatalog();
+    }
+    makeCatalogSelectd(shown);
 }
 
 void ReaderWidget::makeCatalogSelectd(Catalog* entry)

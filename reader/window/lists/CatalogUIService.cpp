@@ -107,7 +107,11 @@ void CatalogUIService::makeCatalogSelectd(Catalog* entry)
     }
     QTreeWidgetItem* item = items.value(entry->order, nullptr);
     if (item && treeWidget->currentItem() != item) {
+        // The parents it opens show at once: an animated expansion renders
+        // the list into a picture first, and a frame may show it half open.
+        treeWidget->setAnimated(false);
         treeWidget->setCurrentItem(item);
+        treeWidget->setAnimated(true);
     }
 }
 

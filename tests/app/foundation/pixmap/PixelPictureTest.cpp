@@ -71,8 +71,8 @@ TEST(PixelPictureTest, BytesThatAreNoWholePictureGiveNone) {
     EXPECT_TRUE(PixelPicture::read(QStringLiteral(":/no/such.pixels")).isNull());
 }
 
-// The splash, the shelf tiles' type pictures and the reading window's title
-// pictures in every theme are read in place: stored uncompressed, the same
+// The splash, the shelf tiles' type pictures, the reading window's title
+// pictures and its spread separator in every theme are read in place: stored uncompressed, the same
 // pictures as their PNGs (see-through ones too).
 TEST(PixelPictureTest, OpeningPicturesAreStoredAsTheirPngsPixels) {
     QStringList stems{QStringLiteral(":/apppic/apppic/luncher")};
@@ -88,7 +88,7 @@ TEST(PixelPictureTest, OpeningPicturesAreStoredAsTheirPngsPixels) {
             const QString stem = QStringLiteral(":/reader/reader/") + QLatin1String(list) + QLatin1String(theme);
             stems << stem << stem + QStringLiteral("_selected");
         }
-        for (const char* single : {"wordSetting_", "upload_"})
+        for (const char* single : {"wordSetting_", "upload_", "pageDoubleIcon_"})
             stems << QStringLiteral(":/reader/reader/") + QLatin1String(single) + QLatin1String(theme);
     }
     for (const QString& stem : stems) {

@@ -212,6 +212,10 @@ TEST_F(FacadePaintingTest, ASpreadTurnedOnAndBackIsPaintedAsBefore)
 TEST_F(FacadePaintingTest, TheCatalogFollowsTheShownPageUnlessTheUserChoseAnEntry)
 {
     Catalog first, second;
+    const auto shown = [this] {
+        QMutexLocker locker(&readingMutex);
+        return facade->shownCatalog();
+    };
     open(PageIndexService::DoublePage);
     data->catalogs[{0, 1}] = &first;
     show(0, 1);
@@ -219,6 +223,7 @@ TEST_F(FacadePaintingTest, TheCatalogFollowsTheShownPageUnlessTheUserChoseAnEntr
     data->catalogs[{0, 2}] = &second;
     paint(PageIndexService::DoublePage);
     EXPECT_EQ(area.selectedCatalogs, (std::vector<Catalog*>{&first, &second}));
+    EXPECT_EQ(shown(), &second) << "what the window selects before a paint";
     paint(PageIndexService::SinglePage);
     EXPECT_EQ(area.selectedCatalogs.back(), &first);
 
@@ -243,6 +248,7 @@ TEST_F(FacadePaintingTest, TheCatalogFollowsTheShownPageUnlessTheUserChoseAnEntr
     facade->setUserSelectedCatalog(true);
     paint(PageIndexService::DoublePage);
     EXPECT_TRUE(area.selectedCatalogs.empty());
+    EXPECT_EQ(shown(), nullptr);
 }
 
 TEST_F(FacadePaintingTest, MarksPaintInTheirPaletteColoursOnTheirSideAndTheSelectionInTheWindowsColour)

@@ -54,6 +54,7 @@ public:
     void setParseFinish(bool) override {}
     bool getParseFinish() override { return true; }
     void setUserSelectedCatalog(bool) override {}
+    Catalog* shownCatalog() override { return nullptr; }
     PageIndexService* getPageIndexService() override { return nullptr; }
     Page* getPage() override { return &page; }
     void preparePage() override {}

@@ -982,3 +982,103 @@ TEST_F(ReaderWindowTest, JumpsByPositionByCatalogAndToTheFirstPage)
     window.reader->entryPageByCatalog(root->children.back().get());
     EXPECT_GT(window.shownStart(), fourth) << "the last chapter lies beyond the fourth page";
 }
+
+namespace {
+
+// The catalog list's first paint once it has rows: the state it showed, and
+// the parents expanded after it.
+class CatalogPaintWatch : public QObject {
+public:
+    explicit CatalogPaintWatch(QTreeWidget* tree) : tree(tree)
+    {
+        tree->viewport()->installEventFilter(this);
+        QObject::connect(tree, &QTreeWidget::itemExpanded, this, [this] { expandedAfter += painted ? 1 : 0; });
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && tree->topLevelItemCount() > 0 && !painted) {
+            painted = true;
+            firstCurrent = tree->currentItem();
+            firstParentExpanded = firstCurrent && firstCurrent->parent() && firstCurrent->parent()->isExpanded();
+        }
+        return false;
+    }
+
+    QTreeWidget* tree;
+    bool painted = false;
+    int expandedAfter = 0;
+    QTreeWidgetItem* firstCurrent = nullptr;
+    bool firstParentExpanded = false;
+};
+
+QTreeWidgetItem* catalogItem(QTreeWidget* tree, const Catalog* entry)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if ((*it)->type() == entry->index) return *it;
+    }
+    return nullptr;
+}
+
+Catalog* shownCatalog(OpenedWindow& window)
+{
+    QMutexLocker locker(window.reader->getReaderService()->getMutex());
+    return window.reader->getAbstractReadService()->shownCatalog();
+}
+
+}  // namespace
+
+// Opened on a page of a nested entry, the window's first frame shows the list
+// with that entry selected in its expanded parent: selected after that frame,
+// the parent would expand and the whole list be painted again. A reader's own
+// pick in the list is not overridden.
+TEST_F(ReaderWindowTest, TheFirstFrameShowsTheCatalogWithTheShownEntrySelectedAndAUserPickStays)
+{
+    const std::string path = corpusEpub();
+    if (path.empty()) GTEST_SKIP() << "corpus missing";
+    long long nestedStart = -1;
+    {
+        OpenedWindow window(path, "131");
+        ASSERT_TRUE(window.waitForWholeBook());
+        QTreeWidget* tree = window.reader->catalogPanel()->tree();
+        for (const auto& chapter : window.reader->getAbstractReadService()->getParseFinishData()->getCatalog()->children) {
+            for (const auto& section : chapter->children) {
+                window.reader->entryPageByCatalog(section.get());
+                Catalog* shown = shownCatalog(window);
+                QTreeWidgetItem* item = shown ? catalogItem(tree, shown) : nullptr;
+                if (item && item->parent()) {
+                    nestedStart = window.shownStart();
+                    break;
+                }
+            }
+            if (nestedStart >= 0) break;
+        }
+        ASSERT_GE(nestedStart, 0) << "a page whose entry is nested";
+    }
+
+    OpenedWindow::Options options;
+    options.hubPosition = nestedStart;
+    OpenedWindow window(path, "132", options);
+    QTreeWidget* tree = window.reader->catalogPanel()->tree();
+    CatalogPaintWatch watch(tree);
+    ASSERT_TRUE(window.waitForPage());
+    ASSERT_TRUE(window.waitFor([&] { return watch.painted && tree->currentItem() != nullptr; }));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.shownStart(), nestedStart);
+    QTreeWidgetItem* expected = catalogItem(tree, shownCatalog(window));
+    ASSERT_NE(expected, nullptr);
+    ASSERT_NE(expected->parent(), nullptr);
+    EXPECT_EQ(watch.firstCurrent, expected) << "selected in the first frame that shows the list";
+    EXPECT_TRUE(watch.firstParentExpanded);
+    EXPECT_EQ(watch.expandedAfter, 0);
+
+    // The reader's pick stays over the page it shows.
+    QTreeWidgetItem* pick = tree->topLevelItem(0);
+    tree->setCurrentItem(pick);
+    window.reader->catalogPanel()->entryCatalog(pick, 0);
+    window.reader->repaint();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(tree->currentItem(), pick);
+    EXPECT_EQ(shownCatalog(window), nullptr);
+}
