@@ -1,6 +1,6 @@
 #include "shell/shelf/ShelfCoverCache.h"
 
-#include "app/foundation/pixmap/PixelPicture.h"
+#include "app/foundation/pixmap/PixmapService.h"
 #include "library/cache/LibraryPathGuard.h"
 
 #include <QCoreApplication>
@@ -94,11 +94,8 @@ QPixmap ShelfCoverCache::picture(const QString& resourcePath, QSize size) {
     if (found != pictures.constEnd()) return *found;
     // A picture the build also stores as its pixels is read without decoding
     // its PNG: the first shelf's tiles show one before the window's first frame.
-    QImage stored;
-    if (resourcePath.endsWith(QLatin1String(".png")))
-        stored = PixelPicture::read(resourcePath.chopped(4) + QStringLiteral(".pixels"));
-    const QPixmap source = stored.isNull() ? QPixmap(resourcePath) : QPixmap::fromImage(std::move(stored));
-    const QPixmap scaled = source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QPixmap scaled =
+        PixmapService::storedPicture(resourcePath).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     pictures.insert(key, scaled);
     return scaled;
 }

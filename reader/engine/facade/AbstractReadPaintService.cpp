@@ -211,7 +211,11 @@ std::optional<PageCursors> AbstractReadPaintService::cursorsFrom(const PageIndex
 bool AbstractReadPaintService::handleNextPageIndex(PageIndexHandle* handle)
 {
     expectLocked();
-    const std::optional<PageCursors> to = handle == nullptr ? std::nullopt : cursorsFrom(*handle);
+    return turnTo(handle == nullptr ? std::nullopt : cursorsFrom(*handle));
+}
+
+bool AbstractReadPaintService::turnTo(const std::optional<PageCursors>& to)
+{
     if (!to) {
         return false;
     }
@@ -259,13 +263,7 @@ std::optional<PageCursors> AbstractReadPaintService::nextCursors()
 bool AbstractReadPaintService::handleNextPageIndex()
 {
     expectLocked();
-    const std::optional<PageCursors> to = nextCursors();
-    if (!to) {
-        return false;
-    }
-    cursorsOfEarlierLayout = false;
-    pageIndexService->setCursors(*to);
-    return true;
+    return turnTo(nextCursors());
 }
 
 bool AbstractReadPaintService::handlePreviousPageIndex()

@@ -182,6 +182,8 @@ private:
     // The cursors showing the page, or the spread from it; none where the
     // page is not shown.
     std::optional<PageCursors> cursorsFrom(const PageIndexHandle& page);
+    // Sets the cursors where there are some; whether it did.
+    bool turnTo(const std::optional<PageCursors>& to);
     // After a paint: the page after the shown one is laid out once the event
     // loop has handed the frame on, unless the mutex is busy (a preparation
     // on the work pool) then.
