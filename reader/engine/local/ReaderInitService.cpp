@@ -5,6 +5,7 @@
 #include "app/foundation/paint/FallbackFont.h"
 #include "app/foundation/paint/PaintService.h"
 #include "app/foundation/system/FontService.h"
+#include "app/foundation/window/AfterFirstFrame.h"
 #include "app/foundation/theme/ThemeService.h"
 #include "reader/engine/history/BookReadHistoryDBService.h"
 #include "reader/engine/local/FreedMemory.h"
@@ -22,6 +23,7 @@
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <mutex>
@@ -279,10 +281,10 @@ QFont ReaderInitService::titleFont(const QString& fontFamily, int pixels)
     return font;
 }
 
-void ReaderInitService::warmUpDrawingWhenIdle(const QString& fontFamily, QObject* owner)
+void ReaderInitService::warmUpDrawingWhenIdle(const QString& fontFamily, QWidget* window)
 {
     stopWarmUpDrawing();
-    auto* timer = new QTimer(owner);
+    auto* timer = new QTimer(window);
     timer->setInterval(0);
     const int total = sampleSize();
     QObject::connect(timer, &QTimer::timeout, timer, [timer, fontFamily, total, done = 0, face = 0]() mutable {
@@ -298,7 +300,11 @@ void ReaderInitService::warmUpDrawingWhenIdle(const QString& fontFamily, QObject
         }
     });
     idleDrawing() = timer;
-    timer->start();
+    // Its turns would delay the window's first frame, whose paint makes
+    // fonts of its own meanwhile.
+    AfterFirstFrame::call(window, [timer = QPointer<QTimer>(timer)] {
+        if (timer) timer->start();
+    });
 }
 
 void ReaderInitService::stopWarmUpDrawing()

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-class QObject;
 class QThreadPool;
+class QWidget;
 
 // The start-up calls that main makes before the main window exists, and the
 // warm-up it starts once the window is shown.
@@ -64,9 +64,10 @@ public:
     // font a new text field first lays out in), so that the first window
     // matches none of them.
     static void warmUpDrawing(const QString& fontFamily);
-    // The same on the UI thread, a few characters per turn of its event loop
-    // (owner's child timer), so a click waits for no more than one turn's.
-    static void warmUpDrawingWhenIdle(const QString& fontFamily, QObject* owner);
+    // The same on the UI thread once the window has handed its first frame
+    // to the window system, a few characters per turn of its event loop (the
+    // window's child timer), so a click waits for no more than one turn's.
+    static void warmUpDrawingWhenIdle(const QString& fontFamily, QWidget* window);
     // Ends that drawing: a book being opened draws its own page's characters,
     // and the rest would only delay its page.
     static void stopWarmUpDrawing();

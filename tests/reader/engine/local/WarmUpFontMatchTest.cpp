@@ -11,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QObject>
+#include <QThread>
 #include <QTimer>
+#include <QWidget>
 
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
@@ -31,6 +34,7 @@
 namespace {
 
 std::atomic<int> fontMatches{0};
+std::atomic<int> uiThreadFontMatches{0};
 std::atomic<int> facesOpened{0};
 
 }  // namespace
@@ -40,6 +44,9 @@ extern "C" FcPattern* FcFontMatch(FcConfig* config, FcPattern* pattern, FcResult
     using Match = FcPattern* (*)(FcConfig*, FcPattern*, FcResult*);
     static const auto real = reinterpret_cast<Match>(dlsym(RTLD_NEXT, "FcFontMatch"));
     ++fontMatches;
+    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        ++uiThreadFontMatches;
+    }
     return real(config, pattern, result);
 }
 
@@ -71,10 +78,10 @@ struct WarmUpCase {
 
 class TitleFacesWarmUpTest : public ::testing::TestWithParam<WarmUpCase> {};
 
-// Waits for the idle drawing's timer, a child of owner, to end.
-void waitForIdleDrawing(QObject& owner)
+// Waits for the idle drawing's timer, a child of the window, to end.
+void waitForIdleDrawing(QWidget& window)
 {
-    auto* timer = owner.findChild<QTimer*>();
+    auto* timer = window.findChild<QTimer*>();
     ASSERT_NE(timer, nullptr);
     QEventLoop loop;
     QObject::connect(timer, &QObject::destroyed, &loop, &QEventLoop::quit);
@@ -84,10 +91,11 @@ void waitForIdleDrawing(QObject& owner)
 TEST_P(TitleFacesWarmUpTest, TheBarsFacesAreMatchedBeforeAWindow)
 {
     const QString family = QString::fromLatin1(GetParam().family);
-    QObject owner;
+    QWidget window;
     if (GetParam().whenIdle) {
-        ReaderInitService::warmUpDrawingWhenIdle(family, &owner);
-        waitForIdleDrawing(owner);
+        ReaderInitService::warmUpDrawingWhenIdle(family, &window);
+        window.show();
+        waitForIdleDrawing(window);
     } else {
         ReaderInitService::warmUpDrawing(family);
     }
@@ -106,6 +114,23 @@ INSTANTIATE_TEST_SUITE_P(AtOnceAndWhenIdle, TitleFacesWarmUpTest,
                          [](const ::testing::TestParamInfo<WarmUpCase>& info) {
                              return std::string(info.param.whenIdle ? "WhenIdle" : "AtOnce");
                          });
+
+// The idle drawing makes fonts on the UI thread, as the window's first paint
+// makes its own: it starts once that frame is handed over, never before.
+TEST(WarmUpFontMatchTest, TheIdleDrawingWaitsForTheWindowsFirstFrame)
+{
+    const QString family = QStringLiteral("DejaVu Math TeX Gyre");  // drawn on the UI thread by no other test
+    QWidget window;
+    window.resize(64, 32);
+    ReaderInitService::warmUpDrawingWhenIdle(family, &window);
+    const int before = uiThreadFontMatches;
+    for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents();
+    EXPECT_EQ(uiThreadFontMatches - before, 0);
+
+    window.show();
+    waitForIdleDrawing(window);
+    EXPECT_GT(uiThreadFontMatches - before, 0);
+}
 
 // A parse thread measures a book's first page at the default size: its
 // common characters' widths are the process's from the warm-up, so the
