@@ -6,6 +6,7 @@
 #include "app/foundation/paint/PaintService.h"
 #include "app/foundation/system/FontService.h"
 #include "app/foundation/window/AfterFirstFrame.h"
+#include "core/parse/xhtml/XHTMLTagHeadAction.h"
 #include "app/foundation/theme/ThemeService.h"
 #include "reader/engine/history/BookReadHistoryDBService.h"
 #include "reader/engine/local/FreedMemory.h"
@@ -51,20 +52,34 @@ QString sampleText()
 
 // The common characters at the text size, then what a first page draws
 // beside them, each face a font of its own to match and each character a
-// glyph to make: the page number (half the text size, at least 10) and bold
-// text.
+// glyph to make: the page number (half the text size, at least 10), bold text
+// and the three largest headings, which a book's first page often shows
+// (bold, at their fixed sizes in em); then the common characters again in the
+// catalog's face, whose rows the first frame draws beside the page.
 struct Sample {
     int pixelSize;
     bool bold;
     QString text;
+    bool catalog = false;
 };
+
+// hN's size at the default text size.
+int headingPixels(int n)
+{
+    return static_cast<int>(DefaultTextSize * XHTMLTagHeadAction::sizeFactor(XHTMLTagHeadAction::FirstKind + n - 1));
+}
 
 const std::vector<Sample>& samples()
 {
+    static const QString boldText = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.,:");
     static const std::vector<Sample> all{
         {DefaultTextSize, false, sampleText()},
         {std::max(10, DefaultTextSize / 2), false, QStringLiteral("0123456789 /")},
-        {DefaultTextSize, true, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.,:")},
+        {DefaultTextSize, true, boldText},
+        {headingPixels(1), true, boldText},
+        {headingPixels(2), true, boldText},
+        {headingPixels(3), true, boldText},
+        {ReaderInitService::CatalogPixels, false, sampleText(), true},
     };
     return all;
 }
@@ -74,6 +89,18 @@ int sampleSize()
     int total = 0;
     for (const Sample& sample : samples()) total += sample.text.size();
     return total;
+}
+
+// Draws characters [from, to) of the text in the catalog's face, on a
+// painter of their own: the page's painter keeps the font it last set.
+void drawInCatalogFace(const QString& text, int from, int to)
+{
+    QImage canvas(64, 32, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    painter.setFont(ReaderInitService::catalogFont());
+    for (int i = from; i < to; ++i) {
+        for (qreal x : {0.0, 0.25, 0.5, 0.75}) painter.drawText(QPointF(x, 24), text.mid(i, 1));
+    }
 }
 
 // Draws characters [from, to) of the samples, one after another, on the
@@ -87,10 +114,14 @@ void drawSample(const QString& fontFamily, int from, int to)
     int start = 0;
     for (const Sample& sample : samples()) {
         const int end = start + sample.text.size();
-        if (from < end && to > start) {
+        const int first = std::max(from, start) - start;
+        const int last = std::min(to, end) - start;
+        if (first < last && sample.catalog) {
+            drawInCatalogFace(sample.text, first, last);
+        } else if (first < last) {
             painter.setTextStyle(sample.pixelSize, sample.bold, false, false, false, &family);
-            for (int i = std::max(from, start); i < std::min(to, end); ++i) {
-                painter.drawString(QPointF(0, 24), sample.text.mid(i - start, 1).toStdString());
+            for (int i = first; i < last; ++i) {
+                painter.drawString(QPointF(0, 24), sample.text.mid(i, 1).toStdString());
             }
         }
         start = end;
@@ -271,6 +302,13 @@ void ReaderInitService::warmUpDrawing(const QString& fontFamily)
 {
     drawSample(fontFamily, 0, sampleSize());
     for (int face = 0; face < TitleFaces; ++face) drawTitleFace(fontFamily, face);
+}
+
+QFont ReaderInitService::catalogFont()
+{
+    QFont font;
+    font.setPixelSize(CatalogPixels);
+    return font;
 }
 
 QFont ReaderInitService::titleFont(const QString& fontFamily, int pixels)

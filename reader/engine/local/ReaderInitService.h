@@ -57,10 +57,14 @@ public:
     static constexpr int SearchFieldPixels = 12;
     static constexpr int TitleLabelPixels = 14;
     static QFont titleFont(const QString& fontFamily, int pixels);
+    // The catalog list's rows are drawn in the widgets' font at this size.
+    static constexpr int CatalogPixels = 15;
+    static QFont catalogFont();
     // Draws a few common characters in the reading font at the default text
-    // size, the page number's digits and bold letters on the calling thread,
-    // whose font and glyph caches the first page then finds filled; then
-    // makes the title bar's faces there (titleFont, and the widgets' default
+    // size, the page number's digits and bold letters, and the common
+    // characters in the catalog's face, on the calling thread, whose font and
+    // glyph caches the first page and catalog then find filled; then makes
+    // the title bar's faces there (titleFont, and the widgets' default
     // font a new text field first lays out in), so that the first window
     // matches none of them.
     static void warmUpDrawing(const QString& fontFamily);

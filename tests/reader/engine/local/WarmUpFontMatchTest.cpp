@@ -6,6 +6,8 @@
 // which Qt asks once per face it makes, and faces opened at FreeType, once per
 // thread and font file (the program exports these definitions, so the
 // platform plugin's calls reach them first).
+#include "app/foundation/paint/PaintService.h"
+#include "core/parse/xhtml/XHTMLTagHeadAction.h"
 #include "reader/engine/local/ReaderInitService.h"
 #include "reader/engine/local/TextMeasure.h"
 
@@ -14,6 +16,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <QObject>
 #include <QThread>
 #include <QTimer>
@@ -36,6 +40,12 @@ namespace {
 std::atomic<int> fontMatches{0};
 std::atomic<int> uiThreadFontMatches{0};
 std::atomic<int> facesOpened{0};
+std::atomic<int> uiThreadGlyphsLoaded{0};
+
+bool onUiThread()
+{
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
 
 }  // namespace
 
@@ -44,9 +54,7 @@ extern "C" FcPattern* FcFontMatch(FcConfig* config, FcPattern* pattern, FcResult
     using Match = FcPattern* (*)(FcConfig*, FcPattern*, FcResult*);
     static const auto real = reinterpret_cast<Match>(dlsym(RTLD_NEXT, "FcFontMatch"));
     ++fontMatches;
-    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
-        ++uiThreadFontMatches;
-    }
+    if (onUiThread()) ++uiThreadFontMatches;
     return real(config, pattern, result);
 }
 
@@ -65,6 +73,14 @@ extern "C" FT_Error FT_New_Memory_Face(FT_Library library, const FT_Byte* bytes,
     static const auto real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "FT_New_Memory_Face"));
     ++facesOpened;
     return real(library, bytes, size, index, face);
+}
+
+extern "C" FT_Error FT_Load_Glyph(FT_Face face, FT_UInt glyph, FT_Int32 flags)
+{
+    using Load = FT_Error (*)(FT_Face, FT_UInt, FT_Int32);
+    static const auto real = reinterpret_cast<Load>(dlsym(RTLD_NEXT, "FT_Load_Glyph"));
+    if (onUiThread()) ++uiThreadGlyphsLoaded;
+    return real(face, glyph, flags);
 }
 
 namespace {
@@ -88,17 +104,24 @@ void waitForIdleDrawing(QWidget& window)
     loop.exec();
 }
 
-TEST_P(TitleFacesWarmUpTest, TheBarsFacesAreMatchedBeforeAWindow)
+// The drawing warm-up of the case's family, at once or while the window idles.
+void warmUpDrawing(const WarmUpCase& warmUp)
 {
-    const QString family = QString::fromLatin1(GetParam().family);
-    QWidget window;
-    if (GetParam().whenIdle) {
+    const QString family = QString::fromLatin1(warmUp.family);
+    if (warmUp.whenIdle) {
+        QWidget window;
         ReaderInitService::warmUpDrawingWhenIdle(family, &window);
         window.show();
         waitForIdleDrawing(window);
     } else {
         ReaderInitService::warmUpDrawing(family);
     }
+}
+
+TEST_P(TitleFacesWarmUpTest, TheBarsFacesAreMatchedBeforeAWindow)
+{
+    const QString family = QString::fromLatin1(GetParam().family);
+    warmUpDrawing(GetParam());
 
     const int before = fontMatches;
     for (const QFont& font : {QFont(), ReaderInitService::titleFont(family, ReaderInitService::SearchFieldPixels),
@@ -108,12 +131,58 @@ TEST_P(TitleFacesWarmUpTest, TheBarsFacesAreMatchedBeforeAWindow)
     EXPECT_EQ(fontMatches - before, 0);
 }
 
+// A book's first page often begins with a heading: h1 to h3 are drawn bold at
+// their fixed sizes in em, in faces the warm-up has matched.
+TEST_P(TitleFacesWarmUpTest, TheLargestHeadingsFacesAreMatchedBeforeAWindow)
+{
+    QString family = QString::fromLatin1(GetParam().family);
+    warmUpDrawing(GetParam());
+
+    const int before = uiThreadFontMatches;
+    QImage page(64, 48, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&page);
+    PaintService paint(&painter);
+    for (int level = 0; level < 3; ++level) {
+        const double em = XHTMLTagHeadAction::sizeFactor(XHTMLTagHeadAction::FirstKind + level);
+        paint.setTextStyle(static_cast<int>(ReaderInitService::DefaultTextSize * em), true, false, false, false,
+                           &family);
+        paint.drawString(QPointF(0, 40), "H");
+    }
+    paint.flush();
+    EXPECT_EQ(uiThreadFontMatches - before, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(AtOnceAndWhenIdle, TitleFacesWarmUpTest,
                          ::testing::Values(WarmUpCase{"DejaVu Serif", false},
                                            WarmUpCase{"WenQuanYi Micro Hei Mono", true}),
                          [](const ::testing::TestParamInfo<WarmUpCase>& info) {
                              return std::string(info.param.whenIdle ? "WhenIdle" : "AtOnce");
                          });
+
+// The catalog's rows are drawn in the widgets' font at the catalog's size:
+// after the warm-up a title of common characters matches no face, and loads
+// only the glyphs its places between pixels need (each character was drawn on
+// a whole pixel), a fraction of what the title costs at a size not drawn.
+TEST(WarmUpFontMatchTest, ACatalogTitleOfCommonCharactersIsDrawnFromTheWarmUpsGlyphs)
+{
+    ReaderInitService::warmUpDrawing(QStringLiteral("DejaVu Sans"));
+    const QString title = QStringLiteral("1. 中国的学生 (Chapter)");
+    QImage row(240, 24, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&row);
+    const auto glyphsLoadedToDraw = [&](const QFont& font) {
+        painter.setFont(font);
+        const int before = uiThreadGlyphsLoaded;
+        painter.drawText(QPointF(0, 18), title);
+        return uiThreadGlyphsLoaded - before;
+    };
+    const int matches = uiThreadFontMatches;
+    const int warm = glyphsLoadedToDraw(ReaderInitService::catalogFont());
+    EXPECT_EQ(uiThreadFontMatches - matches, 0);
+    QFont undrawn = ReaderInitService::catalogFont();
+    undrawn.setPixelSize(ReaderInitService::CatalogPixels + 1);
+    const int cold = glyphsLoadedToDraw(undrawn);
+    EXPECT_LT(warm * 3, cold) << warm << " glyphs loaded after the warm-up, " << cold << " at a size it did not draw";
+}
 
 // The idle drawing makes fonts on the UI thread, as the window's first paint
 // makes its own: it starts once that frame is handed over, never before.
