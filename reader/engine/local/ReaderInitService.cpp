@@ -34,6 +34,17 @@ namespace {
 
 constexpr int DefaultTextSize = ReaderInitService::DefaultTextSize;
 
+// The most frequent Chinese characters, then marks.
+QString commonChinese()
+{
+    return QString::fromUtf8("的一是不了人我在有他这中大来上国个到说们为子和你地出道也时年得就那要下以生会自着去之"
+                             "过家学对可她里后小么心多天而能好都然没日于起还发成事只作当想看文无开手十用主行方又如前"
+                             "所本见经头面公同三已老从动两长知民样现分将外但身些与高意进把法此实回二理美点月明其种声"
+                             "全工己话儿者向情部正名定女问力机给等几很业最间新什打便位因重被走电四第门相次东政海口使"
+                             "教西再平真听世气信北少关并内加化由却代军产入先山五太水万市眼体别处总才场师书比住员九笑"
+                             "，。、；：？！“”‘’（）《》");
+}
+
 // Common characters of the books a reader opens first: printable ASCII, the
 // copyright sign of a title page's back, and the most frequent Chinese
 // characters and marks.
@@ -41,14 +52,20 @@ QString sampleText()
 {
     QString latin;
     for (char c = ' '; c <= '~'; ++c) latin += QLatin1Char(c);
-    return latin + QChar(0x00A9) +
-           QString::fromUtf8("的一是不了人我在有他这中大来上国个到说们为子和你地出道也时年得就那要下以生会自着去之"
-                             "过家学对可她里后小么心多天而能好都然没日于起还发成事只作当想看文无开手十用主行方又如前"
-                             "所本见经头面公同三已老从动两长知民样现分将外但身些与高意进把法此实回二理美点月明其种声"
-                             "全工己话儿者向情部正名定女问力机给等几很业最间新什打便位因重被走电四第门相次东政海口使"
-                             "教西再平真听世气信北少关并内加化由却代军产入先山五太水万市眼体别处总才场师书比住员九笑"
-                             "，。、；：？！“”‘’（）《》");
+    return latin + QChar(0x00A9) + commonChinese();
 }
+
+// Bold text: Latin letters and digits and the most frequent Chinese
+// characters (a Chinese book's headings: the first of them sets their
+// script's shaping up in each bold face).
+QString boldText()
+{
+    return QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.,:") + commonChinese().left(60);
+}
+
+// Where between two pixels a glyph may start: a catalog title, drawn as a
+// row, has a glyph made for each of them.
+constexpr qreal Places[] = {0.0, 0.25, 0.5, 0.75};
 
 // The common characters at the text size, then what a first page draws
 // beside them, each face a font of its own to match and each character a
@@ -71,14 +88,13 @@ int headingPixels(int n)
 
 const std::vector<Sample>& samples()
 {
-    static const QString boldText = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.,:");
     static const std::vector<Sample> all{
         {DefaultTextSize, false, sampleText()},
         {std::max(10, DefaultTextSize / 2), false, QStringLiteral("0123456789 /")},
-        {DefaultTextSize, true, boldText},
-        {headingPixels(1), true, boldText},
-        {headingPixels(2), true, boldText},
-        {headingPixels(3), true, boldText},
+        {DefaultTextSize, true, boldText()},
+        {headingPixels(1), true, boldText()},
+        {headingPixels(2), true, boldText()},
+        {headingPixels(3), true, boldText()},
         {ReaderInitService::CatalogPixels, false, sampleText(), true},
     };
     return all;
@@ -99,7 +115,7 @@ void drawInCatalogFace(const QString& text, int from, int to)
     QPainter painter(&canvas);
     painter.setFont(ReaderInitService::catalogFont());
     for (int i = from; i < to; ++i) {
-        for (qreal x : {0.0, 0.25, 0.5, 0.75}) painter.drawText(QPointF(x, 24), text.mid(i, 1));
+        for (qreal x : Places) painter.drawText(QPointF(x, 24), text.mid(i, 1));
     }
 }
 

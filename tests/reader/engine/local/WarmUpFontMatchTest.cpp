@@ -132,13 +132,15 @@ TEST_P(TitleFacesWarmUpTest, TheBarsFacesAreMatchedBeforeAWindow)
 }
 
 // A book's first page often begins with a heading: h1 to h3 are drawn bold at
-// their fixed sizes in em, in faces the warm-up has matched.
+// their fixed sizes in em, in faces the warm-up has matched, a Chinese one's
+// common characters from glyphs it made.
 TEST_P(TitleFacesWarmUpTest, TheLargestHeadingsFacesAreMatchedBeforeAWindow)
 {
     QString family = QString::fromLatin1(GetParam().family);
     warmUpDrawing(GetParam());
 
-    const int before = uiThreadFontMatches;
+    const int matches = uiThreadFontMatches;
+    const int glyphs = uiThreadGlyphsLoaded;
     QImage page(64, 48, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&page);
     PaintService paint(&painter);
@@ -146,10 +148,13 @@ TEST_P(TitleFacesWarmUpTest, TheLargestHeadingsFacesAreMatchedBeforeAWindow)
         const double em = XHTMLTagHeadAction::sizeFactor(XHTMLTagHeadAction::FirstKind + level);
         paint.setTextStyle(static_cast<int>(ReaderInitService::DefaultTextSize * em), true, false, false, false,
                            &family);
-        paint.drawString(QPointF(0, 40), "H");
+        for (const char* character : {"H", "\xE4\xB8\xAD", "\xE5\x9B\xBD"}) {  // H, 中, 国
+            paint.drawString(QPointF(0, 40), character);
+        }
     }
     paint.flush();
-    EXPECT_EQ(uiThreadFontMatches - before, 0);
+    EXPECT_EQ(uiThreadFontMatches - matches, 0);
+    EXPECT_EQ(uiThreadGlyphsLoaded - glyphs, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(AtOnceAndWhenIdle, TitleFacesWarmUpTest,
