@@ -21,6 +21,7 @@
 #include "mindmap/window/MindDialogBuilder.h"
 #include "reader/engine/api/SDKParaInfo.h"
 #include "reader/engine/config/ConfigCoreService.h"
+#include "reader/engine/local/ReaderInitService.h"
 #include "reader/window/dialog/ReaderDialogBuilder.h"
 #include "reader/window/dialog/ReaderWidget.h"
 
@@ -92,6 +93,9 @@ void FileShelfUIService::runReader(FileEntity* clicked) {
         hub->showMessage(QStringLiteral("无法阅读的文件!!"));
         return;
     }
+    // The start-up's drawing would share the UI thread with the open from
+    // here on; the book draws its own page's characters.
+    ReaderInitService::stopWarmUpDrawing();
     if (!isGuest()) hub->saveRecentRead(item);
     auto* book = new Book();
     book->bookId = QString::number(bookId).toStdString();

@@ -95,7 +95,7 @@ void XHTMLParser::fillTagTable()
     addAction("div", std::make_unique<XHTMLTagParagraphAction>(51));
     const char* const headings[] = {"h1", "h2", "h3", "h4", "h5", "h6"};
     for (int level = 0; level < 6; ++level) {
-        addAction(headings[level], std::make_unique<XHTMLTagHeadAction>(31 + level));
+        addAction(headings[level], std::make_unique<XHTMLTagHeadAction>(XHTMLTagHeadAction::FirstKind + level));
     }
     addAction("br", std::make_unique<XHTMLTagBRAction>(8));
     addAction("hr", std::make_unique<XHTMLTagHRAction>(75));

@@ -12,7 +12,7 @@ const int Bolder = 2;
 double XHTMLTagHeadAction::sizeFactor(TextType kind)
 {
     static const double factors[] = {2.0, 1.8, 1.6, 1.4, 1.2, 1.0};
-    return kind >= 31 && kind <= 36 ? factors[kind - 31] : 1.0;
+    return kind >= FirstKind && kind < FirstKind + 6 ? factors[kind - FirstKind] : 1.0;
 }
 
 void XHTMLTagHeadAction::doAtStart(XHTMLParser& parser, const char**)

@@ -13,6 +13,8 @@ public:
     void doAtStart(XHTMLParser& parser, const char** attributes) override;
     void doAtEnd(XHTMLParser& parser) override;
 
+    // h1's kind; hN's is FirstKind + N - 1.
+    static constexpr TextType FirstKind = 31;
     // The heading's font size in em.
     static double sizeFactor(TextType kind);
 };

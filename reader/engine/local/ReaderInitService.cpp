@@ -5,6 +5,8 @@
 #include "app/foundation/paint/FallbackFont.h"
 #include "app/foundation/paint/PaintService.h"
 #include "app/foundation/system/FontService.h"
+#include "app/foundation/window/AfterFirstFrame.h"
+#include "core/parse/xhtml/XHTMLTagHeadAction.h"
 #include "app/foundation/theme/ThemeService.h"
 #include "reader/engine/history/BookReadHistoryDBService.h"
 #include "reader/engine/local/FreedMemory.h"
@@ -22,6 +24,7 @@
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <mutex>
@@ -31,15 +34,10 @@ namespace {
 
 constexpr int DefaultTextSize = ReaderInitService::DefaultTextSize;
 
-// Common characters of the books a reader opens first: printable ASCII, the
-// copyright sign of a title page's back, and the most frequent Chinese
-// characters and marks.
-QString sampleText()
+// The most frequent Chinese characters, then marks.
+QString commonChinese()
 {
-    QString latin;
-    for (char c = ' '; c <= '~'; ++c) latin += QLatin1Char(c);
-    return latin + QChar(0x00A9) +
-           QString::fromUtf8("的一是不了人我在有他这中大来上国个到说们为子和你地出道也时年得就那要下以生会自着去之"
+    return QString::fromUtf8("的一是不了人我在有他这中大来上国个到说们为子和你地出道也时年得就那要下以生会自着去之"
                              "过家学对可她里后小么心多天而能好都然没日于起还发成事只作当想看文无开手十用主行方又如前"
                              "所本见经头面公同三已老从动两长知民样现分将外但身些与高意进把法此实回二理美点月明其种声"
                              "全工己话儿者向情部正名定女问力机给等几很业最间新什打便位因重被走电四第门相次东政海口使"
@@ -47,22 +45,57 @@ QString sampleText()
                              "，。、；：？！“”‘’（）《》");
 }
 
+// Common characters of the books a reader opens first: printable ASCII, the
+// copyright sign of a title page's back, and the most frequent Chinese
+// characters and marks.
+QString sampleText()
+{
+    QString latin;
+    for (char c = ' '; c <= '~'; ++c) latin += QLatin1Char(c);
+    return latin + QChar(0x00A9) + commonChinese();
+}
+
+// Bold text: Latin letters and digits and the most frequent Chinese
+// characters (a Chinese book's headings: the first of them sets their
+// script's shaping up in each bold face).
+QString boldText()
+{
+    return QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.,:") + commonChinese().left(60);
+}
+
+// Where between two pixels a glyph may start: a catalog title, drawn as a
+// row, has a glyph made for each of them.
+constexpr qreal Places[] = {0.0, 0.25, 0.5, 0.75};
+
 // The common characters at the text size, then what a first page draws
 // beside them, each face a font of its own to match and each character a
-// glyph to make: the page number (half the text size, at least 10) and bold
-// text.
+// glyph to make: the page number (half the text size, at least 10), bold text
+// and the three largest headings, which a book's first page often shows
+// (bold, at their fixed sizes in em); then the common characters again in the
+// catalog's face, whose rows the first frame draws beside the page.
 struct Sample {
     int pixelSize;
     bool bold;
     QString text;
+    bool catalog = false;
 };
+
+// hN's size at the default text size.
+int headingPixels(int n)
+{
+    return static_cast<int>(DefaultTextSize * XHTMLTagHeadAction::sizeFactor(XHTMLTagHeadAction::FirstKind + n - 1));
+}
 
 const std::vector<Sample>& samples()
 {
     static const std::vector<Sample> all{
         {DefaultTextSize, false, sampleText()},
         {std::max(10, DefaultTextSize / 2), false, QStringLiteral("0123456789 /")},
-        {DefaultTextSize, true, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.,:")},
+        {DefaultTextSize, true, boldText()},
+        {headingPixels(1), true, boldText()},
+        {headingPixels(2), true, boldText()},
+        {headingPixels(3), true, boldText()},
+        {ReaderInitService::CatalogPixels, false, sampleText(), true},
     };
     return all;
 }
@@ -72,6 +105,18 @@ int sampleSize()
     int total = 0;
     for (const Sample& sample : samples()) total += sample.text.size();
     return total;
+}
+
+// Draws characters [from, to) of the text in the catalog's face, on a
+// painter of their own: the page's painter keeps the font it last set.
+void drawInCatalogFace(const QString& text, int from, int to)
+{
+    QImage canvas(64, 32, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    painter.setFont(ReaderInitService::catalogFont());
+    for (int i = from; i < to; ++i) {
+        for (qreal x : Places) painter.drawText(QPointF(x, 24), text.mid(i, 1));
+    }
 }
 
 // Draws characters [from, to) of the samples, one after another, on the
@@ -85,10 +130,14 @@ void drawSample(const QString& fontFamily, int from, int to)
     int start = 0;
     for (const Sample& sample : samples()) {
         const int end = start + sample.text.size();
-        if (from < end && to > start) {
+        const int first = std::max(from, start) - start;
+        const int last = std::min(to, end) - start;
+        if (first < last && sample.catalog) {
+            drawInCatalogFace(sample.text, first, last);
+        } else if (first < last) {
             painter.setTextStyle(sample.pixelSize, sample.bold, false, false, false, &family);
-            for (int i = std::max(from, start); i < std::min(to, end); ++i) {
-                painter.drawString(QPointF(0, 24), sample.text.mid(i - start, 1).toStdString());
+            for (int i = first; i < last; ++i) {
+                painter.drawString(QPointF(0, 24), sample.text.mid(i, 1).toStdString());
             }
         }
         start = end;
@@ -271,6 +320,13 @@ void ReaderInitService::warmUpDrawing(const QString& fontFamily)
     for (int face = 0; face < TitleFaces; ++face) drawTitleFace(fontFamily, face);
 }
 
+QFont ReaderInitService::catalogFont()
+{
+    QFont font;
+    font.setPixelSize(CatalogPixels);
+    return font;
+}
+
 QFont ReaderInitService::titleFont(const QString& fontFamily, int pixels)
 {
     QFont font(fontFamily);
@@ -279,10 +335,10 @@ QFont ReaderInitService::titleFont(const QString& fontFamily, int pixels)
     return font;
 }
 
-void ReaderInitService::warmUpDrawingWhenIdle(const QString& fontFamily, QObject* owner)
+void ReaderInitService::warmUpDrawingWhenIdle(const QString& fontFamily, QWidget* window)
 {
     stopWarmUpDrawing();
-    auto* timer = new QTimer(owner);
+    auto* timer = new QTimer(window);
     timer->setInterval(0);
     const int total = sampleSize();
     QObject::connect(timer, &QTimer::timeout, timer, [timer, fontFamily, total, done = 0, face = 0]() mutable {
@@ -298,7 +354,11 @@ void ReaderInitService::warmUpDrawingWhenIdle(const QString& fontFamily, QObject
         }
     });
     idleDrawing() = timer;
-    timer->start();
+    // Its turns would delay the window's first frame, whose paint makes
+    // fonts of its own meanwhile.
+    AfterFirstFrame::call(window, [timer = QPointer<QTimer>(timer)] {
+        if (timer) timer->start();
+    });
 }
 
 void ReaderInitService::stopWarmUpDrawing()

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-class QObject;
 class QThreadPool;
+class QWidget;
 
 // The start-up calls that main makes before the main window exists, and the
 // warm-up it starts once the window is shown.
@@ -57,16 +57,21 @@ public:
     static constexpr int SearchFieldPixels = 12;
     static constexpr int TitleLabelPixels = 14;
     static QFont titleFont(const QString& fontFamily, int pixels);
+    // The catalog list's rows are drawn in the widgets' font at this size.
+    static constexpr int CatalogPixels = 15;
+    static QFont catalogFont();
     // Draws a few common characters in the reading font at the default text
-    // size, the page number's digits and bold letters on the calling thread,
-    // whose font and glyph caches the first page then finds filled; then
-    // makes the title bar's faces there (titleFont, and the widgets' default
+    // size, the page number's digits and bold letters, and the common
+    // characters in the catalog's face, on the calling thread, whose font and
+    // glyph caches the first page and catalog then find filled; then makes
+    // the title bar's faces there (titleFont, and the widgets' default
     // font a new text field first lays out in), so that the first window
     // matches none of them.
     static void warmUpDrawing(const QString& fontFamily);
-    // The same on the UI thread, a few characters per turn of its event loop
-    // (owner's child timer), so a click waits for no more than one turn's.
-    static void warmUpDrawingWhenIdle(const QString& fontFamily, QObject* owner);
+    // The same on the UI thread once the window has handed its first frame
+    // to the window system, a few characters per turn of its event loop (the
+    // window's child timer), so a click waits for no more than one turn's.
+    static void warmUpDrawingWhenIdle(const QString& fontFamily, QWidget* window);
     // Ends that drawing: a book being opened draws its own page's characters,
     // and the rest would only delay its page.
     static void stopWarmUpDrawing();

@@ -12,7 +12,6 @@
 #include "core/foundation/model/Book.h"
 #include "hub/MainWindowHandler.h"
 #include "reader/engine/config/ConfigCoreService.h"
-#include "reader/engine/local/ReaderInitService.h"
 
 #include <QGridLayout>
 
@@ -20,7 +19,6 @@ ReaderWidget* ReaderDialogBuilder::open(Book* book, std::unique_ptr<ConfigCoreSe
                                         MainWindowHandler* hub, User* user, SDKParaInfo* parameters,
                                         const QString& cacheFolder, const QString& fontName, UserFontFiles* fonts)
 {
-    ReaderInitService::stopWarmUpDrawing();
     auto* dialog = new Dialog();
     // A window of its own, flagged before it has children: changing a built
     // window's flags reparents and restyles every part of it.

@@ -8,6 +8,7 @@
 #include "app/foundation/widget/StyleSheet.h"
 #include "app/foundation/widget/Widget.h"
 #include "core/foundation/model/Catalog.h"
+#include "reader/engine/local/ReaderInitService.h"
 
 #include <QDebug>
 #include <QGridLayout>
@@ -18,7 +19,8 @@ CatalogUIService::CatalogUIService(ReaderHandler* handler) : handler(handler) {}
 
 QWidget* CatalogUIService::init(QWidget* parent)
 {
-    font.setPixelSize(15);
+    // The face the start-up's warm-up drew the common characters in.
+    font = ReaderInitService::catalogFont();
     auto* grid = new QGridLayout();
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);

@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QTimer>
+#include <QWidget>
 
 // Opening items from the shelf: the click's table, reading windows through
 // the settings job, mind-map windows, and raising what is already open.
@@ -126,6 +128,22 @@ TEST_F(ShelfOpeningTest, AnEpubOpensInAReadingWindow) {
     EXPECT_GE(dialog->minimumWidth(), 1130);
     EXPECT_GE(dialog->minimumHeight(), 600);
     EXPECT_TRUE(dialog->isVisible());
+}
+
+// The start-up's idle drawing ends at the click that opens a book, not once
+// its settings have loaded: its turns would share the UI thread with the open.
+TEST_F(ShelfOpeningTest, ABooksClickEndsTheIdleDrawing) {
+    FileEntity* book = storedBook(7, "live-manual-en.epub", QStringLiteral("0123456789abcdef0123456789abcde7.epub"));
+    if (!book) GTEST_SKIP() << "corpus missing";
+    QWidget window;
+    ReaderInitService::warmUpDrawingWhenIdle(QStringLiteral("DejaVu Sans"), &window);
+    window.show();
+    const QPointer<QTimer> drawing = window.findChild<QTimer*>();
+    ASSERT_TRUE(waitFor([&] { return drawing && drawing->isActive(); }));
+
+    shelf->runReader(book);
+    EXPECT_TRUE(!drawing || !drawing->isActive());
+    ASSERT_TRUE(waitFor([&] { return hub.openedReaders.contains(7); }));
 }
 
 // A new map opens under -1; while it is open the button raises it.

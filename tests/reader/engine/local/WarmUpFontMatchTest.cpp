@@ -6,15 +6,22 @@
 // which Qt asks once per face it makes, and faces opened at FreeType, once per
 // thread and font file (the program exports these definitions, so the
 // platform plugin's calls reach them first).
+#include "app/foundation/paint/PaintService.h"
+#include "core/parse/xhtml/XHTMLTagHeadAction.h"
 #include "reader/engine/local/ReaderInitService.h"
 #include "reader/engine/local/TextMeasure.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <QObject>
+#include <QThread>
 #include <QTimer>
+#include <QWidget>
 
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
@@ -31,7 +38,14 @@
 namespace {
 
 std::atomic<int> fontMatches{0};
+std::atomic<int> uiThreadFontMatches{0};
 std::atomic<int> facesOpened{0};
+std::atomic<int> uiThreadGlyphsLoaded{0};
+
+bool onUiThread()
+{
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
 
 }  // namespace
 
@@ -40,6 +54,7 @@ extern "C" FcPattern* FcFontMatch(FcConfig* config, FcPattern* pattern, FcResult
     using Match = FcPattern* (*)(FcConfig*, FcPattern*, FcResult*);
     static const auto real = reinterpret_cast<Match>(dlsym(RTLD_NEXT, "FcFontMatch"));
     ++fontMatches;
+    if (onUiThread()) ++uiThreadFontMatches;
     return real(config, pattern, result);
 }
 
@@ -60,6 +75,14 @@ extern "C" FT_Error FT_New_Memory_Face(FT_Library library, const FT_Byte* bytes,
     return real(library, bytes, size, index, face);
 }
 
+extern "C" FT_Error FT_Load_Glyph(FT_Face face, FT_UInt glyph, FT_Int32 flags)
+{
+    using Load = FT_Error (*)(FT_Face, FT_UInt, FT_Int32);
+    static const auto real = reinterpret_cast<Load>(dlsym(RTLD_NEXT, "FT_Load_Glyph"));
+    if (onUiThread()) ++uiThreadGlyphsLoaded;
+    return real(face, glyph, flags);
+}
+
 namespace {
 
 // Families no other test draws with, so that only the warm-up can have made
@@ -71,26 +94,34 @@ struct WarmUpCase {
 
 class TitleFacesWarmUpTest : public ::testing::TestWithParam<WarmUpCase> {};
 
-// Waits for the idle drawing's timer, a child of owner, to end.
-void waitForIdleDrawing(QObject& owner)
+// Waits for the idle drawing's timer, a child of the window, to end.
+void waitForIdleDrawing(QWidget& window)
 {
-    auto* timer = owner.findChild<QTimer*>();
+    auto* timer = window.findChild<QTimer*>();
     ASSERT_NE(timer, nullptr);
     QEventLoop loop;
     QObject::connect(timer, &QObject::destroyed, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
-TEST_P(TitleFacesWarmUpTest, TheBarsFacesAreMatchedBeforeAWindow)
+// The drawing warm-up of the case's family, at once or while the window idles.
+void warmUpDrawing(const WarmUpCase& warmUp)
 {
-    const QString family = QString::fromLatin1(GetParam().family);
-    QObject owner;
-    if (GetParam().whenIdle) {
-        ReaderInitService::warmUpDrawingWhenIdle(family, &owner);
-        waitForIdleDrawing(owner);
+    const QString family = QString::fromLatin1(warmUp.family);
+    if (warmUp.whenIdle) {
+        QWidget window;
+        ReaderInitService::warmUpDrawingWhenIdle(family, &window);
+        window.show();
+        waitForIdleDrawing(window);
     } else {
         ReaderInitService::warmUpDrawing(family);
     }
+}
+
+TEST_P(TitleFacesWarmUpTest, TheBarsFacesAreMatchedBeforeAWindow)
+{
+    const QString family = QString::fromLatin1(GetParam().family);
+    warmUpDrawing(GetParam());
 
     const int before = fontMatches;
     for (const QFont& font : {QFont(), ReaderInitService::titleFont(family, ReaderInitService::SearchFieldPixels),
@@ -100,12 +131,80 @@ TEST_P(TitleFacesWarmUpTest, TheBarsFacesAreMatchedBeforeAWindow)
     EXPECT_EQ(fontMatches - before, 0);
 }
 
+// A book's first page often begins with a heading: h1 to h3 are drawn bold at
+// their fixed sizes in em, in faces the warm-up has matched, a Chinese one's
+// common characters from glyphs it made.
+TEST_P(TitleFacesWarmUpTest, TheLargestHeadingsFacesAreMatchedBeforeAWindow)
+{
+    QString family = QString::fromLatin1(GetParam().family);
+    warmUpDrawing(GetParam());
+
+    const int matches = uiThreadFontMatches;
+    const int glyphs = uiThreadGlyphsLoaded;
+    QImage page(64, 48, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&page);
+    PaintService paint(&painter);
+    for (int level = 0; level < 3; ++level) {
+        const double em = XHTMLTagHeadAction::sizeFactor(XHTMLTagHeadAction::FirstKind + level);
+        paint.setTextStyle(static_cast<int>(ReaderInitService::DefaultTextSize * em), true, false, false, false,
+                           &family);
+        for (const char* character : {"H", "\xE4\xB8\xAD", "\xE5\x9B\xBD"}) {  // H, 中, 国
+            paint.drawString(QPointF(0, 40), character);
+        }
+    }
+    paint.flush();
+    EXPECT_EQ(uiThreadFontMatches - matches, 0);
+    EXPECT_EQ(uiThreadGlyphsLoaded - glyphs, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(AtOnceAndWhenIdle, TitleFacesWarmUpTest,
                          ::testing::Values(WarmUpCase{"DejaVu Serif", false},
                                            WarmUpCase{"WenQuanYi Micro Hei Mono", true}),
                          [](const ::testing::TestParamInfo<WarmUpCase>& info) {
                              return std::string(info.param.whenIdle ? "WhenIdle" : "AtOnce");
                          });
+
+// The catalog's rows are drawn in the widgets' font at the catalog's size:
+// after the warm-up a title of common characters matches no face, and loads
+// only the glyphs its places between pixels need (each character was drawn on
+// a whole pixel), a fraction of what the title costs at a size not drawn.
+TEST(WarmUpFontMatchTest, ACatalogTitleOfCommonCharactersIsDrawnFromTheWarmUpsGlyphs)
+{
+    ReaderInitService::warmUpDrawing(QStringLiteral("DejaVu Sans"));
+    const QString title = QStringLiteral("1. 中国的学生 (Chapter)");
+    QImage row(240, 24, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&row);
+    const auto glyphsLoadedToDraw = [&](const QFont& font) {
+        painter.setFont(font);
+        const int before = uiThreadGlyphsLoaded;
+        painter.drawText(QPointF(0, 18), title);
+        return uiThreadGlyphsLoaded - before;
+    };
+    const int matches = uiThreadFontMatches;
+    const int warm = glyphsLoadedToDraw(ReaderInitService::catalogFont());
+    EXPECT_EQ(uiThreadFontMatches - matches, 0);
+    QFont undrawn = ReaderInitService::catalogFont();
+    undrawn.setPixelSize(ReaderInitService::CatalogPixels + 1);
+    const int cold = glyphsLoadedToDraw(undrawn);
+    EXPECT_LT(warm * 3, cold) << warm << " glyphs loaded after the warm-up, " << cold << " at a size it did not draw";
+}
+
+// The idle drawing makes fonts on the UI thread, as the window's first paint
+// makes its own: it starts once that frame is handed over, never before.
+TEST(WarmUpFontMatchTest, TheIdleDrawingWaitsForTheWindowsFirstFrame)
+{
+    const QString family = QStringLiteral("DejaVu Math TeX Gyre");  // drawn on the UI thread by no other test
+    QWidget window;
+    window.resize(64, 32);
+    ReaderInitService::warmUpDrawingWhenIdle(family, &window);
+    const int before = uiThreadFontMatches;
+    for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents();
+    EXPECT_EQ(uiThreadFontMatches - before, 0);
+
+    window.show();
+    waitForIdleDrawing(window);
+    EXPECT_GT(uiThreadFontMatches - before, 0);
+}
 
 // A parse thread measures a book's first page at the default size: its
 // common characters' widths are the process's from the warm-up, so the
