@@ -5,6 +5,7 @@
 #include "app/foundation/config/FontEntity.h"
 #include "app/foundation/db/ConfigDBService.h"
 #include "app/foundation/http/CloudSettings.h"
+#include "app/foundation/http/NetworkSettings.h"
 #include "app/foundation/log/QTLogService.h"
 #include "app/foundation/util/UserOnlyFiles.h"
 #include "hub/AppService.h"
@@ -27,6 +28,9 @@ void AppInitService::run() {
     initDataBase();
     service->getAppConfigService()->init();
     CloudSettings::forgetKeyPair();
+    // Read here, off the UI thread, once the settings are made: the window's
+    // first request (the upgrade check, before its first frame) finds them.
+    NetworkSettings::reload();
     ResourceService* resources = service->getResourceService();
     resources->setResourcePath(AppConfigService::getBasePath());
     resources->handleXhtmlTemplete();

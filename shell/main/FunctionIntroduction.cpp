@@ -74,7 +74,11 @@ QVector<FunctionIntroduction::Shown> FunctionIntroduction::numberedLines() {
 }
 
 void FunctionIntroduction::fill(QWidget* panel, const QString& fontName, const QString& osName) {
-    panel->setStyleSheet(QStringLiteral(" QWidget { background:#FFF;  border:0px;  border-radius:0px; }"));
+    // The panel's white ground shows through the parts inside it, which fill
+    // none of their own: each would paint the panel's whole area again.
+    panel->setObjectName(QStringLiteral("introductionPanel"));
+    panel->setStyleSheet(QStringLiteral(" QWidget { background:transparent;  border:0px;  border-radius:0px; }"
+                                        " QWidget#introductionPanel { background:#FFF; }"));
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
@@ -83,7 +87,7 @@ void FunctionIntroduction::fill(QWidget* panel, const QString& fontName, const Q
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMouseTracking(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { border: none; background: #FFFFFF; } "));
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { border: none; background: transparent; } "));
     scroll->setWidgetResizable(true);
     auto* content = new QWidget(scroll);
     // Given to the scroll area while empty: the area sizes its widget at once,

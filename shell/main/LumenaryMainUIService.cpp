@@ -157,7 +157,7 @@ QString LumenaryMainUIService::frameSheet() {
 }
 
 QString LumenaryMainUIService::splitterSheet() {
-    return QStringLiteral(" QSplitter::handle { background:#CCCCCC;  border-radius:0px; } ");
+    return QStringLiteral(" QSplitter { background:transparent; } QSplitter::handle { background:#CCCCCC;  border-radius:0px; } ");
 }
 
 bool LumenaryMainUIService::eventFilter(QObject* watched, QEvent* event) {

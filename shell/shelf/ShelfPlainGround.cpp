@@ -23,23 +23,31 @@ bool ShelfPlainGround::eventFilter(QObject* watched, QEvent* event) {
         // A new polish decides afresh whether the style draws a ground.
         if (styled.remove(widget)) widget->setAttribute(Qt::WA_StyledBackground, true);
         break;
+    case QEvent::Show:
+        // Polished by now, and not painted yet: its first paint is drawn
+        // here too.
+        takeOver(widget);
+        break;
     case QEvent::Paint:
         // The style marks a widget whose ground it draws when it polishes
-        // it. Qt has just drawn such a ground under this paint: the later
-        // paints leave it here. Unmarked, Qt still fills a window's or an
-        // auto-filled ground before the paint event, which this filter sees
-        // before the widget, so the ground lands where Qt drew it.
-        if (widget->testAttribute(Qt::WA_StyledBackground)) {
-            widget->setAttribute(Qt::WA_StyledBackground, false);
-            styled.insert(widget);
-        } else if (styled.contains(widget)) {
-            paint(widget, static_cast<QPaintEvent*>(event));
-        }
+        // it. Qt has just drawn such a ground under this paint (a widget
+        // polished again while shown): the later paints leave it here.
+        // Unmarked, Qt still fills a window's or an auto-filled ground before
+        // the paint event, which this filter sees before the widget, so the
+        // ground lands where Qt drew it.
+        if (!takeOver(widget) && styled.contains(widget)) paint(widget, static_cast<QPaintEvent*>(event));
         break;
     default:
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool ShelfPlainGround::takeOver(QWidget* widget) {
+    if (!widget->testAttribute(Qt::WA_StyledBackground)) return false;
+    widget->setAttribute(Qt::WA_StyledBackground, false);
+    styled.insert(widget);
+    return true;
 }
 
 bool ShelfPlainGround::hasPlainGround(const QWidget* widget) const {

@@ -29,6 +29,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Stops the style's fill of a widget it has marked for one; false when
+    // unmarked.
+    bool takeOver(QWidget* widget);
     bool hasPlainGround(const QWidget* widget) const;
     QRegion cornerSquares(const QRect& whole) const;
     void paint(QWidget* widget, const QPaintEvent* event) const;

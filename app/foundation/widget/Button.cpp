@@ -31,6 +31,12 @@ Button* makeBaseButton(QSize size, const QString& objectName, const QString& too
 
 Button::Button(QWidget* parent) : QPushButton(parent) {}
 
+QSize Button::sizeHint() const {
+    const QSize fixed = minimumSize();
+    if (fixed == maximumSize() && !fixed.isEmpty()) return fixed;
+    return QPushButton::sizeHint();
+}
+
 QMenu* Button::getPopMenu() {
     if (!popMenu) popMenu = new QMenu(this);
     return popMenu;

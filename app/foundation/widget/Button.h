@@ -28,6 +28,12 @@ public:
     // with each button was polished and restyled with it.
     QMenu* getPopMenu();
 
+    // A button whose size is fixed is laid out at that size whatever its hint:
+    // its hint is that size, with no text measured. A button without text
+    // would measure a stand-in text in its font, and the first such button
+    // made the font's engine, a font the window may paint nothing in.
+    QSize sizeHint() const override;
+
     void setHoverCursor(const QCursor& cursor) { hoverCursor = cursor; }
     QCursor getHoverCursor() const { return hoverCursor; }
 

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QResizeEvent>
@@ -230,6 +231,19 @@ TEST_F(HubTest, WindowAndPanelGeometry) {
     EXPECT_EQ(hub->shelfWidgetOf()->minimumWidth(), 300);
     EXPECT_EQ(hub->leftWidgetOf()->minimumWidth(), 150);
     EXPECT_EQ(hub->leftWidgetOf()->maximumWidth(), 350);
+}
+
+// The splitter's panes and handles cover it whole: it paints no ground of
+// its own under them (the frame's rule would give it a rounded one).
+TEST_F(HubTest, TheSplitterPaintsNoGroundUnderItsPanes) {
+    window->resize(1340, 800);
+    QSplitter* splitter = hub->splitterWidget();
+    QImage painted(splitter->size(), QImage::Format_ARGB32_Premultiplied);
+    painted.fill(Qt::transparent);
+    splitter->render(&painted, QPoint(), QRegion(), QWidget::RenderFlags());
+    QImage untouched(splitter->size(), QImage::Format_ARGB32_Premultiplied);
+    untouched.fill(Qt::transparent);
+    EXPECT_TRUE(painted == untouched);
 }
 
 // On Windows the window is frameless with a 5-pixel shadow on each side.

@@ -77,3 +77,31 @@ TEST(IntroductionLinesTest, ShowsWhatAColumnOfLabelsShows) {
         EXPECT_TRUE(actual == expected) << "width " << width;
     }
 }
+
+// The filled panel paints its white ground once: the parts inside it (the
+// scroll area, its viewport, the content and the lines) fill none of their
+// own over it.
+TEST(IntroductionLinesTest, TheFilledPanelAloneFillsItsGround) {
+    QWidget panel;
+    panel.resize(FunctionIntroduction::width(QString()), 600);
+    FunctionIntroduction::fill(&panel, QString(), QString());
+    panel.show();
+    const auto ground = [](QWidget* widget) {
+        QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        widget->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        return image;
+    };
+    QImage white(panel.size(), QImage::Format_ARGB32_Premultiplied);
+    white.fill(Qt::white);
+    EXPECT_TRUE(ground(&panel) == white);
+    const QList<QWidget*> parts = panel.findChildren<QWidget*>();
+    ASSERT_GE(parts.size(), 4);
+    // A ground would cover the corner, where no text reaches.
+    for (QWidget* part : parts) {
+        if (!part->isVisible() || part->size().isEmpty()) continue;
+        const QImage drawn = ground(part);
+        EXPECT_EQ(drawn.pixel(drawn.width() - 1, drawn.height() - 1), 0u)
+            << part->metaObject()->className() << " " << part->width() << "x" << part->height();
+    }
+}

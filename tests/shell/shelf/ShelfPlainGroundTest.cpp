@@ -4,6 +4,7 @@
 #include "tests/shell/shelf/ShelfFixture.h"
 
 #include <QImage>
+#include <QWidget>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -107,4 +108,31 @@ TEST_F(ShelfPlainGroundTest, ThemeAppliedAgainKeepsTheGrounds) {
     PaintedPaths paths(panel->size());
     panel->render(&paths, QPoint(), screen, QWidget::DrawChildren);
     for (const QSizeF& size : paths.sizes) EXPECT_FALSE(overLargeWidget(size));
+}
+
+// From its first paint on: a pane just shown has its ground drawn without a
+// path over the whole widget, as the same pane is drawn with one by the
+// style.
+TEST(ShelfPlainGroundFirstPaint, AShownWidgetsFirstPaintFillsNoPathOverIt) {
+    QWidget pane;
+    pane.resize(400, 300);
+    pane.setStyleSheet(QStringLiteral("QWidget { background:#EEEEF3; border:0px; border-radius:0px; "
+                                      "border-bottom-right-radius:5px; }"));
+    auto* ground = new ShelfPlainGround(5, &pane);
+    ground->watch(&pane);
+    pane.show();
+    PaintedPaths paths(pane.size());
+    pane.render(&paths);
+    for (const QSizeF& size : paths.sizes) EXPECT_LT(size.width(), 100) << size.width() << "x" << size.height();
+
+    QImage ours(pane.size(), QImage::Format_ARGB32_Premultiplied);
+    ours.fill(QColor(200, 30, 60));
+    pane.render(&ours);
+    delete ground;
+    pane.style()->unpolish(&pane);
+    pane.style()->polish(&pane);
+    QImage styled(pane.size(), QImage::Format_ARGB32_Premultiplied);
+    styled.fill(QColor(200, 30, 60));
+    pane.render(&styled);
+    EXPECT_TRUE(ours == styled);
 }

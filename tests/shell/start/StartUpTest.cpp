@@ -3,6 +3,7 @@
 #include "app/foundation/config/ConfigBaseService.h"
 #include "app/foundation/config/FontEntity.h"
 #include "app/foundation/http/CloudSettings.h"
+#include "app/foundation/http/NetworkSettings.h"
 #include "app/foundation/log/QTLogService.h"
 #include "app/foundation/record/FileEntity.h"
 #include "hub/AppService.h"
@@ -157,6 +158,27 @@ TEST_F(StartUpTest, TheStoresKeyPairAnEarlierVersionKeptIsDroppedAtTheStart) {
     for (const char* name : {"CloudAccessKey", "CloudSecretKey", "CloudBucket"})
         EXPECT_TRUE(settings.getStringValueByName(QLatin1String(name)).isEmpty()) << name;
     EXPECT_EQ(settings.getStringValueByName(CloudSettings::UploadHostKey), QStringLiteral("https://upload.example"));
+}
+
+// The start-up job reads the request settings of the home it starts: the
+// window's first request finds them read, whatever was read before.
+TEST_F(StartUpTest, TheRequestSettingsAreReadByTheStartUpJob) {
+    builder = std::make_unique<AppServiceBuilder>();
+    const auto storeBase = [](const QString& base) {
+        ConfigBaseService settings(AppConfigService::getDatabasePath());
+        settings.init();
+        settings.reset(QStringLiteral("app"), QStringLiteral("appConfig"));
+        settings.setStringValueByName(NetworkSettings::ApiBaseUrlKey, base);
+    };
+    storeBase(QString());
+    NetworkSettings::reload();
+    storeBase(QStringLiteral("https://api.example/app"));
+
+    startUp();
+
+    EXPECT_EQ(NetworkSettings::apiBaseUrl(), QStringLiteral("https://api.example/app"));
+    storeBase(QString());
+    NetworkSettings::reload();
 }
 
 TEST_F(StartUpTest, TheFontListComesFromTheInjectedFamilies) {

@@ -102,6 +102,40 @@ TEST(KitButton, MakeButtonOfAMissingPictureIsEmptyAndZeroSized) {
     EXPECT_TRUE(made.label->pixmap(Qt::ReturnByValue).isNull());
 }
 
+// A button laid out at a fixed size hints that size, whatever its font and
+// text: nothing is measured for it (an empty button would measure a stand-in
+// text in its font). A size left free in either direction keeps the measured
+// hint, which the layout uses.
+TEST(KitButton, AFixedSizeIsTheHintAndAFreeSizeIsMeasured) {
+    QFont large;
+    large.setPixelSize(200);
+    struct Case {
+        QSize minimum;
+        QSize maximum;
+        QString text;
+        bool fixedHint;
+    };
+    const Case cases[] = {
+        {QSize(65, 26), QSize(65, 26), QString(), true},
+        {QSize(65, 26), QSize(65, 26), QStringLiteral("a longer text than fits"), true},
+        {QSize(0, 26), QSize(QWIDGETSIZE_MAX, 26), QStringLiteral("a longer text than fits"), false},
+        {QSize(0, 0), QSize(0, 0), QString(), false},
+    };
+    for (const Case& c : cases) {
+        Button button;
+        button.setFont(large);
+        button.setText(c.text);
+        button.setMinimumSize(c.minimum);
+        button.setMaximumSize(c.maximum);
+        if (c.fixedHint) {
+            EXPECT_EQ(button.sizeHint(), c.minimum) << c.text.toStdString();
+            EXPECT_EQ(button.minimumSizeHint(), c.minimum) << c.text.toStdString();
+        } else {
+            EXPECT_GT(button.sizeHint().height(), 200) << c.minimum.width();
+        }
+    }
+}
+
 // Icon and text positions in a right-text button of 200 x 30 once laid out.
 struct RowPlacement {
     int iconLeft;
