@@ -22,6 +22,7 @@
 #include "shell/start/SessionBusCheck.h"
 #include "shell/start/SessionBusStart.h"
 #include "shell/start/SplashHandOver.h"
+#include "shell/start/XLocaleStart.h"
 
 #include <QApplication>
 #include <QImage>
@@ -40,6 +41,7 @@ void ApplicationRun::prepareEnvironment() {
     }
     SessionBusCheck::begin();
     HeapStart::begin();
+    XLocaleStart::begin();
     FontConfigStart::begin();
 }
 
@@ -104,6 +106,7 @@ int ApplicationRun::run(QApplication& app, const std::function<void(MainWindow&)
         // session bus, and the threads above, which read the environment, are
         // over.
         SessionBusStart::finish();
+        XLocaleStart::finish();
         SessionBusCheck::end();
         MainWindow window;
         // The first book's once-per-process work is done before a book is
