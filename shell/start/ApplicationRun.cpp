@@ -16,6 +16,7 @@
 #include "shell/start/FontDatabaseStart.h"
 #include "shell/start/HeapStart.h"
 #include "shell/start/PicturePluginStart.h"
+#include "shell/start/PlatformPluginStart.h"
 #include "shell/start/QtPresenter.h"
 #include "shell/start/QtTranslation.h"
 #include "shell/start/ServerAddresses.h"
@@ -42,6 +43,7 @@ void ApplicationRun::prepareEnvironment() {
     SessionBusCheck::begin();
     HeapStart::begin();
     XLocaleStart::begin();
+    PlatformPluginStart::begin();
     FontConfigStart::begin();
 }
 
@@ -106,6 +108,7 @@ int ApplicationRun::run(QApplication& app, const std::function<void(MainWindow&)
         // session bus, and the threads above, which read the environment, are
         // over.
         SessionBusStart::finish();
+        PlatformPluginStart::finish();
         XLocaleStart::finish();
         SessionBusCheck::end();
         MainWindow window;
