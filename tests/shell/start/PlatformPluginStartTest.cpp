@@ -1,5 +1,6 @@
 #include "shell/start/PlatformPluginStart.h"
 
+#include <QByteArrayList>
 #include <QFileInfo>
 #include <QLibraryInfo>
 
@@ -14,24 +15,23 @@ TEST(PlatformPluginStartTest, PicksThePluginsQtWillLoad) {
     const QString folder = QStringLiteral("/qt/plugins");
     const QString xcb = QStringLiteral("/qt/plugins/platforms/libqxcb.so");
     const QString compose = QStringLiteral("/qt/plugins/platforminputcontexts/libcomposeplatforminputcontextplugin.so");
+    // The environment's QT_QPA_PLATFORM, DISPLAY, plugin search paths and
+    // QT_IM_MODULE, and the files.
     struct Case {
-        const char* platform;
-        const char* display;
-        const char* searchPaths;
-        const char* inputModule;
+        QByteArrayList environment;
         QStringList files;
     };
     const Case cases[] = {
-        {"", ":0", "", "", {xcb, compose}},
-        {"xcb", ":1", "", "", {xcb, compose}},
-        {"xcb", ":1", "", "ibus", {xcb}},
-        {"offscreen", ":0", "", "", {}},
-        {"", "", "", "", {}},
-        {"", ":0", "/elsewhere", "", {}},
+        {{"", ":0", "", ""}, {xcb, compose}},
+        {{"xcb", ":1", "", ""}, {xcb, compose}},
+        {{"xcb", ":1", "", "ibus"}, {xcb}},
+        {{"offscreen", ":0", "", ""}, {}},
+        {{"", "", "", ""}, {}},
+        {{"", ":0", "/elsewhere", ""}, {}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(PlatformPluginStart::pluginFiles(c.platform, c.display, c.searchPaths, c.inputModule, folder), c.files)
-            << c.platform << " " << c.display << " " << c.searchPaths << " " << c.inputModule;
+        const QByteArrayList& e = c.environment;
+        EXPECT_EQ(PlatformPluginStart::pluginFiles(e[0], e[1], e[2], e[3], folder), c.files) << e.join(' ').constData();
     }
 }
 
