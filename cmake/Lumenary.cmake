@@ -243,14 +243,51 @@ function(lumenary_tests program)
     ENVIRONMENT "LUMENARY_CORPUS=${PROJECT_SOURCE_DIR}/../shared/corpus;QT_QPA_PLATFORM=offscreen")
 endfunction()
 
-# lumenary_qt_first(<program>): the C++ library and Qt's first in the
-# program's list of the libraries it needs. The dynamic linker looks every
-# symbol up in the libraries in that order, and most lookups at the start (the
-# program's own, Qt's, the platform plugin's) end in those: 10 % fewer
-# instructions in the dynamic linker before main. Static libraries come first
-# on the link line, so the order is given among the link options, ahead of the
-# objects, where only a library named without --as-needed is kept.
-function(lumenary_qt_first target)
-  target_link_options(${target} PRIVATE LINKER:--push-state,--no-as-needed -lstdc++ $<TARGET_FILE:Qt5::Core>
-                      $<TARGET_FILE:Qt5::Gui> $<TARGET_FILE:Qt5::Widgets> LINKER:--pop-state)
+# The order in which the dynamic linker looks symbols up is the program's list
+# of the libraries it needs, then theirs, breadth first; every lookup, the
+# program's and each library's (most of a library's calls into itself among
+# them), walks that list until the library that defines the symbol. With the
+# program's own list first, a lookup in the C library passed some twenty
+# libraries, one in ICU or libdbus thirty to forty. LUMENARY_LOOKUP_ORDER names
+# the libraries most lookups at the start end in, most first; libm comes before
+# the C library, which defines some of its functions too, so that every symbol
+# binds where it did. Only libraries the program loads anyway are named: each is
+# taken from where the Qt libraries it links find theirs, and one they do not
+# load is left out.
+set(LUMENARY_LOOKUP_ORDER m c stdc++ Qt5Core sqlite3 Qt5Gui icuuc Qt5Widgets dbus-1 X11 systemd harfbuzz png16
+    freetype xcb Qt5Sql Qt5Network gssapi_krb5 zstd md lzma)
+
+# lumenary_lookup_order(<program>): the libraries of LUMENARY_LOOKUP_ORDER
+# first in the program's list, in that order (about a fifth fewer instructions
+# in the dynamic linker before main). Static libraries come first on the link
+# line, so the order is given among the link options, ahead of the objects,
+# where only a library named without --as-needed is kept.
+function(lumenary_lookup_order target)
+  get_property(files GLOBAL PROPERTY LUMENARY_LOOKUP_FILES)
+  if(NOT files)
+    # Qt's libraries and sqlite3, which the program links itself, and those they load.
+    find_library(LUMENARY_SQLITE_FILE sqlite3 REQUIRED)
+    set(linked)
+    set(pairs "libsqlite3.so. => ${LUMENARY_SQLITE_FILE}")
+    foreach(module Core Gui Widgets Network Sql DBus)
+      get_target_property(file Qt5::${module} LOCATION)
+      list(APPEND linked ${file})
+      list(APPEND pairs "libQt5${module}.so. => ${file}")
+    endforeach()
+    execute_process(COMMAND ldd ${linked} OUTPUT_VARIABLE listed COMMAND_ERROR_IS_FATAL ANY)
+    string(REGEX MATCHALL "lib[^ \t\n]+\\.so[^ \t\n]* => /[^ \t\n]+" loaded "${listed}")
+    list(APPEND pairs ${loaded})
+    foreach(stem ${LUMENARY_LOOKUP_ORDER})
+      foreach(pair ${pairs})
+        string(FIND "${pair}" "lib${stem}.so." at)
+        if(at EQUAL 0)
+          string(REGEX REPLACE ".* => " "" file "${pair}")
+          list(APPEND files ${file})
+          break()
+        endif()
+      endforeach()
+    endforeach()
+    set_property(GLOBAL PROPERTY LUMENARY_LOOKUP_FILES ${files})
+  endif()
+  target_link_options(${target} PRIVATE LINKER:--push-state,--no-as-needed ${files} LINKER:--pop-state)
 endfunction()

@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache
   qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite libqt5svg5-dev
-  # fontconfig's set-up begun before the application object (shell/start).
-  libfontconfig-dev
+  # fontconfig's set-up and Xlib's locale begun before the application object (shell/start).
+  libfontconfig-dev libx11-dev
   # Qt's own texts (standard buttons, the file dialog) in the application's language.
   qttranslations5-l10n
   zlib1g-dev libexpat1-dev libgumbo-dev

@@ -16,12 +16,14 @@
 #include "shell/start/FontDatabaseStart.h"
 #include "shell/start/HeapStart.h"
 #include "shell/start/PicturePluginStart.h"
+#include "shell/start/PlatformPluginStart.h"
 #include "shell/start/QtPresenter.h"
 #include "shell/start/QtTranslation.h"
 #include "shell/start/ServerAddresses.h"
 #include "shell/start/SessionBusCheck.h"
 #include "shell/start/SessionBusStart.h"
 #include "shell/start/SplashHandOver.h"
+#include "shell/start/XLocaleStart.h"
 
 #include <QApplication>
 #include <QImage>
@@ -40,6 +42,8 @@ void ApplicationRun::prepareEnvironment() {
     }
     SessionBusCheck::begin();
     HeapStart::begin();
+    XLocaleStart::begin();
+    PlatformPluginStart::begin();
     FontConfigStart::begin();
 }
 
@@ -104,6 +108,8 @@ int ApplicationRun::run(QApplication& app, const std::function<void(MainWindow&)
         // session bus, and the threads above, which read the environment, are
         // over.
         SessionBusStart::finish();
+        PlatformPluginStart::finish();
+        XLocaleStart::finish();
         SessionBusCheck::end();
         MainWindow window;
         // The first book's once-per-process work is done before a book is

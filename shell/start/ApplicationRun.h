@@ -29,8 +29,10 @@ public:
     // where no session bus can be found, the accessibility bridge's look for
     // one fails at once instead of through a fork (SessionBusCheck);
     // fontconfig's set-up begins on a thread of its own (FontConfigStart),
-    // and the first megabytes of the UI thread's allocation pool are made
-    // ready on another (HeapStart).
+    // the first megabytes of the UI thread's allocation pool are made ready on
+    // another (HeapStart), and on X Xlib's locale database and Qt's X
+    // platform plugin are loaded on threads of their own (XLocaleStart,
+    // PlatformPluginStart).
     static void prepareEnvironment();
 
     // Runs the application to its end and returns the loop's exit code. Qt's

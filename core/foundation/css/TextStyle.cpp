@@ -58,13 +58,6 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// Built on first use, so other static initialisers may already look names up.
-const std::map<std::string, std::string>& colorNames()
-{
-    static const std::map<std::string, std::string> table = TextStyle::initColorName();
-    return table;
-}
-
 // The memory of styles a thread dropped, kept for the styles it makes next.
 class StylePool {
 public:
@@ -120,7 +113,13 @@ void StylePool::give(void* memory, std::size_t size)
 
 } // namespace
 
-const std::map<std::string, std::string>& TextStyle::ColorNameMap = colorNames();
+// Built on first use (the first colour name a style sheet gives), not before
+// main: the program's start never needs it.
+const std::map<std::string, std::string>& TextStyle::colorNameMap()
+{
+    static const std::map<std::string, std::string> table = initColorName();
+    return table;
+}
 
 void* TextStyle::operator new(std::size_t size)
 {
@@ -463,7 +462,7 @@ std::string TextStyle::getFontSize(const std::string& text)
 
 std::string TextStyle::loadColorValue(const std::string& text)
 {
-    const std::map<std::string, std::string>& table = colorNames();
+    const std::map<std::string, std::string>& table = colorNameMap();
     auto found = table.find(text);
     return found == table.end() ? text : found->second;
 }

@@ -117,11 +117,12 @@ public:
     // A colour name replaced by "#" and six hexadecimal digits; anything else unchanged.
     static std::string loadColorValue(const std::string& text);
     static std::map<std::string, std::string> initColorName();
+    // The table of colour names loadColorValue reads.
+    static const std::map<std::string, std::string>& colorNameMap();
 
     // Styles constructed and destroyed since start; the parse pipeline logs them.
     static inline ThreadCounter gzIndex;
     static inline ThreadCounter xgIndex;
-    static const std::map<std::string, std::string>& ColorNameMap;
 
     // Absence of an identifier means not set.
     TextStyleUnits<Style, Unit, FirstStyle, LastStyle> unitStyles;

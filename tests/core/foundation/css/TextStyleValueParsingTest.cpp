@@ -160,7 +160,7 @@ TEST(TextStyleValueParsing, ColourNames)
 
 TEST(TextStyleValueParsing, ColourTableHasTheListedNames)
 {
-    const std::map<std::string, std::string>& table = TextStyle::ColorNameMap;
+    const std::map<std::string, std::string>& table = TextStyle::colorNameMap();
     EXPECT_EQ(table.size(), 143u);
     for (const char* absent :
          {"darkgrey", "darkslategrey", "dimgrey", "grey", "lightgray", "lightslategrey", "slategrey"}) {
