@@ -124,15 +124,25 @@ void AbstractReadPaintService::preparePage()
         return;
     }
     // The pictures this page and its neighbours want stay; those passed go.
-    PictureStore* pictures = pagePaintService->getPictureStore();
-    pictures->beginWants();
+    // Those of the neighbours are asked for once the frame is up.
+    pagePaintService->getPictureStore()->beginWants();
     pagePaintService->askForShownPictures();
+    picturesAroundPending = true;
+}
+
+void AbstractReadPaintService::askForPicturesAround()
+{
+    expectLocked();
+    if (!picturesAroundPending) {
+        return;
+    }
+    picturesAroundPending = false;
     try {
         pagePaintService->preloadNeighbourPictures();
     } catch (const std::out_of_range&) {
         // A neighbouring page that cannot be laid out says so when shown.
     }
-    pictures->endWants();
+    pagePaintService->getPictureStore()->endWants();
 }
 
 void AbstractReadPaintService::forgetPassedPictures() { pagePaintService->getPictureStore()->forgetSpare(); }
@@ -393,6 +403,8 @@ int AbstractReadPaintService::beginLayout()
     QMutexLocker locker(readingMutex);
     cursorsOfEarlierLayout = true;
     spare.drop();
+    // The shown pages' neighbours are pages of the layout that goes.
+    picturesAroundPending = false;
     return ++layout;
 }
 
@@ -409,6 +421,8 @@ void AbstractReadPaintService::askForSparePage()
             if (readingMutex != nullptr && !readingMutex->tryLock()) {
                 return;
             }
+            // The decoders start on the pictures ahead while the page ahead is laid out.
+            askForPicturesAround();
             layOutSparePage();
             if (readingMutex != nullptr) {
                 readingMutex->unlock();

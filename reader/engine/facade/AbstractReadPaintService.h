@@ -34,8 +34,9 @@ struct Book;
 //   onWheetUp, onWheetDown).
 // - Expect the caller to hold it (asserted in debug builds): the two
 //   handleNextPageIndex, handlePreviousPageIndex, savePositionAndPrepareData,
-//   preparePage, shownCatalog and paint, as the window holds it around the
-//   preparation that follows finishPart and around painting.
+//   preparePage, askForPicturesAround, shownCatalog and paint, as the window
+//   holds it around the preparation that follows finishPart and around
+//   painting.
 // - Take none and need none: the flags (setParseFinish and getParseFinish on
 //   any thread; setPress, setUserSelectedCatalog, the key handlers), the
 //   getters of the book's services, the pop-up list (runClose calls the
@@ -96,8 +97,14 @@ public:
     Page* getPage() override;
     // A live selection keeps its ends across the new page: they are copied
     // out of the old page first, whose areas the preparation frees. A
-    // paragraph that cannot be laid out leaves the page empty.
+    // paragraph that cannot be laid out leaves the page empty. It asks for
+    // the pictures of the page itself; those of the pages around it are
+    // asked for by askForPicturesAround.
     void preparePage() override;
+    // Once per preparation: asks for the pictures of the pages the next turns
+    // and the turn back show, and lets those of pages passed go. The idle
+    // after a paint calls it, so a turn's frame waits for none of it.
+    void askForPicturesAround();
     void nextPage() override;
     void previousPage() override;
     bool handlePreviousPageIndex() override;
@@ -184,9 +191,9 @@ private:
     std::optional<PageCursors> cursorsFrom(const PageIndexHandle& page);
     // Sets the cursors where there are some; whether it did.
     bool turnTo(const std::optional<PageCursors>& to);
-    // After a paint: the page after the shown one is laid out once the event
-    // loop has handed the frame on, unless the mutex is busy (a preparation
-    // on the work pool) then.
+    // After a paint: the pictures around the shown page are asked for and the
+    // page after it is laid out once the event loop has handed the frame on,
+    // unless the mutex is busy (a preparation on the work pool) then.
     void askForSparePage();
     void layOutSparePage();
     // What a layout of the cursors' page or spread depends on besides the
@@ -235,6 +242,8 @@ private:
     std::unique_ptr<PagePaintService> pagePaintService;
     SparePage spare;
     bool sparePosted = false;
+    // A preparation has not asked for the pictures around its page yet.
+    bool picturesAroundPending = false;
     int sparePagesShown = 0;
     ElementArea heldStart;
     ElementArea heldEnd;
