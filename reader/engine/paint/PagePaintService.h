@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reader/engine/paint/AbstractPagePaintService.h"
+#include "reader/engine/paint/PageNumberText.h"
 #include "reader/engine/paint/PictureCache.h"
 #include "reader/engine/paint/PictureDecoder.h"
 #include "reader/engine/paint/PictureStore.h"
@@ -102,7 +103,7 @@ public:
     void askForShownPictures();
     // Asks for the pictures of the pages the next turns and the turn back
     // show, so that turning to them finds them made. Called under the
-    // reading mutex once a page is prepared.
+    // reading mutex once a prepared page's frame is up.
     void preloadNeighbourPictures();
     // How many turns ahead pictures are made (within half the store's
     // budget): a large picture takes tens of milliseconds to decode, and
@@ -219,4 +220,5 @@ private:
     };
     std::optional<WordLook> lastWord;
     StressPainter stressPainter{&icons};
+    PageNumberText pageNumbers;
 };

@@ -22,7 +22,6 @@
 #include "reader/engine/style/StyleService.h"
 
 #include <QDebug>
-#include <QFontMetrics>
 
 #include <algorithm>
 
@@ -394,6 +393,5 @@ void PagePaintService::drawPageNumber(int x, int y, int pageNumber, int totalPag
     if (totalPages > 0) {
         text += QStringLiteral(" / ") + QString::number(totalPages);
     }
-    const int textWidth = QFontMetrics(painter->getTextFont()).horizontalAdvance(text);
-    painter->drawString(QPointF(x + (area.width - textWidth) / 2, y + fontSize / 4), text.toStdString());
+    pageNumbers.draw(painter->getPainter(), text, x, area.width, y + fontSize / 4);
 }
