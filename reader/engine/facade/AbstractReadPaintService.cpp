@@ -67,6 +67,7 @@ void AbstractReadPaintService::createParagraphBuilder(std::unique_ptr<ParseFinis
     QMutexLocker locker(readingMutex);
     // The spare's lines point into the paragraphs.
     spare.drop();
+    replacedPageHeld = false;
     // The paragraphs count their memory in their builder, so they go first.
     paragraphHandler.reset();
     parseFinishData = std::move(data);
@@ -100,15 +101,11 @@ void AbstractReadPaintService::preparePage()
         }
     }
     holdSelectionAcrossPrepare();
-    // Nothing points into the paragraphs once the shown page is gone, so the
-    // cache may let the least recently used go before the next page is built.
-    getPage()->clear();
     const bool fromSpare = spareFitsShownPage();
     if (!fromSpare) {
+        getPage()->clear();
         spare.drop();
-    }
-    if (paragraphHandler != nullptr) {
-        paragraphHandler->beginPreparation();
+        beginParagraphPreparation();
     }
     try {
         if (fromSpare) {
@@ -128,6 +125,26 @@ void AbstractReadPaintService::preparePage()
     pagePaintService->getPictureStore()->beginWants();
     pagePaintService->askForShownPictures();
     picturesAroundPending = true;
+}
+
+void AbstractReadPaintService::beginParagraphPreparation()
+{
+    // Nothing points into the paragraphs once the shown page and the page it
+    // replaced are gone, so the cache may let the least recently used go
+    // before the next page is built.
+    replacedPageHeld = false;
+    if (paragraphHandler != nullptr) {
+        paragraphHandler->beginPreparation();
+    }
+}
+
+void AbstractReadPaintService::letReplacedPageGo()
+{
+    if (!replacedPageHeld) {
+        return;
+    }
+    spare.drop();
+    beginParagraphPreparation();
 }
 
 void AbstractReadPaintService::askForPicturesAround()
@@ -421,6 +438,7 @@ void AbstractReadPaintService::askForSparePage()
             if (readingMutex != nullptr && !readingMutex->tryLock()) {
                 return;
             }
+            letReplacedPageGo();
             // The decoders start on the pictures ahead while the page ahead is laid out.
             askForPicturesAround();
             layOutSparePage();
@@ -516,7 +534,10 @@ void AbstractReadPaintService::showSparePage()
 {
     Page* shown = getPage();
     shown->swap(spare.page());
-    spare.drop();
+    // The page it replaces, and the paragraphs the cache may let go, go once
+    // the frame is up: the turn frees nothing.
+    spare.holdReplaced();
+    replacedPageHeld = true;
     ++sparePagesShown;
     StressService* marks = getStressService();
     if (marks != nullptr) {

@@ -203,7 +203,14 @@ private:
     // Whether the spare was laid out for the shown cursors from the
     // paragraphs the book gives now.
     bool spareFitsShownPage();
+    // Swaps the spare in; the page it replaces stays in the spare until
+    // letReplacedPageGo.
     void showSparePage();
+    // Starts the paragraph cache's next preparation (it may let paragraphs go).
+    void beginParagraphPreparation();
+    // After the frame of a page swapped in: the page it replaced goes and the
+    // next preparation starts.
+    void letReplacedPageGo();
     void paintPage(int x, PageIndexHandle* handle, TextPage* page, PaintService* painter);
     void paintSeparator(PaintService* painter);
     // The entry of the shown page, or of the spread's right page where it has
@@ -244,6 +251,8 @@ private:
     bool sparePosted = false;
     // A preparation has not asked for the pictures around its page yet.
     bool picturesAroundPending = false;
+    // The spare holds the page a turn swapped out.
+    bool replacedPageHeld = false;
     int sparePagesShown = 0;
     ElementArea heldStart;
     ElementArea heldEnd;
