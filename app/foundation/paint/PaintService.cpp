@@ -158,6 +158,16 @@ void PaintService::drawString(QPointF point, const std::string& text) {
     painter->drawText(point, QString::fromStdString(text));
 }
 
+void PaintService::prepareGlyph(const std::string& text) {
+    char32_t character = 0;
+    if (!singleCharacter(text, &character)) return;
+    if (!glyphs) {
+        glyphs = GlyphCache::forFont(painter->font(), painter->device()->logicalDpiY(), painter->layoutDirection());
+    }
+    // The cache lays a character out the second time it is asked for.
+    if (glyphs->glyph(character).font == GlyphCache::DrawText) glyphs->glyph(character);
+}
+
 bool PaintService::glyphsDrawLikeText() const {
     // A glyph run is drawn exactly as drawText draws the character only by the
     // raster engine, untransformed or moved, with a pen.

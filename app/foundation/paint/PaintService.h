@@ -55,6 +55,10 @@ public:
 
     // text is UTF-8; point is on the baseline.
     void drawString(QPointF point, const std::string& text);
+    // Finds the glyph of a one-character text in the current text style now,
+    // as a drawString of it after the first would: a later paint draws the
+    // character from the glyph cache instead of laying it out.
+    void prepareGlyph(const std::string& text);
     void drawImage(int x, int y, int width, int height, QPixmap* pixmap);
     void drawImagePart(int x, int y, QPixmap* pixmap, QRect source);
     void drawImage(QRect target, QRect source, QPixmap* pixmap);

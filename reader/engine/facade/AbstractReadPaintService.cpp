@@ -467,6 +467,7 @@ void AbstractReadPaintService::layOutSparePage()
                                                                      : layout->prepareSinglePage(&spare.page(), *next);
         if (built) {
             spare.keep(*key, layout->paragraphsOfLastPage());
+            pagePaintService->prepareGlyphs(spare.page());
         } else {
             spare.drop();
         }

@@ -80,6 +80,10 @@ public:
     void beginPaint();
     void endPaint();
 
+    // Finds the glyphs of the page's characters in their text styles, so that
+    // painting the page lays none of them out (for the page laid out ahead,
+    // while the window idles).
+    void prepareGlyphs(const Page& page);
     // The style's font size in pixels; the reading font size without a style
     // or for a size of 0 or less.
     int getFontSize(QTTextStyle* style);

@@ -12,6 +12,7 @@
 #include "reader/engine/element/TextImageElement.h"
 #include "reader/engine/element/TextWordElement.h"
 #include "reader/engine/layout/ElementArea.h"
+#include "reader/engine/layout/Page.h"
 #include "reader/engine/layout/TableRow.h"
 #include "reader/engine/layout/TableUnit.h"
 #include "reader/engine/layout/TextLine.h"
@@ -22,6 +23,8 @@
 #include "reader/engine/style/StyleService.h"
 
 #include <QDebug>
+#include <QImage>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -216,6 +219,27 @@ void PagePaintService::drawWord(ElementArea* area, const QColor* block, PaintSer
         lastWord.reset();
     }
     painter->drawString(QPointF(area->xStart, area->baseline), word->text);
+}
+
+void PagePaintService::prepareGlyphs(const Page& shown)
+{
+    // The glyph tables are the thread's, by font and resolution: a painter on
+    // an image of the screen's resolution finds those a paint uses.
+    QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter device(&scratch);
+    PaintService painter(&device);
+    const QColor colour(theme().textColor);
+    for (const TextPage* side : {shown.leftPage.get(), shown.rightPage.get()}) {
+        for (const TextLine* line : side->lines) {
+            for (ElementArea* area : line->areas) {
+                if (area->element == nullptr || area->element->elementType() != TextElement::Word) {
+                    continue;
+                }
+                applyTextStyle(area, colour, getFontSize(area->getTextStyle()), &painter);
+                painter.prepareGlyph(static_cast<TextWordElement*>(area->element)->text);
+            }
+        }
+    }
 }
 
 QColor PagePaintService::backgroundOf(ElementArea* area, const QColor* block)

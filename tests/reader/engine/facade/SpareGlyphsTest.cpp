@@ -1,0 +1,79 @@
+// The characters of the page laid out ahead are found in the glyph cache in
+// the same idle, so the paint of the turn to it lays none of them out.
+// Shapings are counted at HarfBuzz, which Qt asks to shape each run of text
+// (the program exports this definition, so Qt's calls reach it first).
+#include "tests/reader/engine/facade/FacadeFixture.h"
+#include "tests/reader/engine/support/PaintCanvas.h"
+
+#include <QCoreApplication>
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <string>
+
+namespace {
+
+std::atomic<int> spareShapings{0};
+
+}  // namespace
+
+extern "C" int hb_shape_full(void* font, void* buffer, const void* features, unsigned int featureCount,
+                             const char* const* shapers)
+{
+    using Shape = int (*)(void*, void*, const void*, unsigned int, const char* const*);
+    static const auto real = reinterpret_cast<Shape>(dlsym(RTLD_NEXT, "hb_shape_full"));
+    ++spareShapings;
+    return real(font, buffer, features, featureCount, shapers);
+}
+
+namespace {
+
+// Twenty CJK characters of the page's own, which no other page shows.
+std::string charactersOf(int page)
+{
+    std::string text;
+    for (int i = 0; i < 20; ++i) {
+        const char32_t c = 0x7A00 + static_cast<char32_t>(page * 20 + i);
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return text;
+}
+
+class SpareGlyphsTest : public FacadeFixture {
+protected:
+    void paintOnly(PageIndexService::PageNum mode)
+    {
+        QMutexLocker locker(&readingMutex);
+        PaintCanvas::paint(QSize(2 * Width, Height), [&](PaintService* p) { facade->paint(p, mode); });
+    }
+};
+
+TEST_F(SpareGlyphsTest, TheTurnsPaintLaysOutNoCharacterOfThePageLaidOutAhead)
+{
+    struct Case {
+        PageIndexService::PageNum mode;
+        int firstPage;  // of the book's pages, so that each case meets characters of its own
+    } cases[] = {{PageIndexService::SinglePage, 0}, {PageIndexService::DoublePage, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        open(c.mode);
+        for (int p = 0; p < 8; ++p) {
+            paragraph(0, p, charactersOf(c.firstPage * 2 + p));
+            data->pages[0].emplace_back(0, p, 0);
+        }
+        show(0, 0);
+        paintOnly(c.mode);
+        // The idle after the frame: the page ahead is laid out.
+        QCoreApplication::sendPostedEvents();
+        facade->nextPage();
+        ASSERT_EQ(facade->getSparePagesShown(), 1);
+        const int before = spareShapings;
+        paintOnly(c.mode);
+        EXPECT_EQ(spareShapings - before, 0);
+    }
+}
+
+}  // namespace
