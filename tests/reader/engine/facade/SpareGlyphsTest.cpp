@@ -1,31 +1,13 @@
 // The characters of the page laid out ahead are found in the glyph cache in
 // the same idle, so the paint of the turn to it lays none of them out.
-// Shapings are counted at HarfBuzz, which Qt asks to shape each run of text
-// (the program exports this definition, so Qt's calls reach it first).
+// Shapings are counted at HarfBuzz, which Qt asks to shape each run of text.
 #include "tests/reader/engine/facade/FacadeFixture.h"
 #include "tests/reader/engine/support/PaintCanvas.h"
+#include "tests/support/qt/TextShapings.h"
 
 #include <QCoreApplication>
 
-#include <dlfcn.h>
-
-#include <atomic>
 #include <string>
-
-namespace {
-
-std::atomic<int> spareShapings{0};
-
-}  // namespace
-
-extern "C" int hb_shape_full(void* font, void* buffer, const void* features, unsigned int featureCount,
-                             const char* const* shapers)
-{
-    using Shape = int (*)(void*, void*, const void*, unsigned int, const char* const*);
-    static const auto real = reinterpret_cast<Shape>(dlsym(RTLD_NEXT, "hb_shape_full"));
-    ++spareShapings;
-    return real(font, buffer, features, featureCount, shapers);
-}
 
 namespace {
 
@@ -70,9 +52,9 @@ TEST_F(SpareGlyphsTest, TheTurnsPaintLaysOutNoCharacterOfThePageLaidOutAhead)
         QCoreApplication::sendPostedEvents();
         facade->nextPage();
         ASSERT_EQ(facade->getSparePagesShown(), 1);
-        const int before = spareShapings;
+        const int before = TextShapings::count();
         paintOnly(c.mode);
-        EXPECT_EQ(spareShapings - before, 0);
+        EXPECT_EQ(TextShapings::count() - before, 0);
     }
 }
 
