@@ -95,6 +95,10 @@ void PaintService::flush()
 
 QFont PaintService::getTextFont() const { return textFont; }
 
+int PaintService::resolution() const { return painter->device()->logicalDpiY(); }
+
+Qt::LayoutDirection PaintService::direction() const { return painter->layoutDirection(); }
+
 void PaintService::setTextStyle(int pixelSize, bool bold, bool underline, bool italic, bool strikeOut,
                                 const QString* family) {
     const QFont::Weight weight = bold ? QFont::Bold : QFont::Normal;

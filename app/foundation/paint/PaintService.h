@@ -41,6 +41,10 @@ public:
     // Draws the waiting characters.
     void flush();
     QFont getTextFont() const;
+    // What the glyphs drawn here are found for besides their font: the
+    // device's resolution and the painter's layout direction.
+    int resolution() const;
+    Qt::LayoutDirection direction() const;
 
     // The family changes only when one is given and not empty.
     void setTextStyle(int pixelSize, bool bold, bool underline, bool italic, bool strikeOut, const QString* family);

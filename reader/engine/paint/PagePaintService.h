@@ -77,7 +77,8 @@ public:
     // From beginPaint to endPaint the theme, the reading font and its size are
     // read once, not for every word: the settings do not change within a
     // paint, which holds the reading mutex. Outside a paint they are read live.
-    void beginPaint();
+    // The painter, where given, is the one prepareGlyphs finds glyphs for.
+    void beginPaint(const PaintService* on = nullptr);
     void endPaint();
 
     // Finds the glyphs of the page's characters in their text styles, so that
@@ -201,6 +202,9 @@ private:
         int textSize;
     };
     std::optional<PaintSettings> painting;
+    // The resolution and layout direction of the last paint's painter (0: none yet).
+    int paintedResolution = 0;
+    Qt::LayoutDirection paintedDirection = Qt::LayoutDirectionAuto;
     // The colour and size of the last word drawn in a paint, by what they
     // follow from: the words of a line mostly share them, and working out a
     // readable colour takes a while.

@@ -75,8 +75,12 @@ const PageStyle& PagePaintService::theme()
     return current != nullptr ? *current : plain;
 }
 
-void PagePaintService::beginPaint()
+void PagePaintService::beginPaint(const PaintService* on)
 {
+    if (on != nullptr) {
+        paintedResolution = on->resolution();
+        paintedDirection = on->direction();
+    }
     painting.reset();
     const PageStyle* current = &theme();
     painting = PaintSettings{current, config->getFontName(), StyleService::forSettings(config), config->getTextSize()};
@@ -223,10 +227,16 @@ void PagePaintService::drawWord(ElementArea* area, const QColor* block, PaintSer
 
 void PagePaintService::prepareGlyphs(const Page& shown)
 {
-    // The glyph tables are the thread's, by font and resolution: a painter on
-    // an image of the screen's resolution finds those a paint uses.
+    // The glyph tables are the thread's, by font, resolution and layout
+    // direction: a painter like the last paint's finds those a paint uses.
     QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+    if (paintedResolution > 0) {
+        const int dotsPerMeter = qRound(paintedResolution / 0.0254);
+        scratch.setDotsPerMeterX(dotsPerMeter);
+        scratch.setDotsPerMeterY(dotsPerMeter);
+    }
     QPainter device(&scratch);
+    device.setLayoutDirection(paintedDirection);
     PaintService painter(&device);
     const QColor colour(theme().textColor);
     for (const TextPage* side : {shown.leftPage.get(), shown.rightPage.get()}) {

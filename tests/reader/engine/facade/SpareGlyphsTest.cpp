@@ -1,11 +1,14 @@
 // The characters of the page laid out ahead are found in the glyph cache in
 // the same idle, so the paint of the turn to it lays none of them out.
 // Shapings are counted at HarfBuzz, which Qt asks to shape each run of text.
+#include "app/foundation/paint/PaintService.h"
 #include "tests/reader/engine/facade/FacadeFixture.h"
-#include "tests/reader/engine/support/PaintCanvas.h"
 #include "tests/support/qt/TextShapings.h"
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+#include <QtMath>
 
 #include <string>
 
@@ -26,10 +29,19 @@ std::string charactersOf(int page)
 
 class SpareGlyphsTest : public FacadeFixture {
 protected:
-    void paintOnly(PageIndexService::PageNum mode)
+    // A paint under the reading mutex on an image of the resolution, by a
+    // painter of the layout direction (a widget's painter takes the widget's).
+    void paintOnly(PageIndexService::PageNum mode, int dpi, Qt::LayoutDirection direction)
     {
+        QImage image(2 * Width, Height, QImage::Format_ARGB32_Premultiplied);
+        image.setDotsPerMeterX(qRound(dpi / 0.0254));
+        image.setDotsPerMeterY(qRound(dpi / 0.0254));
+        image.fill(Qt::white);
+        QPainter device(&image);
+        device.setLayoutDirection(direction);
+        PaintService painter(&device);
         QMutexLocker locker(&readingMutex);
-        PaintCanvas::paint(QSize(2 * Width, Height), [&](PaintService* p) { facade->paint(p, mode); });
+        facade->paint(&painter, mode);
     }
 };
 
@@ -37,8 +49,11 @@ TEST_F(SpareGlyphsTest, TheTurnsPaintLaysOutNoCharacterOfThePageLaidOutAhead)
 {
     struct Case {
         PageIndexService::PageNum mode;
+        int dpi;
+        Qt::LayoutDirection direction;
         int firstPage;  // of the book's pages, so that each case meets characters of its own
-    } cases[] = {{PageIndexService::SinglePage, 0}, {PageIndexService::DoublePage, 4}};
+    } cases[] = {{PageIndexService::SinglePage, 96, Qt::LayoutDirectionAuto, 0},
+                 {PageIndexService::DoublePage, 100, Qt::LeftToRight, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         open(c.mode);
@@ -47,13 +62,13 @@ TEST_F(SpareGlyphsTest, TheTurnsPaintLaysOutNoCharacterOfThePageLaidOutAhead)
             data->pages[0].emplace_back(0, p, 0);
         }
         show(0, 0);
-        paintOnly(c.mode);
+        paintOnly(c.mode, c.dpi, c.direction);
         // The idle after the frame: the page ahead is laid out.
         QCoreApplication::sendPostedEvents();
         facade->nextPage();
         ASSERT_EQ(facade->getSparePagesShown(), 1);
         const int before = TextShapings::count();
-        paintOnly(c.mode);
+        paintOnly(c.mode, c.dpi, c.direction);
         EXPECT_EQ(TextShapings::count() - before, 0);
     }
 }
