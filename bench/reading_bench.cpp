@@ -962,6 +962,10 @@ int pictures(int argc, char** argv, const std::string& given, const std::vector<
             continue;
         }
         opened.showPage(h);
+        // Written as the reader sees it once the pictures its first paint
+        // went without are made.
+        opened.paint();
+        opened.paintAgainOncePicturesAreMade(false);
         const QString file = QStringLiteral("%1/%2-p%3-t%4-s%5%6.png")
                                  .arg(out, stem)
                                  .arg(number)

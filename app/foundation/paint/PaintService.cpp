@@ -95,6 +95,10 @@ void PaintService::flush()
 
 QFont PaintService::getTextFont() const { return textFont; }
 
+int PaintService::resolution() const { return painter->device()->logicalDpiY(); }
+
+Qt::LayoutDirection PaintService::direction() const { return painter->layoutDirection(); }
+
 void PaintService::setTextStyle(int pixelSize, bool bold, bool underline, bool italic, bool strikeOut,
                                 const QString* family) {
     const QFont::Weight weight = bold ? QFont::Bold : QFont::Normal;
@@ -156,6 +160,16 @@ void PaintService::drawString(QPointF point, const std::string& text) {
     if (queueGlyph(point, text)) return;
     flush();
     painter->drawText(point, QString::fromStdString(text));
+}
+
+void PaintService::prepareGlyph(const std::string& text) {
+    char32_t character = 0;
+    if (!singleCharacter(text, &character)) return;
+    if (!glyphs) {
+        glyphs = GlyphCache::forFont(painter->font(), painter->device()->logicalDpiY(), painter->layoutDirection());
+    }
+    // The cache lays a character out the second time it is asked for.
+    if (glyphs->glyph(character).font == GlyphCache::DrawText) glyphs->glyph(character);
 }
 
 bool PaintService::glyphsDrawLikeText() const {

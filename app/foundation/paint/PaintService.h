@@ -41,6 +41,10 @@ public:
     // Draws the waiting characters.
     void flush();
     QFont getTextFont() const;
+    // What the glyphs drawn here are found for besides their font: the
+    // device's resolution and the painter's layout direction.
+    int resolution() const;
+    Qt::LayoutDirection direction() const;
 
     // The family changes only when one is given and not empty.
     void setTextStyle(int pixelSize, bool bold, bool underline, bool italic, bool strikeOut, const QString* family);
@@ -55,6 +59,10 @@ public:
 
     // text is UTF-8; point is on the baseline.
     void drawString(QPointF point, const std::string& text);
+    // Finds the glyph of a one-character text in the current text style now,
+    // as a drawString of it after the first would: a later paint draws the
+    // character from the glyph cache instead of laying it out.
+    void prepareGlyph(const std::string& text);
     void drawImage(int x, int y, int width, int height, QPixmap* pixmap);
     void drawImagePart(int x, int y, QPixmap* pixmap, QRect source);
     void drawImage(QRect target, QRect source, QPixmap* pixmap);

@@ -67,6 +67,7 @@ void AbstractReadPaintService::createParagraphBuilder(std::unique_ptr<ParseFinis
     QMutexLocker locker(readingMutex);
     // The spare's lines point into the paragraphs.
     spare.drop();
+    replacedPageHeld = false;
     // The paragraphs count their memory in their builder, so they go first.
     paragraphHandler.reset();
     parseFinishData = std::move(data);
@@ -100,15 +101,11 @@ void AbstractReadPaintService::preparePage()
         }
     }
     holdSelectionAcrossPrepare();
-    // Nothing points into the paragraphs once the shown page is gone, so the
-    // cache may let the least recently used go before the next page is built.
-    getPage()->clear();
     const bool fromSpare = spareFitsShownPage();
     if (!fromSpare) {
+        getPage()->clear();
         spare.drop();
-    }
-    if (paragraphHandler != nullptr) {
-        paragraphHandler->beginPreparation();
+        beginParagraphPreparation();
     }
     try {
         if (fromSpare) {
@@ -124,15 +121,45 @@ void AbstractReadPaintService::preparePage()
         return;
     }
     // The pictures this page and its neighbours want stay; those passed go.
-    PictureStore* pictures = pagePaintService->getPictureStore();
-    pictures->beginWants();
+    // Those of the neighbours are asked for once the frame is up.
+    pagePaintService->getPictureStore()->beginWants();
     pagePaintService->askForShownPictures();
+    picturesAroundPending = true;
+}
+
+void AbstractReadPaintService::beginParagraphPreparation()
+{
+    // Nothing points into the paragraphs once the shown page and the page it
+    // replaced are gone, so the cache may let the least recently used go
+    // before the next page is built.
+    replacedPageHeld = false;
+    if (paragraphHandler != nullptr) {
+        paragraphHandler->beginPreparation();
+    }
+}
+
+void AbstractReadPaintService::letReplacedPageGo()
+{
+    if (!replacedPageHeld) {
+        return;
+    }
+    spare.drop();
+    beginParagraphPreparation();
+}
+
+void AbstractReadPaintService::askForPicturesAround()
+{
+    expectLocked();
+    if (!picturesAroundPending) {
+        return;
+    }
+    picturesAroundPending = false;
     try {
         pagePaintService->preloadNeighbourPictures();
     } catch (const std::out_of_range&) {
         // A neighbouring page that cannot be laid out says so when shown.
     }
-    pictures->endWants();
+    pagePaintService->getPictureStore()->endWants();
 }
 
 void AbstractReadPaintService::forgetPassedPictures() { pagePaintService->getPictureStore()->forgetSpare(); }
@@ -393,6 +420,8 @@ int AbstractReadPaintService::beginLayout()
     QMutexLocker locker(readingMutex);
     cursorsOfEarlierLayout = true;
     spare.drop();
+    // The shown pages' neighbours are pages of the layout that goes.
+    picturesAroundPending = false;
     return ++layout;
 }
 
@@ -409,6 +438,9 @@ void AbstractReadPaintService::askForSparePage()
             if (readingMutex != nullptr && !readingMutex->tryLock()) {
                 return;
             }
+            letReplacedPageGo();
+            // The decoders start on the pictures ahead while the page ahead is laid out.
+            askForPicturesAround();
             layOutSparePage();
             if (readingMutex != nullptr) {
                 readingMutex->unlock();
@@ -435,6 +467,7 @@ void AbstractReadPaintService::layOutSparePage()
                                                                      : layout->prepareSinglePage(&spare.page(), *next);
         if (built) {
             spare.keep(*key, layout->paragraphsOfLastPage());
+            pagePaintService->prepareGlyphs(spare.page());
         } else {
             spare.drop();
         }
@@ -502,7 +535,10 @@ void AbstractReadPaintService::showSparePage()
 {
     Page* shown = getPage();
     shown->swap(spare.page());
-    spare.drop();
+    // The page it replaces, and the paragraphs the cache may let go, go once
+    // the frame is up: the turn frees nothing.
+    spare.holdReplaced();
+    replacedPageHeld = true;
     ++sparePagesShown;
     StressService* marks = getStressService();
     if (marks != nullptr) {

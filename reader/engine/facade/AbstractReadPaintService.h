@@ -34,8 +34,9 @@ struct Book;
 //   onWheetUp, onWheetDown).
 // - Expect the caller to hold it (asserted in debug builds): the two
 //   handleNextPageIndex, handlePreviousPageIndex, savePositionAndPrepareData,
-//   preparePage, shownCatalog and paint, as the window holds it around the
-//   preparation that follows finishPart and around painting.
+//   preparePage, askForPicturesAround, shownCatalog and paint, as the window
+//   holds it around the preparation that follows finishPart and around
+//   painting.
 // - Take none and need none: the flags (setParseFinish and getParseFinish on
 //   any thread; setPress, setUserSelectedCatalog, the key handlers), the
 //   getters of the book's services, the pop-up list (runClose calls the
@@ -96,8 +97,14 @@ public:
     Page* getPage() override;
     // A live selection keeps its ends across the new page: they are copied
     // out of the old page first, whose areas the preparation frees. A
-    // paragraph that cannot be laid out leaves the page empty.
+    // paragraph that cannot be laid out leaves the page empty. It asks for
+    // the pictures of the page itself; those of the pages around it are
+    // asked for by askForPicturesAround.
     void preparePage() override;
+    // Once per preparation: asks for the pictures of the pages the next turns
+    // and the turn back show, and lets those of pages passed go. The idle
+    // after a paint calls it, so a turn's frame waits for none of it.
+    void askForPicturesAround();
     void nextPage() override;
     void previousPage() override;
     bool handlePreviousPageIndex() override;
@@ -184,9 +191,9 @@ private:
     std::optional<PageCursors> cursorsFrom(const PageIndexHandle& page);
     // Sets the cursors where there are some; whether it did.
     bool turnTo(const std::optional<PageCursors>& to);
-    // After a paint: the page after the shown one is laid out once the event
-    // loop has handed the frame on, unless the mutex is busy (a preparation
-    // on the work pool) then.
+    // After a paint: the pictures around the shown page are asked for and the
+    // page after it is laid out once the event loop has handed the frame on,
+    // unless the mutex is busy (a preparation on the work pool) then.
     void askForSparePage();
     void layOutSparePage();
     // What a layout of the cursors' page or spread depends on besides the
@@ -196,7 +203,14 @@ private:
     // Whether the spare was laid out for the shown cursors from the
     // paragraphs the book gives now.
     bool spareFitsShownPage();
+    // Swaps the spare in; the page it replaces stays in the spare until
+    // letReplacedPageGo.
     void showSparePage();
+    // Starts the paragraph cache's next preparation (it may let paragraphs go).
+    void beginParagraphPreparation();
+    // After the frame of a page swapped in: the page it replaced goes and the
+    // next preparation starts.
+    void letReplacedPageGo();
     void paintPage(int x, PageIndexHandle* handle, TextPage* page, PaintService* painter);
     void paintSeparator(PaintService* painter);
     // The entry of the shown page, or of the spread's right page where it has
@@ -235,6 +249,10 @@ private:
     std::unique_ptr<PagePaintService> pagePaintService;
     SparePage spare;
     bool sparePosted = false;
+    // A preparation has not asked for the pictures around its page yet.
+    bool picturesAroundPending = false;
+    // The spare holds the page a turn swapped out.
+    bool replacedPageHeld = false;
     int sparePagesShown = 0;
     ElementArea heldStart;
     ElementArea heldEnd;

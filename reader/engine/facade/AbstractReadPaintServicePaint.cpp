@@ -28,11 +28,12 @@ void AbstractReadPaintService::paint(PaintService* painter, PageIndexService::Pa
     }
     pagePaintService->getStressPainter()->beginPaint();
     pagePaintService->getPictureStore()->beginPaint();
-    pagePaintService->beginPaint();
+    pagePaintService->beginPaint(painter);
     // A page prepared after the parse's hold came is up once this paint is
     // over and handed on (the window's backing store flushed): the parse's
     // later work goes on from the event loop of the facade's thread.
-    // Then the page after it is laid out ahead.
+    // Then the pictures around it are asked for and the page after it is
+    // laid out ahead.
     struct PaintEnd {
         AbstractReadPaintService* facade;
         std::shared_ptr<FirstPageHold> hold;

@@ -13,6 +13,12 @@ void SparePage::keep(const Key& key, const std::vector<TextPageService::LoadedPa
     laidOut = true;
 }
 
+void SparePage::holdReplaced()
+{
+    readFrom.clear();
+    laidOut = false;
+}
+
 void SparePage::drop()
 {
     built.clear();

@@ -37,11 +37,15 @@ public:
     bool holds() const { return laidOut; }
     // Whether it holds and was laid out for the key.
     bool fits(const Key& key) const { return laidOut && key == made; }
-    // Where to lay it out; empty unless it holds.
+    // Where to lay it out; empty unless it holds (or holds the page a turn
+    // swapped out for it).
     Page& page() { return built; }
     // It holds what page() was laid out from the paragraphs for the key.
     void keep(const Key& key, const std::vector<TextPageService::LoadedParagraph>& paragraphs);
     const std::vector<TextPageService::LoadedParagraph>& paragraphs() const { return readFrom; }
+    // Swapped with the shown page: no longer laid out ahead, page() holds the
+    // page it replaced until drop().
+    void holdReplaced();
     void drop();
 
 private:

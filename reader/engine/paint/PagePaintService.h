@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reader/engine/paint/AbstractPagePaintService.h"
+#include "reader/engine/paint/PageNumberText.h"
 #include "reader/engine/paint/PictureCache.h"
 #include "reader/engine/paint/PictureDecoder.h"
 #include "reader/engine/paint/PictureStore.h"
@@ -76,9 +77,14 @@ public:
     // From beginPaint to endPaint the theme, the reading font and its size are
     // read once, not for every word: the settings do not change within a
     // paint, which holds the reading mutex. Outside a paint they are read live.
-    void beginPaint();
+    // The painter, where given, is the one prepareGlyphs finds glyphs for.
+    void beginPaint(const PaintService* on = nullptr);
     void endPaint();
 
+    // Finds the glyphs of the page's characters in their text styles, so that
+    // painting the page lays none of them out (for the page laid out ahead,
+    // while the window idles).
+    void prepareGlyphs(const Page& page);
     // The style's font size in pixels; the reading font size without a style
     // or for a size of 0 or less.
     int getFontSize(QTTextStyle* style);
@@ -102,7 +108,7 @@ public:
     void askForShownPictures();
     // Asks for the pictures of the pages the next turns and the turn back
     // show, so that turning to them finds them made. Called under the
-    // reading mutex once a page is prepared.
+    // reading mutex once a prepared page's frame is up.
     void preloadNeighbourPictures();
     // How many turns ahead pictures are made (within half the store's
     // budget): a large picture takes tens of milliseconds to decode, and
@@ -196,6 +202,9 @@ private:
         int textSize;
     };
     std::optional<PaintSettings> painting;
+    // The resolution and layout direction of the last paint's painter (0: none yet).
+    int paintedResolution = 0;
+    Qt::LayoutDirection paintedDirection = Qt::LayoutDirectionAuto;
     // The colour and size of the last word drawn in a paint, by what they
     // follow from: the words of a line mostly share them, and working out a
     // readable colour takes a while.
@@ -219,4 +228,5 @@ private:
     };
     std::optional<WordLook> lastWord;
     StressPainter stressPainter{&icons};
+    PageNumberText pageNumbers;
 };

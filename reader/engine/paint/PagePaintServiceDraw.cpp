@@ -12,6 +12,7 @@
 #include "reader/engine/element/TextImageElement.h"
 #include "reader/engine/element/TextWordElement.h"
 #include "reader/engine/layout/ElementArea.h"
+#include "reader/engine/layout/Page.h"
 #include "reader/engine/layout/TableRow.h"
 #include "reader/engine/layout/TableUnit.h"
 #include "reader/engine/layout/TextLine.h"
@@ -22,7 +23,8 @@
 #include "reader/engine/style/StyleService.h"
 
 #include <QDebug>
-#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -73,8 +75,12 @@ const PageStyle& PagePaintService::theme()
     return current != nullptr ? *current : plain;
 }
 
-void PagePaintService::beginPaint()
+void PagePaintService::beginPaint(const PaintService* on)
 {
+    if (on != nullptr) {
+        paintedResolution = on->resolution();
+        paintedDirection = on->direction();
+    }
     painting.reset();
     const PageStyle* current = &theme();
     painting = PaintSettings{current, config->getFontName(), StyleService::forSettings(config), config->getTextSize()};
@@ -217,6 +223,33 @@ void PagePaintService::drawWord(ElementArea* area, const QColor* block, PaintSer
         lastWord.reset();
     }
     painter->drawString(QPointF(area->xStart, area->baseline), word->text);
+}
+
+void PagePaintService::prepareGlyphs(const Page& shown)
+{
+    // The glyph tables are the thread's, by font, resolution and layout
+    // direction: a painter like the last paint's finds those a paint uses.
+    QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+    if (paintedResolution > 0) {
+        const int dotsPerMeter = qRound(paintedResolution / 0.0254);
+        scratch.setDotsPerMeterX(dotsPerMeter);
+        scratch.setDotsPerMeterY(dotsPerMeter);
+    }
+    QPainter device(&scratch);
+    device.setLayoutDirection(paintedDirection);
+    PaintService painter(&device);
+    const QColor colour(theme().textColor);
+    for (const TextPage* side : {shown.leftPage.get(), shown.rightPage.get()}) {
+        for (const TextLine* line : side->lines) {
+            for (ElementArea* area : line->areas) {
+                if (area->element == nullptr || area->element->elementType() != TextElement::Word) {
+                    continue;
+                }
+                applyTextStyle(area, colour, getFontSize(area->getTextStyle()), &painter);
+                painter.prepareGlyph(static_cast<TextWordElement*>(area->element)->text);
+            }
+        }
+    }
 }
 
 QColor PagePaintService::backgroundOf(ElementArea* area, const QColor* block)
@@ -394,6 +427,5 @@ void PagePaintService::drawPageNumber(int x, int y, int pageNumber, int totalPag
     if (totalPages > 0) {
         text += QStringLiteral(" / ") + QString::number(totalPages);
     }
-    const int textWidth = QFontMetrics(painter->getTextFont()).horizontalAdvance(text);
-    painter->drawString(QPointF(x + (area.width - textWidth) / 2, y + fontSize / 4), text.toStdString());
+    pageNumbers.draw(painter->getPainter(), text, x, area.width, y + fontSize / 4);
 }

@@ -15,4 +15,10 @@ signals:
 
 protected:
     void enterEvent(QEvent* event) override;
+    // After a scroll the toolkit moves the hover to the row now under the
+    // pointer, asking the window system where the pointer is: a round trip
+    // to the X server each time a turn into another chapter scrolls the list
+    // to its entry. Only a pointer over the list can be over a row.
+    void verticalScrollbarValueChanged(int value) override;
+    void horizontalScrollbarValueChanged(int value) override;
 };

@@ -64,6 +64,12 @@ protected:
         ZipFixture::epub().stored("i0", png(Qt::red)).writeTo(book.path);
         open(PageIndexService::SinglePage);
     }
+    // As the idle after a frame asks for the pictures around the page.
+    void askForPicturesAround()
+    {
+        QMutexLocker locker(&readingMutex);
+        facade->askForPicturesAround();
+    }
     QImage paintOnly(PageIndexService::PageNum mode)
     {
         QMutexLocker locker(&readingMutex);
@@ -368,6 +374,43 @@ TEST_F(FacadePaintingTest, APictureFiveTurnsAheadIsMadeBeforeItsTurn)
     EXPECT_TRUE(shows(drawn, Qt::red));
 }
 
+// A turn's own work asks for no picture of the pages ahead: the idle after
+// its frame does, before the next turn.
+TEST_F(FacadePaintingTest, PicturesAheadAreAskedForOnceTheTurnsFrameIsUp)
+{
+    TempDir dir;
+    openWithRedPicture(dir);
+    // A page per paragraph in block 1; page 1.32 shows the picture, beyond
+    // the turns looked ahead from page 0.4 and within those from page 1.0.
+    constexpr int Pictured = PagePaintService::PreloadTurns;
+    pagesOfParagraphs(1, Pictured + 8);
+    paragraph(1, Pictured, "\x02");
+    data->imageSizes[{1, 0}] = ReaderImageSizeHY(40, 30);
+    PagePaintService* painter = facade->getPagePaintService();
+    std::atomic<int> reads{0};
+    painter->setPictureReader([&](const std::string&, const std::string&) {
+        ++reads;
+        return QByteArray::fromStdString(png(Qt::red));
+    });
+
+    show(0, 4);
+    paint(PageIndexService::SinglePage);
+    painter->waitForPictures();
+    ASSERT_EQ(reads, 0);
+    ASSERT_EQ(facade->loads[std::make_pair(1, Pictured)], 0);
+    facade->nextPage();
+    ASSERT_EQ(left(), std::make_pair(1, 0));
+    painter->waitForPictures();
+    EXPECT_EQ(reads, 0) << "the turn asked for a picture ahead";
+    EXPECT_EQ(facade->loads[std::make_pair(1, Pictured)], 0) << "the turn read the paragraphs ahead";
+
+    paint(PageIndexService::SinglePage);
+    painter->waitForPictures();
+    EXPECT_EQ(facade->loads[std::make_pair(1, Pictured)], 1);
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(painter->getPictureStore()->count(), 1u);
+}
+
 // Looking for the pictures ahead builds no paragraph of a block without a
 // sized picture: after a text-size change the pages ahead are not known yet,
 // and the look runs over thousands of paragraphs of the blocks that follow.
@@ -391,8 +434,10 @@ TEST_F(FacadePaintingTest, PicturesAheadAreLookedForOnlyInBlocksWithSizedPicture
     PagePaintService* painter = facade->getPagePaintService();
 
     show(0, 4);
-    // Not the idle after it, which lays out the next page (block 1) ahead.
+    // The pictures around the page, as the idle after its frame asks for them;
+    // not the rest of that idle, which lays out the next page (block 1) ahead.
     paintOnly(PageIndexService::SinglePage);
+    askForPicturesAround();
     painter->waitForPictures();
     EXPECT_EQ(painter->getPictureStore()->count(), 1u);
     // The layout of the shown page looks at the next page's first paragraph.
@@ -476,6 +521,7 @@ TEST_F(FacadePaintingTest, WhileTheParseGoesOnAPreparationReadsAPagesWorthOfPara
     data->pages[1].emplace_back(1, 0, 0);
 
     show(0, 4);
+    askForPicturesAround();
     int read = 0;
     for (const auto& [at, count] : facade->loads) {
         read += at.first == 1 ? 1 : 0;
@@ -497,8 +543,10 @@ TEST_F(FacadePaintingTest, ParagraphsAheadInAWrittenBlockAreReadOnceThoughItsPag
     // A block with a sized picture somewhere: its paragraphs are read to find it.
     data->imageSizes[{1, 0}] = ReaderImageSizeHY(40, 30);
 
-    show(0, 4);
-    show(0, 4);
+    for (int preparation = 0; preparation < 2; ++preparation) {
+        show(0, 4);
+        askForPicturesAround();
+    }
     EXPECT_EQ(facade->loads[std::make_pair(1, 30)], 1);
 }
 
@@ -510,8 +558,10 @@ TEST_F(FacadePaintingTest, TurnsReadTheParagraphsAheadOnce)
     pagesOfParagraphs(1, 40);
     data->imageSizes[{1, 0}] = ReaderImageSizeHY(40, 30);
     show(1, 0);
+    paint(PageIndexService::SinglePage);
     for (int turn = 0; turn < 5; ++turn) {
         facade->nextPage();
+        paint(PageIndexService::SinglePage);
     }
     ASSERT_EQ(left(), std::make_pair(1, 5));
     // Page 1.20 is ahead of every page shown and was read once.

@@ -1,6 +1,8 @@
 #include "reader/engine/api/StressService.h"
 #include "reader/engine/api/StressType.h"
 #include "reader/engine/layout/TextPageService.h"
+#include "reader/engine/paragraph/ParagraphBuilder.h"
+#include "reader/engine/paragraph/ReadingCacheUse.h"
 #include "reader/engine/stress/TextStress.h"
 #include "tests/reader/engine/facade/FacadeFixture.h"
 #include "tests/reader/engine/support/PaintCanvas.h"
@@ -8,6 +10,7 @@
 
 #include <QCoreApplication>
 
+#include <cstdint>
 #include <functional>
 #include <sstream>
 
@@ -183,6 +186,27 @@ TEST_F(SparePageTest, ForwardTurnsAfterAnIdleShowThePageLaidOutAhead)
         paintAndIdle();
         facade->previousPage();
         EXPECT_EQ(2, facade->getSparePagesShown());
+        EXPECT_EQ(laidOutAfresh(), shown());
+    }
+}
+
+// The turn onto the page laid out ahead only swaps it in: the page it replaces
+// goes, and the paragraph cache's next preparation (which may let paragraphs
+// go) begins, in the idle after its frame.
+TEST_F(SparePageTest, ATurnOntoThePageLaidOutAheadLeavesTheCachesNextPreparationToTheIdle)
+{
+    for (PageIndexService::PageNum spread : {PageIndexService::SinglePage, PageIndexService::DoublePage}) {
+        SCOPED_TRACE(spread);
+        open(spread);
+        show(0, 0);
+        paintAndIdle();
+        const ReadingCacheUse* use = facade->getParagraphBuilder()->cacheUse();
+        const std::uint64_t before = use->generation;
+        facade->nextPage();
+        ASSERT_EQ(facade->getSparePagesShown(), 1);
+        EXPECT_EQ(use->generation, before) << "the turn began a preparation";
+        paintAndIdle();
+        EXPECT_EQ(use->generation, before + 1);
         EXPECT_EQ(laidOutAfresh(), shown());
     }
 }
