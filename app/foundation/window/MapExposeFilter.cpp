@@ -10,7 +10,8 @@ bool MapExposeFilter::nativeEventFilter(const QByteArray& eventType, void* messa
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     const uint32_t justMapped = mapped;
     mapped = 0;
-    switch (event->response_type & ~0x80) {
+    // An event another client sent (its top bit set) is none of the map's.
+    switch (event->response_type) {
     case XCB_EXPOSE: {
         const auto* expose = static_cast<const xcb_expose_event_t*>(message);
         if (expose->window != justMapped || expose->sequence != mapSequence) return false;

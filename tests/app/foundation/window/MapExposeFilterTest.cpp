@@ -1,0 +1,117 @@
+#include "app/foundation/window/MapExposeFilter.h"
+
+#include <QByteArray>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// One X event as the server sends it, and whether the filter leaves it out.
+struct Step {
+    xcb_generic_event_t event;
+    bool leftOut;
+};
+
+xcb_generic_event_t mapNotify(uint32_t window, uint16_t sequence, uint32_t to) {
+    xcb_map_notify_event_t map{};
+    map.response_type = XCB_MAP_NOTIFY;
+    map.sequence = sequence;
+    map.event = to;
+    map.window = window;
+    xcb_generic_event_t event{};
+    static_assert(sizeof map <= sizeof event, "one event's bytes");
+    std::memcpy(&event, &map, sizeof map);
+    return event;
+}
+
+xcb_generic_event_t expose(uint32_t window, uint16_t sequence, uint16_t count) {
+    xcb_expose_event_t expose{};
+    expose.response_type = XCB_EXPOSE;
+    expose.sequence = sequence;
+    expose.window = window;
+    expose.width = 800;
+    expose.height = 600;
+    expose.count = count;
+    xcb_generic_event_t event{};
+    std::memcpy(&event, &expose, sizeof expose);
+    return event;
+}
+
+xcb_generic_event_t reparentNotify(uint32_t window, uint16_t sequence) {
+    xcb_reparent_notify_event_t reparent{};
+    reparent.response_type = XCB_REPARENT_NOTIFY;
+    reparent.sequence = sequence;
+    reparent.event = window;
+    reparent.window = window;
+    reparent.parent = 0x4242;
+    xcb_generic_event_t event{};
+    std::memcpy(&event, &reparent, sizeof reparent);
+    return event;
+}
+
+xcb_generic_event_t propertyNotify(uint32_t window, uint16_t sequence) {
+    xcb_property_notify_event_t property{};
+    property.response_type = XCB_PROPERTY_NOTIFY;
+    property.sequence = sequence;
+    property.window = window;
+    xcb_generic_event_t event{};
+    std::memcpy(&event, &property, sizeof property);
+    return event;
+}
+
+TEST(MapExposeFilterTest, LeavesOutOnlyTheServersExposesOfATopLevelWindowsMap) {
+    QWindow top;
+    top.create();
+    QWindow child(&top);
+    child.create();
+    const auto w = static_cast<uint32_t>(top.winId());
+    const auto c = static_cast<uint32_t>(child.winId());
+    const uint32_t stranger = 0x7777;
+    const xcb_generic_event_t sentEvent = [&] {
+        xcb_generic_event_t event = expose(w, 5, 0);
+        event.response_type |= 0x80;
+        return event;
+    }();
+
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"the map's expose, then one for a part uncovered later",
+         {{mapNotify(w, 5, w), false}, {expose(w, 5, 0), true}, {expose(w, 9, 0), false}}},
+        {"the map's exposes in three rectangles",
+         {{mapNotify(w, 5, w), false}, {expose(w, 5, 2), true}, {expose(w, 5, 1), true}, {expose(w, 5, 0), true},
+          {expose(w, 5, 0), false}}},
+        {"a window manager's frame holds it: its map shows nothing yet",
+         {{reparentNotify(w, 3), false}, {mapNotify(w, 5, w), false}, {expose(w, 5, 0), false}}},
+        {"another event comes between", {{mapNotify(w, 5, w), false}, {propertyNotify(w, 5), false},
+                                         {expose(w, 5, 0), false}}},
+        {"the expose comes from a later request", {{mapNotify(w, 5, w), false}, {expose(w, 6, 0), false}}},
+        {"a child window, whose parent may not be mapped",
+         {{mapNotify(c, 5, c), false}, {expose(c, 5, 0), false}}},
+        {"the map seen by its parent", {{mapNotify(w, 5, 0x4242), false}, {expose(w, 5, 0), false}}},
+        {"another window's expose", {{mapNotify(w, 5, w), false}, {expose(stranger, 5, 0), false}}},
+        {"a window not the application's", {{mapNotify(stranger, 5, stranger), false},
+                                             {expose(stranger, 5, 0), false}}},
+        {"an expose another client sent", {{mapNotify(w, 5, w), false}, {sentEvent, false}}},
+    };
+    for (const Case& k : cases) {
+        MapExposeFilter filter;
+        for (size_t i = 0; i < k.steps.size(); ++i) {
+            xcb_generic_event_t event = k.steps[i].event;
+            long result = 0;
+            EXPECT_EQ(filter.nativeEventFilter(QByteArrayLiteral("xcb_generic_event_t"), &event, &result),
+                      k.steps[i].leftOut)
+                << k.name << ", event " << i;
+        }
+    }
+}
+
+}  // namespace
