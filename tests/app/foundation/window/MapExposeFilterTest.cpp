@@ -19,51 +19,43 @@ struct Step {
     bool leftOut;
 };
 
+// The event's bytes as the toolkit hands them over, from the server's request numbered sequence.
+template <typename Event>
+xcb_generic_event_t sent(uint8_t type, uint16_t sequence, Event event) {
+    static_assert(sizeof(Event) <= sizeof(xcb_generic_event_t), "one event's bytes");
+    event.response_type = type;
+    event.sequence = sequence;
+    xcb_generic_event_t bytes{};
+    std::memcpy(&bytes, &event, sizeof event);
+    return bytes;
+}
+
 xcb_generic_event_t mapNotify(uint32_t window, uint16_t sequence, uint32_t to) {
     xcb_map_notify_event_t map{};
-    map.response_type = XCB_MAP_NOTIFY;
-    map.sequence = sequence;
     map.event = to;
     map.window = window;
-    xcb_generic_event_t event{};
-    static_assert(sizeof map <= sizeof event, "one event's bytes");
-    std::memcpy(&event, &map, sizeof map);
-    return event;
+    return sent(XCB_MAP_NOTIFY, sequence, map);
 }
 
 xcb_generic_event_t expose(uint32_t window, uint16_t sequence, uint16_t count) {
     xcb_expose_event_t expose{};
-    expose.response_type = XCB_EXPOSE;
-    expose.sequence = sequence;
     expose.window = window;
-    expose.width = 800;
-    expose.height = 600;
     expose.count = count;
-    xcb_generic_event_t event{};
-    std::memcpy(&event, &expose, sizeof expose);
-    return event;
+    return sent(XCB_EXPOSE, sequence, expose);
 }
 
+// Into a window manager's frame.
 xcb_generic_event_t reparentNotify(uint32_t window, uint16_t sequence) {
     xcb_reparent_notify_event_t reparent{};
-    reparent.response_type = XCB_REPARENT_NOTIFY;
-    reparent.sequence = sequence;
-    reparent.event = window;
-    reparent.window = window;
+    reparent.event = reparent.window = window;
     reparent.parent = 0x4242;
-    xcb_generic_event_t event{};
-    std::memcpy(&event, &reparent, sizeof reparent);
-    return event;
+    return sent(XCB_REPARENT_NOTIFY, sequence, reparent);
 }
 
 xcb_generic_event_t propertyNotify(uint32_t window, uint16_t sequence) {
     xcb_property_notify_event_t property{};
-    property.response_type = XCB_PROPERTY_NOTIFY;
-    property.sequence = sequence;
     property.window = window;
-    xcb_generic_event_t event{};
-    std::memcpy(&event, &property, sizeof property);
-    return event;
+    return sent(XCB_PROPERTY_NOTIFY, sequence, property);
 }
 
 TEST(MapExposeFilterTest, LeavesOutOnlyTheServersExposesOfATopLevelWindowsMap) {
@@ -74,7 +66,7 @@ TEST(MapExposeFilterTest, LeavesOutOnlyTheServersExposesOfATopLevelWindowsMap) {
     const auto w = static_cast<uint32_t>(top.winId());
     const auto c = static_cast<uint32_t>(child.winId());
     const uint32_t stranger = 0x7777;
-    const xcb_generic_event_t sentEvent = [&] {
+    const xcb_generic_event_t fromAnotherClient = [&] {
         xcb_generic_event_t event = expose(w, 5, 0);
         event.response_type |= 0x80;
         return event;
@@ -100,7 +92,7 @@ TEST(MapExposeFilterTest, LeavesOutOnlyTheServersExposesOfATopLevelWindowsMap) {
         {"another window's expose", {{mapNotify(w, 5, w), false}, {expose(stranger, 5, 0), false}}},
         {"a window not the application's", {{mapNotify(stranger, 5, stranger), false},
                                              {expose(stranger, 5, 0), false}}},
-        {"an expose another client sent", {{mapNotify(w, 5, w), false}, {sentEvent, false}}},
+        {"an expose another client sent", {{mapNotify(w, 5, w), false}, {fromAnotherClient, false}}},
     };
     for (const Case& k : cases) {
         MapExposeFilter filter;
