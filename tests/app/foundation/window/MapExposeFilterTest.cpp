@@ -1,7 +1,7 @@
 #include "app/foundation/window/MapExposeFilter.h"
 
 #include <QByteArray>
-#include <QWindow>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -59,10 +59,8 @@ xcb_generic_event_t propertyNotify(uint32_t window, uint16_t sequence) {
 }
 
 TEST(MapExposeFilterTest, LeavesOutOnlyTheServersExposesOfATopLevelWindowsMap) {
-    QWindow top;
-    top.create();
-    QWindow child(&top);
-    child.create();
+    QWidget top;
+    QWidget child(&top);
     const auto w = static_cast<uint32_t>(top.winId());
     const auto c = static_cast<uint32_t>(child.winId());
     const uint32_t stranger = 0x7777;
