@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache
   qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite libqt5svg5-dev
+  # X's event layouts, for the windows' exposes the toolkit would answer twice (app/foundation/window).
+  libxcb1-dev
   # fontconfig's set-up and Xlib's locale begun before the application object (shell/start).
   libfontconfig-dev libx11-dev
   # Qt's own texts (standard buttons, the file dialog) in the application's language.

@@ -4,6 +4,7 @@
 #include "app/foundation/log/QTLogService.h"
 #include "app/foundation/pixmap/PixelPicture.h"
 #include "app/foundation/system/SystemService.h"
+#include "app/foundation/window/MapExposeFilter.h"
 #include "hub/AppService.h"
 #include "hub/Presenter.h"
 #include "library/transfer/FileUpLoadService.h"
@@ -26,6 +27,7 @@
 #include "shell/start/XLocaleStart.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QPointer>
@@ -89,6 +91,9 @@ int ApplicationRun::run(QApplication& app, const std::function<void(MainWindow&)
     FontConfigStart::finish();
     // The hand-over to the main window deletes it; a quit before that does
     // here.
+    // Each window's first frame goes to the X server once, the splash's too.
+    MapExposeFilter mapExposes;
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) app.installNativeEventFilter(&mapExposes);
     const QPointer<QSplashScreen> splash = new QSplashScreen(QPixmap::fromImage(std::move(picture)));
     PicturePluginStart::begin();
     splash->show();

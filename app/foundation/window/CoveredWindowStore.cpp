@@ -26,8 +26,14 @@ void CoveredWindowStore::giveBackUnder(QWindow* cover) {
     if (!cover || !own || cover == own || !store || !window->isVisible() || window->isMinimized()) return;
     if (!cover->isVisible() || !cover->frameGeometry().contains(own->frameGeometry())) return;
     if (store->size() == GivenBackSize) return;
-    givenBack = true;
+    coveredBy = cover;
     store->resize(GivenBackSize);
+}
+
+bool CoveredWindowStore::stillCovered() const {
+    const QWindow* own = window->windowHandle();
+    return coveredBy && own && coveredBy->isVisible() && coveredBy->isExposed() &&
+           coveredBy->frameGeometry().contains(own->frameGeometry());
 }
 
 bool CoveredWindowStore::eventFilter(QObject* watched, QEvent* event) {
@@ -35,8 +41,9 @@ bool CoveredWindowStore::eventFilter(QObject* watched, QEvent* event) {
     auto* exposed = static_cast<QWindow*>(watched);
     if (exposed != window->windowHandle()) {
         if (exposed->isExposed()) giveBackUnder(exposed);
-    } else if (givenBack) {
-        givenBack = false;
+    } else if (coveredBy) {
+        if (stillCovered()) return true;
+        coveredBy = nullptr;
         QBackingStore* store = window->backingStore();
         if (store && store->size() != window->size()) window->update();
     }

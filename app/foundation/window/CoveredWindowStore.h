@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 class QWidget;
 class QWindow;
@@ -24,7 +25,9 @@ protected:
 
 private:
     void giveBackUnder(QWindow* cover);
+    bool stillCovered() const;
 
     QWidget* window;
-    bool givenBack = false;
+    // The window over it since its store was given back; null while it has its store.
+    QPointer<QWindow> coveredBy;
 };

@@ -25,7 +25,7 @@ public:
     QRegion lastPainted;
 };
 
-TEST(CoveredWindowStoreTest, TheStoreGoesWhileAWindowShownOverItCoversItWholeAndComesBackPainted) {
+TEST(CoveredWindowStoreTest, TheStoreGoesWhileAWindowShownOverItCoversItWholeAndComesBackPaintedOnceItShows) {
     struct Case {
         const char* name;
         QRect cover;  // relative to the window's geometry
@@ -33,11 +33,14 @@ TEST(CoveredWindowStoreTest, TheStoreGoesWhileAWindowShownOverItCoversItWholeAnd
         // manager hands the focus on (a window that never takes it here).
         bool activated;
         bool givenBack;
+        // The cover goes aside, else it is hidden.
+        bool moved;
     } cases[] = {
-        {"covered whole by the active window", {-10, -10, 820, 620}, true, true},
-        {"covered whole, no window made active", {-10, -10, 820, 620}, false, true},
-        {"a smaller window over it", {100, 100, 300, 200}, true, false},
-        {"a smaller window over it, no window made active", {100, 100, 300, 200}, false, false},
+        {"covered whole by the active window", {-10, -10, 820, 620}, true, true, false},
+        {"covered whole, no window made active", {-10, -10, 820, 620}, false, true, false},
+        {"covered whole, the cover moved aside", {-10, -10, 820, 620}, false, true, true},
+        {"a smaller window over it", {100, 100, 300, 200}, true, false, false},
+        {"a smaller window over it, no window made active", {100, 100, 300, 200}, false, false, false},
     };
     for (const Case& c : cases) {
         Painted window;
@@ -60,7 +63,22 @@ TEST(CoveredWindowStoreTest, TheStoreGoesWhileAWindowShownOverItCoversItWholeAnd
         }
         EXPECT_EQ(window.backingStore()->size() != window.size(), c.givenBack) << c.name;
 
+        // An expose the window system sent before the cover came: nothing of
+        // the window shows.
+        window.lastPainted = QRegion();
+        QExposeEvent early(QRegion(window.rect()));
+        QCoreApplication::sendEvent(window.windowHandle(), &early);
+        if (c.givenBack) {
+            EXPECT_EQ(window.lastPainted, QRegion()) << c.name;
+            EXPECT_NE(window.backingStore()->size(), window.size()) << c.name;
+        }
+
         // What the window system asks for when the cover goes.
+        if (c.moved) {
+            cover.move(cover.pos() + QPoint(300, 0));
+        } else {
+            cover.hide();
+        }
         window.lastPainted = QRegion();
         QExposeEvent expose(QRegion(0, 0, 200, 100));
         QCoreApplication::sendEvent(window.windowHandle(), &expose);
