@@ -125,7 +125,9 @@ bool PictureStore::ask(const Request& request, bool urgent, bool awaited)
     if (awaited && waited.insert(request.key).second) {
         ++without;
     }
-    if (asked.count(request.key) > 0) {
+    const auto queued = asked.find(request.key);
+    if (queued != asked.end()) {
+        queued->second = wants;
         if (urgent) {
             // Asked for ahead and wanted now: it goes first.
             for (auto it = queue.begin(); it != queue.end(); ++it) {
@@ -141,7 +143,7 @@ bool PictureStore::ask(const Request& request, bool urgent, bool awaited)
         // still want a decoder of its own.
         return awaited && startsDecoderLocked(request.key, true);
     }
-    asked.insert(request.key);
+    asked.emplace(request.key, wants);
     if (urgent) {
         queue.push_front(request);
     } else {
@@ -204,7 +206,12 @@ bool PictureStore::next(Request* request)
 void PictureStore::put(const Key& key, QImage picture)
 {
     QMutexLocker locker(&mutex);
-    asked.erase(key);
+    std::uint64_t wantedBy = wants;
+    const auto queued = asked.find(key);
+    if (queued != asked.end()) {
+        wantedBy = queued->second;
+        asked.erase(queued);
+    }
     inHand.erase(key);
     const auto kept = entries.find(key);
     if (kept != entries.end()) {
@@ -213,7 +220,7 @@ void PictureStore::put(const Key& key, QImage picture)
     Entry& entry = entries[key];
     entry.picture = std::move(picture);
     entry.used = ++clock;
-    entry.wanted = wants;
+    entry.wanted = wantedBy;
     used += cost(entry.picture);
     const bool awaited = waited.erase(key) > 0;
     if (awaited) {

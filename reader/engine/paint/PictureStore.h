@@ -143,7 +143,9 @@ private:
     std::uint64_t wants = 1;
     std::map<Key, Entry> entries;
     std::deque<Request> queue;
-    std::set<Key> asked;  // queued or being made
+    // Queued or being made, with the latest preparation that asked for each:
+    // a picture made after the preparations moved on is as wanted as it was.
+    std::map<Key, std::uint64_t> asked;
     std::set<Key> inHand;  // being made
     std::set<Key> waited;
     int decoders = 0;

@@ -134,6 +134,32 @@ TEST(PictureStoreTest, PicturesNoPreparationAsksForAnyMoreAreKeptWithinTheSpareB
     EXPECT_TRUE(store.find(request("f").key, &found));
 }
 
+// A picture is as wanted as the latest preparation that asked for it, also
+// when it is made after later preparations: one asked for ahead of a page the
+// turns have passed is spare, and goes once the turns pause.
+TEST(PictureStoreTest, APictureMadeAfterThePreparationsMovedOnIsWantedAsItWasAsked)
+{
+    PictureStore store;
+    store.beginWants();
+    store.ask(request("passed"), false, false);
+    store.ask(request("again"), false, false);
+    store.endWants();
+    store.beginWants();
+    store.ask(request("shown"), true, false);
+    store.ask(request("again"), false, false);
+    store.endWants();
+    PictureStore::Request next;
+    while (store.next(&next)) {
+        store.put(next.key, filled(10, 10));
+    }
+    store.forgetSpare();
+    QImage found;
+    EXPECT_FALSE(store.find(request("passed").key, &found));
+    EXPECT_TRUE(store.find(request("again").key, &found));
+    EXPECT_TRUE(store.find(request("shown").key, &found));
+    EXPECT_EQ(store.count(), 2u);
+}
+
 TEST(PictureStoreTest, MakesUrgentRequestsFirstAndAsksOnceForEachPicture)
 {
     PictureStore store;
