@@ -97,6 +97,11 @@ QFont PaintService::getTextFont() const { return textFont; }
 
 int PaintService::resolution() const { return painter->device()->logicalDpiY(); }
 
+GlyphCache& PaintService::glyphCache() {
+    if (!glyphs) glyphs = GlyphCache::forFont(painter->font(), resolution(), direction());
+    return *glyphs;
+}
+
 Qt::LayoutDirection PaintService::direction() const { return painter->layoutDirection(); }
 
 void PaintService::setTextStyle(int pixelSize, bool bold, bool underline, bool italic, bool strikeOut,
@@ -165,11 +170,9 @@ void PaintService::drawString(QPointF point, const std::string& text) {
 void PaintService::prepareGlyph(const std::string& text) {
     char32_t character = 0;
     if (!singleCharacter(text, &character)) return;
-    if (!glyphs) {
-        glyphs = GlyphCache::forFont(painter->font(), painter->device()->logicalDpiY(), painter->layoutDirection());
-    }
+    GlyphCache& cache = glyphCache();
     // The cache lays a character out the second time it is asked for.
-    if (glyphs->glyph(character).font == GlyphCache::DrawText) glyphs->glyph(character);
+    if (cache.glyph(character).font == GlyphCache::DrawText) cache.glyph(character);
 }
 
 bool PaintService::glyphsDrawLikeText() const {
@@ -186,10 +189,7 @@ bool PaintService::glyphsDrawLikeText() const {
 bool PaintService::queueGlyph(QPointF point, const std::string& text) {
     char32_t character = 0;
     if (!singleCharacter(text, &character) || !glyphsDrawLikeText()) return false;
-    if (!glyphs) {
-        glyphs = GlyphCache::forFont(painter->font(), painter->device()->logicalDpiY(), painter->layoutDirection());
-    }
-    const GlyphCache::Glyph glyph = glyphs->glyph(character);
+    const GlyphCache::Glyph glyph = glyphCache().glyph(character);
     if (glyph.font == GlyphCache::DrawText) return false;
     if (glyph.font != runFont) {
         flush();

@@ -78,6 +78,8 @@ private:
     // with drawText.
     bool queueGlyph(QPointF point, const std::string& text);
     bool glyphsDrawLikeText() const;
+    // The glyph cache of the painter's font, found at its first use since the font changed.
+    GlyphCache& glyphCache();
     // The painter's font or pen changed.
     void textStateChanged() { ++textState; }
 

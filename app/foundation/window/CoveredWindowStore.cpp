@@ -11,6 +11,11 @@ namespace {
 // The least store the toolkit keeps: an empty one would be made anew at its first use.
 const QSize GivenBackSize(1, 1);
 
+// Whether cover is shown over the whole of own.
+bool covers(const QWindow* cover, const QWindow* own) {
+    return cover->isVisible() && cover->frameGeometry().contains(own->frameGeometry());
+}
+
 }  // namespace
 
 CoveredWindowStore::CoveredWindowStore(QWidget* window) : QObject(window), window(window) {
@@ -24,7 +29,7 @@ void CoveredWindowStore::giveBackUnder(QWindow* cover) {
     QWindow* own = window->windowHandle();
     QBackingStore* store = window->backingStore();
     if (!cover || !own || cover == own || !store || !window->isVisible() || window->isMinimized()) return;
-    if (!cover->isVisible() || !cover->frameGeometry().contains(own->frameGeometry())) return;
+    if (!covers(cover, own)) return;
     if (store->size() == GivenBackSize) return;
     coveredBy = cover;
     store->resize(GivenBackSize);
@@ -32,8 +37,7 @@ void CoveredWindowStore::giveBackUnder(QWindow* cover) {
 
 bool CoveredWindowStore::stillCovered() const {
     const QWindow* own = window->windowHandle();
-    return coveredBy && own && coveredBy->isVisible() && coveredBy->isExposed() &&
-           coveredBy->frameGeometry().contains(own->frameGeometry());
+    return coveredBy && own && coveredBy->isExposed() && covers(coveredBy, own);
 }
 
 bool CoveredWindowStore::eventFilter(QObject* watched, QEvent* event) {
