@@ -1,5 +1,7 @@
 #include "shell/start/SplashHandOver.h"
 
+#include "app/foundation/window/ServerCaughtUp.h"
+
 #include <QEvent>
 #include <QSplashScreen>
 #include <QTimer>
@@ -40,8 +42,17 @@ void SplashHandOver::close()
 {
     // Closed, a splash would still hold its picture and its window's drawing
     // memory until the application quits.
-    if (splash) {
-        splash->close();
-        splash->deleteLater();
+    if (!splash) return;
+    splash->close();
+    // Destroying its window's drawing memory waits for the X server's answer,
+    // which comes only once the server has copied the window's first frame:
+    // the splash goes once the server has caught up.
+    QSplashScreen* closed = splash.data();
+    if (QWindow* native = closed->windowHandle()) {
+        // At once: a deletion posted now would come after the paints of the
+        // events read with the server's notice, and wait for their frames.
+        ServerCaughtUp::call(native, [closed] { delete closed; });
+    } else {
+        closed->deleteLater();
     }
 }

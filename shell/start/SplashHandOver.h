@@ -10,7 +10,9 @@ class QWidget;
 // QSplashScreen::finish does, but told by the window's expose event: finish
 // waits in 10 ms sleeps on the UI thread, which the window's first paint, the
 // start-up job's news and the first click wait behind. Like finish, gives up
-// waiting after a second. Owned by the splash, which it takes over.
+// waiting after a second. The closed splash is deleted once the window system
+// has caught up with the window's frame (ServerCaughtUp). Owned by the splash,
+// which it takes over.
 class SplashHandOver : public QObject {
 public:
     static void closeWhenShown(QSplashScreen* splash, QWidget* window);

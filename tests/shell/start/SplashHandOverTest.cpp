@@ -1,5 +1,6 @@
 #include "shell/start/SplashHandOver.h"
 
+#include <QCoreApplication>
 #include <QPixmap>
 #include <QPointer>
 #include <QSplashScreen>
@@ -74,5 +75,21 @@ TEST(SplashHandOverTest, TheClosedSplashIsDeletedWithItsPicture) {
     window.show();
     SplashHandOver::closeWhenShown(splash.data(), &window);
     EXPECT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }, 60000));
+    delete splash.data();
+}
+
+TEST(SplashHandOverTest, TheClosedSplashGoesWhenTheWindowSystemHasCaughtUpNotAfterTheEventsThatFollow) {
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
+    QPointer<QSplashScreen> splash = new QSplashScreen(picture());
+    splash->show();
+    SplashHandOver::closeWhenShown(splash.data(), &window);
+    // Off X the window system has caught up at once; a deletion left to a
+    // later turn of the event loop would come after the paints read with
+    // the server's notice, and wait for their frames.
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(splash.isNull());
     delete splash.data();
 }

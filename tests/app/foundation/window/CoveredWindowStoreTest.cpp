@@ -25,7 +25,18 @@ public:
     QRegion lastPainted;
 };
 
-TEST(CoveredWindowStoreTest, TheStoreGoesWhileAWindowShownOverItCoversItWholeAndComesBackPaintedOnceItShows) {
+// Keeps the size of the covered window's store at its own first paint.
+class Cover : public QWidget {
+public:
+    Cover(QWidget* covered, Qt::WindowFlags flags) : QWidget(nullptr, flags), covered(covered) {}
+    void paintEvent(QPaintEvent*) override {
+        if (coveredStoreAtFirstPaint.isEmpty()) coveredStoreAtFirstPaint = covered->backingStore()->size();
+    }
+    QWidget* covered;
+    QSize coveredStoreAtFirstPaint;
+};
+
+TEST(CoveredWindowStoreTest, TheStoreGoesAfterTheFirstFrameOfAWindowShownOverItThatCoversItWholeAndComesBackPaintedOnceItShows) {
     struct Case {
         const char* name;
         QRect cover;  // relative to the window's geometry
@@ -51,7 +62,7 @@ TEST(CoveredWindowStoreTest, TheStoreGoesWhileAWindowShownOverItCoversItWholeAnd
         window.repaint();
         ASSERT_EQ(window.backingStore()->size(), window.size()) << c.name;
 
-        QWidget cover(nullptr, c.activated ? Qt::Window : Qt::ToolTip);
+        Cover cover(&window, c.activated ? Qt::Window : Qt::ToolTip);
         cover.setGeometry(c.cover.translated(window.geometry().topLeft()));
         cover.show();
         if (c.activated) {
@@ -61,7 +72,14 @@ TEST(CoveredWindowStoreTest, TheStoreGoesWhileAWindowShownOverItCoversItWholeAnd
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover)) << c.name;
             ASSERT_NE(QGuiApplication::focusWindow(), cover.windowHandle()) << c.name;
         }
-        EXPECT_EQ(window.backingStore()->size() != window.size(), c.givenBack) << c.name;
+        // Giving the store back waits for the window system's answer: the
+        // cover's first frame goes first.
+        EXPECT_EQ(cover.coveredStoreAtFirstPaint, window.size()) << c.name;
+        if (c.givenBack) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return window.backingStore()->size() != window.size(); })) << c.name;
+        } else {
+            EXPECT_EQ(window.backingStore()->size(), window.size()) << c.name;
+        }
 
         // An expose the window system sent before the cover came: nothing of
         // the window shows.
