@@ -11,8 +11,8 @@
 
 namespace {
 
-// A server that never tells (a toolkit that sets no WM_NAME) is taken to
-// have caught up by then.
+// Where no notice comes (a toolkit built without Xlib sets no WM_NAME), the
+// server is taken to have caught up by then.
 constexpr int GiveUpMs = 1000;
 
 }  // namespace
@@ -48,7 +48,7 @@ bool ServerCaughtUp::nativeEventFilter(const QByteArray& eventType, void* messag
 {
     if (eventType != "xcb_generic_event_t") return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    // The top bit: sent by another client.
+    // One another client sent has the top bit set: not the server's notice.
     if (event->response_type != XCB_PROPERTY_NOTIFY) return false;
     const auto* property = static_cast<const xcb_property_notify_event_t*>(message);
     if (property->window == native && property->atom == XCB_ATOM_WM_NAME) finish();
@@ -60,6 +60,7 @@ void ServerCaughtUp::finish()
     QCoreApplication::instance()->removeNativeEventFilter(this);
     const std::function<void()> call = std::move(then);
     then = nullptr;
+    // The call may delete the window and with it this: nothing of this is used after it.
     deleteLater();
     if (call) call();
 }

@@ -2,7 +2,6 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QObject>
-#include <QPointer>
 
 #include <cstdint>
 #include <functional>
