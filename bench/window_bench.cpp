@@ -721,10 +721,13 @@ int main(int argc, char** argv)
     // Shown is not yet on screen: in X the window is painted when the window
     // system exposes it, which would otherwise fall inside the first open.
     waitFor([&] { return mainWindow.windowHandle() && mainWindow.windowHandle()->isExposed(); });
-    // And the application's start-up warm-up has run.
+    // And the application's start-up warm-up has run: its drawing after the
+    // faces' (the application's draws once the main window's first frame is
+    // handed over), as the faces shared meanwhile would start the UI thread's
+    // glyph tables anew.
     ReaderInitService::warmUp(ReadingFont);
-    ReaderInitService::warmUpDrawing(ReadingFont);
     ReaderInitService::waitForWarmUp();
+    ReaderInitService::warmUpDrawing(ReadingFont);
     if (!opensOnly) printMachineSpeed();
 
     if (marks > 0) {
