@@ -168,7 +168,9 @@ void drawTitleFace(const QString& fontFamily, int face)
     const bool search = face == 1;
     painter.setFont(ReaderInitService::titleFont(
         fontFamily, search ? ReaderInitService::SearchFieldPixels : ReaderInitService::TitleLabelPixels));
-    painter.drawText(QPointF(Places[0], 24), search ? QStringLiteral("输入搜索内容, 并回车") : QStringLiteral("字体帮助"));
+    // The search field centres its hint: it may start anywhere between two pixels.
+    const QString text = search ? QStringLiteral("输入搜索内容, 并回车") : QStringLiteral("字体帮助");
+    for (qreal x : Places) painter.drawText(QPointF(x, 24), text);
 }
 
 // The characters one turn of the event loop draws: well under a millisecond,

@@ -134,6 +134,23 @@ TEST_P(TitleFacesWarmUpTest, TheBarsFacesAreMatchedBeforeAWindow)
     EXPECT_EQ(fontMatches - before, 0);
 }
 
+// The search field centres its hint, which may then start anywhere between
+// two pixels: its glyphs are the warm-up's wherever it starts.
+TEST_P(TitleFacesWarmUpTest, TheSearchFieldsHintIsDrawnFromTheWarmUpsGlyphsWhereverItStarts)
+{
+    const QString family = QString::fromLatin1(GetParam().family);
+    warmUpDrawing(GetParam());
+
+    QImage field(240, 24, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&field);
+    painter.setFont(ReaderInitService::titleFont(family, ReaderInitService::SearchFieldPixels));
+    const int glyphs = uiThreadGlyphsLoaded;
+    for (qreal x : {10.0, 10.25, 10.5, 10.75}) {
+        painter.drawText(QPointF(x, 18), QStringLiteral("输入搜索内容, 并回车"));
+    }
+    EXPECT_EQ(uiThreadGlyphsLoaded - glyphs, 0);
+}
+
 // A book's first page often begins with a heading: h1 to h3 are drawn bold at
 // their fixed sizes in em, in faces the warm-up has matched, a Chinese one's
 // common characters from glyphs it made.
