@@ -214,6 +214,34 @@ struct Open {
     double catalog = -1;
 };
 
+// Calls back once the reading area has painted the book's page by the window's
+// own paint (at its expose when the page was ready before it, else the paint
+// the page's arrival asks for) and handed that frame to the window system. In
+// X a paint of the bench's own after that frame would wait for the X server
+// to take the frame, and paint the page a second time.
+class PageFrame : public QObject {
+public:
+    PageFrame(ReaderWidget* reader, std::function<void()> framed) : reader(reader), framed(std::move(framed))
+    {
+        reader->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != reader || event->type() != QEvent::Paint || !reader->contentReady()) return false;
+        reader->removeEventFilter(this);
+        // Queued behind the paint under way: the window flushes the frame
+        // before the event loop takes the next event.
+        QMetaObject::invokeMethod(this, framed, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    ReaderWidget* reader;
+    std::function<void()> framed;
+};
+
 Open openToFirstFrame(const std::string& path, const QString& cache, const QString& templ, int id)
 {
     Window window(Window::Deferred{}, path, cache, templ, id, PageIndexService::SinglePage);
@@ -225,9 +253,9 @@ Open openToFirstFrame(const std::string& path, const QString& cache, const QStri
     clock.start();
     const double cpu = threadCpuMs();
     window.open();
-    if (!waitFor([&] { return window.pagesReady > 0; })) return {};
-    window.paint();
-    Open open{ms(clock), threadCpuMs() - cpu};
+    Open open;
+    PageFrame frame(window.reader, [&] { open = {ms(clock), threadCpuMs() - cpu}; });
+    if (!waitFor([&] { return open.wall >= 0; })) return {};
     Clock sincePage;
     sincePage.start();
     const auto filled = [&] { return window.reader->catalogPanel()->tree()->topLevelItemCount() > 0; };
@@ -693,10 +721,13 @@ int main(int argc, char** argv)
     // Shown is not yet on screen: in X the window is painted when the window
     // system exposes it, which would otherwise fall inside the first open.
     waitFor([&] { return mainWindow.windowHandle() && mainWindow.windowHandle()->isExposed(); });
-    // And the application's start-up warm-up has run.
+    // And the application's start-up warm-up has run: its drawing after the
+    // faces' (the application's draws once the main window's first frame is
+    // handed over), as the faces shared meanwhile would start the UI thread's
+    // glyph tables anew.
     ReaderInitService::warmUp(ReadingFont);
-    ReaderInitService::warmUpDrawing(ReadingFont);
     ReaderInitService::waitForWarmUp();
+    ReaderInitService::warmUpDrawing(ReadingFont);
     if (!opensOnly) printMachineSpeed();
 
     if (marks > 0) {

@@ -18,6 +18,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
@@ -64,8 +65,10 @@ QString boldText()
 }
 
 // Where between two pixels a glyph may start: a catalog title, drawn as a
-// row, has a glyph made for each of them.
-constexpr qreal Places[] = {0.0, 0.25, 0.5, 0.75};
+// row, has a glyph made for each of them. Each is off x = 0: the toolkit
+// keeps a glyph drawn there apart from one drawn on any other whole pixel,
+// where a page's glyphs go.
+constexpr qreal Places[] = {1.0, 1.25, 1.5, 1.75};
 
 // The common characters at the text size, then what a first page draws
 // beside them, each face a font of its own to match and each character a
@@ -125,6 +128,9 @@ void drawSample(const QString& fontFamily, int from, int to)
 {
     QImage canvas(64, 32, QImage::Format_ARGB32_Premultiplied);
     QPainter qp(&canvas);
+    // As a window's painter, which takes the application's direction: the
+    // glyph tables a page paint finds are the direction's own.
+    qp.setLayoutDirection(QGuiApplication::layoutDirection());
     PaintService painter(&qp);
     QString family = fontFamily;
     int start = 0;
@@ -137,7 +143,7 @@ void drawSample(const QString& fontFamily, int from, int to)
         } else if (first < last) {
             painter.setTextStyle(sample.pixelSize, sample.bold, false, false, false, &family);
             for (int i = first; i < last; ++i) {
-                painter.drawString(QPointF(0, 24), sample.text.mid(i, 1).toStdString());
+                painter.drawString(QPointF(Places[0], 24), sample.text.mid(i, 1).toStdString());
             }
         }
         start = end;
@@ -162,7 +168,9 @@ void drawTitleFace(const QString& fontFamily, int face)
     const bool search = face == 1;
     painter.setFont(ReaderInitService::titleFont(
         fontFamily, search ? ReaderInitService::SearchFieldPixels : ReaderInitService::TitleLabelPixels));
-    painter.drawText(QPointF(0, 24), search ? QStringLiteral("输入搜索内容, 并回车") : QStringLiteral("字体帮助"));
+    // The search field centres its hint: it may start anywhere between two pixels.
+    const QString text = search ? QStringLiteral("输入搜索内容, 并回车") : QStringLiteral("字体帮助");
+    for (qreal x : Places) painter.drawText(QPointF(x, 24), text);
 }
 
 // The characters one turn of the event loop draws: well under a millisecond,

@@ -352,9 +352,6 @@ void ReaderWidget::turnOnReaderUI()
     if (isFirstShow) {
         makeNote();
         makeBookMarkList();
-        if (isCatalogInModel) {
-            showCatalogEarly();
-        }
         if (!config->getLeftPanelStauts()) {
             leftWidgetHideAnimation();
             switchDNBStyle(QStringLiteral("dir"), true);
@@ -411,20 +408,13 @@ void ReaderWidget::finishAll(bool catalogBuilt)
 
 void ReaderWidget::catalogReady()
 {
-    // Shown with the first page, not when the whole book is paginated.
+    // Shown once the first page is painted, not when the whole book is paginated.
     isCatalogInModel = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
-            // Before the first page the page job may hold the reader's lock
-            // while it makes that page, whose arrival shows the list: the
-            // window does not wait for the lock then.
-            if (isFirstShow && readerService) {
-                QMutex* lock = readerService->getMutex();
-                if (!lock->tryLock()) return;
-                lock->unlock();
-            }
-            showCatalogEarly();
+            // Before that the first page's paint shows the list.
+            if (isPagePainted) showCatalogEarly();
         },
         Qt::QueuedConnection);
 }
@@ -521,7 +511,9 @@ void ReaderWidget::setUserSelectedCatalog(bool selected)
 {
     if (!readService) return;
     readService->setUserSelectedCatalog(selected);
-    update();
+    // The list follows the shown page again: its entry is selected now, not
+    // by painting the whole page again.
+    if (!selected && isContentReady) selectShownCatalog();
 }
 
 void ReaderWidget::saveStress(Stress* stress)

@@ -299,8 +299,8 @@ private:
     QString selectionColor();
     void showIcon(QLabel* label, const QString& path);
     bool isGuest();
-    // Fills the catalog list once the table of contents and the first page
-    // are there, before the whole book is paginated.
+    // Fills the catalog list once the table of contents is there and the
+    // first page has been painted, before the whole book is paginated.
     void showCatalogEarly();
     // Selects the shown page's entry in the list now, not after the next
     // paint (the reader's own pick stays).
@@ -347,6 +347,9 @@ private:
     bool isContentReady = false;
     bool isBookOpened = false;
     bool isFirstShow = false;
+    // The window has painted a page: the catalog list's rows, whose glyphs
+    // are mostly new to the process, wait for that frame.
+    bool isPagePainted = false;
     bool isFirstExposeWatched = false;
     // Set on a parse thread, read there only.
     std::atomic<bool> isParagraphBuilderCreated{false};

@@ -68,6 +68,11 @@ void ReaderWidget::paintEvent(QPaintEvent* event)
     QMutexLocker locker(readerService->getMutex());
     PaintService paint(&painter);
     readService->paint(&paint, readService->getPageIndexService()->getPageNum());
+    if (!std::exchange(isPagePainted, true) && isCatalogInModel) {
+        // The list's rows cost more than the page the first time (their
+        // glyphs): they fill once this frame is on screen and take the next.
+        QMetaObject::invokeMethod(this, [this] { showCatalogEarly(); }, Qt::QueuedConnection);
+    }
 }
 
 void ReaderWidget::mousePressEvent(QMouseEvent* event)

@@ -315,14 +315,9 @@ void ReaderWidget::showCatalogEarly()
         data = readService->getParseFinishData();
     }
     // Before the first page the results are not there yet: the page's
-    // arrival shows the list.
+    // first paint shows the list. A list filled selects the shown entry.
     if (data) {
         catalog->makeCatalog(data->getCatalog(), getCurrentPageStyle());
-        // A list filled after the page is up selects its entry at once;
-        // before that the page's arrival selects it.
-        if (isContentReady) {
-            selectShownCatalog();
-        }
     }
 }
 

@@ -6,6 +6,7 @@
 // which Qt asks once per face it makes, and faces opened at FreeType, once per
 // thread and font file (the program exports these definitions, so the
 // platform plugin's calls reach them first).
+#include "app/foundation/paint/GlyphCache.h"
 #include "app/foundation/paint/PaintService.h"
 #include "core/parse/xhtml/XHTMLTagHeadAction.h"
 #include "reader/engine/local/ReaderInitService.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QImage>
@@ -34,6 +36,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -131,6 +134,23 @@ TEST_P(TitleFacesWarmUpTest, TheBarsFacesAreMatchedBeforeAWindow)
     EXPECT_EQ(fontMatches - before, 0);
 }
 
+// The search field centres its hint, which may then start anywhere between
+// two pixels: its glyphs are the warm-up's wherever it starts.
+TEST_P(TitleFacesWarmUpTest, TheSearchFieldsHintIsDrawnFromTheWarmUpsGlyphsWhereverItStarts)
+{
+    const QString family = QString::fromLatin1(GetParam().family);
+    warmUpDrawing(GetParam());
+
+    QImage field(240, 24, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&field);
+    painter.setFont(ReaderInitService::titleFont(family, ReaderInitService::SearchFieldPixels));
+    const int glyphs = uiThreadGlyphsLoaded;
+    for (qreal x : {10.0, 10.25, 10.5, 10.75}) {
+        painter.drawText(QPointF(x, 18), QStringLiteral("输入搜索内容, 并回车"));
+    }
+    EXPECT_EQ(uiThreadGlyphsLoaded - glyphs, 0);
+}
+
 // A book's first page often begins with a heading: h1 to h3 are drawn bold at
 // their fixed sizes in em, in faces the warm-up has matched, a Chinese one's
 // common characters from glyphs it made.
@@ -149,7 +169,7 @@ TEST_P(TitleFacesWarmUpTest, TheLargestHeadingsFacesAreMatchedBeforeAWindow)
         paint.setTextStyle(static_cast<int>(ReaderInitService::DefaultTextSize * em), true, false, false, false,
                            &family);
         for (const char* character : {"H", "\xE4\xB8\xAD", "\xE5\x9B\xBD"}) {  // H, 中, 国
-            paint.drawString(QPointF(0, 40), character);
+            paint.drawString(QPointF(20, 40), character);  // a whole pixel, as a page draws
         }
     }
     paint.flush();
@@ -187,6 +207,50 @@ TEST(WarmUpFontMatchTest, ACatalogTitleOfCommonCharactersIsDrawnFromTheWarmUpsGl
     undrawn.setPixelSize(ReaderInitService::CatalogPixels + 1);
     const int cold = glyphsLoadedToDraw(undrawn);
     EXPECT_LT(warm * 3, cold) << warm << " glyphs loaded after the warm-up, " << cold << " at a size it did not draw";
+}
+
+// A page is painted on a window, whose painter takes the application's
+// direction, with its glyphs on whole pixels: the characters the warm-up drew
+// at the body size are in the glyph tables that painter finds, each laid out
+// at its next use instead of being drawn as text once more, and their glyphs
+// are made.
+TEST(WarmUpFontMatchTest, AWindowsPageFindsTheGlyphTablesAndGlyphsTheWarmUpMade)
+{
+    const QString family = QStringLiteral("DejaVu Sans");
+    ReaderInitService::warmUpDrawing(family);
+    struct Page : QWidget {
+        QString family;
+        std::vector<int> fonts;
+        int glyphsLoaded = -1;
+        void paintEvent(QPaintEvent*) override
+        {
+            QPainter painter(this);
+            PaintService paint(&painter);
+            paint.setTextStyle(ReaderInitService::DefaultTextSize, false, false, false, false, &family);
+            const std::shared_ptr<GlyphCache> glyphs =
+                GlyphCache::forFont(painter.font(), paint.resolution(), paint.direction());
+            const char* characters[] = {"a", "7", "\xE7\x9A\x84", "\xEF\xBC\x8C"};  // a, 7, 的, ，
+            for (const char* character : characters) {
+                fonts.push_back(glyphs->glyph(QString::fromUtf8(character).toUcs4().front()).font);
+            }
+            const int before = uiThreadGlyphsLoaded;
+            int x = 7;
+            for (const char* character : characters) paint.drawString(QPointF(x += 20, 20), character);
+            paint.flush();
+            glyphsLoaded = uiThreadGlyphsLoaded - before;
+        }
+    } page;
+    page.family = family;
+    page.resize(120, 32);
+    // Painted as a window paints (a widget rendered onto a picture shares
+    // the picture's painter).
+    page.show();
+    QElapsedTimer clock;
+    clock.start();
+    while (page.fonts.empty() && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(page.fonts.size(), 4u);
+    for (int font : page.fonts) EXPECT_NE(font, GlyphCache::DrawText);
+    EXPECT_EQ(page.glyphsLoaded, 0);
 }
 
 // The idle drawing makes fonts on the UI thread, as the window's first paint

@@ -920,10 +920,10 @@ TEST_F(ReaderWindowTest, TheFirstSpreadShowsItsRightPageOnceTheParseHasFilledIt)
     })) << "the right page of the first spread";
 }
 
-// The catalog list shows with the first page of a long book, while the rest
-// is still parsed; an entry clicked before the parse reached its page shows
-// that page once the book is paginated, without a message.
-TEST_F(ReaderWindowTest, TheCatalogListShowsWithTheFirstPageAndAnEarlyClickWaitsForItsPage)
+// The catalog list shows right after the first page of a long book, while
+// the rest is still parsed; an entry clicked before the parse reached its page
+// shows that page once the book is paginated, without a message.
+TEST_F(ReaderWindowTest, TheCatalogListShowsAfterTheFirstPageAndAnEarlyClickWaitsForItsPage)
 {
     const std::string path = OpenedWindow::packagingGuide();
     if (path.empty()) GTEST_SKIP() << "packaging guide missing";
@@ -986,18 +986,23 @@ TEST_F(ReaderWindowTest, JumpsByPositionByCatalogAndToTheFirstPage)
 namespace {
 
 // The catalog list's first paint once it has rows: the state it showed, and
-// the parents expanded after it.
+// the parents expanded after it; and the window's paints of the page, with the
+// rows the list had at the first.
 class CatalogPaintWatch : public QObject {
 public:
-    explicit CatalogPaintWatch(QTreeWidget* tree) : tree(tree)
+    CatalogPaintWatch(QTreeWidget* tree, ReaderWidget* reader) : tree(tree), reader(reader)
     {
         tree->viewport()->installEventFilter(this);
+        reader->installEventFilter(this);
         QObject::connect(tree, &QTreeWidget::itemExpanded, this, [this] { expandedAfter += painted ? 1 : 0; });
     }
 
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && tree->topLevelItemCount() > 0 && !painted) {
+        if (event->type() != QEvent::Paint) return false;
+        if (watched == reader) {
+            if (reader->contentReady() && pagePaints++ == 0) rowsAtFirstPage = tree->topLevelItemCount();
+        } else if (tree->topLevelItemCount() > 0 && !painted) {
             painted = true;
             firstCurrent = tree->currentItem();
             firstParentExpanded = firstCurrent && firstCurrent->parent() && firstCurrent->parent()->isExpanded();
@@ -1006,10 +1011,13 @@ public:
     }
 
     QTreeWidget* tree;
+    ReaderWidget* reader;
     bool painted = false;
     int expandedAfter = 0;
     QTreeWidgetItem* firstCurrent = nullptr;
     bool firstParentExpanded = false;
+    int pagePaints = 0;
+    int rowsAtFirstPage = -1;
 };
 
 QTreeWidgetItem* catalogItem(QTreeWidget* tree, const Catalog* entry)
@@ -1028,11 +1036,14 @@ Catalog* shownCatalog(OpenedWindow& window)
 
 }  // namespace
 
-// Opened on a page of a nested entry, the window's first frame shows the list
-// with that entry selected in its expanded parent: selected after that frame,
-// the parent would expand and the whole list be painted again. A reader's own
-// pick in the list is not overridden.
-TEST_F(ReaderWindowTest, TheFirstFrameShowsTheCatalogWithTheShownEntrySelectedAndAUserPickStays)
+// Opened on a page of a nested entry, the window's first frame shows the page
+// alone: the list's rows, whose glyphs are mostly new to the process, cost more
+// than the page. The list's first frame shows that entry selected in its
+// expanded parent: selected after that frame, the parent would expand and the
+// whole list be painted again. A reader's own pick in the list is not
+// overridden; following the page again selects its entry without painting the
+// page again.
+TEST_F(ReaderWindowTest, TheCatalogsFirstFrameFollowsThePagesWithTheShownEntrySelectedAndAUserPickStays)
 {
     const std::string path = corpusEpub();
     if (path.empty()) GTEST_SKIP() << "corpus missing";
@@ -1060,7 +1071,7 @@ TEST_F(ReaderWindowTest, TheFirstFrameShowsTheCatalogWithTheShownEntrySelectedAn
     options.hubPosition = nestedStart;
     OpenedWindow window(path, "132", options);
     QTreeWidget* tree = window.reader->catalogPanel()->tree();
-    CatalogPaintWatch watch(tree);
+    CatalogPaintWatch watch(tree, window.reader);
     ASSERT_TRUE(window.waitForPage());
     ASSERT_TRUE(window.waitFor([&] { return watch.painted && tree->currentItem() != nullptr; }));
     QCoreApplication::sendPostedEvents();
@@ -1069,6 +1080,7 @@ TEST_F(ReaderWindowTest, TheFirstFrameShowsTheCatalogWithTheShownEntrySelectedAn
     QTreeWidgetItem* expected = catalogItem(tree, shownCatalog(window));
     ASSERT_NE(expected, nullptr);
     ASSERT_NE(expected->parent(), nullptr);
+    EXPECT_EQ(watch.rowsAtFirstPage, 0) << "the page's first frame goes without the list's rows";
     EXPECT_EQ(watch.firstCurrent, expected) << "selected in the first frame that shows the list";
     EXPECT_TRUE(watch.firstParentExpanded);
     EXPECT_EQ(watch.expandedAfter, 0);
@@ -1081,4 +1093,18 @@ TEST_F(ReaderWindowTest, TheFirstFrameShowsTheCatalogWithTheShownEntrySelectedAn
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(tree->currentItem(), pick);
     EXPECT_EQ(shownCatalog(window), nullptr);
+
+    // What the parse still paints (the page numbers once the book is laid out) is over first.
+    ASSERT_TRUE(window.waitForWholeBook());
+    QCoreApplication::processEvents();
+    tree->setCurrentItem(tree->topLevelItem(tree->topLevelItemCount() - 1));
+    const int pagePaints = watch.pagePaints;
+    window.reader->setUserSelectedCatalog(false);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QTreeWidgetItem* followed = catalogItem(tree, shownCatalog(window));
+    ASSERT_NE(followed, nullptr);
+    EXPECT_NE(followed, tree->topLevelItem(tree->topLevelItemCount() - 1));
+    EXPECT_EQ(tree->currentItem(), followed);
+    EXPECT_EQ(watch.pagePaints, pagePaints) << "the list follows the page without painting it";
 }
