@@ -1,6 +1,7 @@
 #include "shell/main/FunctionIntroduction.h"
 #include "shell/main/IntroductionLines.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 
 namespace {
@@ -75,6 +77,31 @@ TEST(IntroductionLinesTest, ShowsWhatAColumnOfLabelsShows) {
         const QImage actual = shown(painted.get());
         EXPECT_EQ(actual.size(), expected.size()) << "width " << width;
         EXPECT_TRUE(actual == expected) << "width " << width;
+    }
+}
+
+// Lines given a drawing made on another thread over their white ground show
+// what they draw themselves; a drawing made for another width gives way to
+// their own drawing.
+TEST(IntroductionLinesTest, ADrawingMadeOnAnotherThreadShowsWhatTheLinesDraw) {
+    const QVector<IntroductionLines::Line> lines = introduction();
+    for (int drawnWidth : {360, 300}) {
+        auto own = panel(400);
+        own->layout()->addWidget(new IntroductionLines(lines, own.get()));
+        auto given = panel(400);
+        auto* drawn = new IntroductionLines(lines, given.get());
+        const QFont font = QApplication::font();
+        const QColor text = drawn->palette().color(drawn->foregroundRole());
+        const int dpi = drawn->logicalDpiY();
+        drawn->setDrawing(std::async(std::launch::async, [&lines, drawnWidth, font, text, dpi] {
+                              return IntroductionLines::draw(lines, drawnWidth, font, text, dpi, Qt::white);
+                          }).share());
+        given->layout()->addWidget(drawn);
+
+        const QImage expected = shown(own.get());
+        const QImage actual = shown(given.get());
+        EXPECT_EQ(actual.size(), expected.size()) << "drawn at " << drawnWidth;
+        EXPECT_TRUE(actual == expected) << "drawn at " << drawnWidth;
     }
 }
 
