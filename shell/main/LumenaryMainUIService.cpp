@@ -60,7 +60,6 @@ void LumenaryMainUIService::init() {
     new WindowSurface(mainWindow);
     account = new UserMainUIService(app, this);
     common = new AppCommonUIService(app->getFontName(), mainWindow);
-    common->initLoading();
     syn = new SynUserDataService(app, this, this);
 }
 

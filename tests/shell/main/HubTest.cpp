@@ -156,6 +156,7 @@ TEST_F(HubTest, AccountOperationsOpenTheAccountDialogs) {
 }
 
 TEST_F(HubTest, LoadingIsCounted) {
+    EXPECT_EQ(hub->commonUI()->loadingIndicator(), nullptr) << "made when first wanted, not with the window";
     hub->startLoading();
     hub->startLoading();
     EXPECT_EQ(hub->commonUI()->loadingCount(), 2);
