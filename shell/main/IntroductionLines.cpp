@@ -55,9 +55,11 @@ IntroductionLines::Drawing IntroductionLines::draw(const QVector<Line>& lines, i
     made.picture.setDotsPerMeterX(dotsPerMeter);
     made.picture.setDotsPerMeterY(dotsPerMeter);
     made.picture.fill(ground);
-    QPainter painter(&made.picture);
-    painter.translate(PictureOffset, 0);
-    paintLines(painter, lines, font, made.heights, width, text, made.picture.rect());
+    {
+        QPainter painter(&made.picture);
+        painter.translate(PictureOffset, 0);
+        paintLines(painter, lines, font, made.heights, width, text, made.picture.rect());
+    }
     return made;
 }
 
@@ -148,7 +150,10 @@ QSize IntroductionLines::minimumSizeHint() const {
 void IntroductionLines::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const Drawing* made = matchingDrawing();
-    if (made && made->width == width() && made->text == textColour() && mapTo(window(), QPoint()).x() != 0) {
+    // Drawn a pixel to a pixel, at the width and in the colour it was drawn
+    // for, by a painter moved off its device's left edge (see draw()).
+    if (made && made->width == width() && made->text == textColour() && devicePixelRatioF() == 1 &&
+        painter.deviceTransform().dx() != 0) {
         // Clipped to the exposed region, and to the widget.
         painter.drawImage(QPoint(), made->picture, made->picture.rect().adjusted(PictureOffset, 0, 0, 0));
         return;

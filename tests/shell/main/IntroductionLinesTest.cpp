@@ -81,27 +81,36 @@ TEST(IntroductionLinesTest, ShowsWhatAColumnOfLabelsShows) {
 }
 
 // Lines given a drawing made on another thread over their white ground show
-// what they draw themselves; a drawing made for another width gives way to
-// their own drawing.
+// what they draw themselves: in their panel, and drawn alone at their
+// device's edge, or drawn for another width, by their own drawing.
 TEST(IntroductionLinesTest, ADrawingMadeOnAnotherThreadShowsWhatTheLinesDraw) {
     const QVector<IntroductionLines::Line> lines = introduction();
-    for (int drawnWidth : {360, 300}) {
+    struct Case {
+        int drawnWidth;
+        bool alone;
+    };
+    for (const Case& shownAs : {Case{360, false}, Case{300, false}, Case{360, true}}) {
         auto own = panel(400);
-        own->layout()->addWidget(new IntroductionLines(lines, own.get()));
+        auto* ownLines = new IntroductionLines(lines, own.get());
+        own->layout()->addWidget(ownLines);
         auto given = panel(400);
         auto* drawn = new IntroductionLines(lines, given.get());
         const QFont font = QApplication::font();
         const QColor text = drawn->palette().color(drawn->foregroundRole());
         const int dpi = drawn->logicalDpiY();
-        drawn->setDrawing(std::async(std::launch::async, [&lines, drawnWidth, font, text, dpi] {
-                              return IntroductionLines::draw(lines, drawnWidth, font, text, dpi, Qt::white);
+        const int width = shownAs.drawnWidth;
+        drawn->setDrawing(std::async(std::launch::async, [&lines, width, font, text, dpi] {
+                              return IntroductionLines::draw(lines, width, font, text, dpi, Qt::white);
                           }).share());
         given->layout()->addWidget(drawn);
 
         const QImage expected = shown(own.get());
         const QImage actual = shown(given.get());
-        EXPECT_EQ(actual.size(), expected.size()) << "drawn at " << drawnWidth;
-        EXPECT_TRUE(actual == expected) << "drawn at " << drawnWidth;
+        EXPECT_EQ(actual.size(), expected.size()) << "drawn at " << width;
+        EXPECT_TRUE(actual == expected) << "drawn at " << width;
+        if (shownAs.alone) {
+            EXPECT_TRUE(drawn->grab().toImage() == ownLines->grab().toImage()) << "alone";
+        }
     }
 }
 
