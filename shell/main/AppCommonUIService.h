@@ -20,13 +20,12 @@ public:
     AppCommonUIService(const QString& fontName, QWidget* mainWindow);
     ~AppCommonUIService() override;
 
-    // Makes the indicator from ":/gif/gif/loading.gif", sized to its frames.
-    void initLoading();
+    // The first start makes the indicator: none of the window's first frame.
     void startLoading();
     // Without a matching start it changes nothing.
     void stopLoading();
     int loadingCount() const { return loadings; }
-    // The indicator; null before initLoading().
+    // The indicator; null before the first start.
     GIFAnimation* loadingIndicator() const { return loading; }
 
     // Shows the text as plain text, centred, wrapped at 180 pixels, through
@@ -35,6 +34,8 @@ public:
     void showMessage(QWidget* content);
 
 private:
+    // Makes the indicator from ":/gif/gif/loading.gif", sized to its frames.
+    void initLoading();
     void placeIndicator();
 
     GIFAnimation* loading = nullptr;

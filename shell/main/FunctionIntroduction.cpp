@@ -3,13 +3,19 @@
 #include "app/foundation/system/SystemService.h"
 #include "shell/main/IntroductionLines.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QFont>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVector>
 #include <QWidget>
+
+#include <utility>
 
 const QVector<FunctionIntroduction::Shown>& FunctionIntroduction::lines() {
     static const QVector<Shown> all{
@@ -73,12 +79,52 @@ QVector<FunctionIntroduction::Shown> FunctionIntroduction::numberedLines() {
     return shown;
 }
 
-void FunctionIntroduction::fill(QWidget* panel, const QString& fontName, const QString& osName) {
+namespace {
+
+constexpr int Side = 20;
+// The filled panel's ground, which its lines are drawn over.
+const char* const Ground = "#FFF";
+
+}  // namespace
+
+int FunctionIntroduction::lineWidth(const QString& osName) { return width(osName) - 2 * Side; }
+
+QVector<IntroductionLines::Line> FunctionIntroduction::paintedLines(const QString& fontName, const QString& osName) {
+    QFont headingFont(fontName);
+    headingFont.setPointSize(20);
+    QFont lineFont(fontName);
+    lineFont.setPointSize(osName == SystemService::MAC ? 15 : 11);
+    const QColor lineColour(QStringLiteral("#515151"));
+    const QColor sectionColour(QStringLiteral("#1D1D27"));
+    QVector<IntroductionLines::Line> shown{{QStringLiteral("功能介绍"), headingFont, QColor(), false}};
+    for (const Shown& line : numberedLines())
+        shown.append({line.text, lineFont, line.heading ? sectionColour : lineColour, true});
+    return shown;
+}
+
+std::shared_future<IntroductionLines::Drawing> FunctionIntroduction::drawAhead(const QString& fontName,
+                                                                              const QString& osName) {
+    // What the lines widget will take from the application: its font, its
+    // text colour and the screen's dots per inch.
+    const QFont font = QApplication::font();
+    const QColor text = QApplication::palette().color(QPalette::WindowText);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int dpi = screen ? qRound(screen->logicalDotsPerInchY()) : 0;
+    return std::async(std::launch::async, [fontName, osName, font, text, dpi] {
+               return IntroductionLines::draw(paintedLines(fontName, osName), lineWidth(osName), font, text, dpi,
+                                              QColor(QLatin1String(Ground)));
+           })
+        .share();
+}
+
+void FunctionIntroduction::fill(QWidget* panel, const QString& fontName, const QString& osName,
+                                std::shared_future<IntroductionLines::Drawing> drawing) {
     // The panel's white ground shows through the parts inside it, which fill
     // none of their own: each would paint the panel's whole area again.
     panel->setObjectName(QStringLiteral("introductionPanel"));
     panel->setStyleSheet(QStringLiteral(" QWidget { background:transparent;  border:0px;  border-radius:0px; }"
-                                        " QWidget#introductionPanel { background:#FFF; }"));
+                                        " QWidget#introductionPanel { background:%1; }")
+                             .arg(QLatin1String(Ground)));
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
@@ -95,26 +141,16 @@ void FunctionIntroduction::fill(QWidget* panel, const QString& fontName, const Q
     // width.
     scroll->setWidget(content);
     auto* column = new QVBoxLayout(content);
-    constexpr int Side = 20;
     column->setContentsMargins(Side, 30, Side, 40);
     // The panel's width is fixed and the area's scroll bars off: the lines'
     // width is known before the first layout.
-    const int lineWidth = width(osName) - 2 * Side;
     column->setSpacing(IntroductionLines::Spacing);
 
     // One widget paints every line, the section headings among them: a label
     // would need rich text for a heading's colour, and lay out a document.
-    QFont headingFont(fontName);
-    headingFont.setPointSize(20);
-    QFont lineFont(fontName);
-    lineFont.setPointSize(osName == SystemService::MAC ? 15 : 11);
-    const QColor lineColour(QStringLiteral("#515151"));
-    const QColor sectionColour(QStringLiteral("#1D1D27"));
-    QVector<IntroductionLines::Line> shown{{QStringLiteral("功能介绍"), headingFont, QColor(), false}};
-    for (const Shown& line : numberedLines())
-        shown.append({line.text, lineFont, line.heading ? sectionColour : lineColour, true});
-    auto* painted = new IntroductionLines(shown, content);
-    painted->setHintWidth(lineWidth);
+    auto* painted = new IntroductionLines(paintedLines(fontName, osName), content);
+    painted->setHintWidth(lineWidth(osName));
+    if (drawing.valid()) painted->setDrawing(std::move(drawing));
     column->addWidget(painted);
     column->addStretch();
     grid->addWidget(scroll, 0, 0);

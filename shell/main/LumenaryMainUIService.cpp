@@ -45,6 +45,7 @@ LumenaryMainUIService::~LumenaryMainUIService() {
 }
 
 void LumenaryMainUIService::init() {
+    introductionDrawing = FunctionIntroduction::drawAhead(app->getFontName(), SystemService::getOSName());
     version = new VersionService(app);
     title = panelMakers.title(TitleHeight, app, this);
     left = panelMakers.left(app, this);
@@ -59,7 +60,6 @@ void LumenaryMainUIService::init() {
     new WindowSurface(mainWindow);
     account = new UserMainUIService(app, this);
     common = new AppCommonUIService(app->getFontName(), mainWindow);
-    common->initLoading();
     syn = new SynUserDataService(app, this, this);
 }
 
@@ -139,7 +139,7 @@ void LumenaryMainUIService::makeFunctionWindowSize(bool initial) {
 }
 
 void LumenaryMainUIService::makeFunctionInstroduce() {
-    FunctionIntroduction::fill(functionWidget, app->getFontName(), SystemService::getOSName());
+    FunctionIntroduction::fill(functionWidget, app->getFontName(), SystemService::getOSName(), introductionDrawing);
 }
 
 void LumenaryMainUIService::showFunctionIntroduction(bool shown) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "hub/MainWindowHandler.h"
+#include "shell/main/IntroductionLines.h"
 #include "shell/main/MainPanels.h"
 
 #include <QMap>
 
+#include <future>
 #include <memory>
 
 class AppCommonUIService;
@@ -151,6 +153,9 @@ private:
     QWidget* shelfWidget = nullptr;
     QWidget* functionWidget = nullptr;
     bool introductionFilled = false;
+    // The introduction's lines, drawn on a thread of their own while the
+    // window is built and its user loaded: a guest's first frame shows them.
+    std::shared_future<IntroductionLines::Drawing> introductionDrawing;
     QGridLayout* outerLayout = nullptr;
     int shadowMargin = 0;
     QGridLayout* innerLayout = nullptr;

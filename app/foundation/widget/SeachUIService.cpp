@@ -22,10 +22,9 @@ QFont SeachUIService::fieldFont() {
 LineEdit* SeachUIService::makeFileSeachLineEdit(QSize size, QString placeholder,
                                                 const char* searchSlot, const char* clearSlot,
                                                 const QFont& font, QWidget* parent) {
-    auto* edit = new LineEdit(parent);
+    auto* edit = new LineEdit(font, parent);
     edit->setFixedSize(size);
     edit->setPlaceholderText(placeholder);
-    edit->setFont(font);
     edit->setAlignment(Qt::AlignLeft);
     edit->setAttribute(Qt::WA_MacShowFocusRect, false);
 

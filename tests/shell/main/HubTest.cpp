@@ -8,6 +8,7 @@
 #include "shell/start/FirstShow.h"
 #include "tests/shell/HubFixture.h"
 #include "tests/support/qt/OSNameOverride.h"
+#include "tests/support/qt/TextShapings.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -155,6 +156,7 @@ TEST_F(HubTest, AccountOperationsOpenTheAccountDialogs) {
 }
 
 TEST_F(HubTest, LoadingIsCounted) {
+    EXPECT_EQ(hub->commonUI()->loadingIndicator(), nullptr) << "made when first wanted, not with the window";
     hub->startLoading();
     hub->startLoading();
     EXPECT_EQ(hub->commonUI()->loadingCount(), 2);
@@ -196,6 +198,16 @@ TEST_F(HubTest, IntroductionPanelTogglesWhateverTheFlag) {
     EXPECT_TRUE(panel->isHidden());
     hub->setRightWidgetVisible(false);
     EXPECT_EQ(introductionTexts(panel), texts) << "filled once";
+}
+
+// The introduction's lines are drawn on a thread of their own while the window
+// is built: shown and painted for the first time, this thread lays out and
+// draws none of them.
+TEST_F(HubTest, TheIntroductionsLinesAreDrawnAheadOfTheirFirstShow) {
+    const int before = TextShapings::onThisThread();
+    hub->setRightWidgetVisible(false);
+    hub->introductionPanel()->grab();
+    EXPECT_EQ(TextShapings::onThisThread() - before, 0);
 }
 
 TEST_F(HubTest, IntroductionLinesAreNumberedPerSection) {

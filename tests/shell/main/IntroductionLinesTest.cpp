@@ -1,6 +1,7 @@
 #include "shell/main/FunctionIntroduction.h"
 #include "shell/main/IntroductionLines.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 
 namespace {
@@ -75,6 +77,40 @@ TEST(IntroductionLinesTest, ShowsWhatAColumnOfLabelsShows) {
         const QImage actual = shown(painted.get());
         EXPECT_EQ(actual.size(), expected.size()) << "width " << width;
         EXPECT_TRUE(actual == expected) << "width " << width;
+    }
+}
+
+// Lines given a drawing made on another thread over their white ground show
+// what they draw themselves: in their panel, and drawn alone at their
+// device's edge, or drawn for another width, by their own drawing.
+TEST(IntroductionLinesTest, ADrawingMadeOnAnotherThreadShowsWhatTheLinesDraw) {
+    const QVector<IntroductionLines::Line> lines = introduction();
+    struct Case {
+        int drawnWidth;
+        bool alone;
+    };
+    for (const Case& shownAs : {Case{360, false}, Case{300, false}, Case{360, true}}) {
+        auto own = panel(400);
+        auto* ownLines = new IntroductionLines(lines, own.get());
+        own->layout()->addWidget(ownLines);
+        auto given = panel(400);
+        auto* drawn = new IntroductionLines(lines, given.get());
+        const QFont font = QApplication::font();
+        const QColor text = drawn->palette().color(drawn->foregroundRole());
+        const int dpi = drawn->logicalDpiY();
+        const int width = shownAs.drawnWidth;
+        drawn->setDrawing(std::async(std::launch::async, [&lines, width, font, text, dpi] {
+                              return IntroductionLines::draw(lines, width, font, text, dpi, Qt::white);
+                          }).share());
+        given->layout()->addWidget(drawn);
+
+        const QImage expected = shown(own.get());
+        const QImage actual = shown(given.get());
+        EXPECT_EQ(actual.size(), expected.size()) << "drawn at " << width;
+        EXPECT_TRUE(actual == expected) << "drawn at " << width;
+        if (shownAs.alone) {
+            EXPECT_TRUE(drawn->grab().toImage() == ownLines->grab().toImage()) << "alone";
+        }
     }
 }
 

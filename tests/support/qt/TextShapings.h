@@ -7,5 +7,7 @@
 namespace TextShapings {
 
 int count();
+// Those asked for by the calling thread.
+int onThisThread();
 
 }  // namespace TextShapings

@@ -2,11 +2,13 @@
 #include "app/foundation/widget/SeachUIService.h"
 #include "app/foundation/widget/TextEdit.h"
 #include "app/foundation/widget/TextService.h"
+#include "tests/support/qt/MessageCapture.h"
 #include "tests/support/qt/SyntheticInput.h"
 
 #include <QAction>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -44,6 +46,26 @@ TEST(KitSearchField, IsBuiltAsSpecified) {
     EXPECT_FALSE(field.edit->hasFocus());
     EXPECT_EQ(field.edit->parent(), nullptr);
     EXPECT_EQ(field.service->parent(), &field.receiver);
+}
+
+// The field lays its text out in its own font from the start: made in a
+// parent of another font, it makes no font engine of that font.
+TEST(KitSearchField, MakesNoFontOfItsParent) {
+    // Sizes no other case makes a font of.
+    QWidget parent;
+    QFont other = parent.font();
+    other.setPixelSize(29);
+    parent.setFont(other);
+    QFont own = SeachUIService::fieldFont();
+    own.setPixelSize(31);
+    SearchReceiver receiver;
+    auto* service = new SeachUIService(&receiver);
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.text.font.match.debug=true"));
+    MessageCapture matches;
+    service->makeFileSeachLineEdit(QSize(200, 24), "输入关键字", nullptr, nullptr, own, &parent);
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.text.font.match.debug=false"));
+    EXPECT_EQ(matches.count(QStringLiteral("pixelSize: 29")), 0);
+    EXPECT_GT(matches.count(QStringLiteral("pixelSize: 31")), 0) << "the field's own font";
 }
 
 TEST(KitSearchField, ClearActionShowsExactlyWhileThereIsText) {
