@@ -101,14 +101,18 @@ QColor IntroductionLines::textColour() const { return palette().color(foreground
 
 void IntroductionLines::setDrawing(std::shared_future<Drawing> made) {
     drawing = std::move(made);
+    taken.reset();
     heightsWidth = -1;
     updateGeometry();
 }
 
 const IntroductionLines::Drawing* IntroductionLines::matchingDrawing() const {
-    if (!drawing.valid()) return nullptr;
-    const Drawing& made = drawing.get();
-    return made.font == font() && made.dpi == logicalDpiY() ? &made : nullptr;
+    if (drawing.valid()) {
+        taken = drawing.get();
+        drawing = {};
+    }
+    if (!taken) return nullptr;
+    return taken->font == font() && taken->dpi == logicalDpiY() ? &*taken : nullptr;
 }
 
 const QVector<int>& IntroductionLines::heightsAt(int width) const {
@@ -152,10 +156,14 @@ void IntroductionLines::paintEvent(QPaintEvent* event) {
     const Drawing* made = matchingDrawing();
     // Drawn a pixel to a pixel, at the width and in the colour it was drawn
     // for, by a painter moved off its device's left edge (see draw()).
-    if (made && made->width == width() && made->text == textColour() && devicePixelRatioF() == 1 &&
-        painter.deviceTransform().dx() != 0) {
+    if (made && !made->picture.isNull() && made->width == width() && made->text == textColour() &&
+        devicePixelRatioF() == 1 && painter.deviceTransform().dx() != 0) {
         // Clipped to the exposed region, and to the widget.
         painter.drawImage(QPoint(), made->picture, made->picture.rect().adjusted(PictureOffset, 0, 0, 0));
+        // For the first frame only: the panel's whole picture is not kept for
+        // the process's life, and a later paint (a scroll, an expose after a
+        // cover) draws the few lines it shows.
+        taken->picture = QImage();
         return;
     }
     paintLines(painter, shown, font(), heightsAt(width()), width(), textColour(), event->rect());

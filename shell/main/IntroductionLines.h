@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <future>
+#include <optional>
 
 class QPainter;
 
@@ -56,7 +57,8 @@ public:
     void setHintWidth(int width);
     // A drawing of these lines being made elsewhere over the ground this
     // widget is shown on: waited for where first needed, and taken for the
-    // heights, the minimum width and the paints while it matches the widget.
+    // heights, the minimum width and the first paint while it matches the
+    // widget.
     void setDrawing(std::shared_future<Drawing> drawing);
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
@@ -82,5 +84,7 @@ private:
     int hintWidth = 0;
     mutable int heightsWidth = -1;
     mutable QVector<int> heights;
-    std::shared_future<Drawing> drawing;
+    // The drawing being made, until first needed; then what was taken of it.
+    mutable std::shared_future<Drawing> drawing;
+    mutable std::optional<Drawing> taken;
 };

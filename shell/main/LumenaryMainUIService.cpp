@@ -29,6 +29,8 @@
 #include <QSplitter>
 #include <QWidget>
 
+#include <utility>
+
 LumenaryMainUIService::LumenaryMainUIService(AppService* app, QWidget* mainWindow, QWidget* centralWidget,
                                              QObject* parent, MainPanels panels)
     : MainWindowHandler(parent), app(app), mainWindow(mainWindow), centralWidget(centralWidget),
@@ -139,7 +141,8 @@ void LumenaryMainUIService::makeFunctionWindowSize(bool initial) {
 }
 
 void LumenaryMainUIService::makeFunctionInstroduce() {
-    FunctionIntroduction::fill(functionWidget, app->getFontName(), SystemService::getOSName(), introductionDrawing);
+    FunctionIntroduction::fill(functionWidget, app->getFontName(), SystemService::getOSName(),
+                               std::move(introductionDrawing));
 }
 
 void LumenaryMainUIService::showFunctionIntroduction(bool shown) {

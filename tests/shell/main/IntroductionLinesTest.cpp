@@ -11,6 +11,7 @@
 
 #include <future>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -112,6 +113,28 @@ TEST(IntroductionLinesTest, ADrawingMadeOnAnotherThreadShowsWhatTheLinesDraw) {
             EXPECT_TRUE(drawn->grab().toImage() == ownLines->grab().toImage()) << "alone";
         }
     }
+}
+
+// The drawing's picture is for the first paint only: the lines let it go
+// there, and a later paint shows the same, drawn by the lines themselves.
+TEST(IntroductionLinesTest, TheDrawingsPictureGoesAfterTheFirstPaint) {
+    const QVector<IntroductionLines::Line> lines = introduction();
+    auto given = panel(400);
+    auto* drawn = new IntroductionLines(lines, given.get());
+    IntroductionLines::Drawing made = IntroductionLines::draw(
+        lines, 360, QApplication::font(), drawn->palette().color(drawn->foregroundRole()), drawn->logicalDpiY(),
+        Qt::white);
+    const QImage picture = made.picture;
+    {
+        std::promise<IntroductionLines::Drawing> ready;
+        ready.set_value(std::move(made));
+        drawn->setDrawing(ready.get_future().share());
+    }
+    given->layout()->addWidget(drawn);
+
+    const QImage first = shown(given.get());
+    EXPECT_TRUE(picture.isDetached());
+    EXPECT_TRUE(shown(given.get()) == first);
 }
 
 // The filled panel paints its white ground once: the parts inside it (the
