@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -91,7 +90,13 @@ struct Tables {
     std::vector<char> byCopy;  // of the run's glyphs, those drawn from their copies
 };
 
-bool wholePixels(const QPointF& point) { return point.x() == std::floor(point.x()) && point.y() == std::floor(point.y()); }
+// Asked of every glyph: a conversion, not a call to floor.
+bool wholePixel(qreal value)
+{
+    return value > -1e9 && value < 1e9 && value == static_cast<qreal>(static_cast<qint64>(value));
+}
+
+bool wholePixels(const QPointF& point) { return wholePixel(point.x()) && wholePixel(point.y()); }
 
 // Each channel times alpha over 255, rounded as the toolkit rounds it.
 quint32 byteMul(quint32 x, quint32 alpha)
@@ -186,9 +191,11 @@ void blendRow(quint32* page, const uchar* coverage, int width, quint32 colour, c
 }
 
 // One row of a glyph over the plain page `over` was made for, from the
-// copy's pixels blended over it: where four pixels of the page are all plain
-// they are the copy's; elsewhere each pixel the glyph covers is its table
-// value over the plain colour or worked out over anything else.
+// copy's pixels blended over it: a row wholly on the plain page (most rows)
+// is the copy's, its pixels of coverage 0 being the plain colour; elsewhere,
+// where four pixels of the page are all plain they are the copy's, and each
+// other pixel the glyph covers is its table value over the plain colour or
+// worked out over anything else.
 void blendPlainRow(quint32* page, const uchar* coverage, const quint32* ready, int width, quint32 colour,
                    const Over& over)
 {
@@ -201,6 +208,26 @@ void blendPlainRow(quint32* page, const uchar* coverage, const quint32* ready, i
     int i = 0;
 #if defined(__SSE2__)
     const __m128i plain = _mm_set1_epi32(static_cast<int>(over.page));
+    if (width >= 4) {
+        // Fours from the start and one ending at the row's end, overlapping
+        // the last when the width is not a multiple of four: every pixel is
+        // read before any is written.
+        const auto at = [](const quint32* pixels, int k) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + k));
+        };
+        const int last = width - 4;
+        __m128i same = _mm_cmpeq_epi32(at(page, last), plain);
+        for (int k = 0; k < last; k += 4) {
+            same = _mm_and_si128(same, _mm_cmpeq_epi32(at(page, k), plain));
+        }
+        if (_mm_movemask_epi8(same) == 0xffff) {
+            for (int k = 0; k < last; k += 4) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(page + k), at(ready, k));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(page + last), at(ready, last));
+            return;
+        }
+    }
     for (; i + 4 <= width; i += 4) {
         const Four pixels = fourAt(page + i, coverage + i, plain);
         if (pixels.coverage == 0) {

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QRegion>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -44,16 +45,31 @@ QRect StampTarget::openArea(QPainter* painter)
 QRect StampTarget::drawnPixels(const QImage& image, QRect within)
 {
     within &= image.rect();
-    QRect drawn;
+    // Bounds kept as numbers: a rectangle's union per drawn pixel cost more
+    // than the scan.
+    int left = within.right() + 1;
+    int right = within.left() - 1;
+    int top = within.bottom() + 1;
+    int bottom = within.top() - 1;
     for (int y = within.top(); y <= within.bottom(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = within.left(); x <= within.right(); ++x) {
-            if (line[x] != 0) {
-                drawn |= QRect(x, y, 1, 1);
-            }
+        int first = within.left();
+        while (first <= within.right() && line[first] == 0) {
+            ++first;
         }
+        if (first > within.right()) {
+            continue;
+        }
+        int end = within.right();
+        while (line[end] == 0) {
+            --end;
+        }
+        left = std::min(left, first);
+        right = std::max(right, end);
+        top = std::min(top, y);
+        bottom = y;
     }
-    return drawn;
+    return left > right ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 QImage StampTarget::noise(QSize size, QImage::Format format)
