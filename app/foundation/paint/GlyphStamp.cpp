@@ -19,6 +19,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -248,6 +251,49 @@ void blendPlainRow(quint32* page, const uchar* coverage, const quint32* ready, i
     }
 }
 
+#if defined(__GNUC__) && defined(__x86_64__)
+__m256i* wide(quint32* pixels) { return reinterpret_cast<__m256i*>(pixels); }
+const __m256i* wide(const quint32* pixels) { return reinterpret_cast<const __m256i*>(pixels); }
+
+// A copy at least eight pixels wide whose whole place is the plain page
+// `page` takes its pixels over it whole, eight at a time, the eight ending a
+// row overlapping those before when the width is not a multiple of eight:
+// every pixel is read before any is written. False, having written nothing,
+// where any pixel of its place is not plain.
+__attribute__((target("avx2"))) bool copyOverPlain(quint32* line, qsizetype stride, const quint32* ready,
+                                                   int width, int height, quint32 page)
+{
+    const __m256i plain = _mm256_set1_epi32(static_cast<int>(page));
+    const int last = width - 8;
+    __m256i same = _mm256_set1_epi32(-1);
+    quint32* row = line;
+    for (int y = 0; y < height; ++y, row += stride) {
+        for (int k = 0; k < last; k += 8) {
+            same = _mm256_and_si256(same, _mm256_cmpeq_epi32(_mm256_loadu_si256(wide(row + k)), plain));
+        }
+        same = _mm256_and_si256(same, _mm256_cmpeq_epi32(_mm256_loadu_si256(wide(row + last)), plain));
+    }
+    if (_mm256_movemask_epi8(same) != -1) {
+        return false;
+    }
+    row = line;
+    for (int y = 0; y < height; ++y, row += stride, ready += width) {
+        for (int k = 0; k < last; k += 8) {
+            _mm256_storeu_si256(wide(row + k), _mm256_loadu_si256(wide(ready + k)));
+        }
+        _mm256_storeu_si256(wide(row + last), _mm256_loadu_si256(wide(ready + last)));
+    }
+    return true;
+}
+
+// Whether the processor has the instructions copyOverPlain uses.
+bool wideCopies()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 // The glyph at the given pixel over an image's pixels, stride of them a line;
 // over, when given, holds the values over one plain colour.
 void blend(quint32* image, qsizetype stride, const Stamp& copy, QPoint glyph, quint32 colour, const Over* over)
@@ -257,6 +303,12 @@ void blend(quint32* image, qsizetype stride, const Stamp& copy, QPoint glyph, qu
     const uchar* coverage = copy.coverage.data();
     if (over != nullptr && !copy.plain.empty() && copy.plainColour == colour && copy.plainPage == over->page) {
         const quint32* ready = copy.plain.data();
+#if defined(__GNUC__) && defined(__x86_64__)
+        // Most glyphs stand wholly on the plain page.
+        if (copy.width >= 8 && wideCopies() && copyOverPlain(line, stride, ready, copy.width, copy.height, over->page)) {
+            return;
+        }
+#endif
         for (int y = 0; y < copy.height; ++y, line += stride, coverage += copy.width, ready += copy.width) {
             blendPlainRow(line, coverage, ready, copy.width, colour, *over);
         }

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -74,13 +76,25 @@ QRect StampTarget::drawnPixels(const QImage& image, QRect within)
 
 QImage StampTarget::noise(QSize size, QImage::Format format)
 {
+    // A tile of random pixels made once, repeated: every copy made is checked
+    // over noise, and drawing each pixel anew cost more than the check.
+    constexpr int TileWidth = 256;
+    constexpr int TileHeight = 64;
+    static const std::vector<QRgb> tile = [] {
+        std::vector<QRgb> pixels(TileWidth * TileHeight);
+        quint32 state = 0x9E3779B9u;
+        for (QRgb& pixel : pixels) {
+            state = state * 1664525u + 1013904223u;
+            pixel = state | 0xff000000u;
+        }
+        return pixels;
+    }();
     QImage image(size, format);
-    quint32 state = 0x9E3779B9u;
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            state = state * 1664525u + 1013904223u;
-            line[x] = state | 0xff000000u;
+        const QRgb* from = tile.data() + (y % TileHeight) * TileWidth;
+        for (int x = 0; x < image.width(); x += TileWidth) {
+            std::memcpy(line + x, from, sizeof(QRgb) * std::min(TileWidth, image.width() - x));
         }
     }
     return image;
