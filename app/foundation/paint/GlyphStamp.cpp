@@ -12,13 +12,15 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -91,7 +93,13 @@ struct Tables {
     std::vector<char> byCopy;  // of the run's glyphs, those drawn from their copies
 };
 
-bool wholePixels(const QPointF& point) { return point.x() == std::floor(point.x()) && point.y() == std::floor(point.y()); }
+// Asked of every glyph: a conversion, not a call to floor.
+bool wholePixel(qreal value)
+{
+    return value > -1e9 && value < 1e9 && value == static_cast<qreal>(static_cast<qint64>(value));
+}
+
+bool wholePixels(const QPointF& point) { return wholePixel(point.x()) && wholePixel(point.y()); }
 
 // Each channel times alpha over 255, rounded as the toolkit rounds it.
 quint32 byteMul(quint32 x, quint32 alpha)
@@ -186,9 +194,11 @@ void blendRow(quint32* page, const uchar* coverage, int width, quint32 colour, c
 }
 
 // One row of a glyph over the plain page `over` was made for, from the
-// copy's pixels blended over it: where four pixels of the page are all plain
-// they are the copy's; elsewhere each pixel the glyph covers is its table
-// value over the plain colour or worked out over anything else.
+// copy's pixels blended over it: a row wholly on the plain page (most rows)
+// is the copy's, its pixels of coverage 0 being the plain colour; elsewhere,
+// where four pixels of the page are all plain they are the copy's, and each
+// other pixel the glyph covers is its table value over the plain colour or
+// worked out over anything else.
 void blendPlainRow(quint32* page, const uchar* coverage, const quint32* ready, int width, quint32 colour,
                    const Over& over)
 {
@@ -201,6 +211,26 @@ void blendPlainRow(quint32* page, const uchar* coverage, const quint32* ready, i
     int i = 0;
 #if defined(__SSE2__)
     const __m128i plain = _mm_set1_epi32(static_cast<int>(over.page));
+    if (width >= 4) {
+        // Fours from the start and one ending at the row's end, overlapping
+        // the last when the width is not a multiple of four: every pixel is
+        // read before any is written.
+        const auto at = [](const quint32* pixels, int k) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + k));
+        };
+        const int last = width - 4;
+        __m128i same = _mm_cmpeq_epi32(at(page, last), plain);
+        for (int k = 0; k < last; k += 4) {
+            same = _mm_and_si128(same, _mm_cmpeq_epi32(at(page, k), plain));
+        }
+        if (_mm_movemask_epi8(same) == 0xffff) {
+            for (int k = 0; k < last; k += 4) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(page + k), at(ready, k));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(page + last), at(ready, last));
+            return;
+        }
+    }
     for (; i + 4 <= width; i += 4) {
         const Four pixels = fourAt(page + i, coverage + i, plain);
         if (pixels.coverage == 0) {
@@ -221,6 +251,49 @@ void blendPlainRow(quint32* page, const uchar* coverage, const quint32* ready, i
     }
 }
 
+#if defined(__GNUC__) && defined(__x86_64__)
+__m256i* wide(quint32* pixels) { return reinterpret_cast<__m256i*>(pixels); }
+const __m256i* wide(const quint32* pixels) { return reinterpret_cast<const __m256i*>(pixels); }
+
+// A copy at least eight pixels wide whose whole place is the plain page
+// `page` takes its pixels over it whole, eight at a time, the eight ending a
+// row overlapping those before when the width is not a multiple of eight:
+// every pixel is read before any is written. False, having written nothing,
+// where any pixel of its place is not plain.
+__attribute__((target("avx2"))) bool copyOverPlain(quint32* line, qsizetype stride, const quint32* ready,
+                                                   int width, int height, quint32 page)
+{
+    const __m256i plain = _mm256_set1_epi32(static_cast<int>(page));
+    const int last = width - 8;
+    __m256i same = _mm256_set1_epi32(-1);
+    quint32* row = line;
+    for (int y = 0; y < height; ++y, row += stride) {
+        for (int k = 0; k < last; k += 8) {
+            same = _mm256_and_si256(same, _mm256_cmpeq_epi32(_mm256_loadu_si256(wide(row + k)), plain));
+        }
+        same = _mm256_and_si256(same, _mm256_cmpeq_epi32(_mm256_loadu_si256(wide(row + last)), plain));
+    }
+    if (_mm256_movemask_epi8(same) != -1) {
+        return false;
+    }
+    row = line;
+    for (int y = 0; y < height; ++y, row += stride, ready += width) {
+        for (int k = 0; k < last; k += 8) {
+            _mm256_storeu_si256(wide(row + k), _mm256_loadu_si256(wide(ready + k)));
+        }
+        _mm256_storeu_si256(wide(row + last), _mm256_loadu_si256(wide(ready + last)));
+    }
+    return true;
+}
+
+// Whether the processor has the instructions copyOverPlain uses.
+bool wideCopies()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 // The glyph at the given pixel over an image's pixels, stride of them a line;
 // over, when given, holds the values over one plain colour.
 void blend(quint32* image, qsizetype stride, const Stamp& copy, QPoint glyph, quint32 colour, const Over* over)
@@ -230,6 +303,12 @@ void blend(quint32* image, qsizetype stride, const Stamp& copy, QPoint glyph, qu
     const uchar* coverage = copy.coverage.data();
     if (over != nullptr && !copy.plain.empty() && copy.plainColour == colour && copy.plainPage == over->page) {
         const quint32* ready = copy.plain.data();
+#if defined(__GNUC__) && defined(__x86_64__)
+        // Most glyphs stand wholly on the plain page.
+        if (copy.width >= 8 && wideCopies() && copyOverPlain(line, stride, ready, copy.width, copy.height, over->page)) {
+            return;
+        }
+#endif
         for (int y = 0; y < copy.height; ++y, line += stride, coverage += copy.width, ready += copy.width) {
             blendPlainRow(line, coverage, ready, copy.width, colour, *over);
         }

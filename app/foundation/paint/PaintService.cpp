@@ -202,7 +202,20 @@ bool PaintService::queueGlyph(QPointF point, const std::string& text) {
 
 void PaintService::drawImage(int x, int y, int width, int height, QPixmap* pixmap) {
     flush();
-    if (pixmap) painter->drawPixmap(QRect(x, y, width, height), *pixmap);
+    if (!pixmap) return;
+    // At its own size, moved by whole pixels, a picture is blended row by row
+    // as it is: with the smooth transform hint the raster engine fills its
+    // place as a texture, sampled a pixel at a time, to the same pixels.
+    const QTransform& device = painter->deviceTransform();
+    if (QSize(width, height) == pixmap->size() && pixmap->devicePixelRatio() == 1 &&
+        device.type() <= QTransform::TxTranslate && device.dx() == qRound(device.dx()) &&
+        device.dy() == qRound(device.dy()) && painter->testRenderHint(QPainter::SmoothPixmapTransform)) {
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter->drawPixmap(QPoint(x, y), *pixmap);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+        return;
+    }
+    painter->drawPixmap(QRect(x, y, width, height), *pixmap);
 }
 
 void PaintService::drawImagePart(int x, int y, QPixmap* pixmap, QRect source) {

@@ -5,7 +5,10 @@
 #include <QPainter>
 #include <QRegion>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -44,27 +47,54 @@ QRect StampTarget::openArea(QPainter* painter)
 QRect StampTarget::drawnPixels(const QImage& image, QRect within)
 {
     within &= image.rect();
-    QRect drawn;
+    // Bounds kept as numbers: a rectangle's union per drawn pixel cost more
+    // than the scan.
+    int left = within.right() + 1;
+    int right = within.left() - 1;
+    int top = within.bottom() + 1;
+    int bottom = within.top() - 1;
     for (int y = within.top(); y <= within.bottom(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = within.left(); x <= within.right(); ++x) {
-            if (line[x] != 0) {
-                drawn |= QRect(x, y, 1, 1);
-            }
+        int first = within.left();
+        while (first <= within.right() && line[first] == 0) {
+            ++first;
         }
+        if (first > within.right()) {
+            continue;
+        }
+        int end = within.right();
+        while (line[end] == 0) {
+            --end;
+        }
+        left = std::min(left, first);
+        right = std::max(right, end);
+        top = std::min(top, y);
+        bottom = y;
     }
-    return drawn;
+    return left > right ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 QImage StampTarget::noise(QSize size, QImage::Format format)
 {
+    // A tile of random pixels made once, repeated: every copy made is checked
+    // over noise, and drawing each pixel anew cost more than the check.
+    constexpr int TileWidth = 256;
+    constexpr int TileHeight = 64;
+    static const std::vector<QRgb> tile = [] {
+        std::vector<QRgb> pixels(TileWidth * TileHeight);
+        quint32 state = 0x9E3779B9u;
+        for (QRgb& pixel : pixels) {
+            state = state * 1664525u + 1013904223u;
+            pixel = state | 0xff000000u;
+        }
+        return pixels;
+    }();
     QImage image(size, format);
-    quint32 state = 0x9E3779B9u;
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            state = state * 1664525u + 1013904223u;
-            line[x] = state | 0xff000000u;
+        const QRgb* from = tile.data() + (y % TileHeight) * TileWidth;
+        for (int x = 0; x < image.width(); x += TileWidth) {
+            std::memcpy(line + x, from, sizeof(QRgb) * std::min(TileWidth, image.width() - x));
         }
     }
     return image;

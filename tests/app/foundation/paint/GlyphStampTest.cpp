@@ -110,6 +110,8 @@ TEST(GlyphStampTest, AStampedRunHasTheDrawnRunsPixels)
 // band of another colour under part of the run leaves some pixels over
 // something else; a thin stripe through the glyphs' middles leaves their
 // corners on the plain page and some of the pixels between over the stripe.
+// Glyphs closer than their widths put rows of one over the pixels of the one
+// before.
 TEST(GlyphStampTest, AStampedRunOverAPlainPageHasTheDrawnRunsPixelsInEveryColourPair)
 {
     const QGlyphRun glyphs = glyphsOf(QStringLiteral("排版引号写繁體字"), "WenQuanYi Micro Hei", 18, false);
@@ -129,18 +131,20 @@ TEST(GlyphStampTest, AStampedRunOverAPlainPageHasTheDrawnRunsPixelsInEveryColour
         for (int round = 0; round < 3; ++round) {
             for (const Pair& pair : pairs) {
                 for (const QRect band : {QRect(), QRect(47, 20, 61, 25), QRect(0, 24, 220, 2)}) {
-                    SCOPED_TRACE(QStringLiteral("format %1 round %2 text %3 page %4 band %5")
-                                     .arg(format).arg(round).arg(pair.text.name(), pair.page.name())
-                                     .arg(band.top()).toStdString());
-                    QImage page(220, 70, format);
-                    page.fill(pair.page);
-                    if (!band.isNull()) {
-                        QPainter(&page).fillRect(band, QColor(250, 220, 90));
+                    for (const int apart : {20, 9}) {
+                        SCOPED_TRACE(QStringLiteral("format %1 round %2 text %3 page %4 band %5 apart %6")
+                                         .arg(format).arg(round).arg(pair.text.name(), pair.page.name())
+                                         .arg(band.top()).arg(apart).toStdString());
+                        QImage page(220, 70, format);
+                        page.fill(pair.page);
+                        if (!band.isNull()) {
+                            QPainter(&page).fillRect(band, QColor(250, 220, 90));
+                        }
+                        bool stamped = false;
+                        const QImage copy = drawn(page, glyphs, pair.text, QPoint(), &stamped, apart);
+                        EXPECT_EQ(copy, drawn(page, glyphs, pair.text, QPoint(), nullptr, apart));
+                        EXPECT_TRUE(stamped || round == 0);
                     }
-                    bool stamped = false;
-                    const QImage copy = drawn(page, glyphs, pair.text, QPoint(), &stamped, 20);
-                    EXPECT_EQ(copy, drawn(page, glyphs, pair.text, QPoint(), nullptr, 20));
-                    EXPECT_TRUE(stamped || round == 0);
                 }
             }
         }

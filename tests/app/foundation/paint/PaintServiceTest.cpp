@@ -1,6 +1,7 @@
 #include "app/foundation/paint/PaintService.h"
 
 #include "app/foundation/paint/FallbackFont.h"
+#include "app/foundation/paint/StampTarget.h"
 
 #include <QGlyphRun>
 #include <QImage>
@@ -132,6 +133,43 @@ TEST(PaintServiceTest, PicturesDrawScaledAndInParts) {
     EXPECT_EQ(image.pixel(24, 0), kWhite);
     EXPECT_EQ(image.pixel(0, 20), kRed);
     EXPECT_EQ(image.pixel(3, 23), kGreen);
+}
+
+// A see-through picture at its own size over pixels of every sort gives them
+// what the painter's own drawing of it into its rectangle gives, in the
+// painter's hints, and leaves the hints as they were.
+TEST(PaintServiceTest, APictureAtItsOwnSizeBlendsAsThePaintersDrawingOfIt) {
+    QImage picture(64, 8, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const int alpha = (x * 4 + y * 37) % 256;
+            picture.setPixel(x, y, qPremultiply(qRgba(x * 4, 255 - y * 30, (x * y) % 256, alpha)));
+        }
+    }
+    const QPixmap pixmap = QPixmap::fromImage(picture);
+    for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+        for (const QPoint shift : {QPoint(), QPoint(3, -2)}) {
+            SCOPED_TRACE(QStringLiteral("format %1 shift %2,%3").arg(format).arg(shift.x()).arg(shift.y()).toStdString());
+            const QImage background = StampTarget::noise(QSize(80, 20), format);
+            QImage expected = background.copy();
+            {
+                QPainter painter(&expected);
+                painter.setRenderHints(QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform |
+                                       QPainter::Antialiasing);
+                painter.translate(shift);
+                painter.drawPixmap(QRect(5, 7, 64, 8), pixmap);
+            }
+            QImage image = background.copy();
+            QPainter painter(&image);
+            painter.translate(shift);
+            PaintService paint(&painter);
+            QPixmap drawn = pixmap;
+            paint.drawImage(5, 7, 64, 8, &drawn);
+            EXPECT_TRUE(paint.getPainter()->testRenderHint(QPainter::SmoothPixmapTransform));
+            painter.end();
+            EXPECT_EQ(image, expected);
+        }
+    }
 }
 
 TEST(PaintServiceTest, CirclesAndRoundedRectanglesFillTheirInsideOnly) {
