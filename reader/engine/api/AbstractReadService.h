@@ -5,6 +5,7 @@
 
 #include <QPair>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <memory>
@@ -46,6 +47,9 @@ public:
     virtual ParagraphBuilder* getParagraphBuilder() = 0;
     virtual ParseFinishData* getParseFinishData() = 0;
     virtual void paint(PaintService* painter, PageIndexService::PageNum pageNum) = 0;
+    // Where paint draws the page numbers, across both pages: all a paint must
+    // cover when only the numbers change.
+    virtual QRect pageNumberBand() = 0;
     // The parse's later work waits while this is kept (FirstPageHold): given
     // on a parse thread just before its finishPart, let go from the event
     // loop once the page prepared next is painted. By default at once.

@@ -81,6 +81,8 @@ public:
     // backgrounds, marks, the selection, page numbers once numbered, the text
     // and in double mode the separator.
     void paint(PaintService* painter, PageIndexService::PageNum pageNum) override;
+    // The bottom margin, below the text area.
+    QRect pageNumberBand() override;
     // Takes no lock but its own.
     void holdUntilPainted(std::shared_ptr<FirstPageHold> hold) override;
     // The stress whose note mark, as last painted, holds the point (edges

@@ -180,6 +180,13 @@ void AbstractReadPaintService::drawPageNumber(PaintService* painter, int x, Page
                                      parseFinishData->getTotalPageCount(), painter);
 }
 
+QRect AbstractReadPaintService::pageNumberBand()
+{
+    const ReadAreaConfig area = config->getCurrentReadAreaConfig();
+    const int pages = config->getPageNum() == PageIndexService::DoublePage ? 2 : 1;
+    return QRect(0, area.height - area.hostField10, area.width * pages, area.hostField10);
+}
+
 Stress* AbstractReadPaintService::findStressFromIconPoint(QPoint* point)
 {
     return point == nullptr ? nullptr : pagePaintService->getStressPainter()->findStressFromIconPoint(*point);

@@ -400,7 +400,9 @@ void ReaderWidget::finishAll(bool catalogBuilt)
         return;
     }
     readService->setParseFinish(true);
-    update();
+    // Only the page numbers appear: the page above them stays as painted.
+    // Asked for on the UI thread, as every repaint.
+    QMetaObject::invokeMethod(this, [this] { update(readService->pageNumberBand()); }, Qt::QueuedConnection);
     if (catalogBuilt) {
         emit makeCatalogList();
     }

@@ -33,6 +33,7 @@ public:
     ParagraphBuilder* getParagraphBuilder() override { return nullptr; }
     ParseFinishData* getParseFinishData() override { return parseFinishData; }
     void paint(PaintService*, PageIndexService::PageNum) override {}
+    QRect pageNumberBand() override { return {}; }
     void holdUntilPainted(std::shared_ptr<FirstPageHold> hold) override { holds.push_back(std::move(hold)); }
     void setPress(bool) override {}
     void onKeyPress(QKeyEvent*) override {}

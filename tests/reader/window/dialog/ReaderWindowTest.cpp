@@ -38,9 +38,11 @@
 #include <iterator>
 #include <map>
 
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QImage>
 #include <QMutexLocker>
+#include <QPaintEvent>
 #include <QTreeWidgetItemIterator>
 #include <QLabel>
 #include <QWheelEvent>
@@ -1107,4 +1109,48 @@ TEST_F(ReaderWindowTest, TheCatalogsFirstFrameFollowsThePagesWithTheShownEntrySe
     EXPECT_NE(followed, tree->topLevelItem(tree->topLevelItemCount() - 1));
     EXPECT_EQ(tree->currentItem(), followed);
     EXPECT_EQ(watch.pagePaints, pagePaints) << "the list follows the page without painting it";
+}
+
+namespace {
+
+// The regions of the window's paints once the parse has ended.
+class PaintsAfterParse : public QObject {
+public:
+    explicit PaintsAfterParse(ReaderWidget* reader) : reader(reader) { reader->installEventFilter(this); }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && reader->getAbstractReadService() &&
+            reader->getAbstractReadService()->getParseFinish()) {
+            regions.push_back(static_cast<QPaintEvent*>(event)->region());
+        }
+        return false;
+    }
+
+    ReaderWidget* reader;
+    std::vector<QRegion> regions;
+};
+
+}  // namespace
+
+// The parse's end adds only the page numbers: the window paints their band,
+// not the page above it, and the frame is the page as a whole paint draws it.
+TEST_F(ReaderWindowTest, TheParsesEndPaintsOnlyThePageNumbersBand)
+{
+    const std::string path = corpusEpub();
+    if (path.empty()) GTEST_SKIP() << "corpus missing";
+    OpenedWindow window(path, "133");
+    PaintsAfterParse paints(window.reader);
+    ASSERT_TRUE(window.waitForWholeBook());
+    ASSERT_TRUE(window.waitFor([&] { return !paints.regions.empty(); }));
+    const QRect band = window.reader->getAbstractReadService()->pageNumberBand();
+    ASSERT_FALSE(band.isEmpty());
+    for (const QRegion& region : paints.regions) {
+        EXPECT_TRUE(region == (QRegion(band) & window.reader->rect())) << "a paint beyond the band";
+    }
+    const QImage* frame = dynamic_cast<QImage*>(window.reader->window()->backingStore()->paintDevice());
+    ASSERT_NE(frame, nullptr);
+    const QRect shown(window.reader->mapTo(window.reader->window(), QPoint(0, 0)), window.reader->size());
+    const QImage whole = window.reader->grab().toImage().convertToFormat(frame->format());
+    EXPECT_TRUE(frame->copy(shown) == whole) << "the frame differs from a whole paint";
 }
