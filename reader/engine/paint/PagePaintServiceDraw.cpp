@@ -51,6 +51,27 @@ bool inNarrowFace(const ElementArea* area)
     return word != nullptr && !area->wide && CharWidthClass::isAmbiguousMark(word->text);
 }
 
+// Whether a paint clipped to the rows [top, bottom) may leave the line out:
+// it holds words only (a picture drawn counts as wanted, a border or table
+// reaches past the words) and they lie a line's height clear of the rows.
+bool clearOfRows(const TextLine& line, int top, int bottom)
+{
+    if (line.tableRow != nullptr || line.bordered || line.areas.empty()) {
+        return false;
+    }
+    int first = line.areas.front()->yStart;
+    int last = line.areas.front()->yEnd;
+    for (const ElementArea* area : line.areas) {
+        if (area->element != nullptr && area->element->elementType() == TextElement::Image) {
+            return false;
+        }
+        first = std::min(first, area->yStart);
+        last = std::max(last, area->yEnd);
+    }
+    const int height = last - first;
+    return last + height < top || first - height >= bottom;
+}
+
 void fillUnderTransparentPen(PaintService* painter, QColor colour, int x, int y, int width, int height)
 {
     painter->setPen(QPen(Qt::transparent));
@@ -143,8 +164,14 @@ void PagePaintService::drawTextLineBackground(TextPage* side, PaintService* pain
 void PagePaintService::drawTextLine(TextPage* side, std::vector<AbstractTextStressBase*>*, PaintService* painter)
 {
     const int count = static_cast<int>(side->lines.size());
+    // A paint of part of the window (the page numbers' band once the book is
+    // numbered) draws only the lines that reach it.
+    const QPainter* device = painter->getPainter();
+    const QRect clip = device->hasClipping() ? device->clipBoundingRect().toAlignedRect() : QRect();
     for (TextLine* line : side->lines) {
-        drawTextLine(side, line, count, painter);
+        if (clip.isNull() || !clearOfRows(*line, clip.top(), clip.bottom() + 1)) {
+            drawTextLine(side, line, count, painter);
+        }
     }
 }
 

@@ -57,6 +57,10 @@ void ReaderWidget::paintEvent(QPaintEvent* event)
     QWidget::paintEvent(event);
     PageStyle* style = getCurrentPageStyle();
     QPainter painter(this);
+    if (event->rect() != rect()) {
+        // The page's painter leaves out what lies outside.
+        painter.setClipRegion(event->region());
+    }
     painter.setPen(Qt::transparent);
     painter.setBrush(QColor(style ? style->backgroundColor : QStringLiteral("#FFFFFF")));
     // Every pixel: nothing beneath is painted first.
