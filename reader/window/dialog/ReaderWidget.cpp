@@ -95,7 +95,6 @@ ReaderWidget::ReaderWidget(QWidget* content, Splitter* splitter, Dialog* dialog,
     connect(dialog, &Dialog::resizeDialog, this, &ReaderWidget::resizeReaderDialog);
     connect(dialog, &Dialog::windowsMax, this, &ReaderWidget::windowsStatusChange);
     connect(dialog, &Dialog::windowsNormal, this, &ReaderWidget::windowsStatusChange);
-    connect(this, &ReaderWidget::updateAllReaderContent, this, &ReaderWidget::finishAllDataUpdateReaderContent);
     connect(this, &ReaderWidget::pagePrepared, this, &ReaderWidget::updateReaderContent, Qt::QueuedConnection);
 
     hint = new HintService(dialog, this);
@@ -436,14 +435,6 @@ void ReaderWidget::updateReaderContent()
     update();
     isContentReady = true;
     emit pageReady();
-}
-
-void ReaderWidget::finishAllDataUpdateReaderContent()
-{
-    updateWindowTitle();
-    isNeedUpdateContent = true;
-    update();
-    isContentReady = true;
 }
 
 void ReaderWidget::toFirstPage()

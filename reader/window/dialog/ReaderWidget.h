@@ -168,8 +168,6 @@ public:
     IconButton toggle(const QString& name) const;
 
 signals:
-    void updatePartReaderContent();
-    void updateAllReaderContent();
     void makeCatalogList();
     // A prepared page arrived: the first one, or the first after a re-layout.
     void pageReady();
@@ -184,7 +182,6 @@ public slots:
     void showMessage(QString text) override;
     void showMessage(QWidget* content) override;
     void updateReaderContent();
-    void finishAllDataUpdateReaderContent();
     void toFirstPage();
     void showAnimation() override {}
     void hideAnimation() override {}
