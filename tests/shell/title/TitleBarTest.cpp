@@ -120,10 +120,9 @@ TEST_F(TitleBarTest, EveryPartIsPolishedOnceUpToItsFirstShow) {
     frame.show();
     EXPECT_GT(polishes->counts.value(part("clearCache")), 0);
     EXPECT_EQ(polishes->polishedAgain(&frame), "");
-    // The first message's parts, made once the bar shows.
+    // The first message's parts, made once the bar shows, in the row's new look.
     title->showMessage();
-    EXPECT_GT(polishes->counts.value(part("messageButton")), 0);
-    EXPECT_EQ(polishes->polishedAgain(&frame), "");
+    for (const char* name : {"messageButton", "messageClose"}) EXPECT_EQ(polishes->counts.value(part(name)), 1) << name;
     bar = nullptr;
 }
 
