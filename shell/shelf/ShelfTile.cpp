@@ -135,32 +135,31 @@ QLabel* ShelfTile::statusLabel() {
     return status;
 }
 
+Button* ShelfTile::rowButton(Button*& button, const QString& text, const char* colour, const QFont& font,
+                             void (ShelfTile::*clicked)(FileEntity*)) {
+    makeRowPart(button, QStringLiteral("QPushButton { color: white; background-color:%1; border: 0px solid #313133; "
+                                       "border-radius: %2px; }")
+                            .arg(QLatin1String(colour), Radius));
+    button->setText(text);
+    button->setFont(font);
+    connect(button, &QPushButton::clicked, this, [this, clicked] {
+        if (entity) emit(this->*clicked)(entity);
+    });
+    return button;
+}
+
 Button* ShelfTile::downLoadButton() {
     if (downLoad) return downLoad;
-    makeRowPart(downLoad, "QPushButton { color: white; background-color:#2EBE60; border: 0px solid #313133; "
-                      "border-radius: " + Radius + "px; }");
-    downLoad->setText(QStringLiteral("下 载"));
-    downLoad->setFont(font(14));
-    connect(downLoad, &QPushButton::clicked, this, [this] {
-        if (entity) emit downLoadClicked(entity);
-    });
-    return downLoad;
+    return rowButton(downLoad, QStringLiteral("下 载"), "#2EBE60", font(14), &ShelfTile::downLoadClicked);
 }
 
 Button* ShelfTile::upLoadButton() {
     if (upLoad) return upLoad;
-    makeRowPart(upLoad, "QPushButton { color: white; background-color:#5A7BEF; border: 0px solid  #313133; "
-                    "border-radius: " + Radius + "px;  }");
-    upLoad->setText(QStringLiteral("上 传"));
     // The application's face at the default size: in the default face, with
     // no Chinese, each character would be looked for through its fallbacks.
     QFont uploadFont;
     if (!family.isEmpty()) uploadFont.setFamily(family);
-    upLoad->setFont(uploadFont);
-    connect(upLoad, &QPushButton::clicked, this, [this] {
-        if (entity) emit upLoadClicked(entity);
-    });
-    return upLoad;
+    return rowButton(upLoad, QStringLiteral("上 传"), "#5A7BEF", uploadFont, &ShelfTile::upLoadClicked);
 }
 
 QRect ShelfTile::rowSlot(int fromBottom) {

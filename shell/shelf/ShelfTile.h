@@ -85,6 +85,10 @@ private:
     // Makes a transfer-row part, hidden, in its look and place.
     template <typename Part>
     void makeRowPart(Part*& part, const QString& sheet);
+    // A transfer-row button: its text in the font on the colour, its click
+    // reported for the bound item.
+    Button* rowButton(Button*& button, const QString& text, const char* colour, const QFont& font,
+                      void (ShelfTile::*clicked)(FileEntity*));
     QFont font(int pixelSize) const;
 
     QString family;
