@@ -55,6 +55,10 @@
 namespace {
 
 const QString DefaultCategoryName = QStringLiteral("默认分类");
+const QString PlainRowSheet =
+    QStringLiteral("QWidget { background:#FAFAFA; border:0px; border-radius:0px; color:#999999; }");
+const QString GreenButtonSheet =
+    QStringLiteral(" QPushButton { background:#F6F6F6; color:#00C459; border-radius:2px; border: 1px solid #2EBE60; } ");
 const QString NameEditorSheet =
     QStringLiteral(" QLineEdit { background-color:#EEEEF3; color:black; border:1px solid #cccccc;  border-radius:0px; } ");
 
@@ -123,20 +127,6 @@ void LeftUIService::initLeftUI() {
     // once more.
     userWidget = makeUserBlock();
 
-    recentWidget = makeEntryRow(&recentEntry, QStringLiteral("最近阅读"), QStringLiteral("点击显示最近阅读的电子书"),
-                                QStringLiteral(":/apppic/apppic/recentlyIcon.png"));
-    recentEntry.button->setObjectName(QStringLiteral("recentEntry"));
-    connect(recentEntry.textLabel, &LabelHoverWidget::enter, this, &LeftUIService::recentReaderTextEnter);
-    connect(recentEntry.textLabel, &LabelHoverWidget::leave, this, &LeftUIService::recentReaderTextLeave);
-    connect(recentEntry.button, &QPushButton::clicked, this, &LeftUIService::showUserRecentBookShelf);
-
-    defaultWidget = makeEntryRow(&defaultEntry, DefaultCategoryName, QString(),
-                                 QStringLiteral(":/apppic/apppic/defaultCategory.png"));
-    defaultEntry.button->setObjectName(QStringLiteral("defaultEntry"));
-    connect(defaultEntry.textLabel, &LabelHoverWidget::enter, this, &LeftUIService::defaultCategoryReaderTextEnter);
-    connect(defaultEntry.textLabel, &LabelHoverWidget::leave, this, &LeftUIService::defaultCategoryReaderTextLeave);
-    connect(defaultEntry.button, &QPushButton::clicked, this, &LeftUIService::showUserDefaultCategoryBookShelf);
-
     expandWidget = new Widget(leftWidget);
     expandWidget->setObjectName(QStringLiteral("expandStrip"));
     expandWidget->setFixedHeight(15);
@@ -152,28 +142,17 @@ void LeftUIService::initLeftUI() {
     // each restyled under the panel's sheet.
     treeContainer->setFont(uiFont(13));
 
-    addCategoryWidget = new QWidget(leftWidget);
-    addCategoryWidget->setMinimumHeight(50);
-    QHBoxLayout* addLayout = rowLayout(addCategoryWidget, 10, 10, 10, 10, 10);
-    addCategoryBtn = Button::makeSingleToolButton(QStringLiteral("添加分类"), QString(), QSize(150, 30), addCategoryWidget);
-    addCategoryBtn->setObjectName(QStringLiteral("addCategoryButton"));
-    addLayout->addWidget(addCategoryBtn, 0, Qt::AlignCenter);
-    connect(addCategoryBtn, &QPushButton::clicked, this, &LeftUIService::addCategoryButton);
-
     auto* layout = new QGridLayout(leftWidget);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    int row = 0;
-    for (QWidget* part : {userWidget, recentWidget, defaultWidget, static_cast<QWidget*>(expandWidget), treeContainer,
-                          addCategoryWidget})
-        layout->addWidget(part, row++, 0);
-    // Until the user is known the panel shows the guest's parts: a signed-in
-    // user's start shows the rest once its data is read (toLoginUI), and a
-    // guest's never sizes them nor matches their fonts.
-    for (QWidget* part : signedInParts()) part->hide();
+    // Rows 1, 2 and 5 hold the entries and the add button once made.
+    layout->addWidget(userWidget, 0, 0);
+    layout->addWidget(expandWidget, 3, 0);
+    layout->addWidget(treeContainer, 4, 0);
 }
 
 QList<QWidget*> LeftUIService::signedInParts() const {
+    if (!topWidget) return {};
     QList<QWidget*> parts{topWidget,     nameWidget,      static_cast<QWidget*>(memberLabel),
                           static_cast<QWidget*>(upgradeButton.button), storeBar, storeTextWidget,
                           recentWidget,  defaultWidget,   addCategoryWidget};
@@ -188,7 +167,49 @@ QWidget* LeftUIService::makeUserBlock() {
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
 
-    topWidget = new QWidget(block);
+    loginWidget = new QWidget(block);
+    loginWidget->setFixedHeight(50);
+    QHBoxLayout* login = rowLayout(loginWidget, 0, 20, 0, 0);
+    loginButton =
+        Button::makeSingleToolButton(QStringLiteral("注册 / 登录"), QString(), QSize(160, 30), uiFont(14), loginWidget);
+    loginButton->setObjectName(QStringLiteral("loginButton"));
+    login->addWidget(loginButton, 0, Qt::AlignCenter);
+    connect(loginButton, &QPushButton::clicked, this, &LeftUIService::showLoginDialog);
+
+    storeBarWidget = new QWidget(block);
+    storeBarWidget->setFixedHeight(16);
+    rowLayout(storeBarWidget, 13, 0, 13, 0);
+
+    giftWidget = new QWidget(block);
+    giftWidget->setFixedHeight(40);
+    QHBoxLayout* gift = rowLayout(giftWidget, 1, 1, 1, 1, 20);
+    gift->addStretch();
+    for (IconTextButton* made : {&reportButton, &invitButton}) {
+        *made = Button::makeRightTextToolButton(QSize(65, 26), QString(), QString(), Qt::AlignLeft, giftWidget);
+        made->iconLabel->setFixedSize(13, 13);
+        made->iconLabel->setPixmap(PixmapService::makeScaledPixmap(QStringLiteral(":/apppic/apppic/gift.png"), QSize(13, 13)));
+        made->textLabel->setFont(uiFont(12));
+        made->textLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        gift->addWidget(made->button, 0, Qt::AlignVCenter);
+    }
+    gift->addStretch();
+    reportButton.button->setObjectName(QStringLiteral("reportButton"));
+    reportButton.textLabel->setText(QStringLiteral("签到有礼"));
+    invitButton.button->setObjectName(QStringLiteral("invitButton"));
+    invitButton.textLabel->setText(QStringLiteral("邀请有礼"));
+    connect(reportButton.button, &QPushButton::clicked, this, &LeftUIService::reportGift);
+    connect(invitButton.button, &QPushButton::clicked, this, &LeftUIService::invitUser);
+
+    // Rows 0, 1 and 4 hold the signed-in user's rows once made.
+    grid->addWidget(loginWidget, 2, 0, Qt::AlignHCenter);
+    grid->addWidget(storeBarWidget, 3, 0, Qt::AlignBottom);
+    grid->addWidget(giftWidget, 5, 0, Qt::AlignTop);
+    return block;
+}
+
+void LeftUIService::makeSignedInParts() {
+    if (topWidget) return;
+    topWidget = new QWidget(userWidget);
     topWidget->setFixedHeight(20);
     QHBoxLayout* top = rowLayout(topWidget, 13, 10, 13, 0);
     top->addStretch();
@@ -197,7 +218,7 @@ QWidget* LeftUIService::makeUserBlock() {
     top->addWidget(exit.button);
     connect(exit.button, &QPushButton::clicked, this, &LeftUIService::showExit);
 
-    nameWidget = new QWidget(block);
+    nameWidget = new QWidget(userWidget);
     nameWidget->setFixedHeight(30);
     QHBoxLayout* name = rowLayout(nameWidget, 13, 10, 13, 0, 5);
     nameLabel = plainLabel(nameWidget);
@@ -221,18 +242,7 @@ QWidget* LeftUIService::makeUserBlock() {
     name->addWidget(upgradeButton.button, 0, Qt::AlignRight | Qt::AlignBottom);
     connect(upgradeButton.button, &QPushButton::clicked, this, &LeftUIService::buyStore);
 
-    loginWidget = new QWidget(block);
-    loginWidget->setFixedHeight(50);
-    QHBoxLayout* login = rowLayout(loginWidget, 0, 20, 0, 0);
-    loginButton =
-        Button::makeSingleToolButton(QStringLiteral("注册 / 登录"), QString(), QSize(160, 30), uiFont(14), loginWidget);
-    loginButton->setObjectName(QStringLiteral("loginButton"));
-    login->addWidget(loginButton, 0, Qt::AlignCenter);
-    connect(loginButton, &QPushButton::clicked, this, &LeftUIService::showLoginDialog);
-
-    storeBarWidget = new QWidget(block);
-    storeBarWidget->setFixedHeight(16);
-    QHBoxLayout* bar = rowLayout(storeBarWidget, 13, 0, 13, 0);
+    auto* bar = static_cast<QHBoxLayout*>(storeBarWidget->layout());
     storeBar = new QProgressBar(storeBarWidget);
     storeBar->setObjectName(QStringLiteral("storeBar"));
     storeBar->setOrientation(Qt::Horizontal);
@@ -244,7 +254,7 @@ QWidget* LeftUIService::makeUserBlock() {
     storeBar->setInvertedAppearance(false);
     bar->addWidget(storeBar);
 
-    storeTextWidget = new QWidget(block);
+    storeTextWidget = new QWidget(userWidget);
     storeTextWidget->setFixedHeight(15);
     QHBoxLayout* storeText = rowLayout(storeTextWidget, 13, 0, 13, 0);
     storeLabel = plainLabel(storeTextWidget);
@@ -253,33 +263,59 @@ QWidget* LeftUIService::makeUserBlock() {
     storeText->addWidget(storeLabel);
     storeText->addStretch();
 
-    giftWidget = new QWidget(block);
-    giftWidget->setFixedHeight(40);
-    QHBoxLayout* gift = rowLayout(giftWidget, 1, 1, 1, 1, 20);
-    gift->addStretch();
-    for (IconTextButton* made : {&reportButton, &invitButton}) {
-        *made = Button::makeRightTextToolButton(QSize(65, 26), QString(), QString(), Qt::AlignLeft, giftWidget);
-        made->iconLabel->setFixedSize(13, 13);
-        made->iconLabel->setPixmap(PixmapService::makeScaledPixmap(QStringLiteral(":/apppic/apppic/gift.png"), QSize(13, 13)));
-        made->textLabel->setFont(uiFont(12));
-        made->textLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        gift->addWidget(made->button, 0, Qt::AlignVCenter);
-    }
-    gift->addStretch();
-    reportButton.button->setObjectName(QStringLiteral("reportButton"));
-    reportButton.textLabel->setText(QStringLiteral("签到有礼"));
-    invitButton.button->setObjectName(QStringLiteral("invitButton"));
-    invitButton.textLabel->setText(QStringLiteral("邀请有礼"));
-    connect(reportButton.button, &QPushButton::clicked, this, &LeftUIService::reportGift);
-    connect(invitButton.button, &QPushButton::clicked, this, &LeftUIService::invitUser);
+    auto* block = static_cast<QGridLayout*>(userWidget->layout());
+    block->addWidget(topWidget, 0, 0);
+    block->addWidget(nameWidget, 1, 0);
+    block->addWidget(storeTextWidget, 4, 0, Qt::AlignTop);
 
-    grid->addWidget(topWidget, 0, 0);
-    grid->addWidget(nameWidget, 1, 0);
-    grid->addWidget(loginWidget, 2, 0, Qt::AlignHCenter);
-    grid->addWidget(storeBarWidget, 3, 0, Qt::AlignBottom);
-    grid->addWidget(storeTextWidget, 4, 0, Qt::AlignTop);
-    grid->addWidget(giftWidget, 5, 0, Qt::AlignTop);
-    return block;
+    recentWidget = makeEntryRow(&recentEntry, QStringLiteral("最近阅读"), QStringLiteral("点击显示最近阅读的电子书"),
+                                QStringLiteral(":/apppic/apppic/recentlyIcon.png"));
+    recentEntry.button->setObjectName(QStringLiteral("recentEntry"));
+    connect(recentEntry.textLabel, &LabelHoverWidget::enter, this, &LeftUIService::recentReaderTextEnter);
+    connect(recentEntry.textLabel, &LabelHoverWidget::leave, this, &LeftUIService::recentReaderTextLeave);
+    connect(recentEntry.button, &QPushButton::clicked, this, &LeftUIService::showUserRecentBookShelf);
+
+    defaultWidget = makeEntryRow(&defaultEntry, DefaultCategoryName, QString(),
+                                 QStringLiteral(":/apppic/apppic/defaultCategory.png"));
+    defaultEntry.button->setObjectName(QStringLiteral("defaultEntry"));
+    connect(defaultEntry.textLabel, &LabelHoverWidget::enter, this, &LeftUIService::defaultCategoryReaderTextEnter);
+    connect(defaultEntry.textLabel, &LabelHoverWidget::leave, this, &LeftUIService::defaultCategoryReaderTextLeave);
+    connect(defaultEntry.button, &QPushButton::clicked, this, &LeftUIService::showUserDefaultCategoryBookShelf);
+
+    addCategoryWidget = new QWidget(leftWidget);
+    addCategoryWidget->setMinimumHeight(50);
+    QHBoxLayout* addLayout = rowLayout(addCategoryWidget, 10, 10, 10, 10, 10);
+    addCategoryBtn = Button::makeSingleToolButton(QStringLiteral("添加分类"), QString(), QSize(150, 30), addCategoryWidget);
+    addCategoryBtn->setObjectName(QStringLiteral("addCategoryButton"));
+    addLayout->addWidget(addCategoryBtn, 0, Qt::AlignCenter);
+    connect(addCategoryBtn, &QPushButton::clicked, this, &LeftUIService::addCategoryButton);
+
+    auto* layout = static_cast<QGridLayout*>(leftWidget->layout());
+    layout->addWidget(recentWidget, 1, 0);
+    layout->addWidget(defaultWidget, 2, 0);
+    layout->addWidget(addCategoryWidget, 5, 0);
+
+    nameWidget->setStyleSheet(PlainRowSheet);
+    nameLabel->setStyleSheet(QStringLiteral("QWidget { background:#FAFAFA; border:0px; border-radius:0px; color:#202020; }"));
+    addCategoryBtn->setStyleSheet(GreenButtonSheet);
+    storeBar->setStyleSheet(QStringLiteral(
+        "QProgressBar { background:#FAFAFA; border-radius:6px; border: 1px solid #2EBE60; padding:0px; color:#313131; "
+        "text-align:center; }QProgressBar::chunk{background:qlineargradient(spread:pad,x1:0,y1:0,x2:1,y2:0,stop:0 "
+        "#2FAD66,stop:1 #9DE686); border-radius:5px; }"));
+    storeTextWidget->setStyleSheet(
+        QStringLiteral(" QWidget { background:#FAFAFA; border-bottom:0px solid #cccccc;  border-radius:0px; } "));
+    storeLabel->setStyleSheet(QStringLiteral(" QWidget { background:#FAFAFA; border:0px; border-radius:0px; color:#999999; }"));
+    const QString entryButton = QStringLiteral(" QWidget { background:#FAFAFA; border:0px; border-radius:0px; }");
+    recentEntry.button->setStyleSheet(entryButton);
+    defaultEntry.button->setStyleSheet(entryButton);
+    recentWidget->setStyleSheet(QStringLiteral(
+        " QWidget { background:#FAFAFA;  border:0px;  border-bottom:1px solid #cccccc;  border-radius:0px; }"));
+    defaultWidget->setStyleSheet(QStringLiteral(
+        " QWidget { background:#FAFAFA;  border:0px;  border-bottom:1px solid #cccccc; border-radius:0px; }"));
+    addCategoryWidget->setStyleSheet(QStringLiteral(
+        " QWidget { background:#EEEEF3;  border:0px;  border-top:1px solid #cccccc;  border-radius:0px; "
+        "border-bottom-left-radius: 5px; }"));
+    for (QWidget* part : signedInParts()) part->hide();
 }
 
 QWidget* LeftUIService::makeEntryRow(IconTextButton* entry, const QString& text, const QString& toolTip,
@@ -334,36 +370,14 @@ QLineEdit* LeftUIService::nameEditor() {
 }
 
 void LeftUIService::updateTheme() {
-    const QString plain = QStringLiteral("QWidget { background:#FAFAFA; border:0px; border-radius:0px; color:#999999; }");
-    const QString greenButton =
-        QStringLiteral(" QPushButton { background:#F6F6F6; color:#00C459; border-radius:2px; border: 1px solid #2EBE60; } ");
-    const QString entryButton = QStringLiteral(" QWidget { background:#FAFAFA; border:0px; border-radius:0px; }");
     StyleSheet::apply(leftWidget, panelSheet());
-    for (QWidget* row : {nameWidget, loginWidget, storeBarWidget}) row->setStyleSheet(plain);
-    nameLabel->setStyleSheet(QStringLiteral("QWidget { background:#FAFAFA; border:0px; border-radius:0px; color:#202020; }"));
-    loginButton->setStyleSheet(greenButton);
-    addCategoryBtn->setStyleSheet(greenButton);
-    storeBar->setStyleSheet(QStringLiteral(
-        "QProgressBar { background:#FAFAFA; border-radius:6px; border: 1px solid #2EBE60; padding:0px; color:#313131; "
-        "text-align:center; }QProgressBar::chunk{background:qlineargradient(spread:pad,x1:0,y1:0,x2:1,y2:0,stop:0 "
-        "#2FAD66,stop:1 #9DE686); border-radius:5px; }"));
-    storeTextWidget->setStyleSheet(
-        QStringLiteral(" QWidget { background:#FAFAFA; border-bottom:0px solid #cccccc;  border-radius:0px; } "));
-    storeLabel->setStyleSheet(QStringLiteral(" QWidget { background:#FAFAFA; border:0px; border-radius:0px; color:#999999; }"));
+    for (QWidget* row : {loginWidget, storeBarWidget}) row->setStyleSheet(PlainRowSheet);
+    loginButton->setStyleSheet(GreenButtonSheet);
     const QString giftText = QStringLiteral(" QWidget { background:#FAFAFA; border:0px; border-radius:0px; color:#E02020; }");
     reportButton.textLabel->setStyleSheet(giftText);
     invitButton.textLabel->setStyleSheet(giftText);
     giftWidget->setStyleSheet(
         QStringLiteral(" QWidget { background:#FAFAFA; border-bottom:1px solid #cccccc;  border-radius:0px; } "));
-    recentEntry.button->setStyleSheet(entryButton);
-    defaultEntry.button->setStyleSheet(entryButton);
-    recentWidget->setStyleSheet(QStringLiteral(
-        " QWidget { background:#FAFAFA;  border:0px;  border-bottom:1px solid #cccccc;  border-radius:0px; }"));
-    defaultWidget->setStyleSheet(QStringLiteral(
-        " QWidget { background:#FAFAFA;  border:0px;  border-bottom:1px solid #cccccc; border-radius:0px; }"));
-    addCategoryWidget->setStyleSheet(QStringLiteral(
-        " QWidget { background:#EEEEF3;  border:0px;  border-top:1px solid #cccccc;  border-radius:0px; "
-        "border-bottom-left-radius: 5px; }"));
 
     tooltipStyle = QStringLiteral("QToolTip { border:1px solid #f2c769; background-color:#ffffff; color:#030303; } ");
     entryStyle = QStringLiteral(" QLabel { background:#FAFAFA;  border:none; color: #454546; }  QLabel::hover { "
@@ -390,6 +404,7 @@ void LeftUIService::updateTheme() {
 // ---- layouts and figures --------------------------------------------------
 
 void LeftUIService::toLoginUI() {
+    makeSignedInParts();
     tree();
     userWidget->setFixedHeight(130);
     loginWidget->hide();
@@ -406,6 +421,7 @@ void LeftUIService::toUnLoginUI() {
 }
 
 void LeftUIService::updateUserMember() {
+    makeSignedInParts();
     switch (hub->getUser()->memberId) {
     case 3:
         memberLabel->setText(QStringLiteral("金牌会员使用中"));
@@ -419,6 +435,7 @@ void LeftUIService::updateUserMember() {
 }
 
 void LeftUIService::updateUserStoreInfo() {
+    makeSignedInParts();
     const User* user = hub->getUser();
     const int totalMiB = static_cast<int>(std::ldexp(static_cast<double>(user->totalSize), -20));
     const int usedMiB = static_cast<int>(std::ldexp(static_cast<double>(user->usedSize), -20));
@@ -436,6 +453,7 @@ void LeftUIService::updateUserStoreInfo() {
 // ---- the two entries ------------------------------------------------------
 
 void LeftUIService::markEntries(bool recent, bool defaultCategory) {
+    makeSignedInParts();
     recentReadSelected = recent;
     defaultCategorySelected = defaultCategory;
     recentEntry.textLabel->setStyleSheet(recent ? entrySelectedStyle : entryStyle);

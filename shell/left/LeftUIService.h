@@ -133,7 +133,11 @@ private:
     // The sheet of the whole panel.
     static QString panelSheet();
     QWidget* makeUserBlock();
-    // The parts a signed-in user sees and a guest does not.
+    // The parts a signed-in user sees and a guest does not, made hidden, in
+    // their look, at their first use: a guest's panel never shows them, and
+    // the window's first show polishes every part made, shown or not.
+    void makeSignedInParts();
+    // None before they are made.
     QList<QWidget*> signedInParts() const;
     QWidget* makeEntryRow(IconTextButton* entry, const QString& text, const QString& toolTip,
                           const QString& picture);

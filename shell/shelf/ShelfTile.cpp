@@ -102,47 +102,64 @@ void ShelfTile::build() {
         if (entity) emit clicked(entity);
     });
 
-    // The transfer row at the foot of the cover: one of these at a time, or a
-    // failed transfer's text over its retry button.
-    progress = new QProgressBar(tileButton);
+}
+
+// The transfer row at the foot of the cover: one of these at a time, or a
+// failed transfer's text over its retry button. Each is made hidden at its
+// first use.
+template <typename Part>
+void ShelfTile::makeRowPart(Part*& part, const QString& sheet) {
+    part = new Part(tileButton);
+    part->setStyleSheet(sheet);
+    part->setGeometry(rowSlot(0));
+    part->hide();
+}
+
+QProgressBar* ShelfTile::progressBar() {
+    if (progress) return progress;
+    makeRowPart(progress, "QProgressBar { background:black; padding:0px; text-align: center; border-radius:" + Radius
+                          + "px; border:none; background: none;}QProgressBar::chunk { border-radius:" + Radius
+                          + "px; border:0px solid black; background:#1ca1ca;  }");
     progress->setOrientation(Qt::Horizontal);
     progress->setRange(0, 100);
-    progress->setStyleSheet("QProgressBar { background:black; padding:0px; text-align: center; border-radius:" + Radius
-                            + "px; border:none; background: none;}QProgressBar::chunk { border-radius:" + Radius
-                            + "px; border:0px solid black; background:#1ca1ca;  }");
+    return progress;
+}
 
-    status = new QLabel(QStringLiteral("未上传"), tileButton);
+QLabel* ShelfTile::statusLabel() {
+    if (status) return status;
+    makeRowPart(status, "QLabel { color: white; background-color:rgba(74, 73, 76, 180); border: 0px solid  #313133; "
+                    "border-radius: " + Radius + "px; }");
+    status->setText(QStringLiteral("未上传"));
     status->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     status->setFont(font(14));
-    status->setStyleSheet("QLabel { color: white; background-color:rgba(74, 73, 76, 180); border: 0px solid  #313133; "
-                          "border-radius: " + Radius + "px; }");
+    return status;
+}
 
-    downLoad = new Button(tileButton);
-    downLoad->setText(QStringLiteral("下 载"));
-    downLoad->setFont(font(14));
-    downLoad->setStyleSheet("QPushButton { color: white; background-color:#2EBE60; border: 0px solid #313133; "
-                            "border-radius: " + Radius + "px; }");
-    connect(downLoad, &QPushButton::clicked, this, [this] {
-        if (entity) emit downLoadClicked(entity);
+Button* ShelfTile::rowButton(Button*& button, const QString& text, const char* colour, const QFont& font,
+                             void (ShelfTile::*clicked)(FileEntity*)) {
+    makeRowPart(button, QStringLiteral("QPushButton { color: white; background-color:%1; border: 0px solid #313133; "
+                                       "border-radius: %2px; }")
+                            .arg(QLatin1String(colour), Radius));
+    button->setText(text);
+    button->setFont(font);
+    connect(button, &QPushButton::clicked, this, [this, clicked] {
+        if (entity) emit(this->*clicked)(entity);
     });
+    return button;
+}
 
-    upLoad = new Button(tileButton);
-    upLoad->setText(QStringLiteral("上 传"));
+Button* ShelfTile::downLoadButton() {
+    if (downLoad) return downLoad;
+    return rowButton(downLoad, QStringLiteral("下 载"), "#2EBE60", font(14), &ShelfTile::downLoadClicked);
+}
+
+Button* ShelfTile::upLoadButton() {
+    if (upLoad) return upLoad;
     // The application's face at the default size: in the default face, with
     // no Chinese, each character would be looked for through its fallbacks.
     QFont uploadFont;
     if (!family.isEmpty()) uploadFont.setFamily(family);
-    upLoad->setFont(uploadFont);
-    upLoad->setStyleSheet("QPushButton { color: white; background-color:#5A7BEF; border: 0px solid  #313133; "
-                          "border-radius: " + Radius + "px;  }");
-    connect(upLoad, &QPushButton::clicked, this, [this] {
-        if (entity) emit upLoadClicked(entity);
-    });
-
-    for (QWidget* widget : std::initializer_list<QWidget*>{progress, status, downLoad, upLoad}) {
-        widget->setGeometry(rowSlot(0));
-        widget->hide();
-    }
+    return rowButton(upLoad, QStringLiteral("上 传"), "#5A7BEF", uploadFont, &ShelfTile::upLoadClicked);
 }
 
 QRect ShelfTile::rowSlot(int fromBottom) {
@@ -191,11 +208,9 @@ void ShelfTile::setName() {
 }
 
 void ShelfTile::setTransferRow() {
-    progress->hide();
-    progress->setValue(0);
-    status->hide();
-    downLoad->hide();
-    upLoad->hide();
+    for (QWidget* part : std::initializer_list<QWidget*>{progress, status, downLoad, upLoad})
+        if (part) part->hide();
+    if (progress) progress->setValue(0);
     if (entity->bookId == FileUIService::PlaceholderBookId) return;
     int& state = entity->transferStatus;
     const int local = entity->isDownLoad;
@@ -203,7 +218,7 @@ void ShelfTile::setTransferRow() {
     if (local == 0) {
         // A failed download offers the button again, for a retry.
         if (inCloud > 0 && (state == 0 || state == 7)) {
-            downLoad->setToolTip(QStringLiteral("点击下载云端电子书"));
+            downLoadButton()->setToolTip(QStringLiteral("点击下载云端电子书"));
             downLoad->show();
         } else if (inCloud == 0) {
             state = 1;
@@ -212,7 +227,7 @@ void ShelfTile::setTransferRow() {
         if (inCloud == 0) {
             // Any other state, a failed upload's too, is redrawn as not uploaded, without the button.
             if (state == 0) {
-                upLoad->setToolTip(QStringLiteral("点击电子书上传到云端, 其它设备可下载"));
+                upLoadButton()->setToolTip(QStringLiteral("点击电子书上传到云端, 其它设备可下载"));
                 upLoad->show();
             } else {
                 state = 1;
@@ -221,12 +236,12 @@ void ShelfTile::setTransferRow() {
     } else if (inCloud == 0) {
         state = 1;
     }
-    if (state == 3 || state == 8) progress->show();
+    if (state == 3 || state == 8) progressBar()->show();
     showStatus();
     // A signed-in user's map kept on this device (its add failed) says so; its
     // upload button adds it.
     if (state == 0 && FileUIService::isGuestBookId(entity->bookId) && entity->userId != User::NoneLoginUserId) {
-        status->setText(QStringLiteral("未加入云端"));
+        statusLabel()->setText(QStringLiteral("未加入云端"));
         status->setGeometry(rowSlot(1));
         status->show();
     }
@@ -236,14 +251,16 @@ void ShelfTile::showStatus() {
     if (!entity) return;
     switch (entity->transferStatus) {
     case 0:
-        status->clear();
-        status->hide();
+        if (status) {
+            status->clear();
+            status->hide();
+        }
         return;
-    case 1: status->setText(QStringLiteral("未上传")); break;
-    case 2: status->setText(QStringLiteral("等待上传")); break;
-    case 4: status->setText(QStringLiteral("上传失败")); break;
-    case 6: status->setText(QStringLiteral("等待下载")); break;
-    case 7: status->setText(QStringLiteral("下载失败")); break;
+    case 1: statusLabel()->setText(QStringLiteral("未上传")); break;
+    case 2: statusLabel()->setText(QStringLiteral("等待上传")); break;
+    case 4: statusLabel()->setText(QStringLiteral("上传失败")); break;
+    case 6: statusLabel()->setText(QStringLiteral("等待下载")); break;
+    case 7: statusLabel()->setText(QStringLiteral("下载失败")); break;
     default: return;
     }
     // A failed download's text stands over its retry button; the others take the button's place.
@@ -252,12 +269,12 @@ void ShelfTile::showStatus() {
 }
 
 void ShelfTile::showTransferFailed() {
-    progress->hide();
+    if (progress) progress->hide();
     showStatus();
     if (!entity) return;
     // A failed upload's text takes the place of the upload button, whichever road started it.
-    if (entity->transferStatus == 4) upLoad->hide();
-    if (entity->transferStatus == 7) downLoad->show();
+    if (entity->transferStatus == 4 && upLoad) upLoad->hide();
+    if (entity->transferStatus == 7) downLoadButton()->show();
 }
 
 bool ShelfTile::prepareMenu() {

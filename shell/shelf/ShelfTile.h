@@ -43,10 +43,13 @@ public:
     BookWholeWidget* cover() const { return coverLabel; }
     ShelfTileButton* button() const { return tileButton; }
     ShelfTileName* nameLabel() const { return name; }
-    QProgressBar* progressBar() const { return progress; }
-    QLabel* statusLabel() const { return status; }
-    Button* downLoadButton() const { return downLoad; }
-    Button* upLoadButton() const { return upLoad; }
+    // The transfer row's parts, each made hidden at its first use: a tile
+    // shows one of them or none, and the window's first show polishes every
+    // part made, shown or not.
+    QProgressBar* progressBar();
+    QLabel* statusLabel();
+    Button* downLoadButton();
+    Button* upLoadButton();
     // The resource picture or stored cover path the cover shows, and its pixels.
     QString shownPicture() const { return picturePath; }
     QPixmap shownPixmap() const { return picture; }
@@ -79,6 +82,13 @@ private:
     void setPicture();
     void setName();
     void setTransferRow();
+    // Makes a transfer-row part, hidden, in its look and place.
+    template <typename Part>
+    void makeRowPart(Part*& part, const QString& sheet);
+    // A transfer-row button: its text in the font on the colour, its click
+    // reported for the bound item.
+    Button* rowButton(Button*& button, const QString& text, const char* colour, const QFont& font,
+                      void (ShelfTile::*clicked)(FileEntity*));
     QFont font(int pixelSize) const;
 
     QString family;

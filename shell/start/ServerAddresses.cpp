@@ -27,8 +27,10 @@ bool ServerAddresses::pointAllAt(const QString& root) {
     settings.setStringValueByName(SiteAddress::SiteBaseUrlKey, base + QStringLiteral("/site"));
     settings.setStringValueByName(ReaderNetworkSettings::NoteBaseUrlKey, base + QStringLiteral("/note"));
     settings.setStringValueByName(ReaderNetworkSettings::TranslationBaseUrlKey, base + QStringLiteral("/translate"));
-    NetworkSettings::reload();
-    CloudSettings::reload();
-    ReaderNetworkSettings::reload();
+    // Read at their first use: written before the start-up job, which reads
+    // the request settings off the UI thread, and before any reading window.
+    NetworkSettings::forget();
+    CloudSettings::forget();
+    ReaderNetworkSettings::forget();
     return true;
 }

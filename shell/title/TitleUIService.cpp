@@ -93,20 +93,6 @@ QWidget* TitleUIService::initTitleWidget(QWidget* parent) {
     messageLayout->setSpacing(10);
     messageLayout->setHorizontalSpacing(0);
     messageLayout->setVerticalSpacing(0);
-    speakerLabel = new QLabel(messageWidget);
-    speakerLabel->setFixedSize(10, 10);
-    speakerLabel->setPixmap(
-        PixmapService::makeScaledPixmap(QStringLiteral(":/apppic/apppic/messageSpeaker.png"), QSize(10, 10)));
-    messageLayout->addWidget(speakerLabel, 0, 0, Qt::AlignVCenter);
-    messageButton = new Button(messageWidget);
-    messageButton->setObjectName(QStringLiteral("messageButton"));
-    messageLayout->addWidget(messageButton, 0, 1, Qt::AlignLeft);
-    connect(messageButton, &QPushButton::clicked, this, &TitleUIService::showMessageWeb);
-    closeButton = Button::makeToolButton(QSize(10, 10), QStringLiteral("messageClose"), QString(), messageWidget);
-    closeButton.label->setPixmap(
-        PixmapService::makeScaledPixmap(QStringLiteral(":/apppic/apppic/messageClose.png"), QSize(10, 10)));
-    messageLayout->addWidget(closeButton.button, 0, 2);
-    connect(closeButton.button, &QPushButton::clicked, this, &TitleUIService::hideMessage);
     hideMessage();
 
     struct MenuButton {
@@ -179,7 +165,6 @@ void TitleUIService::updateTheme() {
         windowButtonWidget->setStyleSheet(QStringLiteral(" QWidget {  background:#eff1f4; border: 0px;} "));
     menuWidget->setStyleSheet(QStringLiteral(" QWidget {   border: 0px;  border-radius:0px; } "));
     logoLabel->setStyleSheet(QStringLiteral(" QLabel {  border:0px;  border-radius:0px; } "));
-    messageButton->setStyleSheet(QStringLiteral(" QPushButton {  border:0px;  color:#FFF; } "));
     const QString menuStyle = QStringLiteral(
         " QPushButton { background:#F6F6F6; color:#0B112A; border-radius:2px; border: 1px solid #D5D5D5; } "
         "QPushButton::hover { background:#F6F6F6; color:#00C459; border-radius:2px; border: 1px solid #2EBE60 } ");
@@ -198,17 +183,41 @@ void TitleUIService::toLogin() {}
 
 void TitleUIService::setOpenBookIds(std::function<QList<long long>()> source) { openBookIds = std::move(source); }
 
+void TitleUIService::makeMessageParts() {
+    if (messageButton) return;
+    auto* messageLayout = static_cast<QGridLayout*>(messageWidget->layout());
+    speakerLabel = new QLabel(messageWidget);
+    speakerLabel->setFixedSize(10, 10);
+    speakerLabel->setPixmap(
+        PixmapService::makeScaledPixmap(QStringLiteral(":/apppic/apppic/messageSpeaker.png"), QSize(10, 10)));
+    messageLayout->addWidget(speakerLabel, 0, 0, Qt::AlignVCenter);
+    messageButton = new Button(messageWidget);
+    messageButton->setObjectName(QStringLiteral("messageButton"));
+    messageButton->setStyleSheet(QStringLiteral(" QPushButton {  border:0px;  color:#FFF; } "));
+    messageLayout->addWidget(messageButton, 0, 1, Qt::AlignLeft);
+    connect(messageButton, &QPushButton::clicked, this, &TitleUIService::showMessageWeb);
+    closeButton = Button::makeToolButton(QSize(10, 10), QStringLiteral("messageClose"), QString(), messageWidget);
+    closeButton.label->setPixmap(
+        PixmapService::makeScaledPixmap(QStringLiteral(":/apppic/apppic/messageClose.png"), QSize(10, 10)));
+    messageLayout->addWidget(closeButton.button, 0, 2);
+    connect(closeButton.button, &QPushButton::clicked, this, &TitleUIService::hideMessage);
+}
+
 void TitleUIService::showMessage() {
+    // The row's look first: the parts are then polished once, in it.
+    messageWidget->setStyleSheet(QStringLiteral(" QWidget { background:#FA7F00;  border:0px;  border-radius:10px; } "));
+    makeMessageParts();
     messageButton->show();
     speakerLabel->show();
     closeButton.button->show();
-    messageWidget->setStyleSheet(QStringLiteral(" QWidget { background:#FA7F00;  border:0px;  border-radius:10px; } "));
 }
 
 void TitleUIService::hideMessage() {
-    messageButton->hide();
-    speakerLabel->hide();
-    closeButton.button->hide();
+    if (messageButton) {
+        messageButton->hide();
+        speakerLabel->hide();
+        closeButton.button->hide();
+    }
     messageWidget->setStyleSheet(
         QStringLiteral(" QWidget { background:transparent;  border:0px;  border-radius:10px; } "));
 }

@@ -67,6 +67,9 @@ private:
     QStringList openBookPaths();
     // The pressed copy button reads "已复制", the other "复制".
     void markCopied(Button* copied);
+    // The message's speaker, link and close button, made at the first
+    // message: the window's first show polishes every part made, shown or not.
+    void makeMessageParts();
 
     MainWindowHandler* hub;
     AppService* appService;

@@ -10,7 +10,7 @@
 // first use, and copied out under a lock, so any thread may ask. The reader
 // fills a default-constructed Values from the settings; without a settings
 // database the defaults stand. reload() reads them again, after start-up has
-// created and filled the table.
+// created and filled the table; forget() leaves that to their next use.
 template <typename Values>
 class AppSettingsSnapshot {
 public:
@@ -27,6 +27,12 @@ public:
     void reload() {
         QMutexLocker lock(&mutex);
         load();
+    }
+
+    // Read again at the next use, by whoever uses them first.
+    void forget() {
+        QMutexLocker lock(&mutex);
+        loaded = false;
     }
 
 private:

@@ -44,3 +44,5 @@ void CloudSettings::forgetKeyPair() {
 }
 
 void CloudSettings::reload() { snapshot.reload(); }
+
+void CloudSettings::forget() { snapshot.forget(); }

@@ -24,4 +24,7 @@ public:
     static void forgetKeyPair();
 
     static void reload();
+    // Read again at their next use: for a writer that may come before any
+    // reader, so that they are read once.
+    static void forget();
 };

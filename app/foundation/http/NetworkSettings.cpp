@@ -69,3 +69,5 @@ qint64 NetworkSettings::apiListReplyLimitBytes() { return qint64(current().apiLi
 qint64 NetworkSettings::downloadLimitBytes() { return qint64(current().downloadLimitMiB) * 1024 * 1024; }
 
 void NetworkSettings::reload() { snapshot.reload(); }
+
+void NetworkSettings::forget() { snapshot.forget(); }

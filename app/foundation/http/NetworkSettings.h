@@ -42,4 +42,7 @@ public:
 
     // Reads the settings again (after start-up has created and filled them).
     static void reload();
+    // Read again at their next use: for a writer that may come before any
+    // reader, so that they are read once.
+    static void forget();
 };

@@ -72,3 +72,5 @@ QUrl ReaderNetworkSettings::webSearch(const QString& text) {
 }
 
 void ReaderNetworkSettings::reload() { snapshot.reload(); }
+
+void ReaderNetworkSettings::forget() { snapshot.forget(); }

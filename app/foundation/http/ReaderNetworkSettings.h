@@ -37,4 +37,7 @@ public:
     static QUrl webSearch(const QString& text);
 
     static void reload();
+    // Read again at their next use: for a writer that may come before any
+    // reader, so that they are read once.
+    static void forget();
 };

@@ -3,16 +3,20 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 
-Widget::Widget(QWidget* parent) : QWidget(parent), menu(new QMenu(this)) {}
+Widget::Widget(QWidget* parent) : QWidget(parent) {}
 
-Widget::Widget(qint64 id, QWidget* parent) : QWidget(parent), id(id), menu(new QMenu(this)) {}
+Widget::Widget(qint64 id, QWidget* parent) : QWidget(parent), id(id) {}
 
-Widget::Widget(QString name, QWidget* parent)
-    : QWidget(parent), name(std::move(name)), menu(new QMenu(this)) {}
+Widget::Widget(QString name, QWidget* parent) : QWidget(parent), name(std::move(name)) {}
 
-void Widget::addPopAction(QAction* action) { menu->addAction(action); }
+QMenu* Widget::getMenu() {
+    if (!menu) menu = new QMenu(this);
+    return menu;
+}
 
-void Widget::setPopActionStyle(QString style) { menu->setStyleSheet(style); }
+void Widget::addPopAction(QAction* action) { getMenu()->addAction(action); }
+
+void Widget::setPopActionStyle(QString style) { getMenu()->setStyleSheet(style); }
 
 void Widget::enterEvent(QEvent* event) { emit enter(name, id, this, event); }
 
@@ -22,4 +26,4 @@ void Widget::mousePressEvent(QMouseEvent* event) { emit mousePress(name, id, thi
 
 void Widget::mouseDoubleClickEvent(QMouseEvent* event) { emit doubleClick(name, id, this, event); }
 
-void Widget::contextMenuEvent(QContextMenuEvent* event) { menu->exec(event->globalPos()); }
+void Widget::contextMenuEvent(QContextMenuEvent* event) { getMenu()->exec(event->globalPos()); }

@@ -19,7 +19,9 @@ public:
 
     QString getName() const { return name; }
     qint64 getId() const { return id; }
-    QMenu* getMenu() const { return menu; }
+    // Made at its first use: a menu is a window of its own, polished with the
+    // widget's window at its first show whether it ever pops up or not.
+    QMenu* getMenu();
 
     void addPopAction(QAction* action);
     void setPopActionStyle(QString style);
@@ -40,5 +42,5 @@ protected:
 private:
     QString name;
     qint64 id = 0;
-    QMenu* menu;
+    QMenu* menu = nullptr;
 };

@@ -58,20 +58,17 @@ TEST_F(LeftPanelTest, MembershipTextByMemberId) {
 }
 
 // Before the user's data is read the panel shows the guest's parts only:
-// the signed-in parts are neither shown for a moment nor sized for a guest,
-// and the category tree, the costliest, is not even made before the first
-// sign-in.
+// the signed-in parts are not even made before the first sign-in, as the
+// window's first show would polish them, shown or not.
 TEST_F(LeftPanelTest, UntilTheUserIsKnownOnlyTheGuestsPartsShow) {
-    for (const char* name : {"loginButton", "reportButton", "invitButton"}) EXPECT_TRUE(shown(name)) << name;
-    for (const char* name : {"nameLabel", "memberLabel", "upgradeButton", "storeBar", "storeLabel", "recentEntry",
-                             "defaultEntry", "addCategoryButton", "exitIndicator"})
-        EXPECT_FALSE(shown(name)) << name;
     splitter.show();
     panel->toUnLoginUI();
     panel->clear();
+    for (const char* name : {"loginButton", "reportButton", "invitButton"}) EXPECT_TRUE(shown(name)) << name;
+    for (const char* name : {"nameLabel", "memberLabel", "upgradeButton", "storeBar", "storeLabel", "recentEntry",
+                             "defaultEntry", "addCategoryButton", "exitIndicator", "categoryTree", "categoryNameEdit"})
+        EXPECT_EQ(left->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
     EXPECT_EQ(panel->getCurrentCategoryId(), -1);
-    EXPECT_EQ(left->findChild<QTreeWidget*>(), nullptr);
-    EXPECT_EQ(left->findChild<QLineEdit*>(), nullptr);
 
     panel->toLoginUI();
     EXPECT_TRUE(shown("categoryTree"));
@@ -199,6 +196,7 @@ TEST_F(LeftPanelTest, StoragePageCarriesTheWebTokenOnlyToASafeSite) {
     hub.user.webToken = QStringLiteral("web-token-1");
     // The stand-in's site is plain http on this machine.
     setAppSetting(SiteAddress::SiteBaseUrlKey, QString::fromStdString(server->siteBase()));
+    panel->toLoginUI();
     part<QPushButton>("upgradeButton")->click();
     ASSERT_EQ(browser.urls.size(), 1);
     EXPECT_EQ(browser.urls[0].path(), QUrl(QString::fromStdString(server->siteBase())).path() + "/cloud_storage.html");
@@ -238,4 +236,22 @@ TEST_F(LeftPanelStyleTest, EveryPartIsPolishedOnceUpToItsFirstShow) {
     splitter.show();
     EXPECT_GT(polishes->counts.value(part("loginButton")), 0);
     EXPECT_EQ(polishes->polishedAgain(left), "");
+}
+
+// A sign-in before the window's first show (a signed-in user's start) or
+// after it (a guest signing in) makes its parts in their look.
+TEST_F(LeftPanelStyleTest, SignedInPartsArePolishedOnce) {
+    for (bool beforeShow : {true, false}) {
+        SCOPED_TRACE(beforeShow);
+        LeftUIService signedIn(builder.appService(), &hub);
+        QSplitter window;
+        QWidget* panelWidget = signedIn.initLeftWidget(&window);
+        signedIn.updateTheme();
+        window.resize(300, 700);
+        if (beforeShow) signedIn.toLoginUI();
+        window.show();
+        if (!beforeShow) signedIn.toLoginUI();
+        EXPECT_GT(polishes->counts.value(find<QWidget>(panelWidget, "nameLabel")), 0);
+        EXPECT_EQ(polishes->polishedAgain(panelWidget), "");
+    }
 }

@@ -27,6 +27,38 @@ TEST_F(ShelfTileTest, TheUploadButtonUsesTheTilesFaceAtTheDefaultSize) {
     EXPECT_EQ(tile.upLoadButton()->text().toStdString(), "上 传");
 }
 
+// A tile makes the transfer-row parts it shows and no others: the window's
+// first show would polish them all, shown or not.
+TEST_F(ShelfTileTest, OnlyTheTransferRowPartsShownAreMade) {
+    struct Case {
+        const char* name;
+        int isDownLoad;
+        int isUpLoad;
+        int transferStatus;
+        const char* made;
+    };
+    const Case cases[] = {
+        {"kept here and in the cloud", 1, 1, 0, ""},
+        {"here only", 1, 0, 0, "Button"},
+        {"in the cloud only", 0, 1, 0, "Button"},
+        {"not uploaded", 1, 0, 1, "QLabel"},
+        {"transferring", 1, 1, 3, "QProgressBar"},
+    };
+    int bookId = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileEntity* item = cached(bookId++, QString::fromLatin1(c.name), 5, 1, c.isDownLoad, c.isUpLoad);
+        item->transferStatus = c.transferStatus;
+        ShelfTile tile(QString(), nullptr);
+        tile.bind(item);
+        tile.show();
+        QStringList made;
+        for (QWidget* part : tile.button()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            made << QString::fromLatin1(part->metaObject()->className());
+        EXPECT_EQ(made.join(' ').toStdString(), c.made);
+    }
+}
+
 // The tile draws its cover itself, on its shadow, as a label holding the
 // picture drew it there: own covers, opaque and see-through, and type pictures.
 TEST_F(ShelfTileTest, TheCoverShowsWhatALabelWithItsPictureShows) {

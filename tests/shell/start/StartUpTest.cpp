@@ -4,6 +4,7 @@
 #include "app/foundation/config/FontEntity.h"
 #include "app/foundation/http/CloudSettings.h"
 #include "app/foundation/http/NetworkSettings.h"
+#include "app/foundation/http/ReaderNetworkSettings.h"
 #include "app/foundation/log/QTLogService.h"
 #include "app/foundation/record/FileEntity.h"
 #include "hub/AppService.h"
@@ -11,6 +12,7 @@
 #include "reader/engine/config/ConfigCoreService.h"
 #include "shell/main/ResourceService.h"
 #include "shell/start/ApplicationRun.h"
+#include "shell/start/ServerAddresses.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -179,6 +181,27 @@ TEST_F(StartUpTest, TheRequestSettingsAreReadByTheStartUpJob) {
     EXPECT_EQ(NetworkSettings::apiBaseUrl(), QStringLiteral("https://api.example/app"));
     storeBase(QString());
     NetworkSettings::reload();
+}
+
+// The addresses --server writes are read at their first use, not read back
+// as they are written: what is stored by then is what each reads.
+TEST_F(StartUpTest, ServerAddressesAreReadAtTheirFirstUse) {
+    ASSERT_TRUE(ServerAddresses::pointAllAt(QStringLiteral("http://127.0.0.1:9/")));
+    ConfigBaseService settings(AppConfigService::getDatabasePath());
+    settings.reset(QStringLiteral("app"), QStringLiteral("appConfig"));
+    EXPECT_EQ(settings.getStringValueByName(CloudSettings::UploadHostKey), QStringLiteral("http://127.0.0.1:9/upload"));
+    const std::pair<const QString&, QString (*)()> cases[] = {
+        {NetworkSettings::ApiBaseUrlKey, &NetworkSettings::apiBaseUrl},
+        {CloudSettings::UploadHostKey, &CloudSettings::uploadHost},
+        {ReaderNetworkSettings::NoteBaseUrlKey, &ReaderNetworkSettings::noteBaseUrl}};
+    for (const auto& [key, read] : cases) {
+        settings.setStringValueByName(key, QStringLiteral("https://later.example"));
+        EXPECT_EQ(read(), QStringLiteral("https://later.example")) << key.toStdString();
+    }
+    // The next case reads its own home's.
+    NetworkSettings::forget();
+    CloudSettings::forget();
+    ReaderNetworkSettings::forget();
 }
 
 TEST_F(StartUpTest, TheFontListComesFromTheInjectedFamilies) {

@@ -120,6 +120,9 @@ TEST_F(TitleBarTest, EveryPartIsPolishedOnceUpToItsFirstShow) {
     frame.show();
     EXPECT_GT(polishes->counts.value(part("clearCache")), 0);
     EXPECT_EQ(polishes->polishedAgain(&frame), "");
+    // The first message's parts, made once the bar shows, in the row's new look.
+    title->showMessage();
+    for (const char* name : {"messageButton", "messageClose"}) EXPECT_EQ(polishes->counts.value(part(name)), 1) << name;
     bar = nullptr;
 }
 
@@ -187,7 +190,9 @@ TEST_F(TitleBarTest, SyncFeedbackAndFunctionIntroduction) {
 TEST_F(TitleBarTest, MessageLinkOpensOnlyPagesOfTheSite) {
     setAppSetting(SiteAddress::SiteBaseUrlKey, QStringLiteral("https://site.example"));
     build();
-    EXPECT_FALSE(part("messageButton")->isVisibleTo(bar));
+    // Made with the first message, not with the bar.
+    for (const char* name : {"messageButton", "messageClose"})
+        EXPECT_EQ(bar->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
     title->showMessage();
     EXPECT_TRUE(part("messageButton")->isVisibleTo(bar));
     EXPECT_TRUE(part("messageRow")->styleSheet().contains(QStringLiteral("#FA7F00")));

@@ -129,11 +129,14 @@ TEST(KitWidget, ReportsTheMouseWithItsIdsAndKeepsThePress) {
     EXPECT_EQ(widget->getMenu()->styleSheet(), "QMenu {}");
 }
 
-TEST(KitWidget, ContextMenuPopsUpItsOwnMenu) {
+TEST(KitWidget, ContextMenuPopsUpItsOwnMenuMadeAtItsFirstUse) {
     Widget widget;
+    widget.show();
+    // Its window's first show polished no menu.
+    EXPECT_EQ(widget.findChild<QMenu*>(), nullptr);
     QAction action("x", nullptr);
     widget.addPopAction(&action);
-    widget.show();
+    EXPECT_EQ(widget.getMenu()->parent(), &widget);
     EXPECT_EQ(SyntheticInput::contextMenu(&widget, QPoint(2, 2)), widget.getMenu());
 }
 
