@@ -243,6 +243,9 @@ TEST_F(LeftPanelStyleTest, EveryPartIsPolishedOnceUpToItsFirstShow) {
 TEST_F(LeftPanelStyleTest, SignedInPartsArePolishedOnce) {
     for (bool beforeShow : {true, false}) {
         SCOPED_TRACE(beforeShow);
+        // The first case's widgets are gone, and new ones may take their
+        // addresses: each case counts its own.
+        polishes->counts.clear();
         LeftUIService signedIn(builder.appService(), &hub);
         QSplitter window;
         QWidget* panelWidget = signedIn.initLeftWidget(&window);
