@@ -304,7 +304,7 @@ void LeftUIService::makeSignedInParts() {
         "#2FAD66,stop:1 #9DE686); border-radius:5px; }"));
     storeTextWidget->setStyleSheet(
         QStringLiteral(" QWidget { background:#FAFAFA; border-bottom:0px solid #cccccc;  border-radius:0px; } "));
-    storeLabel->setStyleSheet(QStringLiteral(" QWidget { background:#FAFAFA; border:0px; border-radius:0px; color:#999999; }"));
+    storeLabel->setStyleSheet(PlainRowSheet);
     const QString entryButton = QStringLiteral(" QWidget { background:#FAFAFA; border:0px; border-radius:0px; }");
     recentEntry.button->setStyleSheet(entryButton);
     defaultEntry.button->setStyleSheet(entryButton);

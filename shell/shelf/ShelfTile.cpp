@@ -101,7 +101,6 @@ void ShelfTile::build() {
     connect(tileButton, &QPushButton::clicked, this, [this] {
         if (entity) emit clicked(entity);
     });
-
 }
 
 // The transfer row at the foot of the cover: one of these at a time, or a
