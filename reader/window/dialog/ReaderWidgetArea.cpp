@@ -65,18 +65,21 @@ void ReaderWidget::paintEvent(QPaintEvent* event)
     painter.setBrush(QColor(style ? style->backgroundColor : QStringLiteral("#FFFFFF")));
     // Every pixel: nothing beneath is painted first.
     painter.fillRect(rect(), painter.brush());
+    const bool pagePainted = readerService && isNeedUpdateContent;
+    if (pagePainted && !std::exchange(isPagePainted, true) && isCatalogInModel) {
+        // The list's rows cost more than the page the first time (their
+        // glyphs): they take the next frame, queued ahead of what this paint
+        // queues (the wait for the window system to take this frame, the
+        // page ahead), so they follow the page at once.
+        QMetaObject::invokeMethod(this, [this] { showCatalogEarly(); }, Qt::QueuedConnection);
+    }
     frameSync->framePainted();
-    if (!readerService || !isNeedUpdateContent) {
+    if (!pagePainted) {
         return;
     }
     QMutexLocker locker(readerService->getMutex());
     PaintService paint(&painter);
     readService->paint(&paint, readService->getPageIndexService()->getPageNum());
-    if (!std::exchange(isPagePainted, true) && isCatalogInModel) {
-        // The list's rows cost more than the page the first time (their
-        // glyphs): they fill once this frame is on screen and take the next.
-        QMetaObject::invokeMethod(this, [this] { showCatalogEarly(); }, Qt::QueuedConnection);
-    }
 }
 
 void ReaderWidget::mousePressEvent(QMouseEvent* event)

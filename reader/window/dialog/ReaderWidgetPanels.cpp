@@ -9,6 +9,7 @@
 #include "reader/window/lists/BookMarkUIService.h"
 #include "reader/window/lists/BookNoteUIService.h"
 #include "reader/window/lists/CatalogUIService.h"
+#include "reader/window/lists/CatalogWidget.h"
 #include "reader/window/lists/ReaderCommonFrame.h"
 #include "reader/window/panels/HelpPanelService.h"
 #include "reader/window/panels/WordSettingUIService.h"
@@ -316,8 +317,14 @@ void ReaderWidget::showCatalogEarly()
     }
     // Before the first page the results are not there yet: the page's
     // first paint shows the list. A list filled selects the shown entry.
-    if (data) {
-        catalog->makeCatalog(data->getCatalog(), getCurrentPageStyle());
+    if (!data) {
+        return;
+    }
+    const bool filled = catalog->tree()->topLevelItemCount() > 0;
+    catalog->makeCatalog(data->getCatalog(), getCurrentPageStyle());
+    if (!filled) {
+        // Painted now: an update would wait behind the work queued since.
+        catalogListWidget->repaint();
     }
 }
 

@@ -988,23 +988,28 @@ TEST_F(ReaderWindowTest, JumpsByPositionByCatalogAndToTheFirstPage)
 namespace {
 
 // The catalog list's first paint once it has rows: the state it showed, and
-// the parents expanded after it; and the window's paints of the page, with the
-// rows the list had at the first.
+// the parents expanded after it; the window's paints of the page, with the
+// rows the list had at the first; and the calls the reading facade queued (on
+// a plain object of its own: the page ahead, the pictures around) that ran
+// between the page's first paint and the list's.
 class CatalogPaintWatch : public QObject {
 public:
     CatalogPaintWatch(QTreeWidget* tree, ReaderWidget* reader) : tree(tree), reader(reader)
     {
-        tree->viewport()->installEventFilter(this);
-        reader->installEventFilter(this);
+        qApp->installEventFilter(this);
         QObject::connect(tree, &QTreeWidget::itemExpanded, this, [this] { expandedAfter += painted ? 1 : 0; });
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::MetaCall && pagePaints > 0 && !painted &&
+            watched->metaObject() == &QObject::staticMetaObject) {
+            ++plainCallsBetween;
+        }
         if (event->type() != QEvent::Paint) return false;
         if (watched == reader) {
             if (reader->contentReady() && pagePaints++ == 0) rowsAtFirstPage = tree->topLevelItemCount();
-        } else if (tree->topLevelItemCount() > 0 && !painted) {
+        } else if (watched == tree->viewport() && tree->topLevelItemCount() > 0 && !painted) {
             painted = true;
             firstCurrent = tree->currentItem();
             firstParentExpanded = firstCurrent && firstCurrent->parent() && firstCurrent->parent()->isExpanded();
@@ -1020,6 +1025,7 @@ public:
     bool firstParentExpanded = false;
     int pagePaints = 0;
     int rowsAtFirstPage = -1;
+    int plainCallsBetween = 0;
 };
 
 QTreeWidgetItem* catalogItem(QTreeWidget* tree, const Catalog* entry)
@@ -1040,11 +1046,13 @@ Catalog* shownCatalog(OpenedWindow& window)
 
 // Opened on a page of a nested entry, the window's first frame shows the page
 // alone: the list's rows, whose glyphs are mostly new to the process, cost more
-// than the page. The list's first frame shows that entry selected in its
-// expanded parent: selected after that frame, the parent would expand and the
-// whole list be painted again. A reader's own pick in the list is not
-// overridden; following the page again selects its entry without painting the
-// page again.
+// than the page. They come in the frame right after it, before the work the
+// page's paint queues (the page ahead, the pictures around it), which would
+// hold them back by a page's layout. The list's first frame shows that entry
+// selected in its expanded parent: selected after that frame, the parent would
+// expand and the whole list be painted again. A reader's own pick in the list
+// is not overridden; following the page again selects its entry without
+// painting the page again.
 TEST_F(ReaderWindowTest, TheCatalogsFirstFrameFollowsThePagesWithTheShownEntrySelectedAndAUserPickStays)
 {
     const std::string path = corpusEpub();
@@ -1083,6 +1091,7 @@ TEST_F(ReaderWindowTest, TheCatalogsFirstFrameFollowsThePagesWithTheShownEntrySe
     ASSERT_NE(expected, nullptr);
     ASSERT_NE(expected->parent(), nullptr);
     EXPECT_EQ(watch.rowsAtFirstPage, 0) << "the page's first frame goes without the list's rows";
+    EXPECT_EQ(watch.plainCallsBetween, 0) << "the facade's queued work ran before the list's first frame";
     EXPECT_EQ(watch.firstCurrent, expected) << "selected in the first frame that shows the list";
     EXPECT_TRUE(watch.firstParentExpanded);
     EXPECT_EQ(watch.expandedAfter, 0);
