@@ -27,6 +27,7 @@
 #include "reader/engine/parse/ParseFinishData.h"
 
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QMutexLocker>
 #include <QParallelAnimationGroup>
@@ -322,7 +323,13 @@ void ReaderWidget::showCatalogEarly()
     }
     const bool filled = catalog->tree()->topLevelItemCount() > 0;
     catalog->makeCatalog(data->getCatalog(), getCurrentPageStyle());
-    if (!filled) {
+    if (!filled && catalogListWidget->isVisible()) {
+        // Drawn first off screen, while the window system still takes the
+        // page's frame (a paint on screen waits for that): its glyphs and
+        // layouts are made meanwhile.
+        QImage scratch(catalogListWidget->size() * devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+        scratch.setDevicePixelRatio(devicePixelRatioF());
+        catalogListWidget->render(&scratch);
         // Painted now: an update would wait behind the work queued since.
         catalogListWidget->repaint();
     }
