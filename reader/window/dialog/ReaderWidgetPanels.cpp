@@ -321,9 +321,9 @@ void ReaderWidget::showCatalogEarly()
     if (!data) {
         return;
     }
-    const bool filled = catalog->tree()->topLevelItemCount() > 0;
+    const bool filledBefore = catalog->tree()->topLevelItemCount() > 0;
     catalog->makeCatalog(data->getCatalog(), getCurrentPageStyle());
-    if (!filled && catalogListWidget->isVisible()) {
+    if (!filledBefore && catalog->tree()->topLevelItemCount() > 0 && catalogListWidget->isVisible()) {
         // Drawn first off screen, while the window system still takes the
         // page's frame (a paint on screen waits for that): its glyphs and
         // layouts are made meanwhile.
