@@ -27,7 +27,6 @@
 #include "reader/engine/parse/ParseFinishData.h"
 
 #include <QHBoxLayout>
-#include <QImage>
 #include <QLabel>
 #include <QMutexLocker>
 #include <QParallelAnimationGroup>
@@ -325,11 +324,8 @@ void ReaderWidget::showCatalogEarly()
     catalog->makeCatalog(data->getCatalog(), getCurrentPageStyle());
     if (!filledBefore && catalog->tree()->topLevelItemCount() > 0 && catalogListWidget->isVisible()) {
         // Drawn first off screen, while the window system still takes the
-        // page's frame (a paint on screen waits for that): its glyphs and
-        // layouts are made meanwhile.
-        QImage scratch(catalogListWidget->size() * devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
-        scratch.setDevicePixelRatio(devicePixelRatioF());
-        catalogListWidget->render(&scratch);
+        // page's frame (a paint on screen waits for that).
+        catalog->drawShownRowsAside();
         // Painted now: an update would wait behind the work queued since.
         catalogListWidget->repaint();
     }

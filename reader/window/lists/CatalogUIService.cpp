@@ -12,8 +12,10 @@
 
 #include <QDebug>
 #include <QGridLayout>
-#include <QMouseEvent>
 #include <QGuiApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
 
 CatalogUIService::CatalogUIService(ReaderHandler* handler) : handler(handler) {}
 
@@ -114,6 +116,29 @@ void CatalogUIService::makeCatalogSelectd(Catalog* entry)
         treeWidget->setAnimated(false);
         treeWidget->setCurrentItem(item);
         treeWidget->setAnimated(true);
+    }
+}
+
+void CatalogUIService::drawShownRowsAside()
+{
+    QWidget* viewport = treeWidget->viewport();
+    const qreal ratio = viewport->devicePixelRatioF();
+    QImage aside(viewport->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    aside.setDevicePixelRatio(ratio);
+    aside.fill(Qt::transparent);
+    QPainter painter(&aside);
+    // Row by row through the delegate, not by the tree's own paint, which
+    // first asks the window system where the pointer is: a round trip that
+    // waits for the server to take the frame before.
+    const QStyleOptionViewItem options = treeWidget->rowOptions();
+    for (QModelIndex index = treeWidget->indexAt(QPoint(0, 0)); index.isValid();
+         index = treeWidget->indexBelow(index)) {
+        QStyleOptionViewItem row = options;
+        row.rect = treeWidget->visualRect(index);
+        if (row.rect.top() >= viewport->height()) {
+            break;
+        }
+        rows->paint(&painter, row, index);
     }
 }
 

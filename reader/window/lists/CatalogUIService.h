@@ -34,6 +34,9 @@ public:
     void makeSubCatalog(Catalog* entry, QTreeWidgetItem* parent);
     // Selects the entry's item; an entry without one changes nothing.
     void makeCatalogSelectd(Catalog* entry);
+    // Draws the rows that show on a picture of their own, so that the list's
+    // paint on screen finds their text laid out and their glyphs made.
+    void drawShownRowsAside();
     void updateTheme(PageStyle* style);
 
     CatalogWidget* tree() const { return treeWidget; }

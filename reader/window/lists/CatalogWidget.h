@@ -10,6 +10,9 @@ class CatalogWidget : public QTreeWidget {
 public:
     explicit CatalogWidget(QWidget* parent = nullptr);
 
+    // The options the view paints a row from, before its rect and state.
+    QStyleOptionViewItem rowOptions() const { return viewOptions(); }
+
 signals:
     void enter(QEvent* event);
 

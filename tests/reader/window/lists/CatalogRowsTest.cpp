@@ -125,3 +125,18 @@ TEST_F(CatalogRowsTest, ARowsTextIsLaidOutOnceAcrossRepaints)
     rows();
     EXPECT_GT(own->layoutsMade(), first) << "a narrower list lays its rows out for the new width";
 }
+
+// The rows that show are drawn aside before the list's paint on screen, which
+// then finds each laid out; rows below the list's bottom are left for later.
+TEST_F(CatalogRowsTest, RowsDrawnAsideLeaveTheListsPaintNothingToLayOut)
+{
+    CatalogRowDelegate* own = catalog.rowDrawing();
+    // Three rows show, the second elided; none was painted yet.
+    panel->resize(300, 90 + 10);
+    ASSERT_EQ(own->layoutsMade(), 0);
+    catalog.drawShownRowsAside();
+    const int aside = own->layoutsMade();
+    EXPECT_EQ(aside, 3 + 1) << "one layout for each shown row, a second for the elided one";
+    rows();
+    EXPECT_EQ(own->layoutsMade(), aside) << "the paint found every shown row laid out";
+}
