@@ -26,6 +26,13 @@ void ConfigBaseService::setStringValueByName(const QString& name, const QString&
     store->setValue(userId, groupName, name, value);
 }
 
+void ConfigBaseService::setStringValues(const QList<QPair<QString, QString>>& values) {
+    QList<QPair<QString, QString>> set;
+    for (const auto& value : values)
+        if (!value.second.isEmpty()) set << value;
+    if (!set.isEmpty()) store->setValues(userId, groupName, set);
+}
+
 int ConfigBaseService::getIntegerValueByName(const QString& name) {
     return getStringValueByName(name).toInt(nullptr, 10);
 }
