@@ -21,6 +21,10 @@ QString ConfigBaseService::getStringValueByName(const QString& name) {
     return store->getValue(userId, groupName, name);
 }
 
+QHash<QString, QString> ConfigBaseService::getStringValues() {
+    return store->getValues(userId, groupName);
+}
+
 void ConfigBaseService::setStringValueByName(const QString& name, const QString& value) {
     if (value.isEmpty()) return;
     store->setValue(userId, groupName, name, value);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -24,6 +25,8 @@ public:
 
     // Empty when missing.
     QString getStringValueByName(const QString& name);
+    // Every text of the owner's group by name, read in one statement.
+    QHash<QString, QString> getStringValues();
     // An empty or null value is ignored: the earlier value stays.
     void setStringValueByName(const QString& name, const QString& value);
     // Sets the texts in one transaction; a value already stored is not

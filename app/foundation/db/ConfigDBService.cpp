@@ -3,7 +3,6 @@
 #include "app/foundation/db/DatabaseConnection.h"
 
 #include <QDebug>
-#include <QHash>
 #include <QMutexLocker>
 #include <QSqlError>
 
@@ -41,6 +40,15 @@ QString ConfigDBService::getValue(const QString& userId, const QString& groupNam
          {{QStringLiteral(":groupName"), groupName}, {QStringLiteral(":name"), name}, {QStringLiteral(":userId"), userId}},
          [&](const QSqlQuery& query) { value = query.value(0).toString(); });
     return value;
+}
+
+QHash<QString, QString> ConfigDBService::getValues(const QString& userId, const QString& groupName) {
+    QHash<QString, QString> values;
+    exec(QStringLiteral("ConfigDBService_getValues"),
+         QStringLiteral("SELECT name, value FROM config WHERE groupName = :groupName and userId = :userId"),
+         {{QStringLiteral(":groupName"), groupName}, {QStringLiteral(":userId"), userId}},
+         [&](const QSqlQuery& query) { values.insert(query.value(0).toString(), query.value(1).toString()); });
+    return values;
 }
 
 void ConfigDBService::setValue(const QString& userId, const QString& groupName, const QString& name,

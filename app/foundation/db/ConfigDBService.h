@@ -2,6 +2,7 @@
 
 #include "app/foundation/db/DataBase.h"
 
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QPair>
@@ -23,6 +24,9 @@ public:
     int count();
     // The stored value; empty when there is no such row or the statement fails.
     QString getValue(const QString& userId, const QString& groupName, const QString& name);
+    // Every value of the owner's group by name, in one statement; empty when
+    // the statement fails.
+    QHash<QString, QString> getValues(const QString& userId, const QString& groupName);
     // Replaces the value in one transaction: when the new row cannot be
     // written, the old one stays.
     void setValue(const QString& userId, const QString& groupName, const QString& name, const QString& value);
