@@ -23,16 +23,15 @@ void UserConfigService::init(const QString& id) {
     userId = id;
     settings->init();  // the table may not exist yet on a fresh install
     settings->reset(id, QStringLiteral("userConfig"));
-    bookLastTimes = readTimes(bookLastTimesKey);
-    categoryLastTimes = readTimes(categoryLastTimesKey);
-    recentRead = settings->getStringValueByName(recentReadKey);
-    userExitStatus = settings->getBooleanValueByName(userExitStatusKey);
-    readPositionLastTime = readTimes(readPositionLastTimeKey);
-    sentImports = settings->getStringValueByName(sentImportsKey).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-}
-
-long long UserConfigService::readTimes(const QString& key) {
-    return settings->getStringValueByName(key).toLongLong();
+    // One statement for the six values: the start installs the user on the UI
+    // thread before the window's first frame.
+    const QHash<QString, QString> stored = settings->getStringValues();
+    bookLastTimes = stored.value(bookLastTimesKey).toLongLong();
+    categoryLastTimes = stored.value(categoryLastTimesKey).toLongLong();
+    recentRead = stored.value(recentReadKey);
+    userExitStatus = stored.value(userExitStatusKey) == QLatin1String("1");
+    readPositionLastTime = stored.value(readPositionLastTimeKey).toLongLong();
+    sentImports = stored.value(sentImportsKey).split(QLatin1Char(';'), Qt::SkipEmptyParts);
 }
 
 void UserConfigService::saveUserExitStatus(bool exited) {

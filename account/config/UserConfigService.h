@@ -55,8 +55,6 @@ private:
     void saveTimes(const QString& key, long long times, long long* cached);
     // Under the mutex.
     void storeSentImports();
-    // 0 for a missing, empty or non-numeric text.
-    long long readTimes(const QString& key);
 
     QMutex mutex;
     bool userExitStatus = false;

@@ -31,9 +31,11 @@ AppServiceBuilder::AppServiceBuilder()
     parts.pixmaps = pixmaps.get();
     // Where the system has the font installed, fontconfig knows it from its
     // cache; registering the program's copy would read the whole font again
-    // (some 50 million instructions, before the window shows).
+    // (some 50 million instructions, before the window shows). The start
+    // shares the installed family's face before the window is built; asking
+    // fontconfig again would cost the UI thread about a million instructions.
     const QString family = QString::fromLatin1(FontFamily);
-    parts.fontName = QFontDatabase().hasFamily(family)
+    parts.fontName = FontService::sharesFamily(family) || QFontDatabase().hasFamily(family)
                          ? family
                          : FontService().loadFontFamilyFromFiles(QString::fromLatin1(FontResource));
     service = std::make_unique<AppService>(parts);

@@ -11,11 +11,15 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 const QSize CoverSize(150, 200);
@@ -52,22 +56,40 @@ ShelfTile::ShelfTile(const QString& fontFamily, ShelfCoverCache* covers, QWidget
     build();
 }
 
-// Drawn once: a picture effect per tile would blur again at every paint.
+// Drawn once: a picture effect per tile would blur again at every paint. The
+// rings are concentric rounded rectangles whose corners reach ShadowBlur in:
+// only the four corners and one pixel between them are drawn, and the edges
+// and the middle are copied out of that square.
 const QPixmap& ShelfTile::coverShadow() {
     static const QPixmap shadow = [] {
-        QPixmap pixmap(CoverSize + QSize(2 * ShadowBlur, 2 * ShadowBlur));
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        for (int ring = 0; ring < ShadowBlur; ++ring) {
-            QColor grey(Qt::gray);
-            grey.setAlpha(6 + ring * 4);
-            painter.setBrush(grey);
-            painter.drawRoundedRect(QRectF(ring, ring, pixmap.width() - 2 * ring, pixmap.height() - 2 * ring),
-                                    ShadowBlur - ring, ShadowBlur - ring);
+        constexpr int Corner = ShadowBlur;
+        QImage patch(2 * Corner + 1, 2 * Corner + 1, QImage::Format_ARGB32_Premultiplied);
+        patch.fill(Qt::transparent);
+        {
+            QPainter painter(&patch);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            for (int ring = 0; ring < ShadowBlur; ++ring) {
+                QColor grey(Qt::gray);
+                grey.setAlpha(6 + ring * 4);
+                painter.setBrush(grey);
+                painter.drawRoundedRect(QRectF(ring, ring, patch.width() - 2 * ring, patch.height() - 2 * ring),
+                                        ShadowBlur - ring, ShadowBlur - ring);
+            }
         }
-        return pixmap;
+        const QSize size = CoverSize + QSize(2 * ShadowBlur, 2 * ShadowBlur);
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        const int stretchX = size.width() - 2 * Corner;
+        const int stretchY = size.height() - 2 * Corner;
+        for (int y = 0; y < size.height(); ++y) {
+            const int from = y < Corner ? y : y < Corner + stretchY ? Corner : y - stretchY + 1;
+            const auto* source = reinterpret_cast<const QRgb*>(patch.constScanLine(from));
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            std::copy(source, source + Corner, line);
+            std::fill(line + Corner, line + Corner + stretchX, source[Corner]);
+            std::copy(source + Corner + 1, source + patch.width(), line + Corner + stretchX);
+        }
+        return QPixmap::fromImage(std::move(image));
     }();
     return shadow;
 }

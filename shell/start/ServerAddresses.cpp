@@ -21,12 +21,13 @@ bool ServerAddresses::pointAllAt(const QString& root) {
     ConfigBaseService settings(AppConfigService::getDatabasePath());
     settings.init();
     settings.reset(QStringLiteral("app"), QStringLiteral("appConfig"));
-    settings.setStringValueByName(NetworkSettings::ApiBaseUrlKey, base + QStringLiteral("/app"));
-    settings.setStringValueByName(CloudSettings::UploadHostKey, base + QStringLiteral("/upload"));
-    settings.setStringValueByName(CloudSettings::ResourceBaseUrlKey, base + QStringLiteral("/resource/"));
-    settings.setStringValueByName(SiteAddress::SiteBaseUrlKey, base + QStringLiteral("/site"));
-    settings.setStringValueByName(ReaderNetworkSettings::NoteBaseUrlKey, base + QStringLiteral("/note"));
-    settings.setStringValueByName(ReaderNetworkSettings::TranslationBaseUrlKey, base + QStringLiteral("/translate"));
+    // One transaction, and none when a start before wrote the same root.
+    settings.setStringValues({{NetworkSettings::ApiBaseUrlKey, base + QStringLiteral("/app")},
+                              {CloudSettings::UploadHostKey, base + QStringLiteral("/upload")},
+                              {CloudSettings::ResourceBaseUrlKey, base + QStringLiteral("/resource/")},
+                              {SiteAddress::SiteBaseUrlKey, base + QStringLiteral("/site")},
+                              {ReaderNetworkSettings::NoteBaseUrlKey, base + QStringLiteral("/note")},
+                              {ReaderNetworkSettings::TranslationBaseUrlKey, base + QStringLiteral("/translate")}});
     // Read at their first use: written before the start-up job, which reads
     // the request settings off the UI thread, and before any reading window.
     NetworkSettings::forget();

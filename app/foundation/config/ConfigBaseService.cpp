@@ -21,9 +21,20 @@ QString ConfigBaseService::getStringValueByName(const QString& name) {
     return store->getValue(userId, groupName, name);
 }
 
+QHash<QString, QString> ConfigBaseService::getStringValues() {
+    return store->getValues(userId, groupName);
+}
+
 void ConfigBaseService::setStringValueByName(const QString& name, const QString& value) {
     if (value.isEmpty()) return;
     store->setValue(userId, groupName, name, value);
+}
+
+void ConfigBaseService::setStringValues(const QList<QPair<QString, QString>>& values) {
+    QList<QPair<QString, QString>> set;
+    for (const auto& value : values)
+        if (!value.second.isEmpty()) set << value;
+    if (!set.isEmpty()) store->setValues(userId, groupName, set);
 }
 
 int ConfigBaseService::getIntegerValueByName(const QString& name) {

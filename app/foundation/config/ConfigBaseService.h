@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 class ConfigDBService;
@@ -22,8 +25,13 @@ public:
 
     // Empty when missing.
     QString getStringValueByName(const QString& name);
+    // Every text of the owner's group by name, read in one statement.
+    QHash<QString, QString> getStringValues();
     // An empty or null value is ignored: the earlier value stays.
     void setStringValueByName(const QString& name, const QString& value);
+    // Sets the texts in one transaction; a value already stored is not
+    // written again. Empty values are ignored, as above.
+    void setStringValues(const QList<QPair<QString, QString>>& values);
     // 0 when missing, empty or not a base-10 number.
     int getIntegerValueByName(const QString& name);
     // Ignored when the name is empty.

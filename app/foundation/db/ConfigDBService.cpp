@@ -42,6 +42,15 @@ QString ConfigDBService::getValue(const QString& userId, const QString& groupNam
     return value;
 }
 
+QHash<QString, QString> ConfigDBService::getValues(const QString& userId, const QString& groupName) {
+    QHash<QString, QString> values;
+    exec(QStringLiteral("ConfigDBService_getValues"),
+         QStringLiteral("SELECT name, value FROM config WHERE groupName = :groupName and userId = :userId"),
+         {{QStringLiteral(":groupName"), groupName}, {QStringLiteral(":userId"), userId}},
+         [&](const QSqlQuery& query) { values.insert(query.value(0).toString(), query.value(1).toString()); });
+    return values;
+}
+
 void ConfigDBService::setValue(const QString& userId, const QString& groupName, const QString& name,
                                const QString& value) {
     QMutexLocker locker(&writeLock);
@@ -53,6 +62,38 @@ void ConfigDBService::setValue(const QString& userId, const QString& groupName, 
     deleteValue(userId, groupName, name, &query);
     const bool inserted = insertValue(userId, groupName, name, value, &query);
     query.exec(inserted ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+}
+
+void ConfigDBService::setValues(const QString& userId, const QString& groupName,
+                                const QList<QPair<QString, QString>>& values) {
+    QMutexLocker locker(&writeLock);
+    DatabaseConnection connection(this, QStringLiteral("ConfigDBService_setValues"));
+    QSqlQuery query(connection.database());
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) return;
+    query.prepare(QStringLiteral("SELECT name, value FROM config WHERE userId = ? and groupName = ?"));
+    query.bindValue(0, userId);
+    query.bindValue(1, groupName);
+    QHash<QString, QString> stored;
+    if (query.exec())
+        while (query.next()) stored.insert(query.value(0).toString(), query.value(1).toString());
+    bool written = false;
+    bool failed = false;
+    query.prepare(QStringLiteral("INSERT OR REPLACE INTO config(userId, groupName, name, value) VALUES (?, ?, ?, ?)"));
+    for (const auto& [name, value] : values) {
+        const auto found = stored.constFind(name);
+        if (found != stored.constEnd() && *found == value) continue;
+        query.bindValue(0, userId);
+        query.bindValue(1, groupName);
+        query.bindValue(2, name);
+        query.bindValue(3, value);
+        if (!query.exec()) {
+            qDebug().noquote() << query.lastError().text();
+            failed = true;
+            break;
+        }
+        written = true;
+    }
+    query.exec(written && !failed ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
 }
 
 bool ConfigDBService::deleteValue(const QString& userId, const QString& groupName, const QString& name,

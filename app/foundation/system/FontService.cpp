@@ -136,6 +136,12 @@ bool FontService::shareInstalledFamily(const QString& family) {
     return true;
 }
 
+bool FontService::sharesFamily(const QString& family) {
+    SharedFaces& shared = sharedFaces();
+    std::lock_guard<std::mutex> locker(shared.lock);
+    return shared.families.count(family) != 0;
+}
+
 void FontService::handBackSharedFaces() {
 #if defined(Q_OS_UNIX)
     SharedFaces& shared = sharedFaces();

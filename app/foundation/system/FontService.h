@@ -22,6 +22,9 @@ public:
     // read; a family is registered once however often it is asked for.
     // Needs the application object; callable from any thread.
     static bool shareInstalledFamily(const QString& family);
+    // True once shareInstalledFamily has registered the family: it is
+    // installed. Asks nothing of fontconfig. Callable from any thread.
+    static bool sharesFamily(const QString& family);
     // Gives back the pages of the shared families' mappings that the process
     // has read: the registration, the warm-up's drawing of common Chinese
     // characters and any drawing since leave megabytes of a large face's file

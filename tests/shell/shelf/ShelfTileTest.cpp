@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,24 @@ TEST_F(ShelfTileTest, TheCoverShowsWhatALabelWithItsPictureShows) {
         label.render(&expected, shown->cover()->pos(), QRegion(), QWidget::RenderFlags());
         EXPECT_EQ(own, expected) << id;
     }
+}
+
+// The shadow, put together from its corners, is the rings drawn whole.
+TEST_F(ShelfTileTest, TheShadowIsItsRingsDrawnWhole) {
+    QPixmap whole(170, 220);
+    whole.fill(Qt::transparent);
+    QPainter painter(&whole);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    for (int ring = 0; ring < 10; ++ring) {
+        QColor grey(Qt::gray);
+        grey.setAlpha(6 + ring * 4);
+        painter.setBrush(grey);
+        painter.drawRoundedRect(QRectF(ring, ring, whole.width() - 2 * ring, whole.height() - 2 * ring), 10 - ring,
+                                10 - ring);
+    }
+    painter.end();
+    EXPECT_EQ(ShelfTile::coverShadow().toImage(), whole.toImage());
 }
 
 // Two tiles in different faces take turns with the same names: each shows

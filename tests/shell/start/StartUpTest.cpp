@@ -1,5 +1,6 @@
 #include "tests/shell/start/StartUpFixture.h"
 
+#include "app/foundation/config/AppConfigService.h"
 #include "app/foundation/config/ConfigBaseService.h"
 #include "app/foundation/config/FontEntity.h"
 #include "app/foundation/http/CloudSettings.h"
@@ -199,6 +200,34 @@ TEST_F(StartUpTest, ServerAddressesAreReadAtTheirFirstUse) {
         EXPECT_EQ(read(), QStringLiteral("https://later.example")) << key.toStdString();
     }
     // The next case reads its own home's.
+    NetworkSettings::forget();
+    CloudSettings::forget();
+    ReaderNetworkSettings::forget();
+}
+
+// Every start through scripts/run.sh names the same root: the second start
+// finds its addresses stored and commits nothing (no write, no journal sync
+// before the splash); another root replaces them.
+TEST_F(StartUpTest, ServerAddressesStoredAlreadyAreNotWrittenAgain) {
+    ASSERT_TRUE(ServerAddresses::pointAllAt(QStringLiteral("http://127.0.0.1:9/")));
+    const QString file = AppConfigService::getDatabasePath();
+    // SQLite counts the file's committed changes in bytes 24-27 of its header.
+    const auto changes = [&file] {
+        QFile database(file);
+        return database.open(QIODevice::ReadOnly) ? database.read(28).mid(24) : QByteArray();
+    };
+    const QByteArray first = changes();
+    ASSERT_EQ(first.size(), 4) << file.toStdString();
+    ASSERT_TRUE(ServerAddresses::pointAllAt(QStringLiteral("http://127.0.0.1:9")));
+    EXPECT_EQ(changes(), first);
+
+    ASSERT_TRUE(ServerAddresses::pointAllAt(QStringLiteral("http://127.0.0.1:10")));
+    EXPECT_NE(changes(), first);
+    ConfigBaseService settings(file);
+    settings.reset(QStringLiteral("app"), QStringLiteral("appConfig"));
+    EXPECT_EQ(settings.getStringValueByName(ReaderNetworkSettings::TranslationBaseUrlKey),
+              QStringLiteral("http://127.0.0.1:10/translate"));
+    EXPECT_EQ(settings.getStringValueByName(NetworkSettings::ApiBaseUrlKey), QStringLiteral("http://127.0.0.1:10/app"));
     NetworkSettings::forget();
     CloudSettings::forget();
     ReaderNetworkSettings::forget();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 class ConfigBaseServiceTest : public ::testing::Test {
@@ -88,6 +90,22 @@ TEST_F(ConfigBaseServiceTest, EmptyValueAndEmptyNameRules) {
     settings.deleteValueByName(QStringLiteral("text"));
     EXPECT_EQ(settings.getStringValueByName(QStringLiteral("text")), QString());
     EXPECT_EQ(store.count(), 0);
+}
+
+// Texts set together: an empty one is ignored as one set alone, a changed
+// one replaces the stored text, an unchanged one stays.
+TEST_F(ConfigBaseServiceTest, TextsSetTogether) {
+    settings.setStringValueByName(QStringLiteral("kept"), QStringLiteral("same"));
+    settings.setStringValueByName(QStringLiteral("changed"), QStringLiteral("old"));
+    settings.setStringValueByName(QStringLiteral("emptied"), QStringLiteral("stays"));
+    settings.setStringValues({{QStringLiteral("kept"), QStringLiteral("same")},
+                              {QStringLiteral("changed"), QStringLiteral("new")},
+                              {QStringLiteral("emptied"), QString()},
+                              {QStringLiteral("added"), QStringLiteral("here")}});
+    const std::pair<const char*, const char*> expected[] = {
+        {"kept", "same"}, {"changed", "new"}, {"emptied", "stays"}, {"added", "here"}};
+    for (const auto& [name, value] : expected) EXPECT_EQ(raw(QString::fromLatin1(name)), QString::fromLatin1(value));
+    EXPECT_EQ(store.count(), 4);
 }
 
 TEST_F(ConfigBaseServiceTest, ResetSwitchesOwnerAndGroup) {
