@@ -7,7 +7,6 @@
 #include "core/foundation/text/NumService.h"
 
 #include <memory>
-#include <new>
 
 namespace {
 
@@ -18,12 +17,6 @@ const char* const Tag = "CachedMemory";
 CachedMemory::CachedMemory(const std::string& fileName)
     : logger(LogInstanceProducer::Instance()->create()), fileName(fileName)
 {
-}
-
-CachedMemory::CachedMemory(const std::string& fileName, std::string& memory)
-    : logger(LogInstanceProducer::Instance()->create()), fileName(fileName), memory(&memory)
-{
-    total = static_cast<long long>(memory.size());
 }
 
 CachedMemory::~CachedMemory()
@@ -49,16 +42,6 @@ bool CachedMemory::flush(const char* data, long long count)
 
 bool CachedMemory::writeCacheToFile(const char* data, long long count)
 {
-    if (memory != nullptr) {
-        try {
-            memory->append(data, static_cast<std::size_t>(count));
-        } catch (const std::bad_alloc&) {
-            logger->print(Tag, " no memory for a block of " + NumService::longlongToString(count) +
-                                   " bytes , fileName : " + fileName);
-            return false;
-        }
-        return true;
-    }
     if (!stream && !openFile()) {
         return false;
     }

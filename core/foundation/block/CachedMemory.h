@@ -6,9 +6,8 @@
 class AppLogger;
 class OutputStream;
 
-// Appends finished blocks to one block data file (or to memory, for a part
-// that is written to a file later) and counts the bytes appended, which is
-// also where the next block starts. The count only ever
+// Appends finished blocks to one block data file and counts the bytes
+// appended, which is also where the next block starts. The count only ever
 // covers bytes that are verifiably in the file: once an append fails, the
 // file's tail is unknown, so every later append is refused too and the run
 // that owns the file has to fail.
@@ -19,8 +18,6 @@ class OutputStream;
 class CachedMemory {
 public:
     explicit CachedMemory(const std::string& fileName);
-    // Appends to memory instead of a file; fileName only names it in messages.
-    CachedMemory(const std::string& fileName, std::string& memory);
     ~CachedMemory();
     CachedMemory(const CachedMemory&) = delete;
     CachedMemory& operator=(const CachedMemory&) = delete;
@@ -41,7 +38,6 @@ private:
     AppLogger* logger;
     std::string fileName;
     std::unique_ptr<OutputStream> stream;
-    std::string* memory = nullptr;
     long long total = 0;
     bool failed = false;
 };

@@ -188,8 +188,7 @@ struct TextModel::StyleEntries {
 };
 
 TextModel::TextModel(BlockTable* blockAddressTable, BlockTable* blockLengthTable, ParagraphTable* addressTable,
-                     const std::string& dataFileName, std::string* memoryData, std::mutex* tableLock,
-                     BlockTable* writtenTable)
+                     const std::string& dataFileName, std::mutex* tableLock, BlockTable* writtenTable)
     // Not value-initialised: every byte is written before it is read.
     : buffer(new char[InitialBufferSize]),
       blockAddressTable(blockAddressTable),
@@ -197,8 +196,7 @@ TextModel::TextModel(BlockTable* blockAddressTable, BlockTable* blockLengthTable
       addressTable(addressTable),
       tableLock(tableLock),
       writtenTable(writtenTable),
-      cachedMemory(memoryData != nullptr ? new CachedMemory(dataFileName, *memoryData)
-                                         : new CachedMemory(dataFileName)),
+      cachedMemory(new CachedMemory(dataFileName)),
       dataFileName(dataFileName),
       logger(LogInstanceProducer::Instance()->create()),
       knownStyles(std::make_unique<StyleEntries>())

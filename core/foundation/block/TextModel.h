@@ -43,18 +43,17 @@ public:
     static constexpr int MaxTextEntryBytes = 32766;
 
     // The tables are the book model's and must outlive the encoder; entries are
-    // only written through, never added (the pipeline creates them). With
-    // memoryData, blocks are appended to it instead of the data file, whose
-    // name then only names it in messages. A block's paragraphs reach
-    // addressTable whole when the block is flushed (or as far as published,
-    // see publishWritten); they, the block's address (at beginBlock) and its
+    // only written through, never added (the pipeline creates them). A
+    // block's paragraphs reach addressTable whole when the block is flushed
+    // (or as far as published, see publishWritten); they, the block's address
+    // (at beginBlock) and its
     // length (once flushed) are written under tableLock when there is one:
     // queries read the tables while later blocks are encoded. writtenTable
     // (null: the encoder publishes nothing early) receives the bytes of an
     // unfinished block already in the file.
     TextModel(BlockTable* blockAddressTable, BlockTable* blockLengthTable, ParagraphTable* addressTable,
-              const std::string& dataFileName, std::string* memoryData = nullptr,
-              std::mutex* tableLock = nullptr, BlockTable* writtenTable = nullptr);
+              const std::string& dataFileName, std::mutex* tableLock = nullptr,
+              BlockTable* writtenTable = nullptr);
     virtual ~TextModel();
     TextModel(const TextModel&) = delete;
     TextModel& operator=(const TextModel&) = delete;

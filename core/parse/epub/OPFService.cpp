@@ -2,6 +2,7 @@
 
 #include "core/foundation/io/FSManager.h"
 #include "core/foundation/io/FileService.h"
+#include "core/foundation/io/InputStream.h"
 #include "core/foundation/log/LogInstanceProducer.h"
 #include "core/foundation/model/BookModel.h"
 #include "core/foundation/model/Catalog.h"
@@ -65,8 +66,12 @@ int OPFService::parseOPF(const FileService& packageFile)
     manifest.clear();
     manifestPaths.clear();
     // Room for the paths at once: they are shorter than the package's text
-    // or little longer, and a long book's would otherwise be copied as they grow.
-    manifestPaths.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(packageFile.size(), MaxPathsReserved)));
+    // or little longer, and a long book's would otherwise be copied as they
+    // grow. The opened package's own size: a file's size in an archive is the
+    // whole archive's, megabytes the paths never use.
+    const std::unique_ptr<InputStream> stream = packageFile.inputStream();
+    const std::uint64_t packageBytes = stream != nullptr && stream->open() ? stream->sizeOfOpened() : 0;
+    manifestPaths.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(packageBytes, MaxPathsReserved)));
     styleSheetEntries.clear();
     ncxHref.clear();
     coverReferenceType.clear();
@@ -77,7 +82,7 @@ int OPFService::parseOPF(const FileService& packageFile)
     readProblem.clear();
     readState = ReadNothing;
     depth = 0;
-    if (!readDocument(packageFile)) {
+    if (!readDocument(stream.get())) {
         logger->print(Tag, "read opf fail : " + packageFile.path());
         addReadProblem("read opf fail : " + packageFile.path());
         return ParseResult::PackageUnreadable;

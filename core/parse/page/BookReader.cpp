@@ -82,8 +82,7 @@ BookReader::BookReader(const std::string& dataFileName, bool isSaveData, BookMod
                        BookModel::AddressMap* addressPageIndexMap, std::vector<long long>* imageBlockIndexVector,
                        std::vector<long long>* imageBlockIndexPositionVector, ReadAreaConfig* readAreaConfig,
                        LocalService* localService, PageService* pageService, bool debug,
-                       std::map<int, long long>* blockAddressTable, std::map<int, long long>* blockLengthTable,
-                       std::string* memoryData)
+                       std::map<int, long long>* blockAddressTable, std::map<int, long long>* blockLengthTable)
     : debug(debug),
       dataFileName(dataFileName),
       isSaveData(isSaveData),
@@ -96,13 +95,12 @@ BookReader::BookReader(const std::string& dataFileName, bool isSaveData, BookMod
       pageService(pageService)
 {
     init(blockAddressTable != nullptr ? blockAddressTable : bookModel->getBlockAddressTable(),
-         blockLengthTable != nullptr ? blockLengthTable : bookModel->getBlockDataLengthTable(), memoryData);
+         blockLengthTable != nullptr ? blockLengthTable : bookModel->getBlockDataLengthTable());
 }
 
 BookReader::~BookReader() = default;
 
-void BookReader::init(std::map<int, long long>* blockAddressTable, std::map<int, long long>* blockLengthTable,
-                      std::string* memoryData)
+void BookReader::init(std::map<int, long long>* blockAddressTable, std::map<int, long long>* blockLengthTable)
 {
     logger = LogInstanceProducer::Instance()->create();
     if (debug) {
@@ -117,9 +115,9 @@ void BookReader::init(std::map<int, long long>* blockAddressTable, std::map<int,
     if (isSaveData) {
         // Only blocks going to the data file under the model's own tables can
         // be read before they are done.
-        const bool publishes = memoryData == nullptr && blockLengthTable == bookModel->getBlockDataLengthTable();
+        const bool publishes = blockLengthTable == bookModel->getBlockDataLengthTable();
         textModel = std::make_unique<TextModel>(blockAddressTable, blockLengthTable, bookModel->getAddressTable(),
-                                                dataFileName, memoryData, &bookModel->getTableLock(),
+                                                dataFileName, &bookModel->getTableLock(),
                                                 publishes ? bookModel->getBlockDataWrittenTable() : nullptr);
         if (debug) {
             logger->print(Tag, "this->textModel is new !!!");

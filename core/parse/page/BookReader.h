@@ -84,14 +84,13 @@ public:
     // and the two image lists are the pass's own (forward or backward) tables of
     // the model. The encoder is made only when isSaveData is set; it records
     // block addresses and lengths in the two block tables given, or in the
-    // model's when they are null, and writes the blocks to memoryData instead
-    // of the data file when it is given.
+    // model's when they are null.
     BookReader(const std::string& dataFileName, bool isSaveData, BookModel* bookModel,
                BookModel::AddressMap* addressPageIndexMap, std::vector<long long>* imageBlockIndexVector,
                std::vector<long long>* imageBlockIndexPositionVector, ReadAreaConfig* readAreaConfig,
                LocalService* localService, PageService* pageService, bool debug,
                std::map<int, long long>* blockAddressTable = nullptr,
-               std::map<int, long long>* blockLengthTable = nullptr, std::string* memoryData = nullptr);
+               std::map<int, long long>* blockLengthTable = nullptr);
     ~BookReader();
     BookReader(const BookReader&) = delete;
     BookReader& operator=(const BookReader&) = delete;
@@ -243,8 +242,7 @@ public:
     bool isPageServiceDebug() const;
 
 private:
-    void init(std::map<int, long long>* blockAddressTable, std::map<int, long long>* blockLengthTable,
-              std::string* memoryData);
+    void init(std::map<int, long long>* blockAddressTable, std::map<int, long long>* blockLengthTable);
     // A new paragraph of the block; the text buffer is left alone.
     void openParagraph(TextType kind);
     // A kind-begin to both sides.

@@ -520,7 +520,6 @@ int BookParseWorkService::startSegments()
         pass.reports = segment == 0;
         pass.blockAddresses = plan.addressTable(segment);
         pass.blockLengths = plan.lengthTable(segment);
-        pass.dataBuffer = plan.dataBuffer(segment);
         spending[own] = 0;
         pass.spent = &spending[own];
         for (std::size_t before = 0; before < own; ++before) {
@@ -978,8 +977,7 @@ void BookParseWorkService::runPass(Parameter& p)
     try {
         PageService pageService(p.area, p.localService.get(), p.platformType, logged);
         BookReader reader(p.dataFilePath, p.isSaveData, &model, p.addresses, p.images, p.imagePositions, p.area,
-                          p.localService.get(), &pageService, p.debug, p.blockAddresses, p.blockLengths,
-                          p.dataBuffer);
+                          p.localService.get(), &pageService, p.debug, p.blockAddresses, p.blockLengths);
         XHTMLParser parser(&reader, logged);
         if (p.reports) {
             pageService.onPageStart([&p, &reader](int page) { followPageStart(page, p, reader); });

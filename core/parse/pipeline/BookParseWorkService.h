@@ -167,9 +167,6 @@ public:
         // for the model's own tables.
         std::map<int, long long>* blockAddresses = nullptr;
         std::map<int, long long>* blockLengths = nullptr;
-        // Where the pass's encoder appends its blocks instead of its data
-        // file; null for the file.
-        std::string* dataBuffer = nullptr;
         // One entry per block of the book; the pass fills those of its blocks.
         std::vector<BookLayoutCacheService::BlockRecords>* records = nullptr;
         // What each block parsed cost of the budget (0: not parsed); null when unused.

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <mutex>
+#include <string>
 #include <vector>
 
 ParseSegmentPlan::Division ParseSegmentPlan::divide(const std::vector<std::uint64_t>& blockSizes, int threadLimit,
@@ -85,6 +87,8 @@ ParseSegmentPlan::ParseSegmentPlan(std::vector<int> segmentStarts, int blockCoun
             own.addresses.emplace(block, 0);
             own.lengths.emplace(block, 0);
         }
+        // A part an earlier run left would stand before this run's blocks.
+        ::unlink(partPath(segment).c_str());
     }
 }
 
@@ -113,6 +117,9 @@ std::vector<int> ParseSegmentPlan::takingOrder(const std::vector<std::uint64_t>&
 
 ParseSegmentPlan::~ParseSegmentPlan()
 {
+    for (int segment = 2; segment < count(); ++segment) {
+        ::unlink(partPath(segment).c_str());
+    }
     if (out >= 0) {
         ::close(out);
     }
@@ -130,12 +137,12 @@ int ParseSegmentPlan::segmentOf(int block) const
 
 std::string ParseSegmentPlan::dataPath(int segment, const std::string& pathA) const
 {
-    return segment == 0 ? pathA : pathB;
+    return segment == 0 ? pathA : segment == 1 ? pathB : partPath(segment);
 }
 
-std::string* ParseSegmentPlan::dataBuffer(int segment)
+std::string ParseSegmentPlan::partPath(int segment) const
 {
-    return segment < 2 ? nullptr : &tables[static_cast<std::size_t>(segment)].data;
+    return pathB + ".part" + std::to_string(segment);
 }
 
 std::map<int, long long>* ParseSegmentPlan::addressTable(int segment)
@@ -165,10 +172,11 @@ bool ParseSegmentPlan::append(int segment)
         firstEnd = end = static_cast<long long>(found);
     }
     Tables& own = tables[static_cast<std::size_t>(segment)];
-    const long long size = static_cast<long long>(own.data.size());
+    // Its data read back from "b_", or its part as its pass wrote it.
+    const long long size = own.readBack ? static_cast<long long>(own.data.size()) : copyPart(segment);
     struct stat info {};
-    if (!FileUtil::writeAll(out, own.data.data(), own.data.size()) || ::fstat(out, &info) != 0 ||
-        static_cast<long long>(info.st_size) != end + size) {
+    if (size < 0 || (own.readBack && !FileUtil::writeAll(out, own.data.data(), own.data.size())) ||
+        ::fstat(out, &info) != 0 || static_cast<long long>(info.st_size) != end + size) {
         writeFailed = true;
         return false;
     }
@@ -177,7 +185,33 @@ bool ParseSegmentPlan::append(int segment)
     own.written = true;
     end += size;
     std::string().swap(own.data);
+    own.readBack = false;
+    ::unlink(partPath(segment).c_str());
     return true;
+}
+
+long long ParseSegmentPlan::copyPart(int segment)
+{
+    const int part = ::open(partPath(segment).c_str(), O_RDONLY | O_CLOEXEC);
+    if (part < 0) {
+        // A segment whose blocks wrote nothing made no part.
+        return errno == ENOENT ? 0 : -1;
+    }
+    // In pieces: a part is megabytes of a long book.
+    std::vector<char> piece(PieceBytes);
+    long long copied = 0;
+    for (;;) {
+        const std::size_t got =
+            FileUtil::readAt(part, piece.data(), piece.size(), static_cast<std::uint64_t>(copied));
+        if (got == 0 || !FileUtil::writeAll(out, piece.data(), got)) {
+            break;
+        }
+        copied += static_cast<long long>(got);
+    }
+    struct stat info {};
+    const bool whole = ::fstat(part, &info) == 0 && static_cast<long long>(info.st_size) == copied;
+    ::close(part);
+    return whole ? copied : -1;
 }
 
 bool ParseSegmentPlan::readBack(int segment)
@@ -187,8 +221,9 @@ bool ParseSegmentPlan::readBack(int segment)
         return true;
     }
     own.data.resize(static_cast<std::size_t>(own.size));
-    return out >= 0 && FileUtil::readAt(out, own.data.data(), own.data.size(),
-                                        static_cast<std::uint64_t>(own.offset)) == own.data.size();
+    own.readBack = out >= 0 && FileUtil::readAt(out, own.data.data(), own.data.size(),
+                                                static_cast<std::uint64_t>(own.offset)) == own.data.size();
+    return own.readBack;
 }
 
 bool ParseSegmentPlan::publish(BookModel& model, int upTo, std::string& failure)

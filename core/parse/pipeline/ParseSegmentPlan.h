@@ -12,12 +12,13 @@ class BookModel;
 //
 // Segment 0 is block 0 and the blocks after it up to segment 1's first; it
 // writes the "a_" file. Segment 1 writes the "b_" file. The book keeps exactly
-// these two data files, so each later segment writes its blocks to memory of
-// this plan and records their addresses and lengths in tables of this plan,
-// never in the model's: the reading engine reads a block once its length is
-// recorded. Once segment 1 is done, each later segment's data is appended to
-// "b_" as soon as it is done, and after the join publish records the blocks
-// in the model.
+// these two data files, so each later segment writes its blocks to a part
+// file of its own beside "b_" (not to memory: a long book's parts in hand at
+// once were tens of megabytes) and records their addresses and lengths in
+// tables of this plan, never in the model's: the reading engine reads a block
+// once its length is recorded. Once segment 1 is done, each later segment's
+// part is appended to "b_" as soon as it is done, and after the join publish
+// records the blocks in the model.
 class ParseSegmentPlan {
 public:
     // Never more threads than this, whatever the machine has.
@@ -76,11 +77,8 @@ public:
     int first(int segment) const { return starts[static_cast<std::size_t>(segment)]; }
     int last(int segment) const;
     int segmentOf(int block) const;
-    // The file the segment's block data goes to.
+    // The file the segment's block data goes to: its part from segment 2 on.
     std::string dataPath(int segment, const std::string& pathA) const;
-    // The memory a segment from 2 on writes its block data to; null for
-    // segments 0 and 1, which write their files.
-    std::string* dataBuffer(int segment);
     // The block address and length tables a segment writes to: null for
     // segments 0 and 1 (the model's own), the plan's for later segments.
     std::map<int, long long>* addressTable(int segment);
@@ -88,11 +86,10 @@ public:
 
     // Appends the data of a segment from 2 on to "b_", after whatever is
     // there: call it once segment 1 is done, for the later segments in any
-    // order, from one thread at a time. Its memory is let go once the data is
-    // in "b_" (a long book's later segments would otherwise all be held until
-    // the parse ends); publish reads it back should it have to write it
-    // again. False when the data is not wholly in "b_": nothing more is
-    // appended then until publish.
+    // order, from one thread at a time. Its part is removed once the data is
+    // in "b_"; publish reads it back should it have to write it again. False
+    // when the data is not wholly in "b_": nothing more is appended then
+    // until publish.
     bool append(int segment);
     // Makes "b_" hold exactly segments 2 .. upTo - 1 after segment 1's blocks
     // (appending those not appended yet, writing them again when a later
@@ -109,12 +106,20 @@ private:
     struct Tables {
         std::map<int, long long> addresses;
         std::map<int, long long> lengths;
+        // Its data read back from "b_" (readBack), to be written again.
         std::string data;
+        bool readBack = false;
         // Where the data went in "b_", and how much, when it went.
         long long offset = 0;
         long long size = 0;
         bool written = false;
     };
+    // The bytes copied at a time from a part to "b_".
+    static constexpr std::size_t PieceBytes = 256u << 10;
+    std::string partPath(int segment) const;
+    // Appends the segment's part to "b_"; its size, or -1 when it is not
+    // wholly there.
+    long long copyPart(int segment);
     // Cuts "b_" back to size bytes.
     void cut(long long size);
     // Takes the data of an appended segment back from "b_" into its memory;

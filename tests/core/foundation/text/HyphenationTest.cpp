@@ -1,9 +1,9 @@
 #include "core/foundation/text/Hyphenation.h"
 
 #include "core/foundation/text/CompiledHyphenation.h"
+#include "tests/support/AllocatedBytes.h"
 #include "tests/support/ResidentPages.h"
 
-#include <malloc.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -16,11 +16,6 @@
 // The dictionaries the program's build compiled.
 extern "C" const char lumenary_hyphen_tables[];
 extern "C" const char lumenary_hyphen_tables_end[];
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// The sanitizers' allocator counts (its header does not come with every compiler).
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
 namespace {
 
@@ -47,17 +42,6 @@ std::string points(const std::string& word, const std::string& language)
         shown += (allowed ? "-" : "") + letters[k];
     }
     return shown;
-}
-
-// The bytes the process has allocated and not freed.
-long long allocatedBytes()
-{
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
-#else
-    const struct mallinfo2 now = mallinfo2();
-    return static_cast<long long>(now.uordblks + now.hblkhd);
-#endif
 }
 
 TEST(HyphenationTest, EachLanguageBreaksWhereItsOwnDictionaryAllows)
@@ -100,10 +84,10 @@ TEST(HyphenationTest, ACompiledDictionaryHyphenatesWithoutACopyOfItsTables)
     // with them, allocates next to nothing.
     Hyphenation::setDictionaryFolder("/usr/share/hyphen");  // forgets the dictionaries taken so far
     const std::vector<std::string> word = lettersOf("Silbentrennung");
-    const long long before = allocatedBytes();
+    const long long before = AllocatedBytes::now();
     EXPECT_TRUE(Hyphenation::allows(word, "de", 3));
     EXPECT_FALSE(Hyphenation::allows(word, "de", 2));
-    const long long kept = allocatedBytes() - before;
+    const long long kept = AllocatedBytes::now() - before;
     EXPECT_LT(kept, static_cast<long long>(tables / 100)) << "of " << tables << " bytes of tables";
 }
 

@@ -1,5 +1,6 @@
 #include "core/parse/epub/OPFService.h"
 #include "tests/core/parse/epub/EpubFixture.h"
+#include "tests/support/AllocatedBytes.h"
 #include "tests/support/CapturingLogger.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,20 @@ TEST(OPFServiceTest, TheSpineBecomesTheContentFilesAsEntryPaths)
     EXPECT_EQ(service.getOpfDirectoryPrefix(), epubBook.book.path + ":OEBPS/");
     // The entry with a fragment and the missing file.
     EXPECT_EQ(capture.log().count("spine entries naming no file of the book, left empty :  2"), 1u);
+}
+
+TEST(OPFServiceTest, TheManifestTakesRoomByThePackageNotByTheArchive)
+{
+    // A book of large pictures: the archive is megabytes, its package a few
+    // hundred bytes.
+    const std::string picture(8u << 20, 'p');
+    EpubBook epubBook(
+        bookWith(epub::package(item("c1", "Text/c1.xhtml"), itemref("c1"))).stored("OEBPS/big.png", picture));
+    OPFService service(epubBook.model());
+
+    const long long before = AllocatedBytes::now();
+    ASSERT_EQ(service.loadHtml(epubBook.book.path + ":" + PackageEntry), 0);
+    EXPECT_LT(AllocatedBytes::now() - before, 1LL << 20);
 }
 
 TEST(OPFServiceTest, ReferencesThatCouldLeaveTheArchiveAreRefused)

@@ -599,7 +599,7 @@ TEST(BookParserFinishedDataConcurrency, ParagraphAndBlockQueriesSeeWholeBlocksWh
     }
     TempDir dir;
     TextModel encoder(model.getBlockAddressTable(), model.getBlockDataLengthTable(), model.getAddressTable(),
-                      dir.file("a_blocks"), nullptr, &model.getTableLock());
+                      dir.file("a_blocks"), &model.getTableLock());
 
     std::atomic<int> partialBlocks{0};
     std::atomic<int> unwritten{0};

@@ -21,6 +21,7 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -1079,6 +1080,46 @@ TEST(BookParseWorkServiceTest, InABlockZeroRunAPageOfALaterSegmentIsReportedOnce
             }
         }
     }
+}
+
+TEST(BookParseWorkServiceTest, ALaterSegmentsBlocksGoToTheDiskAsItParsesNotToMemory)
+{
+    PipelineBook book(24, [](int n) { return 4 * PipelineBook::defaultParagraphs(n); });
+    std::vector<std::uint64_t> sizes;
+    for (const std::string& file : book.names) {
+        sizes.push_back(fs::file_size(book.prefix + file));
+    }
+    std::vector<int> starts = ParseSegmentPlan::divide(sizes, 5, 0).starts;
+    ASSERT_GE(starts.size(), 3u);
+    starts.push_back(24);
+    // A segment from 2 on of two blocks at least.
+    std::size_t later = 2;
+    while (later + 1 < starts.size() && starts[later + 1] - starts[later] < 2) {
+        ++later;
+    }
+    ASSERT_LT(later + 1, starts.size());
+    // Measured in its second block, once its first is encoded.
+    const int triggerBlock = starts[later] + 1;
+    book.writeChapter(triggerBlock, 4 * PipelineBook::defaultParagraphs(triggerBlock), TriggerCharacter);
+    const fs::path dataFolder = fs::path(book.dataPath("b_")).parent_path();
+    const std::set<fs::path> ownFiles = {book.dataPath("a_"), book.dataPath("b_")};
+    std::uintmax_t elsewhere = 0;
+    std::once_flag seen;
+    book.client->trigger = [&] {
+        std::call_once(seen, [&] {
+            for (const auto& entry : fs::directory_iterator(dataFolder)) {
+                if (ownFiles.count(entry.path()) == 0 && entry.is_regular_file()) {
+                    elsewhere += entry.file_size();
+                }
+            }
+        });
+    };
+    book.parseThreads = 5;
+    ASSERT_EQ(book.run(0, true), ParseResult::Success);
+    // A long book's later segments held in memory were tens of megabytes.
+    const long long first = (*book.model()->getBlockDataLengthTable())[starts[later]];
+    EXPECT_GT(first, 0);
+    EXPECT_GE(elsewhere, static_cast<std::uintmax_t>(first));
 }
 
 TEST(BookParseWorkServiceTest, AFailureOrACancelInAMiddleSegmentEndsTheRunAsOnePassWould)

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -23,12 +24,18 @@ std::vector<int> starts(const std::vector<std::uint64_t>& sizes, int limit)
     return ParseSegmentPlan::chooseStarts(sizes, limit, Min, Weight);
 }
 
+// A later segment's part as its pass leaves it.
+void writePart(const ParseSegmentPlan& plan, int segment, const std::string& data)
+{
+    std::ofstream(plan.dataPath(segment, std::string()), std::ios::binary) << data;
+}
+
 // Segments 2 and 3 of a plan over blocks {0, 2, 4, 5} of seven, as their
 // passes leave them: segment 2 holds block 4 ("22"), segment 3 blocks 5 and 6.
 void fillLaterSegments(ParseSegmentPlan& plan)
 {
-    *plan.dataBuffer(2) = "22";
-    *plan.dataBuffer(3) = "3333" "44";
+    writePart(plan, 2, "22");
+    writePart(plan, 3, "3333" "44");
     (*plan.addressTable(2))[4] = 0;
     (*plan.lengthTable(2))[4] = 2;
     (*plan.addressTable(3))[5] = 0;
@@ -103,7 +110,7 @@ TEST(ParseSegmentPlanTest, ABookGetsAThreadPerContentItIsWorthAndAFewSegmentsPer
     }
 }
 
-TEST(ParseSegmentPlanTest, LaterSegmentsWriteOwnTablesAndMemoryAndJoinTheSecondDataFileInOrder)
+TEST(ParseSegmentPlanTest, LaterSegmentsWriteOwnTablesAndPartsAndJoinTheSecondDataFileInOrder)
 {
     TempDir folder;
     const std::string pathA = folder.file("a_book.cache");
@@ -118,9 +125,9 @@ TEST(ParseSegmentPlanTest, LaterSegmentsWriteOwnTablesAndMemoryAndJoinTheSecondD
     EXPECT_EQ(plan.segmentOf(6), 3);
     EXPECT_EQ(plan.dataPath(0, pathA), pathA);
     EXPECT_EQ(plan.dataPath(1, pathA), pathB);
-    EXPECT_EQ(plan.dataPath(3, pathA), pathB);
+    EXPECT_NE(plan.dataPath(2, pathA), pathB);
+    EXPECT_NE(plan.dataPath(3, pathA), plan.dataPath(2, pathA));
     EXPECT_EQ(plan.addressTable(1), nullptr);
-    EXPECT_EQ(plan.dataBuffer(1), nullptr);
     ASSERT_NE(plan.addressTable(3), nullptr);
     EXPECT_EQ(plan.addressTable(3)->size(), 2u);
 
@@ -153,8 +160,8 @@ TEST(ParseSegmentPlanTest, LaterSegmentsWriteOwnTablesAndMemoryAndJoinTheSecondD
     for (const bool cancelled : {false, true}) {
         folder.write("b_other.cache", "BB");
         ParseSegmentPlan cut({0, 2, 4, 5}, 7, pathB2);
-        *cut.dataBuffer(2) = "22";
-        *cut.dataBuffer(3) = "333";
+        writePart(cut, 2, "22");
+        writePart(cut, 3, "333");
         ASSERT_TRUE(cut.append(3));
         ASSERT_TRUE(cut.append(2));
         EXPECT_FALSE(cut.append(4)) << "no such segment";
@@ -170,14 +177,14 @@ TEST(ParseSegmentPlanTest, LaterSegmentsWriteOwnTablesAndMemoryAndJoinTheSecondD
     // "b_" cannot be written: nothing is recorded.
     const std::map<int, long long> before = *model.getBlockAddressTable();
     ParseSegmentPlan unwritable({0, 2, 4, 5}, 7, folder.file("missing/b_book.cache"));
-    *unwritable.dataBuffer(2) = "22";
+    writePart(unwritable, 2, "22");
     EXPECT_FALSE(unwritable.publish(model, 4, failure));
     EXPECT_NE(failure.find("could not be appended"), std::string::npos) << failure;
     EXPECT_EQ(*model.getBlockAddressTable(), before);
     BookModel::clearBookModel(&book);
 }
 
-TEST(ParseSegmentPlanTest, ASegmentsMemoryGoesOnceAppendedAndComesBackFromTheFileWhenWrittenAgain)
+TEST(ParseSegmentPlanTest, ASegmentsPartGoesOnceAppendedAndItsDataComesBackFromTheFileWhenWrittenAgain)
 {
     TempDir folder;
     const std::string pathB = folder.file("b_book.cache");
@@ -188,23 +195,32 @@ TEST(ParseSegmentPlanTest, ASegmentsMemoryGoesOnceAppendedAndComesBackFromTheFil
         model.prepareBlock(block);
     }
     folder.write("b_book.cache", "BB");
-    ParseSegmentPlan plan({0, 2, 4, 5}, 7, pathB);
-    fillLaterSegments(plan);
+    auto plan = std::make_unique<ParseSegmentPlan>(std::vector<int>{0, 2, 4, 5}, 7, pathB);
+    fillLaterSegments(*plan);
 
-    // Done in the order 3, 2: each is in "b_" and out of memory.
-    ASSERT_TRUE(plan.append(3));
-    ASSERT_TRUE(plan.append(2));
-    EXPECT_TRUE(plan.dataBuffer(3)->empty());
-    EXPECT_TRUE(plan.dataBuffer(2)->empty());
-    EXPECT_EQ(plan.dataBuffer(3)->capacity(), std::string().capacity()) << "its memory let go, not only emptied";
+    // Done in the order 3, 2: each is in "b_" and its part gone.
+    ASSERT_TRUE(plan->append(3));
+    EXPECT_FALSE(fs::exists(plan->dataPath(3, std::string())));
+    ASSERT_TRUE(plan->append(2));
+    EXPECT_FALSE(fs::exists(plan->dataPath(2, std::string())));
     EXPECT_EQ(TempDir::read(pathB), "BB" "333344" "22");
 
     // Segment 3 did not finish its run after all: "b_" is written again
     // with segment 2 alone, read back from where it went.
     std::string failure;
-    ASSERT_TRUE(plan.publish(model, 3, failure)) << failure;
+    ASSERT_TRUE(plan->publish(model, 3, failure)) << failure;
     EXPECT_EQ(TempDir::read(pathB), "BB22");
     EXPECT_EQ(model.getBlockAddressTable()->at(4), 2);
     EXPECT_EQ(model.getBlockDataLengthTable()->at(4), 2);
+
+    // A part left by a run that stopped is removed by the next run's plan,
+    // and a part never appended goes with the plan.
+    writePart(*plan, 3, "stale");
+    plan = std::make_unique<ParseSegmentPlan>(std::vector<int>{0, 2, 4, 5}, 7, pathB);
+    EXPECT_FALSE(fs::exists(plan->dataPath(3, std::string())));
+    writePart(*plan, 3, "3333" "44");
+    const std::string part = plan->dataPath(3, std::string());
+    plan.reset();
+    EXPECT_FALSE(fs::exists(part));
     BookModel::clearBookModel(&book);
 }

@@ -23,7 +23,7 @@ public:
 
     std::unique_ptr<TextModel> model()
     {
-        return std::make_unique<TextModel>(&addresses, &lengths, &paragraphs, dataFile, nullptr, nullptr, &written);
+        return std::make_unique<TextModel>(&addresses, &lengths, &paragraphs, dataFile, nullptr, &written);
     }
 
     void getPositionByPageIndex(PageIndexHandle*, Position*) override {}
