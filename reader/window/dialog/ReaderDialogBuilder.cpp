@@ -77,6 +77,7 @@ ReaderWidget* ReaderDialogBuilder::open(Book* book, std::unique_ptr<ConfigCoreSe
     // Made now, with its window flags set: its drawing memory is made ready
     // while the window system maps the window.
     new WindowSurface(dialog);
+    reader->holdFramesUntilPage();
     WindowService::showInOnePaint(dialog);
     return reader;
 }

@@ -216,6 +216,20 @@ void ReaderWidget::openBook()
     loadTypeFace();
 }
 
+void ReaderWidget::holdFramesUntilPage()
+{
+    framesHeld = true;
+    dialog->setUpdatesEnabled(false);
+    // A long first parse shows the window without its page meanwhile.
+    QTimer::singleShot(FramesHeldMs, this, &ReaderWidget::releaseFrames);
+}
+
+void ReaderWidget::releaseFrames()
+{
+    // The whole window paints, and in one frame.
+    if (std::exchange(framesHeld, false)) dialog->setUpdatesEnabled(true);
+}
+
 void ReaderWidget::startParse(bool firstOpen, long long position)
 {
     auto* job = new ReaderParseThread(book, firstOpen, position, config.get(), readerService.get());
@@ -237,6 +251,8 @@ void ReaderWidget::parseReturned(bool firstOpen)
         // Also after a first open that failed or stopped early: what the book
         // holds is all there is, and a re-layout or a search may use it.
         isFirstOpenReturned = true;
+        // A parse that ended without a page shows the window as it is.
+        releaseFrames();
         if (search) {
             search->wholeBookRead();
         }
@@ -422,6 +438,7 @@ void ReaderWidget::catalogReady()
 
 void ReaderWidget::updateReaderContent()
 {
+    releaseFrames();
     turnOnReaderUI();
     takeFocusFromSearch(false);
     // A spread's right page withheld when the page was prepared may be
