@@ -6,6 +6,7 @@
 #include "app/foundation/paint/PaintService.h"
 #include "app/foundation/system/FontService.h"
 #include "app/foundation/window/AfterFirstFrame.h"
+#include "app/foundation/window/WindowStoreWarmUp.h"
 #include "core/parse/xhtml/XHTMLTagHeadAction.h"
 #include "app/foundation/theme/ThemeService.h"
 #include "reader/engine/history/BookReadHistoryDBService.h"
@@ -324,6 +325,7 @@ void ReaderInitService::warmUpTables()
 
 void ReaderInitService::warmUpDrawing(const QString& fontFamily)
 {
+    WindowStoreWarmUp::run(WindowStoreWarmUp::screenSize(), true);
     drawSample(fontFamily, 0, sampleSize());
     for (int face = 0; face < TitleFaces; ++face) drawTitleFace(fontFamily, face);
 }
@@ -365,7 +367,11 @@ void ReaderInitService::warmUpDrawingWhenIdle(const QString& fontFamily, QWidget
     // Its turns would delay the window's first frame, whose paint makes
     // fonts of its own meanwhile.
     AfterFirstFrame::call(window, [timer = QPointer<QTimer>(timer)] {
-        if (timer) timer->start();
+        if (!timer) return;
+        // The server makes the reading window's store memory while the
+        // turns below draw.
+        WindowStoreWarmUp::run(WindowStoreWarmUp::screenSize(), false);
+        timer->start();
     });
 }
 
