@@ -23,6 +23,7 @@
 #include "app/foundation/window/Dialog.h"
 #include "app/foundation/window/HintService.h"
 #include "app/foundation/window/IdleFrameSync.h"
+#include "app/foundation/window/WindowSurface.h"
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/PageIndexHandle.h"
 #include "core/foundation/model/Position.h"
@@ -216,9 +217,10 @@ void ReaderWidget::openBook()
     loadTypeFace();
 }
 
-void ReaderWidget::holdFramesUntilPage()
+void ReaderWidget::holdFramesUntilPage(WindowSurface* surface)
 {
     framesHeld = true;
+    heldSurface = surface;
     dialog->setUpdatesEnabled(false);
     // A long first parse shows the window without its page meanwhile.
     QTimer::singleShot(FramesHeldMs, this, &ReaderWidget::releaseFrames);
@@ -226,8 +228,11 @@ void ReaderWidget::holdFramesUntilPage()
 
 void ReaderWidget::releaseFrames()
 {
+    if (!std::exchange(framesHeld, false)) return;
+    // Its drawing memory made ready meanwhile is the window's from now on.
+    if (heldSurface) heldSurface->beforeFirstPaint();
     // The whole window paints, and in one frame.
-    if (std::exchange(framesHeld, false)) dialog->setUpdatesEnabled(true);
+    dialog->setUpdatesEnabled(true);
 }
 
 void ReaderWidget::startParse(bool firstOpen, long long position)
