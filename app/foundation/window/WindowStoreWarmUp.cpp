@@ -1,31 +1,54 @@
 #include "app/foundation/window/WindowStoreWarmUp.h"
 
+#include "app/foundation/window/ServerCaughtUp.h"
+
 #include <QBackingStore>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
 
-void WindowStoreWarmUp::run(QSize size, bool wait)
-{
-    run(size, wait, QGuiApplication::platformName() == QLatin1String("xcb"));
-}
+namespace {
+
+bool onX() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+}  // namespace
+
+void WindowStoreWarmUp::run(QSize size, bool wait) { run(size, wait, onX()); }
 
 void WindowStoreWarmUp::run(QSize size, bool wait, bool onX)
 {
     if (!onX || size.isEmpty()) return;
-    for (int round = 0; round < 2; ++round) {
-        QWindow window;
-        window.setSurfaceType(QSurface::RasterSurface);
-        window.resize(size);
-        window.create();
-        // The store's picture is made at its first size.
-        QBackingStore store(&window);
-        store.resize(size);
-    }
+    makeOne(size);
+    makeOne(size);
     // The pointer's place is asked of the server, which answers once it has
     // carried out every request before.
     if (wait) QCursor::pos();
+}
+
+void WindowStoreWarmUp::runBehind(QWindow* window, QSize size) { runBehind(window, size, onX()); }
+
+void WindowStoreWarmUp::runBehind(QWindow* window, QSize size, bool onX)
+{
+    if (!onX || size.isEmpty() || !window) return;
+    ServerCaughtUp::call(
+        window,
+        [window, size, onX] {
+            makeOne(size);
+            ServerCaughtUp::call(window, [size] { makeOne(size); }, onX);
+        },
+        onX);
+}
+
+void WindowStoreWarmUp::makeOne(QSize size)
+{
+    QWindow window;
+    window.setSurfaceType(QSurface::RasterSurface);
+    window.resize(size);
+    window.create();
+    // The store's picture is made at its first size.
+    QBackingStore store(&window);
+    store.resize(size);
 }
 
 QSize WindowStoreWarmUp::screenSize()

@@ -366,11 +366,11 @@ void ReaderInitService::warmUpDrawingWhenIdle(const QString& fontFamily, QWidget
     idleDrawing() = timer;
     // Its turns would delay the window's first frame, whose paint makes
     // fonts of its own meanwhile.
-    AfterFirstFrame::call(window, [timer = QPointer<QTimer>(timer)] {
+    AfterFirstFrame::call(window, [timer = QPointer<QTimer>(timer), window] {
         if (!timer) return;
         // The server makes the reading window's store memory while the
         // turns below draw.
-        WindowStoreWarmUp::run(WindowStoreWarmUp::screenSize(), false);
+        WindowStoreWarmUp::runBehind(window->windowHandle(), WindowStoreWarmUp::screenSize());
         timer->start();
     });
 }

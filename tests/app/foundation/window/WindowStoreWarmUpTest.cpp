@@ -1,11 +1,16 @@
 #include "app/foundation/window/WindowStoreWarmUp.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QPlatformSurfaceEvent>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -67,6 +72,52 @@ TEST(WindowStoreWarmUpTest, OnXTwoHiddenWindowsOfTheSizeComeAndGoAndOffXNone) {
             EXPECT_TRUE(made.destroyed);
         }
     }
+}
+
+// The server's notice of a change to the window's title, as the toolkit
+// hands it over: the server has caught up with the requests before it.
+void serverCaughtUp(const QWindow& window) {
+    xcb_property_notify_event_t notify{};
+    notify.response_type = XCB_PROPERTY_NOTIFY;
+    notify.window = static_cast<uint32_t>(window.winId());
+    notify.atom = XCB_ATOM_WM_NAME;
+    xcb_generic_event_t event{};
+    static_assert(sizeof notify <= sizeof event, "one event's bytes");
+    std::memcpy(&event, &notify, sizeof notify);
+    long result = 0;
+    QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &event, &result);
+}
+
+// Behind the server, each store waits for the server to have caught up with
+// what came before it, the first store included; none is made for a window
+// that goes first.
+TEST(WindowStoreWarmUpTest, BehindTheServerEachStoreWaitsForItToCatchUp) {
+    const QSize size(1440, 860);
+    NativeWindows watch;
+    QWindow shown;
+    shown.create();
+    auto gone = std::make_unique<QWindow>();
+    gone->create();
+    QCoreApplication::instance()->installEventFilter(&watch);
+    WindowStoreWarmUp::runBehind(&shown, size, true);
+    EXPECT_EQ(0u, watch.made.size()) << "the server has not caught up yet";
+    serverCaughtUp(shown);
+    EXPECT_EQ(1u, watch.made.size());
+    serverCaughtUp(shown);
+    EXPECT_EQ(2u, watch.made.size());
+    serverCaughtUp(shown);
+    EXPECT_EQ(2u, watch.made.size());
+    for (const NativeWindows::Made& made : watch.made) {
+        EXPECT_EQ(size, made.size);
+        EXPECT_FALSE(made.shown);
+        EXPECT_TRUE(made.destroyed);
+    }
+
+    WindowStoreWarmUp::runBehind(gone.get(), size, true);
+    gone.reset();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(2u, watch.made.size());
+    QCoreApplication::instance()->removeEventFilter(&watch);
 }
 
 }  // namespace
