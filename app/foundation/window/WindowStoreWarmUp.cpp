@@ -5,6 +5,7 @@
 #include <QBackingStore>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWindow>
 
@@ -26,16 +27,25 @@ void WindowStoreWarmUp::run(QSize size, bool wait, bool onX)
     if (wait) QCursor::pos();
 }
 
-void WindowStoreWarmUp::runBehind(QWindow* window, QSize size) { runBehind(window, size, onX()); }
-
-void WindowStoreWarmUp::runBehind(QWindow* window, QSize size, bool onX)
+void WindowStoreWarmUp::runBehind(QWindow* window, QSize size, QObject* until)
 {
-    if (!onX || size.isEmpty() || !window) return;
+    runBehind(window, size, until, onX());
+}
+
+void WindowStoreWarmUp::runBehind(QWindow* window, QSize size, QObject* until, bool onX)
+{
+    if (!onX || size.isEmpty() || !window || !until) return;
     ServerCaughtUp::call(
         window,
-        [window, size, onX] {
+        [window, size, until = QPointer<QObject>(until), onX] {
+            if (!until) return;
             makeOne(size);
-            ServerCaughtUp::call(window, [size] { makeOne(size); }, onX);
+            ServerCaughtUp::call(
+                window,
+                [size, until] {
+                    if (until) makeOne(size);
+                },
+                onX);
         },
         onX);
 }

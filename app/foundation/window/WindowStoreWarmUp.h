@@ -2,6 +2,7 @@
 
 #include <QSize>
 
+class QObject;
 class QWindow;
 
 // Makes the X server's memory for a window's drawing store ready before the
@@ -24,8 +25,10 @@ public:
     // before (ServerCaughtUp, on the shown window): the store's round trip
     // then waits neither for a frame still being copied nor for the store
     // before, and the UI thread goes on meanwhile.
-    static void runBehind(QWindow* window, QSize size);
-    static void runBehind(QWindow* window, QSize size, bool onX);
+    // Only while until lives: a window opened meanwhile makes its own store,
+    // which a store made then would wait behind.
+    static void runBehind(QWindow* window, QSize size, QObject* until);
+    static void runBehind(QWindow* window, QSize size, QObject* until, bool onX);
     // The largest window on the primary screen: a store of this size serves
     // any of its windows.
     static QSize screenSize();

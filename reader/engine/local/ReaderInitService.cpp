@@ -184,6 +184,13 @@ QPointer<QTimer>& idleDrawing()
     return timer;
 }
 
+// Lives while the idle start may still make the window system's stores.
+QPointer<QObject>& idleStores()
+{
+    static QPointer<QObject> until;
+    return until;
+}
+
 // The pool the faces' warm-up measured on, until a reading window takes it.
 struct WarmPool {
     std::mutex lock;
@@ -366,11 +373,13 @@ void ReaderInitService::warmUpDrawingWhenIdle(const QString& fontFamily, QWidget
     idleDrawing() = timer;
     // Its turns would delay the window's first frame, whose paint makes
     // fonts of its own meanwhile.
-    AfterFirstFrame::call(window, [timer = QPointer<QTimer>(timer), window] {
-        if (!timer) return;
+    auto* stores = new QObject(window);
+    idleStores() = stores;
+    AfterFirstFrame::call(window, [timer = QPointer<QTimer>(timer), window, stores = QPointer<QObject>(stores)] {
+        if (!timer || !stores) return;
         // The server makes the reading window's store memory while the
         // turns below draw.
-        WindowStoreWarmUp::runBehind(window->windowHandle(), WindowStoreWarmUp::screenSize());
+        WindowStoreWarmUp::runBehind(window->windowHandle(), WindowStoreWarmUp::screenSize(), stores);
         timer->start();
     });
 }
@@ -382,4 +391,5 @@ void ReaderInitService::stopWarmUpDrawing()
         timer->deleteLater();
     }
     idleDrawing().clear();
+    delete idleStores().data();
 }

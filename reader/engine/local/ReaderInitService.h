@@ -74,7 +74,8 @@ public:
     // characters per turn of its event loop (the window's child timer), so a
     // click waits for no more than one turn's.
     static void warmUpDrawingWhenIdle(const QString& fontFamily, QWidget* window);
-    // Ends that drawing: a book being opened draws its own page's characters,
-    // and the rest would only delay its page.
+    // Ends that drawing and the stores not made yet: a book being opened
+    // draws its own page's characters and makes its own store, and the rest
+    // would only delay its page.
     static void stopWarmUpDrawing();
 };

@@ -90,7 +90,7 @@ void serverCaughtUp(const QWindow& window) {
 
 // Behind the server, each store waits for the server to have caught up with
 // what came before it, the first store included; none is made for a window
-// that goes first.
+// that goes first, nor once what it runs until has gone.
 TEST(WindowStoreWarmUpTest, BehindTheServerEachStoreWaitsForItToCatchUp) {
     const QSize size(1440, 860);
     NativeWindows watch;
@@ -98,8 +98,9 @@ TEST(WindowStoreWarmUpTest, BehindTheServerEachStoreWaitsForItToCatchUp) {
     shown.create();
     auto gone = std::make_unique<QWindow>();
     gone->create();
+    QObject until;
     QCoreApplication::instance()->installEventFilter(&watch);
-    WindowStoreWarmUp::runBehind(&shown, size, true);
+    WindowStoreWarmUp::runBehind(&shown, size, &until, true);
     EXPECT_EQ(0u, watch.made.size()) << "the server has not caught up yet";
     serverCaughtUp(shown);
     EXPECT_EQ(1u, watch.made.size());
@@ -113,10 +114,18 @@ TEST(WindowStoreWarmUpTest, BehindTheServerEachStoreWaitsForItToCatchUp) {
         EXPECT_TRUE(made.destroyed);
     }
 
-    WindowStoreWarmUp::runBehind(gone.get(), size, true);
+    WindowStoreWarmUp::runBehind(gone.get(), size, &until, true);
     gone.reset();
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(2u, watch.made.size());
+
+    auto opened = std::make_unique<QObject>();
+    WindowStoreWarmUp::runBehind(&shown, size, opened.get(), true);
+    serverCaughtUp(shown);
+    EXPECT_EQ(3u, watch.made.size());
+    opened.reset();
+    serverCaughtUp(shown);
+    EXPECT_EQ(3u, watch.made.size()) << "a book opened: no store after";
     QCoreApplication::instance()->removeEventFilter(&watch);
 }
 
