@@ -195,21 +195,18 @@ void ReaderWidget::openBook()
     readService->getSelection()->setTextSelectionStyle(selectionColor());
     readService->getPageIndexService()->setPageNum(pageNum);
 
-    stressUIService = std::make_unique<StressUIService>(QString::fromStdString(book->bookId), *parameters,
-                                                        readService->getStressService(), config.get(), this,
-                                                        workPool.get());
-    if (!isGuest()) {
-        stressUIService->loadLocalStress();
-        stressUIService->loadCloudStress();
-    }
-    if (title.uploadStress.button) {
-        connect(title.uploadStress.button, &QPushButton::clicked, stressUIService.get(),
-                &StressUIService::manualUploadStress);
-    }
-
     long long start = hub ? hub->getReaderPosition(QString::fromStdString(book->bookId).toLongLong()) : 0;
     if (start == 0) {
         start = readerService->loadReadHistory();
+    }
+
+    stressUIService = std::make_unique<StressUIService>(QString::fromStdString(book->bookId), *parameters,
+                                                        readService->getStressService(), config.get(), this,
+                                                        workPool.get());
+    stressUIService->loadStress();
+    if (title.uploadStress.button) {
+        connect(title.uploadStress.button, &QPushButton::clicked, stressUIService.get(),
+                &StressUIService::manualUploadStress);
     }
     isFirstShow = true;
     openedPosition = qMax(0LL, start);
