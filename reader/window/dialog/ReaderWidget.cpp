@@ -440,7 +440,6 @@ void ReaderWidget::catalogReady()
 
 void ReaderWidget::updateReaderContent()
 {
-    releaseFrames();
     turnOnReaderUI();
     takeFocusFromSearch(false);
     // A spread's right page withheld when the page was prepared may be
@@ -453,6 +452,8 @@ void ReaderWidget::updateReaderContent()
     isNeedUpdateContent = true;
     update();
     isContentReady = true;
+    // The window's first paint has the page.
+    releaseFrames();
     emit pageReady();
 }
 
