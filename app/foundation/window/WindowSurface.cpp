@@ -60,9 +60,10 @@ WindowSurface::~WindowSurface() { stop(false); }
 
 bool WindowSurface::eventFilter(QObject* watched, QEvent* event)
 {
-    // A widget window paints into its store once exposed (and not before),
-    // and a new size makes a new store.
-    const bool exposed = event->type() == QEvent::Expose;
+    // A widget window paints into its store once exposed with its updates on
+    // (and not before), and a new size makes a new store.
+    auto* window = static_cast<QWidget*>(parent());
+    const bool exposed = event->type() == QEvent::Expose && window->updatesEnabled();
     const bool resized = event->type() == QEvent::Resize && static_cast<QResizeEvent*>(event)->size() != size;
     const bool drawnUnseen = event->type() == QEvent::Show && watched->isWidgetType() &&
                              static_cast<QWidget*>(watched)->testAttribute(Qt::WA_DontShowOnScreen);

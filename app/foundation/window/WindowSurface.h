@@ -18,6 +18,8 @@ class QWidget;
 // The window paints into its store only once it is exposed: the worker stops
 // there (or at a resize, or when the window goes), so the two never touch the
 // store at once; what it has not reached by then is mapped in one call there.
+// A window whose updates are off paints nothing at its expose: the worker goes
+// on until the window's owner says it is about to paint (beforeFirstPaint).
 // A child of the window, deleted before the window's store is.
 class WindowSurface : public QObject {
 public:
@@ -28,6 +30,9 @@ public:
 
     // Whether the worker is over (reached the store's end, or stopped).
     bool finished() const { return done.load(); }
+    // Ends the worker: the window, exposed with its updates off, is about to
+    // have them on and paint.
+    void beforeFirstPaint() { stop(true); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -75,8 +75,8 @@ ReaderWidget* ReaderDialogBuilder::open(Book* book, std::unique_ptr<ConfigCoreSe
     splitter->refresh();
     reader->openBook();
     // Made now, with its window flags set: its drawing memory is made ready
-    // while the window system maps the window.
-    new WindowSurface(dialog);
+    // while the window system maps the window and the first page is made.
+    reader->holdFramesUntilPage(new WindowSurface(dialog));
     WindowService::showInOnePaint(dialog);
     return reader;
 }

@@ -23,6 +23,7 @@
 #include "app/foundation/window/Dialog.h"
 #include "app/foundation/window/HintService.h"
 #include "app/foundation/window/IdleFrameSync.h"
+#include "app/foundation/window/WindowSurface.h"
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/PageIndexHandle.h"
 #include "core/foundation/model/Position.h"
@@ -194,26 +195,41 @@ void ReaderWidget::openBook()
     readService->getSelection()->setTextSelectionStyle(selectionColor());
     readService->getPageIndexService()->setPageNum(pageNum);
 
-    stressUIService = std::make_unique<StressUIService>(QString::fromStdString(book->bookId), *parameters,
-                                                        readService->getStressService(), config.get(), this,
-                                                        workPool.get());
-    if (!isGuest()) {
-        stressUIService->loadLocalStress();
-        stressUIService->loadCloudStress();
-    }
-    if (title.uploadStress.button) {
-        connect(title.uploadStress.button, &QPushButton::clicked, stressUIService.get(),
-                &StressUIService::manualUploadStress);
-    }
-
     long long start = hub ? hub->getReaderPosition(QString::fromStdString(book->bookId).toLongLong()) : 0;
     if (start == 0) {
         start = readerService->loadReadHistory();
+    }
+
+    stressUIService = std::make_unique<StressUIService>(QString::fromStdString(book->bookId), *parameters,
+                                                        readService->getStressService(), config.get(), this,
+                                                        workPool.get());
+    stressUIService->loadStress();
+    if (title.uploadStress.button) {
+        connect(title.uploadStress.button, &QPushButton::clicked, stressUIService.get(),
+                &StressUIService::manualUploadStress);
     }
     isFirstShow = true;
     openedPosition = qMax(0LL, start);
     startParse(true, start);
     loadTypeFace();
+}
+
+void ReaderWidget::holdFramesUntilPage(WindowSurface* surface)
+{
+    framesHeld = true;
+    heldSurface = surface;
+    dialog->setUpdatesEnabled(false);
+    // A long first parse shows the window without its page meanwhile.
+    QTimer::singleShot(FramesHeldMs, this, &ReaderWidget::releaseFrames);
+}
+
+void ReaderWidget::releaseFrames()
+{
+    if (!std::exchange(framesHeld, false)) return;
+    // Its drawing memory made ready meanwhile is the window's from now on.
+    if (heldSurface) heldSurface->beforeFirstPaint();
+    // The whole window paints, and in one frame.
+    dialog->setUpdatesEnabled(true);
 }
 
 void ReaderWidget::startParse(bool firstOpen, long long position)
@@ -237,6 +253,8 @@ void ReaderWidget::parseReturned(bool firstOpen)
         // Also after a first open that failed or stopped early: what the book
         // holds is all there is, and a re-layout or a search may use it.
         isFirstOpenReturned = true;
+        // A parse that ended without a page shows the window as it is.
+        releaseFrames();
         if (search) {
             search->wholeBookRead();
         }
@@ -434,6 +452,8 @@ void ReaderWidget::updateReaderContent()
     isNeedUpdateContent = true;
     update();
     isContentReady = true;
+    // The window's first paint has the page.
+    releaseFrames();
     emit pageReady();
 }
 

@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -34,6 +35,7 @@ class QCloseEvent;
 class QKeyEvent;
 class QLabel;
 class QThreadPool;
+class WindowSurface;
 class ReaderCommonFrame;
 class ReaderService;
 class SeachPanelService;
@@ -76,6 +78,13 @@ public:
     // the window system makes and maps the window; otherwise the first resize
     // does.
     void openBook();
+    // Until its first page is ready, or FramesHeldMs have passed, the window
+    // paints nothing, so that its first frame is the page: a frame without
+    // it would go first, and the page's would wait for the window system to
+    // have taken that one. Called before the window is shown; the window's
+    // surface, if any, is told before the window paints.
+    void holdFramesUntilPage(WindowSurface* surface);
+    static constexpr int FramesHeldMs = 100;
     void handleBookParseWork();
     void updateWindowTitle();
 
@@ -242,6 +251,8 @@ private:
     };
 
     void makeTitle();
+    // The window paints again; once.
+    void releaseFrames();
     // The search and its field in the title bar.
     QWidget* makeSeachInput(QFont font);
     // The panels, the left panel's lists and the shortcuts; after the title bar.
@@ -340,6 +351,9 @@ private:
     // marked to be styled when shown).
     QString listsTheme;
 
+    // The window's paints wait for the first page (holdFramesUntilPage).
+    bool framesHeld = false;
+    QPointer<WindowSurface> heldSurface;
     bool isNeedUpdateContent = false;
     bool isContentReady = false;
     bool isBookOpened = false;

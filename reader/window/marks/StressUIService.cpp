@@ -49,12 +49,27 @@ bool StressUIService::isGuest() const
     return parameters.getUserId().isEmpty() || parameters.getUserId() == User::NoneLoginUserId;
 }
 
-void StressUIService::loadLocalStress()
+void StressUIService::loadStress()
 {
     StressService* marks = store->get();
     if (!marks || isGuest()) return;
-    marks->loadStress(bookId, parameters.getUserId());
-    hasNoneUpload = !marks->loadStressNoneUpload(bookId, parameters.getUserId()).empty();
+    // Read on the work pool, whose one thread prepares the first page after
+    // this job: the page shows its marks, and the window's build goes on
+    // meanwhile. The window waits for the pool before it lets the store go.
+    const QString user = parameters.getUserId();
+    pool->start([this, marks, book = bookId, user] {
+        marks->loadStress(book, user);
+        const bool unsent = !marks->loadStressNoneUpload(book, user).empty();
+        // The note server's marks merge into the local ones, so they are
+        // fetched once these are in.
+        QMetaObject::invokeMethod(
+            this,
+            [this, unsent] {
+                hasNoneUpload = hasNoneUpload || unsent;
+                if (!storeTaken) loadCloudStress();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void StressUIService::loadCloudStress()
@@ -167,7 +182,11 @@ void StressUIService::loadStressCache(const QString& content, int ticket)
     pool->start(job);
 }
 
-void StressUIService::keepStore(std::unique_ptr<StressService> taken) { store->adopt(std::move(taken)); }
+void StressUIService::keepStore(std::unique_ptr<StressService> taken)
+{
+    storeTaken = true;
+    store->adopt(std::move(taken));
+}
 
 void StressUIService::uploadStress(std::unique_ptr<StressService> taken)
 {

@@ -26,7 +26,9 @@ public:
                     ReaderHandler* window, QThreadPool* pool, QObject* parent = nullptr);
     ~StressUIService() override;
 
-    void loadLocalStress();
+    // The local marks, then the note server's (for a signed-in reader).
+    void loadStress();
+    // The note server's marks since the last fetch.
     void loadCloudStress();
 
     // Keeps the mark in memory (a record the store does not hold yet is taken
@@ -80,4 +82,6 @@ private:
     ReaderHandler* window;
     QThreadPool* pool;
     bool hasNoneUpload = false;
+    // The store went with the closing window: nothing more is fetched for it.
+    bool storeTaken = false;
 };

@@ -47,6 +47,9 @@ struct WindowOptions {
     // The book's reading settings are read first, as the shelf's loader does;
     // the options above are set over them.
     bool storedSettings = false;
+    // Called at each of the window's calls to the hub while it is built and
+    // after, with the hub.
+    std::function<void(FakeHub&, const FakeHub::Call&)> onHubCall;
 };
 
 // One reading dialog built as the shelf builds it, on a recording hub, with
@@ -69,6 +72,9 @@ public:
     OpenedWindow(const std::string& path, const std::string& bookId, Options options = {})
     {
         initEngine();
+        if (options.onHubCall) {
+            hub.onCall = [this, onHubCall = options.onHubCall](const FakeHub::Call& call) { onHubCall(hub, call); };
+        }
         hub.login = options.userId != User::NoneLoginUserId;
         if (options.hubPosition) hub.positions.insert(QString::fromStdString(bookId).toLongLong(), options.hubPosition);
         // The shell writes the template out of the resources into the library folder.

@@ -19,7 +19,10 @@ QList<FakeHub::Call> FakeHub::callsOf(const QString& name) const {
     return result;
 }
 
-void FakeHub::record(const QString& name, const QVariantList& arguments) { calls.append({name, arguments}); }
+void FakeHub::record(const QString& name, const QVariantList& arguments) {
+    calls.append({name, arguments});
+    if (onCall) onCall(calls.last());
+}
 
 void FakeHub::init() { record(QStringLiteral("init")); }
 

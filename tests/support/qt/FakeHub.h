@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QVariantList>
 
+#include <functional>
+
 // A main-window hub for the window, account, mind-map and shell tests: it
 // records every call with its arguments, in order, and never blocks (the
 // message box records its text and returns). Its answers are the public
@@ -23,6 +25,8 @@ public:
 
     // The calls so far, in order.
     QList<Call> calls;
+    // Called with each call as it is recorded, on the caller's thread.
+    std::function<void(const Call&)> onCall;
     // The names of the calls so far, in order.
     QStringList names() const;
     // The calls of one operation, in order.

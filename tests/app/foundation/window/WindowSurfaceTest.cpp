@@ -28,14 +28,25 @@ TEST(WindowSurfaceTest, TheWorkerIsOverBeforeTheWindowFirstPaintsIntoItsStore) {
     struct Case {
         const char* name;
         QSize resizedTo;
-    } cases[] = {{"shown at its size", {}}, {"resized before it is shown", {900, 700}}};
+        // Shown with its updates off, which its owner turns on after the
+        // expose, telling the surface first.
+        bool updatesOffAtExpose;
+    } cases[] = {{"shown at its size", {}, false},
+                 {"resized before it is shown", {900, 700}, false},
+                 {"exposed with its updates off", {}, true}};
     for (const Case& c : cases) {
         Painted window;
         window.resize(1600, 1200);
         window.surface = new WindowSurface(&window);
         if (c.resizedTo.isValid()) window.resize(c.resizedTo);
+        if (c.updatesOffAtExpose) window.setUpdatesEnabled(false);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000)) << c.name;
+        if (c.updatesOffAtExpose) {
+            EXPECT_EQ(0, window.paints) << c.name;
+            window.surface->beforeFirstPaint();
+            window.setUpdatesEnabled(true);
+        }
         window.repaint();
         EXPECT_GT(window.paints, 0) << c.name;
         EXPECT_TRUE(window.workerOverAtFirstPaint) << c.name;

@@ -347,6 +347,86 @@ TEST_F(ReaderWindowTest, TheBookOpensBeforeTheWindowSystemMakesTheWindowAndAtThe
     EXPECT_EQ(window.reader->rememberedPosition(), -1) << "no re-layout followed the open";
 }
 
+namespace {
+
+// Counts the paints of the reading dialog's widgets before its first page is
+// ready, and notes whether the reading area's first paint showed the page.
+class EarlyPaints : public QObject {
+public:
+    QPointer<QWidget> dialog;
+    ReaderWidget* reader = nullptr;
+    int early = 0;
+    bool firstAreaPaintShowedPage = false;
+    bool areaPainted = false;
+
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (event->type() != QEvent::Paint || !dialog || !widget || widget->window() != dialog) return false;
+        if (!reader->contentReady()) ++early;
+        if (widget == reader && !std::exchange(areaPainted, true)) firstAreaPaintShowedPage = reader->contentReady();
+        return false;
+    }
+};
+
+// The page is held back from the window's build on (the test takes the
+// reading lock the page needs when the window asks the hub for the book's
+// place), then let go: once the window is shown and exposed, or once its
+// wait for the page is over.
+struct HeldPageCase {
+    const char* name;
+    // Whether the page is let go only after the window painted without it.
+    bool pastTheWait;
+};
+
+class HeldPage : public ReaderWindowTest, public ::testing::WithParamInterface<HeldPageCase> {};
+
+}  // namespace
+
+// The window's first frame is its page: a frame without it, painted at the
+// expose, would go to the window system first, and the page's frame wait for
+// the window system to take that one. A page later than the window's wait
+// does not keep the window unpainted.
+TEST_P(HeldPage, TheWindowsFirstFrameIsItsPageUnlessThePageIsLate)
+{
+    const std::string path = corpusEpub();
+    if (path.empty()) GTEST_SKIP() << "corpus missing";
+    QMutex* held = nullptr;
+    OpenedWindow::Options options;
+    options.onHubCall = [&held](FakeHub& hub, const FakeHub::Call& call) {
+        if (call.name != QLatin1String("getReaderPosition") || held) return;
+        auto* reader = hub.openedReaders.begin().value()->findChild<ReaderWidget*>();
+        held = reader->getReaderService()->getMutex();
+        held->lock();
+    };
+    EarlyPaints watch;
+    QCoreApplication::instance()->installEventFilter(&watch);
+    OpenedWindow window(path, "121", options);
+    ASSERT_NE(nullptr, held) << "the window asks for the book's place before its parse";
+    watch.dialog = window.dialog;
+    watch.reader = window.reader;
+    if (GetParam().pastTheWait) {
+        EXPECT_TRUE(OpenedWindow::waitFor([&] { return watch.early > 0; })) << "the window paints without its page";
+    } else {
+        EXPECT_TRUE(OpenedWindow::waitFor([&] { return window.dialog->windowHandle()->isExposed(); }));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(window.reader->contentReady());
+    held->unlock();
+    ASSERT_TRUE(window.waitForPage());
+    EXPECT_TRUE(OpenedWindow::waitFor([&] { return watch.areaPainted; }));
+    QCoreApplication::instance()->removeEventFilter(&watch);
+    if (!GetParam().pastTheWait) {
+        EXPECT_EQ(0, watch.early) << "nothing painted before the page";
+        EXPECT_TRUE(watch.firstAreaPaintShowedPage);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ReaderWindowTest, HeldPage,
+                         ::testing::Values(HeldPageCase{"WithinTheWait", false}, HeldPageCase{"PastTheWait", true}),
+                         [](const ::testing::TestParamInfo<HeldPageCase>& info) { return info.param.name; });
+
 TEST_F(ReaderWindowTest, ResizesOfTenPixelsReLayOutFromTheSamePosition)
 {
     const std::string path = corpusEpub();

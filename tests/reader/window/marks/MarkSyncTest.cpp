@@ -3,7 +3,10 @@
 // device, and never lost on the way.
 #include "tests/reader/window/marks/NotesFixture.h"
 
+#include "reader/engine/layout/TextPage.h"
+
 #include <QPushButton>
+#include <QSemaphore>
 
 #include <algorithm>
 #include <functional>
@@ -28,6 +31,46 @@ TEST_F(MarkSync, AHighlightIsStoredUnsentAndTheClosingPushDeliversIt)
     ASSERT_EQ(1, marks.size());
     EXPECT_EQ(3, marks.at(0).toObject().value("type").toInt());
     EXPECT_TRUE(presenter.shown.isEmpty()) << "the closing push shows nothing";
+}
+
+// The local marks are read on the work pool beside the window's build (the
+// test holds the pool from the window's first call to the hub), before the
+// first page is prepared there: that page shows them.
+TEST_F(MarkSync, TheLocalMarksAreReadBesideTheBuildAndTheFirstPageShowsThem)
+{
+    server->stop();
+    auto window = open();
+    const long long number = highlight(*window, 0)->getNumber();
+    settle(*window);
+    close(window);
+
+    QSemaphore held;
+    OpenedWindow::Options options;
+    options.userId = uid();
+    options.userToken = userToken();
+    options.onHubCall = [&held](FakeHub& hub, const FakeHub::Call& call) {
+        if (call.name != QLatin1String("getReaderPosition")) return;
+        auto* reader = hub.openedReaders.begin().value()->findChild<ReaderWidget*>();
+        reader->getReaderService()->getAbstractReadService()->getPool()->start([&held] { held.acquire(); });
+    };
+    window = std::make_unique<OpenedWindow>(book, kBookId, options);
+    StressService* store = window->reader->getStressUIService()->getStore();
+    EXPECT_EQ(0, store->textStressMemorySize()) << "not read on the UI thread";
+    held.release();
+    ASSERT_TRUE(window->waitForPage());
+    {
+        QMutexLocker locker(window->reader->getReaderService()->getMutex());
+        TextPage* page = window->reader->getAbstractReadService()->getPage()->leftPage.get();
+        ASSERT_NE(nullptr, page);
+        const bool shown = std::any_of(page->stresses.begin(), page->stresses.end(), [number](AbstractTextStressBase* s) {
+            auto* mark = dynamic_cast<TextStress*>(s);
+            return mark && mark->getStress()->getNumber() == number;
+        });
+        EXPECT_TRUE(shown) << "the first page was prepared with the mark";
+    }
+    settle(*window);
+    EXPECT_EQ(1, store->textStressMemorySize());
+    EXPECT_TRUE(window->reader->getStressUIService()->getHasNoneUpload());
 }
 
 TEST_F(MarkSync, TheUploadButtonAsksFirstAndCancelSendsNothing)

@@ -1,0 +1,68 @@
+#include "app/foundation/window/WindowStoreWarmUp.h"
+
+#include "app/foundation/window/ServerCaughtUp.h"
+
+#include <QBackingStore>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QWindow>
+
+namespace {
+
+bool onX() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+}  // namespace
+
+void WindowStoreWarmUp::run(QSize size, bool wait) { run(size, wait, onX()); }
+
+void WindowStoreWarmUp::run(QSize size, bool wait, bool onX)
+{
+    if (!onX || size.isEmpty()) return;
+    makeOne(size);
+    makeOne(size);
+    // The pointer's place is asked of the server, which answers once it has
+    // carried out every request before.
+    if (wait) QCursor::pos();
+}
+
+void WindowStoreWarmUp::runBehind(QWindow* window, QSize size, QObject* until)
+{
+    runBehind(window, size, until, onX());
+}
+
+void WindowStoreWarmUp::runBehind(QWindow* window, QSize size, QObject* until, bool onX)
+{
+    if (!onX || size.isEmpty() || !window || !until) return;
+    ServerCaughtUp::call(
+        window,
+        [window, size, until = QPointer<QObject>(until), onX] {
+            if (!until) return;
+            makeOne(size);
+            ServerCaughtUp::call(
+                window,
+                [size, until] {
+                    if (until) makeOne(size);
+                },
+                onX);
+        },
+        onX);
+}
+
+void WindowStoreWarmUp::makeOne(QSize size)
+{
+    QWindow window;
+    window.setSurfaceType(QSurface::RasterSurface);
+    window.resize(size);
+    window.create();
+    // The store's picture is made at its first size.
+    QBackingStore store(&window);
+    store.resize(size);
+}
+
+QSize WindowStoreWarmUp::screenSize()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().size() : QSize();
+}
