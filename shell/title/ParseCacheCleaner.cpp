@@ -1,5 +1,6 @@
 #include "shell/title/ParseCacheCleaner.h"
 
+#include "core/parse/pipeline/ParseSegmentPlan.h"
 #include "reader/engine/open/ReaderClientService.h"
 
 #include <QDir>
@@ -22,15 +23,20 @@ bool removeEntry(const QString& path) {
 }
 
 // The names a book's parse files carry in the cache folder: the stem of its
-// parse result and block data, and the folder of its converted chapters.
+// parse result and block data, its parse's segment parts, and the folder of
+// its converted chapters.
 QSet<QString> namesOf(const QStringList& books) {
     QSet<QString> names;
     for (const QString& book : books) {
         const QString stem = QString::fromStdString(ReaderClientService::cacheStem(book.toStdString()));
         for (const QString& base : {stem, QFileInfo(book).completeBaseName()}) {
             if (base.isEmpty()) continue;
+            const QString second = QStringLiteral("b_") + base + QStringLiteral(".cache");
             names << base << base + QStringLiteral(".p") << QStringLiteral("a_") + base + QStringLiteral(".cache")
-                  << QStringLiteral("b_") + base + QStringLiteral(".cache");
+                  << second;
+            // A parse still running writes its later segments beside "b_".
+            for (int segment = 2; segment < ParseSegmentPlan::MaxSegments; ++segment)
+                names << QString::fromStdString(ParseSegmentPlan::partPath(second.toStdString(), segment));
         }
     }
     return names;

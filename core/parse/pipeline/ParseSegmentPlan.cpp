@@ -88,7 +88,7 @@ ParseSegmentPlan::ParseSegmentPlan(std::vector<int> segmentStarts, int blockCoun
             own.lengths.emplace(block, 0);
         }
         // A part an earlier run left would stand before this run's blocks.
-        ::unlink(partPath(segment).c_str());
+        ::unlink(partPath(pathB, segment).c_str());
     }
 }
 
@@ -118,7 +118,7 @@ std::vector<int> ParseSegmentPlan::takingOrder(const std::vector<std::uint64_t>&
 ParseSegmentPlan::~ParseSegmentPlan()
 {
     for (int segment = 2; segment < count(); ++segment) {
-        ::unlink(partPath(segment).c_str());
+        ::unlink(partPath(pathB, segment).c_str());
     }
     if (out >= 0) {
         ::close(out);
@@ -137,10 +137,10 @@ int ParseSegmentPlan::segmentOf(int block) const
 
 std::string ParseSegmentPlan::dataPath(int segment, const std::string& pathA) const
 {
-    return segment == 0 ? pathA : segment == 1 ? pathB : partPath(segment);
+    return segment == 0 ? pathA : segment == 1 ? pathB : partPath(pathB, segment);
 }
 
-std::string ParseSegmentPlan::partPath(int segment) const
+std::string ParseSegmentPlan::partPath(const std::string& pathB, int segment)
 {
     return pathB + ".part" + std::to_string(segment);
 }
@@ -186,16 +186,21 @@ bool ParseSegmentPlan::append(int segment)
     end += size;
     std::string().swap(own.data);
     own.readBack = false;
-    ::unlink(partPath(segment).c_str());
+    ::unlink(partPath(pathB, segment).c_str());
     return true;
 }
 
 long long ParseSegmentPlan::copyPart(int segment)
 {
-    const int part = ::open(partPath(segment).c_str(), O_RDONLY | O_CLOEXEC);
+    const int part = ::open(partPath(pathB, segment).c_str(), O_RDONLY | O_CLOEXEC);
     if (part < 0) {
-        // A segment whose blocks wrote nothing made no part.
-        return errno == ENOENT ? 0 : -1;
+        const int error = errno;
+        // Only a segment whose blocks wrote nothing made no part: a part gone
+        // from under its pass is not an empty one.
+        const std::map<int, long long>& lengths = tables[static_cast<std::size_t>(segment)].lengths;
+        const bool wroteNothing =
+            std::all_of(lengths.begin(), lengths.end(), [](const auto& length) { return length.second == 0; });
+        return error == ENOENT && wroteNothing ? 0 : -1;
     }
     // In pieces: a part is megabytes of a long book.
     std::vector<char> piece(PieceBytes);

@@ -79,6 +79,9 @@ public:
     int segmentOf(int block) const;
     // The file the segment's block data goes to: its part from segment 2 on.
     std::string dataPath(int segment, const std::string& pathA) const;
+    // The part file of segment 2 or later of a book whose second data file is
+    // pathB: whoever clears the cache folder keeps an open book's parts.
+    static std::string partPath(const std::string& pathB, int segment);
     // The block address and length tables a segment writes to: null for
     // segments 0 and 1 (the model's own), the plan's for later segments.
     std::map<int, long long>* addressTable(int segment);
@@ -116,7 +119,6 @@ private:
     };
     // The bytes copied at a time from a part to "b_".
     static constexpr std::size_t PieceBytes = 256u << 10;
-    std::string partPath(int segment) const;
     // Appends the segment's part to "b_"; its size, or -1 when it is not
     // wholly there.
     long long copyPart(int segment);

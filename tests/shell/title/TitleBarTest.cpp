@@ -223,7 +223,9 @@ TEST_F(TitleBarTest, ClearCacheFollowsNoLinkAndKeepsOpenBooks) {
     FileEntity* open = cacheBook(42, QStringLiteral("在读"), 1);
     open->bookPath = QStringLiteral("reader/bp//0123456789abcdef0123456789abcdef.epub");
     QFile(AppPaths::basePath() + open->bookPath).open(QIODevice::WriteOnly);
-    for (const char* kept : {"0123456789abcdef0123456789abcdef.p", "a_0123456789abcdef0123456789abcdef.cache"})
+    // Its parse may still be writing a later segment's part.
+    for (const char* kept : {"0123456789abcdef0123456789abcdef.p", "a_0123456789abcdef0123456789abcdef.cache",
+                             "b_0123456789abcdef0123456789abcdef.cache.part2"})
         QFile(cache.filePath(QString::fromLatin1(kept))).open(QIODevice::WriteOnly);
     title->setOpenBookIds([] { return QList<long long>{42, 77}; });
 
@@ -232,7 +234,8 @@ TEST_F(TitleBarTest, ClearCacheFollowsNoLinkAndKeepsOpenBooks) {
     EXPECT_TRUE(QFile::exists(outside.filePath(QStringLiteral("precious.txt"))));
     EXPECT_TRUE(cache.exists());
     EXPECT_EQ(cache.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
-              (QStringList{"0123456789abcdef0123456789abcdef.p", "a_0123456789abcdef0123456789abcdef.cache"}));
+              (QStringList{"0123456789abcdef0123456789abcdef.p", "a_0123456789abcdef0123456789abcdef.cache",
+                           "b_0123456789abcdef0123456789abcdef.cache.part2"}));
 
     title->setOpenBookIds([] { return QList<long long>{}; });
     press("clearCache");

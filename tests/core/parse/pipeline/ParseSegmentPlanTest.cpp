@@ -224,3 +224,21 @@ TEST(ParseSegmentPlanTest, ASegmentsPartGoesOnceAppendedAndItsDataComesBackFromT
     EXPECT_FALSE(fs::exists(part));
     BookModel::clearBookModel(&book);
 }
+
+TEST(ParseSegmentPlanTest, APartGoneFromUnderItsPassIsNotTakenForAnEmptyOne)
+{
+    TempDir folder;
+    const std::string pathB = folder.file("b_book.cache");
+    folder.write("b_book.cache", "BB");
+    ParseSegmentPlan plan({0, 2, 4, 5}, 7, pathB);
+    fillLaterSegments(plan);
+    // Segment 2 wrote a block, then its part went (a cleaner, a user).
+    fs::remove(plan.dataPath(2, std::string()));
+    EXPECT_FALSE(plan.append(2));
+    EXPECT_EQ(TempDir::read(pathB), "BB");
+
+    // A segment whose blocks wrote nothing has no part to lose.
+    ParseSegmentPlan empty({0, 2, 4, 5}, 7, pathB);
+    EXPECT_TRUE(empty.append(2));
+    EXPECT_EQ(TempDir::read(pathB), "BB");
+}
