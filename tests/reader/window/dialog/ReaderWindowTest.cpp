@@ -40,6 +40,7 @@
 
 #include <QBackingStore>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMutexLocker>
 #include <QPaintEvent>
@@ -392,12 +393,15 @@ TEST_P(HeldPage, TheWindowsFirstFrameIsItsPageUnlessThePageIsLate)
     const std::string path = corpusEpub();
     if (path.empty()) GTEST_SKIP() << "corpus missing";
     QMutex* held = nullptr;
+    // Started before the window's own wait for its page, which follows this call.
+    QElapsedTimer sinceHeld;
     OpenedWindow::Options options;
-    options.onHubCall = [&held](FakeHub& hub, const FakeHub::Call& call) {
+    options.onHubCall = [&held, &sinceHeld](FakeHub& hub, const FakeHub::Call& call) {
         if (call.name != QLatin1String("getReaderPosition") || held) return;
         auto* reader = hub.openedReaders.begin().value()->findChild<ReaderWidget*>();
         held = reader->getReaderService()->getMutex();
         held->lock();
+        sinceHeld.start();
     };
     EarlyPaints watch;
     QCoreApplication::instance()->installEventFilter(&watch);
@@ -415,9 +419,13 @@ TEST_P(HeldPage, TheWindowsFirstFrameIsItsPageUnlessThePageIsLate)
     EXPECT_FALSE(window.reader->contentReady());
     held->unlock();
     ASSERT_TRUE(window.waitForPage());
+    const qint64 pageAfter = sinceHeld.elapsed();
     EXPECT_TRUE(OpenedWindow::waitFor([&] { return watch.areaPainted; }));
     QCoreApplication::instance()->removeEventFilter(&watch);
     if (!GetParam().pastTheWait) {
+        // A machine too busy to make the page within the window's wait shows
+        // the other case.
+        if (pageAfter > ReaderWidget::FramesHeldMs) GTEST_SKIP() << "the page came after " << pageAfter << " ms";
         EXPECT_EQ(0, watch.early) << "nothing painted before the page";
         EXPECT_TRUE(watch.firstAreaPaintShowedPage);
     }
