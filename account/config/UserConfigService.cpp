@@ -29,7 +29,7 @@ void UserConfigService::init(const QString& id) {
     bookLastTimes = stored.value(bookLastTimesKey).toLongLong();
     categoryLastTimes = stored.value(categoryLastTimesKey).toLongLong();
     recentRead = stored.value(recentReadKey);
-    userExitStatus = stored.value(userExitStatusKey) == QLatin1String("1");
+    userExitStatus = ConfigBaseService::isTrue(stored.value(userExitStatusKey));
     readPositionLastTime = stored.value(readPositionLastTimeKey).toLongLong();
     sentImports = stored.value(sentImportsKey).split(QLatin1Char(';'), Qt::SkipEmptyParts);
 }

@@ -56,7 +56,11 @@ void ConfigBaseService::setFloatValueByName(const QString& name, float value) {
 }
 
 bool ConfigBaseService::getBooleanValueByName(const QString& name) {
-    return getStringValueByName(name) == QLatin1String("1");
+    return isTrue(getStringValueByName(name));
+}
+
+bool ConfigBaseService::isTrue(const QString& stored) {
+    return stored == QLatin1String("1");
 }
 
 void ConfigBaseService::setBooleanValueByName(const QString& name, bool value) {

@@ -42,6 +42,8 @@ public:
     void setFloatValueByName(const QString& name, float value);
     // True exactly when the stored text is "1".
     bool getBooleanValueByName(const QString& name);
+    // The same for a text already read, as getStringValues gives it.
+    static bool isTrue(const QString& stored);
     // Ignored when the name is empty.
     void setBooleanValueByName(const QString& name, bool value);
     // Removes the setting; ignored when the name is empty.

@@ -78,16 +78,11 @@ void ConfigDBService::setValues(const QString& userId, const QString& groupName,
         while (query.next()) stored.insert(query.value(0).toString(), query.value(1).toString());
     bool written = false;
     bool failed = false;
-    query.prepare(QStringLiteral("INSERT OR REPLACE INTO config(userId, groupName, name, value) VALUES (?, ?, ?, ?)"));
     for (const auto& [name, value] : values) {
         const auto found = stored.constFind(name);
         if (found != stored.constEnd() && *found == value) continue;
-        query.bindValue(0, userId);
-        query.bindValue(1, groupName);
-        query.bindValue(2, name);
-        query.bindValue(3, value);
-        if (!query.exec()) {
-            qDebug().noquote() << query.lastError().text();
+        deleteValue(userId, groupName, name, &query);
+        if (!insertValue(userId, groupName, name, value, &query)) {
             failed = true;
             break;
         }

@@ -20,8 +20,7 @@ void WindowStoreWarmUp::run(QSize size, bool wait) { run(size, wait, onX()); }
 void WindowStoreWarmUp::run(QSize size, bool wait, bool onX)
 {
     if (!onX || size.isEmpty()) return;
-    makeOne(size);
-    makeOne(size);
+    for (int store = 0; store < Stores; ++store) makeOne(size);
     // The pointer's place is asked of the server, which answers once it has
     // carried out every request before.
     if (wait) QCursor::pos();
@@ -35,17 +34,17 @@ void WindowStoreWarmUp::runBehind(QWindow* window, QSize size, QObject* until)
 void WindowStoreWarmUp::runBehind(QWindow* window, QSize size, QObject* until, bool onX)
 {
     if (!onX || size.isEmpty() || !window || !until) return;
+    makeBehind(window, size, until, Stores, onX);
+}
+
+void WindowStoreWarmUp::makeBehind(QWindow* window, QSize size, QObject* until, int left, bool onX)
+{
     ServerCaughtUp::call(
         window,
-        [window, size, until = QPointer<QObject>(until), onX] {
+        [window, size, until = QPointer<QObject>(until), left, onX] {
             if (!until) return;
             makeOne(size);
-            ServerCaughtUp::call(
-                window,
-                [size, until] {
-                    if (until) makeOne(size);
-                },
-                onX);
+            if (left > 1) makeBehind(window, size, until, left - 1, onX);
         },
         onX);
 }

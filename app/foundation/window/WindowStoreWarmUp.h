@@ -34,5 +34,9 @@ public:
     static QSize screenSize();
 
 private:
+    // The stores made and freed each time (twice, see above).
+    static constexpr int Stores = 2;
     static void makeOne(QSize size);
+    // The next of left stores once the server has caught up, while until lives.
+    static void makeBehind(QWindow* window, QSize size, QObject* until, int left, bool onX);
 };
