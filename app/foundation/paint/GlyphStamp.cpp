@@ -29,9 +29,11 @@ namespace {
 constexpr int Margin = 4;
 // Copies kept per thread (a CJK book shows a few thousand glyphs).
 constexpr std::size_t MaxStamps = 6000;
-// Pixels of copies kept blended over a plain page per thread (4 MiB): enough
-// for the glyphs a book's pages mostly show, met first.
-constexpr std::size_t MaxPlainPixels = std::size_t(1) << 20;
+// Pixels of copies kept blended over a plain page per thread: enough for the
+// glyphs a book's pages mostly show, met first. Four bytes a pixel against the
+// coverage's one, held for as long as the book stays open; the glyphs past it
+// are blended from their coverage, a little slower.
+constexpr std::size_t MaxPlainPixels = GlyphStamp::MaxPlainBytes / sizeof(quint32);
 constexpr int PlainMissesToMove = 8;
 
 struct Stamp {
@@ -537,6 +539,8 @@ bool colourHolds(Table& table, QRgb colour, quint32 glyph, const Stamp& stamp)
 }  // namespace
 
 void GlyphStamp::startPaint() { ++ThreadFontData<Tables>::get().paints; }
+
+std::size_t GlyphStamp::plainBytesHeld() { return ThreadFontData<Tables>::get().plainPixels * sizeof(quint32); }
 
 bool GlyphStamp::draw(QPainter* painter, const QRawFont& font, const QVector<quint32>& glyphs,
                       const QVector<QPointF>& positions)

@@ -3,6 +3,8 @@
 #include <QVector>
 #include <QtGlobal>
 
+#include <cstddef>
+
 class QPainter;
 class QPointF;
 class QRawFont;
@@ -38,4 +40,10 @@ public:
     // pixels; true when the run is drawn, from copies or by the toolkit.
     static bool draw(QPainter* painter, const QRawFont& font, const QVector<quint32>& glyphs,
                      const QVector<QPointF>& positions);
+    // The calling thread's copies' pixels blended over a plain page, in bytes.
+    static std::size_t plainBytesHeld();
+
+    // The bound of plainBytesHeld: a CJK book's most frequent glyphs, most of
+    // a page's, at a reading size.
+    static constexpr std::size_t MaxPlainBytes = std::size_t(1) << 20;
 };

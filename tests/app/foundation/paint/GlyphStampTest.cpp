@@ -187,6 +187,32 @@ TEST(GlyphStampTest, GlyphsAreCopiedOnlyOnceMetInAnEarlierPaintAndTheRestOfTheir
     EXPECT_TRUE(paint(mixed));
 }
 
+// A CJK book shows thousands of glyphs: those past the bound keep their
+// coverage only, not their four bytes a pixel over the page.
+TEST(GlyphStampTest, CopiesOverAPlainPageHoldAtMostAMebibyte)
+{
+    QString text;
+    for (int i = 0; i < 480; ++i) {
+        text.append(QChar(0x4E00 + i * 7));
+    }
+    const QGlyphRun glyphs = glyphsOf(text, "WenQuanYi Micro Hei", 40, false);
+    QVector<QPointF> positions;
+    for (int i = 0; i < glyphs.glyphIndexes().size(); ++i) {
+        positions.append(QPointF(4 + 48 * (i % 20), 50 + 48 * (i / 20)));
+    }
+    // Met, copied, then drawn from the copies over the plain page.
+    for (int paint = 0; paint < 3; ++paint) {
+        GlyphStamp::startPaint();
+        QImage page(1000, 1240, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        painter.setPen(QColor(16, 16, 16));
+        EXPECT_EQ(GlyphStamp::draw(&painter, glyphs.rawFont(), glyphs.glyphIndexes(), positions), paint > 0);
+    }
+    EXPECT_GT(GlyphStamp::plainBytesHeld(), std::size_t(900) << 10);
+    EXPECT_LE(GlyphStamp::plainBytesHeld(), std::size_t(1) << 20);
+}
+
 TEST(GlyphStampTest, RunsItCannotCopyAreLeftToThePainter)
 {
     const QGlyphRun glyphs = glyphsOf(QStringLiteral("中文"), "WenQuanYi Micro Hei", 18, false);
