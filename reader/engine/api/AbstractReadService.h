@@ -127,8 +127,8 @@ public:
     virtual SDKParaInfo* getSDKParaInfo() = 0;
     // Held while a page is prepared or painted; null when there is none.
     virtual QMutex* getReadingMutex() { return nullptr; }
-    // Lets the pictures of the pages passed go, once the turns pause; those
-    // of the page shown and its neighbours stay.
+    // Lets the pictures of the pages passed and of those far ahead go, once
+    // the turns pause; those of the page shown and its neighbours stay.
     virtual void forgetPassedPictures() {}
 
     // Pop-ups to close before the next press, tap or right click.

@@ -26,6 +26,7 @@
 #include <QMutexLocker>
 #include <QThreadPool>
 
+#include <mutex>
 #include <stdexcept>
 
 AbstractReadPaintService::AbstractReadPaintService(Book* book, SDKParaInfo* user, ReadAreaInterface* readArea,
@@ -162,7 +163,26 @@ void AbstractReadPaintService::askForPicturesAround()
     pagePaintService->getPictureStore()->endWants();
 }
 
-void AbstractReadPaintService::forgetPassedPictures() { pagePaintService->getPictureStore()->forgetSpare(); }
+void AbstractReadPaintService::forgetPassedPictures()
+{
+    PictureStore* store = pagePaintService->getPictureStore();
+    // Under way, a preparation asks for what it wants itself; the pictures far
+    // ahead then go at the next pause.
+    std::unique_lock<QMutex> lock;
+    if (readingMutex != nullptr) {
+        lock = std::unique_lock<QMutex>(*readingMutex, std::try_to_lock);
+    }
+    if ((readingMutex == nullptr || lock.owns_lock()) && !picturesAroundPending) {
+        store->beginWants();
+        try {
+            pagePaintService->askForRestingPictures();
+        } catch (const std::out_of_range&) {
+            // A neighbouring page that cannot be laid out says so when shown.
+        }
+        store->endWants();
+    }
+    store->forgetSpare();
+}
 
 void AbstractReadPaintService::expectLocked() const
 {

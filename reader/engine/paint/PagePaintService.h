@@ -121,6 +121,13 @@ public:
     // At an open or a jump nothing ahead is read yet and the decoders wait:
     // the first preparation reads further.
     static constexpr int PreloadParagraphsAfterJump = 512;
+    // Asks again, as wanted by the preparation under way, for the pictures of
+    // the turn back and of the next RestTurns turns only, of those the last
+    // look ahead found: once the turns pause the rest need not stay resident
+    // (up to half the store), and the next preparation asks for them again.
+    // Called under the reading mutex.
+    void askForRestingPictures();
+    static constexpr int RestTurns = 2;
     // Where the decoder reads entries from; by default the book's archive.
     void setPictureReader(PictureDecoder::Read read);
     // Blocks until every picture asked for is made.
@@ -146,6 +153,11 @@ private:
     // Asks for the pictures of the pages from next on, up to PreloadTurns
     // turns, reading only paragraphs not read for an earlier page.
     void lookAhead(ParseFinishData* data, const PageIndexHandle& next, int perTurn);
+    // Asks for the pictures of the pages the turn back from the shown one shows.
+    void askForTurnBack(ParseFinishData* data, const PageIndexHandle& shown, int perTurn);
+    // The shown left page, and the pages a turn moves by; false when none is
+    // shown or the parse has no data yet.
+    bool shownPage(PageIndexHandle* shown, int* perTurn);
     // The size the layout gives a picture on a line of its own.
     QSize expectedSize(const TextImageElement* image);
     void listenForPictures();

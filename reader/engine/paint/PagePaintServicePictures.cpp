@@ -251,24 +251,20 @@ std::int64_t PagePaintService::scanPictures(std::int64_t from, std::int64_t to, 
     return to;
 }
 
-void PagePaintService::preloadNeighbourPictures()
+bool PagePaintService::shownPage(PageIndexHandle* shown, int* perTurn)
 {
-    ParseFinishData* data = service->getParseFinishData();
     PageIndexService* pages = service->getPageIndexService();
-    if (data == nullptr || pages == nullptr || pages->getPageIndexLeft() == nullptr) {
-        return;
+    if (service->getParseFinishData() == nullptr || pages == nullptr || pages->getPageIndexLeft() == nullptr) {
+        return false;
     }
-    const PageIndexHandle shown = *pages->getPageIndexLeft();
+    *shown = *pages->getPageIndexLeft();
+    *perTurn = pages->getPageNum() == PageIndexService::DoublePage ? 2 : 1;
     // A page may lie below 0 in its block (after a re-layout from inside it).
-    if (shown.blockIndex < 0) {
-        return;
-    }
-    const int perTurn = pages->getPageNum() == PageIndexService::DoublePage ? 2 : 1;
-    // The next turns first: a reader mostly reads on, and quick turns must
-    // not outrun what is made for them; then the turn back.
-    if (const auto after = step(data, shown, perTurn, true)) {
-        lookAhead(data, *after, perTurn);
-    }
+    return shown->blockIndex >= 0;
+}
+
+void PagePaintService::askForTurnBack(ParseFinishData* data, const PageIndexHandle& shown, int perTurn)
+{
     if (const auto before = step(data, shown, perTurn, false)) {
         scanPictures(startOf(data, before.get()), startOf(data, &shown), PreloadParagraphsPerPage * perTurn,
                      [this](std::int64_t, TextImageElement* image, QSize size) {
@@ -276,6 +272,46 @@ void PagePaintService::preloadNeighbourPictures()
                          return true;
                      });
     }
+}
+
+void PagePaintService::preloadNeighbourPictures()
+{
+    PageIndexHandle shown;
+    int perTurn = 1;
+    if (!shownPage(&shown, &perTurn)) {
+        return;
+    }
+    ParseFinishData* data = service->getParseFinishData();
+    // The next turns first: a reader mostly reads on, and quick turns must
+    // not outrun what is made for them; then the turn back.
+    if (const auto after = step(data, shown, perTurn, true)) {
+        lookAhead(data, *after, perTurn);
+    }
+    askForTurnBack(data, shown, perTurn);
+}
+
+void PagePaintService::askForRestingPictures()
+{
+    PageIndexHandle shown;
+    int perTurn = 1;
+    if (!shownPage(&shown, &perTurn)) {
+        return;
+    }
+    ParseFinishData* data = service->getParseFinishData();
+    if (const auto after = step(data, shown, perTurn, true)) {
+        PageIndexHandle last = *after;
+        int steps = 0;
+        while (steps < RestTurns * perTurn && data->getNextPage(&last)) {
+            ++steps;
+        }
+        const std::int64_t end = steps == RestTurns * perTurn ? startOf(data, &last) : INT64_MAX;
+        for (const AheadPicture& picture : ahead.found) {
+            if (picture.at < end) {
+                askForPicture(picture.request, false, false);
+            }
+        }
+    }
+    askForTurnBack(data, shown, perTurn);
 }
 
 void PagePaintService::lookAhead(ParseFinishData* data, const PageIndexHandle& next, int perTurn)

@@ -506,6 +506,38 @@ TEST_F(FacadePaintingTest, PicturesOfPagesTurnedPastAreKeptOnlyWithinTheSpareByt
     EXPECT_LE(store->bytesKept(), PictureStore::DefaultSpareBytes);
 }
 
+// Once the turns pause, the pictures made for the turns far ahead go; the
+// next turns find theirs, and the turns after them have theirs made again.
+TEST_F(FacadePaintingTest, OnceTheTurnsPauseOnlyThePicturesOfTheNextTurnsStay)
+{
+    TempDir dir;
+    openWithRedPicture(dir);
+    // After block 0's five pages, blocks 1 to 10 a page each with a picture,
+    // each of a size of its own.
+    constexpr int Pictured = 10;
+    static_assert(Pictured > PagePaintService::RestTurns, "pictures beyond the next turns");
+    for (int block = 1; block <= Pictured; ++block) {
+        paragraph(block, 0, "\x02");
+        data->pages[block].emplace_back(block, 0, 0);
+        data->imageSizes[{block, 0}] = ReaderImageSizeHY(200, 280 + block);
+    }
+    PagePaintService* painter = facade->getPagePaintService();
+    const PictureStore* store = painter->getPictureStore();
+
+    show(0, 4);
+    paint(PageIndexService::SinglePage);
+    painter->waitForPictures();
+    ASSERT_EQ(store->count(), std::size_t(Pictured));
+    facade->forgetPassedPictures();
+    EXPECT_EQ(store->count(), std::size_t(PagePaintService::RestTurns));
+    for (int turn = 1; turn <= Pictured; ++turn) {
+        facade->nextPage();
+        EXPECT_TRUE(shows(paint(PageIndexService::SinglePage), Qt::red)) << "turn " << turn;
+        painter->waitForPictures();
+    }
+    EXPECT_EQ(painter->getPicturesPaintedWithout(), 0);
+}
+
 // Looking for the pictures ahead reads paragraphs on the way to the page:
 // while the parse goes on past the next page, a preparation reads a bounded
 // number of them.
