@@ -153,11 +153,10 @@ private:
     // Asks for the pictures of the pages from next on, up to PreloadTurns
     // turns, reading only paragraphs not read for an earlier page.
     void lookAhead(ParseFinishData* data, const PageIndexHandle& next, int perTurn);
-    // Asks for the pictures of the pages the turn back from the shown one shows.
-    void askForTurnBack(ParseFinishData* data, const PageIndexHandle& shown, int perTurn);
-    // The shown left page, and the pages a turn moves by; false when none is
-    // shown or the parse has no data yet.
-    bool shownPage(PageIndexHandle* shown, int* perTurn);
+    // Calls onward with the first page the next turn shows and the pages a
+    // turn moves by, then asks for the pictures of the turn back; nothing
+    // when no page is shown or the parse has no data yet.
+    void askAroundShown(const std::function<void(ParseFinishData*, const PageIndexHandle&, int)>& onward);
     // The size the layout gives a picture on a line of its own.
     QSize expectedSize(const TextImageElement* image);
     void listenForPictures();

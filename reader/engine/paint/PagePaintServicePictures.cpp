@@ -251,20 +251,25 @@ std::int64_t PagePaintService::scanPictures(std::int64_t from, std::int64_t to, 
     return to;
 }
 
-bool PagePaintService::shownPage(PageIndexHandle* shown, int* perTurn)
+void PagePaintService::askAroundShown(
+    const std::function<void(ParseFinishData*, const PageIndexHandle&, int)>& onward)
 {
+    ParseFinishData* data = service->getParseFinishData();
     PageIndexService* pages = service->getPageIndexService();
-    if (service->getParseFinishData() == nullptr || pages == nullptr || pages->getPageIndexLeft() == nullptr) {
-        return false;
+    if (data == nullptr || pages == nullptr || pages->getPageIndexLeft() == nullptr) {
+        return;
     }
-    *shown = *pages->getPageIndexLeft();
-    *perTurn = pages->getPageNum() == PageIndexService::DoublePage ? 2 : 1;
+    const PageIndexHandle shown = *pages->getPageIndexLeft();
     // A page may lie below 0 in its block (after a re-layout from inside it).
-    return shown->blockIndex >= 0;
-}
-
-void PagePaintService::askForTurnBack(ParseFinishData* data, const PageIndexHandle& shown, int perTurn)
-{
+    if (shown.blockIndex < 0) {
+        return;
+    }
+    const int perTurn = pages->getPageNum() == PageIndexService::DoublePage ? 2 : 1;
+    // The next turns first: a reader mostly reads on, and quick turns must
+    // not outrun what is made for them; then the turn back.
+    if (const auto after = step(data, shown, perTurn, true)) {
+        onward(data, *after, perTurn);
+    }
     if (const auto before = step(data, shown, perTurn, false)) {
         scanPictures(startOf(data, before.get()), startOf(data, &shown), PreloadParagraphsPerPage * perTurn,
                      [this](std::int64_t, TextImageElement* image, QSize size) {
@@ -276,30 +281,15 @@ void PagePaintService::askForTurnBack(ParseFinishData* data, const PageIndexHand
 
 void PagePaintService::preloadNeighbourPictures()
 {
-    PageIndexHandle shown;
-    int perTurn = 1;
-    if (!shownPage(&shown, &perTurn)) {
-        return;
-    }
-    ParseFinishData* data = service->getParseFinishData();
-    // The next turns first: a reader mostly reads on, and quick turns must
-    // not outrun what is made for them; then the turn back.
-    if (const auto after = step(data, shown, perTurn, true)) {
-        lookAhead(data, *after, perTurn);
-    }
-    askForTurnBack(data, shown, perTurn);
+    askAroundShown([this](ParseFinishData* data, const PageIndexHandle& next, int perTurn) {
+        lookAhead(data, next, perTurn);
+    });
 }
 
 void PagePaintService::askForRestingPictures()
 {
-    PageIndexHandle shown;
-    int perTurn = 1;
-    if (!shownPage(&shown, &perTurn)) {
-        return;
-    }
-    ParseFinishData* data = service->getParseFinishData();
-    if (const auto after = step(data, shown, perTurn, true)) {
-        PageIndexHandle last = *after;
+    askAroundShown([this](ParseFinishData* data, const PageIndexHandle& next, int perTurn) {
+        PageIndexHandle last = next;
         int steps = 0;
         while (steps < RestTurns * perTurn && data->getNextPage(&last)) {
             ++steps;
@@ -310,8 +300,7 @@ void PagePaintService::askForRestingPictures()
                 askForPicture(picture.request, false, false);
             }
         }
-    }
-    askForTurnBack(data, shown, perTurn);
+    });
 }
 
 void PagePaintService::lookAhead(ParseFinishData* data, const PageIndexHandle& next, int perTurn)
