@@ -127,9 +127,10 @@ public:
     virtual SDKParaInfo* getSDKParaInfo() = 0;
     // Held while a page is prepared or painted; null when there is none.
     virtual QMutex* getReadingMutex() { return nullptr; }
-    // Lets the pictures of the pages passed and of those far ahead go, once
-    // the turns pause; those of the page shown and its neighbours stay.
-    virtual void forgetPassedPictures() {}
+    // Once the turns pause, lets go of the pictures of the pages passed and of
+    // those far ahead, and of the paragraphs of pages other than the shown
+    // one and the one ahead; those of the page shown and its neighbours stay.
+    virtual void letPassedPagesGo() {}
 
     // Pop-ups to close before the next press, tap or right click.
     virtual bool isNeedClose() = 0;

@@ -163,16 +163,17 @@ void AbstractReadPaintService::askForPicturesAround()
     pagePaintService->getPictureStore()->endWants();
 }
 
-void AbstractReadPaintService::forgetPassedPictures()
+void AbstractReadPaintService::letPassedPagesGo()
 {
     PictureStore* store = pagePaintService->getPictureStore();
-    // Under way, a preparation asks for what it wants itself; the pictures far
-    // ahead then go at the next pause.
+    // Under way, a preparation asks for what it wants itself, and until its
+    // frame is up the page it replaced still points into the paragraphs:
+    // what is not needed then goes at the next pause.
     std::unique_lock<QMutex> lock;
     if (readingMutex != nullptr) {
         lock = std::unique_lock<QMutex>(*readingMutex, std::try_to_lock);
     }
-    if ((readingMutex == nullptr || lock.owns_lock()) && !picturesAroundPending) {
+    if ((readingMutex == nullptr || lock.owns_lock()) && !picturesAroundPending && !replacedPageHeld) {
         store->beginWants();
         try {
             pagePaintService->askForRestingPictures();
@@ -180,6 +181,9 @@ void AbstractReadPaintService::forgetPassedPictures()
             // A neighbouring page that cannot be laid out says so when shown.
         }
         store->endWants();
+        if (paragraphHandler != nullptr) {
+            paragraphHandler->letGoUnused();
+        }
     }
     store->forgetSpare();
 }

@@ -69,7 +69,7 @@ public:
     // The reading service's mutex; null (the default) locks nothing.
     void setReadingMutex(QMutex* mutex) { readingMutex = mutex; }
     QMutex* getReadingMutex() override { return readingMutex; }
-    void forgetPassedPictures() override;
+    void letPassedPagesGo() override;
 
     // The parse results of the book; called once, on the first finishPart.
     void createParagraphBuilder() override;

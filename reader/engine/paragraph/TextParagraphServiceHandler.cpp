@@ -81,12 +81,23 @@ void TextParagraphServiceHandler::beginPreparation()
         return;
     }
     // Down to three quarters, so that the next few pages do not all pay for
-    // sorting what is kept.
-    const std::size_t target = budget / 4 * 3;
-    // What the latest preparation used stays whatever the budget: the next
-    // page asks for it again, and a block or paragraph larger than the
-    // budget would otherwise be read and decoded anew for every page.
-    const std::uint64_t latest = use->generation - 1;
+    // sorting what is kept. What the latest preparation used stays whatever
+    // the budget: the next page asks for it again, and a block or paragraph
+    // larger than the budget would otherwise be read and decoded anew for
+    // every page.
+    letGo(budget / 4 * 3, use->generation - 1);
+}
+
+void TextParagraphServiceHandler::letGoUnused()
+{
+    // The shown page was laid out in the preparation before this one at the
+    // earliest (as the page ahead); the page now ahead in this one.
+    letGo(0, builder->cacheUse()->generation - 1);
+}
+
+void TextParagraphServiceHandler::letGo(std::size_t target, std::uint64_t latest)
+{
+    ReadingCacheUse* use = builder->cacheUse();
     // What may go, oldest first; at the same age a paragraph's windows of
     // characters before the paragraph, then block bytes, which cost a read.
     enum Kind { Window, Paragraph, Block };

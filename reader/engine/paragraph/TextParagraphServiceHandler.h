@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <utility>
@@ -36,12 +37,21 @@ public:
     // used characters, paragraphs and block bytes go until what is kept fits
     // the budget or only what the latest preparation used is left.
     void beginPreparation();
+    // Once the turns pause: lets go of all that neither this preparation nor
+    // the one before it used (the shown page and the page ahead stay), as
+    // the next preparation could, whatever the budget. Called when no page
+    // other than those points into the paragraphs.
+    void letGoUnused();
     // Paragraphs, characters and block bytes kept, in bytes.
     std::size_t memoryBytes() const;
     void setBudgetBytes(std::size_t bytes) { budget = bytes; }
     std::size_t getBudgetBytes() const { return budget; }
 
 private:
+    // Lets the least recently used go, oldest first, until what is kept fits
+    // target or only what was used since the preparation latest is left.
+    void letGo(std::size_t target, std::uint64_t latest);
+
     ParagraphBuilder* builder;
     ParseFinishData* parseFinishData;
     std::size_t budget;

@@ -82,7 +82,7 @@ ReaderWidget::ReaderWidget(QWidget* content, Splitter* splitter, Dialog* dialog,
     turnsPaused->setSingleShot(true);
     turnsPaused->setInterval(TurnsPausedMs);
     connect(turnsPaused, &QTimer::timeout, this, [this] {
-        if (readService) readService->forgetPassedPictures();
+        if (readService) readService->letPassedPagesGo();
         workPool->start([] { FreedMemory::giveBack(); });
     });
 

@@ -528,7 +528,7 @@ TEST_F(FacadePaintingTest, OnceTheTurnsPauseOnlyThePicturesOfTheNextTurnsStay)
     paint(PageIndexService::SinglePage);
     painter->waitForPictures();
     ASSERT_EQ(store->count(), std::size_t(Pictured));
-    facade->forgetPassedPictures();
+    facade->letPassedPagesGo();
     EXPECT_EQ(store->count(), std::size_t(PagePaintService::RestTurns));
     for (int turn = 1; turn <= Pictured; ++turn) {
         facade->nextPage();

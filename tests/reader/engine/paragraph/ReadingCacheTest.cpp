@@ -152,6 +152,32 @@ TEST_F(ReadingCacheTest, EveryPageShownWithinTheBudgetHoldsTheSameText)
     EXPECT_EQ(book.handler->memoryBytes(), 0u);
 }
 
+// Once the turns pause, the paragraphs of the pages turned past go, whatever
+// the budget; the shown page's stay, and so do those the preparation before
+// its own used (the page ahead, laid out then, becomes the shown one).
+TEST_F(ReadingCacheTest, OnceTheTurnsPauseOnlyTheLatestPreparationsParagraphsStay)
+{
+    LaidOutBook book(chapterEpub(folder.file("chapters.epub"), 12, 60), 18);
+    ASSERT_TRUE(book.parsed()) << book.information;
+    constexpr std::size_t Turned = 12;
+    ASSERT_GT(book.pages.size(), Turned);
+    for (std::size_t k = 0; k < Turned; ++k) {
+        ASSERT_TRUE(book.layOut(k)) << "page " << k;
+    }
+    const std::size_t kept = book.handler->memoryBytes();
+    ASSERT_LE(kept, book.handler->getBudgetBytes());
+    const std::string shown = sideText(book.left());
+    book.handler->letGoUnused();
+    EXPECT_LT(book.handler->memoryBytes(), kept / 2);
+    EXPECT_EQ(sideText(book.left()), shown);
+
+    const std::uint64_t made = book.builder->cacheUse()->wordsMade;
+    ASSERT_TRUE(book.layOut(Turned - 1));
+    EXPECT_EQ(book.builder->cacheUse()->wordsMade, made) << "the shown page's paragraphs were decoded again";
+    ASSERT_TRUE(book.layOut(0));
+    EXPECT_GT(book.builder->cacheUse()->wordsMade, made) << "the first page's paragraphs stayed";
+}
+
 TEST_F(ReadingCacheTest, ALongParagraphLetsItsCharactersGoAndMakesThemAgain)
 {
     LaidOutBook& book = longParagraph(90000);
