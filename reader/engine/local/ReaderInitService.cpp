@@ -6,7 +6,6 @@
 #include "app/foundation/paint/PaintService.h"
 #include "app/foundation/system/FontService.h"
 #include "app/foundation/window/AfterFirstFrame.h"
-#include "app/foundation/window/WindowStoreWarmUp.h"
 #include "core/parse/xhtml/XHTMLTagHeadAction.h"
 #include "app/foundation/theme/ThemeService.h"
 #include "reader/engine/history/BookReadHistoryDBService.h"
@@ -184,13 +183,6 @@ QPointer<QTimer>& idleDrawing()
     return timer;
 }
 
-// Lives while the idle start may still make the window system's stores.
-QPointer<QObject>& idleStores()
-{
-    static QPointer<QObject> until;
-    return until;
-}
-
 // The pool the faces' warm-up measured on, until a reading window takes it.
 struct WarmPool {
     std::mutex lock;
@@ -332,7 +324,6 @@ void ReaderInitService::warmUpTables()
 
 void ReaderInitService::warmUpDrawing(const QString& fontFamily)
 {
-    WindowStoreWarmUp::run(WindowStoreWarmUp::screenSize(), true);
     drawSample(fontFamily, 0, sampleSize());
     for (int face = 0; face < TitleFaces; ++face) drawTitleFace(fontFamily, face);
 }
@@ -373,14 +364,8 @@ void ReaderInitService::warmUpDrawingWhenIdle(const QString& fontFamily, QWidget
     idleDrawing() = timer;
     // Its turns would delay the window's first frame, whose paint makes
     // fonts of its own meanwhile.
-    auto* stores = new QObject(window);
-    idleStores() = stores;
-    AfterFirstFrame::call(window, [timer = QPointer<QTimer>(timer), window, stores = QPointer<QObject>(stores)] {
-        if (!timer || !stores) return;
-        // The server makes the reading window's store memory while the
-        // turns below draw.
-        WindowStoreWarmUp::runBehind(window->windowHandle(), WindowStoreWarmUp::screenSize(), stores);
-        timer->start();
+    AfterFirstFrame::call(window, [timer = QPointer<QTimer>(timer)] {
+        if (timer) timer->start();
     });
 }
 
@@ -391,5 +376,4 @@ void ReaderInitService::stopWarmUpDrawing()
         timer->deleteLater();
     }
     idleDrawing().clear();
-    delete idleStores().data();
 }

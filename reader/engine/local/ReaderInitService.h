@@ -60,22 +60,19 @@ public:
     // The catalog list's rows are drawn in the widgets' font at this size.
     static constexpr int CatalogPixels = 15;
     static QFont catalogFont();
-    // Has the window system make a reading window's drawing memory ready
-    // (WindowStoreWarmUp), then draws a few common characters in the reading
-    // font at the default text size, the page number's digits and bold
-    // letters, and the common characters in the catalog's face, on the
-    // calling thread, whose font and glyph caches the first page and catalog
-    // then find filled; then makes the title bar's faces there (titleFont,
-    // and the widgets' default font a new text field first lays out in), so
-    // that the first window matches none of them.
+    // Draws a few common characters in the reading font at the default text
+    // size, the page number's digits and bold letters, and the common
+    // characters in the catalog's face, on the calling thread, whose font and
+    // glyph caches the first page and catalog then find filled; then makes
+    // the title bar's faces there (titleFont, and the widgets' default
+    // font a new text field first lays out in), so that the first window
+    // matches none of them.
     static void warmUpDrawing(const QString& fontFamily);
     // The same on the UI thread once the window has handed its first frame
-    // to the window system (the drawing memory without waiting for it), a few
-    // characters per turn of its event loop (the window's child timer), so a
-    // click waits for no more than one turn's.
+    // to the window system, a few characters per turn of its event loop (the
+    // window's child timer), so a click waits for no more than one turn's.
     static void warmUpDrawingWhenIdle(const QString& fontFamily, QWidget* window);
-    // Ends that drawing and the stores not made yet: a book being opened
-    // draws its own page's characters and makes its own store, and the rest
-    // would only delay its page.
+    // Ends that drawing: a book being opened draws its own page's characters,
+    // and the rest would only delay its page.
     static void stopWarmUpDrawing();
 };
