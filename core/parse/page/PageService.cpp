@@ -1118,9 +1118,11 @@ bool PageService::englishTailHandler(std::string_view text, int& position)
         return false;
     }
     // A Latin word after wide text moves to the next row whole; a closing
-    // mark right after the wide character stays with it.
+    // mark right after the wide character stays with it, and the row breaks
+    // after the mark (below), not before the wide character.
     for (int k = 4; k >= 0 && onRow(k); --k) {
-        if (slot(k).kind == WideCell && (k == 4 || !checkRowHeadChar(slotText(k + 1)))) {
+        if (slot(k).kind == WideCell &&
+            (k == 4 || (slot(k + 1).kind != WideCell && !checkRowHeadChar(slotText(k + 1))))) {
             // An opening mark before the run goes down with it.
             int t = k;
             while (t >= 0 && onRow(t) && checkRowTailChar(slotText(t))) {

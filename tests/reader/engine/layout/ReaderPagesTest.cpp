@@ -462,6 +462,13 @@ TEST(ReaderPagesTest, TextMetAtEveryPlaceOfARowBreaksWhereTheEngineBreaksIt)
         {"a word right before a link's number", "",
          repeated("Unterst\u00FCtzung f\u00FCr SSL hinzuf\u00FCgen<a href=\"#x\">11.2.3. Apache</a>", 3), "de",
          {18, 26}},
+        // A quote right after a wide character, or after a wide comma, and a
+        // Latin word after it: the mark stays with the wide character and the
+        // row breaks after it, as the engine breaks the line.
+        {"a narrow mark after a wide character, a Latin word after it",
+         repeated(" \u3067\u4EE3\u66FF\u3067\u304D\u3001\"cd ./source;\" \u3092\u524A\u9664\u3059\u308B"
+                  " \u3067\u4EE3\u66FF\u3067\u304D\"<code>cd ./source;</code>\" \u3092\u524A\u9664", 3),
+         "", "ja", {18, 26}},
         // Quotes in Chinese text are a full cell, around an English title too.
         {"an English title quoted in Chinese text",
          repeated("参见第 1.3.3.1 节 “Existing Debian Sub-Projects and Blends”，"
