@@ -743,8 +743,9 @@ void PageService::addData(const std::string& text)
         position = gapBeforeWideText(text);
     }
     // The window goes on from the text before when only run starts and
-    // styles came between, as the engine's line holds the characters of both.
-    if (!followsText || position > 0) {
+    // styles came between, as the engine's line holds the characters of both,
+    // and while hanging marks wait for the next text to settle them.
+    if ((!followsText || position > 0) && headMarkElement != elementIndex) {
         clearWindow();
     }
     textStartElement = elementIndex;
@@ -921,12 +922,15 @@ int PageService::settleHangingMarks(std::string_view text)
     squeezedRunCarried = -1;
     int at = 0;
     int marks = 0;
+    int marksWidth = 0;
     for (std::string_view m = getStringFromData(text, 0); !m.empty() && checkRowHeadChar(m);
          m = getStringFromData(text, at)) {
-        overhang += engineWidth(m, kindAt(text, at) == WideCell);
+        const int width = engineWidth(m, kindAt(text, at) == WideCell);
+        overhang += width;
         if (overhang > paragraphFontSize) {
             break;
         }
+        marksWidth += width;
         at += static_cast<int>(m.size());
         ++marks;
     }
@@ -947,7 +951,7 @@ int PageService::settleHangingMarks(std::string_view text)
             back = lastBeforeMarks(back + 1);
         }
         const WindowSlot& last = held(back);
-        if (last.earlier && last.element > hangingRowBegin && last.element + back == held(0).element) {
+        if (last.earlier && last.element > hangingRowBegin && keptInARow(back)) {
             const WindowSlot& before = held(back + 1);
             const bool inWord = before.earlier && before.element + 1 == last.element &&
                                 UnicodeUtil::isWordLetter(std::string(textOf(before))) &&
@@ -973,6 +977,15 @@ int PageService::settleHangingMarks(std::string_view text)
         marks = 1;
     }
     joinBrokenRow(marks, pageAtRow);
+    if (overhang <= paragraphFontSize && at == static_cast<int>(text.size())) {
+        // This text is marks that all hang: the engine's run of marks may go
+        // on in the next text, which settles them with the marks before
+        // (those of this text kept as width after the one that overflowed).
+        headMarkElement = elementIndex;
+        hangingRowEnd = elementIndex;
+        hangingOverhang = overhang;
+        hangingMarksWidth += marksWidth;
+    }
     return at;
 }
 
@@ -1442,9 +1455,23 @@ void PageService::backWord(int position, int length, WordType kind)
 
 void PageService::remember(int position, int length, WordType kind, int element, int width)
 {
+    // Characters of an earlier text are still kept at this text's start only
+    // when run starts and styles alone came between.
+    const bool pastRunStart = element == textStartElement && held(0).earlier;
     backWord(position, length, kind);
     window[newestSlot].element = element;
     window[newestSlot].width = width;
+    window[newestSlot].pastRunStart = pastRunStart;
+}
+
+bool PageService::keptInARow(int back) const
+{
+    for (int k = 0; k < back; ++k) {
+        if (held(k + 1).element + 1 != held(k).element && !held(k).pastRunStart) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string_view PageService::textOf(const WindowSlot& s) const

@@ -215,6 +215,9 @@ private:
         // Of a text filled before the current one (only run starts and styles
         // between): its bytes are kept here, its position means nothing.
         bool earlier = false;
+        // The first character of a text that went on from the character
+        // kept before it: only run starts and styles lie between them.
+        bool pastRunStart = false;
         std::array<char, 4> bytes{};
     };
     static constexpr int WindowSize = 6;
@@ -278,6 +281,9 @@ private:
     bool onRow(int k) const { return onRow(slot(k)); }
     bool onRow(const WindowSlot& s) const;
     void remember(int position, int length, WordType kind, int element, int width);
+    // Whether the characters kept from `back` places before the newest on
+    // follow one another in the paragraph, run starts and styles aside.
+    bool keptInARow(int back) const;
     void clearWindow();
     // At the end of a text: its characters stay in the window as earlier ones.
     void keepWindow();
@@ -303,7 +309,9 @@ private:
     // sees one run of marks. Those that begin this text hang with them while
     // all reach one character cell past the edge at most; past that none
     // hangs and the character before them goes down with them, beginning
-    // the new row. Answers the bytes of this text the broken row takes.
+    // the new row. A text of marks that all hang leaves the decision to the
+    // next text, as the marks may go on there. Answers the bytes of this
+    // text the broken row takes.
     int settleHangingMarks(std::string_view text);
     // The next `marks` characters of this text hang on the broken row: the
     // new row, and the page that began at it when pageAtRow, begin after them.
@@ -477,8 +485,8 @@ private:
     int headMarkElement = -1;
     // With headMarkElement: the element after those marks (where the next row
     // began), how far they reach past the row's edge, the width of those after
-    // the one that overflowed, where the row began, its first character or
-    // picture and the language of the run.
+    // the one that overflowed (of later texts too), where the row began, its
+    // first character or picture and the language of the run.
     int hangingRowEnd = 0;
     int hangingOverhang = 0;
     int hangingMarksWidth = 0;

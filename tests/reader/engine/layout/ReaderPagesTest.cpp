@@ -469,6 +469,20 @@ TEST(ReaderPagesTest, TextMetAtEveryPlaceOfARowBreaksWhereTheEngineBreaksIt)
          repeated(" \u3067\u4EE3\u66FF\u3067\u304D\u3001\"cd ./source;\" \u3092\u524A\u9664\u3059\u308B"
                   " \u3067\u4EE3\u66FF\u3067\u304D\"<code>cd ./source;</code>\" \u3092\u524A\u9664", 3),
          "", "ja", {18, 26}},
+        // Closing marks that hang past the row's end and go on in the runs
+        // after it (a code run's "." between quotes; wide marks split by a
+        // link's end and a bold run) are one run of marks: past one cell
+        // none of them hangs.
+        {"code in ASCII quotes in Japanese text",
+         repeated(" \"<code>.</code>\" \u3092\u542B\u3080\u3059\u3079\u3066\u306E\u4F8B\u3067 \"<code>.</code>\" "
+                  "\u3092\u7D76\u5BFE\u30D1\u30B9\u306E\n\"<code>/path/to/source/foo</code>\" "
+                  "\u3067\u4EE3\u66FF\u3067\u304D\u3001\"<code>cd\n./source;</code>\" "
+                  "\u3092\u524A\u9664\u3059\u308B\u3053\u3068\u304C\u3067\u304D\u307E\u3059\u3002", 3),
+         "", "ja", {18, 26}},
+        {"wide closing marks in three runs after a link",
+         repeated("\u4F8B\u3067<a href=\"#t\">\u300C\u7D76\u5BFE</a>\u300D<b>\u3002</b>\u300D"
+                  "\u3092\u524A\u9664\u3059\u308B\u3053\u3068 ", 4),
+         "", "ja", {18, 26}},
         // Quotes in Chinese text are a full cell, around an English title too.
         {"an English title quoted in Chinese text",
          repeated("参见第 1.3.3.1 节 “Existing Debian Sub-Projects and Blends”，"
