@@ -1107,9 +1107,14 @@ TEST(BookParseWorkServiceTest, ALaterSegmentsBlocksGoToTheDiskAsItParsesNotToMem
     std::once_flag seen;
     book.client->trigger = [&] {
         std::call_once(seen, [&] {
-            for (const auto& entry : fs::directory_iterator(dataFolder)) {
-                if (ownFiles.count(entry.path()) == 0 && entry.is_regular_file()) {
-                    elsewhere += entry.file_size();
+            // The other segments' threads go on meanwhile: a file of theirs
+            // may be gone between the listing and its size.
+            std::error_code gone;
+            for (fs::directory_iterator entry(dataFolder, gone), end; !gone && entry != end; entry.increment(gone)) {
+                std::error_code sized;
+                const std::uintmax_t size = entry->file_size(sized);
+                if (ownFiles.count(entry->path()) == 0 && !sized && entry->is_regular_file(sized)) {
+                    elsewhere += size;
                 }
             }
         });
