@@ -87,6 +87,15 @@ bool isBlock(std::string_view name)
                         "pre", "listing", "table", "hr"});
 }
 
+// Elements that may stay open across a cut: they hold blocks, and no rule of
+// the parse looks for them but their own end tag, the list items' start tags
+// and p's closing, which the next piece's parse sees as well.
+bool isHoldable(std::string_view name)
+{
+    return isAny(name, {"address", "article", "aside", "blockquote", "center", "details", "div", "dl", "dd", "dt",
+                        "figure", "footer", "header", "li", "main", "nav", "ol", "section", "ul"});
+}
+
 bool isHeading(std::string_view name) { return name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6'; }
 
 // Elements whose content the tokenizer reads as text up to their end tag.
@@ -165,7 +174,8 @@ std::size_t rawTextEnd(const std::string& document, std::size_t at, const std::s
     for (at = document.find("</", at); at != std::string::npos; at = document.find("</", at + 2)) {
         const std::size_t after = at + 2 + name.size();
         if (startsWithNoCase(document, at + 2, name) &&
-            (after == document.size() || isSpace(document[after]) || document[after] == '/' || document[after] == '>')) {
+            (after == document.size() || isSpace(document[after]) || document[after] == '/' ||
+             document[after] == '>')) {
             return at;
         }
     }
@@ -190,21 +200,22 @@ std::size_t commentEnd(const std::string& document, std::size_t at)
     return dashes == std::string::npos ? dashes : dashes + 3;
 }
 
-// Whether a start tag of one of these names follows the offset anywhere,
-// comments and raw text included.
-bool hasStartTag(const std::string& document, std::size_t at, std::initializer_list<std::string_view> names)
+// Where the last start tag of one of these names after the offset begins,
+// comments and raw text included; npos when there is none.
+std::size_t lastStartTag(const std::string& document, std::size_t at, std::initializer_list<std::string_view> names)
 {
+    std::size_t last = std::string::npos;
     for (at = document.find('<', at); at != std::string::npos; at = document.find('<', at + 1)) {
         for (std::string_view name : names) {
             const std::size_t after = at + 1 + name.size();
             if (startsWithNoCase(document, at + 1, name) &&
                 (after == document.size() || isSpace(document[after]) || document[after] == '/' ||
                  document[after] == '>')) {
-                return true;
+                last = at;
             }
         }
     }
-    return false;
+    return last;
 }
 
 bool isFormatting(std::string_view name)
@@ -246,35 +257,46 @@ void closeThrough(std::vector<std::string>& open, std::vector<std::string>& pend
 }
 
 // The markup that ends each piece but the last: after the piece's own content
-// it lands right in the body, holding just its text, only when nothing of the
-// piece is left open or pending (a pending formatting element would be
-// opened again around it).
+// it lands in the innermost element open there, holding just its text, only
+// when nothing of the piece is pending (a formatting element would be opened
+// again around it) and no table or such is open.
 constexpr const char* ProbeAttribute = "data-lumenary-piece-end";
 
-std::string withProbe(const std::string& document, std::size_t from, std::size_t to)
+bool isProbe(const GumboNode* node)
 {
-    std::string piece;
-    piece.reserve(to - from + 64);
-    piece.append(document, from, to - from);
-    piece.append("<span ").append(ProbeAttribute).append(">x</span>");
-    return piece;
-}
-
-bool endsInProbe(const GumboNode* parent)
-{
-    const GumboVector& children = parent->v.element.children;
-    if (children.length == 0) {
-        return false;
-    }
-    const auto* last = static_cast<const GumboNode*>(children.data[children.length - 1]);
-    if (last->type != GUMBO_NODE_ELEMENT || last->v.element.tag != GUMBO_TAG_SPAN ||
-        last->v.element.attributes.length != 1 || last->v.element.children.length != 1 ||
-        std::strcmp(static_cast<const GumboAttribute*>(last->v.element.attributes.data[0])->name, ProbeAttribute) !=
+    if (node->type != GUMBO_NODE_ELEMENT || node->v.element.tag != GUMBO_TAG_SPAN ||
+        node->v.element.tag_namespace != GUMBO_NAMESPACE_HTML ||
+        node->v.element.attributes.length != 1 || node->v.element.children.length != 1 ||
+        std::strcmp(static_cast<const GumboAttribute*>(node->v.element.attributes.data[0])->name, ProbeAttribute) !=
             0) {
         return false;
     }
-    const auto* text = static_cast<const GumboNode*>(last->v.element.children.data[0]);
+    const auto* text = static_cast<const GumboNode*>(node->v.element.children.data[0]);
     return text->type == GUMBO_NODE_TEXT && std::strcmp(text->v.text.text, "x") == 0;
+}
+
+// The elements from the root down to the probe's parent, each its parent's
+// last child, with the probe; empty when the probe is not at the end of that
+// path.
+std::vector<const GumboNode*> pathToProbe(const GumboNode* root, const GumboNode*& probe)
+{
+    std::vector<const GumboNode*> path{root};
+    for (const GumboNode* node = root;;) {
+        const GumboVector& children = node->v.element.children;
+        if (children.length == 0) {
+            return {};
+        }
+        const auto* last = static_cast<const GumboNode*>(children.data[children.length - 1]);
+        if (isProbe(last)) {
+            probe = last;
+            return path;
+        }
+        if (last->type != GUMBO_NODE_ELEMENT) {
+            return {};
+        }
+        path.push_back(last);
+        node = last;
+    }
 }
 
 using Output = std::unique_ptr<GumboOutput, void (*)(GumboOutput*)>;
@@ -291,11 +313,6 @@ Output parse(const char* data, std::size_t length, bool inBody)
     }
     return Output(gumbo_parse_with_options(&options, data, length),
                   [](GumboOutput* o) { gumbo_destroy_output(&kGumboDefaultOptions, o); });
-}
-
-const GumboNode* childAt(const GumboNode* element, std::size_t index)
-{
-    return static_cast<const GumboNode*>(element->v.element.children.data[index]);
 }
 
 struct Open {
@@ -350,6 +367,32 @@ public:
         handlers.endElementHandler(tag.c_str());
     }
 
+    // The element and its content as one piece's parse gives them: the
+    // first "begun" elements of its first-child path (it included) stand for
+    // elements begun by an earlier piece, and those in "held" stay open. The
+    // probe is left out.
+    void piece(const GumboNode* element, std::size_t begun, const std::vector<const GumboNode*>& held,
+               const GumboNode* probe)
+    {
+        if (begun == 0) {
+            begin(element);
+        }
+        const GumboVector& children = element->v.element.children;
+        for (std::size_t k = 0; k < children.length && !handlers.isInterrupted(); ++k) {
+            const auto* child = static_cast<const GumboNode*>(children.data[k]);
+            if (k == 0 && begun > 1) {
+                piece(child, begun - 1, held, probe);
+            } else if (std::find(held.begin(), held.end(), child) != held.end()) {
+                piece(child, 0, held, probe);
+            } else if (child != probe) {
+                node(child);
+            }
+        }
+        if (std::find(held.begin(), held.end(), element) == held.end()) {
+            close();
+        }
+    }
+
 private:
     void start(const GumboNode* node)
     {
@@ -387,6 +430,31 @@ private:
     std::vector<Open> open;
     std::vector<const char*> attributes;
 };
+
+// The start tags that open again the path's elements from the first on;
+// empty when one of them may not stay open across a cut.
+bool holdPrefix(const std::vector<const GumboNode*>& path, std::size_t first, std::string& prefix)
+{
+    prefix.clear();
+    for (std::size_t k = first; k < path.size(); ++k) {
+        const std::string tag = tagName(path[k]->v.element);
+        if (path[k]->v.element.tag_namespace != GUMBO_NAMESPACE_HTML || !isHoldable(tag)) {
+            return false;
+        }
+        prefix += "<" + tag + ">";
+    }
+    // The start tags alone must give the same elements, each in the one before.
+    const Output opened = parse(prefix.data(), prefix.size(), true);
+    const GumboNode* node = opened ? opened->root : nullptr;
+    for (std::size_t k = first; k < path.size() && node != nullptr; ++k) {
+        const GumboVector& children = node->v.element.children;
+        node = children.length == 1 ? static_cast<const GumboNode*>(children.data[0]) : nullptr;
+        if (node != nullptr && (node->type != GUMBO_NODE_ELEMENT || node->v.element.tag != path[k]->v.element.tag)) {
+            node = nullptr;
+        }
+    }
+    return node != nullptr && node->v.element.children.length == 0;
+}
 
 }  // namespace
 
@@ -437,15 +505,22 @@ std::vector<std::size_t> HtmlTreeReader::pieceStarts(const std::string& document
             if (!inBody && name == "body") {
                 // Their attributes would go to the html and body the first
                 // piece began.
-                if (hasStartTag(document, end, {"body", "html", "frameset"})) {
+                if (lastStartTag(document, end, {"body", "html", "frameset"}) != std::string::npos) {
                     return {};
                 }
+                // A piece parsed as the body's content reads these otherwise
+                // than the whole document does (in SVG and MathML the tags
+                // that end them elsewhere do not): no piece may hold one.
+                const std::size_t foreign = lastStartTag(document, end, {"svg", "math", "template"});
+                previous = foreign == std::string::npos ? 0 : foreign;
                 inBody = true;
                 at = document.find('<', end);
                 continue;
             }
             if (inBody && !foreign) {
-                if (isBlock(name) && open.empty() && pending.empty() && !formOpen && at - previous >= PieceBytes &&
+                const bool held = std::all_of(open.begin(), open.end(),
+                                              [](const std::string& element) { return isHoldable(element); });
+                if (isBlock(name) && held && pending.empty() && !formOpen && at >= previous + PieceBytes &&
                     n - at >= PieceBytes) {
                     starts.push_back(at);
                     previous = at;
@@ -459,7 +534,7 @@ std::vector<std::size_t> HtmlTreeReader::pieceStarts(const std::string& document
                     (isHeading(name) && !open.empty() && isHeading(open.back()))) {
                     open.pop_back();
                 }
-                if (name == "template" || name == "plaintext") {
+                if (name == "plaintext") {
                     break;
                 }
                 if (name == "a" && std::none_of(open.begin(), open.end(), [](const std::string& element) {
@@ -496,23 +571,29 @@ bool HtmlTreeReader::read(const std::string& document, XMLParser& handlers)
         return false;
     }
     const std::vector<std::size_t> starts = pieceStarts(document);
+    const std::string probeMarkup = std::string("<span ") + ProbeAttribute + ">x</span>";
     TreeWalk walk(handlers);
-    // The first piece as a document: its body must end in the probe, and the
-    // later pieces, parsed without the quirks of old documents, need none.
+    // The first piece as a document: the probe must land in its body or in
+    // elements that may stay open, and the later pieces, parsed without the
+    // quirks of old documents, need none.
     Output first(nullptr, [](GumboOutput*) {});
-    const GumboNode* body = nullptr;
+    std::vector<const GumboNode*> held;
+    const GumboNode* probe = nullptr;
+    std::string prefix;  // the start tags of the elements open at the cut
+    // The text parsed last, which the tree's unknown tags point into.
+    std::string text;
     if (!starts.empty()) {
-        const std::string piece = withProbe(document, 0, starts.front());
-        first = parse(piece.data(), piece.size(), false);
-        const GumboNode* html = first ? first->root : nullptr;
-        const std::size_t count = html != nullptr ? html->v.element.children.length : 0;
-        if (count > 0 && first->document->v.document.doc_type_quirks_mode != GUMBO_DOCTYPE_QUIRKS &&
-            childAt(html, count - 1)->type == GUMBO_NODE_ELEMENT &&
-            childAt(html, count - 1)->v.element.tag == GUMBO_TAG_BODY && endsInProbe(childAt(html, count - 1))) {
-            body = childAt(html, count - 1);
+        text = document.substr(0, starts.front()) + probeMarkup;
+        first = parse(text.data(), text.size(), false);
+        if (first && first->root != nullptr &&
+            first->document->v.document.doc_type_quirks_mode != GUMBO_DOCTYPE_QUIRKS) {
+            held = pathToProbe(first->root, probe);
+        }
+        if (held.size() < 2 || held[1]->v.element.tag != GUMBO_TAG_BODY || !holdPrefix(held, 2, prefix)) {
+            held.clear();
         }
     }
-    if (body == nullptr) {
+    if (held.empty()) {
         const Output whole = parse(document.data(), document.size(), false);
         if (!whole || whole->root == nullptr) {
             return false;
@@ -520,38 +601,36 @@ bool HtmlTreeReader::read(const std::string& document, XMLParser& handlers)
         walk.node(whole->root);
         return true;
     }
-    const GumboNode* html = first->root;
-    walk.begin(html);
-    for (std::size_t k = 0; k + 1 < html->v.element.children.length; ++k) {
-        walk.node(childAt(html, k));
-    }
-    walk.begin(body);
-    for (std::size_t k = 0; k + 1 < body->v.element.children.length; ++k) {
-        walk.node(childAt(body, k));
-    }
+    walk.piece(first->root, 0, held, probe);
     for (std::size_t k = 0; k < starts.size() && !handlers.isInterrupted();) {
         // The piece up to the next start, unless its parse leaves something
-        // open or pending there: then the rest is one piece.
+        // pending or not to be held there: then the rest is one piece. Its
+        // parse begins with the start tags of the elements left open.
         std::size_t to = k + 1 < starts.size() ? starts[k + 1] : document.size();
+        const std::size_t begun = held.size() - (k == 0 ? 1 : 0);
         Output piece(nullptr, [](GumboOutput*) {});
+        std::string next;
         if (to < document.size()) {
-            const std::string probed = withProbe(document, starts[k], to);
-            piece = parse(probed.data(), probed.size(), true);
-            if (!piece || piece->root == nullptr || !endsInProbe(piece->root)) {
-                piece.reset();
+            text = prefix + document.substr(starts[k], to - starts[k]) + probeMarkup;
+            piece = parse(text.data(), text.size(), true);
+            held = piece && piece->root != nullptr ? pathToProbe(piece->root, probe)
+                                                   : std::vector<const GumboNode*>();
+            if (held.empty() || !holdPrefix(held, 1, next)) {
                 to = document.size();
             }
         }
         if (to == document.size()) {
-            piece = parse(document.data() + starts[k], to - starts[k], true);
+            piece.reset();
+            text = prefix + document.substr(starts[k]);
+            piece = parse(text.data(), text.size(), true);
+            if (!piece || piece->root == nullptr) {
+                return true;
+            }
+            held = {piece->root};
+            probe = nullptr;
         }
-        if (!piece || piece->root == nullptr) {
-            return true;
-        }
-        const std::size_t count = piece->root->v.element.children.length - (to < document.size() ? 1 : 0);
-        for (std::size_t c = 0; c < count; ++c) {
-            walk.node(childAt(piece->root, c));
-        }
+        walk.piece(piece->root, begun, held, probe);
+        prefix = next;
         k = to < document.size() ? k + 1 : starts.size();
     }
     walk.close();

@@ -57,6 +57,11 @@ void walkOnePass(const GumboNode* node, Events& events)
     }
     const GumboElement& element = node->v.element;
     std::string tag = gumbo_normalized_tagname(element.tag);
+    if (element.tag == GUMBO_TAG_UNKNOWN) {
+        GumboStringPiece original = element.original_tag;
+        gumbo_tag_from_original_text(&original);
+        tag.assign(original.data, original.length);
+    }
     std::string event = "<" + tag;
     for (unsigned k = 0; k < element.attributes.length; ++k) {
         const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[k]);
@@ -89,8 +94,21 @@ std::string repeated(const std::string& unit)
 }
 
 const std::string Head = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>t</title>\n</head>\n";
-const std::string Blocks = repeated("<p class=\"x\">a&nbsp;b<br>c <i>d</i></p>\n<div><span>e</span></div>\n");
+const std::string Blocks =
+    repeated("<p class=\"x\">a&nbsp;b<br>c <i>d</i></p>\n<div><span>e</span><x-note>f</x-note></div>\n");
 const std::string End = "</body>\n</html>\n";
+const std::string Chapters = [] {
+    std::string text;
+    for (int chapter = 0; chapter < 6; ++chapter) {
+        std::string sections;
+        while (sections.size() < 40 * 1024) {
+            sections +=
+                "<div class=\"section\"><h2>s</h2><p>a<br>b</p>\n<ul><li><p>c</p><div>d</div></li></ul></div>\n";
+        }
+        text += "<div class=\"chapter\" id=\"c" + std::to_string(chapter) + "\">\n<h1>c</h1>\n" + sections + "</div>\n";
+    }
+    return text;
+}();
 const std::string Trap = "<p><a id=\"x\"/>y</p><table><tr><td>z</a></td></tr></table>\n";
 
 TEST(HtmlTreeReaderTest, PiecesGiveTheEventsOfOneParse)
@@ -108,7 +126,11 @@ TEST(HtmlTreeReaderTest, PiecesGiveTheEventsOfOneParse)
          nullptr},
         {"an unclosed p, closed by the next block", Head + "<body><p>intro <b>x</b><div>y</div>" + Blocks + End, true,
          nullptr},
-        {"an unclosed div", Head + "<body><div>" + Blocks + End, false, nullptr},
+        {"an unclosed span", Head + "<body><span>" + Blocks + End, false, nullptr},
+        // Cuts inside elements that stay open across them, closed in a later
+        // piece or only at the end.
+        {"blocks in an unclosed list in a div", Head + "<body><div class=\"w\"><ul><li>" + Blocks + End, true, nullptr},
+        {"chapters of sections", Head + "<body>" + Chapters + End, true, nullptr},
         {"a comment and a script holding tags",
          Head + "<body><!-- " + repeated("<p>c</p></div>") + " -->\n<script>" +
              repeated("if (a < b) { s = '<p></p></div>'; }") +
@@ -117,6 +139,10 @@ TEST(HtmlTreeReaderTest, PiecesGiveTheEventsOfOneParse)
         {"a table with unclosed cells", Head + "<body><table><tr><td>a<td>b</tr></table>\n" + Blocks + End, true,
          nullptr},
         {"no body start tag", Head + Blocks + End, false, nullptr},
+        // A piece parsed as the body's content would keep the span in the
+        // SVG; the whole document's parse ends the SVG at it.
+        {"an SVG between blocks", Head + "<body>" + Blocks + "<p><svg><path/><span>x</span></svg></p>" + Blocks + End,
+         true, "<svg>"},
         {"a later body start tag", Head + "<body>" + Blocks + "<body class=\"late\">" + Blocks + End, false, nullptr},
         // An XHTML <a id=".."/> opens a link that the paragraph's end leaves
         // pending, opened again in every paragraph after it.
@@ -126,6 +152,13 @@ TEST(HtmlTreeReaderTest, PiecesGiveTheEventsOfOneParse)
         // the first piece, and at a later one).
         {"a link pending past a table at the first cut", Head + "<body>" + Trap + Blocks + End, true, nullptr},
         {"a link pending past a table at a later cut", Head + "<body>" + Blocks + Trap + Blocks + End, true, nullptr},
+        // The bold element pending past the table is opened again at the
+        // cut, with its class: only elements without such copies may be
+        // opened again by the next piece.
+        {"a bold element pending past a table, later copied",
+         Head + "<body><div><p><b class=\"k\">x</div><table><tr><td>z</b></td></tr></table>\n" + Blocks +
+             "<div></b>y</div>" + Blocks + End,
+         true, nullptr},
         // Without a doctype a p holds a table, which the body's pieces would
         // let close it.
         {"quirks mode", "<html><body>" + repeated("<p>x<table><tr><td>y</td></tr></table>z</p>") + End, true,
