@@ -74,7 +74,10 @@ bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 
 bool isAny(std::string_view name, std::initializer_list<std::string_view> names)
 {
-    return std::find(names.begin(), names.end(), name) != names.end();
+    // The first letter first: the scan asks this for every tag.
+    return !name.empty() && std::any_of(names.begin(), names.end(), [name](std::string_view candidate) {
+        return candidate[0] == name[0] && candidate == name;
+    });
 }
 
 // The start tags before which a piece may begin: at the body's level HTML
@@ -206,9 +209,10 @@ std::size_t lastStartTag(const std::string& document, std::size_t at, std::initi
 {
     std::size_t last = std::string::npos;
     for (at = document.find('<', at); at != std::string::npos; at = document.find('<', at + 1)) {
+        const char first = at + 1 < document.size() ? document[at + 1] | 0x20 : 0;
         for (std::string_view name : names) {
             const std::size_t after = at + 1 + name.size();
-            if (startsWithNoCase(document, at + 1, name) &&
+            if (first == name[0] && startsWithNoCase(document, at + 1, name) &&
                 (after == document.size() || isSpace(document[after]) || document[after] == '/' ||
                  document[after] == '>')) {
                 last = at;
@@ -467,6 +471,7 @@ std::vector<std::size_t> HtmlTreeReader::pieceStarts(const std::string& document
     std::vector<std::string> pending;  // formatting elements closed by others
     bool inBody = false;
     bool formOpen = false;  // a form not ended by </form> makes later forms void
+    std::size_t lastForeign = std::string::npos;
     std::size_t previous = 0;
     const std::size_t n = document.size();
     std::size_t at = document.find('<');
@@ -500,7 +505,8 @@ std::vector<std::size_t> HtmlTreeReader::pieceStarts(const std::string& document
             if (end == std::string::npos) {
                 break;
             }
-            const bool foreign = !open.empty() && (std::find(open.begin(), open.end(), "svg") != open.end() ||
+            const bool foreign = lastForeign != std::string::npos && !open.empty() &&
+                                 (std::find(open.begin(), open.end(), "svg") != open.end() ||
                                                    std::find(open.begin(), open.end(), "math") != open.end());
             if (!inBody && name == "body") {
                 // Their attributes would go to the html and body the first
@@ -511,17 +517,17 @@ std::vector<std::size_t> HtmlTreeReader::pieceStarts(const std::string& document
                 // A piece parsed as the body's content reads these otherwise
                 // than the whole document does (in SVG and MathML the tags
                 // that end them elsewhere do not): no piece may hold one.
-                const std::size_t foreign = lastStartTag(document, end, {"svg", "math", "template"});
-                previous = foreign == std::string::npos ? 0 : foreign;
+                lastForeign = lastStartTag(document, end, {"svg", "math", "template"});
+                previous = lastForeign == std::string::npos ? 0 : lastForeign;
                 inBody = true;
                 at = document.find('<', end);
                 continue;
             }
             if (inBody && !foreign) {
-                const bool held = std::all_of(open.begin(), open.end(),
-                                              [](const std::string& element) { return isHoldable(element); });
-                if (isBlock(name) && held && pending.empty() && !formOpen && at >= previous + PieceBytes &&
-                    n - at >= PieceBytes) {
+                if (at >= previous + PieceBytes && n - at >= PieceBytes && isBlock(name) && pending.empty() &&
+                    !formOpen && std::all_of(open.begin(), open.end(), [](const std::string& element) {
+                        return isHoldable(element);
+                    })) {
                     starts.push_back(at);
                     previous = at;
                 }
