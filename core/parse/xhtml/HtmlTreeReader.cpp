@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <strings.h>
 #include <memory>
 #include <string_view>
@@ -67,33 +68,338 @@ std::string tagName(const GumboElement& element)
     return std::string(original.data, original.length);
 }
 
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool isAny(std::string_view name, std::initializer_list<std::string_view> names)
+{
+    // The first letter first: the scan asks this for every tag.
+    return !name.empty() && std::any_of(names.begin(), names.end(), [name](std::string_view candidate) {
+        return candidate[0] == name[0] && candidate == name;
+    });
+}
+
+// The start tags before which a piece may begin: at the body's level HTML
+// closes nothing there and opens nothing implied.
+bool isBlock(std::string_view name)
+{
+    return isAny(name, {"address", "article", "aside", "blockquote", "center", "details", "dialog", "dir", "div",
+                        "dl", "fieldset", "figcaption", "figure", "footer", "header", "hgroup", "main", "menu",
+                        "nav", "ol", "p", "section", "summary", "ul", "h1", "h2", "h3", "h4", "h5", "h6",
+                        "pre", "listing", "table", "hr"});
+}
+
+// Elements that may stay open across a cut: they hold blocks, and no rule of
+// the parse looks for them but their own end tag, the list items' start tags
+// and p's closing, which the next piece's parse sees as well.
+bool isHoldable(std::string_view name)
+{
+    return isAny(name, {"address", "article", "aside", "blockquote", "center", "details", "div", "dl", "dd", "dt",
+                        "figure", "footer", "header", "li", "main", "nav", "ol", "section", "ul"});
+}
+
+bool isHeading(std::string_view name) { return name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6'; }
+
+// Elements whose content the tokenizer reads as text up to their end tag.
+bool isRawText(std::string_view name)
+{
+    return isAny(name, {"script", "style", "textarea", "title", "xmp", "noscript", "iframe", "noembed", "noframes"});
+}
+
+// The lowercased name that begins at the document's offset, and where it ends.
+std::string nameAt(const std::string& document, std::size_t at, std::size_t& end)
+{
+    std::string name;
+    for (end = at; end < document.size() && !isSpace(document[end]) && document[end] != '/' && document[end] != '>';
+         ++end) {
+        const char c = document[end];
+        name += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return name;
+}
+
+// The offset after the '>' that ends a tag whose attributes begin at the
+// offset (a quoted value may hold '>'), or npos when the document ends first;
+// selfClosed tells a tag ended by "/>".
+std::size_t tagEnd(const std::string& document, std::size_t at, bool& selfClosed)
+{
+    const std::size_t n = document.size();
+    selfClosed = false;
+    while (at < n) {
+        const char c = document[at];
+        if (c == '>') {
+            return at + 1;
+        }
+        if (isSpace(c) || c == '/') {
+            selfClosed = c == '/' && at + 1 < n && document[at + 1] == '>';
+            ++at;
+            continue;
+        }
+        // An attribute: its name (whose first character may be '='), then
+        // perhaps '=' and a value.
+        for (++at; at < n && !isSpace(document[at]) && document[at] != '/' && document[at] != '>' &&
+                   document[at] != '=';
+             ++at) {
+        }
+        while (at < n && isSpace(document[at])) {
+            ++at;
+        }
+        if (at == n || document[at] != '=') {
+            continue;
+        }
+        for (++at; at < n && isSpace(document[at]); ++at) {
+        }
+        if (at < n && (document[at] == '"' || document[at] == '\'')) {
+            const std::size_t close = document.find(document[at], at + 1);
+            if (close == std::string::npos) {
+                return std::string::npos;
+            }
+            at = close + 1;
+        } else {
+            while (at < n && !isSpace(document[at]) && document[at] != '>') {
+                ++at;
+            }
+        }
+    }
+    return std::string::npos;
+}
+
+bool startsWithNoCase(const std::string& document, std::size_t at, std::string_view text)
+{
+    return document.size() - at >= text.size() && strncasecmp(document.data() + at, text.data(), text.size()) == 0;
+}
+
+// Where the end tag of a raw text element begins, from the offset on; npos
+// when it has none.
+std::size_t rawTextEnd(const std::string& document, std::size_t at, const std::string& name)
+{
+    for (at = document.find("</", at); at != std::string::npos; at = document.find("</", at + 2)) {
+        const std::size_t after = at + 2 + name.size();
+        if (startsWithNoCase(document, at + 2, name) &&
+            (after == document.size() || isSpace(document[after]) || document[after] == '/' ||
+             document[after] == '>')) {
+            return at;
+        }
+    }
+    return std::string::npos;
+}
+
+// The offset after a comment whose text begins at the offset, or npos when
+// the document ends inside it.
+std::size_t commentEnd(const std::string& document, std::size_t at)
+{
+    if (startsWithNoCase(document, at, ">")) {
+        return at + 1;
+    }
+    if (startsWithNoCase(document, at, "->")) {
+        return at + 2;
+    }
+    const std::size_t dashes = document.find("-->", at);
+    const std::size_t bang = document.find("--!>", at);
+    if (bang < dashes) {
+        return bang + 4;
+    }
+    return dashes == std::string::npos ? dashes : dashes + 3;
+}
+
+// Where the last start tag of one of these names after the offset begins,
+// comments and raw text included; npos when there is none.
+std::size_t lastStartTag(const std::string& document, std::size_t at, std::initializer_list<std::string_view> names)
+{
+    std::size_t last = std::string::npos;
+    for (at = document.find('<', at); at != std::string::npos; at = document.find('<', at + 1)) {
+        const char first = at + 1 < document.size() ? document[at + 1] | 0x20 : 0;
+        for (std::string_view name : names) {
+            const std::size_t after = at + 1 + name.size();
+            if (first == name[0] && startsWithNoCase(document, at + 1, name) &&
+                (after == document.size() || isSpace(document[after]) || document[after] == '/' ||
+                 document[after] == '>')) {
+                last = at;
+            }
+        }
+    }
+    return last;
+}
+
+bool isFormatting(std::string_view name)
+{
+    return isAny(name, {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt",
+                        "u"});
+}
+
+// Pops the open elements down to and with the innermost of this name, unless
+// one of the bounds comes first. A formatting element popped on the way
+// stays pending (HTML opens it again in the text that follows) unless a
+// cell or caption popped with it held it.
+void closeThrough(std::vector<std::string>& open, std::vector<std::string>& pending, std::string_view name,
+                  std::initializer_list<std::string_view> bounds = {})
+{
+    for (std::size_t k = open.size(); k-- > 0;) {
+        if (open[k] == name) {
+            std::vector<std::string> popped;
+            for (std::size_t above = open.size(); above-- > k + 1;) {
+                if (isAny(open[above], {"td", "th", "caption", "applet", "marquee", "object"})) {
+                    popped.clear();
+                } else if (isFormatting(open[above])) {
+                    popped.push_back(open[above]);
+                }
+            }
+            pending.insert(pending.end(), popped.begin(), popped.end());
+            open.resize(k);
+            return;
+        }
+        if (isAny(open[k], bounds)) {
+            return;
+        }
+    }
+    // An end tag of a formatting element that is no longer open takes it off.
+    const auto waiting = std::find(pending.rbegin(), pending.rend(), name);
+    if (waiting != pending.rend()) {
+        pending.erase(std::next(waiting).base());
+    }
+}
+
+// The markup that ends each piece but the last: after the piece's own content
+// it lands in the innermost element open there, holding just its text, only
+// when nothing of the piece is pending (a formatting element would be opened
+// again around it) and no table or such is open.
+constexpr const char* ProbeAttribute = "data-lumenary-piece-end";
+
+bool isProbe(const GumboNode* node)
+{
+    if (node->type != GUMBO_NODE_ELEMENT || node->v.element.tag != GUMBO_TAG_SPAN ||
+        node->v.element.tag_namespace != GUMBO_NAMESPACE_HTML ||
+        node->v.element.attributes.length != 1 || node->v.element.children.length != 1 ||
+        std::strcmp(static_cast<const GumboAttribute*>(node->v.element.attributes.data[0])->name, ProbeAttribute) !=
+            0) {
+        return false;
+    }
+    const auto* text = static_cast<const GumboNode*>(node->v.element.children.data[0]);
+    return text->type == GUMBO_NODE_TEXT && std::strcmp(text->v.text.text, "x") == 0;
+}
+
+// The elements from the root down to the probe's parent, each its parent's
+// last child, with the probe; empty when the probe is not at the end of that
+// path.
+std::vector<const GumboNode*> pathToProbe(const GumboNode* root, const GumboNode*& probe)
+{
+    std::vector<const GumboNode*> path{root};
+    for (const GumboNode* node = root;;) {
+        const GumboVector& children = node->v.element.children;
+        if (children.length == 0) {
+            return {};
+        }
+        const auto* last = static_cast<const GumboNode*>(children.data[children.length - 1]);
+        if (isProbe(last)) {
+            probe = last;
+            return path;
+        }
+        if (last->type != GUMBO_NODE_ELEMENT) {
+            return {};
+        }
+        path.push_back(last);
+        node = last;
+    }
+}
+
+using Output = std::unique_ptr<GumboOutput, void (*)(GumboOutput*)>;
+
+// A parse of the bytes as a document, or as the content of a body.
+Output parse(const char* data, std::size_t length, bool inBody)
+{
+    GumboOptions options = kGumboDefaultOptions;
+    // Each recorded error copies the open elements: none are kept.
+    options.max_errors = 0;
+    if (inBody) {
+        options.fragment_context = GUMBO_TAG_BODY;
+        options.fragment_namespace = GUMBO_NAMESPACE_HTML;
+    }
+    return Output(gumbo_parse_with_options(&options, data, length),
+                  [](GumboOutput* o) { gumbo_destroy_output(&kGumboDefaultOptions, o); });
+}
+
 struct Open {
     const GumboNode* node;
     std::size_t next;  // the child to visit next
     std::string tag;
 };
 
-}  // namespace
+// Hands parsed nodes to the handlers in document order, as long as they are
+// not interrupted; elements may be kept open across parses.
+class TreeWalk {
+public:
+    explicit TreeWalk(XMLParser& handlers) : handlers(handlers) {}
 
-bool HtmlTreeReader::fits(const std::string& document) { return tagDepth(document) <= XMLParser::MaxDepth; }
+    // The node with everything in it.
+    void node(const GumboNode* node)
+    {
+        if (handlers.isInterrupted()) {
+            return;
+        }
+        switch (node->type) {
+        case GUMBO_NODE_ELEMENT:
+        case GUMBO_NODE_TEMPLATE: {
+            const std::size_t outside = open.size();
+            start(node);
+            walk(outside);
+            break;
+        }
+        case GUMBO_NODE_TEXT:
+        case GUMBO_NODE_CDATA:
+        case GUMBO_NODE_WHITESPACE:
+            handlers.characterDataHandler(node->v.text.text, std::strlen(node->v.text.text));
+            break;
+        default: break;  // comments and the document node
+        }
+    }
+    // The element's start tag; it stays open until close().
+    void begin(const GumboNode* element)
+    {
+        if (!handlers.isInterrupted()) {
+            start(element);
+        }
+    }
+    // The end tag of the innermost element begun.
+    void close()
+    {
+        if (handlers.isInterrupted() || open.empty()) {
+            return;
+        }
+        const std::string tag = std::move(open.back().tag);
+        open.pop_back();
+        handlers.endElementHandler(tag.c_str());
+    }
 
-bool HtmlTreeReader::read(const std::string& document, XMLParser& handlers)
-{
-    if (!fits(document)) {
-        return false;
+    // The element and its content as one piece's parse gives them: the
+    // first "begun" elements of its first-child path (it included) stand for
+    // elements begun by an earlier piece, and those in "held" stay open. The
+    // probe is left out.
+    void piece(const GumboNode* element, std::size_t begun, const std::vector<const GumboNode*>& held,
+               const GumboNode* probe)
+    {
+        if (begun == 0) {
+            begin(element);
+        }
+        const GumboVector& children = element->v.element.children;
+        for (std::size_t k = 0; k < children.length && !handlers.isInterrupted(); ++k) {
+            const auto* child = static_cast<const GumboNode*>(children.data[k]);
+            if (k == 0 && begun > 1) {
+                piece(child, begun - 1, held, probe);
+            } else if (std::find(held.begin(), held.end(), child) != held.end()) {
+                piece(child, 0, held, probe);
+            } else if (child != probe) {
+                node(child);
+            }
+        }
+        if (std::find(held.begin(), held.end(), element) == held.end()) {
+            close();
+        }
     }
-    GumboOptions options = kGumboDefaultOptions;
-    // Each recorded error copies the open elements: none are kept.
-    options.max_errors = 0;
-    const std::unique_ptr<GumboOutput, void (*)(GumboOutput*)> output(
-        gumbo_parse_with_options(&options, document.data(), document.size()),
-        [](GumboOutput* o) { gumbo_destroy_output(&kGumboDefaultOptions, o); });
-    if (!output || output->root == nullptr) {
-        return false;
-    }
-    std::vector<Open> open;
-    std::vector<const char*> attributes;
-    auto start = [&](const GumboNode* node) {
+
+private:
+    void start(const GumboNode* node)
+    {
         const GumboElement& element = node->v.element;
         attributes.clear();
         for (unsigned k = 0; k < element.attributes.length; ++k) {
@@ -104,28 +410,236 @@ bool HtmlTreeReader::read(const std::string& document, XMLParser& handlers)
         attributes.push_back(nullptr);
         open.push_back(Open{node, 0, tagName(element)});
         handlers.startElementHandler(open.back().tag.c_str(), attributes.data());
-    };
-    start(output->root);
-    while (!open.empty() && !handlers.isInterrupted()) {
-        Open& top = open.back();
-        const GumboVector& children = top.node->v.element.children;
-        if (top.next == children.length) {
-            const std::string tag = std::move(top.tag);
-            open.pop_back();
-            handlers.endElementHandler(tag.c_str());
-            continue;
-        }
-        const auto* child = static_cast<const GumboNode*>(children.data[top.next++]);
-        switch (child->type) {
-        case GUMBO_NODE_ELEMENT:
-        case GUMBO_NODE_TEMPLATE: start(child); break;
-        case GUMBO_NODE_TEXT:
-        case GUMBO_NODE_CDATA:
-        case GUMBO_NODE_WHITESPACE:
-            handlers.characterDataHandler(child->v.text.text, std::strlen(child->v.text.text));
-            break;
-        default: break;  // comments and the document node
+    }
+    // Walks the open elements above the first outside ones to their ends.
+    void walk(std::size_t outside)
+    {
+        while (open.size() > outside && !handlers.isInterrupted()) {
+            Open& top = open.back();
+            const GumboVector& children = top.node->v.element.children;
+            if (top.next == children.length) {
+                close();
+                continue;
+            }
+            const auto* child = static_cast<const GumboNode*>(children.data[top.next++]);
+            if (child->type == GUMBO_NODE_ELEMENT || child->type == GUMBO_NODE_TEMPLATE) {
+                start(child);
+            } else {
+                node(child);
+            }
         }
     }
+
+    XMLParser& handlers;
+    std::vector<Open> open;
+    std::vector<const char*> attributes;
+};
+
+// The start tags that open again the path's elements from the first on;
+// empty when one of them may not stay open across a cut.
+bool holdPrefix(const std::vector<const GumboNode*>& path, std::size_t first, std::string& prefix)
+{
+    prefix.clear();
+    for (std::size_t k = first; k < path.size(); ++k) {
+        const std::string tag = tagName(path[k]->v.element);
+        if (path[k]->v.element.tag_namespace != GUMBO_NAMESPACE_HTML || !isHoldable(tag)) {
+            return false;
+        }
+        prefix += "<" + tag + ">";
+    }
+    // The start tags alone must give the same elements, each in the one before.
+    const Output opened = parse(prefix.data(), prefix.size(), true);
+    const GumboNode* node = opened ? opened->root : nullptr;
+    for (std::size_t k = first; k < path.size() && node != nullptr; ++k) {
+        const GumboVector& children = node->v.element.children;
+        node = children.length == 1 ? static_cast<const GumboNode*>(children.data[0]) : nullptr;
+        if (node != nullptr && (node->type != GUMBO_NODE_ELEMENT || node->v.element.tag != path[k]->v.element.tag)) {
+            node = nullptr;
+        }
+    }
+    return node != nullptr && node->v.element.children.length == 0;
+}
+
+}  // namespace
+
+bool HtmlTreeReader::fits(const std::string& document) { return tagDepth(document) <= XMLParser::MaxDepth; }
+
+std::vector<std::size_t> HtmlTreeReader::pieceStarts(const std::string& document)
+{
+    std::vector<std::size_t> starts;
+    std::vector<std::string> open;     // elements the body opened, innermost last
+    std::vector<std::string> pending;  // formatting elements closed by others
+    bool inBody = false;
+    bool formOpen = false;  // a form not ended by </form> makes later forms void
+    std::size_t lastForeign = std::string::npos;
+    std::size_t previous = 0;
+    const std::size_t n = document.size();
+    std::size_t at = document.find('<');
+    while (at != std::string::npos && at + 1 < n) {
+        const char next = document[at + 1];
+        std::size_t end = at + 1;
+        if (startsWithNoCase(document, at, "<!--")) {
+            end = commentEnd(document, at + 4);
+        } else if (!open.empty() && startsWithNoCase(document, at, "<![CDATA[") &&
+                   (std::find(open.begin(), open.end(), "svg") != open.end() ||
+                    std::find(open.begin(), open.end(), "math") != open.end())) {
+            end = document.find("]]>", at);
+            end = end == std::string::npos ? end : end + 3;
+        } else if (next == '!' || next == '?' || (next == '/' && (at + 2 == n || !isLetter(document[at + 2])))) {
+            // A declaration or what HTML reads as a comment up to its '>'.
+            end = document.find('>', at);
+            end = end == std::string::npos ? end : end + 1;
+        } else if (next == '/') {
+            bool selfClosed = false;
+            const std::string name = nameAt(document, at + 2, end);
+            end = tagEnd(document, end, selfClosed);
+            if (inBody && (name == "body" || name == "html")) {
+                break;
+            }
+            formOpen = formOpen && name != "form";
+            closeThrough(open, pending, name);
+        } else if (isLetter(next)) {
+            const std::string name = nameAt(document, at + 1, end);
+            bool selfClosed = false;
+            end = tagEnd(document, end, selfClosed);
+            if (end == std::string::npos) {
+                break;
+            }
+            const bool foreign = lastForeign != std::string::npos && !open.empty() &&
+                                 (std::find(open.begin(), open.end(), "svg") != open.end() ||
+                                                   std::find(open.begin(), open.end(), "math") != open.end());
+            if (!inBody && name == "body") {
+                // Their attributes would go to the html and body the first
+                // piece began.
+                if (lastStartTag(document, end, {"body", "html", "frameset"}) != std::string::npos) {
+                    return {};
+                }
+                // A piece parsed as the body's content reads these otherwise
+                // than the whole document does (in SVG and MathML the tags
+                // that end them elsewhere do not): no piece may hold one.
+                lastForeign = lastStartTag(document, end, {"svg", "math", "template"});
+                previous = lastForeign == std::string::npos ? 0 : lastForeign;
+                inBody = true;
+                at = document.find('<', end);
+                continue;
+            }
+            if (inBody && !foreign) {
+                if (at >= previous + PieceBytes && n - at >= PieceBytes && isBlock(name) && pending.empty() &&
+                    !formOpen && std::all_of(open.begin(), open.end(), [](const std::string& element) {
+                        return isHoldable(element);
+                    })) {
+                    starts.push_back(at);
+                    previous = at;
+                }
+                if (isBlock(name) || isAny(name, {"li", "dd", "dt", "form"})) {
+                    closeThrough(open, pending, "p",
+                                 {"applet", "caption", "html", "table", "td", "th", "marquee", "object", "button"});
+                }
+                if ((name == "li" && !open.empty() && open.back() == "li") ||
+                    (isAny(name, {"dd", "dt"}) && !open.empty() && isAny(open.back(), {"dd", "dt"})) ||
+                    (isHeading(name) && !open.empty() && isHeading(open.back()))) {
+                    open.pop_back();
+                }
+                if (name == "plaintext") {
+                    break;
+                }
+                if (name == "a" && std::none_of(open.begin(), open.end(), [](const std::string& element) {
+                        return isAny(element, {"td", "th", "caption", "applet", "marquee", "object"});
+                    })) {
+                    // A new link ends the one still pending, unless it is in
+                    // a cell, which starts afresh.
+                    pending.erase(std::remove(pending.begin(), pending.end(), "a"), pending.end());
+                }
+            }
+            if (!foreign && isRawText(name)) {
+                const std::size_t close = rawTextEnd(document, end, name);
+                // In a script "<!--" may hide its end tag.
+                if (close == std::string::npos || (name == "script" && document.find("<!--", end) < close)) {
+                    break;
+                }
+                end = close;
+            } else if (inBody && !isVoid(name) && !(foreign && selfClosed)) {
+                formOpen = formOpen || name == "form";
+                open.push_back(name);
+            }
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+        at = document.find('<', end);
+    }
+    return starts;
+}
+
+bool HtmlTreeReader::read(const std::string& document, XMLParser& handlers)
+{
+    if (!fits(document)) {
+        return false;
+    }
+    const std::vector<std::size_t> starts = pieceStarts(document);
+    const std::string probeMarkup = std::string("<span ") + ProbeAttribute + ">x</span>";
+    TreeWalk walk(handlers);
+    // The first piece as a document: the probe must land in its body or in
+    // elements that may stay open, and the later pieces, parsed without the
+    // quirks of old documents, need none.
+    Output first(nullptr, [](GumboOutput*) {});
+    std::vector<const GumboNode*> held;
+    const GumboNode* probe = nullptr;
+    std::string prefix;  // the start tags of the elements open at the cut
+    // The text parsed last, which the tree's unknown tags point into.
+    std::string text;
+    if (!starts.empty()) {
+        text = document.substr(0, starts.front()) + probeMarkup;
+        first = parse(text.data(), text.size(), false);
+        if (first && first->root != nullptr &&
+            first->document->v.document.doc_type_quirks_mode != GUMBO_DOCTYPE_QUIRKS) {
+            held = pathToProbe(first->root, probe);
+        }
+        if (held.size() < 2 || held[1]->v.element.tag != GUMBO_TAG_BODY || !holdPrefix(held, 2, prefix)) {
+            held.clear();
+        }
+    }
+    if (held.empty()) {
+        const Output whole = parse(document.data(), document.size(), false);
+        if (!whole || whole->root == nullptr) {
+            return false;
+        }
+        walk.node(whole->root);
+        return true;
+    }
+    walk.piece(first->root, 0, held, probe);
+    for (std::size_t k = 0; k < starts.size() && !handlers.isInterrupted();) {
+        // The piece up to the next start, unless its parse leaves something
+        // pending or not to be held there: then the rest is one piece. Its
+        // parse begins with the start tags of the elements left open.
+        std::size_t to = k + 1 < starts.size() ? starts[k + 1] : document.size();
+        const std::size_t begun = held.size() - (k == 0 ? 1 : 0);
+        Output piece(nullptr, [](GumboOutput*) {});
+        std::string next;
+        if (to < document.size()) {
+            text = prefix + document.substr(starts[k], to - starts[k]) + probeMarkup;
+            piece = parse(text.data(), text.size(), true);
+            held = piece && piece->root != nullptr ? pathToProbe(piece->root, probe)
+                                                   : std::vector<const GumboNode*>();
+            if (held.empty() || !holdPrefix(held, 1, next)) {
+                to = document.size();
+            }
+        }
+        if (to == document.size()) {
+            piece.reset();
+            text = prefix + document.substr(starts[k]);
+            piece = parse(text.data(), text.size(), true);
+            if (!piece || piece->root == nullptr) {
+                return true;
+            }
+            held = {piece->root};
+            probe = nullptr;
+        }
+        walk.piece(piece->root, begun, held, probe);
+        prefix = next;
+        k = to < document.size() ? k + 1 : starts.size();
+    }
+    walk.close();
+    walk.close();
     return true;
 }
