@@ -170,15 +170,20 @@ bool startsWithNoCase(const std::string& document, std::size_t at, std::string_v
     return document.size() - at >= text.size() && strncasecmp(document.data() + at, text.data(), text.size()) == 0;
 }
 
+// Whether the tag name at the offset is this one, whatever its case.
+bool isNameAt(const std::string& document, std::size_t at, std::string_view name)
+{
+    const std::size_t after = at + name.size();
+    return startsWithNoCase(document, at, name) &&
+           (after == document.size() || isSpace(document[after]) || document[after] == '/' || document[after] == '>');
+}
+
 // Where the end tag of a raw text element begins, from the offset on; npos
 // when it has none.
 std::size_t rawTextEnd(const std::string& document, std::size_t at, const std::string& name)
 {
     for (at = document.find("</", at); at != std::string::npos; at = document.find("</", at + 2)) {
-        const std::size_t after = at + 2 + name.size();
-        if (startsWithNoCase(document, at + 2, name) &&
-            (after == document.size() || isSpace(document[after]) || document[after] == '/' ||
-             document[after] == '>')) {
+        if (isNameAt(document, at + 2, name)) {
             return at;
         }
     }
@@ -211,15 +216,19 @@ std::size_t lastStartTag(const std::string& document, std::size_t at, std::initi
     for (at = document.find('<', at); at != std::string::npos; at = document.find('<', at + 1)) {
         const char first = at + 1 < document.size() ? document[at + 1] | 0x20 : 0;
         for (std::string_view name : names) {
-            const std::size_t after = at + 1 + name.size();
-            if (first == name[0] && startsWithNoCase(document, at + 1, name) &&
-                (after == document.size() || isSpace(document[after]) || document[after] == '/' ||
-                 document[after] == '>')) {
+            if (first == name[0] && isNameAt(document, at + 1, name)) {
                 last = at;
             }
         }
     }
     return last;
+}
+
+// Elements inside which formatting starts afresh: those closed with them
+// are not opened again after them, and a link in them ends none outside.
+bool isFormattingScope(std::string_view name)
+{
+    return isAny(name, {"td", "th", "caption", "applet", "marquee", "object"});
 }
 
 bool isFormatting(std::string_view name)
@@ -239,7 +248,7 @@ void closeThrough(std::vector<std::string>& open, std::vector<std::string>& pend
         if (open[k] == name) {
             std::vector<std::string> popped;
             for (std::size_t above = open.size(); above-- > k + 1;) {
-                if (isAny(open[above], {"td", "th", "caption", "applet", "marquee", "object"})) {
+                if (isFormattingScope(open[above])) {
                     popped.clear();
                 } else if (isFormatting(open[above])) {
                     popped.push_back(open[above]);
@@ -472,6 +481,11 @@ std::vector<std::size_t> HtmlTreeReader::pieceStarts(const std::string& document
     bool inBody = false;
     bool formOpen = false;  // a form not ended by </form> makes later forms void
     std::size_t lastForeign = std::string::npos;
+    // In SVG or MathML, whose tags the scan does not follow.
+    const auto inForeign = [&open] {
+        return std::find(open.begin(), open.end(), "svg") != open.end() ||
+               std::find(open.begin(), open.end(), "math") != open.end();
+    };
     std::size_t previous = 0;
     const std::size_t n = document.size();
     std::size_t at = document.find('<');
@@ -480,9 +494,7 @@ std::vector<std::size_t> HtmlTreeReader::pieceStarts(const std::string& document
         std::size_t end = at + 1;
         if (startsWithNoCase(document, at, "<!--")) {
             end = commentEnd(document, at + 4);
-        } else if (!open.empty() && startsWithNoCase(document, at, "<![CDATA[") &&
-                   (std::find(open.begin(), open.end(), "svg") != open.end() ||
-                    std::find(open.begin(), open.end(), "math") != open.end())) {
+        } else if (startsWithNoCase(document, at, "<![CDATA[") && inForeign()) {
             end = document.find("]]>", at);
             end = end == std::string::npos ? end : end + 3;
         } else if (next == '!' || next == '?' || (next == '/' && (at + 2 == n || !isLetter(document[at + 2])))) {
@@ -505,9 +517,7 @@ std::vector<std::size_t> HtmlTreeReader::pieceStarts(const std::string& document
             if (end == std::string::npos) {
                 break;
             }
-            const bool foreign = lastForeign != std::string::npos && !open.empty() &&
-                                 (std::find(open.begin(), open.end(), "svg") != open.end() ||
-                                                   std::find(open.begin(), open.end(), "math") != open.end());
+            const bool foreign = lastForeign != std::string::npos && inForeign();
             if (!inBody && name == "body") {
                 // Their attributes would go to the html and body the first
                 // piece began.
@@ -544,7 +554,7 @@ std::vector<std::size_t> HtmlTreeReader::pieceStarts(const std::string& document
                     break;
                 }
                 if (name == "a" && std::none_of(open.begin(), open.end(), [](const std::string& element) {
-                        return isAny(element, {"td", "th", "caption", "applet", "marquee", "object"});
+                        return isFormattingScope(element);
                     })) {
                     // A new link ends the one still pending, unless it is in
                     // a cell, which starts afresh.
@@ -573,9 +583,6 @@ std::vector<std::size_t> HtmlTreeReader::pieceStarts(const std::string& document
 
 bool HtmlTreeReader::read(const std::string& document, XMLParser& handlers)
 {
-    if (!fits(document)) {
-        return false;
-    }
     const std::vector<std::size_t> starts = pieceStarts(document);
     const std::string probeMarkup = std::string("<span ") + ProbeAttribute + ">x</span>";
     TreeWalk walk(handlers);

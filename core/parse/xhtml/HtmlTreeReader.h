@@ -50,6 +50,7 @@ public:
     // interrupted. From a cut the parse refuses on, the rest is one piece; a
     // document whose first cut is refused, or that is in quirks mode (where a
     // p holds a table, which in the body's pieces would close it), is parsed
-    // whole. False, with no handler called, when the document does not fit.
+    // whole. The document must fit (the caller asks first, before it gives
+    // up what the XML parse read); false when gumbo gives no tree.
     static bool read(const std::string& document, XMLParser& handlers);
 };
