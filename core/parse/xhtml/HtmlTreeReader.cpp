@@ -1,62 +1,16 @@
 #include "core/parse/xhtml/HtmlTreeReader.h"
 
 #include "core/foundation/xml/XMLParser.h"
+#include "core/parse/xhtml/HtmlPieceScanner.h"
 
 #include <gumbo.h>
 
 #include <algorithm>
 #include <cstring>
-#include <initializer_list>
-#include <strings.h>
 #include <memory>
-#include <string_view>
 #include <vector>
 
 namespace {
-
-// Elements that HTML closes by themselves and XHTML writes as <x/>.
-bool isVoid(std::string_view tag)
-{
-    static const char* const names[] = {"area", "base", "br",   "col",   "embed",  "hr",    "img",
-                                        "input", "link", "meta", "param", "source", "track", "wbr"};
-    for (const char* name : names) {
-        if (tag.size() == std::strlen(name) && strncasecmp(tag.data(), name, tag.size()) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// The deepest nesting the tags of the document could reach, counting every
-// start tag that is neither void nor closed by "/>" and every end tag, as a
-// bound read before the parse.
-int tagDepth(const std::string& document)
-{
-    int depth = 0;
-    int deepest = 0;
-    const std::size_t n = document.size();
-    for (std::size_t at = document.find('<'); at != std::string::npos && at + 1 < n; at = document.find('<', at + 1)) {
-        const char next = document[at + 1];
-        if (next == '/') {
-            depth = depth > 0 ? depth - 1 : 0;
-            continue;
-        }
-        if (!((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z'))) {
-            continue;  // a comment, declaration or processing instruction
-        }
-        std::size_t end = at + 1;
-        while (end < n && document[end] != '>' && document[end] != '/' && document[end] != ' ' &&
-               document[end] != '\t' && document[end] != '\n' && document[end] != '\r') {
-            ++end;
-        }
-        const std::size_t close = document.find('>', end);
-        const bool selfClosed = close != std::string::npos && close > at && document[close - 1] == '/';
-        if (!selfClosed && !isVoid(std::string_view(document).substr(at + 1, end - at - 1))) {
-            deepest = std::max(deepest, ++depth);
-        }
-    }
-    return deepest;
-}
 
 std::string tagName(const GumboElement& element)
 {
@@ -66,207 +20,6 @@ std::string tagName(const GumboElement& element)
     GumboStringPiece original = element.original_tag;
     gumbo_tag_from_original_text(&original);
     return std::string(original.data, original.length);
-}
-
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-bool isAny(std::string_view name, std::initializer_list<std::string_view> names)
-{
-    // The first letter first: the scan asks this for every tag.
-    return !name.empty() && std::any_of(names.begin(), names.end(), [name](std::string_view candidate) {
-        return candidate[0] == name[0] && candidate == name;
-    });
-}
-
-// The start tags before which a piece may begin: at the body's level HTML
-// closes nothing there and opens nothing implied.
-bool isBlock(std::string_view name)
-{
-    return isAny(name, {"address", "article", "aside", "blockquote", "center", "details", "dialog", "dir", "div",
-                        "dl", "fieldset", "figcaption", "figure", "footer", "header", "hgroup", "main", "menu",
-                        "nav", "ol", "p", "section", "summary", "ul", "h1", "h2", "h3", "h4", "h5", "h6",
-                        "pre", "listing", "table", "hr"});
-}
-
-// Elements that may stay open across a cut: they hold blocks, and no rule of
-// the parse looks for them but their own end tag, the list items' start tags
-// and p's closing, which the next piece's parse sees as well.
-bool isHoldable(std::string_view name)
-{
-    return isAny(name, {"address", "article", "aside", "blockquote", "center", "details", "div", "dl", "dd", "dt",
-                        "figure", "footer", "header", "li", "main", "nav", "ol", "section", "ul"});
-}
-
-bool isHeading(std::string_view name) { return name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6'; }
-
-// Elements whose content the tokenizer reads as text up to their end tag.
-bool isRawText(std::string_view name)
-{
-    return isAny(name, {"script", "style", "textarea", "title", "xmp", "noscript", "iframe", "noembed", "noframes"});
-}
-
-// The lowercased name that begins at the document's offset, and where it ends.
-std::string nameAt(const std::string& document, std::size_t at, std::size_t& end)
-{
-    std::string name;
-    for (end = at; end < document.size() && !isSpace(document[end]) && document[end] != '/' && document[end] != '>';
-         ++end) {
-        const char c = document[end];
-        name += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    return name;
-}
-
-// The offset after the '>' that ends a tag whose attributes begin at the
-// offset (a quoted value may hold '>'), or npos when the document ends first;
-// selfClosed tells a tag ended by "/>".
-std::size_t tagEnd(const std::string& document, std::size_t at, bool& selfClosed)
-{
-    const std::size_t n = document.size();
-    selfClosed = false;
-    while (at < n) {
-        const char c = document[at];
-        if (c == '>') {
-            return at + 1;
-        }
-        if (isSpace(c) || c == '/') {
-            selfClosed = c == '/' && at + 1 < n && document[at + 1] == '>';
-            ++at;
-            continue;
-        }
-        // An attribute: its name (whose first character may be '='), then
-        // perhaps '=' and a value.
-        for (++at; at < n && !isSpace(document[at]) && document[at] != '/' && document[at] != '>' &&
-                   document[at] != '=';
-             ++at) {
-        }
-        while (at < n && isSpace(document[at])) {
-            ++at;
-        }
-        if (at == n || document[at] != '=') {
-            continue;
-        }
-        for (++at; at < n && isSpace(document[at]); ++at) {
-        }
-        if (at < n && (document[at] == '"' || document[at] == '\'')) {
-            const std::size_t close = document.find(document[at], at + 1);
-            if (close == std::string::npos) {
-                return std::string::npos;
-            }
-            at = close + 1;
-        } else {
-            while (at < n && !isSpace(document[at]) && document[at] != '>') {
-                ++at;
-            }
-        }
-    }
-    return std::string::npos;
-}
-
-bool startsWithNoCase(const std::string& document, std::size_t at, std::string_view text)
-{
-    return document.size() - at >= text.size() && strncasecmp(document.data() + at, text.data(), text.size()) == 0;
-}
-
-// Whether the tag name at the offset is this one, whatever its case.
-bool isNameAt(const std::string& document, std::size_t at, std::string_view name)
-{
-    const std::size_t after = at + name.size();
-    return startsWithNoCase(document, at, name) &&
-           (after == document.size() || isSpace(document[after]) || document[after] == '/' || document[after] == '>');
-}
-
-// Where the end tag of a raw text element begins, from the offset on; npos
-// when it has none.
-std::size_t rawTextEnd(const std::string& document, std::size_t at, const std::string& name)
-{
-    for (at = document.find("</", at); at != std::string::npos; at = document.find("</", at + 2)) {
-        if (isNameAt(document, at + 2, name)) {
-            return at;
-        }
-    }
-    return std::string::npos;
-}
-
-// The offset after a comment whose text begins at the offset, or npos when
-// the document ends inside it.
-std::size_t commentEnd(const std::string& document, std::size_t at)
-{
-    if (startsWithNoCase(document, at, ">")) {
-        return at + 1;
-    }
-    if (startsWithNoCase(document, at, "->")) {
-        return at + 2;
-    }
-    const std::size_t dashes = document.find("-->", at);
-    const std::size_t bang = document.find("--!>", at);
-    if (bang < dashes) {
-        return bang + 4;
-    }
-    return dashes == std::string::npos ? dashes : dashes + 3;
-}
-
-// Where the last start tag of one of these names after the offset begins,
-// comments and raw text included; npos when there is none.
-std::size_t lastStartTag(const std::string& document, std::size_t at, std::initializer_list<std::string_view> names)
-{
-    std::size_t last = std::string::npos;
-    for (at = document.find('<', at); at != std::string::npos; at = document.find('<', at + 1)) {
-        const char first = at + 1 < document.size() ? document[at + 1] | 0x20 : 0;
-        for (std::string_view name : names) {
-            if (first == name[0] && isNameAt(document, at + 1, name)) {
-                last = at;
-            }
-        }
-    }
-    return last;
-}
-
-// Elements inside which formatting starts afresh: those closed with them
-// are not opened again after them, and a link in them ends none outside.
-bool isFormattingScope(std::string_view name)
-{
-    return isAny(name, {"td", "th", "caption", "applet", "marquee", "object"});
-}
-
-bool isFormatting(std::string_view name)
-{
-    return isAny(name, {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt",
-                        "u"});
-}
-
-// Pops the open elements down to and with the innermost of this name, unless
-// one of the bounds comes first. A formatting element popped on the way
-// stays pending (HTML opens it again in the text that follows) unless a
-// cell or caption popped with it held it.
-void closeThrough(std::vector<std::string>& open, std::vector<std::string>& pending, std::string_view name,
-                  std::initializer_list<std::string_view> bounds = {})
-{
-    for (std::size_t k = open.size(); k-- > 0;) {
-        if (open[k] == name) {
-            std::vector<std::string> popped;
-            for (std::size_t above = open.size(); above-- > k + 1;) {
-                if (isFormattingScope(open[above])) {
-                    popped.clear();
-                } else if (isFormatting(open[above])) {
-                    popped.push_back(open[above]);
-                }
-            }
-            pending.insert(pending.end(), popped.begin(), popped.end());
-            open.resize(k);
-            return;
-        }
-        if (isAny(open[k], bounds)) {
-            return;
-        }
-    }
-    // An end tag of a formatting element that is no longer open takes it off.
-    const auto waiting = std::find(pending.rbegin(), pending.rend(), name);
-    if (waiting != pending.rend()) {
-        pending.erase(std::next(waiting).base());
-    }
 }
 
 // The markup that ends each piece but the last: after the piece's own content
@@ -451,7 +204,7 @@ bool holdPrefix(const std::vector<const GumboNode*>& path, std::size_t first, st
     prefix.clear();
     for (std::size_t k = first; k < path.size(); ++k) {
         const std::string tag = tagName(path[k]->v.element);
-        if (path[k]->v.element.tag_namespace != GUMBO_NAMESPACE_HTML || !isHoldable(tag)) {
+        if (path[k]->v.element.tag_namespace != GUMBO_NAMESPACE_HTML || !HtmlPieceScanner::mayStayOpen(tag)) {
             return false;
         }
         prefix += "<" + tag + ">";
@@ -471,119 +224,26 @@ bool holdPrefix(const std::vector<const GumboNode*>& path, std::size_t first, st
 
 }  // namespace
 
-bool HtmlTreeReader::fits(const std::string& document) { return tagDepth(document) <= XMLParser::MaxDepth; }
+bool HtmlTreeReader::fits(const std::string& document)
+{
+    return HtmlPieceScanner::depthBound(document) <= XMLParser::MaxDepth;
+}
 
 std::vector<std::size_t> HtmlTreeReader::pieceStarts(const std::string& document)
 {
     std::vector<std::size_t> starts;
-    std::vector<std::string> open;     // elements the body opened, innermost last
-    std::vector<std::string> pending;  // formatting elements closed by others
-    bool inBody = false;
-    bool formOpen = false;  // a form not ended by </form> makes later forms void
-    std::size_t lastForeign = std::string::npos;
-    // In SVG or MathML, whose tags the scan does not follow.
-    const auto inForeign = [&open] {
-        return std::find(open.begin(), open.end(), "svg") != open.end() ||
-               std::find(open.begin(), open.end(), "math") != open.end();
-    };
-    std::size_t previous = 0;
-    const std::size_t n = document.size();
-    std::size_t at = document.find('<');
-    while (at != std::string::npos && at + 1 < n) {
-        const char next = document[at + 1];
-        std::size_t end = at + 1;
-        if (startsWithNoCase(document, at, "<!--")) {
-            end = commentEnd(document, at + 4);
-        } else if (startsWithNoCase(document, at, "<![CDATA[") && inForeign()) {
-            end = document.find("]]>", at);
-            end = end == std::string::npos ? end : end + 3;
-        } else if (next == '!' || next == '?' || (next == '/' && (at + 2 == n || !isLetter(document[at + 2])))) {
-            // A declaration or what HTML reads as a comment up to its '>'.
-            end = document.find('>', at);
-            end = end == std::string::npos ? end : end + 1;
-        } else if (next == '/') {
-            bool selfClosed = false;
-            const std::string name = nameAt(document, at + 2, end);
-            end = tagEnd(document, end, selfClosed);
-            if (inBody && (name == "body" || name == "html")) {
-                break;
-            }
-            formOpen = formOpen && name != "form";
-            closeThrough(open, pending, name);
-        } else if (isLetter(next)) {
-            const std::string name = nameAt(document, at + 1, end);
-            bool selfClosed = false;
-            end = tagEnd(document, end, selfClosed);
-            if (end == std::string::npos) {
-                break;
-            }
-            const bool foreign = lastForeign != std::string::npos && inForeign();
-            if (!inBody && name == "body") {
-                // Their attributes would go to the html and body the first
-                // piece began.
-                if (lastStartTag(document, end, {"body", "html", "frameset"}) != std::string::npos) {
-                    return {};
-                }
-                // A piece parsed as the body's content reads these otherwise
-                // than the whole document does (in SVG and MathML the tags
-                // that end them elsewhere do not): no piece may hold one.
-                lastForeign = lastStartTag(document, end, {"svg", "math", "template"});
-                previous = lastForeign == std::string::npos ? 0 : lastForeign;
-                inBody = true;
-                at = document.find('<', end);
-                continue;
-            }
-            if (inBody && !foreign) {
-                if (at >= previous + PieceBytes && n - at >= PieceBytes && isBlock(name) && pending.empty() &&
-                    !formOpen && std::all_of(open.begin(), open.end(), [](const std::string& element) {
-                        return isHoldable(element);
-                    })) {
-                    starts.push_back(at);
-                    previous = at;
-                }
-                if (isBlock(name) || isAny(name, {"li", "dd", "dt", "form"})) {
-                    closeThrough(open, pending, "p",
-                                 {"applet", "caption", "html", "table", "td", "th", "marquee", "object", "button"});
-                }
-                if ((name == "li" && !open.empty() && open.back() == "li") ||
-                    (isAny(name, {"dd", "dt"}) && !open.empty() && isAny(open.back(), {"dd", "dt"})) ||
-                    (isHeading(name) && !open.empty() && isHeading(open.back()))) {
-                    open.pop_back();
-                }
-                if (name == "plaintext") {
-                    break;
-                }
-                if (name == "a" && std::none_of(open.begin(), open.end(), [](const std::string& element) {
-                        return isFormattingScope(element);
-                    })) {
-                    // A new link ends the one still pending, unless it is in
-                    // a cell, which starts afresh.
-                    pending.erase(std::remove(pending.begin(), pending.end(), "a"), pending.end());
-                }
-            }
-            if (!foreign && isRawText(name)) {
-                const std::size_t close = rawTextEnd(document, end, name);
-                // In a script "<!--" may hide its end tag.
-                if (close == std::string::npos || (name == "script" && document.find("<!--", end) < close)) {
-                    break;
-                }
-                end = close;
-            } else if (inBody && !isVoid(name) && !(foreign && selfClosed)) {
-                formOpen = formOpen || name == "form";
-                open.push_back(name);
-            }
-        }
-        if (end == std::string::npos) {
-            break;
-        }
-        at = document.find('<', end);
+    HtmlPieceScanner scanner(document);
+    for (std::size_t start = scanner.next(); start != std::string::npos; start = scanner.next()) {
+        starts.push_back(start);
     }
     return starts;
 }
 
 bool HtmlTreeReader::read(const std::string& document, XMLParser& handlers)
 {
-    const std::vector<std::size_t> starts = pieceStarts(document);
+    // Each cut is looked for once the pieces before it are handed over.
+    HtmlPieceScanner scanner(document);
+    std::size_t start = scanner.next();
     const std::string probeMarkup = std::string("<span ") + ProbeAttribute + ">x</span>";
     TreeWalk walk(handlers);
     // The first piece as a document: the probe must land in its body or in
@@ -595,8 +255,8 @@ bool HtmlTreeReader::read(const std::string& document, XMLParser& handlers)
     std::string prefix;  // the start tags of the elements open at the cut
     // The text parsed last, which the tree's unknown tags point into.
     std::string text;
-    if (!starts.empty()) {
-        text = document.substr(0, starts.front()) + probeMarkup;
+    if (start != std::string::npos) {
+        text = document.substr(0, start) + probeMarkup;
         first = parse(text.data(), text.size(), false);
         if (first && first->root != nullptr &&
             first->document->v.document.doc_type_quirks_mode != GUMBO_DOCTYPE_QUIRKS) {
@@ -615,16 +275,17 @@ bool HtmlTreeReader::read(const std::string& document, XMLParser& handlers)
         return true;
     }
     walk.piece(first->root, 0, held, probe);
-    for (std::size_t k = 0; k < starts.size() && !handlers.isInterrupted();) {
+    for (bool firstCut = true; start != std::string::npos && !handlers.isInterrupted(); firstCut = false) {
         // The piece up to the next start, unless its parse leaves something
         // pending or not to be held there: then the rest is one piece. Its
         // parse begins with the start tags of the elements left open.
-        std::size_t to = k + 1 < starts.size() ? starts[k + 1] : document.size();
-        const std::size_t begun = held.size() - (k == 0 ? 1 : 0);
+        const std::size_t following = scanner.next();
+        std::size_t to = following != std::string::npos ? following : document.size();
+        const std::size_t begun = held.size() - (firstCut ? 1 : 0);
         Output piece(nullptr, [](GumboOutput*) {});
         std::string next;
         if (to < document.size()) {
-            text = prefix + document.substr(starts[k], to - starts[k]) + probeMarkup;
+            text = prefix + document.substr(start, to - start) + probeMarkup;
             piece = parse(text.data(), text.size(), true);
             held = piece && piece->root != nullptr ? pathToProbe(piece->root, probe)
                                                    : std::vector<const GumboNode*>();
@@ -634,7 +295,7 @@ bool HtmlTreeReader::read(const std::string& document, XMLParser& handlers)
         }
         if (to == document.size()) {
             piece.reset();
-            text = prefix + document.substr(starts[k]);
+            text = prefix + document.substr(start);
             piece = parse(text.data(), text.size(), true);
             if (!piece || piece->root == nullptr) {
                 return true;
@@ -644,7 +305,7 @@ bool HtmlTreeReader::read(const std::string& document, XMLParser& handlers)
         }
         walk.piece(piece->root, begun, held, probe);
         prefix = next;
-        k = to < document.size() ? k + 1 : starts.size();
+        start = to < document.size() ? to : std::string::npos;
     }
     walk.close();
     walk.close();
