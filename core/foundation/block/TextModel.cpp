@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -190,7 +191,7 @@ struct TextModel::StyleEntries {
 TextModel::TextModel(BlockTable* blockAddressTable, BlockTable* blockLengthTable, ParagraphTable* addressTable,
                      const std::string& dataFileName, std::mutex* tableLock, BlockTable* writtenTable)
     // Not value-initialised: every byte is written before it is read.
-    : buffer(new char[InitialBufferSize]),
+    : buffer(static_cast<char*>(std::malloc(InitialBufferSize)), std::free),
       blockAddressTable(blockAddressTable),
       blockLengthTable(blockLengthTable),
       addressTable(addressTable),
@@ -201,6 +202,10 @@ TextModel::TextModel(BlockTable* blockAddressTable, BlockTable* blockLengthTable
       logger(LogInstanceProducer::Instance()->create()),
       knownStyles(std::make_unique<StyleEntries>())
 {
+    if (!buffer) {
+        capacity = 0;
+        fail("no memory for the block buffer");
+    }
 }
 
 TextModel::~TextModel()
@@ -550,14 +555,15 @@ bool TextModel::refuse(long long bytes)
         return true;
     }
     const long long grown = std::min(BlockBufferSize, std::max(2 * capacity, bufferLength + bytes));
-    std::unique_ptr<char[]> larger(new (std::nothrow) char[static_cast<std::size_t>(grown)]);
-    if (!larger) {
+    // On failure the buffer stays as it was.
+    char* const larger = static_cast<char*>(std::realloc(buffer.get(), static_cast<std::size_t>(grown)));
+    if (larger == nullptr) {
         fail("no memory for block " + NumService::intToString(blockIndex) + " of " +
              NumService::longlongToString(bufferLength + bytes) + " bytes");
         return false;
     }
-    std::memcpy(larger.get(), buffer.get(), static_cast<std::size_t>(bufferLength));
-    buffer = std::move(larger);
+    buffer.release();
+    buffer.reset(larger);
     capacity = grown;
     return true;
 }

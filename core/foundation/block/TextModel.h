@@ -126,7 +126,9 @@ private:
     bool putKnownStyle(const TextStyle& style, std::size_t place, const std::array<int, 13>& numbers);
 
 
-    std::unique_ptr<char[]> buffer;
+    // Grown by realloc, which moves large blocks by remapping their pages
+    // rather than copying them.
+    std::unique_ptr<char, void (*)(void*)> buffer;
     long long capacity = InitialBufferSize;
     long long bufferLength = 0;
     int blockIndex = 0;
