@@ -341,11 +341,13 @@ bool HtmlPieceScanner::step(std::size_t& cut)
             return true;
         }
         if (inBody && !foreign) {
-            if (at >= previous + HtmlTreeReader::PieceBytes && n - at >= HtmlTreeReader::PieceBytes && isBlock(name) &&
+            const std::size_t least = cuts == 0 ? HtmlTreeReader::FirstPieceBytes : HtmlTreeReader::PieceBytes;
+            if (at >= previous + least && n - at >= HtmlTreeReader::PieceBytes && isBlock(name) &&
                 pending.empty() && !formOpen &&
                 std::all_of(open.begin(), open.end(), [](const std::string& element) { return isHoldable(element); })) {
                 cut = at;
                 previous = at;
+                ++cuts;
             }
             if (isBlock(name) || isAny(name, {"li", "dd", "dt", "form"})) {
                 closeThrough(open, pending, "p",

@@ -45,6 +45,7 @@ private:
     bool formOpen = false;  // a form not ended by </form> makes later forms void
     std::size_t lastForeign = std::string::npos;
     std::size_t previous = 0;
+    std::size_t cuts = 0;  // the cuts returned so far
     std::vector<std::string> open;     // elements the body opened, innermost last
     std::vector<std::string> pending;  // formatting elements closed by others
 };

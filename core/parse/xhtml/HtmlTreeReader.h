@@ -22,6 +22,9 @@ class HtmlTreeReader {
 public:
     // Bytes a piece holds at least, and the last piece as well.
     static constexpr std::size_t PieceBytes = 64 * 1024;
+    // Bytes the first piece holds at least: the first page waits for its
+    // parse, and a few pages' text is enough.
+    static constexpr std::size_t FirstPieceBytes = 16 * 1024;
 
     // False for a document whose tags may nest deeper than the XML parser
     // reads: an HTML5 parse slows by the square of its depth.
@@ -31,7 +34,8 @@ public:
     // tag, where a scan of the tags since then (comments, declarations and
     // the raw text of script, style, title... skipped) finds no element open
     // but those that may stay open across a cut (div, section, ul, li...),
-    // PieceBytes or more from the previous start and from the end.
+    // PieceBytes or more from the previous start (FirstPieceBytes for the
+    // first) and from the end.
     // The scan closes what HTML closes by itself (an open p at the next block,
     // the elements above an end tag's own) and keeps a formatting element so
     // closed pending until its end tag (or, for a link, the next link); it

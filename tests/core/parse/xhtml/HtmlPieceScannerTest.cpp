@@ -1,5 +1,5 @@
 // The scan for cuts in a long HTML chapter reads ahead only as far as the
-// next cut asked for.
+// next cut asked for, and lets the first piece be short.
 #include "core/parse/xhtml/HtmlPieceScanner.h"
 
 #include "core/parse/xhtml/HtmlTreeReader.h"
@@ -34,6 +34,16 @@ TEST(HtmlPieceScannerTest, ReadsOnToTheNextCutOnlyWhenAsked)
     }
     EXPECT_EQ(std::string::npos, scanner.next());
     EXPECT_EQ(std::string::npos, scanner.next());
+}
+
+// The first page waits for the first piece only.
+TEST(HtmlPieceScannerTest, FirstPieceIsShorterThanTheRest)
+{
+    const std::string document = paragraphs();
+    HtmlPieceScanner scanner(document);
+    const std::size_t first = scanner.next();
+    EXPECT_EQ(document.find("<p>", HtmlTreeReader::FirstPieceBytes), first);
+    EXPECT_EQ(document.find("<p>", first + HtmlTreeReader::PieceBytes), scanner.next());
 }
 
 }  // namespace
