@@ -2,6 +2,7 @@
 
 #include "core/foundation/xml/XMLParser.h"
 #include "core/parse/xhtml/HtmlPieceScanner.h"
+#include "core/parse/xhtml/ParseArena.h"
 
 #include <gumbo.h>
 
@@ -67,8 +68,14 @@ std::vector<const GumboNode*> pathToProbe(const GumboNode* root, const GumboNode
 
 using Output = std::unique_ptr<GumboOutput, void (*)(GumboOutput*)>;
 
-// A parse of the bytes as a document, or as the content of a body.
-Output parse(const char* data, std::size_t length, bool inBody)
+// Longer text is parsed with the heap's memory, which the parse's frees keep
+// within a few times the tree's size: an arena keeps all it was given.
+constexpr std::size_t ArenaTextBytes = 256 * 1024;
+
+// A parse of the bytes as a document, or as the content of a body; its
+// memory comes from the arena, when there is one and the text is short
+// enough, and goes with the arena's next reset.
+Output parse(const char* data, std::size_t length, bool inBody, ParseArena* arena = nullptr)
 {
     GumboOptions options = kGumboDefaultOptions;
     // Each recorded error copies the open elements: none are kept.
@@ -76,6 +83,14 @@ Output parse(const char* data, std::size_t length, bool inBody)
     if (inBody) {
         options.fragment_context = GUMBO_TAG_BODY;
         options.fragment_namespace = GUMBO_NAMESPACE_HTML;
+    }
+    if (arena != nullptr && length <= ArenaTextBytes) {
+        options.allocator = [](void* arena, std::size_t size) {
+            return static_cast<ParseArena*>(arena)->allocate(size);
+        };
+        options.deallocator = [](void*, void*) {};
+        options.userdata = arena;
+        return Output(gumbo_parse_with_options(&options, data, length), [](GumboOutput*) {});
     }
     return Output(gumbo_parse_with_options(&options, data, length),
                   [](GumboOutput* o) { gumbo_destroy_output(&kGumboDefaultOptions, o); });
@@ -243,6 +258,8 @@ bool HtmlTreeReader::read(const std::string& document, XMLParser& handlers)
 {
     // Each cut is looked for once the pieces before it are handed over.
     HtmlPieceScanner scanner(document);
+    // Holds each piece's tree until the next piece is parsed.
+    ParseArena arena;
     std::size_t start = scanner.next();
     const std::string probeMarkup = std::string("<span ") + ProbeAttribute + ">x</span>";
     TreeWalk walk(handlers);
@@ -257,7 +274,7 @@ bool HtmlTreeReader::read(const std::string& document, XMLParser& handlers)
     std::string text;
     if (start != std::string::npos) {
         text = document.substr(0, start) + probeMarkup;
-        first = parse(text.data(), text.size(), false);
+        first = parse(text.data(), text.size(), false, &arena);
         if (first && first->root != nullptr &&
             first->document->v.document.doc_type_quirks_mode != GUMBO_DOCTYPE_QUIRKS) {
             held = pathToProbe(first->root, probe);
@@ -282,11 +299,14 @@ bool HtmlTreeReader::read(const std::string& document, XMLParser& handlers)
         const std::size_t following = scanner.next();
         std::size_t to = following != std::string::npos ? following : document.size();
         const std::size_t begun = held.size() - (firstCut ? 1 : 0);
+        // The trees parsed before are walked: of their held elements only
+        // the tag names stay in use, copied by the walk.
+        arena.reset();
         Output piece(nullptr, [](GumboOutput*) {});
         std::string next;
         if (to < document.size()) {
             text = prefix + document.substr(start, to - start) + probeMarkup;
-            piece = parse(text.data(), text.size(), true);
+            piece = parse(text.data(), text.size(), true, &arena);
             held = piece && piece->root != nullptr ? pathToProbe(piece->root, probe)
                                                    : std::vector<const GumboNode*>();
             if (held.empty() || !holdPrefix(held, 1, next)) {
@@ -296,7 +316,7 @@ bool HtmlTreeReader::read(const std::string& document, XMLParser& handlers)
         if (to == document.size()) {
             piece.reset();
             text = prefix + document.substr(start);
-            piece = parse(text.data(), text.size(), true);
+            piece = parse(text.data(), text.size(), true, &arena);
             if (!piece || piece->root == nullptr) {
                 return true;
             }
