@@ -5,7 +5,9 @@
 #include "core/foundation/model/BookModel.h"
 #include "core/parse/host/ClientService.h"
 #include "core/parse/pipeline/BookParseWorkService.h"
+#include "core/parse/pipeline/ParseThreadPool.h"
 #include "core/parse/txt/FileNameServiceC.h"
+#include "core/parse/txt/TxtChapterScan.h"
 #include "core/parse/txt/TxtLineReader.h"
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <thread>
 
 namespace {
 
@@ -24,6 +27,9 @@ const char* const PreambleTitle = "开始";
 // Longer lines are never headings.
 constexpr std::size_t MaxHeadingBytes = 60;
 constexpr int HeadCharCount = 5;
+// A text is read in pieces of at least this many bytes, at most this many at once.
+constexpr std::uint64_t MinScanPieceBytes = 1u << 20;
+constexpr unsigned MaxScanPieces = 8;
 
 // The book name names a folder and files inside the parse-cache folder, so it
 // must stay one plain path segment there.
@@ -368,66 +374,91 @@ void TxtService::initTemplate()
 bool TxtService::parse(const std::string& folder)
 {
     logger->print(Tag, "parse : " + folder);
-    TxtLineReader in;
-    if (!in.open(book->path)) {
-        logger->print(Tag, "Open file fail : " + book->path);
-        setInformation("Open file fail : " + book->path);
-        return false;
+    std::uint64_t size = 0;
+    {
+        TxtLineReader in;
+        if (!in.open(book->path)) {
+            logger->print(Tag, "Open file fail : " + book->path);
+            setInformation("Open file fail : " + book->path);
+            return false;
+        }
+        size = in.fileSize();
     }
     const std::atomic<bool>* cancel = BookModel::getBookModel(book)->overFlag();
-    const std::uintmax_t minChapterBytes = in.fileSize() / MaxChapters;
-    // A heading closer than that to the one before stays a line of its
-    // chapter; the text before the first heading is no such chapter.
-    std::uintmax_t chapterBytes = 0;
-    bool headed = false;
-    std::string title = PreambleTitle;
-    const std::uint64_t frameBytes = TxtChapterConversion::frameBytes(templateText.size());
-    std::vector<TxtChapterConversion::Chapter> chapters;
-    TxtChapterConversion::Chapter chapter;
-    int cleanedLines = 0;
-    char* data = nullptr;
-    std::size_t length = 0;
-    for (bool firstLine = true; in.next(data, length); firstLine = false) {
-        if (cancel->load()) {
+    // Pieces of the text are read on threads of their own; a heading's place
+    // among the chapters is settled afterwards, in text order.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const int wanted = static_cast<int>(std::min<std::uint64_t>(std::min(cores, MaxScanPieces), size / MinScanPieceBytes));
+    const std::vector<std::uint64_t> starts = TxtChapterScan::pieceStarts(book->path, size, wanted);
+    std::vector<TxtChapterScan> scans(starts.size());
+    std::vector<char> read(starts.size(), 0);
+    const auto readPiece = [&](std::size_t n) {
+        const std::uint64_t end = n + 1 < starts.size() ? starts[n + 1] : UINT64_MAX;
+        read[n] = scans[n].read(book->path, starts[n], end - starts[n], &TxtService::checkISDirectory, cancel);
+    };
+    {
+        ParseThreadPool::Group group;
+        for (std::size_t n = 1; n < starts.size(); ++n) {
+            if (ParseThreadPool::shared().run(group, [&readPiece, n] { readPiece(n); }) != 0) {
+                readPiece(n);
+            }
+        }
+        readPiece(0);
+    }
+    for (std::size_t n = 0; n < scans.size(); ++n) {
+        if (scans[n].cancelled()) {
             setInformation("cancelled while converting : " + book->path);
             return false;
         }
-        if (firstLine && length >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
-            data += 3;
-            length -= 3;
+        if (!read[n]) {
+            logger->print(Tag, "Read file fail : " + book->path);
+            setInformation("Read file fail : " + book->path);
+            return false;
         }
-        const TxtChapterConversion::LineScan scan = TxtChapterConversion::cleanLine(data, length);
-        if (scan.dropped) {
-            ++cleanedLines;
-        }
-        if (length == 0) {
-            continue;
-        }
-        const std::string_view line(data, length);
-        // The title and the text lose leading ASCII spaces; the heading test
-        // sees them. (Zero bytes are gone with the cleaning.)
-        const std::string::size_type textStart = line.find_first_not_of(' ');
-        const std::string_view text = line.substr(textStart == std::string::npos ? 0 : textStart);
-        if ((!headed || chapterBytes >= minChapterBytes) && checkISDirectory(line)) {
-            if (chapter.documentBytes > 0) {
-                closeChapter(title, in.lineOffset(), chapter, chapters);
+    }
+
+    // A heading closer than its share of the text to the one before stays a
+    // line of its chapter; the text before the first heading is no such
+    // chapter. Sums run over the whole text.
+    const std::uint64_t minChapterBytes = size / MaxChapters;
+    const std::uint64_t frameBytes = TxtChapterConversion::frameBytes(templateText.size())
+        + TxtChapterConversion::lineBytes("", false, true) - TxtChapterConversion::lineBytes("", false, false);
+    std::vector<TxtChapterConversion::Chapter> chapters;
+    TxtChapterConversion::Chapter chapter;
+    TxtChapterScan::Sums before;
+    TxtChapterScan::Sums chapterStart;
+    std::uint64_t headingBytes = 0;
+    bool headed = false;
+    std::string title = PreambleTitle;
+    int cleanedLines = 0;
+    const auto documentBytes = [&frameBytes, &chapterStart](const TxtChapterScan::Sums& end) {
+        return frameBytes + end.documentBytes - chapterStart.documentBytes;
+    };
+    for (const TxtChapterScan& scan : scans) {
+        for (const TxtChapterScan::Heading& heading : scan.headings()) {
+            TxtChapterScan::Sums at = before;
+            at.textBytes += heading.before.textBytes;
+            at.documentBytes += heading.before.documentBytes;
+            at.lines += heading.before.lines;
+            if (headed && at.textBytes - headingBytes < minChapterBytes) {
+                continue;
             }
-            chapterBytes = 0;
+            if (at.lines > chapterStart.lines) {
+                chapter.documentBytes = documentBytes(at);
+                closeChapter(title, heading.offset, chapter, chapters);
+            }
+            chapterStart = at;
+            headingBytes = at.textBytes;
             headed = true;
-            // The line end of a CRLF file is no part of the title.
-            title = !text.empty() && text.back() == '\r' ? text.substr(0, text.size() - 1) : text;
+            title = heading.title;
         }
-        chapterBytes += text.size() + 1;
-        // A chapter's first line is its title.
-        const bool first = chapter.documentBytes == 0;
-        chapter.documentBytes += (first ? frameBytes : 0) + TxtChapterConversion::lineBytes(text, scan.markup, first);
+        before.textBytes += scan.sums().textBytes;
+        before.documentBytes += scan.sums().documentBytes;
+        before.lines += scan.sums().lines;
+        cleanedLines += scan.cleanedLines();
     }
-    if (in.failed()) {
-        logger->print(Tag, "Read file fail : " + book->path);
-        setInformation("Read file fail : " + book->path);
-        return false;
-    }
-    closeChapter(title, std::max<std::uint64_t>(in.fileSize(), chapter.offset), chapter, chapters);
+    chapter.documentBytes = before.lines > chapterStart.lines ? documentBytes(before) : 0;
+    closeChapter(title, std::max(size, chapter.offset), chapter, chapters);
     if (cleanedLines > 0) {
         logger->print(Tag, "parse dropped bytes that are not valid text, lines : ", cleanedLines);
     }
