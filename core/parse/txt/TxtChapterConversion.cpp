@@ -92,15 +92,25 @@ const std::string* TxtChapterConversion::document(int block)
     if (states[index] == State::Waiting) {
         states[index] = State::Converting;
         lock.unlock();
-        std::string converted;
-        if (!convert(block, converted)) {
-            logger->print(WriteTag, " chapter read fail : " + textPath);
+        // Those waiting for the chapter are let go however its conversion ends.
+        const auto done = [this, index, &lock] {
+            lock.lock();
+            states[index] = State::Done;
+            ready.notify_all();
+        };
+        try {
+            std::string converted;
+            if (!convert(block, converted)) {
+                logger->print(WriteTag, " chapter read fail : " + textPath);
+                keepFailure(block, std::string());
+            }
+            store(block, std::move(converted));
+        } catch (...) {
             keepFailure(block, std::string());
+            done();
+            throw;
         }
-        store(block, std::move(converted));
-        lock.lock();
-        states[index] = State::Done;
-        ready.notify_all();
+        done();
     }
     ready.wait(lock, [&] { return states[index] == State::Done; });
     return documents[index].empty() ? nullptr : &documents[index];
