@@ -240,30 +240,44 @@ TxtChapterConversion::LineScan TxtChapterConversion::cleanLine(char* data, std::
 {
     LineScan scan;
     const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(data);
+    // Most lines keep every byte: they are only looked at, up to the first
+    // byte to drop, if any.
     std::size_t read = 0;
-    std::size_t write = 0;
+    bool markup = false;
     while (read < size) {
         const unsigned char lead = bytes[read];
-        std::size_t length = 1;
         if (lead >= 0x20 && lead < 0x80) {
-            scan.markup = scan.markup || lead == '&' || lead == '<' || lead == '>';
+            markup |= (lead == '&') | (lead == '<') | (lead == '>');
+            ++read;
         } else if (lead >= 0xE1 && lead <= 0xEE && lead != 0xED && read + 3 <= size
                    && UnicodeUtil::isContinuation(bytes[read + 1]) && UnicodeUtil::isContinuation(bytes[read + 2])) {
             // Most of a Chinese text: leads that allow no overlong form, no
             // surrogate and no non-character.
-            length = 3;
+            read += 3;
         } else {
-            length = xmlCharLength(bytes + read, size - read);
+            const std::size_t length = xmlCharLength(bytes + read, size - read);
             if (length == 0) {
-                scan.dropped = true;
-                ++read;
-                continue;
+                break;
             }
+            read += length;
         }
-        // Bytes move only once something before them was dropped.
-        if (write != read) {
-            std::memmove(data + write, data + read, length);
+    }
+    scan.markup = markup;
+    if (read == size) {
+        return scan;
+    }
+    // From the first byte to drop on, what is kept moves up.
+    scan.dropped = true;
+    std::size_t write = read;
+    while (read < size) {
+        const unsigned char lead = bytes[read];
+        const std::size_t length = xmlCharLength(bytes + read, size - read);
+        if (length == 0) {
+            ++read;
+            continue;
         }
+        scan.markup = scan.markup || lead == '&' || lead == '<' || lead == '>';
+        std::memmove(data + write, data + read, length);
         read += length;
         write += length;
     }

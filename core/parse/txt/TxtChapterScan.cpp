@@ -72,6 +72,11 @@ bool TxtChapterScan::read(const std::string& path, std::uint64_t offset, std::ui
     if (!in.open(path, offset, length)) {
         return false;
     }
+    // Counted here and stored at the end: the scans of a text's pieces lie
+    // side by side, and threads writing to one cache line would wait on
+    // each other at every line.
+    Sums sums;
+    int cleanedLines = 0;
     char* data = nullptr;
     std::size_t size = 0;
     unsigned count = 0;
@@ -86,7 +91,7 @@ bool TxtChapterScan::read(const std::string& path, std::uint64_t offset, std::ui
         }
         const TxtChapterConversion::LineScan scan = TxtChapterConversion::cleanLine(data, size);
         if (scan.dropped) {
-            ++cleaned;
+            ++cleanedLines;
         }
         if (size == 0) {
             continue;
@@ -100,12 +105,14 @@ bool TxtChapterScan::read(const std::string& path, std::uint64_t offset, std::ui
             // The line end of a CRLF file is no part of the title.
             const std::string_view title =
                 !text.empty() && text.back() == '\r' ? text.substr(0, text.size() - 1) : text;
-            found.push_back(Heading{in.lineOffset(), total, std::string(title)});
+            found.push_back(Heading{in.lineOffset(), sums, std::string(title)});
         }
-        total.textBytes += text.size() + 1;
-        total.documentBytes += TxtChapterConversion::lineBytes(text, scan.markup, false);
-        ++total.lines;
+        sums.textBytes += text.size() + 1;
+        sums.documentBytes += TxtChapterConversion::lineBytes(text, scan.markup, false);
+        ++sums.lines;
     }
+    total = sums;
+    cleaned = cleanedLines;
     if (cancel != nullptr && cancel->load()) {
         stopped = true;
         return false;

@@ -53,6 +53,12 @@ bool isNumeral(std::string_view character)
     if (character.size() == 1) {
         return character[0] >= '0' && character[0] <= '9';
     }
+    // Every one of them starts with one of these two bytes: most characters
+    // are told apart by the first.
+    const unsigned char lead = character.empty() ? 0 : static_cast<unsigned char>(character[0]);
+    if (character.size() != 3 || (lead != 0xE4 && lead != 0xE5)) {
+        return false;
+    }
     for (const char* numeral : chineseNumerals) {
         if (character == numeral) {
             return true;
