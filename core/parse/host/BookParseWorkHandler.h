@@ -17,11 +17,13 @@ public:
     // run may call it on another thread while its passes run; makeCataogs
     // then only installs it.
     virtual void readCatalogs() {}
-    // The bytes of the block's content file when the handler holds them
-    // already (a chapter it has just written), else null: the file is read.
-    // Called from every parse thread while a run lasts.
+    // The bytes of the block's content file when the handler holds them (a
+    // chapter it converts, made when first asked for), else null: the file
+    // is read, and is there by then. Called from every parse thread while a
+    // run lasts.
     virtual const std::string* blockDocument(int /*block*/) const { return nullptr; }
     // The size of each content file when the handler knows them without
-    // reading the book, else null: the run finds them itself.
+    // reading the book or making the files, else null: the run finds them
+    // itself.
     virtual const std::vector<std::uint64_t>* knownBlockSizes() const { return nullptr; }
 };

@@ -192,12 +192,15 @@ bool BookParseWorkService::withinBudget()
     blockSizes.reserve(static_cast<std::size_t>(model->getBlockCount()));
     for (const std::string& name : *model->getHtmlFileNames()) {
         std::uint64_t size = 0;
-        const std::string* document =
-            handler != nullptr ? handler->blockDocument(static_cast<int>(blockSizes.size())) : nullptr;
-        if (document != nullptr) {
-            size = document->size();
-        } else if (known != nullptr) {
+        // Known sizes first: a handler may make a block's document only
+        // when it is asked for.
+        const std::string* document = known != nullptr || handler == nullptr
+                                          ? nullptr
+                                          : handler->blockDocument(static_cast<int>(blockSizes.size()));
+        if (known != nullptr) {
             size = (*known)[blockSizes.size()];
+        } else if (document != nullptr) {
+            size = document->size();
         } else if (table && chapterPrefix == entryStart) {
             // The usual book: its names are entry names, asked without a copy.
             size = entrySize(name);

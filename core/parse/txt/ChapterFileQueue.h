@@ -12,10 +12,10 @@
 // Writes the chapter files a conversion has finished on a thread that waits
 // in the parse pool when there is one, so the conversion goes on with the
 // next chapters meanwhile; once the queue is closed that thread writes the
-// rest, and then the catalog, while the caller goes on (to parse the chapters
-// from memory); finish() writes what is still left on the caller's thread
-// beside it. Without a waiting thread each file is written at once on the
-// caller's. Creating a file costs more than converting its text.
+// rest, and then the catalog; finish() writes what is still left on the
+// caller's thread beside it. Without a waiting thread each file is written at
+// once on the caller's. Creating a file costs more than converting its text.
+// Files are given by one thread at a time.
 class ChapterFileQueue {
 public:
     explicit ChapterFileQueue(ParseThreadPool& pool);

@@ -55,35 +55,8 @@ bool TxtChapterWriter::open(const std::string& filePath)
     return true;
 }
 
-void TxtChapterWriter::gather(const std::string& filePath, std::string* into, std::size_t most)
-{
-    close();
-    started = true;
-    path = filePath;
-    document = into;
-    document->clear();
-    limit = most;
-}
-
-void TxtChapterWriter::spill()
-{
-    std::string gathered;
-    gathered.swap(*document);
-    document = nullptr;
-    if (open(path)) {
-        append(gathered);
-    }
-}
-
 void TxtChapterWriter::append(std::string_view text)
 {
-    if (document != nullptr) {
-        if (document->size() + text.size() <= limit) {
-            document->append(text);
-            return;
-        }
-        spill();
-    }
     if (fd < 0) {
         return;
     }
@@ -132,6 +105,5 @@ bool TxtChapterWriter::close()
     started = false;
     failed = false;
     used = 0;
-    document = nullptr;
     return written;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -26,6 +27,29 @@ TxtLineReader::~TxtLineReader()
 
 bool TxtLineReader::open(const std::string& path)
 {
+    if (!openFile(path)) {
+        return false;
+    }
+    capacity = std::clamp(size + 1, MinPiece, MaxPiece);
+    buffer.reset(new char[capacity]);
+    return true;
+}
+
+bool TxtLineReader::open(const std::string& path, std::uint64_t offset, std::uint64_t length)
+{
+    if (!openFile(path) || ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+        return false;
+    }
+    left = length;
+    bufferStart = offset;
+    lineStart = offset;
+    capacity = std::max(MinPiece, static_cast<std::size_t>(std::min<std::uint64_t>(length, MaxPiece - 1)) + 1);
+    buffer.reset(new char[capacity]);
+    return true;
+}
+
+bool TxtLineReader::openFile(const std::string& path)
+{
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return false;
@@ -34,8 +58,6 @@ bool TxtLineReader::open(const std::string& path)
     if (::fstat(fd, &info) == 0 && info.st_size > 0) {
         size = static_cast<std::size_t>(info.st_size);
     }
-    capacity = std::clamp(size + 1, MinPiece, MaxPiece);
-    buffer.reset(new char[capacity]);
     return true;
 }
 
@@ -47,6 +69,7 @@ bool TxtLineReader::next(char*& line, std::size_t& length)
         char* const from = buffer.get() + scanned;
         // The line up to the ending at stop, which is passed over.
         auto take = [&](const char* stop) {
+            lineStart = bufferStart + begin;
             line = start;
             length = static_cast<std::size_t>(stop - start);
             begin += length + 1;
@@ -71,6 +94,7 @@ bool TxtLineReader::next(char*& line, std::size_t& length)
             if (begin == end) {
                 return false;
             }
+            lineStart = bufferStart + begin;
             line = start;
             length = end - begin;
             begin = end;
@@ -86,6 +110,7 @@ void TxtLineReader::fill()
     if (begin > 0) {
         std::memmove(buffer.get(), buffer.get() + begin, end - begin);
         end -= begin;
+        bufferStart += begin;
         begin = 0;
     }
     if (end == capacity) {
@@ -97,9 +122,11 @@ void TxtLineReader::fill()
         capacity = larger;
     }
     for (;;) {
-        const ssize_t got = ::read(fd, buffer.get() + end, capacity - end);
+        const std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(capacity - end, left));
+        const ssize_t got = room > 0 ? ::read(fd, buffer.get() + end, room) : 0;
         if (got > 0) {
             end += static_cast<std::size_t>(got);
+            left -= static_cast<std::uint64_t>(got);
             return;
         }
         if (got < 0 && errno == EINTR) {

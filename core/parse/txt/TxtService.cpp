@@ -3,11 +3,11 @@
 #include "core/foundation/log/LogInstanceProducer.h"
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/BookModel.h"
-#include "core/foundation/text/UnicodeUtil.h"
 #include "core/parse/host/ClientService.h"
 #include "core/parse/pipeline/BookParseWorkService.h"
-#include "core/parse/txt/ChapterFileQueue.h"
+#include "core/parse/pipeline/ParseThreadPool.h"
 #include "core/parse/txt/FileNameServiceC.h"
+#include "core/parse/txt/TxtChapterScan.h"
 #include "core/parse/txt/TxtLineReader.h"
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <thread>
 
 namespace {
 
@@ -26,6 +27,9 @@ const char* const PreambleTitle = "开始";
 // Longer lines are never headings.
 constexpr std::size_t MaxHeadingBytes = 60;
 constexpr int HeadCharCount = 5;
+// A text is read in pieces of at least this many bytes, at most this many at once.
+constexpr std::uint64_t MinScanPieceBytes = 1u << 20;
+constexpr unsigned MaxScanPieces = 8;
 
 // The book name names a folder and files inside the parse-cache folder, so it
 // must stay one plain path segment there.
@@ -35,72 +39,6 @@ bool isUsableBookName(const std::string& name)
         && name.find_first_of(std::string_view("/\\\0", 3)) == std::string::npos;
 }
 
-
-// Byte length of the character starting at p (which has `left` bytes) that
-// an XML 1.0 document may hold, or 0: a well-formed sequence
-// (UnicodeUtil::wellFormedSequence) other than U+FFFE, U+FFFF and the C0
-// controls but tab and carriage return. An XML reader stops at anything else,
-// which would cut the chapter short.
-std::size_t xmlCharLength(const unsigned char* p, std::size_t left)
-{
-    const unsigned char lead = p[0];
-    if (lead < 0x80) {
-        return lead >= 0x20 || lead == '\t' || lead == '\r' ? 1 : 0;
-    }
-    const UnicodeUtil::Utf8Sequence sequence = UnicodeUtil::wellFormedSequence(p, left);
-    if (sequence.kind != UnicodeUtil::Utf8Sequence::Character) {
-        return 0;
-    }
-    if (lead == 0xEF && p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF)) {
-        return 0;
-    }
-    return sequence.length;
-}
-
-// What cleanLine found in a line.
-struct LineScan {
-    // Bytes that are no XML text were dropped.
-    bool dropped = false;
-    // The line holds "&", "<" or ">", which the chapter file writes as entities.
-    bool markup = false;
-};
-
-// Drops, in place, every byte that xmlCharLength refuses and shortens size to
-// what is left.
-LineScan cleanLine(char* data, std::size_t& size)
-{
-    LineScan scan;
-    const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(data);
-    std::size_t read = 0;
-    std::size_t write = 0;
-    while (read < size) {
-        const unsigned char lead = bytes[read];
-        std::size_t length = 1;
-        if (lead >= 0x20 && lead < 0x80) {
-            scan.markup = scan.markup || lead == '&' || lead == '<' || lead == '>';
-        } else if (lead >= 0xE1 && lead <= 0xEE && lead != 0xED && read + 3 <= size
-                   && UnicodeUtil::isContinuation(bytes[read + 1]) && UnicodeUtil::isContinuation(bytes[read + 2])) {
-            // Most of a Chinese text: leads that allow no overlong form, no
-            // surrogate and no non-character.
-            length = 3;
-        } else {
-            length = xmlCharLength(bytes + read, size - read);
-            if (length == 0) {
-                scan.dropped = true;
-                ++read;
-                continue;
-            }
-        }
-        // Bytes move only once something before them was dropped.
-        if (write != read) {
-            std::memmove(data + write, data + read, length);
-        }
-        read += length;
-        write += length;
-    }
-    size = write;
-    return scan;
-}
 
 // Byte length of the UTF-8 character by its first byte, cut to what is left.
 std::size_t charLength(unsigned char lead, std::size_t left)
@@ -114,6 +52,12 @@ bool isNumeral(std::string_view character)
     static const char* const chineseNumerals[] = {"一", "二", "三", "四", "五", "六", "七", "八", "九", "十"};
     if (character.size() == 1) {
         return character[0] >= '0' && character[0] <= '9';
+    }
+    // Every one of them starts with one of these two bytes: most characters
+    // are told apart by the first.
+    const unsigned char lead = character.empty() ? 0 : static_cast<unsigned char>(character[0]);
+    if (character.size() != 3 || (lead != 0xE4 && lead != 0xE5)) {
+        return false;
     }
     for (const char* numeral : chineseNumerals) {
         if (character == numeral) {
@@ -224,7 +168,6 @@ bool TxtService::init()
     finishConversion();
     directoryNames.clear();
     xhtmlFileNames.clear();
-    forgetChapterDocuments();
     try {
         if (!book || !client) {
             logger->print(Tag, "init without book or client");
@@ -268,48 +211,40 @@ int TxtService::readModel(long long position, bool firstOpen)
     BookParseWorkService work(book, firstOpen, position, client, platformType, information, debug);
     const int code = work.readBook("", this);
     finishConversion();
-    forgetChapterDocuments();
     return code;
 }
 
 void TxtService::finishConversion()
 {
-    if (!chapterFiles) {
+    if (!conversion) {
         return;
     }
     std::string unwritten;
-    const bool written = chapterFiles->finish(unwritten);
-    chapterFiles.reset();
-    if (!written && unwritten == catalogFileNamePath) {
-        logger->print(Tag, " makeSummarize write file fail : " + unwritten);
-    } else if (!written) {
-        logger->print(WriteTag, " writeFile fail : " + unwritten);
-    } else if (catalogDue) {
+    const bool catalogWritten = conversion->finish(catalogFileNamePath, makeSummarize(), unwritten);
+    conversion.reset();
+    if (catalogWritten) {
         logger->print(Tag, "makeSummarize success !!");
+    } else if (unwritten == catalogFileNamePath) {
+        logger->print(Tag, " makeSummarize write file fail : " + unwritten);
+    } else if (!unwritten.empty()) {
+        logger->print(WriteTag, " writeFile fail : " + unwritten);
     }
-    catalogDue = false;
 }
 
 void TxtService::clear()
 {
     finishConversion();
-    forgetChapterDocuments();
     BookModel::clearBookModel(book);
 }
 
 const std::string* TxtService::blockDocument(int block) const
 {
-    if (block < 0 || static_cast<std::size_t>(block) >= chapterDocuments.size()) {
-        return nullptr;
-    }
-    const std::string& document = chapterDocuments[static_cast<std::size_t>(block)];
-    return document.empty() ? nullptr : &document;
+    return conversion ? conversion->document(block) : nullptr;
 }
 
-void TxtService::forgetChapterDocuments()
+const std::vector<std::uint64_t>* TxtService::knownBlockSizes() const
 {
-    std::deque<std::string>().swap(chapterDocuments);
-    keptChapterBytes = 0;
+    return conversion ? &conversion->documentSizes() : nullptr;
 }
 
 void TxtService::makeCataogs(BookModel* model)
@@ -420,12 +355,7 @@ bool TxtService::txtToHtmls(const std::string& folder)
         setInformation("Open template fail : " + xhtmlTemplateFilePath);
         return false;
     }
-    if (!parse(folder)) {
-        finishConversion();
-        return false;
-    }
-    makeSummarize(catalogFileNamePath);
-    return true;
+    return parse(folder);
 }
 
 void TxtService::initTemplate()
@@ -450,94 +380,111 @@ void TxtService::initTemplate()
 bool TxtService::parse(const std::string& folder)
 {
     logger->print(Tag, "parse : " + folder);
-    TxtLineReader in;
-    if (!in.open(book->path)) {
-        logger->print(Tag, "Open file fail : " + book->path);
-        setInformation("Open file fail : " + book->path);
-        return false;
+    std::uint64_t size = 0;
+    {
+        TxtLineReader in;
+        if (!in.open(book->path)) {
+            logger->print(Tag, "Open file fail : " + book->path);
+            setInformation("Open file fail : " + book->path);
+            return false;
+        }
+        size = in.fileSize();
     }
     const std::atomic<bool>* cancel = BookModel::getBookModel(book)->overFlag();
-    const std::uintmax_t minChapterBytes = in.fileSize() / MaxChapters;
-    // A heading closer than that to the one before stays a line of its
-    // chapter; the text before the first heading is no such chapter.
-    std::uintmax_t chapterBytes = 0;
-    bool headed = false;
-    std::string title = PreambleTitle;
-    int number = 1;
-    chapterFiles = std::make_unique<ChapterFileQueue>(ParseThreadPool::shared());
-    int cleanedLines = 0;
-    chapterLines = 0;
-    char* data = nullptr;
-    std::size_t length = 0;
-    for (bool firstLine = true; in.next(data, length); firstLine = false) {
-        if (cancel->load()) {
+    // Pieces of the text are read on threads of their own; a heading's place
+    // among the chapters is settled afterwards, in text order.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const int wanted = static_cast<int>(std::min<std::uint64_t>(std::min(cores, MaxScanPieces), size / MinScanPieceBytes));
+    const std::vector<std::uint64_t> starts = TxtChapterScan::pieceStarts(book->path, size, wanted);
+    std::vector<TxtChapterScan> scans(starts.size());
+    std::vector<char> read(starts.size(), 0);
+    const auto readPiece = [&](std::size_t n) {
+        const std::uint64_t end = n + 1 < starts.size() ? starts[n + 1] : UINT64_MAX;
+        read[n] = scans[n].read(book->path, starts[n], end - starts[n], &TxtService::checkISDirectory, cancel);
+    };
+    {
+        ParseThreadPool::Group group;
+        for (std::size_t n = 1; n < starts.size(); ++n) {
+            if (ParseThreadPool::shared().run(group, [&readPiece, n] { readPiece(n); }) != 0) {
+                readPiece(n);
+            }
+        }
+        readPiece(0);
+    }
+    for (std::size_t n = 0; n < scans.size(); ++n) {
+        if (scans[n].cancelled()) {
             setInformation("cancelled while converting : " + book->path);
             return false;
         }
-        if (firstLine && length >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
-            data += 3;
-            length -= 3;
-        }
-        const LineScan scan = cleanLine(data, length);
-        if (scan.dropped) {
-            ++cleanedLines;
-        }
-        if (length == 0) {
-            continue;
-        }
-        const std::string_view line(data, length);
-        // The title and the text lose leading ASCII spaces; the heading test
-        // sees them. (Zero bytes are gone with the cleaning.)
-        const std::string::size_type textStart = line.find_first_not_of(' ');
-        const std::string_view text = line.substr(textStart == std::string::npos ? 0 : textStart);
-        if ((!headed || chapterBytes >= minChapterBytes) && checkISDirectory(line)) {
-            if (chapterLines > 0 && !closeChapter(title, number)) {
-                return false;
-            }
-            chapterBytes = 0;
-            headed = true;
-            // The line end of a CRLF file is no part of the title.
-            title = !text.empty() && text.back() == '\r' ? text.substr(0, text.size() - 1) : text;
-        }
-        chapterBytes += text.size() + 1;
-        if (!addChapterLine(text, scan.markup, number)) {
+        if (!read[n]) {
+            logger->print(Tag, "Read file fail : " + book->path);
+            setInformation("Read file fail : " + book->path);
             return false;
         }
     }
-    if (in.failed()) {
-        logger->print(Tag, "Read file fail : " + book->path);
-        setInformation("Read file fail : " + book->path);
-        return false;
+
+    // A heading closer than its share of the text to the one before stays a
+    // line of its chapter; the text before the first heading is no such
+    // chapter. Sums run over the whole text.
+    const std::uint64_t minChapterBytes = size / MaxChapters;
+    const std::uint64_t frameBytes = TxtChapterConversion::frameBytes(templateText.size())
+        + TxtChapterConversion::lineBytes("", false, true) - TxtChapterConversion::lineBytes("", false, false);
+    std::vector<TxtChapterConversion::Chapter> chapters;
+    TxtChapterConversion::Chapter chapter;
+    TxtChapterScan::Sums before;
+    TxtChapterScan::Sums chapterStart;
+    std::uint64_t headingBytes = 0;
+    bool headed = false;
+    std::string title = PreambleTitle;
+    int cleanedLines = 0;
+    const auto documentBytes = [&frameBytes, &chapterStart](const TxtChapterScan::Sums& end) {
+        return frameBytes + end.documentBytes - chapterStart.documentBytes;
+    };
+    for (const TxtChapterScan& scan : scans) {
+        for (const TxtChapterScan::Heading& heading : scan.headings()) {
+            TxtChapterScan::Sums at = before;
+            at.textBytes += heading.before.textBytes;
+            at.documentBytes += heading.before.documentBytes;
+            at.lines += heading.before.lines;
+            if (headed && at.textBytes - headingBytes < minChapterBytes) {
+                continue;
+            }
+            if (at.lines > chapterStart.lines) {
+                chapter.documentBytes = documentBytes(at);
+                closeChapter(title, heading.offset, chapter, chapters);
+            }
+            chapterStart = at;
+            headingBytes = at.textBytes;
+            headed = true;
+            title = heading.title;
+        }
+        before.textBytes += scan.sums().textBytes;
+        before.documentBytes += scan.sums().documentBytes;
+        before.lines += scan.sums().lines;
+        cleanedLines += scan.cleanedLines();
     }
-    if (!closeChapter(title, number)) {
-        return false;
-    }
+    chapter.documentBytes = before.lines > chapterStart.lines ? documentBytes(before) : 0;
+    closeChapter(title, std::max(size, chapter.offset), chapter, chapters);
     if (cleanedLines > 0) {
         logger->print(Tag, "parse dropped bytes that are not valid text, lines : ", cleanedLines);
     }
+    conversion = std::make_unique<TxtChapterConversion>(book->path, templateText, std::move(chapters),
+                                                        MaxKeptChapterBytes, cancel, logger, debug);
     logger->print(Tag, "parse success !!");
     return true;
 }
 
-bool TxtService::addChapterLine(std::string_view line, bool markup, int number)
+void TxtService::closeChapter(const std::string& title, std::uint64_t end, TxtChapterConversion::Chapter& chapter,
+                              std::vector<TxtChapterConversion::Chapter>& chapters)
 {
-    if (chapterLines++ > 0) {
-        addParagraphLine(line, markup);
-        return true;
-    }
-    const std::string path = FileNameServiceC::joinPath(cachePath, makeXhtmlFileName(bookName, number));
-    if (keptChapterBytes < MaxKeptChapterBytes) {
-        chapterDocuments.resize(static_cast<std::size_t>(number));
-        writer.gather(path, &chapterDocuments.back(), MaxKeptChapterBytes - keptChapterBytes);
-    } else if (!writer.open(path)) {
-        failWrite(path);
-        return false;
-    }
-    writer.append(templateText);
-    writer.append("<h1>");
-    appendText(line, markup);
-    writer.append("</h1>\n");
-    return true;
+    std::string name = makeXhtmlFileName(bookName, static_cast<int>(chapters.size()) + 1);
+    chapter.length = end - chapter.offset;
+    chapter.path = FileNameServiceC::joinPath(cachePath, name);
+    chapters.push_back(std::move(chapter));
+    directoryNames.push_back(title);
+    xhtmlFileNames.push_back(std::move(name));
+    chapter = TxtChapterConversion::Chapter();
+    chapter.offset = end;
 }
 
 void TxtService::appendText(std::string_view line, bool markup)
@@ -559,28 +506,6 @@ void TxtService::addParagraphLine(std::string_view line, bool markup)
         TxtChapterWriter::appendEscaped(shown, line);
         logger->print(WriteTag, shown + "</p>");
     }
-}
-
-bool TxtService::closeChapter(const std::string& title, int& number)
-{
-    std::string name = makeXhtmlFileName(bookName, number);
-    if (chapterLines > 0) {
-        writer.append("</body></html>");
-        std::string path = FileNameServiceC::joinPath(cachePath, name);
-        if (writer.isGathering()) {
-            writer.close();
-            keptChapterBytes += chapterDocuments.back().size();
-            chapterFiles->add(std::move(path), chapterDocuments.back());
-        } else if (!writer.close()) {
-            failWrite(path);
-            return false;
-        }
-    }
-    directoryNames.push_back(title);
-    xhtmlFileNames.push_back(std::move(name));
-    chapterLines = 0;
-    ++number;
-    return true;
 }
 
 bool TxtService::writeFile(const std::vector<std::string>& lines, const std::string& path)
@@ -610,23 +535,14 @@ bool TxtService::finishChapterFile()
     return writer.close();
 }
 
-void TxtService::failWrite(const std::string& path)
-{
-    logger->print(WriteTag, " writeFile fail : " + path);
-    setInformation("Write file fail : " + path);
-}
-
-void TxtService::makeSummarize(const std::string& path)
+std::string TxtService::makeSummarize() const
 {
     logger->print(Tag, "makeSummarize");
     std::string text;
     for (std::size_t i = 0; i < directoryNames.size(); ++i) {
         text.append(directoryNames[i]).append(";").append(xhtmlFileNames[i]).append("\n");
     }
-    // The catalog marks a finished conversion: it follows the chapter files
-    // still being written, whole or not at all, while the chapters are parsed.
-    chapterFiles->close(path, std::move(text));
-    catalogDue = true;
+    return text;
 }
 
 bool TxtService::loadSummarize(TxtLineReader& in, const std::string& path)

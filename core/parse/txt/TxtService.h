@@ -3,10 +3,10 @@
 #include "core/foundation/model/PlatformType.h"
 #include "core/parse/host/AbstractBookStructHandler.h"
 #include "core/parse/host/BookParseWorkHandler.h"
+#include "core/parse/txt/TxtChapterConversion.h"
 #include "core/parse/txt/TxtChapterWriter.h"
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,7 +14,6 @@
 
 class AppLogger;
 class BookModel;
-class ChapterFileQueue;
 class ClientService;
 class TxtLineReader;
 struct Book;
@@ -23,8 +22,9 @@ struct Book;
 // XHTML chapter files, cut at detected headings, plus a ".d" catalog, all in
 // the book's folder of the parse cache; later opens read the catalog only.
 // The chapter files then go through the parse pipeline as the book's blocks.
-// A conversion hands its chapters to that parse in memory and writes their
-// files meanwhile; the catalog follows once they are all written.
+// A conversion first only finds the chapters' bounds, titles and file sizes;
+// each chapter is converted when the parse asks for it (TxtChapterConversion),
+// and the catalog follows once every file is written.
 //
 // Files of a book whose cache stem (the host's getMD5) is N inside the
 // parse-cache folder C (the host makes C/N):
@@ -38,8 +38,8 @@ public:
     // file per line, while real chapters, far longer than their share, keep
     // their own files.
     static constexpr std::uintmax_t MaxChapters = 2000;
-    // The chapter files a conversion keeps in memory for the parse that
-    // follows it, in bytes at most; that parse reads the others back.
+    // The chapter files a conversion keeps in memory for the parse, in bytes
+    // at most; that parse reads the others back.
     static constexpr std::size_t MaxKeptChapterBytes = 8u << 20;
 
     // The book, client and information text stay the caller's; information may be null.
@@ -48,18 +48,19 @@ public:
     // Finishes the conversion's files.
     ~TxtService() override;
 
-    // Reads the catalog when there is one, else converts the book. False, with
-    // a cause in the information text, when neither gives a usable chapter list.
-    // The chapter files of a conversion may still be being written when it
-    // returns: see finishConversion.
+    // Reads the catalog when there is one, else finds the chapters of the
+    // book. False, with a cause in the information text, when neither gives
+    // a usable chapter list. The chapter files of a conversion are made
+    // afterwards: see blockDocument and finishConversion.
     bool init() override;
     // Hands the chapter files to the book model as its content files and
     // parses them (BookParseWorkService), then finishes the conversion.
     int readModel(long long position, bool firstOpen) override;
-    // Waits until the chapter files of the last conversion and then its
-    // catalog, which marks the conversion finished, are written. A chapter
-    // file that could not be written is logged and leaves no catalog, so the
-    // next open converts again; this open has the chapter in memory.
+    // Converts the chapters the parse did not ask for (unless it was
+    // cancelled) and waits until their files and then the catalog, which
+    // marks the conversion finished, are written. A chapter file that could
+    // not be written is logged and leaves no catalog, so the next open
+    // converts again; this open has the chapter in memory.
     void finishConversion();
     // A running parse stops through the model's cancel flag.
     void cancelReadModel() override {}
@@ -69,8 +70,11 @@ public:
     void clear() override;
     // One level-1 entry per chapter, replacing any catalog the model holds.
     void makeCataogs(BookModel* model) override;
-    // Chapter block + 1 as the conversion just wrote it, until readModel ends.
+    // Chapter block + 1, converted now when it is not yet, while it stays in
+    // memory, until readModel ends; null once it is in its file.
     const std::string* blockDocument(int block) const override;
+    // The chapter files' sizes, known from a conversion before the files are.
+    const std::vector<std::uint64_t>* knownBlockSizes() const override;
 
     std::string getCatalogFileName() const { return bookName; }
     const std::vector<std::string>& getChapterTitles() const { return directoryNames; }
@@ -102,31 +106,22 @@ private:
     bool loadSummarize(TxtLineReader& in, const std::string& path);
     bool txtToHtmls(const std::string& folder);
     void initTemplate();
+    // Finds the chapters: their bounds in the text, titles and file sizes.
     bool parse(const std::string& folder);
-    // Adds a line to chapter `number`, the one being converted: its first
-    // line creates the chapter's file and becomes the "<h1>" title after the
-    // template, every later one a "<p>" line. Markup tells whether the line
-    // holds characters to escape. False when the file cannot be created.
-    bool addChapterLine(std::string_view line, bool markup, int number);
+    // Records chapter, which ends where the text at end starts, under
+    // title, and starts the next one at end.
+    void closeChapter(const std::string& title, std::uint64_t end, TxtChapterConversion::Chapter& chapter,
+                      std::vector<TxtChapterConversion::Chapter>& chapters);
     // Appends the line to writer as a "<p>" line.
     void addParagraphLine(std::string_view line, bool markup);
     // Appends the line's text to writer, escaped when it holds markup.
     void appendText(std::string_view line, bool markup);
-    // Ends the file of the chapter being converted, chapter `number`, when it
-    // has lines (no file for none) and records the chapter; false when its
-    // file could not be written. A chapter gathered whole in memory is
-    // written by chapterFiles.
-    bool closeChapter(const std::string& title, int& number);
     // Ends the document in writer and closes it; false when any of it
     // could not be written.
     bool finishChapterFile();
-    // Logs and reports a chapter file that could not be written.
-    void failWrite(const std::string& path);
-    // Hands the catalog to chapterFiles, which writes it at path after the
-    // chapter files.
-    void makeSummarize(const std::string& path);
+    // The catalog's text: one line per chapter.
+    std::string makeSummarize() const;
     void setInformation(const std::string& text);
-    void forgetChapterDocuments();
 
     Book* book;
     std::string xhtmlTemplateFilePath;
@@ -148,17 +143,8 @@ private:
     // Chapter titles and file names, in chapter order.
     std::vector<std::string> directoryNames;
     std::vector<std::string> xhtmlFileNames;
-    // The chapter being written and the number of its lines.
+    // The file writeFile writes.
     TxtChapterWriter writer;
-    std::size_t chapterLines = 0;
-    // The bytes of the chapter files this conversion wrote, by block (empty
-    // for a chapter without a file or beyond MaxKeptChapterBytes): the parse
-    // reads them from here instead of from the files just written. A deque,
-    // so the chapters being written keep their place while more are added.
-    std::deque<std::string> chapterDocuments;
-    std::size_t keptChapterBytes = 0;
-    // The conversion's chapter files still being written, and whether the
-    // catalog was handed to them (the conversion went through).
-    std::unique_ptr<ChapterFileQueue> chapterFiles;
-    bool catalogDue = false;
+    // The conversion whose chapter files are not all written yet.
+    std::unique_ptr<TxtChapterConversion> conversion;
 };

@@ -11,33 +11,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TEST(TxtChapterWriterTest, GathersAFileInMemoryUpToItsLimitThenStreamsItToDisk)
+TEST(TxtChapterWriterTest, StreamsAFileToDiskAndFailsWhenItCannotBeCreated)
 {
     TempDir dir;
     TxtChapterWriter writer;
-    std::string document = "left over";
-
-    writer.gather(dir.file("small.html"), &document, 12);
+    // More than its buffer holds, in pieces, escaped or not.
+    const std::string longText(40000, 'x');
+    ASSERT_TRUE(writer.open(dir.file("large.html")));
     writer.append("0123");
-    writer.appendEscaped("<>");
-    EXPECT_TRUE(writer.isGathering());
+    writer.appendEscaped("<&>");
+    writer.append(longText);
     EXPECT_TRUE(writer.close());
-    EXPECT_EQ(document, "0123&lt;&gt;");
-    EXPECT_FALSE(fs::exists(dir.file("small.html")));
+    EXPECT_EQ(TempDir::read(dir.file("large.html")), "0123&lt;&amp;&gt;" + longText);
 
-    writer.gather(dir.file("large.html"), &document, 10);
-    writer.append("0123456");
-    writer.append("789abc");
-    EXPECT_FALSE(writer.isGathering());
-    writer.append("def");
-    EXPECT_TRUE(writer.close());
-    EXPECT_EQ(document, "");
-    EXPECT_EQ(TempDir::read(dir.file("large.html")), "0123456789abcdef");
-
-    // A file that cannot be created once the limit is passed fails its close.
-    writer.gather(dir.file("missing/large.html"), &document, 4);
+    EXPECT_FALSE(writer.open(dir.file("missing/large.html")));
     writer.append("0123456789");
     EXPECT_FALSE(writer.close());
+    EXPECT_FALSE(fs::exists(dir.file("missing")));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,44 @@ TEST(TxtLineReaderTest, ACarriageReturnAtTheEndOfAReadPieceWaitsForTheNextByte)
             const Lines lines = linesOf(first + ending + "tail" + ending + std::string(20000, 'y'));
             const std::string kept = ending == "\r" ? "" : "\r";
             EXPECT_EQ(lines, (Lines{first + kept, "tail" + kept, std::string(20000, 'y')})) << at;
+        }
+    }
+}
+
+TEST(TxtLineReaderTest, ARangeFromALineStartReadsAsTheWholeFileDoesThere)
+{
+    // Every line start of a text of every kind of line end, with a piece
+    // boundary inside its long line.
+    const std::string bytes = "a\r\nbb\rc\n\n" + std::string(20000, 'x') + "\r\nlast";
+    TempDir dir;
+    const std::string path = dir.write("lines.txt", bytes);
+    struct Line {
+        std::string text;
+        std::uint64_t offset;
+    };
+    std::vector<Line> whole;
+    TxtLineReader all;
+    ASSERT_TRUE(all.open(path));
+    char* line = nullptr;
+    std::size_t length = 0;
+    while (all.next(line, length)) {
+        whole.push_back(Line{std::string(line, length), all.lineOffset()});
+    }
+    ASSERT_EQ(whole.size(), 6u);
+    for (std::size_t from = 0; from < whole.size(); ++from) {
+        for (std::size_t to = from + 1; to <= whole.size(); ++to) {
+            const std::uint64_t end = to < whole.size() ? whole[to].offset : bytes.size();
+            TxtLineReader range;
+            ASSERT_TRUE(range.open(path, whole[from].offset, end - whole[from].offset));
+            std::size_t n = from;
+            while (range.next(line, length)) {
+                ASSERT_LT(n, to) << from << ".." << to;
+                EXPECT_EQ(std::string(line, length), whole[n].text) << from << ".." << to;
+                EXPECT_EQ(range.lineOffset(), whole[n].offset) << from << ".." << to;
+                ++n;
+            }
+            EXPECT_FALSE(range.failed());
+            EXPECT_EQ(n, to) << from << ".." << to;
         }
     }
 }
