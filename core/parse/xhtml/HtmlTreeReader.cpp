@@ -10,6 +10,7 @@
 #include <strings.h>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -581,46 +582,53 @@ std::vector<std::size_t> HtmlTreeReader::pieceStarts(const std::string& document
     return starts;
 }
 
-bool HtmlTreeReader::read(const std::string& document, XMLParser& handlers)
+namespace {
+
+using Tags = std::vector<std::pair<std::uint64_t, std::uint32_t>>;
+
+// The start tags, in the document, of the path's elements from the first on,
+// as the text parsed holds them from its offset "from" on, that text's bytes
+// from there being the document's from "at" on; false when one lies before
+// or was implied.
+bool tagsInDocument(const std::vector<const GumboNode*>& path, std::size_t first, const std::string& text,
+                    std::size_t from, std::size_t at, Tags& tags)
 {
-    const std::vector<std::size_t> starts = pieceStarts(document);
-    const std::string probeMarkup = std::string("<span ") + ProbeAttribute + ">x</span>";
-    TreeWalk walk(handlers);
-    // The first piece as a document: the probe must land in its body or in
-    // elements that may stay open, and the later pieces, parsed without the
-    // quirks of old documents, need none.
-    Output first(nullptr, [](GumboOutput*) {});
-    std::vector<const GumboNode*> held;
-    const GumboNode* probe = nullptr;
-    std::string prefix;  // the start tags of the elements open at the cut
-    // The text parsed last, which the tree's unknown tags point into.
-    std::string text;
-    if (!starts.empty()) {
-        text = document.substr(0, starts.front()) + probeMarkup;
-        first = parse(text.data(), text.size(), false);
-        if (first && first->root != nullptr &&
-            first->document->v.document.doc_type_quirks_mode != GUMBO_DOCTYPE_QUIRKS) {
-            held = pathToProbe(first->root, probe);
-        }
-        if (held.size() < 2 || held[1]->v.element.tag != GUMBO_TAG_BODY || !holdPrefix(held, 2, prefix)) {
-            held.clear();
-        }
-    }
-    if (held.empty()) {
-        const Output whole = parse(document.data(), document.size(), false);
-        if (!whole || whole->root == nullptr) {
+    for (std::size_t k = first; k < path.size(); ++k) {
+        const GumboStringPiece& tag = path[k]->v.element.original_tag;
+        if (tag.length == 0 || tag.data < text.data() + from || tag.data + tag.length > text.data() + text.size()) {
             return false;
         }
-        walk.node(whole->root);
-        return true;
+        tags.emplace_back(at + static_cast<std::size_t>(tag.data - text.data()) - from, tag.length);
     }
-    walk.piece(first->root, 0, held, probe);
-    for (std::size_t k = 0; k < starts.size() && !handlers.isInterrupted();) {
+    return true;
+}
+
+// Where the body's start tag ends in the text of the first piece, or 0 when
+// the parse implied it.
+std::size_t bodyEndIn(const GumboNode* body, const std::string& text)
+{
+    const GumboStringPiece& tag = body->v.element.original_tag;
+    return tag.length == 0 ? 0 : static_cast<std::size_t>(tag.data - text.data()) + tag.length;
+}
+
+// The parse from the piece starting at starts[k] on, once the elements in
+// held stand open (those of a document parse when first): each piece as the
+// body's content after the start tags in prefix. The handlers are told of
+// each piece before its events: its cut, with the start tags the document
+// gave the elements open there (tags; an unknown one tells nothing).
+bool readPieces(const std::string& document, const std::vector<std::size_t>& starts, std::size_t k, bool first,
+                std::vector<const GumboNode*> held, std::string prefix, ResumePoint cut, bool known,
+                TreeWalk& walk, XMLParser& handlers, const HtmlTreeReader::CutHandler& onCut)
+{
+    const std::string probeMarkup = std::string("<span ") + ProbeAttribute + ">x</span>";
+    const GumboNode* probe = nullptr;
+    std::string text;
+    while (k < starts.size() && !handlers.isInterrupted()) {
         // The piece up to the next start, unless its parse leaves something
         // pending or not to be held there: then the rest is one piece. Its
         // parse begins with the start tags of the elements left open.
         std::size_t to = k + 1 < starts.size() ? starts[k + 1] : document.size();
-        const std::size_t begun = held.size() - (k == 0 ? 1 : 0);
+        const std::size_t begun = held.size() - (first ? 1 : 0);
         Output piece(nullptr, [](GumboOutput*) {});
         std::string next;
         if (to < document.size()) {
@@ -642,11 +650,117 @@ bool HtmlTreeReader::read(const std::string& document, XMLParser& handlers)
             held = {piece->root};
             probe = nullptr;
         }
+        cut.offset = starts[k];
+        if (known && onCut) {
+            onCut(cut);
+        }
+        // The elements open at the next cut: those still open from before
+        // (the first path of the piece's first children) keep their tags.
+        Tags tags;
+        std::size_t depth = 1;
+        for (; depth < held.size() && depth < begun; ++depth) {
+            const GumboVector& children = held[depth - 1]->v.element.children;
+            if (children.length == 0 || children.data[0] != held[depth]) {
+                break;
+            }
+            if (!known || depth > cut.openTags.size()) {
+                known = false;
+                break;
+            }
+            tags.push_back(cut.openTags[depth - 1]);
+        }
+        known = known && tagsInDocument(held, depth, text, prefix.size(), starts[k], tags);
         walk.piece(piece->root, begun, held, probe);
         prefix = next;
+        cut.openTags = std::move(tags);
+        first = false;
         k = to < document.size() ? k + 1 : starts.size();
     }
     walk.close();
     walk.close();
     return true;
+}
+
+}  // namespace
+
+bool HtmlTreeReader::read(const std::string& document, XMLParser& handlers, const CutHandler& onCut)
+{
+    const std::vector<std::size_t> starts = pieceStarts(document);
+    const std::string probeMarkup = std::string("<span ") + ProbeAttribute + ">x</span>";
+    TreeWalk walk(handlers);
+    // The first piece as a document: the probe must land in its body or in
+    // elements that may stay open, and the later pieces, parsed without the
+    // quirks of old documents, need none.
+    Output first(nullptr, [](GumboOutput*) {});
+    std::vector<const GumboNode*> held;
+    const GumboNode* probe = nullptr;
+    std::string prefix;  // the start tags of the elements open at the cut
+    // The text parsed first, which the tree's unknown tags point into.
+    std::string text;
+    if (!starts.empty()) {
+        text = document.substr(0, starts.front()) + probeMarkup;
+        first = parse(text.data(), text.size(), false);
+        if (first && first->root != nullptr &&
+            first->document->v.document.doc_type_quirks_mode != GUMBO_DOCTYPE_QUIRKS) {
+            held = pathToProbe(first->root, probe);
+        }
+        if (held.size() < 2 || held[1]->v.element.tag != GUMBO_TAG_BODY || !holdPrefix(held, 2, prefix)) {
+            held.clear();
+        }
+    }
+    if (held.empty()) {
+        const Output whole = parse(document.data(), document.size(), false);
+        if (!whole || whole->root == nullptr) {
+            return false;
+        }
+        walk.node(whole->root);
+        return true;
+    }
+    ResumePoint cut;
+    cut.bodyEnd = bodyEndIn(held[1], text);
+    const bool known = cut.bodyEnd > 0 && tagsInDocument(held, 2, text, 0, 0, cut.openTags);
+    walk.piece(first->root, 0, held, probe);
+    return readPieces(document, starts, 0, true, std::move(held), std::move(prefix), std::move(cut), known, walk,
+                      handlers, onCut);
+}
+
+bool HtmlTreeReader::resume(const std::string& document, XMLParser& handlers, const ResumePoint& from,
+                            const CutHandler& onCut)
+{
+    const std::vector<std::size_t> starts = pieceStarts(document);
+    const auto at = std::lower_bound(starts.begin(), starts.end(), from.offset);
+    if (at == starts.end() || *at != from.offset || from.bodyEnd == 0 || from.bodyEnd > from.offset) {
+        return false;
+    }
+    // The head, then the start tags of the elements open at the point, as
+    // the first piece: they must give the body and those elements, open.
+    std::string text = document.substr(0, from.bodyEnd);
+    std::uint64_t after = from.bodyEnd;
+    for (const auto& [offset, length] : from.openTags) {
+        if (offset < after || offset + length > from.offset || length < 2 || document[offset] != '<' ||
+            document[offset + length - 1] != '>') {
+            return false;
+        }
+        text.append(document, offset, length);
+        after = offset + length;
+    }
+    text += std::string("<span ") + ProbeAttribute + ">x</span>";
+    const Output first = parse(text.data(), text.size(), false);
+    if (!first || first->root == nullptr || first->document->v.document.doc_type_quirks_mode == GUMBO_DOCTYPE_QUIRKS) {
+        return false;
+    }
+    const GumboNode* probe = nullptr;
+    std::vector<const GumboNode*> held = pathToProbe(first->root, probe);
+    std::string prefix;
+    if (held.size() != from.openTags.size() + 2 || held[1]->v.element.tag != GUMBO_TAG_BODY ||
+        bodyEndIn(held[1], text) != from.bodyEnd || !holdPrefix(held, 2, prefix)) {
+        return false;
+    }
+    TreeWalk walk(handlers);
+    walk.piece(first->root, 0, held, probe);
+    ResumePoint cut;
+    cut.bodyEnd = from.bodyEnd;
+    cut.openTags = from.openTags;
+    return readPieces(document, starts, static_cast<std::size_t>(at - starts.begin()), true, std::move(held),
+                      std::move(prefix), std::move(cut), true, walk, handlers, onCut);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/foundation/model/ResumePoint.h"
+
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,5 +55,18 @@ public:
     // p holds a table, which in the body's pieces would close it), is parsed
     // whole. The document must fit (the caller asks first, before it gives
     // up what the XML parse read); false when gumbo gives no tree.
-    static bool read(const std::string& document, XMLParser& handlers);
+    // onCut, when given, is told of each piece after the first before its
+    // events: the offset of its cut, where the body's start tag ends and the
+    // start tags the document gave the elements open there (paragraph and
+    // counters left to the handlers). A cut whose open elements' start tags
+    // are not all in the document is not told.
+    using CutHandler = std::function<void(const ResumePoint& cut)>;
+    static bool read(const std::string& document, XMLParser& handlers, const CutHandler& onCut = {});
+    // Reads the document from a cut that read() told of, with the events a
+    // read() gives from there on: the head and the open elements' start tags
+    // as the first piece, then the pieces from the cut, each told to onCut.
+    // False, with nothing handed over, when the point is no cut of the
+    // document or its tags do not give the body and its open elements.
+    static bool resume(const std::string& document, XMLParser& handlers, const ResumePoint& from,
+                       const CutHandler& onCut = {});
 };

@@ -12,6 +12,7 @@
 #include "core/parse/xhtml/XHTMLTagAction.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -205,8 +206,16 @@ private:
     // True (after interrupting the read) when the book's parse was cancelled
     // or the reader has taken all it is to take.
     bool checkOver();
-    // Notes a resume point at the start tag of tag, when one may lie there.
-    void noteResumePoint(const std::string& tag);
+    // Notes a resume point at the start tag of tag, when one may lie there;
+    // in a file read as HTML only at a cut of that read.
+    void noteResumePoint(const std::string& tag, std::optional<ResumePoint> cut);
+    // The file's bytes: document when given, else those read into bytes;
+    // null when the file cannot be read.
+    static const std::string* documentText(const FileService& file, const std::string* document,
+                                           std::string& bytes);
+    // Reads the file as HTML from a point its HTML read noted; false when
+    // the point is none of that read's.
+    bool resumeAsHtml(const std::string& text, const ResumePoint& resume);
     // Whether a resume point may lie at an element of tag, and inside one.
     static bool beginsResumableParagraph(const std::string& tag);
     bool isPlainContainer(const std::string& tag) const;
@@ -270,6 +279,12 @@ private:
     // While resuming: the point, and where its element lies in the bytes read.
     const ResumePoint* resumeFrom = nullptr;
     long long resumeOffset = 0;
+    // The file is read by the HTML parser (the XML parse's offsets mean
+    // nothing then), that read went to its end, and the cut it told of
+    // before the next element.
+    bool readingHtml = false;
+    bool htmlReadWhole = false;
+    std::optional<ResumePoint> cutAhead;
 
     std::string chapterPrefix;
     std::string filePathWithOutFileName;
