@@ -474,12 +474,17 @@ bool holdPrefix(const std::vector<const GumboNode*>& path, std::size_t first, st
 
 bool HtmlTreeReader::fits(const std::string& document) { return tagDepth(document) <= XMLParser::MaxDepth; }
 
-std::vector<std::size_t> HtmlTreeReader::pieceStarts(const std::string& document)
+namespace {
+
+// The piece starts from the offset on: from the document's start, or (from
+// > 0) from a cut inside the body with these elements open, nothing pending
+// and no svg, math or template start tag after it.
+std::vector<std::size_t> scanStarts(const std::string& document, std::size_t from, std::vector<std::string> open)
 {
     std::vector<std::size_t> starts;
-    std::vector<std::string> open;     // elements the body opened, innermost last
+    // open: elements the body opened, innermost last
     std::vector<std::string> pending;  // formatting elements closed by others
-    bool inBody = false;
+    bool inBody = from > 0;
     bool formOpen = false;  // a form not ended by </form> makes later forms void
     std::size_t lastForeign = std::string::npos;
     // In SVG or MathML, whose tags the scan does not follow.
@@ -487,9 +492,9 @@ std::vector<std::size_t> HtmlTreeReader::pieceStarts(const std::string& document
         return std::find(open.begin(), open.end(), "svg") != open.end() ||
                std::find(open.begin(), open.end(), "math") != open.end();
     };
-    std::size_t previous = 0;
+    std::size_t previous = from;
     const std::size_t n = document.size();
-    std::size_t at = document.find('<');
+    std::size_t at = document.find('<', from);
     while (at != std::string::npos && at + 1 < n) {
         const char next = document[at + 1];
         std::size_t end = at + 1;
@@ -535,7 +540,7 @@ std::vector<std::size_t> HtmlTreeReader::pieceStarts(const std::string& document
                 continue;
             }
             if (inBody && !foreign) {
-                if (at >= previous + PieceBytes && n - at >= PieceBytes && isBlock(name) && pending.empty() &&
+                if (at >= previous + HtmlTreeReader::PieceBytes && n - at >= HtmlTreeReader::PieceBytes && isBlock(name) && pending.empty() &&
                     !formOpen && std::all_of(open.begin(), open.end(), [](const std::string& element) {
                         return isHoldable(element);
                     })) {
@@ -580,6 +585,13 @@ std::vector<std::size_t> HtmlTreeReader::pieceStarts(const std::string& document
         at = document.find('<', end);
     }
     return starts;
+}
+
+}  // namespace
+
+std::vector<std::size_t> HtmlTreeReader::pieceStarts(const std::string& document)
+{
+    return scanStarts(document, 0, {});
 }
 
 namespace {
@@ -727,9 +739,13 @@ bool HtmlTreeReader::read(const std::string& document, XMLParser& handlers, cons
 bool HtmlTreeReader::resume(const std::string& document, XMLParser& handlers, const ResumePoint& from,
                             const CutHandler& onCut)
 {
-    const std::vector<std::size_t> starts = pieceStarts(document);
-    const auto at = std::lower_bound(starts.begin(), starts.end(), from.offset);
-    if (at == starts.end() || *at != from.offset || from.bodyEnd == 0 || from.bodyEnd > from.offset) {
+    // A cut lies at a block's start tag, and past it no piece holds these
+    // (see pieceStarts).
+    std::size_t nameEnd = 0;
+    if (from.bodyEnd == 0 || from.bodyEnd > from.offset || from.offset >= document.size() ||
+        document[from.offset] != '<' || !isBlock(nameAt(document, from.offset + 1, nameEnd)) ||
+        lastStartTag(document, from.offset, {"svg", "math", "template", "body", "html", "frameset"}) !=
+            std::string::npos) {
         return false;
     }
     // The head, then the start tags of the elements open at the point, as
@@ -756,11 +772,19 @@ bool HtmlTreeReader::resume(const std::string& document, XMLParser& handlers, co
         bodyEndIn(held[1], text) != from.bodyEnd || !holdPrefix(held, 2, prefix)) {
         return false;
     }
+    // The later cuts as the scan finds them from this one on: every cut a
+    // piece's parse proves gives the events of one parse, wherever it lies.
+    std::vector<std::string> open;
+    for (std::size_t k = 2; k < held.size(); ++k) {
+        open.push_back(tagName(held[k]->v.element));
+    }
+    std::vector<std::size_t> starts = scanStarts(document, from.offset, std::move(open));
+    starts.insert(starts.begin(), from.offset);
     TreeWalk walk(handlers);
     walk.piece(first->root, 0, held, probe);
     ResumePoint cut;
     cut.bodyEnd = from.bodyEnd;
     cut.openTags = from.openTags;
-    return readPieces(document, starts, static_cast<std::size_t>(at - starts.begin()), true, std::move(held),
-                      std::move(prefix), std::move(cut), true, walk, handlers, onCut);
+    return readPieces(document, starts, 0, true, std::move(held), std::move(prefix), std::move(cut), true, walk,
+                      handlers, onCut);
 }

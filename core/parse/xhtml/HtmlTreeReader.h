@@ -24,7 +24,7 @@ class XMLParser;
 class HtmlTreeReader {
 public:
     // Bytes a piece holds at least, and the last piece as well.
-    static constexpr std::size_t PieceBytes = 64 * 1024;
+    static constexpr std::size_t PieceBytes = 16 * 1024;
 
     // False for a document whose tags may nest deeper than the XML parser
     // reads: an HTML5 parse slows by the square of its depth.

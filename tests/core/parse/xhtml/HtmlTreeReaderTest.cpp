@@ -245,7 +245,7 @@ TEST(HtmlTreeReaderTest, AReadFromACutGivesTheWholeReadsEventsFromThere)
         }
         // Points that are no cut of the document.
         ResumePoint elsewhere = cuts.front().first;
-        elsewhere.offset = test.document.find('<', elsewhere.offset + 1);
+        elsewhere.offset = test.document.find("</", elsewhere.offset);
         ResumePoint tagMissing = cuts.back().first;
         tagMissing.openTags.emplace_back(tagMissing.bodyEnd, 0);
         ResumePoint afterHead = cuts.front().first;
