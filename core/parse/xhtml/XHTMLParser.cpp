@@ -354,6 +354,9 @@ const std::string* XHTMLParser::documentText(const FileService& file, const std:
     if (!stream || !stream->open()) {
         return nullptr;
     }
+    // Room for the whole entry up front: each doubling of a growing string
+    // copies what it holds into memory not touched before.
+    bytes.reserve(stream->sizeOfOpened());
     char buffer[1 << 16];
     for (std::size_t got; (got = stream->read(buffer, sizeof buffer)) > 0;) {
         bytes.append(buffer, got);
