@@ -126,13 +126,13 @@ std::string longChapterEpub(const std::string& path, bool html)
                 repeat("<p class=\"indent\">" + repeat(Sentence, 5) + repeat(Chinese, 2) + "</p>\n", 4) + "</div>\n";
     }
     body += "</div>\n";
-    const std::string chapter = (html ? "<!DOCTYPE html>\n<html><head><meta charset=utf-8><title>long</title>"
-                                      : "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                        "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>long</title>") +
-                                std::string("<link rel=\"stylesheet\" type=\"text/css\" href=\"../Styles/book.css\"/>"
-                                            "<style>div.note { margin-left: 2em } pre { font-size: 0.9em }</style></head>\n"
-                                            "<body>\n") +
-                                body + "</body></html>\n";
+    const std::string start = html ? "<!DOCTYPE html>\n<html><head><meta charset=utf-8><title>long</title>"
+                                   : "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                     "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>long</title>";
+    const std::string chapter = start +
+                                "<link rel=\"stylesheet\" type=\"text/css\" href=\"../Styles/book.css\"/>"
+                                "<style>div.note { margin-left: 2em } pre { font-size: 0.9em }</style></head>\n"
+                                "<body>\n" + body + "</body></html>\n";
     ZipFixture zip = ZipFixture::epub("OEBPS/content.opf");
     zip.deflated("OEBPS/Text/long.xhtml", chapter)
         .deflated("OEBPS/content.opf",

@@ -477,12 +477,11 @@ bool HtmlTreeReader::fits(const std::string& document) { return tagDepth(documen
 namespace {
 
 // The piece starts from the offset on: from the document's start, or (from
-// > 0) from a cut inside the body with these elements open, nothing pending
-// and no svg, math or template start tag after it.
+// > 0) from a cut inside the body with the elements in open (innermost last)
+// open, nothing pending and no svg, math or template start tag after it.
 std::vector<std::size_t> scanStarts(const std::string& document, std::size_t from, std::vector<std::string> open)
 {
     std::vector<std::size_t> starts;
-    // open: elements the body opened, innermost last
     std::vector<std::string> pending;  // formatting elements closed by others
     bool inBody = from > 0;
     bool formOpen = false;  // a form not ended by </form> makes later forms void
@@ -540,7 +539,8 @@ std::vector<std::size_t> scanStarts(const std::string& document, std::size_t fro
                 continue;
             }
             if (inBody && !foreign) {
-                if (at >= previous + HtmlTreeReader::PieceBytes && n - at >= HtmlTreeReader::PieceBytes && isBlock(name) && pending.empty() &&
+                constexpr std::size_t Bytes = HtmlTreeReader::PieceBytes;
+                if (at >= previous + Bytes && n - at >= Bytes && isBlock(name) && pending.empty() &&
                     !formOpen && std::all_of(open.begin(), open.end(), [](const std::string& element) {
                         return isHoldable(element);
                     })) {

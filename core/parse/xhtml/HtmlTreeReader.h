@@ -65,8 +65,9 @@ public:
     // Reads the document from a cut that read() told of, with the events a
     // read() gives from there on: the head and the open elements' start tags
     // as the first piece, then the pieces from the cut, each told to onCut.
-    // False, with nothing handed over, when the point is no cut of the
-    // document or its tags do not give the body and its open elements.
+    // False, with nothing handed over, when the point cannot be a cut (no
+    // block's start tag there, or a start tag after it that rules cuts out)
+    // or its tags do not give the body and its open elements.
     static bool resume(const std::string& document, XMLParser& handlers, const ResumePoint& from,
                        const CutHandler& onCut = {});
 };

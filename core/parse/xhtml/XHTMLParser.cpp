@@ -233,9 +233,7 @@ bool XHTMLParser::readFile(const FileService& file, const std::string& fileName,
         const std::string* text = documentText(file, document, bytes);
         readingHtml = true;
         read = text != nullptr;
-        if (read && !resumeAsHtml(*text, *resume) && !reader->isReplaying()) {
-            readProblem = "chapter could not be parsed as HTML : " + fileName;
-        } else if (read && reader->isReplaying()) {
+        if (read && (!resumeAsHtml(*text, *resume) || reader->isReplaying())) {
             reader->setReplaying(false);
             readProblem = "resume point not found in chapter : " + fileName;
         }
@@ -266,9 +264,7 @@ bool XHTMLParser::readFile(const FileService& file, const std::string& fileName,
     }
     if (!read) {
         readProblem = "unreadable chapter : " + fileName;
-    } else if (readingHtml) {
-        // Resumed as HTML: no XML parse to judge.
-    } else if (!isWellFormed()) {
+    } else if (!readingHtml && !isWellFormed()) {
         readProblem = resume == nullptr && !isInterrupted() && !isCutAtDepth() && recoverAsHtml(file, document)
                           ? "chapter read again as HTML after an XML error : " + fileName
                           : "chapter cut short by an XML error : " + fileName;
@@ -421,7 +417,8 @@ void XHTMLParser::startElementHandler(const char* name, const char** attributes)
     // A cut of the HTML read lies before this element.
     std::optional<ResumePoint> cut = std::move(cutAhead);
     cutAhead.reset();
-    if (resumeFrom != nullptr && reader->isReplaying() && (readingHtml ? cut.has_value() : eventOffset() >= resumeOffset)) {
+    if (resumeFrom != nullptr && reader->isReplaying() &&
+        (readingHtml ? cut.has_value() : eventOffset() >= resumeOffset)) {
         // The point's element: from here on the file is read as its whole parse read it.
         reader->resumeAt(*resumeFrom);
     }

@@ -37,7 +37,9 @@ class FileService;
 // While it reads a whole file it notes resume points (ResumePoint), one in
 // every ResumePointSpacing bytes at most, where a later parse of the file may
 // begin: that parse reads the file's head and the start tags open there with
-// the reader replaying (writing nothing), then goes on from the point.
+// the reader replaying (writing nothing), then goes on from the point. A file
+// the HTML parser reads has its points at cuts between that read's pieces,
+// and a parse from one reads on as that read did.
 class XHTMLParser : public XMLParser {
 public:
     // One open element inside <body> (body included): its own style, which its
@@ -80,8 +82,9 @@ public:
     bool readFile(const FileService& file, const std::string& fileName, std::string chapterPrefix,
                   const std::string* document = nullptr, const ResumePoint* resume = nullptr);
     // The resume points of the last file read, when it was read whole and
-    // without a problem (a point noted in a file that breaks off, or that the
-    // HTML parser read again, would not hold); false otherwise.
+    // without a problem, or read again whole by the HTML parser (then the
+    // points of that read only: one noted by the XML parse before its error,
+    // or in a file that breaks off, would not hold); false otherwise.
     bool takeResumePoints(std::vector<ResumePoint>& points);
     // Empty when the last readFile read its file completely; otherwise a short
     // line naming the file and the cause.

@@ -236,12 +236,10 @@ TEST(HtmlTreeReaderTest, AReadFromACutGivesTheWholeReadsEventsFromThere)
                 }
             })) << at;
             ASSERT_NE(resumedAt, std::string::npos) << at;
-            EXPECT_TRUE(Events(resumed.events.begin(), resumed.events.begin() + static_cast<std::ptrdiff_t>(resumedAt)) ==
-                        replayedBefore(whole.events, cutEvent))
-                << at;
-            EXPECT_TRUE(Events(resumed.events.begin() + static_cast<std::ptrdiff_t>(resumedAt), resumed.events.end()) ==
-                        Events(whole.events.begin() + static_cast<std::ptrdiff_t>(cutEvent), whole.events.end()))
-                << at;
+            const auto resumedCut = resumed.events.begin() + static_cast<std::ptrdiff_t>(resumedAt);
+            const auto wholeCut = whole.events.begin() + static_cast<std::ptrdiff_t>(cutEvent);
+            EXPECT_TRUE(Events(resumed.events.begin(), resumedCut) == replayedBefore(whole.events, cutEvent)) << at;
+            EXPECT_TRUE(Events(resumedCut, resumed.events.end()) == Events(wholeCut, whole.events.end())) << at;
         }
         // Points that are no cut of the document.
         ResumePoint elsewhere = cuts.front().first;

@@ -313,9 +313,8 @@ TEST_F(XHTMLParserTest, HtmlChapterNotesResumePointsOnlyAtCutsWithPlainContainer
     int block = 0;
     for (const auto& c : cases) {
         ASSERT_TRUE(parsePlain(c.document, block)) << c.name;
-        ASSERT_EQ("chapter read again as HTML after an XML error : " + dir.file("chapter" + std::to_string(block) + ".xhtml"),
-                  parser->getReadProblem())
-            << c.name;
+        const std::string file = dir.file("chapter" + std::to_string(block) + ".xhtml");
+        ASSERT_EQ("chapter read again as HTML after an XML error : " + file, parser->getReadProblem()) << c.name;
         std::vector<ResumePoint> points;
         const bool taken = parser->takeResumePoints(points);
         if (c.after == nullptr) {
