@@ -210,7 +210,7 @@ void closeThrough(std::vector<std::string>& open, std::vector<std::string>& pend
     }
 }
 
-// One pass over the tags after the offset, in the order of their first
+// One pass over the tags from the offset on, told apart by their first
 // letters: false at an html, body or frameset start tag, whose attributes
 // would go to the elements the first piece began; else lastForeign tells the
 // last svg, math or template start tag (npos for none), which a piece parsed
