@@ -107,15 +107,16 @@ std::vector<std::string> generatedChapters()
 
 }  // namespace
 
-std::string longChapterEpub(const std::string& path)
+std::string longChapterEpub(const std::string& path, bool html)
 {
+    const std::string lineBreak = html ? "<br>" : "<br/>";
     std::string body = "<div class=\"chapter\" id=\"chapter\"><h1>One long chapter</h1>\n";
     for (int s = 0; s < 60; ++s) {
         const std::string n = std::to_string(s);
         body += "<div class=\"section\" id=\"s" + n + "\"><h2 id=\"h" + n + "\">Section " + n + "</h2>\n"
                 "<p id=\"p" + n + "\">" + repeat(Sentence, 3) + "<a href=\"#h" + std::to_string((s + 7) % 60) +
                 "\">a later section</a> <b>bold</b> <span class=\"big\">big</span> " + repeat(Sentence, 2) +
-                "<br/>" + Chinese + "</p>\n<div class=\"note\"><p>Note " + n + ": " + repeat(Chinese, 2) +
+                lineBreak + Chinese + "</p>\n<div class=\"note\"><p>Note " + n + ": " + repeat(Chinese, 2) +
                 "</p></div>\n<ul><li>One " + repeat(Sentence, s % 3) + "<a href=\"#p" + n +
                 "\">back</a></li><li><p>Two</p><p>" + repeat(Sentence, 2) + "</p></li></ul>\n<table>"
                 "<tr><th>Name</th><th>What it does</th></tr>" +
@@ -125,8 +126,10 @@ std::string longChapterEpub(const std::string& path)
                 repeat("<p class=\"indent\">" + repeat(Sentence, 5) + repeat(Chinese, 2) + "</p>\n", 4) + "</div>\n";
     }
     body += "</div>\n";
-    const std::string chapter = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>long</title>"
+    const std::string start = html ? "<!DOCTYPE html>\n<html><head><meta charset=utf-8><title>long</title>"
+                                   : "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                     "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>long</title>";
+    const std::string chapter = start +
                                 "<link rel=\"stylesheet\" type=\"text/css\" href=\"../Styles/book.css\"/>"
                                 "<style>div.note { margin-left: 2em } pre { font-size: 0.9em }</style></head>\n"
                                 "<body>\n" + body + "</body></html>\n";

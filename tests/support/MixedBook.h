@@ -13,5 +13,6 @@ std::string generatedEpub(const std::string& path);
 // a manual's one-page HTML edition gives it: sections nested in <div>s with
 // ids, headings, paragraphs with runs, links and line breaks, notes, lists,
 // tables, preformatted text, pictures and a <style> of its own, in Latin
-// and Chinese; written to path; returns the path.
-std::string longChapterEpub(const std::string& path);
+// and Chinese; written to path; returns the path. html: the file is HTML
+// that is no XML (void elements left open, unquoted attribute values).
+std::string longChapterEpub(const std::string& path, bool html = false);

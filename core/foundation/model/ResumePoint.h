@@ -28,4 +28,8 @@ struct ResumePoint {
     int hyperlink = 0;
     // Content (text or an image) came before it in the block.
     bool contentSeen = false;
+    // The file is read as HTML, not XML, and the point is one of the cuts
+    // between the pieces of that read (HtmlTreeReader), whose parse begins
+    // there as the read's own next piece does.
+    bool html = false;
 };

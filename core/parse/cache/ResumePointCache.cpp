@@ -9,12 +9,12 @@
 namespace {
 
 const char Magic[4] = {'L', 'M', 'R', 'P'};
-constexpr std::uint32_t FormatVersion = 1;
+constexpr std::uint32_t FormatVersion = 2;
 const char* const Extension = ".resume";
 // Far beyond the points of any real book (one per 16 KB of its text).
 constexpr std::uint64_t MaxFileSize = 16ULL * 1024 * 1024;
 // The fewest bytes a point and an open tag take in the file.
-constexpr std::size_t PointBytes = 8 + 8 + 4 * 4 + 4;
+constexpr std::size_t PointBytes = 8 + 8 + 5 * 4 + 4;
 constexpr std::size_t TagBytes = 8 + 4;
 
 bool readOffset(CacheReader& in, std::uint64_t& value)
@@ -30,12 +30,15 @@ bool readOffset(CacheReader& in, std::uint64_t& value)
 bool readPoint(CacheReader& in, ResumePoint& point)
 {
     std::uint32_t seen = 0;
+    std::uint32_t html = 0;
     std::uint32_t tags = 0;
     if (!readOffset(in, point.offset) || !readOffset(in, point.bodyEnd) || !in.i32(point.paragraph) ||
-        !in.i32(point.image) || !in.i32(point.hyperlink) || !in.u32(seen) || !in.count(tags, TagBytes)) {
+        !in.i32(point.image) || !in.i32(point.hyperlink) || !in.u32(seen) || !in.u32(html) ||
+        !in.count(tags, TagBytes)) {
         return false;
     }
     point.contentSeen = seen != 0;
+    point.html = html != 0;
     point.openTags.resize(tags);
     for (auto& [offset, length] : point.openTags) {
         if (!readOffset(in, offset) || !in.u32(length) || offset + length > point.offset) {
@@ -108,6 +111,7 @@ bool ResumePointCache::save(const std::string& bookPath, const std::map<int, Blo
             body.i32(point.image);
             body.i32(point.hyperlink);
             body.u32(point.contentSeen ? 1 : 0);
+            body.u32(point.html ? 1 : 0);
             body.count(point.openTags.size());
             for (const auto& [offset, length] : point.openTags) {
                 body.i64(static_cast<long long>(offset));

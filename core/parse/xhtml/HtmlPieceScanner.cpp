@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <strings.h>
+#include <utility>
 
 namespace {
 
@@ -209,9 +210,49 @@ void closeThrough(std::vector<std::string>& open, std::vector<std::string>& pend
     }
 }
 
+// One pass over the tags from the offset on, told apart by their first
+// letters: false at an html, body or frameset start tag, whose attributes
+// would go to the elements the first piece began; else lastForeign tells the
+// last svg, math or template start tag (npos for none), which a piece parsed
+// as the body's content reads otherwise than the whole document does (in SVG
+// and MathML the tags that end them elsewhere do not): no piece may hold one.
+bool tagsAfterAllowCuts(const std::string& document, std::size_t from, std::size_t& lastForeign)
+{
+    const std::size_t n = document.size();
+    lastForeign = std::string::npos;
+    for (std::size_t tag = document.find('<', from); tag != std::string::npos && tag + 1 < n;
+         tag = document.find('<', tag + 1)) {
+        switch (document[tag + 1] | 0x20) {
+        case 'b':
+        case 'h':
+        case 'f':
+            if (isNameAt(document, tag + 1, "body") || isNameAt(document, tag + 1, "html") ||
+                isNameAt(document, tag + 1, "frameset")) {
+                return false;
+            }
+            break;
+        case 's':
+        case 'm':
+        case 't':
+            if (isNameAt(document, tag + 1, "svg") || isNameAt(document, tag + 1, "math") ||
+                isNameAt(document, tag + 1, "template")) {
+                lastForeign = tag;
+            }
+            break;
+        default: break;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 HtmlPieceScanner::HtmlPieceScanner(const std::string& document) : document(document), at(document.find('<')) {}
+
+HtmlPieceScanner::HtmlPieceScanner(const std::string& document, std::size_t cut, std::vector<std::string> open)
+    : document(document), at(document.find('<', cut)), inBody(true), previous(cut), open(std::move(open))
+{
+}
 
 int HtmlPieceScanner::depthBound(const std::string& document)
 {
@@ -243,6 +284,15 @@ int HtmlPieceScanner::depthBound(const std::string& document)
 
 bool HtmlPieceScanner::mayStayOpen(std::string_view name) { return isHoldable(name); }
 
+bool HtmlPieceScanner::mayCutAt(const std::string& document, std::size_t offset)
+{
+    std::size_t nameEnd = 0;
+    std::size_t lastForeign = std::string::npos;
+    return offset + 1 < document.size() && document[offset] == '<' &&
+           isBlock(nameAt(document, offset + 1, nameEnd)) && tagsAfterAllowCuts(document, offset, lastForeign) &&
+           lastForeign == std::string::npos;
+}
+
 std::size_t HtmlPieceScanner::next()
 {
     while (!done) {
@@ -266,36 +316,8 @@ bool HtmlPieceScanner::inForeign() const
 
 bool HtmlPieceScanner::readAhead(std::size_t from)
 {
-    // One pass over the rest for both questions, in the order of the start
-    // tags' first letters.
-    const std::size_t n = document.size();
-    lastForeign = std::string::npos;
-    for (std::size_t tag = document.find('<', from); tag != std::string::npos && tag + 1 < n;
-         tag = document.find('<', tag + 1)) {
-        switch (document[tag + 1] | 0x20) {
-        case 'b':
-        case 'h':
-        case 'f':
-            // Their attributes would go to the html and body the first
-            // piece began.
-            if (isNameAt(document, tag + 1, "body") || isNameAt(document, tag + 1, "html") ||
-                isNameAt(document, tag + 1, "frameset")) {
-                return false;
-            }
-            break;
-        case 's':
-        case 'm':
-        case 't':
-            // A piece parsed as the body's content reads these otherwise
-            // than the whole document does (in SVG and MathML the tags that
-            // end them elsewhere do not): no piece may hold one.
-            if (isNameAt(document, tag + 1, "svg") || isNameAt(document, tag + 1, "math") ||
-                isNameAt(document, tag + 1, "template")) {
-                lastForeign = tag;
-            }
-            break;
-        default: break;
-        }
+    if (!tagsAfterAllowCuts(document, from, lastForeign)) {
+        return false;
     }
     previous = lastForeign == std::string::npos ? 0 : lastForeign;
     return true;
@@ -341,13 +363,11 @@ bool HtmlPieceScanner::step(std::size_t& cut)
             return true;
         }
         if (inBody && !foreign) {
-            const std::size_t least = cuts == 0 ? HtmlTreeReader::FirstPieceBytes : HtmlTreeReader::PieceBytes;
-            if (at >= previous + least && n - at >= HtmlTreeReader::PieceBytes && isBlock(name) &&
-                pending.empty() && !formOpen &&
+            constexpr std::size_t Bytes = HtmlTreeReader::PieceBytes;
+            if (at >= previous + Bytes && n - at >= Bytes && isBlock(name) && pending.empty() && !formOpen &&
                 std::all_of(open.begin(), open.end(), [](const std::string& element) { return isHoldable(element); })) {
                 cut = at;
                 previous = at;
-                ++cuts;
             }
             if (isBlock(name) || isAny(name, {"li", "dd", "dt", "form"})) {
                 closeThrough(open, pending, "p",

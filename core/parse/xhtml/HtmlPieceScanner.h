@@ -15,6 +15,11 @@ class HtmlPieceScanner {
 public:
     // The document must outlive the scanner.
     explicit HtmlPieceScanner(const std::string& document);
+    // A scan that begins at a cut inside the body (one mayCutAt accepts),
+    // with the elements in open (innermost last) open there and nothing
+    // pending: it gives the cuts after it that the whole document's scan
+    // gives.
+    HtmlPieceScanner(const std::string& document, std::size_t cut, std::vector<std::string> open);
 
     // The next place a piece may begin, after the one returned before;
     // npos once there is none.
@@ -28,6 +33,11 @@ public:
     // rule of the parse looks for it but its own end tag, the list items'
     // start tags and p's closing, which the next piece's parse sees as well.
     static bool mayStayOpen(std::string_view name);
+    // Whether a cut may lie at the offset as far as the tags from there on
+    // tell: a block's start tag begins there, and no start tag after it rules
+    // cuts out (html, body, frameset) or is one no piece may hold (svg, math,
+    // template).
+    static bool mayCutAt(const std::string& document, std::size_t offset);
 
 private:
     // Reads the tag or markup at the current offset; false once the scan
@@ -45,7 +55,6 @@ private:
     bool formOpen = false;  // a form not ended by </form> makes later forms void
     std::size_t lastForeign = std::string::npos;
     std::size_t previous = 0;
-    std::size_t cuts = 0;  // the cuts returned so far
     std::vector<std::string> open;     // elements the body opened, innermost last
     std::vector<std::string> pending;  // formatting elements closed by others
 };

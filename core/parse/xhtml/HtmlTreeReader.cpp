@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -237,70 +239,56 @@ bool holdPrefix(const std::vector<const GumboNode*>& path, std::size_t first, st
     return node != nullptr && node->v.element.children.length == 0;
 }
 
-}  // namespace
-
-bool HtmlTreeReader::fits(const std::string& document)
+// The start tags, in the document, of the path's elements from the first on,
+// as the text parsed holds them from its offset "from" on, that text's bytes
+// from there being the document's from "at" on; false when one lies before
+// or was implied.
+using Tags = std::vector<std::pair<std::uint64_t, std::uint32_t>>;
+bool tagsInDocument(const std::vector<const GumboNode*>& path, std::size_t first, const std::string& text,
+                    std::size_t from, std::size_t at, Tags& tags)
 {
-    return HtmlPieceScanner::depthBound(document) <= XMLParser::MaxDepth;
-}
-
-std::vector<std::size_t> HtmlTreeReader::pieceStarts(const std::string& document)
-{
-    std::vector<std::size_t> starts;
-    HtmlPieceScanner scanner(document);
-    for (std::size_t start = scanner.next(); start != std::string::npos; start = scanner.next()) {
-        starts.push_back(start);
-    }
-    return starts;
-}
-
-bool HtmlTreeReader::read(const std::string& document, XMLParser& handlers)
-{
-    // Each cut is looked for once the pieces before it are handed over.
-    HtmlPieceScanner scanner(document);
-    // Holds each piece's tree until the next piece is parsed.
-    ParseArena arena;
-    std::size_t start = scanner.next();
-    const std::string probeMarkup = std::string("<span ") + ProbeAttribute + ">x</span>";
-    TreeWalk walk(handlers);
-    // The first piece as a document: the probe must land in its body or in
-    // elements that may stay open, and the later pieces, parsed without the
-    // quirks of old documents, need none.
-    Output first(nullptr, [](GumboOutput*) {});
-    std::vector<const GumboNode*> held;
-    const GumboNode* probe = nullptr;
-    std::string prefix;  // the start tags of the elements open at the cut
-    // The text parsed last, which the tree's unknown tags point into.
-    std::string text;
-    if (start != std::string::npos) {
-        text = document.substr(0, start) + probeMarkup;
-        first = parse(text.data(), text.size(), false, &arena);
-        if (first && first->root != nullptr &&
-            first->document->v.document.doc_type_quirks_mode != GUMBO_DOCTYPE_QUIRKS) {
-            held = pathToProbe(first->root, probe);
-        }
-        if (held.size() < 2 || held[1]->v.element.tag != GUMBO_TAG_BODY || !holdPrefix(held, 2, prefix)) {
-            held.clear();
-        }
-    }
-    if (held.empty()) {
-        const Output whole = parse(document.data(), document.size(), false);
-        if (!whole || whole->root == nullptr) {
+    for (std::size_t k = first; k < path.size(); ++k) {
+        const GumboStringPiece& tag = path[k]->v.element.original_tag;
+        if (tag.length == 0 || tag.data < text.data() + from || tag.data + tag.length > text.data() + text.size()) {
             return false;
         }
-        walk.node(whole->root);
-        return true;
+        tags.emplace_back(at + static_cast<std::size_t>(tag.data - text.data()) - from, tag.length);
     }
-    walk.piece(first->root, 0, held, probe);
-    for (bool firstCut = true; start != std::string::npos && !handlers.isInterrupted(); firstCut = false) {
+    return true;
+}
+
+// Where the body's start tag ends in the text of the first piece, or 0 when
+// the parse implied it.
+std::size_t bodyEndIn(const GumboNode* body, const std::string& text)
+{
+    const GumboStringPiece& tag = body->v.element.original_tag;
+    return tag.length == 0 ? 0 : static_cast<std::size_t>(tag.data - text.data()) + tag.length;
+}
+
+// The parse from the piece at start on, once the elements in held stand open
+// (those of a document parse when first): each piece as the body's content
+// after the start tags in prefix, up to the scanner's next cut, asked for
+// once the pieces before are handed over. The handlers are told of each
+// piece before its events: its cut, with the start tags the document gave
+// the elements open there (tags; an unknown one tells nothing). Each piece's
+// tree takes the arena, the trees before it walked.
+bool readPieces(const std::string& document, HtmlPieceScanner& scanner, std::size_t start, bool first,
+                std::vector<const GumboNode*> held, std::string prefix, ResumePoint cut, bool known,
+                TreeWalk& walk, XMLParser& handlers, const HtmlTreeReader::CutHandler& onCut, ParseArena& arena)
+{
+    const std::string probeMarkup = std::string("<span ") + ProbeAttribute + ">x</span>";
+    const GumboNode* probe = nullptr;
+    // The text parsed last, which the tree's unknown tags point into.
+    std::string text;
+    while (start != std::string::npos && !handlers.isInterrupted()) {
         // The piece up to the next start, unless its parse leaves something
         // pending or not to be held there: then the rest is one piece. Its
         // parse begins with the start tags of the elements left open.
         const std::size_t following = scanner.next();
         std::size_t to = following != std::string::npos ? following : document.size();
-        const std::size_t begun = held.size() - (firstCut ? 1 : 0);
-        // The trees parsed before are walked: of their held elements only
-        // the tag names stay in use, copied by the walk.
+        const std::size_t begun = held.size() - (first ? 1 : 0);
+        // Of the held elements of the trees before only the tag names stay
+        // in use, copied by the walk.
         arena.reset();
         Output piece(nullptr, [](GumboOutput*) {});
         std::string next;
@@ -323,11 +311,141 @@ bool HtmlTreeReader::read(const std::string& document, XMLParser& handlers)
             held = {piece->root};
             probe = nullptr;
         }
+        cut.offset = start;
+        if (known && onCut) {
+            onCut(cut);
+        }
+        // The elements open at the next cut: those still open from before
+        // (the first path of the piece's first children) keep their tags.
+        Tags tags;
+        std::size_t depth = 1;
+        for (; depth < held.size() && depth < begun; ++depth) {
+            const GumboVector& children = held[depth - 1]->v.element.children;
+            if (children.length == 0 || children.data[0] != held[depth]) {
+                break;
+            }
+            if (!known || depth > cut.openTags.size()) {
+                known = false;
+                break;
+            }
+            tags.push_back(cut.openTags[depth - 1]);
+        }
+        known = known && tagsInDocument(held, depth, text, prefix.size(), start, tags);
         walk.piece(piece->root, begun, held, probe);
         prefix = next;
+        cut.openTags = std::move(tags);
+        first = false;
         start = to < document.size() ? to : std::string::npos;
     }
     walk.close();
     walk.close();
     return true;
+}
+
+}  // namespace
+
+bool HtmlTreeReader::fits(const std::string& document)
+{
+    return HtmlPieceScanner::depthBound(document) <= XMLParser::MaxDepth;
+}
+
+std::vector<std::size_t> HtmlTreeReader::pieceStarts(const std::string& document)
+{
+    std::vector<std::size_t> starts;
+    HtmlPieceScanner scanner(document);
+    for (std::size_t start = scanner.next(); start != std::string::npos; start = scanner.next()) {
+        starts.push_back(start);
+    }
+    return starts;
+}
+
+bool HtmlTreeReader::read(const std::string& document, XMLParser& handlers, const CutHandler& onCut)
+{
+    HtmlPieceScanner scanner(document);
+    // Holds each piece's tree until the next piece is parsed.
+    ParseArena arena;
+    const std::size_t start = scanner.next();
+    TreeWalk walk(handlers);
+    // The first piece as a document: the probe must land in its body or in
+    // elements that may stay open, and the later pieces, parsed without the
+    // quirks of old documents, need none.
+    Output first(nullptr, [](GumboOutput*) {});
+    std::vector<const GumboNode*> held;
+    const GumboNode* probe = nullptr;
+    std::string prefix;  // the start tags of the elements open at the cut
+    // The text parsed first, which the tree's unknown tags point into.
+    std::string text;
+    if (start != std::string::npos) {
+        text = document.substr(0, start) + "<span " + ProbeAttribute + ">x</span>";
+        first = parse(text.data(), text.size(), false, &arena);
+        if (first && first->root != nullptr &&
+            first->document->v.document.doc_type_quirks_mode != GUMBO_DOCTYPE_QUIRKS) {
+            held = pathToProbe(first->root, probe);
+        }
+        if (held.size() < 2 || held[1]->v.element.tag != GUMBO_TAG_BODY || !holdPrefix(held, 2, prefix)) {
+            held.clear();
+        }
+    }
+    if (held.empty()) {
+        const Output whole = parse(document.data(), document.size(), false);
+        if (!whole || whole->root == nullptr) {
+            return false;
+        }
+        walk.node(whole->root);
+        return true;
+    }
+    ResumePoint cut;
+    cut.bodyEnd = bodyEndIn(held[1], text);
+    const bool known = cut.bodyEnd > 0 && tagsInDocument(held, 2, text, 0, 0, cut.openTags);
+    walk.piece(first->root, 0, held, probe);
+    return readPieces(document, scanner, start, true, std::move(held), std::move(prefix), std::move(cut), known, walk,
+                      handlers, onCut, arena);
+}
+
+bool HtmlTreeReader::resume(const std::string& document, XMLParser& handlers, const ResumePoint& from,
+                            const CutHandler& onCut)
+{
+    if (from.bodyEnd == 0 || from.bodyEnd > from.offset || from.offset >= document.size() ||
+        !HtmlPieceScanner::mayCutAt(document, from.offset)) {
+        return false;
+    }
+    // The head, then the start tags of the elements open at the point, as
+    // the first piece: they must give the body and those elements, open.
+    std::string text = document.substr(0, from.bodyEnd);
+    std::uint64_t after = from.bodyEnd;
+    for (const auto& [offset, length] : from.openTags) {
+        if (offset < after || offset + length > from.offset || length < 2 || document[offset] != '<' ||
+            document[offset + length - 1] != '>') {
+            return false;
+        }
+        text.append(document, offset, length);
+        after = offset + length;
+    }
+    text += std::string("<span ") + ProbeAttribute + ">x</span>";
+    ParseArena arena;
+    const Output first = parse(text.data(), text.size(), false, &arena);
+    if (!first || first->root == nullptr || first->document->v.document.doc_type_quirks_mode == GUMBO_DOCTYPE_QUIRKS) {
+        return false;
+    }
+    const GumboNode* probe = nullptr;
+    std::vector<const GumboNode*> held = pathToProbe(first->root, probe);
+    std::string prefix;
+    if (held.size() != from.openTags.size() + 2 || held[1]->v.element.tag != GUMBO_TAG_BODY ||
+        bodyEndIn(held[1], text) != from.bodyEnd || !holdPrefix(held, 2, prefix)) {
+        return false;
+    }
+    // The later cuts as the scan finds them from this one on: every cut a
+    // piece's parse proves gives the events of one parse, wherever it lies.
+    std::vector<std::string> open;
+    for (std::size_t k = 2; k < held.size(); ++k) {
+        open.push_back(tagName(held[k]->v.element));
+    }
+    HtmlPieceScanner scanner(document, from.offset, std::move(open));
+    TreeWalk walk(handlers);
+    walk.piece(first->root, 0, held, probe);
+    ResumePoint cut;
+    cut.bodyEnd = from.bodyEnd;
+    cut.openTags = from.openTags;
+    return readPieces(document, scanner, from.offset, true, std::move(held), std::move(prefix), std::move(cut), true,
+                      walk, handlers, onCut, arena);
 }

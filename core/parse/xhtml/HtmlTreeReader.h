@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/foundation/model/ResumePoint.h"
+
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,10 +24,7 @@ class XMLParser;
 class HtmlTreeReader {
 public:
     // Bytes a piece holds at least, and the last piece as well.
-    static constexpr std::size_t PieceBytes = 64 * 1024;
-    // Bytes the first piece holds at least: the first page waits for its
-    // parse, and a few pages' text is enough.
-    static constexpr std::size_t FirstPieceBytes = 16 * 1024;
+    static constexpr std::size_t PieceBytes = 16 * 1024;
 
     // False for a document whose tags may nest deeper than the XML parser
     // reads: an HTML5 parse slows by the square of its depth.
@@ -34,8 +34,7 @@ public:
     // tag, where a scan of the tags since then (comments, declarations and
     // the raw text of script, style, title... skipped) finds no element open
     // but those that may stay open across a cut (div, section, ul, li...),
-    // PieceBytes or more from the previous start (FirstPieceBytes for the
-    // first) and from the end.
+    // PieceBytes or more from the previous start and from the end.
     // The scan closes what HTML closes by itself (an open p at the next block,
     // the elements above an end tag's own) and keeps a formatting element so
     // closed pending until its end tag (or, for a link, the next link); it
@@ -56,5 +55,19 @@ public:
     // p holds a table, which in the body's pieces would close it), is parsed
     // whole. The document must fit (the caller asks first, before it gives
     // up what the XML parse read); false when gumbo gives no tree.
-    static bool read(const std::string& document, XMLParser& handlers);
+    // onCut, when given, is told of each piece after the first before its
+    // events: the offset of its cut, where the body's start tag ends and the
+    // start tags the document gave the elements open there (paragraph and
+    // counters left to the handlers). A cut whose open elements' start tags
+    // are not all in the document is not told.
+    using CutHandler = std::function<void(const ResumePoint& cut)>;
+    static bool read(const std::string& document, XMLParser& handlers, const CutHandler& onCut = {});
+    // Reads the document from a cut that read() told of, with the events a
+    // read() gives from there on: the head and the open elements' start tags
+    // as the first piece, then the pieces from the cut, each told to onCut.
+    // False, with nothing handed over, when the point cannot be a cut (no
+    // block's start tag there, or a start tag after it that rules cuts out)
+    // or its tags do not give the body and its open elements.
+    static bool resume(const std::string& document, XMLParser& handlers, const ResumePoint& from,
+                       const CutHandler& onCut = {});
 };

@@ -44,6 +44,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -188,6 +189,9 @@ void XHTMLParser::resetChapterState()
     bodyEnd = 0;
     resumePoints.clear();
     pointPending = false;
+    readingHtml = false;
+    htmlReadWhole = false;
+    cutAhead.reset();
     styleText.clear();
     documentLanguage = reader->getBookModel()->getLanguage();
 }
@@ -223,7 +227,18 @@ bool XHTMLParser::readFile(const FileService& file, const std::string& fileName,
         logger->print(Tag, "start parse xhtml......");
     }
     bool read = false;
-    if (resume != nullptr) {
+    if (resume != nullptr && resume->html) {
+        // Read as the HTML read that noted the point read it from there.
+        std::string bytes;
+        const std::string* text = documentText(file, document, bytes);
+        readingHtml = true;
+        read = text != nullptr;
+        if (read && (!resumeAsHtml(*text, *resume) || reader->isReplaying())) {
+            reader->setReplaying(false);
+            readProblem = "resume point not found in chapter : " + fileName;
+        }
+        resumeFrom = nullptr;
+    } else if (resume != nullptr) {
         // The head up to the end of <body>'s start tag, the start tags open at
         // the point, then the file from the point on.
         std::unique_ptr<InputStream> source =
@@ -249,7 +264,7 @@ bool XHTMLParser::readFile(const FileService& file, const std::string& fileName,
     }
     if (!read) {
         readProblem = "unreadable chapter : " + fileName;
-    } else if (!isWellFormed()) {
+    } else if (!readingHtml && !isWellFormed()) {
         readProblem = resume == nullptr && !isInterrupted() && !isCutAtDepth() && recoverAsHtml(file, document)
                           ? "chapter read again as HTML after an XML error : " + fileName
                           : "chapter cut short by an XML error : " + fileName;
@@ -262,7 +277,9 @@ bool XHTMLParser::readFile(const FileService& file, const std::string& fileName,
 
 bool XHTMLParser::takeResumePoints(std::vector<ResumePoint>& points)
 {
-    if (!noting || !readProblem.empty() || isInterrupted() || !isWellFormed()) {
+    // A file the HTML parser read again holds the points of that read only.
+    const bool whole = htmlReadWhole || (readProblem.empty() && isWellFormed());
+    if (!noting || !whole || isInterrupted()) {
         return false;
     }
     points = std::move(resumePoints);
@@ -286,24 +303,34 @@ bool XHTMLParser::isPlainContainer(const std::string& tag) const
     return findAction(tag) == nullptr || tag == "p" || tag == "div" || tag == "blockquote" || tag == "figcaption";
 }
 
-void XHTMLParser::noteResumePoint(const std::string& tag)
+void XHTMLParser::noteResumePoint(const std::string& tag, std::optional<ResumePoint> cut)
 {
     if (!inBody || tag == BodyTag || readingState != XHTML_READ_BODY || ignoredDepth > 0 ||
         styleStack.size() >= MaxNestingDepth || unplainDepth > 0 || sheetInBody || preformatted || inTable ||
         captureTarget != nullptr || captureState->size() > 0 || !beginsResumableParagraph(tag)) {
         return;
     }
-    const long long offset = eventOffset();
-    const std::uint64_t previous = resumePoints.empty() ? bodyEnd : resumePoints.back().offset;
+    // Read as HTML, only the read's cuts lie where a parse may begin; their
+    // elements open are those of the style stack.
+    if (readingHtml && (!cut || cut->openTags.size() + 1 != styleStack.size())) {
+        return;
+    }
+    const long long offset = cut ? static_cast<long long>(cut->offset) : eventOffset();
+    const std::uint64_t previous = !resumePoints.empty() ? resumePoints.back().offset : cut ? cut->bodyEnd : bodyEnd;
     if (offset < 0 || static_cast<std::uint64_t>(offset) < previous + ResumePointSpacing) {
         return;
     }
     ResumePoint point;
-    point.offset = static_cast<std::uint64_t>(offset);
-    point.bodyEnd = bodyEnd;
-    for (const StyleEntry& entry : styleStack) {
-        if (entry.tag != BodyTag) {
-            point.openTags.emplace_back(entry.tagOffset, entry.tagLength);
+    if (cut) {
+        point = std::move(*cut);
+        point.html = true;
+    } else {
+        point.offset = static_cast<std::uint64_t>(offset);
+        point.bodyEnd = bodyEnd;
+        for (const StyleEntry& entry : styleStack) {
+            if (entry.tag != BodyTag) {
+                point.openTags.emplace_back(entry.tagOffset, entry.tagLength);
+            }
         }
     }
     point.image = reader->getImageIndex();
@@ -313,32 +340,51 @@ void XHTMLParser::noteResumePoint(const std::string& tag)
     pointPending = true;
 }
 
+const std::string* XHTMLParser::documentText(const FileService& file, const std::string* document,
+                                             std::string& bytes)
+{
+    if (document != nullptr) {
+        return document;
+    }
+    const std::unique_ptr<InputStream> stream = file.inputStream();
+    if (!stream || !stream->open()) {
+        return nullptr;
+    }
+    // Room for the whole entry up front: each doubling of a growing string
+    // copies what it holds into memory not touched before.
+    bytes.reserve(stream->sizeOfOpened());
+    char buffer[1 << 16];
+    for (std::size_t got; (got = stream->read(buffer, sizeof buffer)) > 0;) {
+        bytes.append(buffer, got);
+    }
+    stream->close();
+    return &bytes;
+}
+
 bool XHTMLParser::recoverAsHtml(const FileService& file, const std::string* document)
 {
     std::string bytes;
-    if (document == nullptr) {
-        const std::unique_ptr<InputStream> stream = file.inputStream();
-        if (!stream || !stream->open()) {
-            return false;
-        }
-        // Room for the whole entry up front: each doubling of a growing
-        // string copies what it holds into memory not touched before.
-        bytes.reserve(stream->sizeOfOpened());
-        char buffer[1 << 16];
-        for (std::size_t got; (got = stream->read(buffer, sizeof buffer)) > 0;) {
-            bytes.append(buffer, got);
-        }
-        stream->close();
-    }
-    const std::string& text = document != nullptr ? *document : bytes;
+    const std::string* text = documentText(file, document, bytes);
     // What the XML parse gave before its error is read again from the start.
-    if (!HtmlTreeReader::fits(text) || checkOver() || !reader->restartBlock()) {
+    if (text == nullptr || !HtmlTreeReader::fits(*text) || checkOver() || !reader->restartBlock()) {
         return false;
     }
     const std::string address = currentFileNamePath;
     resetChapterState();
+    readingHtml = true;
     recordAddressPageIndex(address);
-    return HtmlTreeReader::read(text, *this);
+    htmlReadWhole = HtmlTreeReader::read(*text, *this, [this](const ResumePoint& cut) { cutAhead = cut; });
+    return htmlReadWhole;
+}
+
+bool XHTMLParser::resumeAsHtml(const std::string& text, const ResumePoint& resume)
+{
+    // The element after the point's cut is the point's.
+    return HtmlTreeReader::resume(text, *this, resume, [this, &resume](const ResumePoint& cut) {
+        if (cut.offset == resume.offset) {
+            cutAhead = cut;
+        }
+    });
 }
 
 void XHTMLParser::clear()
@@ -368,7 +414,11 @@ void XHTMLParser::startElementHandler(const char* name, const char** attributes)
     if (debug) {
         logger->print(Tag, "-----------------------------startElementHandler tag =>  " + tag);
     }
-    if (resumeFrom != nullptr && reader->isReplaying() && eventOffset() >= resumeOffset) {
+    // A cut of the HTML read lies before this element.
+    std::optional<ResumePoint> cut = std::move(cutAhead);
+    cutAhead.reset();
+    if (resumeFrom != nullptr && reader->isReplaying() &&
+        (readingHtml ? cut.has_value() : eventOffset() >= resumeOffset)) {
         // The point's element: from here on the file is read as its whole parse read it.
         reader->resumeAt(*resumeFrom);
     }
@@ -390,7 +440,7 @@ void XHTMLParser::startElementHandler(const char* name, const char** attributes)
         return;
     }
     if (noting) {
-        noteResumePoint(tag);
+        noteResumePoint(tag, std::move(cut));
     }
     if (inBody) {
         const char* id = attributeValue(attributes, "id");

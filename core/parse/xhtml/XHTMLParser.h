@@ -12,6 +12,7 @@
 #include "core/parse/xhtml/XHTMLTagAction.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -36,7 +37,9 @@ class FileService;
 // While it reads a whole file it notes resume points (ResumePoint), one in
 // every ResumePointSpacing bytes at most, where a later parse of the file may
 // begin: that parse reads the file's head and the start tags open there with
-// the reader replaying (writing nothing), then goes on from the point.
+// the reader replaying (writing nothing), then goes on from the point. A file
+// the HTML parser reads has its points at cuts between that read's pieces,
+// and a parse from one reads on as that read did.
 class XHTMLParser : public XMLParser {
 public:
     // One open element inside <body> (body included): its own style, which its
@@ -79,8 +82,9 @@ public:
     bool readFile(const FileService& file, const std::string& fileName, std::string chapterPrefix,
                   const std::string* document = nullptr, const ResumePoint* resume = nullptr);
     // The resume points of the last file read, when it was read whole and
-    // without a problem (a point noted in a file that breaks off, or that the
-    // HTML parser read again, would not hold); false otherwise.
+    // without a problem, or read again whole by the HTML parser (then the
+    // points of that read only: one noted by the XML parse before its error,
+    // or in a file that breaks off, would not hold); false otherwise.
     bool takeResumePoints(std::vector<ResumePoint>& points);
     // Empty when the last readFile read its file completely; otherwise a short
     // line naming the file and the cause.
@@ -205,8 +209,16 @@ private:
     // True (after interrupting the read) when the book's parse was cancelled
     // or the reader has taken all it is to take.
     bool checkOver();
-    // Notes a resume point at the start tag of tag, when one may lie there.
-    void noteResumePoint(const std::string& tag);
+    // Notes a resume point at the start tag of tag, when one may lie there;
+    // in a file read as HTML only at a cut of that read.
+    void noteResumePoint(const std::string& tag, std::optional<ResumePoint> cut);
+    // The file's bytes: document when given, else those read into bytes;
+    // null when the file cannot be read.
+    static const std::string* documentText(const FileService& file, const std::string* document,
+                                           std::string& bytes);
+    // Reads the file as HTML from a point its HTML read noted; false when
+    // the point is none of that read's.
+    bool resumeAsHtml(const std::string& text, const ResumePoint& resume);
     // Whether a resume point may lie at an element of tag, and inside one.
     static bool beginsResumableParagraph(const std::string& tag);
     bool isPlainContainer(const std::string& tag) const;
@@ -270,6 +282,12 @@ private:
     // While resuming: the point, and where its element lies in the bytes read.
     const ResumePoint* resumeFrom = nullptr;
     long long resumeOffset = 0;
+    // The file is read by the HTML parser (the XML parse's offsets mean
+    // nothing then), that read went to its end, and the cut it told of
+    // before the next element.
+    bool readingHtml = false;
+    bool htmlReadWhole = false;
+    std::optional<ResumePoint> cutAhead;
 
     std::string chapterPrefix;
     std::string filePathWithOutFileName;

@@ -35,6 +35,9 @@ protected:
         writeFile(bookPath, "the book's bytes");
         blocks[0] = {"OEBPS/Text/one.xhtml", 70000, {point(16500, 40, {{130, 21}}), point(40000, 97, {{130, 21}, {900, 9}})}};
         blocks[3] = {"OEBPS/Text/four.xhtml", 20000, {point(16400, 0, {})}};
+        // A point of a file read as HTML.
+        blocks[5] = {"OEBPS/Text/six.html", 200000, {point(70000, 12, {{150, 30}})}};
+        blocks[5].points.back().html = true;
     }
 
     TempDir folder;
@@ -49,7 +52,7 @@ TEST_F(ResumePointCacheTest, SavedPointsReadBackWhole)
     ASSERT_TRUE(ResumePointCache(cachePath).save(bookPath, blocks));
     std::map<int, ResumePointCache::Block> read;
     ASSERT_TRUE(ResumePointCache(cachePath).load(bookPath, read));
-    ASSERT_EQ(read.size(), 2u);
+    ASSERT_EQ(read.size(), 3u);
     for (const auto& [block, saved] : blocks) {
         const ResumePointCache::Block& back = read.at(block);
         EXPECT_EQ(back.fileName, saved.fileName);
@@ -65,6 +68,7 @@ TEST_F(ResumePointCacheTest, SavedPointsReadBackWhole)
             EXPECT_EQ(b.image, a.image);
             EXPECT_EQ(b.hyperlink, a.hyperlink);
             EXPECT_EQ(b.contentSeen, a.contentSeen);
+            EXPECT_EQ(b.html, a.html);
         }
     }
 }

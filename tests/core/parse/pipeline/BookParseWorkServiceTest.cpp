@@ -567,75 +567,80 @@ TEST(BookParseWorkServiceTest, AReLayoutWritesNothingAndUpdatesPagesNumbersAndAn
 // then the file's earlier pages come in below it.
 TEST(BookParseWorkServiceTest, AReLayoutDeepInsideALongFileReadsItFromAResumePointNearTheReadersPage)
 {
-    PipelineBook book(3);
     std::string body;
     for (int p = 0; p < 2500; ++p) {
         body += "<p id=\"p" + std::to_string(p) + "\">Paragraph " + std::to_string(p) +
                 (p == 3 ? " " + TriggerCharacter : std::string()) + " holds some text for the rows.</p>\n";
     }
-    book.folder.write("text/c1.xhtml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">"
-                                       "<head><title>c</title></head><body><div class=\"chapter\">\n" +
-                                           body + "</div></body></html>\n");
-    ASSERT_EQ(book.run(0, true), ParseResult::Success) << book.information;
-    const int pagesBefore = book.pageCount(1);
-    ASSERT_GT(pagesBefore, 50);
-    const long long place = book.pageStart(1, pagesBefore * 9 / 10);
+    // The file as XML, and as HTML that is no XML (read by the HTML parser).
+    for (const std::string& head :
+         {std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">"
+                      "<head><title>c</title></head>"),
+          std::string("<!DOCTYPE html>\n<html><head><meta charset=utf-8><title>c</title></head>")}) {
+        SCOPED_TRACE(head);
+        PipelineBook book(3);
+        book.folder.write("text/c1.xhtml", head + "<body><div class=\"chapter\">\n" + body + "</div></body></html>\n");
+        ASSERT_EQ(book.run(0, true), ParseResult::Success) << book.information;
+        const int pagesBefore = book.pageCount(1);
+        ASSERT_GT(pagesBefore, 50);
+        const long long place = book.pageStart(1, pagesBefore * 9 / 10);
 
-    book.client->fake.area().fontSize = 24;
-    book.client->servicesMade = 0;
-    std::atomic<bool> forwardMeasuredEarlyText{false};
-    std::mutex mutex;
-    std::condition_variable reported;
-    bool partCame = false;
-    book.client->triggerOf = [&](int service) {
-        if (service == 0) {
-            forwardMeasuredEarlyText = true;
-            return;
+        book.client->fake.area().fontSize = 24;
+        book.client->servicesMade = 0;
+        std::atomic<bool> forwardMeasuredEarlyText{false};
+        std::mutex mutex;
+        std::condition_variable reported;
+        bool partCame = false;
+        book.client->triggerOf = [&](int service) {
+            if (service == 0) {
+                forwardMeasuredEarlyText = true;
+                return;
+            }
+            // The backward pass waits in the block's early text until the reader's page is out.
+            std::unique_lock<std::mutex> lock(mutex);
+            reported.wait_for(lock, std::chrono::minutes(1), [&] { return partCame; });
+        };
+        int previousAtPart = -1;
+        book.client->onFinishPart = [&] {
+            PageIndexHandle first(1, 0);
+            previousAtPart = BookParserFinishedData(&book.book).getPreviousPage(&first);
+            std::lock_guard<std::mutex> lock(mutex);
+            partCame = true;
+            reported.notify_all();
+        };
+        ASSERT_EQ(book.run(place, false), ParseResult::Success) << book.information;
+
+        EXPECT_FALSE(forwardMeasuredEarlyText) << "the forward pass read the file from its start";
+        EXPECT_EQ(previousAtPart, 0) << "a page before the reader's while the backward pass was still before it";
+        ASSERT_EQ(book.client->fake.finishPartCalls().size(), 2u);
+        const PageIndexHandle shown = book.client->fake.finishPartCalls()[1].handle;
+        EXPECT_EQ(shown.blockIndex, 1);
+        EXPECT_EQ(shown.pageIndex, 0);
+        EXPECT_EQ(book.pageStart(1, 0), place) << "the reader's text begins the page";
+
+        // The pages before it, page by page back to the file's start, and on into the block before.
+        BookParserFinishedData data(&book.book);
+        PageIndexHandle page(1, 0);
+        long long after = place;
+        int earlier = 0;
+        while (data.getPreviousPage(&page) && page.blockIndex == 1) {
+            ++earlier;
+            EXPECT_EQ(page.pageIndex, -earlier);
+            EXPECT_LT(book.pageStart(1, page.pageIndex), after);
+            after = book.pageStart(1, page.pageIndex);
         }
-        // The backward pass waits in the block's early text until the reader's page is out.
-        std::unique_lock<std::mutex> lock(mutex);
-        reported.wait_for(lock, std::chrono::minutes(1), [&] { return partCame; });
-    };
-    int previousAtPart = -1;
-    book.client->onFinishPart = [&] {
-        PageIndexHandle first(1, 0);
-        previousAtPart = BookParserFinishedData(&book.book).getPreviousPage(&first);
-        std::lock_guard<std::mutex> lock(mutex);
-        partCame = true;
-        reported.notify_all();
-    };
-    ASSERT_EQ(book.run(place, false), ParseResult::Success) << book.information;
-
-    EXPECT_FALSE(forwardMeasuredEarlyText) << "the forward pass read the file from its start";
-    EXPECT_EQ(previousAtPart, 0) << "a page before the reader's while the backward pass was still before it";
-    ASSERT_EQ(book.client->fake.finishPartCalls().size(), 2u);
-    const PageIndexHandle shown = book.client->fake.finishPartCalls()[1].handle;
-    EXPECT_EQ(shown.blockIndex, 1);
-    EXPECT_EQ(shown.pageIndex, 0);
-    EXPECT_EQ(book.pageStart(1, 0), place) << "the reader's text begins the page";
-
-    // The pages before it, page by page back to the file's start, and on into the block before.
-    BookParserFinishedData data(&book.book);
-    PageIndexHandle page(1, 0);
-    long long after = place;
-    int earlier = 0;
-    while (data.getPreviousPage(&page) && page.blockIndex == 1) {
-        ++earlier;
-        EXPECT_EQ(page.pageIndex, -earlier);
-        EXPECT_LT(book.pageStart(1, page.pageIndex), after);
-        after = book.pageStart(1, page.pageIndex);
-    }
-    EXPECT_EQ(after, positionOf(1, 0, 0));
-    EXPECT_EQ(page.blockIndex, 0);
-    EXPECT_GT(earlier, pagesBefore / 2);
-    // An anchor before the place and one after it name the pages that hold them.
-    for (const int paragraph : {10, 2499}) {
-        const std::unique_ptr<PageIndexHandle> anchored =
-            data.getPageIndexByHtmlFileName(book.prefix + "c1.xhtml#p" + std::to_string(paragraph));
-        ASSERT_NE(anchored, nullptr);
-        const std::unique_ptr<PageIndexHandle> holding = data.getPageIndexByPosition(positionOf(1, paragraph, 1));
-        EXPECT_EQ(anchored->blockIndex, holding->blockIndex) << paragraph;
-        EXPECT_EQ(anchored->pageIndex, holding->pageIndex) << paragraph;
+        EXPECT_EQ(after, positionOf(1, 0, 0));
+        EXPECT_EQ(page.blockIndex, 0);
+        EXPECT_GT(earlier, pagesBefore / 2);
+        // An anchor before the place and one after it name the pages that hold them.
+        for (const int paragraph : {10, 2499}) {
+            const std::unique_ptr<PageIndexHandle> anchored =
+                data.getPageIndexByHtmlFileName(book.prefix + "c1.xhtml#p" + std::to_string(paragraph));
+            ASSERT_NE(anchored, nullptr);
+            const std::unique_ptr<PageIndexHandle> holding = data.getPageIndexByPosition(positionOf(1, paragraph, 1));
+            EXPECT_EQ(anchored->blockIndex, holding->blockIndex) << paragraph;
+            EXPECT_EQ(anchored->pageIndex, holding->pageIndex) << paragraph;
+        }
     }
 }
 

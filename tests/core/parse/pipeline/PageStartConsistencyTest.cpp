@@ -508,6 +508,7 @@ TEST(PageStartConsistencyTest, AReLayoutFromInsideABlockBeginsPageZeroThereWhere
 {
     TempDir folder;
     checkAnchoredRelayouts(longChapterEpub(folder.file("long.epub")), "long.epub", true);
+    checkAnchoredRelayouts(longChapterEpub(folder.file("long-html.epub"), true), "long-html.epub", true);
     checkAnchoredRelayouts(generatedEpub(folder.file("mixed.epub")), "mixed.epub", false);
     for (const char* name : {"live-manual-en.epub", "live-manual-de.epub"}) {
         const std::string path = Corpus::book(name);

@@ -8,9 +8,11 @@
 #include <gumbo.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -176,6 +178,81 @@ TEST(HtmlTreeReaderTest, PiecesGiveTheEventsOfOneParse)
         EventLog log;
         ASSERT_TRUE(HtmlTreeReader::read(test.document, log)) << test.name;
         EXPECT_TRUE(log.events == onePass(test.document)) << test.name;
+    }
+}
+
+// What a read from a cut replays before it: the whole read's events up to
+// the body's start tag, then the start tags of the elements open at the cut.
+Events replayedBefore(const Events& whole, std::size_t cutEvent)
+{
+    Events open;
+    std::size_t body = 0;
+    for (std::size_t k = 0; k < cutEvent; ++k) {
+        const std::string& event = whole[k];
+        if (event.rfind("</", 0) == 0) {
+            open.pop_back();
+        } else if (event[0] == '<') {
+            open.push_back(event);
+            body = body == 0 && event.rfind("<body", 0) == 0 ? k + 1 : body;
+        }
+    }
+    Events replayed(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(body));
+    replayed.insert(replayed.end(), open.begin() + 2, open.end());
+    return replayed;
+}
+
+// A read that begins at a cut the whole read told of gives the whole read's
+// events from that cut on, after the head and the start tags (attributes and
+// all) of the elements open there; a point that is no cut gives nothing.
+TEST(HtmlTreeReaderTest, AReadFromACutGivesTheWholeReadsEventsFromThere)
+{
+    const struct {
+        const char* name;
+        std::string document;
+    } cases[] = {
+        {"balanced body", Head + "<body>\n" + Blocks + End},
+        {"body start with attributes", Head + "<body class=\"c\" title=\"a>b\" dir=ltr>" + Blocks + End},
+        {"chapters of sections", Head + "<body>" + Chapters + End},
+        {"blocks in an unclosed list in a div", Head + "<body><div class=\"w\"><ul><li>" + Blocks + End},
+        {"a link pending past a table at a later cut", Head + "<body>" + Blocks + Trap + Blocks + End},
+    };
+    for (const auto& test : cases) {
+        EventLog whole;
+        std::vector<std::pair<ResumePoint, std::size_t>> cuts;
+        ASSERT_TRUE(HtmlTreeReader::read(test.document, whole, [&](const ResumePoint& cut) {
+            cuts.emplace_back(cut, whole.events.size());
+        })) << test.name;
+        ASSERT_FALSE(cuts.empty()) << test.name;
+        for (const auto& [cut, cutEvent] : cuts) {
+            const std::string at = std::string(test.name) + " at " + std::to_string(cut.offset);
+            EXPECT_EQ('<', test.document[cut.offset]) << at;
+            EventLog resumed;
+            std::size_t resumedAt = std::string::npos;
+            ASSERT_TRUE(HtmlTreeReader::resume(test.document, resumed, cut, [&](const ResumePoint& told) {
+                if (resumedAt == std::string::npos) {
+                    EXPECT_EQ(told.offset, cut.offset) << at;
+                    EXPECT_EQ(told.openTags, cut.openTags) << at;
+                    resumedAt = resumed.events.size();
+                }
+            })) << at;
+            ASSERT_NE(resumedAt, std::string::npos) << at;
+            const auto resumedCut = resumed.events.begin() + static_cast<std::ptrdiff_t>(resumedAt);
+            const auto wholeCut = whole.events.begin() + static_cast<std::ptrdiff_t>(cutEvent);
+            EXPECT_TRUE(Events(resumed.events.begin(), resumedCut) == replayedBefore(whole.events, cutEvent)) << at;
+            EXPECT_TRUE(Events(resumedCut, resumed.events.end()) == Events(wholeCut, whole.events.end())) << at;
+        }
+        // Points that are no cut of the document.
+        ResumePoint elsewhere = cuts.front().first;
+        elsewhere.offset = test.document.find("</", elsewhere.offset);
+        ResumePoint tagMissing = cuts.back().first;
+        tagMissing.openTags.emplace_back(tagMissing.bodyEnd, 0);
+        ResumePoint afterHead = cuts.front().first;
+        afterHead.bodyEnd = afterHead.offset;
+        for (const ResumePoint* bad : {&elsewhere, &tagMissing, &afterHead}) {
+            EventLog resumed;
+            EXPECT_FALSE(HtmlTreeReader::resume(test.document, resumed, *bad)) << test.name;
+            EXPECT_TRUE(resumed.events.empty()) << test.name;
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "tests/core/parse/xhtml/XHTMLChapterFixture.h"
 
+#include "core/parse/xhtml/HtmlTreeReader.h"
 #include "core/parse/xhtml/XHTMLTextModeTagAction.h"
 #include <algorithm>
 #include <chrono>
@@ -281,6 +282,62 @@ TEST_F(XHTMLParserTest, MalformedChapterIsReadAgainAsHtmlToItsEnd)
     // What came before the error is there once, and what came after it too.
     EXPECT_EQ((Texts{"a", "b", "c"}), paragraphTexts());
     EXPECT_EQ(1u, log.log().count("read again as HTML"));
+}
+
+// A chapter the HTML parser reads notes resume points only at the cuts
+// between the pieces of that read where nothing but plain containers is open
+// around a paragraph's start, each telling the paragraph it begins.
+TEST_F(XHTMLParserTest, HtmlChapterNotesResumePointsOnlyAtCutsWithPlainContainersOpen)
+{
+    const std::string head = "<!DOCTYPE html>\n<html><head><title>t</title></head>\n";
+    std::string blocks;
+    while (blocks.size() < 300 * 1024) {
+        blocks += "<p class=\"x\">a&nbsp;b<br>c <i>d</i></p>\n<div><span>e</span></div>\n";
+    }
+    const std::string svg = "<p><svg><path/><text>s</text></svg></p>\n";
+    const std::string end = "</body></html>\n";
+    const struct {
+        const char* name;
+        std::string document;
+        std::size_t openTags;   // elements open at each point
+        const char* after;      // text every point comes after; null: no point
+    } cases[] = {
+        {"blocks in the body", head + "<body>" + blocks + end, 0, "<body>"},
+        {"blocks in a div", head + "<body><div class=\"w\">" + blocks + end, 1, "<body>"},
+        {"an SVG among the blocks", head + "<body>" + blocks + svg + blocks + end, 0, "<svg>"},
+        {"quirks mode", "<html><body>" + blocks + end, 0, nullptr},
+        {"a table open", head + "<body><table><tr><td>" + blocks + end, 0, nullptr},
+        {"a list open", head + "<body><ul><li>" + blocks + end, 0, nullptr},
+        {"a formatting element pending", head + "<body><p><a id=\"x\"/>y</p>" + blocks + end, 0, nullptr},
+    };
+    int block = 0;
+    for (const auto& c : cases) {
+        ASSERT_TRUE(parsePlain(c.document, block)) << c.name;
+        const std::string file = dir.file("chapter" + std::to_string(block) + ".xhtml");
+        ASSERT_EQ("chapter read again as HTML after an XML error : " + file, parser->getReadProblem()) << c.name;
+        std::vector<ResumePoint> points;
+        const bool taken = parser->takeResumePoints(points);
+        if (c.after == nullptr) {
+            EXPECT_TRUE(!taken || points.empty()) << c.name;
+            ++block;
+            continue;
+        }
+        ASSERT_TRUE(taken) << c.name;
+        ASSERT_FALSE(points.empty()) << c.name;
+        const std::vector<std::size_t> cuts = HtmlTreeReader::pieceStarts(c.document);
+        const Texts texts = paragraphTexts(block++);
+        for (const ResumePoint& point : points) {
+            EXPECT_TRUE(point.html) << c.name;
+            EXPECT_NE(cuts.end(), std::find(cuts.begin(), cuts.end(), point.offset)) << c.name;
+            EXPECT_GT(point.offset, c.document.find(c.after)) << c.name;
+            EXPECT_EQ(c.document.find("<body>") + 6, point.bodyEnd) << c.name;
+            EXPECT_EQ(c.openTags, point.openTags.size()) << c.name;
+            // The paragraph the point's element begins holds its text.
+            ASSERT_LT(static_cast<std::size_t>(point.paragraph), texts.size()) << c.name;
+            const char first = c.document.compare(point.offset, 3, "<p ") == 0 ? 'a' : 'e';
+            EXPECT_EQ(first, texts[static_cast<std::size_t>(point.paragraph)].front()) << c.name;
+        }
+    }
 }
 
 class CancelAction : public XHTMLTextModeTagAction {
