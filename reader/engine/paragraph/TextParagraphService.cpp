@@ -207,6 +207,10 @@ CharWidthClass::Context TextParagraphService::widthContextBefore(int index, cons
     std::vector<UnicodeUtil::Ucs4Char> before;
     auto span = std::upper_bound(spans.begin(), spans.end(), index,
                                  [](int i, const ParagraphSpan& p) { return i < p.first + p.count; });
+    // From the run holding index on: a window may start inside a run.
+    if (span != spans.end()) {
+        ++span;
+    }
     while (span != spans.begin() && static_cast<int>(before.size()) < CharWidthClass::Reach) {
         --span;
         if (isCell(*span)) {
