@@ -6,10 +6,12 @@
 #include <QDebug>
 #include <QFile>
 
+#include <algorithm>
 #include <limits>
 
-CharBlockCachedStorage::CharBlockCachedStorage(ParseFinishData* parseFinishData, ReadingCacheUse* use)
-    : parseFinishData(parseFinishData), use(use)
+CharBlockCachedStorage::CharBlockCachedStorage(ParseFinishData* parseFinishData, ReadingCacheUse* use,
+                                               qint64 windowBytes)
+    : parseFinishData(parseFinishData), use(use), windowBytes(std::max<qint64>(windowBytes, 1))
 {
     // The spare zero unit every loaded block has.
     emptyBlock.data = std::make_unique<char[]>(2);
@@ -17,28 +19,40 @@ CharBlockCachedStorage::CharBlockCachedStorage(ParseFinishData* parseFinishData,
 
 CharBlockCachedStorage::~CharBlockCachedStorage()
 {
-    while (!blocks.empty()) {
-        release(blocks.begin()->first);
+    for (const auto& inBlock : blocks) {
+        for (const auto& entry : inBlock.second) {
+            use->bytesKept -= static_cast<std::size_t>(entry.second.data->length);
+        }
     }
     releaseOutgrown();
 }
 
-BlockData* CharBlockCachedStorage::loadData(int block)
+BlockData* CharBlockCachedStorage::loadData(int block, qint64 from, qint64 to)
 {
-    const auto found = blocks.find(block);
-    if (found == blocks.end()) {
-        return loadBlockData(block);
+    const auto inBlock = blocks.find(block);
+    if (inBlock != blocks.end()) {
+        std::map<qint64, Kept>& windows = inBlock->second;
+        for (auto window = windows.begin(); window != windows.end();) {
+            BlockData* data = window->second.data.get();
+            if (data->partial && isOutgrown(block, *data, window->second.used)) {
+                // The part read stays for what points into it until the next
+                // preparation.
+                keepOutgrown(std::move(window->second.data));
+                window = windows.erase(window);
+                continue;
+            }
+            const qint64 start = std::clamp<qint64>(from, 0, data->size);
+            if (data->holds(start, std::clamp<qint64>(to, start, data->size))) {
+                window->second.used = use->generation;
+                return data;
+            }
+            ++window;
+        }
+        if (windows.empty()) {
+            blocks.erase(inBlock);
+        }
     }
-    BlockData* data = found->second.data.get();
-    if (data->partial && isOutgrown(block, *data, found->second.used)) {
-        // The part read stays for what points into it until the next
-        // preparation.
-        outgrown.push_back(std::move(found->second.data));
-        blocks.erase(found);
-        return loadBlockData(block);
-    }
-    found->second.used = use->generation;
-    return data;
+    return loadWindow(block, from, to);
 }
 
 bool CharBlockCachedStorage::isOutgrown(int block, const BlockData& part, std::uint64_t used) const
@@ -64,24 +78,33 @@ qint64 CharBlockCachedStorage::readableBytes(int block, bool* partial) const
     return size != 0 ? size : written;
 }
 
+void CharBlockCachedStorage::keepOutgrown(std::unique_ptr<BlockData> data) { outgrown.push_back(std::move(data)); }
+
 void CharBlockCachedStorage::releaseOutgrown()
 {
     for (const std::unique_ptr<BlockData>& data : outgrown) {
-        use->bytesKept -= static_cast<std::size_t>(data->size);
+        use->bytesKept -= static_cast<std::size_t>(data->length);
     }
     outgrown.clear();
 }
 
-void CharBlockCachedStorage::release(int block)
+void CharBlockCachedStorage::release(int block, qint64 first)
 {
-    const auto found = blocks.find(block);
-    if (found != blocks.end()) {
-        use->bytesKept -= static_cast<std::size_t>(found->second.data->size);
-        blocks.erase(found);
+    const auto inBlock = blocks.find(block);
+    if (inBlock == blocks.end()) {
+        return;
+    }
+    const auto found = inBlock->second.find(first);
+    if (found != inBlock->second.end()) {
+        use->bytesKept -= static_cast<std::size_t>(found->second.data->length);
+        inBlock->second.erase(found);
+    }
+    if (inBlock->second.empty()) {
+        blocks.erase(inBlock);
     }
 }
 
-BlockData* CharBlockCachedStorage::loadBlockData(int block)
+BlockData* CharBlockCachedStorage::loadWindow(int block, qint64 from, qint64 to)
 {
     if (block < 0 || parseFinishData->getBlockCount() <= block) {
         return nullptr;
@@ -89,7 +112,7 @@ BlockData* CharBlockCachedStorage::loadBlockData(int block)
     const std::string name = parseFinishData->getDataFileNameByIndex(block);
     QFile file(QString::fromStdString(name));
     if (name.empty() || !file.open(QIODevice::ReadOnly)) {
-        qDebug().noquote() << "CharBlockCachedStorage::loadBlockDataByIndex : Cannot open file for reading: "
+        qDebug().noquote() << "CharBlockCachedStorage::loadWindow : Cannot open file for reading: "
                            << QString::fromStdString(name);
         return nullptr;
     }
@@ -110,24 +133,47 @@ BlockData* CharBlockCachedStorage::loadBlockData(int block)
     // The record keeps 32-bit addresses, so the block must end within them too.
     if (address < 0 || size < 0 || size > MaxBlockSize || address > file.size() - size ||
         address + size > std::numeric_limits<std::int32_t>::max()) {
-        qDebug().noquote() << "CharBlockCachedStorage::loadBlockDataByIndex : block" << block << "at" << address
-                           << "of" << size << "bytes is not in" << QString::fromStdString(name);
+        qDebug().noquote() << "CharBlockCachedStorage::loadWindow : block" << block << "at" << address << "of"
+                           << size << "bytes is not in" << QString::fromStdString(name);
         return nullptr;
     }
+    // The aligned windows around what is asked for, at least one.
+    const qint64 start = std::clamp<qint64>(from, 0, size);
+    const qint64 end = std::clamp<qint64>(to, start, size);
+    const qint64 first = start / windowBytes * windowBytes;
+    const qint64 last = std::min(size, std::max(first + windowBytes, (end + windowBytes - 1) / windowBytes * windowBytes));
+    const qint64 length = last - first;
     auto data = std::make_unique<BlockData>();
     data->address = static_cast<std::int32_t>(address);
     data->size = static_cast<std::int32_t>(size);
     data->endAddress = static_cast<std::int32_t>(address + size);
+    data->first = static_cast<std::int32_t>(first);
+    data->length = static_cast<std::int32_t>(length);
     data->partial = partial;
-    // One spare zero unit, so that a reader checking bounds per entry never
-    // needs a special case for the buffer's last byte.
-    data->data = std::make_unique<char[]>(static_cast<std::size_t>(size) + 2);
-    if (!file.seek(address) || file.read(data->data.get(), size) != size) {
-        qDebug().noquote() << "CharBlockCachedStorage::loadBlockDataByIndex : short read of block" << block;
+    // Not cleared: the read fills it. One spare zero unit, so that a reader
+    // checking bounds per entry never needs a special case for the buffer's
+    // last byte.
+    data->data.reset(new char[static_cast<std::size_t>(length) + 2]);
+    data->data[length] = 0;
+    data->data[length + 1] = 0;
+    if (!file.seek(address + first) || file.read(data->data.get(), length) != length) {
+        qDebug().noquote() << "CharBlockCachedStorage::loadWindow : short read of block" << block;
         return nullptr;
     }
+    use->bytesKept += static_cast<std::size_t>(length);
+    // Windows the new one covers, or that start where it does, are
+    // superseded, though what points into them may still be in use.
+    std::map<qint64, Kept>& windows = blocks[block];
+    for (auto window = windows.lower_bound(first); window != windows.end() && window->first < last;) {
+        const BlockData& old = *window->second.data;
+        if (old.first == first || old.first + old.length <= last) {
+            keepOutgrown(std::move(window->second.data));
+            window = windows.erase(window);
+        } else {
+            ++window;
+        }
+    }
     BlockData* result = data.get();
-    use->bytesKept += static_cast<std::size_t>(size);
-    blocks[block] = Kept{std::move(data), use->generation};
+    windows[first] = Kept{std::move(data), use->generation};
     return result;
 }

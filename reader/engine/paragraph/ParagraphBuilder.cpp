@@ -7,8 +7,11 @@
 
 #include <QDebug>
 
-ParagraphBuilder::ParagraphBuilder(ParseFinishData* parseFinishData)
-    : parseFinishData(parseFinishData), storage(std::make_unique<CharBlockCachedStorage>(parseFinishData, &use))
+#include <limits>
+
+ParagraphBuilder::ParagraphBuilder(ParseFinishData* parseFinishData, std::int64_t windowBytes)
+    : parseFinishData(parseFinishData),
+      storage(std::make_unique<CharBlockCachedStorage>(parseFinishData, &use, windowBytes))
 {
 }
 
@@ -19,13 +22,30 @@ std::unique_ptr<TextParagraph> ParagraphBuilder::createTextParagraph(Position* p
     return buildTextParagraph(position);
 }
 
-const BlockData* ParagraphBuilder::loadBlock(int block) { return storage->loadData(block); }
+const BlockData* ParagraphBuilder::loadBlock(int block, std::int64_t from, std::int64_t to)
+{
+    return storage->loadData(block, from, to);
+}
+
+const BlockData* ParagraphBuilder::loadParagraph(int block, int paragraph)
+{
+    // To the next paragraph's start, or to the block's end for the last one
+    // or one whose next start is out of order; a start outside the block
+    // gives an empty paragraph.
+    const std::int64_t start = parseFinishData->getParagraphAddress(block, paragraph);
+    std::int64_t end = std::numeric_limits<std::int64_t>::max();
+    if (paragraph + 1 < parseFinishData->getParagraphCountInBlock(block)) {
+        const std::int64_t next = parseFinishData->getParagraphAddress(block, paragraph + 1);
+        end = next < start ? end : next;
+    }
+    return start < 0 ? storage->loadData(block, 0, 0) : storage->loadData(block, start, end);
+}
 
 std::unique_ptr<TextParagraph> ParagraphBuilder::buildTextParagraph(Position* position)
 {
     const int block = position->getBlockIndex();
     const int paragraph = position->getParagraphIndex();
-    BlockData* data = storage->loadData(block);
+    const BlockData* data = loadParagraph(block, paragraph);
     if (data == nullptr) {
         return nullptr;
     }
@@ -33,6 +53,7 @@ std::unique_ptr<TextParagraph> ParagraphBuilder::buildTextParagraph(Position* po
     result->blockIndex = block;
     result->paragraphIndex = paragraph;
     result->info.data = data->data.get();
+    result->info.first = data->first;
     result->info.blockSize = data->size;
     result->info.partial = data->partial;
     std::int64_t start = parseFinishData->getParagraphAddress(block, paragraph);

@@ -25,6 +25,7 @@ ParagraphProcessor::ParagraphProcessor(ParseFinishData* parseFinishData, TextPar
       spans(spans),
       links(links),
       data(reinterpret_cast<const unsigned char*>(paragraph->info.data)),
+      first(paragraph->info.first),
       end(paragraph->info.end)
 {
 }
@@ -37,7 +38,9 @@ int ParagraphProcessor::char2int(char first, char second)
     return ((static_cast<unsigned char>(first) << 6) & 0x3FF) | (static_cast<unsigned char>(second) & 0x3F);
 }
 
-unsigned ParagraphProcessor::unitAt(std::int64_t offset) const { return data[offset] | (data[offset + 1] << 8); }
+unsigned char ParagraphProcessor::byteAt(std::int64_t offset) const { return data[offset - first]; }
+
+unsigned ParagraphProcessor::unitAt(std::int64_t offset) const { return byteAt(offset) | (byteAt(offset + 1) << 8); }
 
 bool ParagraphProcessor::fits(std::int64_t offset, std::int64_t n)
 {
@@ -85,11 +88,11 @@ void ParagraphProcessor::readParagraphDataBuildTextElement()
     if (!fits(p, 4)) {
         return;
     }
-    if (data[p] != Begin) {
+    if (byteAt(p) != Begin) {
         damage(p);
         return;
     }
-    append(TextControlElement::createTextControlElement(data[p + 2]));
+    append(TextControlElement::createTextControlElement(byteAt(p + 2)));
     std::map<int, int> ignored;
     p = attributes(p + 4, &ignored);
     TextStyleElement* style = nullptr;
@@ -105,7 +108,7 @@ std::int64_t ParagraphProcessor::entry(std::int64_t p, TextHyperlink* link, Text
         return end;
     }
     int length = 0;
-    switch (data[p]) {
+    switch (byteAt(p)) {
     case Text:
         if (!payload(p, 4, &length)) {
             return end;
@@ -128,7 +131,7 @@ std::int64_t ParagraphProcessor::entry(std::int64_t p, TextHyperlink* link, Text
             return end;
         }
         auto element = new TextStyleElement();
-        element->getTextStyle()->init(reinterpret_cast<const char*>(data), static_cast<long>(p + 4), length);
+        element->getTextStyle()->init(reinterpret_cast<const char*>(data), static_cast<long>(p + 4 - first), length);
         append(element);
         *style = element;
         return p + 4 + length;
@@ -155,7 +158,7 @@ std::int64_t ParagraphProcessor::attributes(std::int64_t p, std::map<int, int>* 
         if (!fits(p + 2, 4)) {
             return end;
         }
-        (*values)[data[p + 2]] = static_cast<int>(unitAt(p + 4));
+        (*values)[byteAt(p + 2)] = static_cast<int>(unitAt(p + 4));
         p += 6;
     }
     if (!damaged && unitAt(p) != 0) {
@@ -170,7 +173,7 @@ std::int64_t ParagraphProcessor::parserControl(std::int64_t p, TextHyperlink* li
         damage(p);
         return end;
     }
-    const unsigned char kind = data[p + 2];
+    const unsigned char kind = byteAt(p + 2);
     append(TextControlElement::createTextControlElement(kind));
     std::map<int, int> values;
     p = attributes(p + 4, &values);

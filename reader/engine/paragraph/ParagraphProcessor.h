@@ -36,6 +36,8 @@ public:
     static int char2int(char first, char second);
 
 private:
+    // The byte and the 16-bit unit at a block offset.
+    unsigned char byteAt(std::int64_t offset) const;
     unsigned unitAt(std::int64_t offset) const;
     // True when n bytes from offset are inside the paragraph; logs and marks
     // the paragraph damaged otherwise.
@@ -61,7 +63,9 @@ private:
     std::vector<ParagraphSpan>* spans;
     std::vector<std::unique_ptr<TextHyperlink>>* links;
     int elementCount = 0;
+    // Bytes of the block from offset first on.
     const unsigned char* data;
+    std::int64_t first;
     std::int64_t end;
     // Nesting is bounded so that hostile data cannot exhaust the stack.
     static constexpr int MaxDepth = 512;

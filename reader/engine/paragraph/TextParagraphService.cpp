@@ -11,6 +11,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -26,15 +27,6 @@ bool isCell(const ParagraphSpan& span)
 {
     return span.element != nullptr && span.element->elementType() == TextElement::Control &&
            static_cast<const TextControlElement*>(span.element)->getCode() == CellKind;
-}
-
-UnicodeUtil::Ucs4Char unitAt(const BlockData* block, std::int64_t offset)
-{
-    if (block == nullptr || offset < 0 || offset + 2 > block->size) {
-        return ' ';
-    }
-    const auto* bytes = reinterpret_cast<const unsigned char*>(block->data.get()) + offset;
-    return bytes[0] | (bytes[1] << 8);
 }
 
 }  // namespace
@@ -136,15 +128,23 @@ TextParagraphService::Chunk* TextParagraphService::makeChunk(int window) const
                                   [](int index, const ParagraphSpan& p) { return index < p.first + p.count; });
     auto chunk = std::make_unique<Chunk>();
     chunk->elements.reserve(static_cast<std::size_t>(to - from));
+    // The bytes of the window's characters.
+    std::int64_t low = std::numeric_limits<std::int64_t>::max();
+    std::int64_t high = 0;
     for (auto p = span; p != spans.end() && p->first < to; ++p) {
         if (p->element == nullptr) {
-            chunk->wordCount += static_cast<std::size_t>(std::min(to, p->first + p->count) - std::max(from, p->first));
+            const int first = std::max(from, p->first);
+            const int last = std::min(to, p->first + p->count);
+            chunk->wordCount += static_cast<std::size_t>(last - first);
+            low = std::min(low, p->text + 2 * static_cast<std::int64_t>(first - p->first));
+            high = std::max(high, p->text + 2 * static_cast<std::int64_t>(last - p->first));
         }
     }
     if (chunk->wordCount > 0) {
         chunk->words = std::make_unique<TextWordElement[]>(chunk->wordCount);
     }
-    const BlockData* block = chunk->wordCount > 0 && builder != nullptr ? builder->loadBlock(blockIndex) : nullptr;
+    const BlockData* block =
+        chunk->wordCount > 0 && builder != nullptr ? builder->loadBlock(blockIndex, low, high) : nullptr;
     std::size_t made = 0;
     for (; span != spans.end() && span->first < to; ++span) {
         if (span->element != nullptr) {
@@ -154,7 +154,7 @@ TextParagraphService::Chunk* TextParagraphService::makeChunk(int window) const
         const int first = std::max(from, span->first);
         const int last = std::min(to, span->first + span->count);
         const std::int64_t offset = span->text + 2 * static_cast<std::int64_t>(first - span->first);
-        const bool readable = block != nullptr && offset >= 0 && offset + 2 * (last - first) <= block->size;
+        const bool readable = block != nullptr && block->holds(offset, offset + 2 * (last - first));
         if (!readable) {
             // The block's bytes went missing since the paragraph was decoded:
             // the characters stay empty rather than read past the buffer.
@@ -164,7 +164,7 @@ TextParagraphService::Chunk* TextParagraphService::makeChunk(int window) const
         for (int k = 0; k < last - first; ++k) {
             TextWordElement* word = &chunk->words[made++];
             if (readable) {
-                word->init(block->data.get(), static_cast<long>(offset + 2 * k), span->link, span->style);
+                word->init(block->at(offset + 2 * k), 0, span->link, span->style);
             } else {
                 word->hyperlink = span->link;
                 word->style = span->style;
@@ -185,13 +185,32 @@ TextParagraphService::Chunk* TextParagraphService::makeChunk(int window) const
     return chunks[static_cast<std::size_t>(window)].get();
 }
 
-CharWidthClass::Context TextParagraphService::widthContextBefore(int index, const BlockData* block) const
+UnicodeUtil::Ucs4Char TextParagraphService::unitAt(const BlockData** block, std::int64_t offset) const
+{
+    // The text around a window may lie in a neighbouring window of the
+    // block's bytes.
+    if (*block != nullptr && !(*block)->holds(offset, offset + 2)) {
+        const BlockData* around = builder->loadBlock(blockIndex, offset, offset + 2);
+        *block = around != nullptr ? around : *block;
+    }
+    if (*block == nullptr || !(*block)->holds(offset, offset + 2)) {
+        return ' ';
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>((*block)->at(offset));
+    return bytes[0] | (bytes[1] << 8);
+}
+
+CharWidthClass::Context TextParagraphService::widthContextBefore(int index, const BlockData** block) const
 {
     // The characters before it, back to a cell's start, Reach of them at most,
     // read from the block's bytes: the windows before may not be made.
     std::vector<UnicodeUtil::Ucs4Char> before;
     auto span = std::upper_bound(spans.begin(), spans.end(), index,
                                  [](int i, const ParagraphSpan& p) { return i < p.first + p.count; });
+    // From the run holding index on: a window may start inside a run.
+    if (span != spans.end()) {
+        ++span;
+    }
     while (span != spans.begin() && static_cast<int>(before.size()) < CharWidthClass::Reach) {
         --span;
         if (isCell(*span)) {
@@ -212,7 +231,7 @@ CharWidthClass::Context TextParagraphService::widthContextBefore(int index, cons
     return context;
 }
 
-CharWidthClass::Strong TextParagraphService::widthTextAfter(int index, const BlockData* block) const
+CharWidthClass::Strong TextParagraphService::widthTextAfter(int index, const BlockData** block) const
 {
     // The characters that follow directly, in runs with nothing between.
     auto span = std::upper_bound(spans.begin(), spans.end(), index,
@@ -236,7 +255,7 @@ CharWidthClass::Strong TextParagraphService::widthTextAfter(int index, const Blo
 
 void TextParagraphService::resolveWidths(Chunk& chunk, int from, const BlockData* block) const
 {
-    CharWidthClass::Context context = widthContextBefore(from, block);
+    CharWidthClass::Context context = widthContextBefore(from, &block);
     for (std::size_t k = 0; k < chunk.elements.size(); ++k) {
         TextElement* e = chunk.elements[k];
         if (e->elementType() == TextElement::Control &&
@@ -254,7 +273,7 @@ void TextParagraphService::resolveWidths(Chunk& chunk, int from, const BlockData
             const std::string& language = word->style != nullptr ? word->style->language : none;
             const bool ambiguous = CharWidthClass::eastAsianWidth(c) == CharWidthClass::Ambiguous;
             const CharWidthClass::Strong next = ambiguous && CharWidthClass::needsTextAfter(context, language)
-                                                    ? widthTextAfter(from + static_cast<int>(k), block)
+                                                    ? widthTextAfter(from + static_cast<int>(k), &block)
                                                     : CharWidthClass::NoText;
             word->charType = CharWidthClass::isWide(c, context, language, next) ? TextWordElement::Wide
                                                                                  : TextWordElement::Narrow;

@@ -88,8 +88,12 @@ private:
     // Which characters of the window are wide cells, by the text around them
     // (CharWidthClass); the window's first element is from.
     void resolveWidths(Chunk& chunk, int from, const BlockData* block) const;
-    CharWidthClass::Context widthContextBefore(int index, const BlockData* block) const;
-    CharWidthClass::Strong widthTextAfter(int index, const BlockData* block) const;
+    // These read the text around from *block, or from the window of the
+    // block's bytes that holds it, which they leave in *block.
+    CharWidthClass::Context widthContextBefore(int index, const BlockData** block) const;
+    CharWidthClass::Strong widthTextAfter(int index, const BlockData** block) const;
+    // The unit at a block offset; a space where there is none.
+    UnicodeUtil::Ucs4Char unitAt(const BlockData** block, std::int64_t offset) const;
     static std::size_t chunkBytes(const Chunk& chunk);
     void stamp(std::uint64_t* slot) const;
     // Counts bytes as held (or, negative, as let go) here and in the builder's use.

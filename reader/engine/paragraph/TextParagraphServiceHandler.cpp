@@ -31,7 +31,7 @@ TextParagraphService* TextParagraphServiceHandler::loadTextParagraphService(Posi
         const auto found = inBlock->second.find(index);
         if (found != inBlock->second.end()) {
             const auto early = readEarly.find({block, index});
-            const BlockData* now = early == readEarly.end() ? nullptr : builder->loadBlock(block);
+            const BlockData* now = early == readEarly.end() ? nullptr : builder->loadParagraph(block, index);
             if (now == nullptr || now->size == early->second) {
                 TextParagraphService* kept = found->second.get();
                 kept->markUsed();
@@ -99,14 +99,15 @@ void TextParagraphServiceHandler::letGo(std::size_t target, std::uint64_t latest
 {
     ReadingCacheUse* use = builder->cacheUse();
     // What may go, oldest first; at the same age a paragraph's windows of
-    // characters before the paragraph, then block bytes, which cost a read.
+    // characters before the paragraph, then windows of block bytes, which
+    // cost a read.
     enum Kind { Window, Paragraph, Block };
     struct Candidate {
         std::uint64_t used;
         Kind kind;
         int block;
         int paragraph;
-        int window;
+        int window;  // of characters, or the first byte of block bytes
     };
     std::vector<Candidate> candidates;
     for (const auto& inBlock : cache) {
@@ -118,8 +119,8 @@ void TextParagraphServiceHandler::letGo(std::size_t target, std::uint64_t latest
             if (p->lastUse() < latest) candidates.push_back({p->lastUse(), Paragraph, inBlock.first, entry.first, 0});
         }
     }
-    builder->getStorage()->forEachBlock([&](int block, std::uint64_t used) {
-        if (used < latest) candidates.push_back({used, Block, block, 0, 0});
+    builder->getStorage()->forEachWindow([&](int block, qint64 first, std::uint64_t used) {
+        if (used < latest) candidates.push_back({used, Block, block, 0, static_cast<int>(first)});
     });
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         return std::tie(a.used, a.kind) < std::tie(b.used, b.kind);
@@ -143,7 +144,7 @@ void TextParagraphServiceHandler::letGo(std::size_t target, std::uint64_t latest
             break;
         }
         case Block:
-            builder->getStorage()->release(c.block);
+            builder->getStorage()->release(c.block, c.window);
             break;
         }
     }

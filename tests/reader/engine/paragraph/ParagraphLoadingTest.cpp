@@ -8,6 +8,7 @@
 #include "reader/engine/element/TextStyleElement.h"
 #include "reader/engine/element/TextWordElement.h"
 #include "reader/engine/paragraph/ParagraphBuilder.h"
+#include "reader/engine/paragraph/TextParagraph.h"
 #include "reader/engine/paragraph/TextParagraphService.h"
 #include "reader/engine/paragraph/TextParagraphServiceHandler.h"
 #include "tests/reader/engine/support/FakeParseFinishData.h"
@@ -17,8 +18,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -46,6 +52,29 @@ TextWordElement* word(const TextParagraphService* paragraph, int i)
     return dynamic_cast<TextWordElement*>(paragraph->getElement(i));
 }
 
+// shape() with each style's alignment and weight and each word's width.
+std::string detail(const TextParagraphService* paragraph)
+{
+    std::string text;
+    for (std::size_t i = 0; i < paragraph->getParagraphElementCount(); ++i) {
+        TextElement* element = paragraph->getElement(static_cast<int>(i));
+        switch (element->elementType()) {
+        case TextElement::Control: text += "c" + std::to_string(static_cast<TextControlElement*>(element)->getCode()); break;
+        case TextElement::Style:
+            text += "s" + std::to_string(element->getTextStyle()->alignment) + (element->getTextStyle()->bold ? "b" : "");
+            break;
+        case TextElement::Word: {
+            const auto* w = static_cast<TextWordElement*>(element);
+            text += w->text + (w->charType == TextWordElement::Wide ? "W" : "n");
+            break;
+        }
+        default: text += "?";
+        }
+        text += ' ';
+    }
+    return text;
+}
+
 class ParagraphLoadingTest : public ::testing::Test {
 protected:
     ParagraphLoadingTest() : data(dir.file("a_blocks")) {}
@@ -66,10 +95,47 @@ protected:
         return handler.loadTextParagraphService(&position);
     }
 
+    // Each of the first `count` paragraphs of block 0 read through windows of
+    // each size, in a new preparation of a reader kept per size, equals the
+    // one read from the whole block. With letBytesGo the windows go between
+    // decoding and making the characters, so that these come from windows of
+    // their own.
+    void expectWindowsGiveTheWholeBlocksParagraphs(int count, std::initializer_list<int> windows, bool letBytesGo)
+    {
+        handler.beginPreparation();
+        for (const int window : windows) {
+            std::unique_ptr<ParagraphBuilder>& windowed = windowedBuilders[window];
+            if (!windowed) {
+                windowed = std::make_unique<ParagraphBuilder>(&data, window);
+                windowedHandlers[window] = std::make_unique<TextParagraphServiceHandler>(windowed.get(), &data);
+            }
+            TextParagraphServiceHandler& paragraphs = *windowedHandlers[window];
+            paragraphs.beginPreparation();
+            std::vector<TextParagraphService*> decoded;
+            for (int k = 0; k < count; ++k) {
+                Position position(0, k, 0);
+                decoded.push_back(paragraphs.loadTextParagraphService(&position));
+                ASSERT_NE(decoded.back(), nullptr) << k;
+            }
+            if (letBytesGo) {
+                std::vector<std::pair<int, qint64>> kept;
+                windowed->getStorage()->forEachWindow(
+                    [&kept](int block, qint64 first, std::uint64_t) { kept.emplace_back(block, first); });
+                for (const auto& [block, first] : kept) windowed->getStorage()->release(block, first);
+            }
+            for (int k = 0; k < count; ++k) {
+                EXPECT_EQ(detail(decoded[static_cast<std::size_t>(k)]), detail(load(k)))
+                    << "paragraph " << k << " through windows of " << window << " bytes";
+            }
+        }
+    }
+
     TempDir dir;
     FakeParseFinishData data;
     ParagraphBuilder builder{&data};
     TextParagraphServiceHandler handler{&builder, &data};
+    std::map<int, std::unique_ptr<ParagraphBuilder>> windowedBuilders;
+    std::map<int, std::unique_ptr<TextParagraphServiceHandler>> windowedHandlers;
 };
 
 TEST_F(ParagraphLoadingTest, NestedKindsGiveControlStyleAndWordsAndDecodingGoesOnAfterTheirEnd)
@@ -294,6 +360,91 @@ TEST_F(ParagraphLoadingTest, GetElementOutsideTheParagraphThrows)
     TextParagraphService* p = load(0);
     EXPECT_THROW(p->getElement(static_cast<int>(p->getParagraphElementCount())), std::out_of_range);
     EXPECT_THROW(p->getElement(-1), std::out_of_range);
+}
+
+// Windows of every size cut paragraphs anywhere: the first and last, those
+// across a window's edge, one larger than a window, whose characters are made
+// from a window that starts at them and whose widths depend on the text
+// before it.
+TEST_F(ParagraphLoadingTest, ParagraphsReadThroughWindowsOfTheirBlockAreThoseOfTheWholeBlock)
+{
+    TextStyle plain;
+    TextStyle centred;
+    centred.textAlignment = 3;
+    TextStyle bold;
+    bold.fontWeight = 1;
+    const std::vector<const TextStyle*> styles = {&plain, &centred, &bold};
+    const int count = 40;
+    const int longest = 20;
+    std::string wide;
+    for (int k = 0; k < TextParagraphService::ChunkSize - 2; ++k) wide += "\xE4\xB8\xAD";
+    write([&](TextModel& m) {
+        for (int k = 0; k < count; ++k) {
+            m.beginParagraph(k);
+            m.beginTextType(51);
+            m.addTextStyle(styles[static_cast<std::size_t>(k % 3)]);
+            if (k == longest) {
+                // Element ChunkSize, the first of the second window of
+                // characters, is the dash: wide after the wide text.
+                m.addText({wide + "\xE2\x80\x94" "a" + std::string(600, 'b')});
+                continue;
+            }
+            m.addText({std::string(static_cast<std::size_t>(k % 7 + 1), static_cast<char>('a' + k % 26))});
+            m.addTextStyle(styles[static_cast<std::size_t>((k + 1) % 3)]);
+            m.addText({"\xE4\xB8\xAD\xE2\x80\x94\xE2\x80\x9Cx"});
+            m.endTextTypeOver(51);
+        }
+    });
+    ASSERT_GT(data.lengths[0], 3000);
+    ASSERT_GT(*data.paragraphs[0].find(longest + 1) - *data.paragraphs[0].find(longest), 1000);
+    EXPECT_EQ(word(load(longest), TextParagraphService::ChunkSize)->text, "\xE2\x80\x94");
+    EXPECT_EQ(word(load(longest), TextParagraphService::ChunkSize)->charType, TextWordElement::Wide);
+    expectWindowsGiveTheWholeBlocksParagraphs(count, {2, 100, 1000}, true);
+}
+
+TEST_F(ParagraphLoadingTest, ParagraphsOfABlockStillWrittenReadThroughWindowsAreThoseOfTheWholePart)
+{
+    std::filesystem::remove(data.dataFile);
+    data.lengths[0] = 0;
+    std::unique_ptr<TextModel> model = data.model();
+    model->beginBlock(0);
+    int count = 0;
+    const auto paragraphs = [&](int more) {
+        for (; more > 0; --more, ++count) {
+            model->beginParagraph(count);
+            model->beginTextType(51);
+            model->addText({std::string(static_cast<std::size_t>(count % 5 + 1), 'p'), "\xE4\xB8\xAD\xE2\x80\x94"});
+        }
+        ASSERT_TRUE(model->publishWritten());
+    };
+    paragraphs(30);
+    expectWindowsGiveTheWholeBlocksParagraphs(count, {2, 64}, false);
+    model->addText({"more of the open one"});
+    paragraphs(10);
+    expectWindowsGiveTheWholeBlocksParagraphs(count, {2, 64}, false);
+    EXPECT_EQ(shape(load(29)), "c51 p p p p p \xE4\xB8\xAD \xE2\x80\x94 m o r e   o f   t h e   o p e n   o n e ");
+}
+
+// Counted by the storage's own account of the bytes it holds.
+TEST_F(ParagraphLoadingTest, OneParagraphOfALargeBlockReadsOnlyTheWindowsAroundIt)
+{
+    const int count = 400;
+    write([&](TextModel& m) {
+        for (int k = 0; k < count; ++k) {
+            m.beginParagraph(k);
+            m.beginTextType(51);
+            m.addText({std::string(40, static_cast<char>('a' + k % 26))});
+        }
+    });
+    const qint64 window = 1024;
+    ASSERT_GT(data.lengths[0], 30 * window);
+    for (const int k : {0, count / 2, count - 1}) {
+        ParagraphBuilder windowed(&data, window);
+        Position position(0, k, 0);
+        ASSERT_NE(windowed.buildTextParagraph(&position), nullptr);
+        EXPECT_LE(windowed.cacheUse()->bytesKept, static_cast<std::size_t>(2 * window)) << "paragraph " << k;
+        EXPECT_GT(windowed.cacheUse()->bytesKept, 0u);
+    }
 }
 
 }  // namespace

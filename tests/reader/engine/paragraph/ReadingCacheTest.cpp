@@ -197,7 +197,7 @@ TEST_F(ReadingCacheTest, ALongParagraphLetsItsCharactersGoAndMakesThemAgain)
     book.handler->beginPreparation();
     EXPECT_LE(book.handler->memoryBytes(), 64u * 1024);
     int blocksKept = 0;
-    book.builder->getStorage()->forEachBlock([&blocksKept](int, std::uint64_t) { ++blocksKept; });
+    book.builder->getStorage()->forEachWindow([&blocksKept](int, qint64, std::uint64_t) { ++blocksKept; });
     EXPECT_EQ(blocksKept, 0);
     ASSERT_TRUE(book.layOut(1));
     EXPECT_EQ(sideText(book.left()), second);
