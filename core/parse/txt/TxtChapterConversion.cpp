@@ -38,22 +38,6 @@ std::size_t xmlCharLength(const unsigned char* p, std::size_t left)
     return sequence.length;
 }
 
-// The line without its leading ASCII spaces.
-std::string_view textOf(std::string_view line)
-{
-    const std::string_view::size_type start = line.find_first_not_of(' ');
-    return line.substr(start == std::string_view::npos ? 0 : start);
-}
-
-void appendText(std::string& document, std::string_view text, bool markup)
-{
-    if (markup) {
-        TxtChapterWriter::appendEscaped(document, text);
-    } else {
-        document.append(text);
-    }
-}
-
 } // namespace
 
 TxtChapterConversion::TxtChapterConversion(std::string textPath, std::string templateText,
@@ -131,33 +115,21 @@ bool TxtChapterConversion::convert(int block, std::string& document) const
     char* data = nullptr;
     std::size_t length = 0;
     for (bool textStart = chapter.offset == 0; in.next(data, length); textStart = false) {
-        if (textStart && std::string_view(data, length).substr(0, Bom.size()) == Bom) {
-            data += Bom.size();
-            length -= Bom.size();
+        if (textStart) {
+            skipByteOrderMark(data, length);
         }
         const LineScan scan = cleanLine(data, length);
         if (length == 0) {
             continue;
         }
-        const std::string_view text = textOf(std::string_view(data, length));
         if (first) {
-            document.append(templateText).append("<h1>");
-            appendText(document, text, scan.markup);
-            document.append("</h1>\n");
-            first = false;
-            continue;
+            document.append(templateText);
         }
-        document.append("<p>");
-        appendText(document, text, scan.markup);
-        document.append("</p>\n");
-        if (debug) {
-            std::string shown = "writeFile content <p>";
-            TxtChapterWriter::appendEscaped(shown, text);
-            logger->print(WriteTag, shown + "</p>");
-        }
+        appendLine(document, textOf(std::string_view(data, length)), scan.markup, first, debug ? logger : nullptr);
+        first = false;
     }
     if (!first) {
-        document.append(DocumentEnd);
+        endDocument(document);
     }
     // A text changed since its chapters were found no longer fits them.
     return !in.failed() && document.size() == chapter.documentBytes;
@@ -284,6 +256,39 @@ TxtChapterConversion::LineScan TxtChapterConversion::cleanLine(char* data, std::
     size = write;
     return scan;
 }
+
+void TxtChapterConversion::skipByteOrderMark(char*& data, std::size_t& size)
+{
+    if (std::string_view(data, size).substr(0, Bom.size()) == Bom) {
+        data += Bom.size();
+        size -= Bom.size();
+    }
+}
+
+std::string_view TxtChapterConversion::textOf(std::string_view line)
+{
+    const std::string_view::size_type start = line.find_first_not_of(' ');
+    return line.substr(start == std::string_view::npos ? 0 : start);
+}
+
+void TxtChapterConversion::appendLine(std::string& document, std::string_view text, bool markup, bool first,
+                                      AppLogger* debugLog)
+{
+    document.append(first ? "<h1>" : "<p>");
+    if (markup) {
+        TxtChapterWriter::appendEscaped(document, text);
+    } else {
+        document.append(text);
+    }
+    document.append(first ? "</h1>\n" : "</p>\n");
+    if (debugLog != nullptr && !first) {
+        std::string shown = "writeFile content <p>";
+        TxtChapterWriter::appendEscaped(shown, text);
+        debugLog->print(WriteTag, shown + "</p>");
+    }
+}
+
+void TxtChapterConversion::endDocument(std::string& document) { document.append(DocumentEnd); }
 
 std::uint64_t TxtChapterConversion::lineBytes(std::string_view text, bool markup, bool first)
 {

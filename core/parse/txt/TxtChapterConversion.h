@@ -70,6 +70,17 @@ public:
     // Drops, in place, every byte that is no XML text and shortens size to
     // what is left.
     static LineScan cleanLine(char* data, std::size_t& size);
+    // Passes over the UTF-8 byte order mark the line begins with, if any.
+    static void skipByteOrderMark(char*& data, std::size_t& size);
+    // The line without its leading ASCII spaces: what a chapter file holds of it.
+    static std::string_view textOf(std::string_view line);
+    // Appends a line's text as the document's "<h1>" title when first, else
+    // as a "<p>" line (logged to debugLog when given), escaped when it holds
+    // markup.
+    static void appendLine(std::string& document, std::string_view text, bool markup, bool first,
+                           AppLogger* debugLog = nullptr);
+    // Ends a document whose lines are appended.
+    static void endDocument(std::string& document);
     // The bytes a line that cleanLine left non-empty takes in a chapter file
     // (without its leading ASCII spaces, as text): as its title when first,
     // else as a "<p>" line.

@@ -85,9 +85,8 @@ bool TxtChapterScan::read(const std::string& path, std::uint64_t offset, std::ui
             stopped = true;
             return false;
         }
-        if (textStart && size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
-            data += 3;
-            size -= 3;
+        if (textStart) {
+            TxtChapterConversion::skipByteOrderMark(data, size);
         }
         const TxtChapterConversion::LineScan scan = TxtChapterConversion::cleanLine(data, size);
         if (scan.dropped) {
@@ -99,8 +98,7 @@ bool TxtChapterScan::read(const std::string& path, std::uint64_t offset, std::ui
         const std::string_view line(data, size);
         // The title and the text lose leading ASCII spaces; the heading test
         // sees them.
-        const std::string_view::size_type textStartAt = line.find_first_not_of(' ');
-        const std::string_view text = line.substr(textStartAt == std::string_view::npos ? 0 : textStartAt);
+        const std::string_view text = TxtChapterConversion::textOf(line);
         if (isHeading(line)) {
             // The line end of a CRLF file is no part of the title.
             const std::string_view title =

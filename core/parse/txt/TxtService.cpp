@@ -8,6 +8,7 @@
 #include "core/parse/pipeline/ParseThreadPool.h"
 #include "core/parse/txt/FileNameServiceC.h"
 #include "core/parse/txt/TxtChapterScan.h"
+#include "core/parse/txt/TxtChapterWriter.h"
 #include "core/parse/txt/TxtLineReader.h"
 
 #include <algorithm>
@@ -487,52 +488,28 @@ void TxtService::closeChapter(const std::string& title, std::uint64_t end, TxtCh
     chapter.offset = end;
 }
 
-void TxtService::appendText(std::string_view line, bool markup)
-{
-    if (markup) {
-        writer.appendEscaped(line);
-    } else {
-        writer.append(line);
-    }
-}
-
-void TxtService::addParagraphLine(std::string_view line, bool markup)
-{
-    writer.append("<p>");
-    appendText(line, markup);
-    writer.append("</p>\n");
-    if (debug) {
-        std::string shown = "writeFile content <p>";
-        TxtChapterWriter::appendEscaped(shown, line);
-        logger->print(WriteTag, shown + "</p>");
-    }
-}
-
 bool TxtService::writeFile(const std::vector<std::string>& lines, const std::string& path)
 {
     if (lines.empty()) {
         return true;
     }
+    // No title line: the first line is a "<p>" line too.
+    std::string document = templateText;
+    for (const std::string& line : lines) {
+        TxtChapterConversion::appendLine(document, line, true, false, debug ? logger : nullptr);
+    }
+    TxtChapterConversion::endDocument(document);
+    TxtChapterWriter writer;
     if (!writer.open(path)) {
         logger->print(WriteTag, " writeFile fail : " + path);
         return false;
     }
-    // No title line: the first line is a "<p>" line too.
-    writer.append(templateText);
-    for (const std::string& line : lines) {
-        addParagraphLine(line, true);
-    }
-    if (!finishChapterFile()) {
+    writer.append(document);
+    if (!writer.close()) {
         logger->print(WriteTag, " writeFile fail : " + path);
         return false;
     }
     return true;
-}
-
-bool TxtService::finishChapterFile()
-{
-    writer.append("</body></html>");
-    return writer.close();
 }
 
 std::string TxtService::makeSummarize() const

@@ -4,7 +4,6 @@
 #include "core/parse/host/AbstractBookStructHandler.h"
 #include "core/parse/host/BookParseWorkHandler.h"
 #include "core/parse/txt/TxtChapterConversion.h"
-#include "core/parse/txt/TxtChapterWriter.h"
 
 #include <cstdint>
 #include <memory>
@@ -112,13 +111,6 @@ private:
     // title, and starts the next one at end.
     void closeChapter(const std::string& title, std::uint64_t end, TxtChapterConversion::Chapter& chapter,
                       std::vector<TxtChapterConversion::Chapter>& chapters);
-    // Appends the line to writer as a "<p>" line.
-    void addParagraphLine(std::string_view line, bool markup);
-    // Appends the line's text to writer, escaped when it holds markup.
-    void appendText(std::string_view line, bool markup);
-    // Ends the document in writer and closes it; false when any of it
-    // could not be written.
-    bool finishChapterFile();
     // The catalog's text: one line per chapter.
     std::string makeSummarize() const;
     void setInformation(const std::string& text);
@@ -143,8 +135,6 @@ private:
     // Chapter titles and file names, in chapter order.
     std::vector<std::string> directoryNames;
     std::vector<std::string> xhtmlFileNames;
-    // The file writeFile writes.
-    TxtChapterWriter writer;
     // The conversion whose chapter files are not all written yet.
     std::unique_ptr<TxtChapterConversion> conversion;
 };

@@ -1,7 +1,7 @@
 #include "core/parse/xhtml/HtmlTreeReader.h"
 
 #include "core/foundation/xml/XMLParser.h"
-#include "core/parse/xhtml/HtmlPieceScanner.h"
+#include "core/parse/xhtml/HtmlCutScanner.h"
 #include "core/parse/xhtml/ParseArena.h"
 
 #include <gumbo.h>
@@ -30,6 +30,7 @@ std::string tagName(const GumboElement& element)
 // when nothing of the piece is pending (a formatting element would be opened
 // again around it) and no table or such is open.
 constexpr const char* ProbeAttribute = "data-lumenary-piece-end";
+const std::string ProbeMarkup = std::string("<span ") + ProbeAttribute + ">x</span>";
 
 bool isProbe(const GumboNode* node)
 {
@@ -221,7 +222,7 @@ bool holdPrefix(const std::vector<const GumboNode*>& path, std::size_t first, st
     prefix.clear();
     for (std::size_t k = first; k < path.size(); ++k) {
         const std::string tag = tagName(path[k]->v.element);
-        if (path[k]->v.element.tag_namespace != GUMBO_NAMESPACE_HTML || !HtmlPieceScanner::mayStayOpen(tag)) {
+        if (path[k]->v.element.tag_namespace != GUMBO_NAMESPACE_HTML || !HtmlCutScanner::mayStayOpen(tag)) {
             return false;
         }
         prefix += "<" + tag + ">";
@@ -272,11 +273,10 @@ std::size_t bodyEndIn(const GumboNode* body, const std::string& text)
 // piece before its events: its cut, with the start tags the document gave
 // the elements open there (tags; an unknown one tells nothing). Each piece's
 // tree takes the arena, the trees before it walked.
-bool readPieces(const std::string& document, HtmlPieceScanner& scanner, std::size_t start, bool first,
+bool readPieces(const std::string& document, HtmlCutScanner& scanner, std::size_t start, bool first,
                 std::vector<const GumboNode*> held, std::string prefix, ResumePoint cut, bool known,
                 TreeWalk& walk, XMLParser& handlers, const HtmlTreeReader::CutHandler& onCut, ParseArena& arena)
 {
-    const std::string probeMarkup = std::string("<span ") + ProbeAttribute + ">x</span>";
     const GumboNode* probe = nullptr;
     // The text parsed last, which the tree's unknown tags point into.
     std::string text;
@@ -293,7 +293,7 @@ bool readPieces(const std::string& document, HtmlPieceScanner& scanner, std::siz
         Output piece(nullptr, [](GumboOutput*) {});
         std::string next;
         if (to < document.size()) {
-            text = prefix + document.substr(start, to - start) + probeMarkup;
+            text = prefix + document.substr(start, to - start) + ProbeMarkup;
             piece = parse(text.data(), text.size(), true, &arena);
             held = piece && piece->root != nullptr ? pathToProbe(piece->root, probe)
                                                    : std::vector<const GumboNode*>();
@@ -346,13 +346,13 @@ bool readPieces(const std::string& document, HtmlPieceScanner& scanner, std::siz
 
 bool HtmlTreeReader::fits(const std::string& document)
 {
-    return HtmlPieceScanner::depthBound(document) <= XMLParser::MaxDepth;
+    return HtmlCutScanner::depthBound(document) <= XMLParser::MaxDepth;
 }
 
 std::vector<std::size_t> HtmlTreeReader::pieceStarts(const std::string& document)
 {
     std::vector<std::size_t> starts;
-    HtmlPieceScanner scanner(document);
+    HtmlCutScanner scanner(document);
     for (std::size_t start = scanner.next(); start != std::string::npos; start = scanner.next()) {
         starts.push_back(start);
     }
@@ -361,7 +361,7 @@ std::vector<std::size_t> HtmlTreeReader::pieceStarts(const std::string& document
 
 bool HtmlTreeReader::read(const std::string& document, XMLParser& handlers, const CutHandler& onCut)
 {
-    HtmlPieceScanner scanner(document);
+    HtmlCutScanner scanner(document);
     // Holds each piece's tree until the next piece is parsed.
     ParseArena arena;
     const std::size_t start = scanner.next();
@@ -376,7 +376,7 @@ bool HtmlTreeReader::read(const std::string& document, XMLParser& handlers, cons
     // The text parsed first, which the tree's unknown tags point into.
     std::string text;
     if (start != std::string::npos) {
-        text = document.substr(0, start) + "<span " + ProbeAttribute + ">x</span>";
+        text = document.substr(0, start) + ProbeMarkup;
         first = parse(text.data(), text.size(), false, &arena);
         if (first && first->root != nullptr &&
             first->document->v.document.doc_type_quirks_mode != GUMBO_DOCTYPE_QUIRKS) {
@@ -406,7 +406,7 @@ bool HtmlTreeReader::resume(const std::string& document, XMLParser& handlers, co
                             const CutHandler& onCut)
 {
     if (from.bodyEnd == 0 || from.bodyEnd > from.offset || from.offset >= document.size() ||
-        !HtmlPieceScanner::mayCutAt(document, from.offset)) {
+        !HtmlCutScanner::mayCutAt(document, from.offset)) {
         return false;
     }
     // The head, then the start tags of the elements open at the point, as
@@ -421,7 +421,7 @@ bool HtmlTreeReader::resume(const std::string& document, XMLParser& handlers, co
         text.append(document, offset, length);
         after = offset + length;
     }
-    text += std::string("<span ") + ProbeAttribute + ">x</span>";
+    text += ProbeMarkup;
     ParseArena arena;
     const Output first = parse(text.data(), text.size(), false, &arena);
     if (!first || first->root == nullptr || first->document->v.document.doc_type_quirks_mode == GUMBO_DOCTYPE_QUIRKS) {
@@ -440,7 +440,7 @@ bool HtmlTreeReader::resume(const std::string& document, XMLParser& handlers, co
     for (std::size_t k = 2; k < held.size(); ++k) {
         open.push_back(tagName(held[k]->v.element));
     }
-    HtmlPieceScanner scanner(document, from.offset, std::move(open));
+    HtmlCutScanner scanner(document, from.offset, std::move(open));
     TreeWalk walk(handlers);
     walk.piece(first->root, 0, held, probe);
     ResumePoint cut;

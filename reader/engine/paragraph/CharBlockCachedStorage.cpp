@@ -37,7 +37,7 @@ BlockData* CharBlockCachedStorage::loadData(int block, qint64 from, qint64 to)
             if (data->partial && isOutgrown(block, *data, window->second.used)) {
                 // The part read stays for what points into it until the next
                 // preparation.
-                keepOutgrown(std::move(window->second.data));
+                outgrown.push_back(std::move(window->second.data));
                 window = windows.erase(window);
                 continue;
             }
@@ -77,8 +77,6 @@ qint64 CharBlockCachedStorage::readableBytes(int block, bool* partial) const
     }
     return size != 0 ? size : written;
 }
-
-void CharBlockCachedStorage::keepOutgrown(std::unique_ptr<BlockData> data) { outgrown.push_back(std::move(data)); }
 
 void CharBlockCachedStorage::releaseOutgrown()
 {
@@ -167,7 +165,7 @@ BlockData* CharBlockCachedStorage::loadWindow(int block, qint64 from, qint64 to)
     for (auto window = windows.lower_bound(first); window != windows.end() && window->first < last;) {
         const BlockData& old = *window->second.data;
         if (old.first == first || old.first + old.length <= last) {
-            keepOutgrown(std::move(window->second.data));
+            outgrown.push_back(std::move(window->second.data));
             window = windows.erase(window);
         } else {
             ++window;

@@ -72,7 +72,6 @@ private:
     // Whether the parse has written more of the block than its part read,
     // last used in preparation used, that is to be read now.
     bool isOutgrown(int block, const BlockData& part, std::uint64_t used) const;
-    void keepOutgrown(std::unique_ptr<BlockData> data);
 
     struct Kept {
         std::unique_ptr<BlockData> data;

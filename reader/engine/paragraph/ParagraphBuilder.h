@@ -14,8 +14,8 @@ struct TextParagraph;
 class ParagraphBuilder {
 public:
     // windowBytes: the bytes the storage reads at a time of a large block.
-    explicit ParagraphBuilder(ParseFinishData* parseFinishData, 
-                               std::int64_t windowBytes = CharBlockCachedStorage::DefaultWindowBytes);
+    explicit ParagraphBuilder(ParseFinishData* parseFinishData,
+                              std::int64_t windowBytes = CharBlockCachedStorage::DefaultWindowBytes);
     ~ParagraphBuilder();
 
     std::unique_ptr<TextParagraph> createTextParagraph(Position* position);

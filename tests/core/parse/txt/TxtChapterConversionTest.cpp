@@ -1,4 +1,5 @@
 #include "core/parse/txt/TxtService.h"
+#include "core/parse/txt/TxtChapterWriter.h"
 
 #include "tests/core/parse/txt/TxtBookFixture.h"
 #include "tests/support/CapturingLogger.h"

@@ -10,16 +10,16 @@
 // (as HtmlTreeReader::pieceStarts describes them), found one at a time, so
 // that the first piece waits for the scan of the bytes before its end only.
 // The whole document is read at the body's start tag once, for the start
-// tags after it that rule out cuts or the part before which none may be.
-class HtmlPieceScanner {
+// tags after it that rule out every cut or any cut before them.
+class HtmlCutScanner {
 public:
     // The document must outlive the scanner.
-    explicit HtmlPieceScanner(const std::string& document);
+    explicit HtmlCutScanner(const std::string& document);
     // A scan that begins at a cut inside the body (one mayCutAt accepts),
     // with the elements in open (innermost last) open there and nothing
     // pending: it gives the cuts after it that the whole document's scan
     // gives.
-    HtmlPieceScanner(const std::string& document, std::size_t cut, std::vector<std::string> open);
+    HtmlCutScanner(const std::string& document, std::size_t cut, std::vector<std::string> open);
 
     // The next place a piece may begin, after the one returned before;
     // npos once there is none.

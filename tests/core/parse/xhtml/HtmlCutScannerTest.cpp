@@ -1,6 +1,6 @@
 // The scan for cuts in a long HTML chapter reads ahead only as far as the
 // next cut asked for, and may begin at a cut.
-#include "core/parse/xhtml/HtmlPieceScanner.h"
+#include "core/parse/xhtml/HtmlCutScanner.h"
 
 #include "core/parse/xhtml/HtmlTreeReader.h"
 
@@ -25,11 +25,11 @@ std::string paragraphs(std::size_t cuts, const std::string& open = "")
 
 // The bytes after the first cut are read once the second is asked for: made
 // spans by then, they hold no block to cut before.
-TEST(HtmlPieceScannerTest, ReadsOnToTheNextCutOnlyWhenAsked)
+TEST(HtmlCutScannerTest, ReadsOnToTheNextCutOnlyWhenAsked)
 {
     std::string document = paragraphs(2);
     ASSERT_EQ(2u, HtmlTreeReader::pieceStarts(document).size());
-    HtmlPieceScanner scanner(document);
+    HtmlCutScanner scanner(document);
     const std::size_t first = scanner.next();
     ASSERT_NE(std::string::npos, first);
     for (std::size_t at = document.find("p>", first + 2); at != std::string::npos; at = document.find("p>", at)) {
@@ -41,10 +41,10 @@ TEST(HtmlPieceScannerTest, ReadsOnToTheNextCutOnlyWhenAsked)
 
 // Every piece, the first as well, ends at the first block PieceBytes on: the
 // first page waits for a short piece only.
-TEST(HtmlPieceScannerTest, EveryPieceHoldsPieceBytes)
+TEST(HtmlCutScannerTest, EveryPieceHoldsPieceBytes)
 {
     const std::string document = paragraphs(2);
-    HtmlPieceScanner scanner(document);
+    HtmlCutScanner scanner(document);
     const std::size_t first = scanner.next();
     EXPECT_EQ(document.find("<p>", HtmlTreeReader::PieceBytes), first);
     EXPECT_EQ(document.find("<p>", first + HtmlTreeReader::PieceBytes), scanner.next());
@@ -52,14 +52,14 @@ TEST(HtmlPieceScannerTest, EveryPieceHoldsPieceBytes)
 
 // Begun at a cut with the elements open there, the scan gives the cuts the
 // whole document's scan gives after it.
-TEST(HtmlPieceScannerTest, AScanFromACutGivesTheCutsAfterIt)
+TEST(HtmlCutScannerTest, AScanFromACutGivesTheCutsAfterIt)
 {
     const std::string document = paragraphs(4, "<div class=\"w\"><ul><li>");
     const std::vector<std::size_t> starts = HtmlTreeReader::pieceStarts(document);
     ASSERT_EQ(4u, starts.size());
     for (std::size_t k = 0; k < starts.size(); ++k) {
-        ASSERT_TRUE(HtmlPieceScanner::mayCutAt(document, starts[k])) << k;
-        HtmlPieceScanner scanner(document, starts[k], {"div", "ul", "li"});
+        ASSERT_TRUE(HtmlCutScanner::mayCutAt(document, starts[k])) << k;
+        HtmlCutScanner scanner(document, starts[k], {"div", "ul", "li"});
         std::vector<std::size_t> after;
         for (std::size_t start = scanner.next(); start != std::string::npos; start = scanner.next()) {
             after.push_back(start);
@@ -71,7 +71,7 @@ TEST(HtmlPieceScannerTest, AScanFromACutGivesTheCutsAfterIt)
 
 // No cut lies where no block begins, nor before a start tag no piece may
 // hold or that rules cuts out.
-TEST(HtmlPieceScannerTest, MayCutOnlyAtABlockWithNothingAfterItThatRulesCutsOut)
+TEST(HtmlCutScannerTest, MayCutOnlyAtABlockWithNothingAfterItThatRulesCutsOut)
 {
     const std::string head = "<!DOCTYPE html><html><head></head><body>";
     const struct {
@@ -88,7 +88,7 @@ TEST(HtmlPieceScannerTest, MayCutOnlyAtABlockWithNothingAfterItThatRulesCutsOut)
         {head + "<p>a</p><frameset></frameset></body></html>", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.cut, HtmlPieceScanner::mayCutAt(c.document, head.size())) << c.document;
+        EXPECT_EQ(c.cut, HtmlCutScanner::mayCutAt(c.document, head.size())) << c.document;
     }
 }
 

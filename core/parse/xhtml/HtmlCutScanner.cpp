@@ -1,4 +1,4 @@
-#include "core/parse/xhtml/HtmlPieceScanner.h"
+#include "core/parse/xhtml/HtmlCutScanner.h"
 
 #include "core/parse/xhtml/HtmlTreeReader.h"
 
@@ -247,14 +247,14 @@ bool tagsAfterAllowCuts(const std::string& document, std::size_t from, std::size
 
 }  // namespace
 
-HtmlPieceScanner::HtmlPieceScanner(const std::string& document) : document(document), at(document.find('<')) {}
+HtmlCutScanner::HtmlCutScanner(const std::string& document) : document(document), at(document.find('<')) {}
 
-HtmlPieceScanner::HtmlPieceScanner(const std::string& document, std::size_t cut, std::vector<std::string> open)
+HtmlCutScanner::HtmlCutScanner(const std::string& document, std::size_t cut, std::vector<std::string> open)
     : document(document), at(document.find('<', cut)), inBody(true), previous(cut), open(std::move(open))
 {
 }
 
-int HtmlPieceScanner::depthBound(const std::string& document)
+int HtmlCutScanner::depthBound(const std::string& document)
 {
     int depth = 0;
     int deepest = 0;
@@ -282,9 +282,9 @@ int HtmlPieceScanner::depthBound(const std::string& document)
     return deepest;
 }
 
-bool HtmlPieceScanner::mayStayOpen(std::string_view name) { return isHoldable(name); }
+bool HtmlCutScanner::mayStayOpen(std::string_view name) { return isHoldable(name); }
 
-bool HtmlPieceScanner::mayCutAt(const std::string& document, std::size_t offset)
+bool HtmlCutScanner::mayCutAt(const std::string& document, std::size_t offset)
 {
     std::size_t nameEnd = 0;
     std::size_t lastForeign = std::string::npos;
@@ -293,7 +293,7 @@ bool HtmlPieceScanner::mayCutAt(const std::string& document, std::size_t offset)
            lastForeign == std::string::npos;
 }
 
-std::size_t HtmlPieceScanner::next()
+std::size_t HtmlCutScanner::next()
 {
     while (!done) {
         std::size_t cut = std::string::npos;
@@ -307,14 +307,14 @@ std::size_t HtmlPieceScanner::next()
     return std::string::npos;
 }
 
-bool HtmlPieceScanner::inForeign() const
+bool HtmlCutScanner::inForeign() const
 {
     // SVG or MathML, whose tags the scan does not follow.
     return std::find(open.begin(), open.end(), "svg") != open.end() ||
            std::find(open.begin(), open.end(), "math") != open.end();
 }
 
-bool HtmlPieceScanner::readAhead(std::size_t from)
+bool HtmlCutScanner::readAhead(std::size_t from)
 {
     if (!tagsAfterAllowCuts(document, from, lastForeign)) {
         return false;
@@ -323,7 +323,7 @@ bool HtmlPieceScanner::readAhead(std::size_t from)
     return true;
 }
 
-bool HtmlPieceScanner::step(std::size_t& cut)
+bool HtmlCutScanner::step(std::size_t& cut)
 {
     const std::size_t n = document.size();
     const char next = document[at + 1];
