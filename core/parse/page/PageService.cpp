@@ -103,6 +103,7 @@ void PageService::startBlock(int block, BookModel::PageMap* map, std::mutex& loc
     }
     paragraphIndex = 0;
     elementIndex = 0;
+    lastContent = Place{-1, -1};
     resetBlockState();
     windowCarried = -1;
     // The lone-image first page belongs to the book's first block, so it does
@@ -121,14 +122,16 @@ bool PageService::endBlock(bool fromFile)
 {
     // No element follows the cursor now, even when its paragraph was not ended
     // (text outside any paragraph, a chapter cut short).
-    const bool empty = (pageStartsAfterParagraph || pageStartAtCursor()) && (pageIndex > 0 || !fromFile) &&
+    const bool empty = (pageStartsAfterParagraph || pageStartAtCursor() || !pageHoldsContent()) &&
+                       (pageIndex > 0 || !fromFile) &&
                        pageMap != nullptr && !pageLimitReached && !recordsHeld;
     pageStartsAfterParagraph = false;
     if (!empty) {
         return false;
     }
-    // The last page would begin after the block's last element: it holds
-    // nothing, and the page before it ends the block.
+    // The last page would begin after the block's last element, or holds
+    // only paragraph starts: it shows nothing, and the page before it ends
+    // the block.
     {
         std::lock_guard<std::mutex> guard(*tableLock);
         pageMap->erase(pageIndex);
@@ -225,6 +228,12 @@ PageService::Place PageService::firstUnplaced() const
 bool PageService::pageStartsFrom(int paragraph, int element) const
 {
     return pageStartParagraph == paragraph && pageStartElement >= element;
+}
+
+bool PageService::pageHoldsContent() const
+{
+    return lastContent.paragraph > pageStartParagraph ||
+           (lastContent.paragraph == pageStartParagraph && lastContent.element >= pageStartElement);
 }
 
 bool PageService::pageStartAtCursor() const
@@ -347,6 +356,7 @@ int PageService::addHeight(int height, const std::string*)
     if (currentOverplusHeight <= height) {
         pageBreak();
     }
+    noteContent(firstUnplaced());
     currentOverplusHeight -= height;
     return currentOverplusHeight;
 }
@@ -581,6 +591,7 @@ void PageService::addPageStyle(const TextStyle* style)
 {
     if (style != nullptr && !style->backgroundImage.empty()) {
         pageEmpty = false;
+        noteContent(firstUnplaced());
     }
 }
 
@@ -627,6 +638,7 @@ bool PageService::placeLoneFirstImage()
     }
     // The book opens with an image: it fills the first page by itself and the
     // next page starts right after it.
+    noteContent(Place{paragraphIndex, elementIndex});
     ++elementIndex;
     pageBreak();
     isFirstContentElement = false;
@@ -653,12 +665,14 @@ void PageService::placePendingImages(Placement placement)
 
 void PageService::placeOnOwnRows(ReaderImageSizeHY& image)
 {
+    // A page that shows nothing yet is as much room as the image can get: a
+    // break would only leave it blank.
+    const bool pageBlank = !pageHoldsContent();
     const Place at = prepareImage(image);
     // The new page starts one element before the image: at its own style.
-    // When the page starts there already, a break would only leave it empty.
     const int styleElement = std::max(at.element - 1, 0);
     if (image.height > currentOverplusHeight) {
-        if (!pageStartsFrom(at.paragraph, styleElement)) {
+        if (!pageBlank && !pageStartsFrom(at.paragraph, styleElement)) {
             pageBreakAt(at.paragraph, styleElement);
         }
         if (image.height >= pageHeight) {
@@ -718,7 +732,9 @@ PageService::Place PageService::prepareImage(ReaderImageSizeHY& image)
     // The image now fills the row a break at the end of the text had opened.
     restoreAtParagraphStart = false;
     restoreAtParagraphEnd = false;
-    return firstUnplaced();
+    const Place at = firstUnplaced();
+    noteContent(at);
+    return at;
 }
 
 // ---- line filling ----
@@ -773,6 +789,7 @@ void PageService::addData(const std::string& text)
         if (isLineEnd(static_cast<char>(lead))) {
             // Each CR and each LF feeds a line of its own.
             do {
+                noteContent(Place{paragraphIndex, elementIndex});
                 ++position;
                 ++elementIndex;
                 textCounted = position;
@@ -797,6 +814,7 @@ void PageService::addData(const std::string& text)
                 }
                 position += 3 * run;
                 elementIndex += run;
+                noteContent(Place{paragraphIndex, elementIndex - 1});
                 isFirstContentElement = false;
                 currentOverplusWidth -= run * (fontSize + wordSpace);
                 continue;
@@ -805,6 +823,7 @@ void PageService::addData(const std::string& text)
         const int length = charLength(lead, n - position);
         const int width = charWidth(position, length, kind);
         remember(position, length, kind, elementIndex, width);
+        noteContent(Place{paragraphIndex, elementIndex});
         if (rowFirst < 0) {
             rowFirst = elementIndex;
         }

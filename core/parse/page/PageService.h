@@ -242,6 +242,12 @@ private:
     // Whether the current page's start was recorded at the cursor of a
     // paragraph that counts its elements, with nothing counted since.
     bool pageStartAtCursor() const;
+    // Notes that something shown (a character, a line end, an image, a
+    // reserved height) lies at that element.
+    void noteContent(Place at) { lastContent = at; }
+    // Whether anything shown lies at or after the current page's start:
+    // paragraph starts, styles and margins alone leave a page blank.
+    bool pageHoldsContent() const;
     void consumeMargin(int margin);
     // The width of a row of the current paragraph.
     int rowRoom() const;
@@ -407,6 +413,8 @@ private:
     // Where the current page's start was recorded (not clamped).
     int pageStartParagraph = 0;
     int pageStartElement = 0;
+    // The last element of the block that shows something; none yet.
+    Place lastContent{-1, -1};
     // The current paragraph has ended; no element of it follows.
     bool paragraphEnded = false;
     // The current page's start lies after the last element of its paragraph:

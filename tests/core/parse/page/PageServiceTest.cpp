@@ -590,7 +590,8 @@ TEST_F(PageServiceTest, APageBeginningAfterAParagraphsLastElementStartsAtTheNext
     EXPECT_FALSE(service->endBlock());
     EXPECT_EQ("0:(1,0,0) 1:(1,1,0) n=2", pages(1));
 
-    // A full-page image ends its paragraph; the table's rows follow.
+    // A full-page image ends its paragraph; the table's rows follow. The page
+    // holds nothing before the image, so the image stays on it.
     config.readHeight = 800;
     make();
     startBlock(2);
@@ -599,10 +600,10 @@ TEST_F(PageServiceTest, APageBeginningAfterAParagraphsLastElementStartsAtTheNext
     const ReaderImageSizeHY image(100, 800);
     service->addImage(&image);
     service->endParagraph();
-    EXPECT_EQ("0:(2,0,0) 1:(2,0,2) 2:(2,0,4) n=3", pages(2));
+    EXPECT_EQ("0:(2,0,0) 1:(2,0,4) n=2", pages(2));
     paragraph(1, nullptr, 80);
     service->endParagraph();
-    EXPECT_EQ("0:(2,0,0) 1:(2,0,2) 2:(2,1,0) n=3", pages(2)) << "the table's own paragraph opens the page";
+    EXPECT_EQ("0:(2,0,0) 1:(2,1,0) n=2", pages(2)) << "the table's own paragraph opens the page";
 }
 
 TEST_F(PageServiceTest, ARowStaysOnThePageItsHeightStarted)
@@ -639,7 +640,7 @@ TEST_F(PageServiceTest, AnEmptyLastPageLeavesTheBlock)
              service->addImage(&image);
              service->endParagraph();
          },
-         "0:(1,0,0) 1:(1,0,2) n=2"},
+         "0:(1,0,0) n=1"},
         {[&] {
              paragraph(0);
              // Twenty full rows, the last keeping its "。": the row after them starts page 1.

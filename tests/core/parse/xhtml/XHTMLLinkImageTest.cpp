@@ -227,4 +227,38 @@ TEST_F(XHTMLLinkImageTest, QuestionMarkDelimiterIsRefusedInReferences)
     EXPECT_EQ((std::map<int, std::string>{{0, "OEBPS/Text/c2.xhtml#s"}}), links(0));
 }
 
+TEST_F(XHTMLLinkImageTest, AChapterOfOnePageHighPictureIsOnePage)
+{
+    // The page is 800 high: the picture is scaled to fill it, as a comic's or
+    // a picture book's chapters do, in the shapes their makers write.
+    const std::vector<std::string> bodies = {
+        "<img src=\"../Images/a.png\"/>",
+        "\n<p><img src=\"../Images/a.png\" alt=\"\"/></p>\n",
+        "<div style=\"text-align:center\"><img src=\"../Images/a.png\" style=\"height:100%\"/></div>",
+        "<div>\n<img src=\"../Images/a.png\" style=\"width:100%\"/>\n</div>\n<p></p>",
+        "<div><svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+        "width=\"100%\" height=\"100%\" viewBox=\"0 0 600 1600\"><image width=\"600\" height=\"1600\" "
+        "xlink:href=\"../Images/a.png\"/></svg></div>",
+    };
+    for (const std::string& body : bodies) {
+        writeBook({{"OEBPS/Images/a.png", png(600, 1600)}, {"OEBPS/Text/c1.xhtml", chapter(body)}});
+        // Block 0's first picture stands alone on its page by its own rule;
+        // block 1 takes the rule every other chapter follows.
+        for (int block : {0, 1}) {
+            startPass();
+            ASSERT_TRUE(parseEntry("Text/c1.xhtml", block)) << body;
+            ASSERT_EQ("300x800", displayed(0, block)) << body;
+            const BookModel::PageMap& pageMap = (*model->getBlockPageIndexMap())[block];
+            EXPECT_EQ(1, pageMap.at(BookModel::BlockTotalPageCount).getBlockIndex()) << body << " in block " << block;
+        }
+    }
+
+    // A picture that fills a page and the text after it: two pages.
+    writeBook({{"OEBPS/Images/a.png", png(600, 1600)},
+               {"OEBPS/Text/c1.xhtml", chapter("<div><img src=\"../Images/a.png\"/></div><p>After.</p>")}});
+    startPass();
+    ASSERT_TRUE(parseEntry("Text/c1.xhtml", 1));
+    EXPECT_EQ(2, (*model->getBlockPageIndexMap())[1].at(BookModel::BlockTotalPageCount).getBlockIndex());
+}
+
 } // namespace
