@@ -56,8 +56,9 @@ public:
     static constexpr std::size_t DefaultSpareBytes = 4u << 20;
     // Decoders making one store's pictures at once: a picture wanted now need
     // not wait for a large one in hand, and a run of pictured pages is made
-    // twice as fast.
-    static constexpr int MostDecoders = 2;
+    // three times as fast: turned briskly, a page's pictures are ready as it
+    // shows.
+    static constexpr int MostDecoders = 3;
     // One more while each of those has a picture asked for ahead in hand: a
     // picture a paint went without never waits behind pictures of pages not
     // shown yet. It ends once no such picture waits.

@@ -9,7 +9,9 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -163,10 +165,14 @@ TEST(PictureStoreTest, APictureMadeAfterThePreparationsMovedOnIsWantedAsItWasAsk
 TEST(PictureStoreTest, MakesUrgentRequestsFirstAndAsksOnceForEachPicture)
 {
     PictureStore store;
-    EXPECT_TRUE(store.ask(request("ahead-1"), false, false));  // the caller starts a decoder
-    EXPECT_TRUE(store.ask(request("ahead-2"), false, false));  // and a second
+    // The caller starts a decoder for each, up to the most that run.
+    std::vector<std::string> ahead;
+    for (int k = 1; k <= PictureStore::MostDecoders; ++k) {
+        ahead.push_back("ahead-" + std::to_string(k));
+        EXPECT_TRUE(store.ask(request(ahead.back().c_str()), false, false)) << k;
+    }
     EXPECT_FALSE(store.ask(request("ahead-1"), false, false));
-    EXPECT_FALSE(store.ask(request("shown"), true, false));  // two run already
+    EXPECT_FALSE(store.ask(request("shown"), true, false));  // all run already
     EXPECT_FALSE(store.ask(request("ahead-2"), true, false));  // wanted now: moves first
 
     std::vector<QString> order;
@@ -175,7 +181,11 @@ TEST(PictureStoreTest, MakesUrgentRequestsFirstAndAsksOnceForEachPicture)
         order.push_back(next.key.name);
         store.put(next.key, filled(10, 10));
     }
-    EXPECT_EQ(order, (std::vector<QString>{"ahead-2", "shown", "ahead-1"}));
+    std::vector<QString> expected{"ahead-2", "shown", "ahead-1"};
+    for (std::size_t k = 2; k < ahead.size(); ++k) {
+        expected.push_back(QString::fromStdString(ahead[k]));
+    }
+    EXPECT_EQ(order, expected);
     // Kept: not asked for again. Another size is another picture, and stands
     // in for it meanwhile.
     EXPECT_FALSE(store.ask(request("shown"), true, true));
@@ -305,8 +315,11 @@ TEST(PictureStoreTest, PicturesPaintedWithoutAreMadeWhileEveryDecoderHasOneAhead
         }
         return started;
     };
-    ASSERT_TRUE(ask("held-1", false, false));
-    ASSERT_TRUE(ask("held-2", false, false));
+    std::vector<std::string> heldNames;
+    for (int k = 1; k <= PictureStore::MostDecoders; ++k) {
+        heldNames.push_back("held-" + std::to_string(k));
+        ASSERT_TRUE(ask(heldNames.back().c_str(), false, false)) << k;
+    }
     EXPECT_FALSE(ask("ahead-1", false, false));
     EXPECT_FALSE(ask("ahead-2", false, false));
     heldInHand.get_future().wait();
@@ -326,8 +339,9 @@ TEST(PictureStoreTest, PicturesPaintedWithoutAreMadeWhileEveryDecoderHasOneAhead
     heldMayGo.set_value();
     waited.wait();
     store->waitUntilMade();
-    for (const char* name : {"held-1", "held-2", "ahead-1", "soon"}) {
-        EXPECT_TRUE(store->find(request(name).key, &found)) << name;
+    heldNames.insert(heldNames.end(), {"ahead-1", "soon"});
+    for (const std::string& name : heldNames) {
+        EXPECT_TRUE(store->find(request(name.c_str()).key, &found)) << name;
     }
 }
 
@@ -338,6 +352,11 @@ TEST(PictureStoreTest, TheExtraDecoderEndsWhenNoPicturePaintedWithoutIsQueued)
 {
     PictureStore store;
     PictureStore::Request next;
+    // Decoders past the first two hold pictures asked for ahead throughout.
+    for (int k = 3; k <= PictureStore::MostDecoders; ++k) {
+        ASSERT_TRUE(store.ask(request(("busy-" + std::to_string(k)).c_str()), false, false));
+        ASSERT_TRUE(store.next(&next));
+    }
     ASSERT_TRUE(store.ask(request("ahead-1"), false, false));
     ASSERT_TRUE(store.ask(request("ahead-2"), false, false));
     store.ask(request("ahead-3"), false, false);
@@ -352,7 +371,7 @@ TEST(PictureStoreTest, TheExtraDecoderEndsWhenNoPicturePaintedWithoutIsQueued)
     store.put(next.key, filled(10, 10));
     ASSERT_TRUE(store.next(&next));
     EXPECT_EQ(next.key.name, "ahead-2");
-    // Both decoders hold pictures asked for ahead. The next page's
+    // Every decoder holds a picture asked for ahead. The next page's
     // preparation then puts its own pictures first.
     EXPECT_TRUE(store.ask(request("shown-3"), true, true));
     EXPECT_FALSE(store.ask(request("next-page"), true, false));
