@@ -22,6 +22,11 @@ public:
     // the page: it goes on once the host lets go of the hold (the page
     // painted, or none to paint). By default at once.
     virtual void holdFirstPage(std::shared_ptr<FirstPageHold> /*hold*/) {}
+    // Called at most once per run on the forward pass's thread, after
+    // finishPart, when the reported page was the last one paginated then: once
+    // the page after it (in a later block) can be shown, long before the run
+    // ends, so that a host showing two pages side by side fills its second.
+    virtual void nextPageReady() {}
     // Called once at the end of a successful run with the run's firstOpen flag.
     virtual void finishAll(bool firstOpen) = 0;
     // Called at most once per run, on any of its threads, once the table of

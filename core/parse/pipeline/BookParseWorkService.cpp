@@ -1006,6 +1006,9 @@ void BookParseWorkService::runPass(Parameter& p)
                 p.progress->next = block + 1;
                 p.progress->advanced.notify_all();
             }
+            if (p.nextPagePending && !isLastPaginated(p.reportedPage.blockIndex, p.reportedPage.pageIndex, p)) {
+                tellNextPageReady(p);
+            }
             if (p.reports && !p.reported) {
                 reportWhenFound(block, p);
             }
@@ -1037,11 +1040,51 @@ void BookParseWorkService::reportWhenFound(int block, Parameter& p)
     }
     p.client->finishPart(new PageIndexHandle(pageBlock, page));
     p.reported = true;
+    // A spread shows the page after it too, which may lie in a block not
+    // paginated yet: the host hears once it can be shown.
+    p.reportedPage = PageIndexHandle(pageBlock, page);
+    p.nextPagePending = isLastPaginated(pageBlock, page, p);
+}
+
+bool BookParseWorkService::isLastPaginated(int block, int page, const Parameter& p)
+{
+    if (block >= p.model->getBlockCount() - 1) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(p.model->getTableLock());
+    const PerBlock<BookModel::PageMap>& maps = *p.model->getBlockPageIndexMap();
+    if (page != BookModel::recordedPageCount(maps.at(block)) - 1) {
+        return false;
+    }
+    for (int later = block + 1; later <= p.currentBlock; ++later) {
+        if (BookModel::recordedPageCount(maps.at(later)) > 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void BookParseWorkService::tellNextPageReady(Parameter& p)
+{
+    p.nextPagePending = false;
+    if (!p.model->getOver()) {
+        p.client->nextPageReady();
+    }
 }
 
 void BookParseWorkService::followPageStart(int page, Parameter& p, BookReader& reader)
 {
     if (p.reported) {
+        if (p.nextPagePending && page >= 2) {
+            // The page after the reported one, this block's first, and the
+            // page after it are closed: they are published as a report
+            // publishes its page, and so are the block's later pages.
+            if (reader.publishWritten()) {
+                p.publishedBlock = p.currentBlock;
+                tellNextPageReady(p);
+            }
+            return;
+        }
         if (p.publishedBlock == p.currentBlock) {
             // A failure shows again, and fails the block, when it ends.
             reader.publishWritten();

@@ -147,6 +147,10 @@ public:
         bool isSaveData = false;
         // Set when the forward pass has reported the reader's page.
         bool reported = false;
+        // The page reported, and whether it was the last the pass had
+        // paginated then: the host is told once the page after it can be shown.
+        PageIndexHandle reportedPage;
+        bool nextPagePending = false;
         // The block the reader's page was reported from before the block was
         // done (-1: none): its later pages are published as they start.
         int publishedBlock = -1;
@@ -367,12 +371,19 @@ private:
     static int checkPosition(int& block, int& page, const Parameter& parameter, const BookModel::PageMap& pages);
     // Reports the reader's page when it is found after block has been paginated.
     static void reportWhenFound(int block, Parameter& parameter);
+    // Whether the page is the last one the pass has paginated, with blocks
+    // of the book still to come.
+    static bool isLastPaginated(int block, int page, const Parameter& parameter);
+    // Tells the host that the page after the reported one can be shown.
+    static void tellNextPageReady(Parameter& parameter);
     // Page page of the block being parsed has just started. Once the page
     // holding the reader's position and the page after it are closed, the
     // block so far is published and that page reported, while the rest of
     // the block is still parsed: the reading engine looks a little past a
     // page's end to lay out its last line. Later pages of that block are
-    // published as they start, for the turns that follow.
+    // published as they start, for the turns that follow. So is the block
+    // after a reported page that ended its block, once its first page and
+    // the one after it are closed: the host is told it can show that page.
     static void followPageStart(int page, Parameter& parameter, BookReader& reader);
     // The first segment's pass, its own blocks done without finding the
     // reader's page, looks on through the later segments' blocks in order as

@@ -26,6 +26,9 @@ public:
     virtual void reMakePageAndPaint() = 0;
     // The page to show first is paginated; the receiver owns the handle.
     virtual void finishPart(PageIndexHandle* handle) = 0;
+    // The page after the one finishPart named, which lay in a block not yet
+    // paginated then, can be shown now; called on a parse thread.
+    virtual void nextPageReady() {}
     // The whole book is paginated; the flag says the catalog was built anew.
     virtual void finishAll(bool catalogBuilt) = 0;
     // The table of contents is in the parse results, before the book is

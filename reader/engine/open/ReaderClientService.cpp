@@ -51,6 +51,13 @@ void ReaderClientService::holdFirstPage(std::shared_ptr<FirstPageHold> hold)
     }
 }
 
+void ReaderClientService::nextPageReady()
+{
+    if (ReadAreaInterface* area = readService ? readService->getReadAreaInterface() : nullptr) {
+        area->nextPageReady();
+    }
+}
+
 void ReaderClientService::finishAll(bool catalogBuilt)
 {
     if (ReadAreaInterface* area = readService ? readService->getReadAreaInterface() : nullptr) {

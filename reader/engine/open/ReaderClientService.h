@@ -25,6 +25,7 @@ public:
     void finishPart(PageIndexHandle* handle) override;
     // To the facade, which lets go of it once the page is painted.
     void holdFirstPage(std::shared_ptr<FirstPageHold> hold) override;
+    void nextPageReady() override;
     void finishAll(bool catalogBuilt) override;
     void catalogReady() override;
     // The parse-cache folder, ending with one "/".

@@ -411,6 +411,21 @@ void ReaderWidget::finishPart(PageIndexHandle* handle)
     workPool->start(job);
 }
 
+void ReaderWidget::nextPageReady()
+{
+    // The right page of a spread withheld when the page was prepared shows
+    // now, not when the whole book is paginated. Before the first page is
+    // ready, updateReaderContent completes the spread itself.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!isClosing && isContentReady && readService->completeSpread()) {
+                update();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 void ReaderWidget::finishAll(bool catalogBuilt)
 {
     if (!isParagraphBuilderCreated) {

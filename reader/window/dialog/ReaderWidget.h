@@ -93,6 +93,7 @@ public:
     void repaint() override;
     void reMakePageAndPaint() override;
     void finishPart(PageIndexHandle* handle) override;
+    void nextPageReady() override;
     void finishAll(bool catalogBuilt) override;
     void catalogReady() override;
     bool isShowSelectMenu() override;

@@ -433,6 +433,74 @@ TEST(BookParseWorkServiceTest, WhileARunGoesOnAPageIsWholeOnlyOnceItsDataCanBeRe
     }
 }
 
+// A spread shows the page after the reader's. When the reader's page ends
+// the blocks paginated so far (a title chapter of one page), the host is told
+// once the next page can be shown: as soon as it and the page after it are
+// closed, or its block is done, not when the book is. A page reported
+// with the page after it closed needs no word.
+TEST(BookParseWorkServiceTest, ThePageAfterAReportedPageThatEndsItsBlockIsToldOnceItCanBeShown)
+{
+    PipelineBook reference(20);
+    ASSERT_EQ(reference.run(0, true), ParseResult::Success);
+    const int lastOf5 = reference.pageCount(5) - 1;
+
+    struct Case {
+        const char* name;
+        int blocks;
+        std::function<int(int)> paragraphs;
+        int threads;
+        long long position;
+        // The page after the reported one, and a block no pass may have
+        // begun when the host is told (-1: none checked, or no word expected).
+        const char* next;
+        int unpaginated;
+    };
+    const auto title = [](int paragraphs) {
+        return [paragraphs](int block) { return block == 0 ? 5 : paragraphs; };
+    };
+    const Case cases[] = {
+        {"a title page before a long chapter", 6, title(120), 1, 0, "1:0", 2},
+        {"a title page before a one-page chapter", 6, title(5), 1, 0, "1:0", 2},
+        {"a title page in a run in segments", 24, title(80), 5, 0, "1:0", -1},
+        {"the last page of a middle block", 20, PipelineBook::defaultParagraphs, 1,
+         reference.pageStart(5, lastOf5) + 1, "6:0", 7},
+        {"a page with the next one in its block", 6, title(120), 1, positionOf(1, 0, 0), nullptr, -1},
+    };
+    for (const Case& c : cases) {
+        PipelineBook book(c.blocks, c.paragraphs);
+        book.parseThreads = c.threads;
+        std::string shownNext;
+        bool readable = false;
+        bool afterPart = false;
+        bool beforeAll = false;
+        int unpaginatedPages = 0;
+        book.client->onNextPageReady = [&] {
+            const std::vector<FakeClientService::PartCall> parts = book.client->fake.finishPartCalls();
+            afterPart = parts.size() == 1;
+            beforeAll = book.client->fake.finishAllCalls().empty();
+            PageIndexHandle next = afterPart ? parts[0].handle : PageIndexHandle();
+            BookParserFinishedData queries(&book.book);
+            if (queries.getNextPage(&next) && queries.isPageWhole(&next)) {
+                shownNext = std::to_string(next.blockIndex) + ":" + std::to_string(next.pageIndex);
+                readable = pageDataReadable(book, next.blockIndex, next.pageIndex);
+            }
+            unpaginatedPages = c.unpaginated < 0 ? -1 : book.pageCount(c.unpaginated);
+        };
+        ASSERT_EQ(book.run(c.position, true), ParseResult::Success) << c.name << book.information;
+        ASSERT_EQ(book.client->fake.finishPartCalls().size(), 1u) << c.name;
+        if (c.next == nullptr) {
+            EXPECT_EQ(book.client->nextPageReadyCalls, 0) << c.name;
+            continue;
+        }
+        ASSERT_EQ(book.client->nextPageReadyCalls, 1) << c.name;
+        EXPECT_TRUE(afterPart) << c.name;
+        EXPECT_TRUE(beforeAll) << c.name;
+        EXPECT_EQ(shownNext, c.next) << c.name << ": the page after the reported one, whole when told";
+        EXPECT_TRUE(readable) << c.name;
+        EXPECT_EQ(unpaginatedPages, -1) << c.name << ": block " << c.unpaginated << " was paginated already";
+    }
+}
+
 TEST(BookParseWorkServiceTest, PagesAreNumberedFromOneThroughTheBook)
 {
     PipelineBook book(2, [](int block) { return block == 0 ? 37 : 20; });

@@ -53,7 +53,8 @@ private:
 };
 
 // The fake host, plus a look at the model when finishPart comes (which blocks
-// the passes have started by then) and a trigger for the local services.
+// the passes have started by then), nextPageReady counted with a hook, and a
+// trigger for the local services.
 class ObservingClient final : public ClientService {
 public:
     ObservingClient(const Book& book, const std::string& cacheFolder) : fake(book, cacheFolder) {}
@@ -81,6 +82,13 @@ public:
     {
         if (onHold) {
             onHold(std::move(hold));
+        }
+    }
+    void nextPageReady() override
+    {
+        ++nextPageReadyCalls;
+        if (onNextPageReady) {
+            onNextPageReady();
         }
     }
     void finishAll(bool firstOpen) override { fake.finishAll(firstOpen); }
@@ -134,6 +142,8 @@ public:
     std::function<void()> onFinishPart;
     // Given the run's hold on its later work; without it the hold goes at once.
     std::function<void(std::shared_ptr<FirstPageHold>)> onHold;
+    std::atomic<int> nextPageReadyCalls{0};
+    std::function<void()> onNextPageReady;
     std::atomic<int> catalogReadyCalls{0};
     std::function<void()> onCatalogReady;
     std::function<void()> trigger;

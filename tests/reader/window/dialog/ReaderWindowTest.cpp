@@ -1010,6 +1010,41 @@ TEST_F(ReaderWindowTest, TheFirstSpreadShowsItsRightPageOnceTheParseHasFilledIt)
     })) << "the right page of the first spread";
 }
 
+// A spread prepared while its right page could not be shown yet (the parse
+// was still filling it) shows that page as soon as the parse says it can be,
+// not only once the parse returns.
+TEST_F(ReaderWindowTest, AWithheldRightPageShowsWhenTheParseSaysItCanBeShown)
+{
+    TempDir books;
+    const std::string path = corpusTxt(books);
+    if (path.empty()) GTEST_SKIP() << "corpus missing";
+    WindowOptions options;
+    options.pageNum = PageIndexService::DoublePage;
+    options.size = QSize(1400, 900);
+    OpenedWindow window(path, "120", options);
+    ASSERT_TRUE(window.waitForWholeBook());
+    AbstractReadService* facade = window.reader->getAbstractReadService();
+    QMutex* mutex = window.reader->getReaderService()->getMutex();
+    const auto rightShown = [&] {
+        QMutexLocker locker(mutex);
+        return !facade->getPage()->rightPage->lines.empty();
+    };
+    ASSERT_TRUE(window.waitFor(rightShown));
+    {
+        // The spread as a preparation leaves it when its right page is not
+        // whole: the left page alone, the right one kept for the next turn.
+        QMutexLocker locker(mutex);
+        PageIndexService* index = facade->getPageIndexService();
+        const PageIndexHandle right = *index->getPageIndexRight();
+        index->setPageIndexRightEnd(&right);
+        index->setPageIndexRight(PageIndexService::NonePageIndex);
+        facade->preparePage();
+        ASSERT_TRUE(facade->getPage()->rightPage->lines.empty());
+    }
+    static_cast<ReadAreaInterface*>(window.reader)->nextPageReady();
+    EXPECT_TRUE(window.waitFor(rightShown)) << "the right page once the parse said it can be shown";
+}
+
 // The catalog list shows right after the first page of a long book, while
 // the rest is still parsed; an entry clicked before the parse reached its page
 // shows that page once the book is paginated, without a message.
