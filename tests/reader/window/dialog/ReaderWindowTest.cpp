@@ -64,6 +64,15 @@ std::string corpusTxt(const TempDir& folder)
     return utf8.empty() ? std::string() : folder.write("tang300.txt", utf8);
 }
 
+// A window wide enough for two pages side by side, showing them.
+WindowOptions spreadWindow()
+{
+    WindowOptions options;
+    options.pageNum = PageIndexService::DoublePage;
+    options.size = QSize(1400, 900);
+    return options;
+}
+
 void tap(QWidget* widget, QPoint point)
 {
     SyntheticInput::press(widget, point);
@@ -996,10 +1005,7 @@ TEST_F(ReaderWindowTest, TheFirstSpreadShowsItsRightPageOnceTheParseHasFilledIt)
     TempDir books;
     const std::string path = corpusTxt(books);
     if (path.empty()) GTEST_SKIP() << "corpus missing";
-    WindowOptions options;
-    options.pageNum = PageIndexService::DoublePage;
-    options.size = QSize(1400, 900);
-    OpenedWindow window(path, "119", options);
+    OpenedWindow window(path, "119", spreadWindow());
     ASSERT_TRUE(window.waitForWholeBook());
     // The right page comes when the parse that filled it returns, which may
     // be that of the re-layout following the first page.
@@ -1018,10 +1024,7 @@ TEST_F(ReaderWindowTest, AWithheldRightPageShowsWhenTheParseSaysItCanBeShown)
     TempDir books;
     const std::string path = corpusTxt(books);
     if (path.empty()) GTEST_SKIP() << "corpus missing";
-    WindowOptions options;
-    options.pageNum = PageIndexService::DoublePage;
-    options.size = QSize(1400, 900);
-    OpenedWindow window(path, "120", options);
+    OpenedWindow window(path, "120", spreadWindow());
     ASSERT_TRUE(window.waitForWholeBook());
     AbstractReadService* facade = window.reader->getAbstractReadService();
     QMutex* mutex = window.reader->getReaderService()->getMutex();
