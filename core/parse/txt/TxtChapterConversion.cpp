@@ -125,7 +125,8 @@ bool TxtChapterConversion::convert(int block, std::string& document) const
         if (first) {
             document.append(templateText);
         }
-        appendLine(document, textOf(std::string_view(data, length)), scan.markup, first, debug ? logger : nullptr);
+        appendLine(document, textOf(std::string_view(data, length)), scan.markup, first && chapter.titled,
+                   debug ? logger : nullptr);
         first = false;
     }
     if (!first) {

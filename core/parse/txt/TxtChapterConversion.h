@@ -20,8 +20,8 @@ class ChapterFileQueue;
 // to a limit, and are written by a ChapterFileQueue beside it; a later
 // chapter is written by the thread that asks for it, and then read back.
 //
-// A chapter file holds the template, its first line as the "<h1>" title and
-// every later line as a "<p>" line, each without its leading ASCII spaces and
+// A chapter file holds the template, its first line as the "<h1>" title
+// (unless the chapter has none) and every later line as a "<p>" line, each without its leading ASCII spaces and
 // with what is no XML text dropped; lines left empty are left out.
 class TxtChapterConversion {
 public:
@@ -33,6 +33,9 @@ public:
         std::uint64_t documentBytes = 0;
         // The file's full path.
         std::string path;
+        // Whether its first line is its title; not in the parts after the
+        // first of a chapter cut to fit the parse's blocks.
+        bool titled = true;
     };
 
     // What cleanLine found in a line.

@@ -76,6 +76,8 @@ bool TxtChapterScan::read(const std::string& path, std::uint64_t offset, std::ui
     // side by side, and threads writing to one cache line would wait on
     // each other at every line.
     Sums sums;
+    // At the last line start given.
+    Sums last;
     int cleanedLines = 0;
     char* data = nullptr;
     std::size_t size = 0;
@@ -103,7 +105,11 @@ bool TxtChapterScan::read(const std::string& path, std::uint64_t offset, std::ui
             // The line end of a CRLF file is no part of the title.
             const std::string_view title =
                 !text.empty() && text.back() == '\r' ? text.substr(0, text.size() - 1) : text;
-            found.push_back(Heading{in.lineOffset(), sums, std::string(title)});
+            found.push_back(LineStart{in.lineOffset(), sums, true, std::string(title)});
+            last = sums;
+        } else if (sums.lines - last.lines >= CutLines || sums.textBytes - last.textBytes >= CutBytes) {
+            found.push_back(LineStart{in.lineOffset(), sums, false, std::string()});
+            last = sums;
         }
         sums.textBytes += text.size() + 1;
         sums.documentBytes += TxtChapterConversion::lineBytes(text, scan.markup, false);

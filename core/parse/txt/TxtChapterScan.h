@@ -9,7 +9,9 @@
 
 // Reads one piece of a UTF-8 text, which starts at a line's start, for what
 // finding the text's chapters needs: each line that passes the heading test,
-// with running sums over the piece's lines before it. Lines are read and
+// and a line start at least every CutLines lines or CutBytes bytes, where a
+// chapter too large for one file may be cut, each with running sums over the
+// piece's lines before it. Lines are read and
 // cleaned as a chapter's conversion reads them (TxtChapterConversion), lines
 // left empty not counted. Pieces of one text may be read at the same time;
 // the sums of the pieces before a piece place its headings in the text.
@@ -23,15 +25,21 @@ public:
         std::uint64_t documentBytes = 0;
         std::uint64_t lines = 0;
     };
-    struct Heading {
+    struct LineStart {
         // Where the line starts in the text.
         std::uint64_t offset = 0;
         // Over the piece's lines before this one.
         Sums before;
-        // The line's text without its line end.
+        // Whether the line passed the heading test; its text without its
+        // line end, then.
+        bool heading = false;
         std::string title;
     };
     using HeadingTest = bool (*)(std::string_view line);
+
+    // A piece's lines, or text bytes, at most between two line starts it gives.
+    static constexpr std::uint64_t CutLines = 4096;
+    static constexpr std::uint64_t CutBytes = 1u << 20;
 
     // Where to cut a text of size bytes into at most count pieces of about
     // the same size, each but the first starting after a line feed: the
@@ -45,7 +53,8 @@ public:
     bool read(const std::string& path, std::uint64_t offset, std::uint64_t length, HeadingTest isHeading,
               const std::atomic<bool>* cancel);
 
-    const std::vector<Heading>& headings() const { return found; }
+    // Its headings and cut places, in text order.
+    const std::vector<LineStart>& lineStarts() const { return found; }
     // Over all the piece's lines.
     const Sums& sums() const { return total; }
     // Lines that lost bytes which are no XML text.
@@ -53,7 +62,7 @@ public:
     bool cancelled() const { return stopped; }
 
 private:
-    std::vector<Heading> found;
+    std::vector<LineStart> found;
     Sums total;
     int cleaned = 0;
     bool stopped = false;

@@ -1,9 +1,12 @@
 #include "core/parse/txt/TxtService.h"
 
+#include "core/foundation/block/TextModel.h"
 #include "core/foundation/log/LogInstanceProducer.h"
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/BookModel.h"
+#include "core/foundation/model/Position.h"
 #include "core/parse/host/ClientService.h"
+#include "core/parse/page/BookReader.h"
 #include "core/parse/pipeline/BookParseWorkService.h"
 #include "core/parse/pipeline/ParseThreadPool.h"
 #include "core/parse/txt/FileNameServiceC.h"
@@ -426,46 +429,72 @@ bool TxtService::parse(const std::string& folder)
 
     // A heading closer than its share of the text to the one before stays a
     // line of its chapter; the text before the first heading is no such
-    // chapter. Sums run over the whole text.
+    // chapter. A chapter too large for one block is cut into parts at the
+    // last line start given before it outgrows one: the scans give one at
+    // least every few thousand lines, so every part but the last is nearly
+    // full. Sums run over the whole text.
     const std::uint64_t minChapterBytes = size / MaxChapters;
-    const std::uint64_t frameBytes = TxtChapterConversion::frameBytes(templateText.size())
-        + TxtChapterConversion::lineBytes("", false, true) - TxtChapterConversion::lineBytes("", false, false);
+    const std::uint64_t partFrameBytes = TxtChapterConversion::frameBytes(templateText.size());
+    const std::uint64_t titledFrameBytes = partFrameBytes + TxtChapterConversion::lineBytes("", false, true)
+        - TxtChapterConversion::lineBytes("", false, false);
     std::vector<TxtChapterConversion::Chapter> chapters;
     TxtChapterConversion::Chapter chapter;
-    TxtChapterScan::Sums before;
     TxtChapterScan::Sums chapterStart;
+    // The line start met last, and its sums over the text.
+    std::uint64_t lastOffset = 0;
+    TxtChapterScan::Sums last;
     std::uint64_t headingBytes = 0;
     bool headed = false;
     std::string title = PreambleTitle;
+    int part = 1;
     int cleanedLines = 0;
-    const auto documentBytes = [&frameBytes, &chapterStart](const TxtChapterScan::Sums& end) {
-        return frameBytes + end.documentBytes - chapterStart.documentBytes;
+    const auto close = [&](std::uint64_t end, const TxtChapterScan::Sums& at) {
+        chapter.documentBytes = at.lines > chapterStart.lines
+            ? (chapter.titled ? titledFrameBytes : partFrameBytes) + at.documentBytes - chapterStart.documentBytes
+            : 0;
+        closeChapter(part == 1 ? title : title + " (" + std::to_string(part) + ")", end, chapter, chapters);
+        chapterStart = at;
     };
+    // Before the chapter goes on to the line start at offset.
+    const auto reach = [&](std::uint64_t offset, const TxtChapterScan::Sums& at) {
+        const TxtChapterScan::Sums span{at.textBytes - chapterStart.textBytes,
+                                        at.documentBytes - chapterStart.documentBytes, at.lines - chapterStart.lines};
+        if (!fitsOneBlock(span) && last.lines > chapterStart.lines) {
+            close(lastOffset, last);
+            chapter.titled = false;
+            ++part;
+        }
+        lastOffset = offset;
+        last = at;
+    };
+    TxtChapterScan::Sums before;
     for (const TxtChapterScan& scan : scans) {
-        for (const TxtChapterScan::Heading& heading : scan.headings()) {
+        for (const TxtChapterScan::LineStart& line : scan.lineStarts()) {
             TxtChapterScan::Sums at = before;
-            at.textBytes += heading.before.textBytes;
-            at.documentBytes += heading.before.documentBytes;
-            at.lines += heading.before.lines;
-            if (headed && at.textBytes - headingBytes < minChapterBytes) {
+            at.textBytes += line.before.textBytes;
+            at.documentBytes += line.before.documentBytes;
+            at.lines += line.before.lines;
+            reach(line.offset, at);
+            if (!line.heading || (headed && at.textBytes - headingBytes < minChapterBytes)) {
                 continue;
             }
             if (at.lines > chapterStart.lines) {
-                chapter.documentBytes = documentBytes(at);
-                closeChapter(title, heading.offset, chapter, chapters);
+                close(line.offset, at);
             }
             chapterStart = at;
             headingBytes = at.textBytes;
             headed = true;
-            title = heading.title;
+            title = line.title;
+            part = 1;
+            chapter.titled = true;
         }
         before.textBytes += scan.sums().textBytes;
         before.documentBytes += scan.sums().documentBytes;
         before.lines += scan.sums().lines;
         cleanedLines += scan.cleanedLines();
     }
-    chapter.documentBytes = before.lines > chapterStart.lines ? documentBytes(before) : 0;
-    closeChapter(title, std::max(size, chapter.offset), chapter, chapters);
+    reach(size, before);
+    close(std::max(size, chapter.offset), before);
     if (cleanedLines > 0) {
         logger->print(Tag, "parse dropped bytes that are not valid text, lines : ", cleanedLines);
     }
@@ -473,6 +502,27 @@ bool TxtService::parse(const std::string& folder)
                                                         MaxKeptChapterBytes, cancel, logger, debug);
     logger->print(Tag, "parse success !!");
     return true;
+}
+
+bool TxtService::fitsOneBlock(const TxtChapterScan::Sums& lines)
+{
+    return blockBytesAtMost(lines) <= static_cast<std::uint64_t>(TextModel::BlockBufferSize)
+        && paragraphsAtMost(lines) <= static_cast<std::uint64_t>(Position::ParagraphIndexBase);
+}
+
+std::uint64_t TxtService::blockBytesAtMost(const TxtChapterScan::Sums& lines)
+{
+    // Two bytes per character, which takes one at least in UTF-8, a text
+    // entry's head every few thousand characters, and the entries around
+    // each paragraph's text.
+    return 2 * lines.textBytes + lines.textBytes / 4096 + LineEntryBytes * paragraphsAtMost(lines);
+}
+
+std::uint64_t TxtService::paragraphsAtMost(const TxtChapterScan::Sums& lines)
+{
+    // One per line, and one more for each stretch of a long line the book
+    // reader may end a paragraph after.
+    return lines.lines + 1 + lines.textBytes / (BookReader::LongParagraphElements / 2);
 }
 
 void TxtService::closeChapter(const std::string& title, std::uint64_t end, TxtChapterConversion::Chapter& chapter,

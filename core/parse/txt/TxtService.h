@@ -4,6 +4,7 @@
 #include "core/parse/host/AbstractBookStructHandler.h"
 #include "core/parse/host/BookParseWorkHandler.h"
 #include "core/parse/txt/TxtChapterConversion.h"
+#include "core/parse/txt/TxtChapterScan.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,7 +19,8 @@ class TxtLineReader;
 struct Book;
 
 // The handler of TXT books. The first open converts the UTF-8 text once into
-// XHTML chapter files, cut at detected headings, plus a ".d" catalog, all in
+// XHTML chapter files, cut at detected headings (and where a chapter is too
+// large for one block of the parse), plus a ".d" catalog, all in
 // the book's folder of the parse cache; later opens read the catalog only.
 // The chapter files then go through the parse pipeline as the book's blocks.
 // A conversion first only finds the chapters' bounds, titles and file sizes;
@@ -37,6 +39,19 @@ public:
     // file per line, while real chapters, far longer than their share, keep
     // their own files.
     static constexpr std::uintmax_t MaxChapters = 2000;
+    // A chapter outgrows one block of the parse when the block buffer
+    // (TextModel::BlockBufferSize) might not hold its encoded text or it
+    // might have more paragraphs than the parse cache can key
+    // (Position::ParagraphIndexBase). It is then cut into parts at line
+    // starts, each a chapter of its own without a title line and titled
+    // "<title> (2)", "<title> (3)" ... in the catalog. Books that fit keep
+    // the chapters their headings give.
+    static bool fitsOneBlock(const TxtChapterScan::Sums& lines);
+    // What the lines can take in a block at most: bytes, and paragraphs.
+    static std::uint64_t blockBytesAtMost(const TxtChapterScan::Sums& lines);
+    static std::uint64_t paragraphsAtMost(const TxtChapterScan::Sums& lines);
+    // At most the bytes of the entries around one paragraph's text in a block.
+    static constexpr std::uint64_t LineEntryBytes = 256;
     // The chapter files a conversion keeps in memory for the parse, in bytes
     // at most; that parse reads the others back.
     static constexpr std::size_t MaxKeptChapterBytes = 8u << 20;

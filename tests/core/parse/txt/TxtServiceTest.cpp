@@ -1,9 +1,12 @@
 #include "core/parse/txt/TxtService.h"
 
+#include "core/foundation/block/TextModel.h"
 #include "core/foundation/model/BookModel.h"
+#include "core/foundation/model/Position.h"
 #include "core/parse/entry/BookStructService.h"
 #include "core/parse/host/ParseResult.h"
 #include "core/parse/host/ReadAreaConfig.h"
+#include "core/parse/page/BookReader.h"
 #include "core/parse/pipeline/ParseThreadPool.h"
 #include "tests/core/parse/txt/TxtBookFixture.h"
 #include "tests/support/CapturingLogger.h"
@@ -611,6 +614,137 @@ TEST(TxtServiceTest, HeadingsCloserThanTheirShareMergeIntoOneChapter)
         }
     }
     EXPECT_EQ(lines, kept);
+}
+
+} // namespace
+
+namespace {
+
+// Over the lines of a chapter file's text: as the scan counts them.
+TxtChapterScan::Sums sumsOf(const std::vector<std::string>& lines)
+{
+    TxtChapterScan::Sums sums;
+    for (const std::string& line : lines) {
+        sums.textBytes += line.size() + 1;
+        ++sums.lines;
+    }
+    return sums;
+}
+
+// The lines of a chapter file, title first when it has one.
+std::vector<std::string> linesOf(const std::string& document, bool& titled)
+{
+    std::vector<std::string> lines;
+    titled = false;
+    std::size_t at = 0;
+    while ((at = document.find('<', at)) != std::string::npos) {
+        const bool title = document.compare(at, 4, "<h1>") == 0;
+        if (!title && document.compare(at, 3, "<p>") != 0) {
+            ++at;
+            continue;
+        }
+        titled = titled || (title && lines.empty());
+        const std::size_t start = at + (title ? 4 : 3);
+        const std::size_t end = document.find(title ? "</h1>" : "</p>", start);
+        lines.push_back(document.substr(start, end - start));
+        at = end;
+    }
+    return lines;
+}
+
+TEST(TxtServiceTest, WhatAChapterTakesInABlockStaysWithinItsBounds)
+{
+    const std::string zh = [] {
+        std::string s;
+        for (int i = 0; i < 100; ++i) s += "中";
+        return s;
+    }();
+    // Line shapes: short, Chinese, markup, spaces, and one long enough for the
+    // book reader to end its paragraph inside it.
+    const std::vector<std::pair<std::string, int>> shapes = {
+        {"a", 3000}, {zh, 1000}, {"a & b < c > d", 1000}, {std::string(200, 'z') + " w", 500},
+        {std::string(BookReader::LongParagraphHardElements + 1000, 'y'), 3}};
+    for (const auto& [line, count] : shapes) {
+        std::vector<std::string> lines{"第一章"};
+        std::string text = lines[0] + "\n";
+        for (int i = 0; i < count; ++i) {
+            lines.push_back(line);
+            text += line + "\n";
+        }
+        TxtBookFixture fixture(text);
+        auto service = fixture.service();
+        ASSERT_TRUE(service->init());
+        ASSERT_EQ(service->readModel(0, true), ParseResult::Success);
+        BookModel* model = BookModel::getBookModel(&fixture.book);
+        const TxtChapterScan::Sums sums = sumsOf(lines);
+        EXPECT_LE(static_cast<std::uint64_t>(model->getBlockDataLengthTable()->at(0)), TxtService::blockBytesAtMost(sums))
+            << line.substr(0, 20);
+        EXPECT_LE(model->getAddressTable()->at(0).size(), TxtService::paragraphsAtMost(sums)) << line.substr(0, 20);
+        service->clear();
+    }
+}
+
+TEST(TxtServiceTest, AChapterTooLargeForOneBlockIsCutIntoPartsThatEachFitOne)
+{
+    // More lines than a block of the parse cache may have paragraphs, after
+    // a heading, then a short chapter.
+    const int longLines = Position::ParagraphIndexBase * 3 / 2;
+    std::vector<std::string> expected;
+    std::string text = "第一章 长\n";
+    for (int i = 0; i < longLines; ++i) {
+        expected.push_back("l" + std::to_string(i));
+        text += expected.back() + "\n";
+    }
+    text += "第二章 短\n短\n";
+    TxtBookFixture fixture(text);
+    auto service = fixture.service();
+    ASSERT_TRUE(service->init()) << fixture.information;
+    EXPECT_EQ(service->getChapterTitles(), (std::vector<std::string>{"第一章 长", "第一章 长 (2)", "第二章 短"}));
+    ASSERT_EQ(service->readModel(0, true), ParseResult::Success) << fixture.information;
+
+    // The parts hold the chapter's lines in order, the title only in the first.
+    std::vector<std::string> lines;
+    for (int n = 1; n <= 2; ++n) {
+        bool titled = false;
+        std::vector<std::string> part = linesOf(fixture.chapter(n), titled);
+        EXPECT_EQ(titled, n == 1);
+        if (n == 1) {
+            ASSERT_FALSE(part.empty());
+            EXPECT_EQ(part.front(), "第一章 长");
+            part.erase(part.begin());
+            // Cut where it had to be, not long before.
+            EXPECT_GT(part.size(), static_cast<std::size_t>(Position::ParagraphIndexBase - 2 * TxtChapterScan::CutLines));
+        }
+        lines.insert(lines.end(), part.begin(), part.end());
+    }
+    EXPECT_EQ(lines, expected);
+
+    // Each block fits, so the parse cache keeps the book.
+    BookModel* model = BookModel::getBookModel(&fixture.book);
+    for (int block = 0; block < 3; ++block) {
+        EXPECT_LE(model->getAddressTable()->at(block).size(), static_cast<std::size_t>(Position::ParagraphIndexBase));
+    }
+    EXPECT_TRUE(fs::exists(fixture.client->getBookParseResultCachePath()));
+    service->clear();
+}
+
+TEST(TxtServiceTest, AChapterFitsOneBlockWhileBothItsBytesAndItsParagraphsDo)
+{
+    const std::uint64_t blockBytes = static_cast<std::uint64_t>(TextModel::BlockBufferSize);
+    struct Case {
+        TxtChapterScan::Sums lines;
+        bool fits;
+    };
+    const std::vector<Case> cases = {
+        {{1000, 2000, 10}, true},
+        {{blockBytes * 2 / 5, 0, 10}, true},
+        {{blockBytes / 2, 0, 10}, false},
+        {{100000, 0, Position::ParagraphIndexBase - 5}, true},
+        {{100000, 0, Position::ParagraphIndexBase}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TxtService::fitsOneBlock(c.lines), c.fits) << c.lines.textBytes << " " << c.lines.lines;
+    }
 }
 
 } // namespace
