@@ -21,8 +21,9 @@ class ChapterFileQueue;
 // chapter is written by the thread that asks for it, and then read back.
 //
 // A chapter file holds the template, its first line as the "<h1>" title
-// (unless the chapter has none) and every later line as a "<p>" line, each without its leading ASCII spaces and
-// with what is no XML text dropped; lines left empty are left out.
+// (unless the chapter has none) and every later line as a "<p>" line, each
+// without its leading ASCII spaces and with what is no XML text dropped;
+// lines left empty are left out.
 class TxtChapterConversion {
 public:
     // Where a chapter lies in the text and what it becomes.

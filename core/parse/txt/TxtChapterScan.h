@@ -11,9 +11,8 @@
 // finding the text's chapters needs: each line that passes the heading test,
 // and a line start at least every CutLines lines or CutBytes bytes, where a
 // chapter too large for one file may be cut, each with running sums over the
-// piece's lines before it. Lines are read and
-// cleaned as a chapter's conversion reads them (TxtChapterConversion), lines
-// left empty not counted. Pieces of one text may be read at the same time;
+// piece's lines before it. Lines are read and cleaned as a chapter's
+// conversion reads them (TxtChapterConversion), lines left empty not counted. Pieces of one text may be read at the same time;
 // the sums of the pieces before a piece place its headings in the text.
 class TxtChapterScan {
 public:
