@@ -33,7 +33,7 @@ struct Book;
 //   catalog:            C/N/N.d, one "<title>;N/N_n.html\n" line per chapter
 class TxtService : public AbstractBookStructHandler, public BookParseWorkHandler {
 public:
-    // Most chapters (and chapter files) one book makes. A heading closes its
+    // Most chapters one book's headings make. A heading closes its
     // chapter only once the chapter holds its share of the book (size /
     // MaxChapters bytes): a text of nothing but headings must not become a
     // file per line, while real chapters, far longer than their share, keep
