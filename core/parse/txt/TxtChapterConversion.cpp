@@ -83,12 +83,16 @@ const std::string* TxtChapterConversion::document(int block)
             ready.notify_all();
         };
         try {
-            std::string converted;
-            if (!convert(block, converted)) {
-                logger->print(WriteTag, " chapter read fail : " + textPath);
-                keepFailure(block, std::string());
+            if (index >= keptChapters) {
+                convertToFile(block);
+            } else {
+                std::string converted;
+                if (!convert(block, converted, nullptr)) {
+                    logger->print(WriteTag, " chapter read fail : " + textPath);
+                    keepFailure(block, std::string());
+                }
+                store(block, std::move(converted));
             }
-            store(block, std::move(converted));
         } catch (...) {
             keepFailure(block, std::string());
             done();
@@ -100,7 +104,7 @@ const std::string* TxtChapterConversion::document(int block)
     return documents[index].empty() ? nullptr : &documents[index];
 }
 
-bool TxtChapterConversion::convert(int block, std::string& document) const
+bool TxtChapterConversion::convert(int block, std::string& document, TxtChapterWriter* file) const
 {
     const Chapter& chapter = chapters[static_cast<std::size_t>(block)];
     if (chapter.documentBytes == 0) {
@@ -110,7 +114,18 @@ bool TxtChapterConversion::convert(int block, std::string& document) const
     if (!in.open(textPath, chapter.offset, chapter.length)) {
         return false;
     }
-    document.reserve(chapter.documentBytes);
+    // Into a file, the document passes through a small buffer used again
+    // and again: a large chapter's copy in fresh memory would cost a page
+    // fault every few kilobytes.
+    std::uint64_t passed = 0;
+    const auto pass = [&document, file, &passed] {
+        if (file != nullptr) {
+            file->append(document);
+            passed += document.size();
+            document.clear();
+        }
+    };
+    document.reserve(file != nullptr ? FileStagingBytes : chapter.documentBytes);
     bool first = true;
     char* data = nullptr;
     std::size_t length = 0;
@@ -128,12 +143,48 @@ bool TxtChapterConversion::convert(int block, std::string& document) const
         appendLine(document, textOf(std::string_view(data, length)), scan.markup, first && chapter.titled,
                    debug ? logger : nullptr);
         first = false;
+        if (document.size() >= FileStagingBytes) {
+            pass();
+        }
     }
     if (!first) {
         endDocument(document);
     }
+    pass();
     // A text changed since its chapters were found no longer fits them.
-    return !in.failed() && document.size() == chapter.documentBytes;
+    return !in.failed() && (file != nullptr ? passed : document.size()) == chapter.documentBytes;
+}
+
+void TxtChapterConversion::convertToFile(int block)
+{
+    const Chapter& chapter = chapters[static_cast<std::size_t>(block)];
+    if (chapter.documentBytes == 0) {
+        return;
+    }
+    const std::string& path = chapter.path;
+    std::string staging;
+    TxtChapterWriter writer;
+    bool read = true;
+    if (writer.open(path)) {
+        read = convert(block, staging, &writer);
+        if (writer.close() && read) {
+            return;
+        }
+    }
+    if (!read) {
+        logger->print(WriteTag, " chapter read fail : " + textPath);
+        keepFailure(block, std::string());
+        return;
+    }
+    keepFailure(block, path);
+    // This parse reads the chapter from memory instead.
+    std::string document;
+    if (!convert(block, document, nullptr)) {
+        logger->print(WriteTag, " chapter read fail : " + textPath);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    documents[static_cast<std::size_t>(block)] = std::move(document);
 }
 
 void TxtChapterConversion::store(int block, std::string&& document)
@@ -143,28 +194,14 @@ void TxtChapterConversion::store(int block, std::string&& document)
     if (document.empty()) {
         return;
     }
-    if (index < keptChapters) {
-        std::string_view kept;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            documents[index] = std::move(document);
-            kept = documents[index];
-        }
-        std::lock_guard<std::mutex> lock(queueMutex);
-        files->add(path, kept);
-        return;
+    std::string_view kept;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        documents[index] = std::move(document);
+        kept = documents[index];
     }
-    TxtChapterWriter writer;
-    if (writer.open(path)) {
-        writer.append(document);
-        if (writer.close()) {
-            return;
-        }
-    }
-    keepFailure(block, path);
-    // This parse reads the chapter from memory instead.
-    std::lock_guard<std::mutex> lock(mutex);
-    documents[index] = std::move(document);
+    std::lock_guard<std::mutex> lock(queueMutex);
+    files->add(path, kept);
 }
 
 void TxtChapterConversion::keepFailure(int block, const std::string& path)

@@ -12,6 +12,7 @@
 
 class AppLogger;
 class ChapterFileQueue;
+class TxtChapterWriter;
 
 // Turns the chapters of a UTF-8 text, whose bounds are known already, into
 // XHTML chapter files one at a time, as the parse asks for them: the text is
@@ -95,11 +96,16 @@ public:
 private:
     enum class State { Waiting, Converting, Done };
 
-    // Reads and converts chapter block into document; false when the text
-    // could not be read.
-    bool convert(int block, std::string& document) const;
-    // Writes a chapter kept in memory through the queue, any other at once;
-    // with its document null when it is written.
+    // Bytes of a document gathered before they go to its file.
+    static constexpr std::size_t FileStagingBytes = 256 * 1024;
+
+    // Reads and converts chapter block into document, or through it into
+    // file when one is given; false when the text could not be read.
+    bool convert(int block, std::string& document, TxtChapterWriter* file) const;
+    // Converts a chapter not kept in memory straight into its file; into
+    // memory when the file cannot be written.
+    void convertToFile(int block);
+    // Keeps a chapter's document in memory and hands it to the queue.
     void store(int block, std::string&& document);
     void keepFailure(int block, const std::string& path);
 

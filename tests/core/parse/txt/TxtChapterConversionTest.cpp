@@ -244,3 +244,51 @@ TEST(TxtChapterConversionTest, ALargeTextConvertsLineByLineAndAgainAfterAFailedW
 }
 
 } // namespace
+
+namespace {
+
+TEST(TxtChapterConversionTest, AChapterLargerThanThoseKeptGoesToItsFileWholeOrIsReadFromMemory)
+{
+    // One chapter larger than what stays in memory, of lines with markup,
+    // then a short one.
+    std::string text = "第一章 大\n";
+    std::string body = "<h1>第一章 大</h1>\n";
+    for (int n = 0; text.size() <= TxtService::MaxKeptChapterBytes; ++n) {
+        // Long lines: far fewer than a block's paragraphs.
+        std::string line = "正文 & <b>" + std::to_string(n);
+        for (int k = 0; k < 20; ++k) {
+            line += " 还有一些文字，让这一行长一点。";
+        }
+        text += line + "\n";
+        std::string shown;
+        TxtChapterWriter::appendEscaped(shown, line);
+        body += "<p>" + shown + "</p>\n";
+    }
+    text += "第二章\n乙\n";
+    const std::string first = fileOf(body);
+
+    for (const bool writable : {true, false}) {
+        TxtBookFixture fixture(text);
+        const std::string path = fixture.bookFolder() + "/book_1.html";
+        if (!writable) {
+            fs::create_directories(path);
+        }
+        ScopedCapturingLogger capture;
+        auto service = fixture.service();
+        ASSERT_TRUE(service->init()) << fixture.information;
+        ASSERT_EQ(service->knownBlockSizes()->at(0), first.size());
+        const std::string* document = service->blockDocument(0);
+        if (writable) {
+            EXPECT_EQ(document, nullptr);
+            EXPECT_TRUE(fixture.chapter(1) == first);
+        } else {
+            ASSERT_NE(document, nullptr);
+            EXPECT_TRUE(*document == first);
+        }
+        service->finishConversion();
+        EXPECT_EQ(fixture.catalogExists(), writable);
+        EXPECT_EQ(capture.log().count(" writeFile fail : " + path), writable ? 0u : 1u);
+    }
+}
+
+} // namespace
