@@ -2,7 +2,9 @@
 
 #include "core/foundation/io/FileService.h"
 #include "core/foundation/io/InputStream.h"
+#include "core/foundation/io/StringInputStream.h"
 #include "core/foundation/log/LogInstanceProducer.h"
+#include "core/foundation/text/DocumentEncoding.h"
 #include "core/foundation/text/UnicodeUtil.h"
 #include "core/foundation/xml/NamePredicate.h"
 #include "core/foundation/xml/PlainXMLScanner.h"
@@ -76,6 +78,14 @@ bool XMLParser::readDocument(InputStream* stream)
     myDocumentBytes = 0;
     char head[SniffSize];
     const std::size_t headLength = stream->read(head, SniffSize);
+    if (!myDecoding) {
+        myDecoded.clear();
+        myDecoded.shrink_to_fit();
+        const std::string charset = DocumentEncoding::ofXml(head, headLength);
+        if (!charset.empty()) {
+            return readDecoded(*stream, head, headLength, charset);
+        }
+    }
     const char* encoding = nullptr;
     if (!sniffEncoding(head, headLength, encoding)) {
         stream->close();
@@ -97,6 +107,32 @@ bool XMLParser::readDocument(InputStream* stream)
     stream->close();
     shutdown();
     return true;
+}
+
+bool XMLParser::readDecoded(InputStream& stream, const char* head, std::size_t headLength, const std::string& charset)
+{
+    std::string bytes(head, headLength);
+    for (bool whole = headLength < SniffSize; !whole;) {
+        const std::size_t before = bytes.size();
+        bytes.resize(before + PieceSize);
+        const std::size_t length = stream.read(&bytes[before], PieceSize);
+        bytes.resize(before + length);
+        whole = length < PieceSize;
+    }
+    // A damaged entry ends where its bytes do: the tokenizer finds the
+    // document cut short there.
+    stream.close();
+    // A set this system cannot convert: read as UTF-8, as before there was a
+    // conversion, so its markup still comes through.
+    if (!DocumentEncoding::toUtf8(charset, bytes, myDecoded)) {
+        myLogger->print("readDocument", "no conversion from " + charset + ", read as UTF-8");
+        myDecoded = std::move(bytes);
+    }
+    StringInputStream decoded(myDecoded.data(), myDecoded.size());
+    myDecoding = true;
+    const bool read = readDocument(&decoded);
+    myDecoding = false;
+    return read;
 }
 
 bool XMLParser::readPieces(InputStream& stream, const char* head, std::size_t headLength)

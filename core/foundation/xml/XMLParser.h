@@ -92,6 +92,11 @@ public:
     // outlive the reads.
     void watchCancel(const std::atomic<bool>* flag) { myCancel = flag; }
     const std::atomic<bool>* watchedCancel() const { return myCancel; }
+    // The last document's text in UTF-8 when it was written in a character
+    // set the tokenizer cannot read itself and so was converted first (see
+    // DocumentEncoding); empty otherwise. Offsets of its events lie in this
+    // text, not in the stream's bytes.
+    const std::string& decodedDocument() const { return myDecoded; }
     // Bytes of the last document handed to the tokenizer.
     std::size_t documentBytes() const { return myDocumentBytes; }
     // Inside a handler: where the event being handled begins in the
@@ -122,6 +127,9 @@ private:
     // it is not UTF-8. Sets encoding for Latin-1 and windows-1252 documents.
     bool sniffEncoding(const char* head, std::size_t length, const char*& encoding) const;
 
+    // Reads the whole document, converts it from charset to UTF-8 and reads
+    // the text.
+    bool readDecoded(InputStream& stream, const char* head, std::size_t headLength, const std::string& charset);
     // Reads the rest of the document after its sniffed head, piece by piece;
     // false when it is not well-formed.
     bool readPieces(InputStream& stream, const char* head, std::size_t headLength);
@@ -132,6 +140,9 @@ private:
     void deliver(PlainXMLScanner& scanner);
 
     bool myInterrupted = false;
+    // Set while the converted text of a document is read.
+    bool myDecoding = false;
+    std::string myDecoded;
     const std::atomic<bool>* myCancel = nullptr;
     int myDepth = 0;
     std::size_t myDocumentBytes = 0;

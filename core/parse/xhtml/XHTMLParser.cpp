@@ -1,8 +1,5 @@
 #include "core/parse/xhtml/XHTMLParser.h"
 
-#include "core/foundation/text/Hyphenation.h"
-
-
 #include "core/foundation/css/StyleSheetSingleStyleParser.h"
 #include "core/foundation/io/FSManager.h"
 #include "core/foundation/io/FileService.h"
@@ -10,8 +7,10 @@
 #include "core/foundation/io/SplicedInputStream.h"
 #include "core/foundation/io/StringInputStream.h"
 #include "core/foundation/log/LogInstanceProducer.h"
+#include "core/foundation/text/DocumentEncoding.h"
 #include "core/foundation/text/Hyphenation.h"
 #include "core/foundation/text/StringService.h"
+#include "core/foundation/text/UnicodeUtil.h"
 #include "core/foundation/xml/MiscUtil.h"
 #include "core/parse/page/BookReader.h"
 #include "core/parse/page/PageService.h"
@@ -261,6 +260,12 @@ bool XHTMLParser::readFile(const FileService& file, const std::string& fileName,
         read = readDocument(&stream);
     } else {
         read = readDocument(file);
+        if (!decodedDocument().empty()) {
+            // Converted from another character set: offsets into the converted
+            // text would not find their places in the file.
+            noting = false;
+            document = &decodedDocument();
+        }
     }
     if (!read) {
         readProblem = "unreadable chapter : " + fileName;
@@ -365,6 +370,21 @@ bool XHTMLParser::recoverAsHtml(const FileService& file, const std::string* docu
 {
     std::string bytes;
     const std::string* text = documentText(file, document, bytes);
+    // Not UTF-8, not even with a few stray bytes (which the HTML read passes
+    // over): the character set its <meta> names, else the one its language's
+    // older tools wrote. Its resume points would lie in the converted text,
+    // so it notes none.
+    std::string converted;
+    if (text != nullptr && !UnicodeUtil::isUtf8String(*text) && !DocumentEncoding::mostlyUtf8(*text)) {
+        std::string charset = DocumentEncoding::ofHtml(*text);
+        if (charset.empty()) {
+            charset = DocumentEncoding::ofLanguage(reader->getBookModel()->getLanguage());
+        }
+        if (DocumentEncoding::toUtf8(charset, *text, converted)) {
+            text = &converted;
+            noting = false;
+        }
+    }
     // What the XML parse gave before its error is read again from the start.
     if (text == nullptr || !HtmlTreeReader::fits(*text) || checkOver() || !reader->restartBlock()) {
         return false;

@@ -45,6 +45,19 @@ TEST_P(XMLParserEncoding, DecodesAsDeclaredOrAsUtf8)
 
 const std::string LongHead(300, ' ');
 
+// The UTF-16 bytes of a text, with a byte-order mark when asked.
+std::string utf16(const std::u16string& text, bool little, bool mark)
+{
+    std::string bytes;
+    for (const char16_t unit : mark ? u"\uFEFF" + text : text) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += little ? low : high;
+        bytes += little ? high : low;
+    }
+    return bytes;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Sniff, XMLParserEncoding,
     ::testing::Values(
@@ -60,7 +73,33 @@ INSTANTIATE_TEST_SUITE_P(
         // The declaration lies beyond the sniffed head, so the bytes are UTF-8.
         EncodingCase{"NoCloseInHead", "<?xml version=\"1.0\"" + LongHead + "encoding=\"iso-8859-1\"?><p>caf\xC3\xA9</p>",
                      "<p>caf\xC3\xA9</p>"},
-        EncodingCase{"ShortDocument", "<a/>", "<a></a>"}),
+        EncodingCase{"ShortDocument", "<a/>", "<a></a>"},
+        // Sets the tokenizer lacks: the document is converted first.
+        EncodingCase{"GbkDeclared", "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<r><p>ab\xD6\xD0</p></r>",
+                     "<r><p>ab\xE4\xB8\xAD</p></r>"},
+        EncodingCase{"Gb2312SingleQuoted", "<?xml version='1.0' encoding='gb2312'?><p>\xD6\xD0\xCE\xC4</p>",
+                     "<p>\xE4\xB8\xAD\xE6\x96\x87</p>"},
+        EncodingCase{"Big5", "<?xml version=\"1.0\" encoding=\"Big5\"?><p>\xA4\xA4\xA4\xE5</p>",
+                     "<p>\xE4\xB8\xAD\xE6\x96\x87</p>"},
+        EncodingCase{"ShiftJis", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><p>\x82\xA0\x82\xA2</p>",
+                     "<p>\xE3\x81\x82\xE3\x81\x84</p>"},
+        EncodingCase{"Iso2022JpShifts", "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?><p>\x1B$B$\"\x1B(B</p>",
+                     "<p>\xE3\x81\x82</p>"},
+        EncodingCase{"Koi8r", "<?xml version=\"1.0\" encoding=\"KOI8-R\"?><p>\xF0\xD2\xC9</p>",
+                     "<p>\xD0\x9F\xD1\x80\xD0\xB8</p>"},
+        EncodingCase{"Latin1UnderAnotherName", "<?xml version=\"1.0\" encoding=\"latin1\"?><p>caf\xE9</p>",
+                     "<p>caf\xC3\xA9</p>"},
+        EncodingCase{"Utf16LittleEndianWithMark",
+                     utf16(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><p>\u4E2Dx</p>", true, true),
+                     "<p>\xE4\xB8\xADx</p>"},
+        EncodingCase{"Utf16BigEndianWithoutMark", utf16(u"<p>\u4E2Dx</p>", false, false),
+                     "<p>\xE4\xB8\xADx</p>"},
+        // A document whose bytes are UTF-8 whatever it names stays as it is.
+        EncodingCase{"Utf8NamedGbk", "<?xml version=\"1.0\" encoding=\"gbk\"?><p>\xE4\xB8\xAD</p>",
+                     "<p>\xE4\xB8\xAD</p>"},
+        // A byte the set does not map becomes U+FFFD, and the text goes on.
+        EncodingCase{"UnmappedByte", "<?xml version=\"1.0\" encoding=\"gbk\"?><p>a\x80" "b\xD6\xD0</p>",
+                     "<p>a\xEF\xBF\xBD" "b\xE4\xB8\xAD</p>"}),
     [](const ::testing::TestParamInfo<EncodingCase>& info) { return std::string(info.param.name); });
 
 struct MalformedCase {
@@ -93,13 +132,28 @@ INSTANTIATE_TEST_SUITE_P(
                       "<r>\n<p>one</p>\n<p>two", "mismatched tag at line 3 column 9"},
         MalformedCase{"BreaksOff", "<r><p>one</p>\n<p>tw", false, "<r><p>one</p>\n<p>tw",
                       "no element found at line 2 column 6"},
-        // Another declared encoding is read as UTF-8 up to its first bad byte.
-        MalformedCase{"GbkDeclared", "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<r><p>ab\xD6\xD0</p></r>", false,
-                      "<r><p>ab", "not well-formed (invalid token) at line 2 column 9"},
         MalformedCase{"Empty", "", false, "", "no element found at line 1 column 1"},
         MalformedCase{"DamagedInput", "<r><p>one</p>", true, "<r><p>one</p>",
                       "damaged input data ends the document at line 1 column 14"}),
     [](const ::testing::TestParamInfo<MalformedCase>& info) { return std::string(info.param.name); });
+
+TEST(XMLParser, SetNoConverterKnowsIsReadAsUtf8AndSaysSo)
+{
+    ScopedCapturingLogger capture;
+    RecordingParser parser;
+    EXPECT_EQ(parse(parser, "<?xml version=\"1.0\" encoding=\"x-no-such-set\"?><p>x\xD6</p>"), "<p>x");
+    EXPECT_FALSE(parser.isWellFormed());
+    EXPECT_EQ(capture.log().count("no conversion from X-NO-SUCH-SET, read as UTF-8"), 1u);
+}
+
+TEST(XMLParser, ConvertedTextIsKeptUntilTheNextDocument)
+{
+    RecordingParser parser;
+    parse(parser, "<?xml version=\"1.0\" encoding=\"gbk\"?><p>\xD6\xD0</p>");
+    EXPECT_EQ(parser.decodedDocument(), "<?xml version=\"1.0\" encoding=\"gbk\"?><p>\xE4\xB8\xAD</p>");
+    parse(parser, "<p>x</p>");
+    EXPECT_EQ(parser.decodedDocument(), "");
+}
 
 TEST(XMLParser, HeadThatIsNotUtf8IsRefusedWithoutEvents)
 {

@@ -284,6 +284,70 @@ TEST_F(XHTMLParserTest, MalformedChapterIsReadAgainAsHtmlToItsEnd)
     EXPECT_EQ(1u, log.log().count("read again as HTML"));
 }
 
+// 中文 in GBK and in UTF-8.
+const std::string GbkWords = "\xD6\xD0\xCE\xC4";
+const std::string Words = "\xE4\xB8\xAD\xE6\x96\x87";
+
+// A chapter in a character set the XML tokenizer lacks is read from its text
+// converted to UTF-8: as XML when its declaration names the set, as HTML when
+// it breaks the XML rules or names the set only in a <meta>, and when it
+// names none and is not UTF-8, in the set its book's language suggests.
+TEST_F(XHTMLParserTest, ChapterInAnotherCharacterSetIsReadInItsOwnSet)
+{
+    const std::string declared = "<?xml version=\"1.0\" encoding=\"gbk\"?>\n";
+    const std::string html = "<html xmlns=\"http://www.w3.org/1999/xhtml\">";
+    std::string utf16 = "\xFF\xFE";
+    for (const char16_t unit : std::u16string(u"<html><body><p>\u4E2D\u6587</p></body></html>")) {
+        utf16 += static_cast<char>(unit & 0xFF);
+        utf16 += static_cast<char>(unit >> 8);
+    }
+    const struct {
+        const char* name;
+        std::string document;
+        Texts texts;
+    } cases[] = {
+        {"declared", declared + html + "<body><p>" + GbkWords + "</p></body></html>", {Words}},
+        {"declared, breaking the XML rules",
+         declared + html + "<body><p>a</p><p>" + GbkWords + "</i><p>c</p></body></html>", {"a", Words, "c"}},
+        {"named in a meta",
+         "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\"></head><body><p>" +
+             GbkWords + "<br>x</p></body></html>",
+         {Words + "x"}},
+        {"named nowhere, in a Chinese book", "<html><body><p>" + GbkWords + "</p></body></html>", {Words}},
+        {"UTF-16 with its mark", utf16, {Words}},
+        // UTF-8 with a stray byte stays UTF-8, the byte passed over.
+        {"UTF-8 with a stray byte", "<html><body><p>" + Words + " caf\xE9</p></body></html>",
+         {Words + " caf\xEF\xBF\xBD"}},
+    };
+    model->setLanguage("zh-CN");
+    int block = 0;
+    for (const auto& c : cases) {
+        ASSERT_TRUE(parsePlain(c.document, block)) << c.name;
+        EXPECT_EQ(c.texts, paragraphTexts(block++)) << c.name;
+    }
+}
+
+// The converted text's offsets are not the file's: such a chapter notes no
+// resume points, where the same chapter in UTF-8 does.
+TEST_F(XHTMLParserTest, ChapterReadConvertedNotesNoResumePoints)
+{
+    std::string paragraphs;
+    std::string gbkParagraphs;
+    while (paragraphs.size() < 64 * 1024) {
+        paragraphs += "<p>" + Words + " a</p>\n";
+        gbkParagraphs += "<p>" + GbkWords + " a</p>\n";
+    }
+    const std::string html = "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body>";
+    std::vector<ResumePoint> points;
+    ASSERT_TRUE(parsePlain("<?xml version=\"1.0\" encoding=\"utf-8\"?>" + html + paragraphs + "</body></html>", 0));
+    ASSERT_TRUE(parser->takeResumePoints(points));
+    EXPECT_FALSE(points.empty());
+    ASSERT_TRUE(parsePlain("<?xml version=\"1.0\" encoding=\"gbk\"?>" + html + gbkParagraphs + "</body></html>", 1));
+    EXPECT_EQ(paragraphTexts(0), paragraphTexts(1));
+    points.clear();
+    EXPECT_TRUE(!parser->takeResumePoints(points) || points.empty());
+}
+
 // A chapter the HTML parser reads notes resume points only at the cuts
 // between the pieces of that read where nothing but plain containers is open
 // around a paragraph's start, each telling the paragraph it begins.
