@@ -4,6 +4,10 @@
 
 #include <QTextCodec>
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 namespace {
 
 const char* const Utf8Mark = "\xEF\xBB\xBF";
@@ -98,6 +102,107 @@ QByteArray trimmedLines(const QString& text, int sizeHint) {
     return out;
 }
 
+// How much of a sample fits one legacy set badly, per character of it beyond
+// ASCII: what a book in that set hardly holds (rare, reserved or
+// user-defined characters, symbol rows, half-width katakana) or cannot hold
+// (a byte no character begins or ends with). Text in another set fits badly
+// for most of its characters; text in the set fits badly for a few.
+struct Fit {
+    long characters = 0;
+    long bad = 0;
+    double share() const { return characters == 0 ? 0.0 : double(bad) / double(characters); }
+};
+
+// GBK as GB2312 books use it: punctuation rows A1-A3 and hanzi rows B0-F7.
+Fit gbkFit(const unsigned char* bytes, long size) {
+    Fit fit;
+    for (long at = 0; at < size;) {
+        const unsigned char lead = bytes[at];
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        }
+        ++fit.characters;
+        const unsigned char trail = at + 1 < size ? bytes[at + 1] : 0;
+        const bool pair = lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F;
+        const bool common = pair && trail >= 0xA1 && ((lead >= 0xA1 && lead <= 0xA3) || (lead >= 0xB0 && lead <= 0xF7));
+        if (!common) ++fit.bad;
+        at += pair ? 2 : 1;
+    }
+    return fit;
+}
+
+// Big5: symbols A140-A3BF and the common hanzi A440-C67E.
+Fit big5Fit(const unsigned char* bytes, long size) {
+    Fit fit;
+    for (long at = 0; at < size;) {
+        const unsigned char lead = bytes[at];
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        }
+        ++fit.characters;
+        const unsigned char trail = at + 1 < size ? bytes[at + 1] : 0;
+        const bool pair = lead >= 0xA1 && lead <= 0xF9 && ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0xA1 && trail <= 0xFE));
+        const int code = lead << 8 | trail;
+        const bool common = pair && ((code >= 0xA140 && code <= 0xA3BF) || (code >= 0xA440 && code <= 0xC67E));
+        if (!common) ++fit.bad;
+        at += pair ? 2 : 1;
+    }
+    return fit;
+}
+
+// Shift_JIS: symbols and kana (leads 81-83) and the kanji (88-9F, E0-EA);
+// a lone byte A1-DF is half-width katakana.
+Fit shiftJisFit(const unsigned char* bytes, long size) {
+    Fit fit;
+    for (long at = 0; at < size;) {
+        const unsigned char lead = bytes[at];
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        }
+        ++fit.characters;
+        const unsigned char trail = at + 1 < size ? bytes[at + 1] : 0;
+        const bool leadByte = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
+        const bool pair = leadByte && trail >= 0x40 && trail <= 0xFC && trail != 0x7F;
+        const bool common = pair && (lead <= 0x83 || (lead >= 0x88 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xEA));
+        if (!common) ++fit.bad;
+        at += pair ? 2 : 1;
+    }
+    return fit;
+}
+
+// windows-1252 as Western text uses it: a letter beyond ASCII stands between
+// ASCII ones, where the double-byte sets run their bytes together.
+Fit westernFit(const unsigned char* bytes, long size) {
+    Fit fit;
+    for (long at = 0; at < size; ++at) {
+        if (bytes[at] < 0x80) continue;
+        ++fit.characters;
+        const bool joined = (at > 0 && bytes[at - 1] >= 0x80) || (at + 1 < size && bytes[at + 1] >= 0x80);
+        if (joined || bytes[at] < 0xA0) ++fit.bad;
+    }
+    return fit;
+}
+
+// The set a book in no Unicode form is most likely in: GB18030 (which holds
+// GBK), unless the sample fits Big5, Shift_JIS or windows-1252 far better.
+const char* legacyCodec(const QByteArray& sample) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(sample.constData());
+    const long size = sample.size();
+    const Fit gbk = gbkFit(bytes, size);
+    // Too few characters to tell sets apart, or a book that fits GBK well.
+    constexpr long FewCharacters = 8;
+    if (gbk.characters < FewCharacters || gbk.share() < 0.1) return "GB18030";
+    const std::pair<const char*, double> others[] = {{"Big5", big5Fit(bytes, size).share()},
+                                                     {"Shift_JIS", shiftJisFit(bytes, size).share()},
+                                                     {"windows-1252", westernFit(bytes, size).share()}};
+    const auto* best = std::min_element(std::begin(others), std::end(others),
+                                        [](const auto& a, const auto& b) { return a.second < b.second; });
+    return best->second * 3 < gbk.share() ? best->first : "GB18030";
+}
+
 }  // namespace
 
 bool TxtEncoding::isUtf8(const char* data, long length, bool cutAtEnd) {
@@ -144,7 +249,10 @@ QByteArray TxtEncoding::toUtf8(const QByteArray& content, const QString& guess, 
         const int mark = content.startsWith("\xFE\xFF") ? 2 : 0;
         text = QTextCodec::codecForName("UTF-16BE")->toUnicode(content.mid(mark));
     } else {
-        text = QTextCodec::codecForName("GB18030")->toUnicode(content);
+        // The book's start tells the sets apart; a scan of all of it would
+        // cost a pass of its own.
+        constexpr int SampleBytes = 64 * 1024;
+        text = QTextCodec::codecForName(legacyCodec(content.left(SampleBytes)))->toUnicode(content);
     }
     return trimmedLines(text, content.size());
 }

@@ -26,7 +26,9 @@ public:
     // replaced by U+FFFD and NUL bytes left out, and is unchanged when it has
     // neither; UTF-16 is decoded
     // by the guess, its byte-order mark dropped; anything else is read as
-    // GB18030 (which holds GBK). Decoded text has each line trimmed at both ends and ended by "\n".
+    // GB18030 (which holds GBK), unless its bytes fit Big5, Shift_JIS or
+    // windows-1252 far better than GBK (a traditional Chinese, Japanese or
+    // Western book). Decoded text has each line trimmed at both ends and ended by "\n".
     // `converted` receives whether any byte changed.
     static QByteArray toUtf8(const QByteArray& content, const QString& guess, bool* converted);
 };

@@ -103,6 +103,16 @@ TEST_F(ImportTest, TxtBooksBecomeUtf8) {
         {"utf16le", QByteArray("\xff\xfe") + QTextCodec::codecForName("UTF-16LE")->fromUnicode(lines), expected},
         {"utf16be", QByteArray("\xfe\xff") + QTextCodec::codecForName("UTF-16BE")->fromUnicode(lines), expected},
         {"utf8", utf8, utf8},
+        // Books in other legacy sets, told apart from GBK by how their bytes fit it.
+        {"big5", QTextCodec::codecForName("Big5")->fromUnicode(QStringLiteral("舉頭望明月，\r\n低頭思故鄉。\n")),
+         QStringLiteral("舉頭望明月，\n低頭思故鄉。\n").toUtf8()},
+        {"shift_jis", QTextCodec::codecForName("Shift_JIS")->fromUnicode(QStringLiteral("吾輩は猫である。\n")),
+         QStringLiteral("吾輩は猫である。\n").toUtf8()},
+        {"windows-1252", QTextCodec::codecForName("windows-1252")->fromUnicode(QStringLiteral("Déjà vu : café crème, naïve façade, élan à côté.\n")),
+         QStringLiteral("Déjà vu : café crème, naïve façade, élan à côté.\n").toUtf8()},
+        // GBK with rare characters stays GBK.
+        {"gbk with rare characters", QTextCodec::codecForName("GBK")->fromUnicode(QStringLiteral("王喆与李堃在此。\n床前明月光\n")),
+         QStringLiteral("王喆与李堃在此。\n床前明月光\n").toUtf8()},
     };
     for (const Case& c : cases) {
         const QString to = libraryFile(QStringLiteral("reader/bp//%1.txt").arg(md5(c.bytes)));
