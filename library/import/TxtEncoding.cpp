@@ -113,8 +113,11 @@ struct Fit {
     double share() const { return characters == 0 ? 0.0 : double(bad) / double(characters); }
 };
 
-// GBK as GB2312 books use it: punctuation rows A1-A3 and hanzi rows B0-F7.
-Fit gbkFit(const unsigned char* bytes, long size) {
+// The fit of bytes read as a double-byte set: `pair` tells whether a lead
+// and a trail byte form one character, `common` whether it is one of the
+// set's usual ones.
+template <typename Pair, typename Common>
+Fit doubleByteFit(const unsigned char* bytes, long size, Pair pair, Common common) {
     Fit fit;
     for (long at = 0; at < size;) {
         const unsigned char lead = bytes[at];
@@ -124,53 +127,44 @@ Fit gbkFit(const unsigned char* bytes, long size) {
         }
         ++fit.characters;
         const unsigned char trail = at + 1 < size ? bytes[at + 1] : 0;
-        const bool pair = lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F;
-        const bool common = pair && trail >= 0xA1 && ((lead >= 0xA1 && lead <= 0xA3) || (lead >= 0xB0 && lead <= 0xF7));
-        if (!common) ++fit.bad;
-        at += pair ? 2 : 1;
+        const bool paired = pair(lead, trail);
+        if (!paired || !common(lead, trail)) ++fit.bad;
+        at += paired ? 2 : 1;
     }
     return fit;
 }
 
+// GBK as GB2312 books use it: punctuation rows A1-A3 and hanzi rows B0-F7.
+Fit gbkFit(const unsigned char* bytes, long size) {
+    return doubleByteFit(
+        bytes, size,
+        [](int lead, int trail) { return lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F; },
+        [](int lead, int trail) { return trail >= 0xA1 && ((lead >= 0xA1 && lead <= 0xA3) || (lead >= 0xB0 && lead <= 0xF7)); });
+}
+
 // Big5: symbols A140-A3BF and the common hanzi A440-C67E.
 Fit big5Fit(const unsigned char* bytes, long size) {
-    Fit fit;
-    for (long at = 0; at < size;) {
-        const unsigned char lead = bytes[at];
-        if (lead < 0x80) {
-            ++at;
-            continue;
-        }
-        ++fit.characters;
-        const unsigned char trail = at + 1 < size ? bytes[at + 1] : 0;
-        const bool pair = lead >= 0xA1 && lead <= 0xF9 && ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0xA1 && trail <= 0xFE));
-        const int code = lead << 8 | trail;
-        const bool common = pair && ((code >= 0xA140 && code <= 0xA3BF) || (code >= 0xA440 && code <= 0xC67E));
-        if (!common) ++fit.bad;
-        at += pair ? 2 : 1;
-    }
-    return fit;
+    return doubleByteFit(
+        bytes, size,
+        [](int lead, int trail) {
+            return lead >= 0xA1 && lead <= 0xF9 && ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0xA1 && trail <= 0xFE));
+        },
+        [](int lead, int trail) {
+            const int code = lead << 8 | trail;
+            return (code >= 0xA140 && code <= 0xA3BF) || (code >= 0xA440 && code <= 0xC67E);
+        });
 }
 
 // Shift_JIS: symbols and kana (leads 81-83) and the kanji (88-9F, E0-EA);
 // a lone byte A1-DF is half-width katakana.
 Fit shiftJisFit(const unsigned char* bytes, long size) {
-    Fit fit;
-    for (long at = 0; at < size;) {
-        const unsigned char lead = bytes[at];
-        if (lead < 0x80) {
-            ++at;
-            continue;
-        }
-        ++fit.characters;
-        const unsigned char trail = at + 1 < size ? bytes[at + 1] : 0;
-        const bool leadByte = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
-        const bool pair = leadByte && trail >= 0x40 && trail <= 0xFC && trail != 0x7F;
-        const bool common = pair && (lead <= 0x83 || (lead >= 0x88 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xEA));
-        if (!common) ++fit.bad;
-        at += pair ? 2 : 1;
-    }
-    return fit;
+    return doubleByteFit(
+        bytes, size,
+        [](int lead, int trail) {
+            return ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) && trail >= 0x40 && trail <= 0xFC &&
+                   trail != 0x7F;
+        },
+        [](int lead, int) { return lead <= 0x83 || (lead >= 0x88 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xEA); });
 }
 
 // windows-1252 as Western text uses it: a letter beyond ASCII stands between
