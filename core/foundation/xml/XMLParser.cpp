@@ -24,6 +24,10 @@ const std::size_t SniffSize = 256;
 // The largest document read whole for a scan: a longer one (a hostile
 // package) streams through the tokenizer, which holds a piece at a time.
 const std::size_t ScanLimit = 4 * 1024 * 1024;
+// The most of a document converted from another character set, which is read
+// whole: beyond any book's chapter, and short of what a hostile entry could
+// make the conversion hold.
+const std::size_t ConvertLimit = 32 * 1024 * 1024;
 
 const std::shared_ptr<const XMLParser::NamespaceMap>& emptyNamespaces()
 {
@@ -113,14 +117,23 @@ bool XMLParser::readDecoded(InputStream& stream, const char* head, std::size_t h
 {
     std::string bytes(head, headLength);
     for (bool whole = headLength < SniffSize; !whole;) {
+        char more = 0;
+        if (bytes.size() >= ConvertLimit) {
+            if (stream.read(&more, 1) == 1) {
+                myLogger->print("readDocument", "document in " + charset + " cut at " +
+                                                    std::to_string(ConvertLimit) + " bytes to be converted");
+            }
+            break;
+        }
         const std::size_t before = bytes.size();
-        bytes.resize(before + PieceSize);
-        const std::size_t length = stream.read(&bytes[before], PieceSize);
+        const std::size_t piece = std::min(PieceSize, ConvertLimit - before);
+        bytes.resize(before + piece);
+        const std::size_t length = stream.read(&bytes[before], piece);
         bytes.resize(before + length);
-        whole = length < PieceSize;
+        whole = length < piece;
     }
-    // A damaged entry ends where its bytes do: the tokenizer finds the
-    // document cut short there.
+    // A damaged entry ends where its bytes do, a document too long where the
+    // limit cuts it: the tokenizer finds the document cut short there.
     stream.close();
     // A set this system cannot convert: read as UTF-8, as before there was a
     // conversion, so its markup still comes through.

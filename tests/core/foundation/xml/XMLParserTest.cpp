@@ -155,6 +155,20 @@ TEST(XMLParser, ConvertedTextIsKeptUntilTheNextDocument)
     EXPECT_EQ(parser.decodedDocument(), "");
 }
 
+TEST(XMLParser, DocumentTooLongToConvertIsCutShort)
+{
+    ScopedCapturingLogger capture;
+    XMLParser parser;
+    std::string document = "<?xml version=\"1.0\" encoding=\"gbk\"?><p>";
+    document.append(40 * 1024 * 1024, 'a');
+    document += "</p>";
+    MemoryStream stream(document);
+    EXPECT_TRUE(parser.readDocument(&stream));
+    EXPECT_FALSE(parser.isWellFormed());
+    EXPECT_EQ(parser.decodedDocument().size(), 32u * 1024 * 1024);
+    EXPECT_EQ(capture.log().count("document in GB18030 cut at 33554432 bytes to be converted"), 1u);
+}
+
 TEST(XMLParser, HeadThatIsNotUtf8IsRefusedWithoutEvents)
 {
     ScopedCapturingLogger capture;
