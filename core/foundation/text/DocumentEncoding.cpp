@@ -51,7 +51,7 @@ std::string converterName(std::string_view declared)
         {"gb2312", "GB18030"}, {"gbk", "GB18030"}, {"x-gbk", "GB18030"}, {"cp936", "GB18030"},
         {"gb_2312-80", "GB18030"}, {"euc-cn", "GB18030"}, {"shift_jis", "CP932"}, {"shift-jis", "CP932"},
         {"sjis", "CP932"}, {"x-sjis", "CP932"}, {"ms_kanji", "CP932"}, {"windows-31j", "CP932"},
-        {"euc-kr", "UHC"}, {"ks_c_5601-1987", "UHC"}, {"x-euc-tw", "EUC-TW"}, {"utf-16", "UTF-16"},
+        {"euc-kr", "UHC"}, {"ks_c_5601-1987", "UHC"}, {"x-euc-tw", "EUC-TW"},
     };
     for (const auto& [alias, set] : wider) {
         if (name == alias) return set;
@@ -60,6 +60,16 @@ std::string converterName(std::string_view declared)
     std::transform(upper.begin(), upper.end(), upper.begin(),
                    [](unsigned char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; });
     return upper;
+}
+
+// A set named in text read a byte at a time: no 16- or 32-bit set's
+// document, whatever it names, so such a name counts for none.
+std::string byteSet(std::string named)
+{
+    for (const char* wide : {"UTF-16", "UTF-32", "UCS-2", "UCS-4", "UTF16", "UTF32"}) {
+        if (named.rfind(wide, 0) == 0) return std::string();
+    }
+    return named;
 }
 
 // The value of `name=` at `from` in text, quoted or not.
@@ -94,7 +104,7 @@ std::string DocumentEncoding::ofXml(const char* head, std::size_t length)
     const std::string declaration = lower(text.substr(0, close));
     const std::size_t at = declaration.find("encoding");
     if (at == std::string::npos) return std::string();
-    return converterName(valueAfter(text.substr(0, close), at + std::strlen("encoding")));
+    return byteSet(converterName(valueAfter(text.substr(0, close), at + std::strlen("encoding"))));
 }
 
 std::string DocumentEncoding::ofHtml(std::string_view document)
@@ -104,7 +114,7 @@ std::string DocumentEncoding::ofHtml(std::string_view document)
         const std::size_t end = std::min(head.find('>', meta), head.size());
         const std::size_t charset = head.find("charset", meta);
         if (charset != std::string::npos && charset < end) {
-            return converterName(valueAfter(document.substr(0, end), charset + std::strlen("charset")));
+            return byteSet(converterName(valueAfter(document.substr(0, end), charset + std::strlen("charset"))));
         }
     }
     return std::string();

@@ -23,6 +23,8 @@ TEST(DocumentEncoding, XmlHeadNamesTheSetOnlyWhenTheTokenizerLacksIt)
         {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><p/>", ""},
         {"<?xml version=\"1.0\" encoding=\"windows-1252\"?><p/>", ""},
         {"<?xml version=\"1.0\"?><p encoding=\"gbk\"/>", ""},
+        // A declaration in single bytes belies a 16-bit set it names.
+        {"<?xml version=\"1.0\" encoding=\"UTF-16\"?><p/>", ""},
         {"<html><meta charset=\"gbk\"/>", ""},
         {"", ""},
         // A name that is no set's never reaches the converter.
@@ -46,6 +48,7 @@ TEST(DocumentEncoding, HtmlNamesItsSetInAMetaOfItsFirstKilobyte)
         {"<HTML><HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=Big5\"></HEAD>", "BIG5"},
         {"<head><meta name=\"x\" content=\"y\"/><meta charset=utf-8></head>", ""},
         {"<head><title>charset=gbk</title></head>", ""},
+        {"<head><meta charset=\"utf-16\"></head>", ""},
         {"<html>" + far + "<meta charset=\"gbk\">", ""},
     };
     for (const auto& c : cases) {
