@@ -100,6 +100,7 @@ int EpubService::readModel(long long position, bool firstOpen)
     // memory has no problem text of its own.
     if (code == ParseResult::Success && firstOpen && !summarized && !packageKnown && !cachePath.empty()) {
         summary.ncxHref = opfService->getNcxHref();
+        summary.navHref = opfService->getNavHref();
         summary.readProblem = packageProblem;
         summary.language = model->getLanguage();
         summary.htmlFileNames = *model->getHtmlFileNames();
