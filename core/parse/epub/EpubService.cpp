@@ -19,6 +19,7 @@
 #include "core/parse/meta/OEBMetaInfoReader.h"
 #include "core/parse/pipeline/BookParseWorkService.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -94,6 +95,7 @@ int EpubService::readModel(long long position, bool firstOpen)
             return code;
         }
     }
+    makePictureDocuments(*model->getHtmlFileNames());
     BookParseWorkService work(book, firstOpen, position, client, platformType, information, debug);
     const int code = work.readBook(opfService->getChapterPrefix(), this);
     // Saved only from a package read whole in this run: a model kept in
@@ -146,6 +148,48 @@ int EpubService::readPackage(std::string& packagePath, std::string& packageProbl
     }
     logger->print(Tag, "package loaded, chapter prefix : " + opfService->getChapterPrefix());
     return code;
+}
+
+const std::string* EpubService::blockDocument(int block) const
+{
+    const auto found = pictureDocuments.find(block);
+    return found == pictureDocuments.end() ? nullptr : &found->second;
+}
+
+void EpubService::makePictureDocuments(const std::vector<std::string>& contentFiles)
+{
+    // Some makers (of comics, of scanned books) list the pictures themselves
+    // in the spine; read as markup they would come out as pages of their bytes.
+    static const char* const pictureExtensions[] = {".jpg", ".jpeg", ".png", ".gif", ".bmp"};
+    pictureDocuments.clear();
+    for (std::size_t block = 0; block < contentFiles.size(); ++block) {
+        const std::string& entry = contentFiles[block];
+        std::string lowered = entry.substr(entry.find_last_of('/') + 1);
+        StringService::asciiToLowerInline(lowered);
+        const bool picture = std::any_of(std::begin(pictureExtensions), std::end(pictureExtensions),
+                                         [&lowered](const char* extension) {
+                                             return StringService::stringEndsWith(lowered, extension);
+                                         });
+        if (!picture) {
+            continue;
+        }
+        // Named relative to itself: its own file name, as a reference that
+        // the parser decodes and markup that it unescapes.
+        std::string reference;
+        for (const char c : entry.substr(entry.find_last_of('/') + 1)) {
+            switch (c) {
+            case '%': reference += "%25"; break;
+            case '#': reference += "%23"; break;
+            case '&': reference += "&amp;"; break;
+            case '<': reference += "&lt;"; break;
+            case '"': reference += "&quot;"; break;
+            default: reference += c;
+            }
+        }
+        pictureDocuments[static_cast<int>(block)] =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><img src=\"" +
+            reference + "\"/></body></html>\n";
+    }
 }
 
 const std::vector<std::uint64_t>* EpubService::knownBlockSizes() const

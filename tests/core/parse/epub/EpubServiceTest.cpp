@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -274,4 +275,31 @@ TEST(EpubServiceTest, WhatThePackageLostIsReportedWithTheParse)
     EXPECT_EQ(second.readModel(0, true), ParseResult::PackageUnreadable);
     EXPECT_EQ(information, "read opf fail : " + unreadable.book.path + ":OEBPS/missing.opf");
     second.clear();
+}
+
+// Some books list pictures in the spine: each is a page that shows it, not
+// one of its bytes read as text.
+TEST(EpubServiceTest, APictureInTheSpineIsAPageShowingIt)
+{
+    const std::string png = std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\x0A\0\0\0\x0A", 24) + std::string(40, '\0');
+    const std::string manifest = item("c1", "Text/c1.xhtml") + item("p1", "Images/p%25 1.PNG", "image/png") +
+                                 item("p2", "Images/p2.jpg", "image/jpeg");
+    EpubBook epubBook(ZipFixture::epub("OEBPS/content.opf")
+                          .deflated("OEBPS/content.opf",
+                                    epub::package(manifest, itemref("c1") + itemref("p1") + itemref("p2"), ""))
+                          .deflated("OEBPS/Text/c1.xhtml", epub::chapter("one"))
+                          .stored("OEBPS/Images/p% 1.PNG", png)
+                          .stored("OEBPS/Images/p2.jpg", "\xff\xd8\xff\xe0 not text <p>x</p>"));
+    EpubService service(&epubBook.book, epubBook.client.get(), Mac, nullptr, false);
+    ASSERT_TRUE(service.init());
+    ASSERT_EQ(service.readModel(0, true), ParseResult::Success);
+
+    const auto& images = *epubBook.model()->getBlockIndexImagePathMap();
+    EXPECT_EQ(images.count(0) ? images.at(0).size() : 0u, 0u);
+    ASSERT_EQ(images.count(1), 1u);
+    EXPECT_EQ(images.at(1), (std::map<int, std::string>{{0, epubBook.book.path + ":OEBPS/Images/p% 1.PNG"}}));
+    ASSERT_EQ(images.count(2), 1u);
+    EXPECT_EQ(images.at(2), (std::map<int, std::string>{{0, epubBook.book.path + ":OEBPS/Images/p2.jpg"}}));
+    // The picture's page holds no text of its bytes: one paragraph, the picture.
+    EXPECT_EQ(epubBook.model()->getAddressTable()->at(2).size(), 1u);
 }
