@@ -303,3 +303,26 @@ TEST(EpubServiceTest, APictureInTheSpineIsAPageShowingIt)
     // The picture's page holds no text of its bytes: one paragraph, the picture.
     EXPECT_EQ(epubBook.model()->getAddressTable()->at(2).size(), 1u);
 }
+
+// A chapter's address, and an id's, lead to the page of the first thing
+// after them, a picture as well as text.
+TEST(EpubServiceTest, AChapterThatOpensWithAPictureStartsAtThePicture)
+{
+    const std::string png = std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\x0A\0\0\0\x0A", 24) + std::string(40, '\0');
+    // The book's first picture fills the first page by itself.
+    EpubBook epubBook(ZipFixture::epub("OEBPS/content.opf")
+                          .deflated("OEBPS/content.opf", epub::package(item("c1", "c1.xhtml"), itemref("c1"), ""))
+                          .deflated("OEBPS/c1.xhtml", "<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\">"
+                                                      "<body><img id=\"i\" src=\"p.png\"/><p id=\"t\">text</p></body></html>")
+                          .stored("OEBPS/p.png", png));
+    EpubService service(&epubBook.book, epubBook.client.get(), Mac, nullptr, false);
+    ASSERT_TRUE(service.init());
+    ASSERT_EQ(service.readModel(0, true), ParseResult::Success);
+
+    const BookModel::AddressMap& addresses = *epubBook.model()->getAddressPageIndexMap();
+    std::map<std::string, int> pages;
+    for (const auto& [address, handle] : addresses) {
+        pages[address] = handle->pageIndex;
+    }
+    EXPECT_EQ(pages, (std::map<std::string, int>{{"OEBPS/c1.xhtml", 0}, {"OEBPS/c1.xhtml#i", 0}, {"OEBPS/c1.xhtml#t", 1}}));
+}
