@@ -6,6 +6,7 @@
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/BookModel.h"
 #include "core/foundation/text/StringService.h"
+#include "core/foundation/xml/MiscUtil.h"
 #include "core/foundation/zip/ZipArchiveFile.h"
 #include "core/foundation/zip/ZipEntryCache.h"
 #include "core/parse/cache/PackageSummaryCache.h"
@@ -312,6 +313,13 @@ FileService EpubService::opfFile(const FileService& bookFile, std::string* infor
     reader.readDocument(container);
     if (!reader.rootPath().empty()) {
         const std::string packagePath = PathService::replaceDirDotAndConcat(archiveRoot, reader.rootPath());
+        // The path is a URL's: a maker may escape a space or a letter beyond ASCII.
+        const std::string decodedPath =
+            PathService::replaceDirDotAndConcat(archiveRoot, MiscUtil::decodeHtmlURL(reader.rootPath()));
+        if (!packagePath.empty() && !FileService(packagePath).exists() && !decodedPath.empty() &&
+            FileService(decodedPath).exists()) {
+            return FileService(decodedPath);
+        }
         if (!packagePath.empty()) {
             return FileService(packagePath);
         }
