@@ -2,6 +2,7 @@
 
 #include "core/foundation/io/DirectoryService.h"
 #include "core/foundation/io/FileService.h"
+#include "core/foundation/io/InputStream.h"
 #include "core/foundation/log/LogInstanceProducer.h"
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/BookModel.h"
@@ -160,13 +161,24 @@ const std::string* EpubService::blockDocument(int block) const
 void EpubService::makePictureDocuments(const std::vector<std::string>& contentFiles)
 {
     // Some makers (of comics, of scanned books) list the pictures themselves
-    // in the spine; read as markup they would come out as pages of their bytes.
+    // in the spine; read as markup they would come out as pages of their
+    // bytes. An SVG page has no body for its picture to show in.
     static const char* const pictureExtensions[] = {".jpg", ".jpeg", ".png", ".gif", ".bmp"};
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><body>";
+    const std::string tail = "</body></html>\n";
     pictureDocuments.clear();
     for (std::size_t block = 0; block < contentFiles.size(); ++block) {
         const std::string& entry = contentFiles[block];
-        std::string lowered = entry.substr(entry.find_last_of('/') + 1);
+        const std::string name = entry.substr(entry.find_last_of('/') + 1);
+        std::string lowered = name;
         StringService::asciiToLowerInline(lowered);
+        if (StringService::stringEndsWith(lowered, ".svg")) {
+            const std::string svg = svgElement(opfService->getChapterPrefix() + entry);
+            if (!svg.empty()) {
+                pictureDocuments[static_cast<int>(block)] = head + svg + tail;
+            }
+            continue;
+        }
         const bool picture = std::any_of(std::begin(pictureExtensions), std::end(pictureExtensions),
                                          [&lowered](const char* extension) {
                                              return StringService::stringEndsWith(lowered, extension);
@@ -177,7 +189,7 @@ void EpubService::makePictureDocuments(const std::vector<std::string>& contentFi
         // Named relative to itself: its own file name, as a reference that
         // the parser decodes and markup that it unescapes.
         std::string reference;
-        for (const char c : entry.substr(entry.find_last_of('/') + 1)) {
+        for (const char c : name) {
             switch (c) {
             case '%': reference += "%25"; break;
             case '#': reference += "%23"; break;
@@ -187,10 +199,30 @@ void EpubService::makePictureDocuments(const std::vector<std::string>& contentFi
             default: reference += c;
             }
         }
-        pictureDocuments[static_cast<int>(block)] =
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><img src=\"" +
-            reference + "\"/></body></html>\n";
+        pictureDocuments[static_cast<int>(block)] = head + "<img src=\"" + reference + "\"/>" + tail;
     }
+}
+
+std::string EpubService::svgElement(const std::string& path)
+{
+    // An SVG page is a picture's frame: far smaller than this.
+    constexpr std::size_t MaxSvgBytes = 1024 * 1024;
+    const std::unique_ptr<InputStream> stream = FileService(path).inputStream();
+    if (!stream || !stream->open()) {
+        return std::string();
+    }
+    std::string text;
+    char buffer[16384];
+    for (std::size_t got; text.size() <= MaxSvgBytes && (got = stream->read(buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, got);
+    }
+    stream->close();
+    const std::size_t start = text.find("<svg");
+    if (text.size() > MaxSvgBytes || start == std::string::npos) {
+        return std::string();
+    }
+    // The document's own declaration and type stay out of the page's body.
+    return text.substr(start);
 }
 
 const std::vector<std::uint64_t>* EpubService::knownBlockSizes() const

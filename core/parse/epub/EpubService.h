@@ -76,6 +76,9 @@ private:
     int readPackage(std::string& packagePath, std::string& packageProblem);
     // Makes the pages of the content files that are pictures.
     void makePictureDocuments(const std::vector<std::string>& contentFiles);
+    // The svg element of an SVG document and what follows it; empty when it
+    // cannot be read or holds none.
+    static std::string svgElement(const std::string& path);
     bool debug;
     AppLogger* logger;
     std::string* information;

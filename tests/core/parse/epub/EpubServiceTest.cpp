@@ -277,17 +277,21 @@ TEST(EpubServiceTest, WhatThePackageLostIsReportedWithTheParse)
     second.clear();
 }
 
-// Some books list pictures in the spine: each is a page that shows it, not
-// one of its bytes read as text.
-TEST(EpubServiceTest, APictureInTheSpineIsAPageShowingIt)
+// Some books list pictures or SVG pages in the spine: each is a page that
+// shows its picture, not one of its bytes read as text.
+TEST(EpubServiceTest, APictureOrAnSvgPageInTheSpineIsAPageShowingIt)
 {
     const std::string png = std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\x0A\0\0\0\x0A", 24) + std::string(40, '\0');
     const std::string manifest = item("c1", "Text/c1.xhtml") + item("p1", "Images/p%25 1.PNG", "image/png") +
-                                 item("p2", "Images/p2.jpg", "image/jpeg");
+                                 item("p2", "Images/p2.jpg", "image/jpeg") + item("s", "cover.svg", "image/svg+xml");
     EpubBook epubBook(ZipFixture::epub("OEBPS/content.opf")
                           .deflated("OEBPS/content.opf",
-                                    epub::package(manifest, itemref("c1") + itemref("p1") + itemref("p2"), ""))
+                                    epub::package(manifest, itemref("c1") + itemref("p1") + itemref("p2") + itemref("s"), ""))
                           .deflated("OEBPS/Text/c1.xhtml", epub::chapter("one"))
+                          .deflated("OEBPS/cover.svg",
+                                    "<?xml version=\"1.0\"?>\n<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"x.dtd\">\n"
+                                    "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">"
+                                    "<image width=\"10\" height=\"10\" xlink:href=\"Images/p2.jpg\"/></svg>")
                           .stored("OEBPS/Images/p% 1.PNG", png)
                           .stored("OEBPS/Images/p2.jpg", "\xff\xd8\xff\xe0 not text <p>x</p>"));
     EpubService service(&epubBook.book, epubBook.client.get(), Mac, nullptr, false);
@@ -300,6 +304,9 @@ TEST(EpubServiceTest, APictureInTheSpineIsAPageShowingIt)
     EXPECT_EQ(images.at(1), (std::map<int, std::string>{{0, epubBook.book.path + ":OEBPS/Images/p% 1.PNG"}}));
     ASSERT_EQ(images.count(2), 1u);
     EXPECT_EQ(images.at(2), (std::map<int, std::string>{{0, epubBook.book.path + ":OEBPS/Images/p2.jpg"}}));
+    // An SVG page shows the picture it frames.
+    ASSERT_EQ(images.count(3), 1u);
+    EXPECT_EQ(images.at(3), (std::map<int, std::string>{{0, epubBook.book.path + ":OEBPS/Images/p2.jpg"}}));
     // The picture's page holds no text of its bytes: one paragraph, the picture.
     EXPECT_EQ(epubBook.model()->getAddressTable()->at(2).size(), 1u);
 }
