@@ -1226,11 +1226,13 @@ int catalogAndLinks(int argc, char** argv, const std::string& given)
         for (int link = 0;; ++link) {
             const std::string target = data->getHttpAddressByHyperlinkId(block, link);
             if (target.empty()) break;
+            // Links leading out of the book have no page.
+            if (target.find("://") != std::string::npos || target.rfind("mailto:", 0) == 0) continue;
             std::printf("  link %d.%d [%s] %s\n", block, link, target.c_str(),
                         leadsTo(data->getPageIndexByHyperlinkId(block, link)).c_str());
         }
     }
-    std::printf("  entries and links leading nowhere: %d\n", lost);
+    std::printf("  entries and links inside the book leading nowhere: %d\n", lost);
     return 0;
 }
 
