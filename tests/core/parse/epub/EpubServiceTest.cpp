@@ -333,3 +333,31 @@ TEST(EpubServiceTest, AChapterThatOpensWithAPictureStartsAtThePicture)
     }
     EXPECT_EQ(pages, (std::map<std::string, int>{{"OEBPS/c1.xhtml", 0}, {"OEBPS/c1.xhtml#i", 0}, {"OEBPS/c1.xhtml#t", 1}}));
 }
+
+// The summary a first open saves keeps the navigation document: a second
+// open builds the same table of contents from it.
+TEST(EpubServiceTest, ASecondOpenFromThePackageSummaryKeepsTheNavigationDocument)
+{
+    const std::string nav = "<?xml version=\"1.0\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" "
+                            "xmlns:epub=\"http://www.idpf.org/2007/ops\"><body><nav epub:type=\"toc\"><ol>"
+                            "<li><a href=\"c1.xhtml\">From nav</a></li></ol></nav></body></html>";
+    EpubBook epubBook(ZipFixture::epub("OEBPS/content.opf")
+                          .deflated("OEBPS/content.opf",
+                                    epub::package(item("c1", "c1.xhtml") +
+                                                      "<item id=\"nav\" href=\"nav.xhtml\" "
+                                                      "media-type=\"application/xhtml+xml\" properties=\"nav\"/>",
+                                                  itemref("c1"), ""))
+                          .deflated("OEBPS/c1.xhtml", epub::chapter("one"))
+                          .deflated("OEBPS/nav.xhtml", nav));
+    for (int open = 0; open < 2; ++open) {
+        SCOPED_TRACE(open);
+        EpubService service(&epubBook.book, epubBook.client.get(), Mac, nullptr, false);
+        ASSERT_TRUE(service.init());
+        ASSERT_EQ(service.readModel(0, true), ParseResult::Success);
+        BookModel* model = epubBook.model();
+        service.makeCataogs(model);
+        ASSERT_EQ(model->getCatalogList()->size(), 1u);
+        EXPECT_EQ(model->getCatalogList()->at(0)->title, "From nav");
+        service.clear();
+    }
+}
