@@ -54,6 +54,14 @@ std::string foldedTitle(const std::string& text)
     return folded.empty() && !text.empty() ? std::string("...") : folded;
 }
 
+bool namesNcx(std::string_view entry)
+{
+    const std::string_view extension = ".ncx";
+    return entry.size() > extension.size() &&
+           std::equal(extension.begin(), extension.end(), entry.end() - extension.size(),
+                      [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); });
+}
+
 } // namespace
 
 // By reading state: the element read inside the section.
@@ -475,7 +483,8 @@ void OPFService::readItem(const char** attributes)
     if (mediaType) {
         if (std::strcmp(mediaType, CssMediaType) == 0) {
             styleSheetEntries.emplace_back(entry);
-        } else if (manifestNcx.empty() && std::strcmp(mediaType, NcxMediaType) == 0) {
+        } else if (manifestNcx.empty() && (std::strcmp(mediaType, NcxMediaType) == 0 || namesNcx(entry))) {
+            // Older makers gave the NCX a plain XML media type.
             manifestNcx = entry;
         }
         kind = StringService::stringStartsWith(mediaType, "image/") ? MediaType::Image : MediaType::Other;

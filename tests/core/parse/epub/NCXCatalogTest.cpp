@@ -351,6 +351,8 @@ TEST(NCXCatalogTest, TheTableOfContentsComesFromTheNavigationDocumentElseTheNcx)
     const std::vector<Case> cases = {
         {"a navigation document alone", navItem("nav.xhtml"), "", {{"OEBPS/nav.xhtml", navToc}}, {"from nav"}},
         {"an NCX the spine does not name", ncxItem, "", {{"OEBPS/toc.ncx", ncx}}, {"from ncx"}},
+        {"an NCX known by its file name alone", item("x", "TOC.NCX", "text/xml"), "", {{"OEBPS/TOC.NCX", ncx}},
+         {"from ncx"}},
         {"both, disagreeing", navItem("nav.xhtml") + ncxItem, " toc=\"ncx\"",
          {{"OEBPS/nav.xhtml", navToc}, {"OEBPS/toc.ncx", ncx}}, {"from nav"}},
         {"a navigation document without a table of contents", navItem("nav.xhtml") + ncxItem, " toc=\"ncx\"",
