@@ -198,8 +198,11 @@ void OPFService::readCatalogs()
         return;
     }
     openEntries();
-    // An EPUB 3 book's navigation document is its table of contents; the NCX
-    // it may carry besides is for older readers and often left behind.
+    // The NCX first; an EPUB 3 book without one (or with one that gives no
+    // entry) has its table of contents in its navigation document.
+    if (readNcx(navHref.empty())) {
+        return;
+    }
     if (!navHref.empty()) {
         NavDocumentReader reader;
         reader.watchCancel(model->overFlag());
@@ -210,20 +213,28 @@ void OPFService::readCatalogs()
         }
         logger->print(Tag, "no table of contents in the navigation document : " + navPath);
     }
+}
+
+bool OPFService::readNcx(bool evenEmpty)
+{
     if (ncxHref.empty()) {
-        return;
+        return false;
     }
     const std::string ncxPath = archiveRoot + ncxHref;
     NCXReader reader;
     reader.watchCancel(model->overFlag());
     if (!isBookEntry(ncxHref) || !reader.readDocument(FileService(ncxPath))) {
         logger->print(Tag, "read ncx fail : " + ncxPath);
-        return;
+        return false;
     }
     if (!reader.isWellFormed()) {
         logger->print(Tag, "ncx cut short by an XML error, entries after it are missing : " + ncxPath);
     }
+    if (reader.catalog().empty() && !evenEmpty) {
+        return false;
+    }
     buildCatalogs(reader.catalog(), ncxHref);
+    return true;
 }
 
 void OPFService::buildCatalogs(const std::vector<NavPoint*>& top, const std::string& tocEntry)

@@ -126,6 +126,9 @@ private:
     std::string catalogLink(const std::string& ncxFolder, const std::string& src) const;
 
     // Fills the catalog nodes from a table of contents read from tocEntry.
+    // Builds the table of contents from the NCX; false when there is none, it
+    // cannot be read, or (unless evenEmpty) it has no entry.
+    bool readNcx(bool evenEmpty);
     void buildCatalogs(const std::vector<NavPoint*>& top, const std::string& tocEntry);
 
     void startSpine(const char** attributes);

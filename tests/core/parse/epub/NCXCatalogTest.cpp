@@ -335,7 +335,7 @@ TEST(NCXCatalogTest, AnEpub3NavigationDocumentIsTheTableOfContents)
     EXPECT_EQ(titles(root->children[1]->children), (Titles{"Two", "Three"}));
 }
 
-TEST(NCXCatalogTest, TheTableOfContentsComesFromTheNavigationDocumentElseTheNcx)
+TEST(NCXCatalogTest, TheTableOfContentsComesFromTheNcxElseTheNavigationDocument)
 {
     const std::string navToc =
         navDocument("<nav epub:type=\"toc\"><ol><li><a href=\"Text/c1.xhtml\">from nav</a></li></ol></nav>");
@@ -354,7 +354,11 @@ TEST(NCXCatalogTest, TheTableOfContentsComesFromTheNavigationDocumentElseTheNcx)
         {"an NCX known by its file name alone", item("x", "TOC.NCX", "text/xml"), "", {{"OEBPS/TOC.NCX", ncx}},
          {"from ncx"}},
         {"both, disagreeing", navItem("nav.xhtml") + ncxItem, " toc=\"ncx\"",
-         {{"OEBPS/nav.xhtml", navToc}, {"OEBPS/toc.ncx", ncx}}, {"from nav"}},
+         {{"OEBPS/nav.xhtml", navToc}, {"OEBPS/toc.ncx", ncx}}, {"from ncx"}},
+        {"both, the NCX without entries", navItem("nav.xhtml") + ncxItem, " toc=\"ncx\"",
+         {{"OEBPS/nav.xhtml", navToc}, {"OEBPS/toc.ncx", epub::ncx("")}}, {"from nav"}},
+        {"both, the NCX missing from the book", navItem("nav.xhtml") + ncxItem, " toc=\"ncx\"",
+         {{"OEBPS/nav.xhtml", navToc}}, {"from nav"}},
         {"a navigation document without a table of contents", navItem("nav.xhtml") + ncxItem, " toc=\"ncx\"",
          {{"OEBPS/nav.xhtml", navDocument("<nav epub:type=\"landmarks\"><ol><li><a href=\"Text/c1.xhtml\">x</a>"
                                           "</li></ol></nav>")},
