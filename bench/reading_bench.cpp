@@ -19,6 +19,7 @@
 //   reading_bench [--repeat N] BOOK.epub|BOOK.txt ...    (a "-gbk.txt" book is re-encoded to UTF-8 first)
 //   reading_bench --text BOOK...
 //   reading_bench --pages 1,5,9 [--theme 1..5] [--double] [--size N] [--out DIR] BOOK
+//   reading_bench --catalog BOOK
 //
 // The --text form reads every page of each book as text instead, single pages
 // of 1000 x 800 and spreads of 2000 x 800: lines ending inside a word without
@@ -29,6 +30,8 @@
 // ending in an opening mark or going on with a full-width closing mark,
 // lines past the text column (bars 0), and the least contrast of a word with
 // its background in each theme (bar 3:1).
+// The --catalog form lists the table of contents and the links inside the
+// book, each with the page it leads to and that page's first words.
 // The second form writes the chosen pages as PNG files. Each book (and each
 // repeat) runs in a process of its own, so its peak memory is its own.
 #include "app/foundation/config/AppPaths.h"
@@ -41,6 +44,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/BenchVerdicts.h"
 #include "core/foundation/model/Book.h"
+#include "core/foundation/model/Catalog.h"
 #include "core/foundation/model/Position.h"
 #include "core/parse/host/ParseResult.h"
 #include "reader/engine/api/ReadAreaInterface.h"
@@ -1161,6 +1165,77 @@ int textFigures(int argc, char** argv, const std::vector<std::string>& books)
     return allPass ? 0 : 1;
 }
 
+// The first words of the shown page, to tell where an entry or a link leads.
+std::string pageStartText(OpenedBook& opened, const PageIndexHandle& page)
+{
+    opened.showPage(page);
+    QMutexLocker locker(opened.reader->getMutex());
+    std::string text;
+    for (TextLine* line : opened.facade->getPage()->leftPage->lines) {
+        for (ElementArea* a : line->areas) {
+            if (a->element != nullptr && a->element->elementType() == TextElement::Word) {
+                text += static_cast<TextWordElement*>(a->element)->text;
+            }
+        }
+        if (text.size() >= 60) break;
+        text += ' ';
+    }
+    return text.substr(0, 60);
+}
+
+// Each catalog entry and each link inside the book with the page it leads to
+// and that page's first words, as the catalog list and a link click find it.
+int catalogAndLinks(int argc, char** argv, const std::string& given)
+{
+    TempDir folder;
+    const std::string path = utf8Book(given, folder);
+    if (path.empty()) return 1;
+    Application application(argc, argv);
+    QTemporaryDir cache;
+    OpenedBook opened(path, cache.path(), PageIndexService::SinglePage, TextSize, QStringLiteral("4"));
+    opened.openToFirstPaint(0, true);
+    opened.waitForParse();
+    if (opened.result != ParseResult::Success) return 1;
+    ParseFinishData* data = opened.facade->getParseFinishData();
+    std::printf("%s: %d pages\n", given.c_str(), data->getTotalPageCount());
+    int lost = 0;
+    const auto leadsTo = [&](std::unique_ptr<PageIndexHandle> page) {
+        if (!page) {
+            ++lost;
+            return std::string("-> nowhere");
+        }
+        return "-> page " + std::to_string(data->getPageIndex(page.get())) + " \"" + pageStartText(opened, *page) +
+               "\"";
+    };
+    std::vector<std::pair<const Catalog*, int>> pending;
+    if (const Catalog* root = data->getCatalog()) {
+        for (auto child = root->children.rbegin(); child != root->children.rend(); ++child) {
+            pending.emplace_back(child->get(), 0);
+        }
+    }
+    while (!pending.empty()) {
+        const auto [entry, depth] = pending.back();
+        pending.pop_back();
+        std::printf("  %*s%s [%s] %s\n", depth * 2, "", entry->title.c_str(), entry->link.c_str(),
+                    leadsTo(data->getPageIndexByHtmlFileName(entry->link)).c_str());
+        for (auto child = entry->children.rbegin(); child != entry->children.rend(); ++child) {
+            pending.emplace_back(child->get(), depth + 1);
+        }
+    }
+    for (int block = 0; block < data->getBlockCount(); ++block) {
+        for (int link = 0;; ++link) {
+            const std::string target = data->getHttpAddressByHyperlinkId(block, link);
+            if (target.empty()) break;
+            // Links leading out of the book have no page.
+            if (target.find("://") != std::string::npos || target.rfind("mailto:", 0) == 0) continue;
+            std::printf("  link %d.%d [%s] %s\n", block, link, target.c_str(),
+                        leadsTo(data->getPageIndexByHyperlinkId(block, link)).c_str());
+        }
+    }
+    std::printf("  entries and links inside the book leading nowhere: %d\n", lost);
+    return 0;
+}
+
 // Text-size changes on every step-th page of the largest content file, back
 // and forth, each with its steps: where in a file the cost of a change lies.
 int sweep(int argc, char** argv, const std::string& given, int step)
@@ -1216,8 +1291,9 @@ int usage(const char* name)
                  "usage: %s [--repeat N] BOOK...\n"
                  "       %s --text BOOK...\n"
                  "       %s --pages 1,5,9 [--theme 1..5] [--double] [--size N] [--out DIR] BOOK\n"
-                 "       %s --sweep STEP BOOK\n",
-                 name, name, name, name);
+                 "       %s --sweep STEP BOOK\n"
+                 "       %s --catalog BOOK\n",
+                 name, name, name, name, name);
     return 2;
 }
 
@@ -1233,6 +1309,7 @@ int main(int argc, char** argv)
     bool spread = false;
     bool text = false;
     int sweepStep = 0;
+    bool catalog = false;
     QString out = QStringLiteral("pages");
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -1251,6 +1328,8 @@ int main(int argc, char** argv)
             spread = true;
         } else if (arg == "--text") {
             text = true;
+        } else if (arg == "--catalog") {
+            catalog = true;
         } else if (arg == "--sweep" && hasValue) {
             sweepStep = std::max(1, std::atoi(argv[++i]));
         } else if (arg.rfind("--", 0) == 0) {
@@ -1267,6 +1346,10 @@ int main(int argc, char** argv)
     if (sweepStep > 0) {
         if (books.size() != 1) return usage(argv[0]);
         return sweep(argc, argv, books.front(), sweepStep);
+    }
+    if (catalog) {
+        if (books.size() != 1) return usage(argv[0]);
+        return catalogAndLinks(argc, argv, books.front());
     }
     if (text) {
         return textFigures(argc, argv, books);

@@ -11,6 +11,7 @@
 struct PackageSummary {
     std::string packagePath;
     std::string ncxHref;
+    std::string navHref;
     std::string readProblem;
     // The package's dc:language.
     std::string language;

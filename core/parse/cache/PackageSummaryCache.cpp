@@ -9,8 +9,9 @@
 namespace {
 
 const char Magic[4] = {'L', 'M', 'P', 'K'};
-// 2: the book's language follows the problem text.
-constexpr std::uint32_t FormatVersion = 2;
+// 2: the book's language follows the problem text. 3: the navigation
+// document follows the NCX, which may come from the manifest alone.
+constexpr std::uint32_t FormatVersion = 3;
 const char* const Extension = ".package";
 // Far beyond the package of any real book.
 constexpr std::uint64_t MaxFileSize = 16ULL * 1024 * 1024;
@@ -61,7 +62,8 @@ bool PackageSummaryCache::load(const std::string& bookPath, PackageSummary& summ
     CacheReader reader(body + key.bytes.size(), bodySize - key.bytes.size());
     PackageSummary read;
     std::uint32_t sizes = 0;
-    if (!reader.text(read.packagePath) || !reader.text(read.ncxHref) || !reader.text(read.readProblem) || !reader.text(read.language) ||
+    if (!reader.text(read.packagePath) || !reader.text(read.ncxHref) || !reader.text(read.navHref) ||
+        !reader.text(read.readProblem) || !reader.text(read.language) ||
         !readTexts(reader, read.htmlFileNames) || !readTexts(reader, read.styleSheetPaths) ||
         !reader.count(sizes, 8) || sizes != read.htmlFileNames.size()) {
         return false;
@@ -91,6 +93,7 @@ bool PackageSummaryCache::save(const std::string& bookPath, const PackageSummary
     }
     body.text(summary.packagePath);
     body.text(summary.ncxHref);
+    body.text(summary.navHref);
     body.text(summary.readProblem);
     body.text(summary.language);
     writeTexts(body, summary.htmlFileNames);

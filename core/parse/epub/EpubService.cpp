@@ -2,10 +2,12 @@
 
 #include "core/foundation/io/DirectoryService.h"
 #include "core/foundation/io/FileService.h"
+#include "core/foundation/io/InputStream.h"
 #include "core/foundation/log/LogInstanceProducer.h"
 #include "core/foundation/model/Book.h"
 #include "core/foundation/model/BookModel.h"
 #include "core/foundation/text/StringService.h"
+#include "core/foundation/xml/MiscUtil.h"
 #include "core/foundation/zip/ZipArchiveFile.h"
 #include "core/foundation/zip/ZipEntryCache.h"
 #include "core/parse/cache/PackageSummaryCache.h"
@@ -19,6 +21,7 @@
 #include "core/parse/meta/OEBMetaInfoReader.h"
 #include "core/parse/pipeline/BookParseWorkService.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -94,12 +97,14 @@ int EpubService::readModel(long long position, bool firstOpen)
             return code;
         }
     }
+    makePictureDocuments(*model->getHtmlFileNames());
     BookParseWorkService work(book, firstOpen, position, client, platformType, information, debug);
     const int code = work.readBook(opfService->getChapterPrefix(), this);
     // Saved only from a package read whole in this run: a model kept in
     // memory has no problem text of its own.
     if (code == ParseResult::Success && firstOpen && !summarized && !packageKnown && !cachePath.empty()) {
         summary.ncxHref = opfService->getNcxHref();
+        summary.navHref = opfService->getNavHref();
         summary.readProblem = packageProblem;
         summary.language = model->getLanguage();
         summary.htmlFileNames = *model->getHtmlFileNames();
@@ -145,6 +150,79 @@ int EpubService::readPackage(std::string& packagePath, std::string& packageProbl
     }
     logger->print(Tag, "package loaded, chapter prefix : " + opfService->getChapterPrefix());
     return code;
+}
+
+const std::string* EpubService::blockDocument(int block) const
+{
+    const auto found = pictureDocuments.find(block);
+    return found == pictureDocuments.end() ? nullptr : &found->second;
+}
+
+void EpubService::makePictureDocuments(const std::vector<std::string>& contentFiles)
+{
+    // Some makers (of comics, of scanned books) list the pictures themselves
+    // in the spine; read as markup they would come out as pages of their
+    // bytes. An SVG page has no body for its picture to show in.
+    static const char* const pictureExtensions[] = {".jpg", ".jpeg", ".png", ".gif", ".bmp"};
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><body>";
+    const std::string tail = "</body></html>\n";
+    pictureDocuments.clear();
+    for (std::size_t block = 0; block < contentFiles.size(); ++block) {
+        const std::string& entry = contentFiles[block];
+        const std::string name = entry.substr(entry.find_last_of('/') + 1);
+        std::string lowered = name;
+        StringService::asciiToLowerInline(lowered);
+        if (StringService::stringEndsWith(lowered, ".svg")) {
+            const std::string svg = svgElement(opfService->getChapterPrefix() + entry);
+            if (!svg.empty()) {
+                pictureDocuments[static_cast<int>(block)] = head + svg + tail;
+            }
+            continue;
+        }
+        const bool picture = std::any_of(std::begin(pictureExtensions), std::end(pictureExtensions),
+                                         [&lowered](const char* extension) {
+                                             return StringService::stringEndsWith(lowered, extension);
+                                         });
+        if (!picture) {
+            continue;
+        }
+        // Named relative to itself: its own file name, as a reference that
+        // the parser decodes and markup that it unescapes.
+        std::string reference;
+        for (const char c : name) {
+            switch (c) {
+            case '%': reference += "%25"; break;
+            case '#': reference += "%23"; break;
+            case '&': reference += "&amp;"; break;
+            case '<': reference += "&lt;"; break;
+            case '"': reference += "&quot;"; break;
+            default: reference += c;
+            }
+        }
+        pictureDocuments[static_cast<int>(block)] = head + "<img src=\"" + reference + "\"/>" + tail;
+    }
+}
+
+std::string EpubService::svgElement(const std::string& path)
+{
+    // An SVG page is a picture's frame: far smaller than this.
+    constexpr std::size_t MaxSvgBytes = 1024 * 1024;
+    const std::unique_ptr<InputStream> stream = FileService(path).inputStream();
+    if (!stream || !stream->open()) {
+        return std::string();
+    }
+    std::string text;
+    char buffer[16384];
+    for (std::size_t got; text.size() <= MaxSvgBytes && (got = stream->read(buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, got);
+    }
+    stream->close();
+    const std::size_t start = text.find("<svg");
+    if (text.size() > MaxSvgBytes || start == std::string::npos) {
+        return std::string();
+    }
+    // The document's own declaration and type stay out of the page's body.
+    return text.substr(start);
 }
 
 const std::vector<std::uint64_t>* EpubService::knownBlockSizes() const
@@ -267,6 +345,13 @@ FileService EpubService::opfFile(const FileService& bookFile, std::string* infor
     reader.readDocument(container);
     if (!reader.rootPath().empty()) {
         const std::string packagePath = PathService::replaceDirDotAndConcat(archiveRoot, reader.rootPath());
+        // The path is a URL's: a maker may escape a space or a letter beyond ASCII.
+        const std::string decodedPath =
+            PathService::replaceDirDotAndConcat(archiveRoot, MiscUtil::decodeHtmlURL(reader.rootPath()));
+        if (!packagePath.empty() && !FileService(packagePath).exists() && !decodedPath.empty() &&
+            FileService(decodedPath).exists()) {
+            return FileService(decodedPath);
+        }
         if (!packagePath.empty()) {
             return FileService(packagePath);
         }

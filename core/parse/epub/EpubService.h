@@ -5,6 +5,7 @@
 #include "core/parse/host/BookParseWorkHandler.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,9 @@ public:
     void makeCataogs(BookModel* model) override;
     void readCatalogs() override;
     const std::vector<std::uint64_t>* knownBlockSizes() const override;
+    // A spine entry that is a picture, not a page, is read as a page that
+    // shows it: a document made for it.
+    const std::string* blockDocument(int block) const override;
 
     // The book's package file, or FileService::NO_FILE with the cause in
     // information (when not null).
@@ -70,6 +74,11 @@ private:
     std::shared_ptr<BookModel> watchCancel(XMLParser& reader) const;
     // Finds and reads the package; its path and what it lost into the arguments.
     int readPackage(std::string& packagePath, std::string& packageProblem);
+    // Makes the pages of the content files that are pictures.
+    void makePictureDocuments(const std::vector<std::string>& contentFiles);
+    // The svg element of an SVG document and what follows it; empty when it
+    // cannot be read or holds none.
+    static std::string svgElement(const std::string& path);
     bool debug;
     AppLogger* logger;
     std::string* information;
@@ -82,4 +91,7 @@ private:
     // Set while readModel runs from a package summary, with its content file sizes.
     bool summarized = false;
     std::vector<std::uint64_t> summarizedSizes;
+    // By block: the page made for a picture of the spine. Made before the
+    // run, read by its threads.
+    std::map<int, std::string> pictureDocuments;
 };

@@ -11,6 +11,7 @@
 #include "core/foundation/xml/MiscUtil.h"
 #include "core/foundation/zip/ZipEntryCache.h"
 #include "core/parse/epub/NCXReader.h"
+#include "core/parse/epub/NavDocumentReader.h"
 #include "core/parse/host/ParseResult.h"
 #include "core/parse/image/PathService.h"
 
@@ -30,6 +31,36 @@ const char* const CoverImageType = "other.ms-coverimage-standard";
 constexpr std::uint64_t MaxPathsReserved = 16u * 1024u * 1024u;
 // A language tag is a few letters; the text of a longer dc:language is cut.
 constexpr std::size_t MaxLanguageBytes = 64;
+
+constexpr const char* NcxMediaType = "application/x-dtbncx+xml";
+
+// A label as one line: a pretty-printed table of contents breaks and indents
+// its labels, which a catalog row would show as they are.
+std::string foldedTitle(const std::string& text)
+{
+    std::string folded;
+    folded.reserve(text.size());
+    for (const char c : text) {
+        const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+        if (!blank) {
+            folded += c;
+        } else if (!folded.empty() && folded.back() != ' ') {
+            folded += ' ';
+        }
+    }
+    if (!folded.empty() && folded.back() == ' ') {
+        folded.pop_back();
+    }
+    return folded.empty() && !text.empty() ? std::string("...") : folded;
+}
+
+bool namesNcx(std::string_view entry)
+{
+    const std::string_view extension = ".ncx";
+    return entry.size() > extension.size() &&
+           std::equal(extension.begin(), extension.end(), entry.end() - extension.size(),
+                      [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); });
+}
 
 } // namespace
 
@@ -74,6 +105,8 @@ int OPFService::parseOPF(const FileService& packageFile)
     manifestPaths.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(packageBytes, MaxPathsReserved)));
     styleSheetEntries.clear();
     ncxHref.clear();
+    navHref.clear();
+    manifestNcx.clear();
     coverReferenceType.clear();
     coverMediaIsImage = false;
     guideReferences.clear();
@@ -86,6 +119,10 @@ int OPFService::parseOPF(const FileService& packageFile)
         logger->print(Tag, "read opf fail : " + packageFile.path());
         addReadProblem("read opf fail : " + packageFile.path());
         return ParseResult::PackageUnreadable;
+    }
+    if (ncxHref.empty()) {
+        // Many packages name their NCX only by its media type, not from the spine.
+        ncxHref = manifestNcx;
     }
     if (!isWellFormed()) {
         logger->print(Tag, "opf cut short by an XML error : " + packageFile.path());
@@ -156,24 +193,55 @@ void OPFService::readCatalogs()
     catalogsFound = false;
     catalogNodes.clear();
     catalogPlayOrder.clear();
-    if (ncxHref.empty()) {
+    if (ncxHref.empty() && navHref.empty()) {
         logger->print(Tag, "None ncx file !!");
         return;
     }
     openEntries();
+    // The NCX first; an EPUB 3 book without one (or with one that gives no
+    // entry) has its table of contents in its navigation document.
+    if (readNcx(navHref.empty())) {
+        return;
+    }
+    if (!navHref.empty()) {
+        NavDocumentReader reader;
+        reader.watchCancel(model->overFlag());
+        const std::string navPath = archiveRoot + navHref;
+        if (isBookEntry(navHref) && reader.readDocument(FileService(navPath)) && !reader.catalog().empty()) {
+            buildCatalogs(reader.catalog(), navHref);
+            return;
+        }
+        logger->print(Tag, "no table of contents in the navigation document : " + navPath);
+    }
+}
+
+bool OPFService::readNcx(bool evenEmpty)
+{
+    if (ncxHref.empty()) {
+        return false;
+    }
     const std::string ncxPath = archiveRoot + ncxHref;
     NCXReader reader;
     reader.watchCancel(model->overFlag());
     if (!isBookEntry(ncxHref) || !reader.readDocument(FileService(ncxPath))) {
         logger->print(Tag, "read ncx fail : " + ncxPath);
-        return;
+        return false;
     }
     if (!reader.isWellFormed()) {
         logger->print(Tag, "ncx cut short by an XML error, entries after it are missing : " + ncxPath);
     }
+    if (reader.catalog().empty() && !evenEmpty) {
+        return false;
+    }
+    buildCatalogs(reader.catalog(), ncxHref);
+    return true;
+}
+
+void OPFService::buildCatalogs(const std::vector<NavPoint*>& top, const std::string& tocEntry)
+{
     catalogsFound = true;
-    // The NCX's links are relative to its own folder.
-    const std::string ncxFolder = archiveRoot + ncxHref.substr(0, ncxHref.rfind('/') + 1);
+    // The links are relative to the table of contents' own folder.
+    const std::string tocFolder = archiveRoot + tocEntry.substr(0, tocEntry.rfind('/') + 1);
 
     // The entries in document order, walked without recursion so that a
     // deeply nested map cannot exhaust the stack.
@@ -183,7 +251,6 @@ void OPFService::readCatalogs()
     };
     std::vector<CatalogNode>& nodes = catalogNodes;
     std::vector<Visit> pending;
-    const std::vector<NavPoint*>& top = reader.catalog();
     for (auto point = top.rbegin(); point != top.rend(); ++point) {
         pending.push_back({*point, -1});
     }
@@ -195,8 +262,8 @@ void OPFService::readCatalogs()
         catalog->index = index;
         catalog->order = index;
         catalog->level = visit.parent < 0 ? 0 : nodes[static_cast<std::size_t>(visit.parent)].raw->level + 1;
-        catalog->link = catalogLink(ncxFolder, visit.point->contentHref);
-        catalog->title = visit.point->text;
+        catalog->link = catalogLink(tocFolder, visit.point->contentHref);
+        catalog->title = foldedTitle(visit.point->text);
         Catalog* raw = catalog.get();
         nodes.push_back({std::move(catalog), raw, visit.point->playOrder, visit.parent});
         const std::vector<NavPoint*>& children = visit.point->children;
@@ -320,6 +387,7 @@ void OPFService::adopt(const PackageSummary& summary)
         *model->getStyleSheetPaths() = summary.styleSheetPaths;
     }
     ncxHref = summary.ncxHref;
+    navHref = summary.navHref;
     readProblem = summary.readProblem;
     model->setLanguage(summary.language);
 }
@@ -419,10 +487,16 @@ void OPFService::readItem(const char** attributes)
     if (id) {
         manifestIds.add(id, static_cast<std::uint32_t>(manifest.size()));
     }
+    if (navHref.empty() && NavDocumentReader::hasToken(attributeValue(attributes, "properties"), "nav")) {
+        navHref = entry;
+    }
     MediaType kind = MediaType::None;
     if (mediaType) {
         if (std::strcmp(mediaType, CssMediaType) == 0) {
             styleSheetEntries.emplace_back(entry);
+        } else if (manifestNcx.empty() && (std::strcmp(mediaType, NcxMediaType) == 0 || namesNcx(entry))) {
+            // Older makers gave the NCX a plain XML media type.
+            manifestNcx = entry;
         }
         kind = StringService::stringStartsWith(mediaType, "image/") ? MediaType::Image : MediaType::Other;
     }

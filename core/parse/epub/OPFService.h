@@ -16,6 +16,7 @@ class BookModel;
 class FileService;
 class ZipEntryCache;
 struct Catalog;
+struct NavPoint;
 
 // Reads an EPUB package for the parse: the manifest, the spine as the book
 // model's content files, the guide, the tour and the NCX location; parses the
@@ -51,9 +52,10 @@ public:
     const std::string& getReadProblem() const { return readProblem; }
     // Whether any content file of the model's list is a file of the book.
     bool namesAnyBookEntry() const;
-    // Reads the NCX and rebuilds the table of contents under root (the
-    // model's catalog root) and the model's flat catalog list in play order.
-    // Without a readable NCX the catalog is left as it is.
+    // Reads the table of contents and rebuilds it under root (the model's
+    // catalog root) and the model's flat catalog list in play order: the
+    // navigation document's, else the NCX's. Without either the catalog is
+    // left as it is.
     void makeCatalogs(Catalog* root);
     // The reading half of makeCatalogs, which then only installs what it
     // read: touches no table of the model, so it may run while the passes do.
@@ -65,8 +67,11 @@ public:
     // The package file's folder with its trailing "/" (the archive path and
     // delimiter for a package at the archive's root).
     const std::string& getOpfDirectoryPrefix() const { return opfDirectoryPrefix; }
-    // The NCX the spine names, as an entry path; empty when none.
+    // The NCX the spine names (else the manifest's first), as an entry path;
+    // empty when none.
     const std::string& getNcxHref() const { return ncxHref; }
+    // The manifest's navigation document, as an entry path; empty when none.
+    const std::string& getNavHref() const { return navHref; }
     const std::vector<Reference>& getGuideReferences() const { return guideReferences; }
     const std::vector<Reference>& getTourSites() const { return tourSites; }
     // Whether the guide's cover reference names an image rather than a page.
@@ -120,6 +125,12 @@ private:
     // book stands for the first content file whose path ends with it.
     std::string catalogLink(const std::string& ncxFolder, const std::string& src) const;
 
+    // Fills the catalog nodes from a table of contents read from tocEntry.
+    // Builds the table of contents from the NCX; false when there is none, it
+    // cannot be read, or (unless evenEmpty) it has no entry.
+    bool readNcx(bool evenEmpty);
+    void buildCatalogs(const std::vector<NavPoint*>& top, const std::string& tocEntry);
+
     void startSpine(const char** attributes);
     void readItem(const char** attributes);
     void readItemref(const char** attributes);
@@ -164,6 +175,9 @@ private:
     // The entry paths of the style sheets, in manifest order.
     std::vector<std::string> styleSheetEntries;
     std::string ncxHref;
+    std::string navHref;
+    // The manifest's first item of the NCX media type.
+    std::string manifestNcx;
     // The table of contents readCatalogs made, in document order with each
     // entry's parent (-1 for the top level), and their order in play order.
     struct CatalogNode {

@@ -79,6 +79,13 @@ PageIndexHandle* addressPage(BookModel& model, const std::string& address)
     }
     const BookModel::AddressMap& addresses = *model.getAddressPageIndexMap();
     auto entry = addresses.find(address);
+    // A fragment no element of its file carries (an id lost when the book was
+    // made, an empty one) leads to the file's start once the whole book is
+    // laid out: before, its element may only not be reached yet.
+    const std::size_t hash = address.find('#');
+    if (entry == addresses.end() && hash != std::string::npos && model.getTotalPageCount() > 0) {
+        entry = addresses.find(address.substr(0, hash));
+    }
     return entry == addresses.end() ? nullptr : entry->second.get();
 }
 

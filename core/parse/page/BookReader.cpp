@@ -835,6 +835,21 @@ void BookReader::placeAnchorsInText(std::size_t first, std::size_t from)
     }
 }
 
+void BookReader::placeAnchorsAtImage()
+{
+    // An anchor with no text between it and the image is the image's: a
+    // chapter that opens with a picture starts at the picture, not at the
+    // text after it, which may be a page later.
+    for (auto place = blockHandles.rbegin(); place != blockHandles.rend() && place->awaitingText; ++place) {
+        if (place->textOffset < bufferedBytes) {
+            continue;
+        }
+        place->paragraph = pageService->getParagraphIndex();
+        place->element = pageService->getElementIndex();
+        place->awaitingText = false;
+    }
+}
+
 void BookReader::writeTextBuffer()
 {
     if (textBuffer.empty()) {
@@ -995,6 +1010,7 @@ std::optional<ReaderImageSizeHY> BookReader::addImage(const std::string& archive
     // it places it now, alone on the book's first page or once it has waited.
     pageService->getNowPosition(&imagePosition);
     const bool listed = !beforeAnchor();
+    placeAnchorsAtImage();
     pageService->addImage(&*size);
     if (listed) {
         imageBlockIndexVector->push_back(static_cast<long long>(Position::ParagraphIndexBase) * blockIndex + image);

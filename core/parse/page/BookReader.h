@@ -393,6 +393,9 @@ private:
     // Places the anchors whose first character is in the buffered text from
     // byte from on, which the paginator is about to count from its cursor.
     void placeAnchorsInText(std::size_t first, std::size_t from);
+    // Places the anchors that wait for text and come right before the image
+    // the paginator is about to be given.
+    void placeAnchorsAtImage();
     std::vector<AnchorPlace> blockHandles;
     // The current block's page map (the model's entry, or the caller's own).
     BookModel::PageMap* blockPageMap = nullptr;

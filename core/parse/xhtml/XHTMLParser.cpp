@@ -468,8 +468,11 @@ void XHTMLParser::startElementHandler(const char* name, const char** attributes)
         const char* classes = attributeValue(attributes, "class");
         std::unique_ptr<TextStyle> own =
             style != nullptr ? StyleSheetSingleStyleParser::parseSingleEntry(style) : std::make_unique<TextStyle>();
-        if (id != nullptr && *id != '\0') {
-            recordAddressPageIndex(anchorText.assign(currentFileNamePath).append("#").append(id));
+        // Older books mark their link targets with <a name>, which a
+        // fragment names as it would an id.
+        const char* anchor = id != nullptr || tag != "a" ? id : attributeValue(attributes, "name");
+        if (anchor != nullptr && *anchor != '\0') {
+            recordAddressPageIndex(anchorText.assign(currentFileNamePath).append("#").append(anchor));
         }
         makeTagStyle(tag, id, classes, *own);
         if (language != nullptr && *language != '\0') {

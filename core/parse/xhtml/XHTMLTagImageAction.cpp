@@ -31,12 +31,15 @@ void XHTMLTagImageAction::applySizeAttributes(const char** attributes, TextStyle
 
 void XHTMLTagImageAction::doAtStart(XHTMLParser& parser, const char** attributes)
 {
+    // An svg image names its picture by xlink:href, or since SVG 2 by href.
     const char* src = XMLParser::attributeValue(attributes, "src");
-    if (src == nullptr) {
-        src = XMLParser::attributeValue(attributes, "xlink:href");
+    for (const char* name : {"xlink:href", "href"}) {
         if (src == nullptr) {
-            return;
+            src = XMLParser::attributeValue(attributes, name);
         }
+    }
+    if (src == nullptr) {
+        return;
     }
     const std::string& base = parser.getFilePathWithOutFileName();
     const std::size_t archiveEnd = base.find_last_of(FSManager::Instance()->fileNameDelimiter());

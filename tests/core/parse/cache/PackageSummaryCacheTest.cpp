@@ -31,6 +31,7 @@ protected:
         writeFile(bookPath, "the book's bytes");
         summary.packagePath = bookPath + ":OEBPS/content.opf";
         summary.ncxHref = "OEBPS/toc.ncx";
+        summary.navHref = "OEBPS/nav.xhtml";
         summary.readProblem = "spine entries naming no file of the book, left empty : 1";
         summary.htmlFileNames = {"OEBPS/Text/c1.xhtml", "OEBPS/Text/c 2.xhtml", ""};
         summary.styleSheetPaths = {bookPath + ":OEBPS/Styles/s.css"};
@@ -51,6 +52,7 @@ TEST_F(PackageSummaryCacheTest, ASavedSummaryReadsBackWhole)
     ASSERT_TRUE(PackageSummaryCache(cachePath).load(bookPath, read));
     EXPECT_EQ(read.packagePath, summary.packagePath);
     EXPECT_EQ(read.ncxHref, summary.ncxHref);
+    EXPECT_EQ(read.navHref, summary.navHref);
     EXPECT_EQ(read.readProblem, summary.readProblem);
     EXPECT_EQ(read.htmlFileNames, summary.htmlFileNames);
     EXPECT_EQ(read.styleSheetPaths, summary.styleSheetPaths);

@@ -86,6 +86,19 @@ TEST(EpubPackageSearchTest, FindsThePackageOrTellsWhyNot)
         {"a full-path is resolved inside the archive",
          [] { return withContainer("<rootfile full-path=\"./x/../OEBPS/p.opf\"/>\n"); },
          "OEBPS/p.opf", ""},
+        {"a percent-escaped full-path names the entry it escapes",
+         [] {
+             return withContainer("<rootfile full-path=\"My%20Book/%E4%B9%A6.opf\"/>\n")
+                 .deflated("My Book/\xE4\xB9\xA6.opf", MinimalPackage);
+         },
+         "My Book/\xE4\xB9\xA6.opf", ""},
+        {"a full-path naming an entry as written is taken so",
+         [] {
+             return withContainer("<rootfile full-path=\"A%20B/p.opf\"/>\n")
+                 .deflated("A%20B/p.opf", MinimalPackage)
+                 .deflated("A B/p.opf", MinimalPackage);
+         },
+         "A%20B/p.opf", ""},
         {"no container even with a package present",
          [] {
              ZipFixture zip;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -274,4 +275,89 @@ TEST(EpubServiceTest, WhatThePackageLostIsReportedWithTheParse)
     EXPECT_EQ(second.readModel(0, true), ParseResult::PackageUnreadable);
     EXPECT_EQ(information, "read opf fail : " + unreadable.book.path + ":OEBPS/missing.opf");
     second.clear();
+}
+
+// Some books list pictures or SVG pages in the spine: each is a page that
+// shows its picture, not one of its bytes read as text.
+TEST(EpubServiceTest, APictureOrAnSvgPageInTheSpineIsAPageShowingIt)
+{
+    const std::string png = std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\x0A\0\0\0\x0A", 24) + std::string(40, '\0');
+    const std::string manifest = item("c1", "Text/c1.xhtml") + item("p1", "Images/p%25 1.PNG", "image/png") +
+                                 item("p2", "Images/p2.jpg", "image/jpeg") + item("s", "cover.svg", "image/svg+xml");
+    EpubBook epubBook(ZipFixture::epub("OEBPS/content.opf")
+                          .deflated("OEBPS/content.opf",
+                                    epub::package(manifest, itemref("c1") + itemref("p1") + itemref("p2") + itemref("s"), ""))
+                          .deflated("OEBPS/Text/c1.xhtml", epub::chapter("one"))
+                          .deflated("OEBPS/cover.svg",
+                                    "<?xml version=\"1.0\"?>\n<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"x.dtd\">\n"
+                                    "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">"
+                                    "<image width=\"10\" height=\"10\" xlink:href=\"Images/p2.jpg\"/></svg>")
+                          .stored("OEBPS/Images/p% 1.PNG", png)
+                          .stored("OEBPS/Images/p2.jpg", "\xff\xd8\xff\xe0 not text <p>x</p>"));
+    EpubService service(&epubBook.book, epubBook.client.get(), Mac, nullptr, false);
+    ASSERT_TRUE(service.init());
+    ASSERT_EQ(service.readModel(0, true), ParseResult::Success);
+
+    const auto& images = *epubBook.model()->getBlockIndexImagePathMap();
+    EXPECT_EQ(images.count(0) ? images.at(0).size() : 0u, 0u);
+    ASSERT_EQ(images.count(1), 1u);
+    EXPECT_EQ(images.at(1), (std::map<int, std::string>{{0, epubBook.book.path + ":OEBPS/Images/p% 1.PNG"}}));
+    ASSERT_EQ(images.count(2), 1u);
+    EXPECT_EQ(images.at(2), (std::map<int, std::string>{{0, epubBook.book.path + ":OEBPS/Images/p2.jpg"}}));
+    // An SVG page shows the picture it frames.
+    ASSERT_EQ(images.count(3), 1u);
+    EXPECT_EQ(images.at(3), (std::map<int, std::string>{{0, epubBook.book.path + ":OEBPS/Images/p2.jpg"}}));
+    // The picture's page holds no text of its bytes: one paragraph, the picture.
+    EXPECT_EQ(epubBook.model()->getAddressTable()->at(2).size(), 1u);
+}
+
+// A chapter's address, and an id's, lead to the page of the first thing
+// after them, a picture as well as text.
+TEST(EpubServiceTest, AChapterThatOpensWithAPictureStartsAtThePicture)
+{
+    const std::string png = std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\x0A\0\0\0\x0A", 24) + std::string(40, '\0');
+    // The book's first picture fills the first page by itself.
+    EpubBook epubBook(ZipFixture::epub("OEBPS/content.opf")
+                          .deflated("OEBPS/content.opf", epub::package(item("c1", "c1.xhtml"), itemref("c1"), ""))
+                          .deflated("OEBPS/c1.xhtml", "<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\">"
+                                                      "<body><img id=\"i\" src=\"p.png\"/><p id=\"t\">text</p></body></html>")
+                          .stored("OEBPS/p.png", png));
+    EpubService service(&epubBook.book, epubBook.client.get(), Mac, nullptr, false);
+    ASSERT_TRUE(service.init());
+    ASSERT_EQ(service.readModel(0, true), ParseResult::Success);
+
+    const BookModel::AddressMap& addresses = *epubBook.model()->getAddressPageIndexMap();
+    std::map<std::string, int> pages;
+    for (const auto& [address, handle] : addresses) {
+        pages[address] = handle->pageIndex;
+    }
+    EXPECT_EQ(pages, (std::map<std::string, int>{{"OEBPS/c1.xhtml", 0}, {"OEBPS/c1.xhtml#i", 0}, {"OEBPS/c1.xhtml#t", 1}}));
+}
+
+// The summary a first open saves keeps the navigation document: a second
+// open builds the same table of contents from it.
+TEST(EpubServiceTest, ASecondOpenFromThePackageSummaryKeepsTheNavigationDocument)
+{
+    const std::string nav = "<?xml version=\"1.0\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" "
+                            "xmlns:epub=\"http://www.idpf.org/2007/ops\"><body><nav epub:type=\"toc\"><ol>"
+                            "<li><a href=\"c1.xhtml\">From nav</a></li></ol></nav></body></html>";
+    EpubBook epubBook(ZipFixture::epub("OEBPS/content.opf")
+                          .deflated("OEBPS/content.opf",
+                                    epub::package(item("c1", "c1.xhtml") +
+                                                      "<item id=\"nav\" href=\"nav.xhtml\" "
+                                                      "media-type=\"application/xhtml+xml\" properties=\"nav\"/>",
+                                                  itemref("c1"), ""))
+                          .deflated("OEBPS/c1.xhtml", epub::chapter("one"))
+                          .deflated("OEBPS/nav.xhtml", nav));
+    for (int open = 0; open < 2; ++open) {
+        SCOPED_TRACE(open);
+        EpubService service(&epubBook.book, epubBook.client.get(), Mac, nullptr, false);
+        ASSERT_TRUE(service.init());
+        ASSERT_EQ(service.readModel(0, true), ParseResult::Success);
+        BookModel* model = epubBook.model();
+        service.makeCataogs(model);
+        ASSERT_EQ(model->getCatalogList()->size(), 1u);
+        EXPECT_EQ(model->getCatalogList()->at(0)->title, "From nav");
+        service.clear();
+    }
 }

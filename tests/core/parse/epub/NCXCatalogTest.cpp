@@ -251,3 +251,135 @@ TEST(NCXCatalogTest, ADeeplyNestedMapIsBuiltWithoutRecursion)
     EXPECT_GE(cut.size(), static_cast<std::size_t>(Depth));
     EXPECT_LT(cut.size(), static_cast<std::size_t>(XMLParser::MaxDepth));
 }
+
+namespace {
+
+// An EPUB 3 navigation document whose body holds the given navs.
+std::string navDocument(const std::string& navs)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:epub=\"http://www.idpf.org/2007/ops\">"
+           "<head><title>toc</title></head><body>\n" + navs + "</body></html>\n";
+}
+
+// A book with two chapters whose manifest lists the given items besides;
+// the files are (entry, document) pairs.
+ZipFixture tocBookWith(const std::string& items, const std::string& spineAttributes,
+                       const std::vector<std::pair<std::string, std::string>>& files)
+{
+    ZipFixture zip = ZipFixture::epub(PackageEntry);
+    zip.deflated(PackageEntry, epub::package(item("c1", "Text/c1.xhtml") + item("c2", "Text/c2.xhtml") + items,
+                                             itemref("c1") + itemref("c2"), spineAttributes))
+        .deflated("OEBPS/Text/c1.xhtml", epub::chapter("one"))
+        .deflated("OEBPS/Text/c2.xhtml", epub::chapter("two"));
+    for (const auto& [entry, document] : files) {
+        zip.deflated(entry, document);
+    }
+    return zip;
+}
+
+std::string navItem(const std::string& href)
+{
+    return "<item id=\"nav\" href=\"" + href + "\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>\n";
+}
+
+struct Entry {
+    int level;
+    std::string title;
+    std::string link;
+    bool operator==(const Entry& other) const
+    {
+        return level == other.level && title == other.title && link == other.link;
+    }
+};
+
+void PrintTo(const Entry& entry, std::ostream* out)
+{
+    *out << "{" << entry.level << ", \"" << entry.title << "\", \"" << entry.link << "\"}";
+}
+
+std::vector<Entry> entries(const std::vector<Catalog*>& list)
+{
+    std::vector<Entry> result;
+    for (const Catalog* catalog : list) {
+        result.push_back({catalog->level, catalog->title, catalog->link});
+    }
+    return result;
+}
+
+} // namespace
+
+TEST(NCXCatalogTest, AnEpub3NavigationDocumentIsTheTableOfContents)
+{
+    const std::string navs =
+        "<nav epub:type=\"landmarks\" hidden=\"\"><ol><li><a href=\"../Text/c1.xhtml\">Start</a></li></ol></nav>\n"
+        "<nav epub:type=\"toc\" id=\"toc\"><h1>Contents</h1><ol>\n"
+        "<li><a href=\"../Text/c1.xhtml\">\n    One\n  </a>\n"
+        "  <ol><li><a href=\"../Text/c1.xhtml#s1\"><span>1.</span> <em>First</em></a></li></ol></li>\n"
+        "<li><span>Part without a link</span><ol><li><a href=\"../Text/c%202.xhtml#x\">Two</a></li>"
+        "<li><a href=\"../Text/c1.xhtml#y\">Three</a></li></ol></li>\n"
+        "<li><span><a href=\"../Text/c2.xhtml\">Linked span</a></span></li>\n"
+        "</ol></nav>\n"
+        "<nav epub:type=\"page-list\" hidden=\"\"><ol><li><a href=\"../Text/c2.xhtml#p1\">1</a></li></ol></nav>\n";
+    EpubBook epubBook(tocBookWith(navItem("nav/nav.xhtml"), "", {{"OEBPS/nav/nav.xhtml", navDocument(navs)}}));
+    const std::vector<Catalog*> list = buildCatalog(epubBook);
+
+    EXPECT_EQ(entries(list), (std::vector<Entry>{{0, "One", "OEBPS/Text/c1.xhtml"},
+                                                 {1, "1. First", "OEBPS/Text/c1.xhtml#s1"},
+                                                 {0, "Part without a link", "OEBPS/Text/c 2.xhtml#x"},
+                                                 {1, "Two", "OEBPS/Text/c 2.xhtml#x"},
+                                                 {1, "Three", "OEBPS/Text/c1.xhtml#y"},
+                                                 {0, "Linked span", "OEBPS/Text/c2.xhtml"}}));
+    const Catalog* root = epubBook.model()->getCatalogRoot();
+    ASSERT_EQ(titles(root->children), (Titles{"One", "Part without a link", "Linked span"}));
+    EXPECT_EQ(titles(root->children[1]->children), (Titles{"Two", "Three"}));
+}
+
+TEST(NCXCatalogTest, TheTableOfContentsComesFromTheNcxElseTheNavigationDocument)
+{
+    const std::string navToc =
+        navDocument("<nav epub:type=\"toc\"><ol><li><a href=\"Text/c1.xhtml\">from nav</a></li></ol></nav>");
+    const std::string ncx = epub::ncx(navPoint("from ncx", "Text/c2.xhtml"));
+    const std::string ncxItem = item("ncx", "toc.ncx", "application/x-dtbncx+xml");
+    struct Case {
+        const char* name;
+        std::string items;
+        std::string spineAttributes;
+        std::vector<std::pair<std::string, std::string>> files;
+        Titles expected;
+    };
+    const std::vector<Case> cases = {
+        {"a navigation document alone", navItem("nav.xhtml"), "", {{"OEBPS/nav.xhtml", navToc}}, {"from nav"}},
+        {"an NCX the spine does not name", ncxItem, "", {{"OEBPS/toc.ncx", ncx}}, {"from ncx"}},
+        {"an NCX known by its file name alone", item("x", "TOC.NCX", "text/xml"), "", {{"OEBPS/TOC.NCX", ncx}},
+         {"from ncx"}},
+        {"both, disagreeing", navItem("nav.xhtml") + ncxItem, " toc=\"ncx\"",
+         {{"OEBPS/nav.xhtml", navToc}, {"OEBPS/toc.ncx", ncx}}, {"from ncx"}},
+        {"both, the NCX without entries", navItem("nav.xhtml") + ncxItem, " toc=\"ncx\"",
+         {{"OEBPS/nav.xhtml", navToc}, {"OEBPS/toc.ncx", epub::ncx("")}}, {"from nav"}},
+        {"both, the NCX missing from the book", navItem("nav.xhtml") + ncxItem, " toc=\"ncx\"",
+         {{"OEBPS/nav.xhtml", navToc}}, {"from nav"}},
+        {"a navigation document without a table of contents", navItem("nav.xhtml") + ncxItem, " toc=\"ncx\"",
+         {{"OEBPS/nav.xhtml", navDocument("<nav epub:type=\"landmarks\"><ol><li><a href=\"Text/c1.xhtml\">x</a>"
+                                          "</li></ol></nav>")},
+          {"OEBPS/toc.ncx", ncx}},
+         {"from ncx"}},
+        {"a navigation document missing from the book", navItem("nav.xhtml") + ncxItem, " toc=\"ncx\"",
+         {{"OEBPS/toc.ncx", ncx}}, {"from ncx"}},
+        {"an untyped nav", navItem("nav.xhtml"), "",
+         {{"OEBPS/nav.xhtml", navDocument("<nav><ol><li><a href=\"Text/c1.xhtml\">untyped</a></li></ol></nav>")}},
+         {"untyped"}},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        EpubBook epubBook(tocBookWith(testCase.items, testCase.spineAttributes, testCase.files));
+        EXPECT_EQ(titles(buildCatalog(epubBook)), testCase.expected);
+    }
+}
+
+TEST(NCXCatalogTest, AnNcxLabelIsFoldedToOneLine)
+{
+    EpubBook epubBook(tocBook("toc.ncx", epub::ncx(navPoint("\n      Chapter\n      One  ", "Text/c1.xhtml") +
+                                                   navPoint(" \n ", "Text/c2.xhtml"))));
+    EXPECT_EQ(titles(buildCatalog(epubBook)), (Titles{"Chapter One", "..."}));
+}

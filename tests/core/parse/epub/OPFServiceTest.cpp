@@ -126,7 +126,8 @@ TEST(OPFServiceTest, ASpineBeforeTheManifestYieldsNothing)
     OPFService service(epubBook.model());
     ASSERT_EQ(service.loadHtml(epubBook.book.path + ":" + PackageEntry), 0);
     EXPECT_TRUE(epubBook.model()->getHtmlFileNames()->empty());
-    EXPECT_EQ(service.getNcxHref(), "");
+    // The spine's toc names nothing yet; the NCX is still the manifest's.
+    EXPECT_EQ(service.getNcxHref(), "OEBPS/toc.ncx");
 }
 
 TEST(OPFServiceTest, OnlyTheSectionsOwnEndTagClosesIt)

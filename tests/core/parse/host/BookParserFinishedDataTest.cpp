@@ -376,6 +376,24 @@ TEST_F(BookParserFinishedDataTest, PageOfAnAnchor)
     EXPECT_EQ(queries.getPageIndexByHtmlFileName("c9.xhtml"), nullptr);
 }
 
+TEST_F(BookParserFinishedDataTest, AFragmentNoElementCarriesLeadsToItsFilesStartOnceTheBookIsLaidOut)
+{
+    (*model->getHyperlinkIdAddressMap())[0][0] = "c3.xhtml#gone";
+    model->setTotalPageCount(0);
+    EXPECT_EQ(queries.getPageIndexByHtmlFileName("c3.xhtml#gone"), nullptr);
+
+    numberPages(*model);
+    for (const std::string address : {"c3.xhtml#gone", "c3.xhtml#"}) {
+        SCOPED_TRACE(address);
+        const std::unique_ptr<Handle> start = queries.getPageIndexByHtmlFileName(address);
+        ASSERT_NE(start, nullptr);
+        EXPECT_EQ(*start, Handle(2, 0));
+    }
+    ASSERT_NE(queries.getPageIndexByHyperlinkId(0, 0), nullptr);
+    EXPECT_EQ(*queries.getPageIndexByHyperlinkId(0, 0), Handle(2, 0));
+    EXPECT_EQ(queries.getPageIndexByHtmlFileName("c9.xhtml#s2"), nullptr);
+}
+
 TEST_F(BookParserFinishedDataTest, HyperlinkTargetsInsideAndOutsideTheBook)
 {
     auto& links = (*model->getHyperlinkIdAddressMap())[0];

@@ -181,7 +181,9 @@ TEST_F(XHTMLLinkImageTest, ImageOutsideAParagraphOpensOneOfKindTen)
                {"OEBPS/Text/c1.xhtml", chapter("<p>x<img src=\"../Images/a.png\"/></p>"
                                                "<img src=\"../Images/a.png\"/><img src=\"../Images/a.png\"/>"
                                                "<div><image xlink:href=\"../Images/a.png\" "
-                                               "xmlns:xlink=\"http://www.w3.org/1999/xlink\"/></div>")}});
+                                               "xmlns:xlink=\"http://www.w3.org/1999/xlink\"/></div>"
+                                               "<svg xmlns=\"http://www.w3.org/2000/svg\">"
+                                               "<image href=\"../Images/a.png\"/></svg>")}});
     ASSERT_TRUE(parseEntry("Text/c1.xhtml"));
     EXPECT_EQ((Texts{"begin 51", "style {110=1.0em}", "text \"x\"", "style {110=1.0em}",
                      "image 0 \"" + entryPath("OEBPS/Images/a.png") + "\""}),
@@ -191,7 +193,9 @@ TEST_F(XHTMLLinkImageTest, ImageOutsideAParagraphOpensOneOfKindTen)
     EXPECT_EQ("begin 10", paragraph(2).at(0));
     // Inside a div the svg image joins the div's paragraph.
     EXPECT_EQ("begin 51", paragraph(3).at(0));
-    EXPECT_EQ(4u, matching("image").size());
+    // An SVG 2 image names its picture by a plain href.
+    EXPECT_EQ("image 4 \"" + entryPath("OEBPS/Images/a.png") + "\"", matching("image").at(4));
+    EXPECT_EQ(5u, matching("image").size());
 }
 
 TEST_F(XHTMLLinkImageTest, ImagesThatAreNotEntriesOfTheBookAreSkipped)

@@ -200,6 +200,23 @@ TEST_F(XHTMLParserTest, AnchorsRecordTheChapterAndEveryIdAtTheirPage)
     EXPECT_EQ(2, model->getBlockPageIndexMap()->at(1).at(BookModel::BlockTotalPageCount).getBlockIndex());
 }
 
+TEST_F(XHTMLParserTest, AnOldStyleNamedAnchorIsAnAddressLikeAnId)
+{
+    std::string body = "<p>0</p>";
+    for (int row = 1; row < 40; ++row) {
+        body += "<p>" + std::to_string(row) + "</p>";
+    }
+    body += "<p><a name=\"late\">late</a><a id=\"i\" name=\"n\"/><span name=\"s\">s</span></p>";
+    writeBook({{"OEBPS/Text/c1.xhtml", chapter(body)}});
+    ASSERT_TRUE(parseEntry("Text/c1.xhtml", 1));
+
+    EXPECT_EQ("1:1", addressPage("OEBPS/Text/c1.xhtml#late"));
+    EXPECT_EQ("1:1", addressPage("OEBPS/Text/c1.xhtml#i"));
+    // An id wins over the name; only links name their targets so.
+    EXPECT_EQ("none", addressPage("OEBPS/Text/c1.xhtml#n"));
+    EXPECT_EQ("none", addressPage("OEBPS/Text/c1.xhtml#s"));
+}
+
 TEST_F(XHTMLParserTest, PlainChapterIsAddressedByItsWholePath)
 {
     ASSERT_TRUE(parsePlain(chapter("<p id=\"x\">a</p>")));
