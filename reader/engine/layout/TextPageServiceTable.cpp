@@ -410,17 +410,32 @@ void TextPageService::arrangeTableRow(int left, TextLine* line)
                 d = alignment == AlignRight ? d : d / 2;
             }
             d += left;
+            const auto isImageArea = [](const ElementArea* a) {
+                return a->element != nullptr && a->element->elementType() == TextElement::Image;
+            };
+            // The line's characters share the baseline of its largest text, so
+            // smaller runs do not float up to the cell's top; a subscript sits
+            // below it, a superscript at the line's top, inside the cell.
+            int largestText = 0;
+            for (ElementArea* a : cellLine) {
+                if (!isImageArea(a)) {
+                    largestText = std::max(largestText, fontSize(a->getTextStyle()));
+                }
+            }
+            const int baseline = y + v + largestText - fontDescent(largestText);
             int tallest = 0;
             for (ElementArea* a : cellLine) {
                 a->xStart += d;
                 a->xEnd += d;
                 a->yStart = y + v;
-                if (a->element != nullptr && a->element->elementType() == TextElement::Image) {
+                if (isImageArea(a)) {
                     a->yEnd = a->yStart + a->height;
                 } else {
-                    const int size = fontSize(a->getTextStyle());
+                    QTTextStyle* style = a->getTextStyle();
+                    const int size = fontSize(style);
                     a->yEnd = a->yStart + size;
-                    a->baseline = a->yEnd - fontDescent(size);
+                    a->baseline = style != nullptr && style->verticalAlign == 3 ? a->yEnd - fontDescent(size)
+                                                                                : baseline + scriptDrop(style);
                 }
                 tallest = std::max(tallest, a->yEnd - a->yStart);
             }

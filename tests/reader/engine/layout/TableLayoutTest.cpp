@@ -247,6 +247,26 @@ TEST_F(TableLayoutTest, CellLinesAlignByTheCellStyle)
     }
 }
 
+// A subscript in a cell sits below the cell line's baseline, a superscript
+// keeps to the line's top, inside the cell.
+TEST_F(TableLayoutTest, CellScriptsAgainstTheBaseline)
+{
+    const auto align = [](int verticalAlign) {
+        return [verticalAlign](QTTextStyle* s) { s->verticalAlign = verticalAlign; };
+    };
+    table();
+    row(1, {{"x", {}}, {"x", align(2)}, {"x", align(3)}});
+    const std::vector<TextLine*>& lines = build();
+    ASSERT_EQ(lines.size(), 1u);
+    std::vector<int> baselines;
+    for (const auto& unit : lines[0]->tableRow->units) {
+        const ElementArea* a = unit->cellLines.at(0).at(0);
+        baselines.push_back(a->baseline - a->yStart);
+    }
+    EXPECT_GT(baselines[1], baselines[0]);
+    EXPECT_EQ(baselines[2], baselines[0]);
+}
+
 }  // namespace
 
 namespace {
