@@ -331,8 +331,9 @@ TEST_F(TableActionTest, AListItemInsideAListInsideACellNestsItsNumbers)
             styles.push_back(row[i + 1]);
         }
     }
+    // The item's text after its nested list takes no number of its own.
     EXPECT_EQ((Texts{"style {5=5 6=1 106=4.0em 110=1.0em}", "style {5=5 6=1 106=6.0em 110=1.0em}",
-                     "style {5=5 6=2 106=4.0em 110=1.0em}"}),
+                     "style {106=4.0em 110=1.0em}"}),
               styles);
 }
 
