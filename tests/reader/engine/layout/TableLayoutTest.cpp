@@ -133,7 +133,10 @@ TEST_F(TableLayoutTest, GivenWidthsPercentAndPixels)
     };
     for (const Case& c : {Case{width(50, TextStyle::PERCENT), {300, 300}},
                           Case{width(100, TextStyle::PIXEL), {300, 300}},  // px counts as no width
-                          Case{width(10, TextStyle::EM_100), {180, 420}}}) {
+                          Case{width(10, TextStyle::EM_100), {180, 420}},
+                          // Wider than the row: narrowed to leave the other
+                          // column one character, as the paginator does.
+                          Case{width(50, TextStyle::EM_100), {572, 28}}}) {
         facade.page.clear();
         page.clear();
         table();
@@ -162,7 +165,9 @@ TEST_F(TableLayoutTest, LaterRowsKeepTheColumnsAndShareWhatTheyAdd)
     facade.page.clear();
     table();
     row(1, {{"a", width(150, TextStyle::PERCENT)}, {"b", width(1, TextStyle::PERCENT)}, {"c", {}}});
-    EXPECT_EQ(widths(build()[0]), (std::vector<int>{900, 18 + 10, 18 + 10}));
+    // 150% and 1% are narrowed alike into the row less one character for the
+    // third column: 568 and 3, which keeps one character.
+    EXPECT_EQ(widths(build()[0]), (std::vector<int>{568, 18 + 10, 600 - 568 - 3}));
 }
 
 TEST_F(TableLayoutTest, ColspanRowspanAndAnEmptyFirstRow)
