@@ -117,8 +117,6 @@ void XHTMLParser::fillTagTable()
     addAction("code", std::make_unique<XHTMLTagCodeAction>(21));
     addAction("tt", std::make_unique<XHTMLTagCodeAction>(21));
     addAction("kbd", std::make_unique<XHTMLTagCodeAction>(21));
-    addAction("dt", std::make_unique<XHTMLTagParagraphAction>(51));
-    addAction("dd", std::make_unique<XHTMLTagParagraphAction>(51));
     addAction("ruby", std::make_unique<XHTMLTagRubyReadingAction>(XHTMLTagRubyReadingAction::Ruby));
     addAction("rp", std::make_unique<XHTMLTagRubyReadingAction>(XHTMLTagRubyReadingAction::Bracket));
     addAction("rt", std::make_unique<XHTMLTagRubyReadingAction>(XHTMLTagRubyReadingAction::Reading));
@@ -308,8 +306,7 @@ bool XHTMLParser::isPlainContainer(const std::string& tag) const
 {
     // Elements without an action only style what they hold; the paragraph
     // elements' paragraph is closed by the next one that begins.
-    return findAction(tag) == nullptr || tag == "p" || tag == "div" || tag == "blockquote" || tag == "figcaption" ||
-           tag == "dt" || tag == "dd";
+    return findAction(tag) == nullptr || tag == "p" || tag == "div" || tag == "blockquote" || tag == "figcaption";
 }
 
 void XHTMLParser::noteResumePoint(const std::string& tag, std::optional<ResumePoint> cut)

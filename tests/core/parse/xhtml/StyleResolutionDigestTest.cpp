@@ -31,9 +31,6 @@
 // width came to be narrow in Latin text and words to break only at their
 // dictionaries' points (page starts); and when letters came never to pass
 // the row's edge (page starts).
-// The packaging guide's was taken again when definition terms and
-// definitions (dt, dd) came to be paragraphs of their own (paragraphs and
-// page starts).
 // The blocks are digested one by one, so a book parsed over two threads
 // (its blocks in two data files) keeps the digest of one pass.
 #include "core/foundation/model/Book.h"
@@ -215,7 +212,7 @@ TEST(StyleResolutionDigest, RealBooksKeepTheirDigests)
         {Corpus::book("live-manual-en.epub"), "aaeb8b6a47e3d759"},
         {Corpus::book("live-manual-de.epub"), "e9919f26c43c0c08"},
         // A larger book with many sheets, when its package is installed.
-        {"/usr/share/doc/ubuntu-packaging-guide-epub/ubuntu-packaging-guide.epub", "b4687f8cdce17307"},
+        {"/usr/share/doc/ubuntu-packaging-guide-epub/ubuntu-packaging-guide.epub", "3aaad7bcae20ed8e"},
     };
     int read = 0;
     for (const auto& book : books) {

@@ -5,7 +5,6 @@
 #include "core/parse/xhtml/XHTMLTagRtAction.h"
 #include "core/parse/xhtml/XHTMLTagRubyAction.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -168,15 +167,6 @@ TEST_F(XHTMLTagActionsTest, BlockTagsAndPreformattedText)
     EXPECT_EQ("begin 51", paragraph(2).at(0));
     EXPECT_EQ("begin 9", paragraph(3).at(0));
     EXPECT_EQ((Texts{"q", "f", "d", " a  b\n"}), paragraphTexts());
-}
-
-// Terms and definitions are paragraphs of their own, not run together.
-TEST_F(XHTMLTagActionsTest, DefinitionListTermsAndDefinitionsAreParagraphs)
-{
-    ASSERT_TRUE(parsePlain(chapter("<dl><dt>term</dt><dd>said</dd><dt>next</dt><dd><p>more</p></dd></dl>")));
-    Texts texts = paragraphTexts();
-    texts.erase(std::remove(texts.begin(), texts.end(), std::string()), texts.end());
-    EXPECT_EQ((Texts{"term", "said", "next", "more"}), texts);
 }
 
 TEST_F(XHTMLTagActionsTest, BodyStyleBecomesThePageStyle)
