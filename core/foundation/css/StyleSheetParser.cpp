@@ -246,7 +246,12 @@ void StyleSheetParser::addDeclarations(std::string_view body, bool inlineStyle, 
             continue;
         }
         const std::string_view name = StringService::strippedOfWhiteSpaces(declaration.substr(0, colon));
-        const std::string_view text = StringService::strippedOfWhiteSpaces(declaration.substr(colon + 1));
+        std::string_view text = StringService::strippedOfWhiteSpaces(declaration.substr(colon + 1));
+        // "!important" weighs a declaration against other rules, which one rule
+        // per selector never meets: the value is what stands before it.
+        if (const std::size_t bang = text.find('!'); bang != std::string_view::npos) {
+            text = StringService::strippedOfWhiteSpaces(text.substr(0, bang));
+        }
         const int code = nameCode(name);
         if (code < Declarations::PropertyCount) {
             declarations.add(static_cast<Property>(code), text);

@@ -2,6 +2,7 @@
 
 #include "core/foundation/text/StringService.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -426,6 +427,10 @@ int TextStyle::getFontStyle(const std::string& text)
 int TextStyle::getFontWeight(const std::string& text)
 {
     static const std::pair<const char*, int> codes[] = {{"bold", 1}, {"bolder", 2}, {"lighter", 3}, {"inherit", 4}};
+    // A numeric weight of 600 and up (semibold to black) is bold.
+    if (!text.empty() && text.size() <= 4 && std::all_of(text.begin(), text.end(), isDigit)) {
+        return std::stoi(text) >= 600 ? 1 : 0;
+    }
     return keywordCode(text, codes);
 }
 

@@ -1000,6 +1000,11 @@ std::optional<ReaderImageSizeHY> BookReader::addImage(const std::string& archive
         std::lock_guard<std::mutex> guard(bookModel->getTableLock());
         if (ReaderImageSizeHY* displayed = imageService->getImageThumbnailSize(blockIndex, image)) {
             applyStyleSize(style, displayed, maxWidth, maxHeight);
+            // The caller's bound (a table cell's width) holds for an image
+            // without a size of its own too: it is drawn in that room.
+            if ((maxWidth > 0 && displayed->width > maxWidth) || (maxHeight > 0 && displayed->height > maxHeight)) {
+                imageService->getImageSize(displayed->width, displayed->height, displayed, maxWidth, maxHeight);
+            }
             size = *displayed;
         }
     }

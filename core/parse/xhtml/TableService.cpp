@@ -37,7 +37,7 @@ void TableService::loadTableUnitWidth(const std::vector<const TextStyle*>& cellS
     };
 
     const int cells = static_cast<int>(cellStyles.size());
-    std::vector<bool> sized(cellStyles.size(), false);
+    std::vector<long long> given(cellStyles.size(), -1);
     int n = 0;
     long long sum = 0;
     for (int i = 0; i < cells; ++i) {
@@ -47,20 +47,31 @@ void TableService::loadTableUnitWidth(const std::vector<const TextStyle*>& cellS
             continue;
         }
         const int base = width->unit == TextStyle::EM_100 ? config->fontSize : readWidth;
-        const int pixels = width->value >= 0
+        given[i] = width->value >= 0
             ? TextStyle::getValueBySizeUnit(width->value, width->unit, base, config->scale, base)
             : base;
-        store(i, pixels);
-        sized[i] = true;
         ++n;
-        sum += pixels;
+        sum += given[i];
     }
+    // Declared widths wider than the row are narrowed alike, so that the row
+    // and the columns without a width still fit the page.
+    const long long room = readWidth - static_cast<long long>(cells - n) * narrowest;
+    const bool narrowed = sum > room && sum > 0;
+    long long kept = 0;
+    for (int i = 0; i < cells; ++i) {
+        if (given[i] >= 0) {
+            const long long width = narrowed ? given[i] * std::max(room, 0LL) / sum : given[i];
+            store(i, width);
+            kept += width;
+        }
+    }
+    sum = kept;
     if (n == cells) {
         return;
     }
     const long long share = (readWidth - sum) / (cells - n);
     for (int i = 0; i < cells; ++i) {
-        if (!sized[i]) {
+        if (given[i] < 0) {
             store(i, share);
         }
     }

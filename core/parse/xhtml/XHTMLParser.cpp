@@ -31,6 +31,7 @@
 #include "core/parse/xhtml/XHTMLTagListAction.h"
 #include "core/parse/xhtml/XHTMLTagParagraphAction.h"
 #include "core/parse/xhtml/XHTMLTagPreAction.h"
+#include "core/parse/xhtml/XHTMLTagRubyReadingAction.h"
 #include "core/parse/xhtml/XHTMLTagSpanAction.h"
 #include "core/parse/xhtml/XHTMLTagStyleAction.h"
 #include "core/parse/xhtml/XHTMLTagTDAction.h"
@@ -115,6 +116,9 @@ void XHTMLParser::fillTagTable()
     addAction("code", std::make_unique<XHTMLTagCodeAction>(21));
     addAction("tt", std::make_unique<XHTMLTagCodeAction>(21));
     addAction("kbd", std::make_unique<XHTMLTagCodeAction>(21));
+    addAction("ruby", std::make_unique<XHTMLTagRubyReadingAction>(XHTMLTagRubyReadingAction::Ruby));
+    addAction("rp", std::make_unique<XHTMLTagRubyReadingAction>(XHTMLTagRubyReadingAction::Bracket));
+    addAction("rt", std::make_unique<XHTMLTagRubyReadingAction>(XHTMLTagRubyReadingAction::Reading));
 
     HtmlCaptureState& state = *captureState;
     addAction("ol", std::make_unique<XHTMLTagListAction>(60, state));
@@ -172,6 +176,8 @@ void XHTMLParser::resetChapterState()
     clear();
     readProblem.clear();
     preformatted = false;
+    preStart = false;
+    rubyBrackets = false;
     inBody = false;
     inTable = false;
     paragraphClosed = true;
@@ -431,6 +437,7 @@ void XHTMLParser::startElementHandler(const char* name, const char** attributes)
 {
     std::string tag;
     lowerAscii(name, tag);
+    preStart = false;
     if (debug) {
         logger->print(Tag, "-----------------------------startElementHandler tag =>  " + tag);
     }
@@ -561,6 +568,11 @@ void XHTMLParser::characterDataHandler(const char* text, std::size_t length)
 void XHTMLParser::collapseWhiteSpace(const char* text, std::size_t length)
 {
     if (preformatted) {
+        if (preStart && length > 0 && *text == '\n') {
+            ++text;
+            --length;
+        }
+        preStart = false;
         collapsed.assign(text, length);
         lineStart = false;
         return;

@@ -120,7 +120,11 @@ public:
     // Asks for the chapter's first image to be taken as the cover; the cover
     // search does not read this yet.
     void setMarkFirstImageAsCover() { markFirstImageAsCover = true; }
-    void setPreformatted(bool value) { preformatted = value; }
+    void setPreformatted(bool value)
+    {
+        preformatted = value;
+        preStart = value && !readingHtml;
+    }
     // The last paragraph begun by an action was closed (also true from the
     // start of <body>); an image met then opens a paragraph of its own. Text and
     // runs met then go to the reader's implicit paragraph.
@@ -138,6 +142,16 @@ public:
     void endParagraph();
     // Leading white space of the next text is dropped (after a line break).
     void markLineStart() { lineStart = true; }
+    // Text the markup stands for but the file does not hold, written as the
+    // body's text is (into the capture list while one records).
+    void addImpliedText(const std::string& text)
+    {
+        addTextData(text);
+        lineStart = false;
+    }
+    // Whether the open ruby brings brackets of its own for its readings (rp).
+    bool rubyHasBrackets() const { return rubyBrackets; }
+    void setRubyHasBrackets(bool value) { rubyBrackets = value; }
 
     // <style> handling: the text collected while reading a style element, the
     // state to go back to at its end, and the sheet it gave.
@@ -299,6 +313,11 @@ private:
     bool inBody = false;
     bool markFirstImageAsCover = false;
     bool preformatted = false;
+    // A <pre> began and nothing followed its start tag yet: a line feed right
+    // there only ends the tag's line and is no text (as in HTML; the HTML read
+    // drops it itself).
+    bool preStart = false;
+    bool rubyBrackets = false;
     bool inTable = false;
     bool paragraphClosed = true;
     // Nothing but white space was written since the last paragraph boundary or

@@ -11,7 +11,9 @@ void XHTMLTagListAction::doAtStart(XHTMLParser& parser, const char** attributes)
 {
     HtmlElementList* target = state.target();
     if (HtmlCaptureState::Frame* item = state.top(); item != nullptr && item->kind == HtmlCaptureState::ItemFrame) {
-        XHTMLTagItemAction::endItem(parser, state, *item, false);
+        // What the item holds after the nested list goes on the same item:
+        // no marker and no number of its own.
+        XHTMLTagItemAction::endItem(parser, state, *item, true);
         target = item->destination;
     }
     auto list = std::make_unique<HtmlCaptureState::Frame>(HtmlCaptureState::ListFrame);

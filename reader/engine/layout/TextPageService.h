@@ -150,6 +150,9 @@ private:
     void arrangeTableRow(int left, TextLine* line);
     void startTable(TextParagraphService* table);
     int fontDescent(int pixelSize);
+    // How far a character of the style sits below the line's baseline:
+    // raised for a superscript, lowered for a subscript, 0 otherwise.
+    int scriptDrop(const QTTextStyle* style) const;
     // updateReadAreaConfig when the settings' area or font differ from those read.
     void followSettings();
     // A cell's width as set by its style, 0 when unset or given in px.

@@ -72,6 +72,21 @@ int TextPageService::fontDescent(int pixelSize)
     return known->second;
 }
 
+int TextPageService::scriptDrop(const QTTextStyle* style) const
+{
+    if (style == nullptr) {
+        return 0;
+    }
+    switch (style->verticalAlign) {
+    case 3:  // super
+        return -area.fontSize / 2;
+    case 2:  // sub: down by a fifth of the text size, inside the line's descent
+        return area.fontSize / 5;
+    default:
+        return 0;
+    }
+}
+
 // Notes the page being prepared for the area map and the paragraphs it asks
 // for, until the preparation returns.
 class TextPageService::Building {
@@ -524,10 +539,7 @@ void TextPageService::arrangeElementAreaPortraitCoordinate(int xOffset, TextPage
             } else {
                 QTTextStyle* style = a->getTextStyle();
                 const int size = fontSize(style);
-                const int lift = style != nullptr && (style->verticalAlign == 2 || style->verticalAlign == 3)
-                                     ? area.fontSize / 2
-                                     : 0;
-                a->baseline = L->textBottom - lift - fontDescent(size);
+                a->baseline = L->textBottom + scriptDrop(style) - fontDescent(size);
                 a->yStart = L->top;
                 a->yEnd = L->bottom;
                 a->xStart += left;

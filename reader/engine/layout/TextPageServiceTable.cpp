@@ -132,8 +132,9 @@ void TextPageService::loadTableUnitWidthByParagraphIndex(Position* first)
         return;
     }
     int c = 0;
-    int given = 0;
+    long long given = 0;
     const int n = static_cast<int>(row->getParagraphElementCount());
+    std::map<int, int> declared;
     for (int i = 0; i + 1 < n; ++i) {
         if (controlKind(row->getElement(i)) != CellKind) {
             continue;
@@ -144,15 +145,27 @@ void TextPageService::loadTableUnitWidthByParagraphIndex(Position* first)
             continue;
         }
         const int w = cellWidth(style);
-        if (w > 0 && columnWidths.count(c) == 0) {
-            columnWidths[c] = std::max(w, narrowestCell());
+        if (w > 0 && columnWidths.count(c) == 0 && declared.count(c) == 0) {
+            declared[c] = w;
             given += w;
         }
         ++c;
     }
+    // As the paginator: declared widths wider than the row are narrowed alike,
+    // so that the row and the columns without a width still fit the page.
+    const long long room = area.readWidth - static_cast<long long>(c - static_cast<int>(declared.size())) *
+                                                narrowestCell();
+    const bool narrowed = given > room && given > 0;
+    long long kept = 0;
+    for (const auto& [column, w] : declared) {
+        const int width = narrowed ? static_cast<int>(w * std::max(room, 0LL) / given) : w;
+        columnWidths[column] = std::max(width, narrowestCell());
+        kept += width;
+    }
+    given = kept;
     const int recorded = static_cast<int>(columnWidths.size());
     if (c - recorded > 0) {
-        const int share = std::max((area.readWidth - given) / (c - recorded), narrowestCell());
+        const int share = std::max(static_cast<int>((area.readWidth - given) / (c - recorded)), narrowestCell());
         for (int column = 0; column < c; ++column) {
             columnWidths.emplace(column, share);
         }
@@ -410,17 +423,32 @@ void TextPageService::arrangeTableRow(int left, TextLine* line)
                 d = alignment == AlignRight ? d : d / 2;
             }
             d += left;
+            const auto isImageArea = [](const ElementArea* a) {
+                return a->element != nullptr && a->element->elementType() == TextElement::Image;
+            };
+            // The line's characters share the baseline of its largest text, so
+            // smaller runs do not float up to the cell's top; a subscript sits
+            // below it, a superscript at the line's top, inside the cell.
+            int largestText = 0;
+            for (ElementArea* a : cellLine) {
+                if (!isImageArea(a)) {
+                    largestText = std::max(largestText, fontSize(a->getTextStyle()));
+                }
+            }
+            const int baseline = y + v + largestText - fontDescent(largestText);
             int tallest = 0;
             for (ElementArea* a : cellLine) {
                 a->xStart += d;
                 a->xEnd += d;
                 a->yStart = y + v;
-                if (a->element != nullptr && a->element->elementType() == TextElement::Image) {
+                if (isImageArea(a)) {
                     a->yEnd = a->yStart + a->height;
                 } else {
-                    const int size = fontSize(a->getTextStyle());
+                    QTTextStyle* style = a->getTextStyle();
+                    const int size = fontSize(style);
                     a->yEnd = a->yStart + size;
-                    a->baseline = a->yEnd - fontDescent(size);
+                    a->baseline = style != nullptr && style->verticalAlign == 3 ? a->yEnd - fontDescent(size)
+                                                                                : baseline + scriptDrop(style);
                 }
                 tallest = std::max(tallest, a->yEnd - a->yStart);
             }

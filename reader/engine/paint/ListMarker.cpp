@@ -59,4 +59,4 @@ QString ListMarker::text(int type, int number)
     }
 }
 
-int ListMarker::xOffset(int type, int fontSize) { return type == CjkIdeographic ? fontSize / 3 * 2 : 0; }
+int ListMarker::gap(int type, int fontSize) { return type == CjkIdeographic ? 0 : fontSize / 3; }

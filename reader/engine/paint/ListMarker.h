@@ -24,8 +24,9 @@ public:
     // unknown types. A number beyond the letter, Chinese or Roman tables
     // shows as a decimal marker, so every item stays numbered.
     static QString text(int type, int number);
-    // How far right of the marker position the text is drawn.
-    static int xOffset(int type, int fontSize);
+    // The room between a marker text's end and the item's first character;
+    // none after a Chinese numeral, whose enumeration comma closes it.
+    static int gap(int type, int fontSize);
 
     // "A" to "Z", then "AA" to "AZ" for 1 to 52; empty outside.
     static QString toLatin(int number);

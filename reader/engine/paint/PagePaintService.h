@@ -164,7 +164,9 @@ private:
     // A word on its block's background (nullptr: none).
     void drawWord(ElementArea* area, const QColor* block, PaintService* painter);
     void applyTextStyle(ElementArea* area, QColor colour, int size, PaintService* painter);
-    void paintItem(int number, int type, int x, int y, int baseline, int w, int h, int fontSize,
+    // A shape in the box (itemStart - 20, y, w, h); a text ends a gap before
+    // itemStart, the item's first character, however wide the number.
+    void paintItem(int number, int type, int itemStart, int y, int baseline, int w, int h, int fontSize,
                    const QColor& colour, PaintService* painter);
     void paintBorder(TextLine* line, PaintService* painter);
     void paintBorderSide(int side, TextLine* line, PaintService* painter);

@@ -23,6 +23,7 @@
 #include "reader/engine/style/StyleService.h"
 
 #include <QDebug>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
@@ -193,7 +194,7 @@ void PagePaintService::drawTextLine(TextPage*, TextLine* line, int, PaintService
         const QColor colour = colours().text(
             style == nullptr ? nullptr : style->getTextColor(), false,
             backgroundOf(first, line->style == nullptr ? nullptr : line->style->getBackgroundColor()));
-        paintItem(line->listItemNumber, line->listStyleType, first->xStart - 20,
+        paintItem(line->listItemNumber, line->listStyleType, first->xStart,
                   first->yStart + (first->yEnd - first->yStart - 5) / 2, first->baseline, 5, 5, size, colour, painter);
     }
     for (ElementArea* area : line->areas) {
@@ -318,9 +319,10 @@ void PagePaintService::applyTextStyle(ElementArea* area, QColor colour, int size
                           style != nullptr && style->italic, false, family);
 }
 
-void PagePaintService::paintItem(int number, int type, int x, int y, int baseline, int w, int h, int fontSize,
-                                 const QColor& colour, PaintService* painter)
+void PagePaintService::paintItem(int number, int type, int itemStart, int y, int baseline, int w, int h,
+                                 int fontSize, const QColor& colour, PaintService* painter)
 {
+    const int x = itemStart - 20;
     painter->setPen(QPen(colour, 2));
     QColor fill = colour;
     switch (type) {
@@ -340,8 +342,10 @@ void PagePaintService::paintItem(int number, int type, int x, int y, int baselin
     default: break;
     }
     painter->setTextColor(&fill);
-    painter->drawString(QPointF(x + ListMarker::xOffset(type, fontSize), baseline),
-                        ListMarker::text(type, number).toStdString());
+    // Ended at the item's text, so that "10." or "XXIII." does not run into it.
+    const QString text = ListMarker::text(type, number);
+    const int width = QFontMetrics(painter->getTextFont()).horizontalAdvance(text);
+    painter->drawString(QPointF(itemStart - ListMarker::gap(type, fontSize) - width, baseline), text.toStdString());
 }
 
 void PagePaintService::paintBorder(TextLine* line, PaintService* painter)

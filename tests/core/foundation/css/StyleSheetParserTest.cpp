@@ -405,9 +405,10 @@ TEST(StyleSheetParser, AwkwardSheets)
         {"p{COLOR:red;Color:blue;color :green}",
          "p=0",
          {"FONT_SIZE=-1UNDEFINED color=#008000"}},
-        {"p{color:red !important;font-weight:bold!important}",
+        // The value is what stands before an !important mark.
+        {"p{color:red !important;font-weight:bold!important;text-align:center ! IMPORTANT}",
          "p=0",
-         {"FONT_SIZE=-1UNDEFINED color=red !important"}},
+         {"FONT_SIZE=-1UNDEFINED align=3 weight=1 color=#ff0000"}},
         {"p{background-image:url(a:b.png);color:red;font-weight}",
          "p=0",
          {"FONT_SIZE=-1UNDEFINED color=#ff0000"}},

@@ -108,13 +108,21 @@ TEST_F(ListActionTest, OnlyTheFirstParagraphOfAnItemCarriesTheMarker)
     EXPECT_EQ((Texts{"begin -1", "style {106=2.0em 110=1.0em}", "text \"two\""}), paragraph(1));
 }
 
+// The outer item's text after a nested list goes on that item: it takes no
+// marker and no number, and the next item keeps its own number.
 TEST_F(ListActionTest, NestedListSplitsTheOuterItem)
 {
     ASSERT_TRUE(parsePlain(chapter("<ul><li>a<ul><li>b</li></ul>c</li></ul>")));
     EXPECT_EQ((Texts{"a", "b", "c"}), paragraphTexts());
     EXPECT_EQ((Texts{"style {5=2 6=1 106=2.0em 110=1.0em}", "style {5=3 6=1 106=4.0em 110=1.0em}",
-                     "style {5=2 6=2 106=2.0em 110=1.0em}"}),
+                     "style {106=2.0em 110=1.0em}"}),
               paragraphStyles());
+
+    ASSERT_TRUE(parsePlain(chapter("<ol><li>a<ol><li>b</li></ol><p>c</p></li><li>d</li></ol>"), 1));
+    EXPECT_EQ((Texts{"a", "b", "c", "d"}), paragraphTexts(1));
+    EXPECT_EQ((Texts{"style {5=5 6=1 106=2.0em 110=1.0em}", "style {5=5 6=1 106=4.0em 110=1.0em}",
+                     "style {106=2.0em 110=1.0em}", "style {5=5 6=2 106=2.0em 110=1.0em}"}),
+              paragraphStyles(1));
 }
 
 TEST_F(ListActionTest, ItemNumbersAboveFiftySevenSurviveTheBlockData)

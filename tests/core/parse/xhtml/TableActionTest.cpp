@@ -167,14 +167,20 @@ TEST_F(TableActionTest, AnImageEndsItsLineAndTheTextAroundItTakesLinesOfItsOwn)
     EXPECT_EQ(200 + 5 + 10 + 10, usedHeight());
 }
 
-TEST_F(TableActionTest, AnImageSizedByItsStyleIsHeldWithinItsCell)
+// Sized by its style or not, an image is no wider than its cell's text: the
+// page-wide picture of a table of pictures does not spill over the cells.
+TEST_F(TableActionTest, AnImageIsHeldWithinItsCell)
 {
-    writeBook({{"OEBPS/a.png", png(1000, 400)},
-               {"OEBPS/c1.xhtml",
-                chapter("<table><tr><td><img src=\"a.png\" width=\"50%\"/></td><td>b</td></tr></table>")}});
-    ASSERT_TRUE(parseEntry("c1.xhtml"));
-    // 300 x 120 from the width, then 290 px wide at most: 290 x 116.
-    EXPECT_EQ(116 + 5 + 10 + 10, usedHeight());
+    for (const char* attribute : {" width=\"50%\"", ""}) {
+        SCOPED_TRACE(attribute);
+        startPass();
+        writeBook({{"OEBPS/a.png", png(1000, 400)},
+                   {"OEBPS/c1.xhtml", chapter(std::string("<table><tr><td><img src=\"a.png\"") + attribute +
+                                              "/></td><td>b</td></tr></table>")}});
+        ASSERT_TRUE(parseEntry("c1.xhtml"));
+        // 300 x 120 from the width or the page, then 290 px wide at most: 290 x 116.
+        EXPECT_EQ(116 + 5 + 10 + 10, usedHeight());
+    }
 }
 
 TEST_F(TableActionTest, BorderAttributeFillsOnlyWhatTheStyleSheetsLeft)
@@ -331,8 +337,9 @@ TEST_F(TableActionTest, AListItemInsideAListInsideACellNestsItsNumbers)
             styles.push_back(row[i + 1]);
         }
     }
+    // The item's text after its nested list takes no number of its own.
     EXPECT_EQ((Texts{"style {5=5 6=1 106=4.0em 110=1.0em}", "style {5=5 6=1 106=6.0em 110=1.0em}",
-                     "style {5=5 6=2 106=4.0em 110=1.0em}"}),
+                     "style {106=4.0em 110=1.0em}"}),
               styles);
 }
 

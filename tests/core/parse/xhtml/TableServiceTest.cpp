@@ -99,8 +99,9 @@ TEST_F(TableServiceTest, WidthsOverTheRowAreClampedToOneCharacter)
     TableService service = make();
     const auto wide = width(80, TextStyle::PERCENT);
     service.loadTableUnitWidth({wide.get(), wide.get(), nullptr});
-    // 480 + 480 leave a negative share; a column keeps one character of text.
-    EXPECT_EQ((std::vector<int>{480, 480, 18 + TableService::CellInset}), widths(service, 3));
+    // 480 + 480 are narrowed alike to leave the third column one character of
+    // text, and the row fits the page.
+    EXPECT_EQ((std::vector<int>{286, 286, 18 + TableService::CellInset}), widths(service, 3));
 
     service.clear();
     const auto none = width(0, TextStyle::PERCENT);

@@ -139,6 +139,10 @@ TEST_F(XHTMLParserTest, WhiteSpaceCollapsesAndIsDroppedAtLineStarts)
         {"<p>a <b> b</b></p>", {"a b"}},
         {"<p>a<br/>\n  b</p>", {"ab"}},
         {"<pre>  a\n  b</pre><p> c</p>", {"  a\n  b", "c"}},
+        // The line feed that ends <pre>'s own line is not text; later ones are.
+        {"<pre>\n  a\n</pre>", {"  a\n"}},
+        {"<pre>\n\nb</pre>", {"\nb"}},
+        {"<pre><code>\nc</code></pre>", {"\nc"}},
         {"<p>\xC2\xA0x</p>", {"\xC2\xA0x"}},
         // Runs longer than a word of eight bytes, on either side of white space.
         {"<p>\n    0123456789abcdef  \t ghijklmnopqrstuv\r\n  wx</p>", {"0123456789abcdef ghijklmnopqrstuv wx"}},

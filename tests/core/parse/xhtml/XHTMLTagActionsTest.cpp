@@ -110,13 +110,36 @@ TEST_F(XHTMLTagActionsTest, InlineRunsNestAndInherit)
               paragraph(0));
 }
 
+// A ruby's base stays in the line and its reading follows in brackets, never
+// run into the base or the text after it; brackets of the book's own (rp)
+// are kept alone.
+TEST_F(XHTMLTagActionsTest, RubyReadingsFollowTheirBaseInBrackets)
+{
+    const std::string open = "\xEF\xBC\x88", close = "\xEF\xBC\x89";  // （ ）
+    const struct {
+        std::string body;
+        Texts paragraphs;
+    } cases[] = {
+        {"<p>a<ruby>\xE6\xBC\xA2<rt>kan</rt></ruby>b</p>", {"a\xE6\xBC\xA2" + open + "kan" + close + "b"}},
+        {"<p><ruby>x<rt>1</rt>y<rt>2</rt></ruby></p>", {"x" + open + "1" + close + "y" + open + "2" + close}},
+        {"<p><ruby>x<rp>(</rp><rt>1</rt><rp>)</rp></ruby>z</p>", {"x(1)z"}},
+        // A ruby with brackets of its own does not lend them to the next one.
+        {"<p><ruby>x<rp>(</rp><rt>1</rt><rp>)</rp></ruby><ruby>y<rt>2</rt></ruby></p>",
+         {"x(1)y" + open + "2" + close}},
+        {"<ul><li><ruby>x<rt>1</rt></ruby></li></ul>", {"x" + open + "1" + close}},
+    };
+    int block = 0;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.body);
+        startPass();
+        ASSERT_TRUE(parsePlain(chapter(test.body), block % Blocks));
+        EXPECT_EQ(test.paragraphs, paragraphTexts(block % Blocks));
+        ++block;
+    }
+}
+
 TEST_F(XHTMLTagActionsTest, RubyFamilyWhenRegisteredMakesRunsOfKind53)
 {
-    // Not in the tag table: without registration ruby text joins the paragraph.
-    ASSERT_TRUE(parsePlain(chapter("<p>a<ruby>b<rt>c</rt></ruby></p>")));
-    EXPECT_EQ((Texts{"begin 51", "style {110=1.0em}", "text \"abc\""}), paragraph(0));
-
-    startPass();
     parser->addAction("ruby", std::make_unique<XHTMLTagRubyAction>());
     parser->addAction("rt", std::make_unique<XHTMLTagRtAction>());
     parser->addAction("rp", std::make_unique<XHTMLTagRpAction>());

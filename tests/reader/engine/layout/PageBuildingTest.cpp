@@ -273,6 +273,30 @@ TEST_F(PageBuildingTest, LoneImagePageIsCentredOnTheSide)
     EXPECT_EQ(image->yEnd - image->yStart, 80);
 }
 
+// A superscript is raised above the line's baseline, a subscript lowered
+// below it (H2O must not read as H squared O).
+TEST_F(PageBuildingTest, ScriptsSitAboveOrBelowTheBaseline)
+{
+    struct Case {
+        int verticalAlign;
+        int sign;  // of the baseline's move against plain text, down positive
+    };
+    const auto baselineOf = [&](int verticalAlign, int index) {
+        TextParagraphService* p = para("x", [&](QTTextStyle* s) { s->verticalAlign = verticalAlign; }, index);
+        page.clear();
+        lines(p);
+        service->arrangeElementAreaPortraitCoordinate(0, &page);
+        const TextLine* L = page.lines.at(0);
+        return L->areas.at(0)->baseline - L->textBottom;
+    };
+    const int plain = baselineOf(0, 0);
+    int index = 1;
+    for (const Case& c : {Case{3, -1}, Case{2, 1}, Case{6, 0}}) {
+        const int moved = baselineOf(c.verticalAlign, index++) - plain;
+        EXPECT_EQ(moved > 0 ? 1 : moved < 0 ? -1 : 0, c.sign) << c.verticalAlign << " moved " << moved;
+    }
+}
+
 TEST_F(PageBuildingTest, BlocksOfOneBackgroundShareAFrame)
 {
     auto tinted = [](QTTextStyle* s) {

@@ -133,7 +133,10 @@ TEST_F(TableLayoutTest, GivenWidthsPercentAndPixels)
     };
     for (const Case& c : {Case{width(50, TextStyle::PERCENT), {300, 300}},
                           Case{width(100, TextStyle::PIXEL), {300, 300}},  // px counts as no width
-                          Case{width(10, TextStyle::EM_100), {180, 420}}}) {
+                          Case{width(10, TextStyle::EM_100), {180, 420}},
+                          // Wider than the row: narrowed to leave the other
+                          // column one character, as the paginator does.
+                          Case{width(50, TextStyle::EM_100), {572, 28}}}) {
         facade.page.clear();
         page.clear();
         table();
@@ -162,7 +165,9 @@ TEST_F(TableLayoutTest, LaterRowsKeepTheColumnsAndShareWhatTheyAdd)
     facade.page.clear();
     table();
     row(1, {{"a", width(150, TextStyle::PERCENT)}, {"b", width(1, TextStyle::PERCENT)}, {"c", {}}});
-    EXPECT_EQ(widths(build()[0]), (std::vector<int>{900, 18 + 10, 18 + 10}));
+    // 150% and 1% are narrowed alike into the row less one character for the
+    // third column: 568 and 3, which keeps one character.
+    EXPECT_EQ(widths(build()[0]), (std::vector<int>{568, 18 + 10, 600 - 568 - 3}));
 }
 
 TEST_F(TableLayoutTest, ColspanRowspanAndAnEmptyFirstRow)
@@ -245,6 +250,26 @@ TEST_F(TableLayoutTest, CellLinesAlignByTheCellStyle)
         EXPECT_EQ(lines[0]->tableRow->units[0]->cellLines[0].front()->xStart, 30 + c.firstX)
             << c.text << " " << c.alignment;
     }
+}
+
+// A subscript in a cell sits below the cell line's baseline, a superscript
+// keeps to the line's top, inside the cell.
+TEST_F(TableLayoutTest, CellScriptsAgainstTheBaseline)
+{
+    const auto align = [](int verticalAlign) {
+        return [verticalAlign](QTTextStyle* s) { s->verticalAlign = verticalAlign; };
+    };
+    table();
+    row(1, {{"x", {}}, {"x", align(2)}, {"x", align(3)}});
+    const std::vector<TextLine*>& lines = build();
+    ASSERT_EQ(lines.size(), 1u);
+    std::vector<int> baselines;
+    for (const auto& unit : lines[0]->tableRow->units) {
+        const ElementArea* a = unit->cellLines.at(0).at(0);
+        baselines.push_back(a->baseline - a->yStart);
+    }
+    EXPECT_GT(baselines[1], baselines[0]);
+    EXPECT_EQ(baselines[2], baselines[0]);
 }
 
 }  // namespace

@@ -34,10 +34,10 @@ TEST(ListMarkerTest, MarkerTextsByTypeAndNumber)
     }
 }
 
-TEST(ListMarkerTest, OnlyChineseNumeralsAreShifted)
+TEST(ListMarkerTest, OnlyChineseNumeralsNeedNoGapBeforeTheItem)
 {
-    EXPECT_EQ(12, ListMarker::xOffset(ListMarker::CjkIdeographic, 18));
-    EXPECT_EQ(0, ListMarker::xOffset(ListMarker::Decimal, 18));
+    EXPECT_EQ(0, ListMarker::gap(ListMarker::CjkIdeographic, 18));
+    EXPECT_EQ(6, ListMarker::gap(ListMarker::Decimal, 18));
     EXPECT_EQ(QString(), ListMarker::toLatin(53));
     EXPECT_EQ(QString(), ListMarker::toChinese(0));
 }

@@ -118,18 +118,21 @@ TEST_F(PageDrawingTest, PageNumbersShowTheTotalOnceKnownAtHalfTheFontSizeButAtLe
     }
 }
 
+// A marker text ends a gap before the first word, whatever its width: wide
+// numbers (10., XXIII., Chinese numerals) do not run into the item's text.
 TEST_F(PageDrawingTest, ListMarkersDrawTheirTextLeftOfTheFirstWord)
 {
     struct Case {
         int type, number;
         const char* text;
-        int shift;
+        int gap;
     } cases[] = {
-        {ListMarker::Decimal, 3, "3.", 0},
-        {ListMarker::UpperRoman, 14, "XIV.", 0},
-        {ListMarker::LowerAlpha, 28, "ab.", 0},
-        {ListMarker::CjkIdeographic, 12, "十二、", 12},  // (18 / 3) * 2
-        {ListMarker::UpperRoman, 4000, "4000.", 0},     // beyond the Roman table
+        {ListMarker::Decimal, 3, "3.", 6},  // 18 / 3
+        {ListMarker::Decimal, 10, "10.", 6},
+        {ListMarker::UpperRoman, 14, "XIV.", 6},
+        {ListMarker::LowerAlpha, 28, "ab.", 6},
+        {ListMarker::CjkIdeographic, 12, "十二、", 0},
+        {ListMarker::UpperRoman, 4000, "4000.", 6},  // beyond the Roman table
     };
     TextLine* line = PageFixture::addLine(page, 0, 0, 2, " ");
     ElementArea* first = line->areas.front();
@@ -142,8 +145,11 @@ TEST_F(PageDrawingTest, ListMarkersDrawTheirTextLeftOfTheFirstWord)
         const QImage drawn = draw([&](PaintService* p) { painter->drawTextLine(&page, line, 1, p); });
         // The marker keeps the painter's family; without a style it takes the
         // theme's text colour at the reading size.
+        QFont font;
+        font.setPixelSize(18);
+        const int width = QFontMetrics(font).horizontalAdvance(QString::fromUtf8(c.text));
         const QImage expected = text(QString::fromUtf8(c.text), 18, QFont().family(), QColor(theme.textColor),
-                                     QPointF(100 - 20 + c.shift, 25));
+                                     QPointF(100 - c.gap - width, 25));
         EXPECT_EQ(drawn, expected) << c.text;
         EXPECT_NE(drawn, draw([](PaintService*) {})) << c.text;
     }
