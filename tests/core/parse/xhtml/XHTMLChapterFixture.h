@@ -93,6 +93,21 @@ protected:
         return parseFile(path, "", block);
     }
 
+    // Parses each case's chapter body in a pass of its own, a block each, and
+    // checks the texts of its paragraphs (case fields: body, paragraphs).
+    template <typename Cases>
+    void expectParagraphTexts(const Cases& cases)
+    {
+        int block = 0;
+        for (const auto& test : cases) {
+            SCOPED_TRACE(test.body);
+            startPass();
+            ASSERT_TRUE(parsePlain(chapter(test.body), block % Blocks));
+            EXPECT_EQ(test.paragraphs, paragraphTexts(block % Blocks));
+            ++block;
+        }
+    }
+
     // Writes the book archive with these entries (added to the EPUB skeleton).
     void writeBook(std::initializer_list<std::pair<std::string, std::string>> entries)
     {

@@ -149,14 +149,7 @@ TEST_F(XHTMLParserTest, WhiteSpaceCollapsesAndIsDroppedAtLineStarts)
         {"<p>\xE4\xB8\x80\xE4\xBA\x8C\xE4\xB8\x89 \xE5\x9B\x9B\xE4\xBA\x94\xE5\x85\xAD</p>",
          {"\xE4\xB8\x80\xE4\xBA\x8C\xE4\xB8\x89 \xE5\x9B\x9B\xE4\xBA\x94\xE5\x85\xAD"}},
     };
-    int block = 0;
-    for (const auto& test : cases) {
-        SCOPED_TRACE(test.body);
-        startPass();
-        ASSERT_TRUE(parsePlain(chapter(test.body), block % Blocks));
-        EXPECT_EQ(test.paragraphs, paragraphTexts(block % Blocks));
-        ++block;
-    }
+    expectParagraphTexts(cases);
 }
 
 TEST_F(XHTMLParserTest, WhiteSpaceCollapsesAcrossTheReadersChunks)

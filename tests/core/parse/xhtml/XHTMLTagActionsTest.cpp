@@ -128,14 +128,7 @@ TEST_F(XHTMLTagActionsTest, RubyReadingsFollowTheirBaseInBrackets)
          {"x(1)y" + open + "2" + close}},
         {"<ul><li><ruby>x<rt>1</rt></ruby></li></ul>", {"x" + open + "1" + close}},
     };
-    int block = 0;
-    for (const auto& test : cases) {
-        SCOPED_TRACE(test.body);
-        startPass();
-        ASSERT_TRUE(parsePlain(chapter(test.body), block % Blocks));
-        EXPECT_EQ(test.paragraphs, paragraphTexts(block % Blocks));
-        ++block;
-    }
+    expectParagraphTexts(cases);
 }
 
 TEST_F(XHTMLTagActionsTest, RubyFamilyWhenRegisteredMakesRunsOfKind53)
