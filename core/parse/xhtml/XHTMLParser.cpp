@@ -21,6 +21,7 @@
 #include "core/parse/xhtml/XHTMLTagBoldAction.h"
 #include "core/parse/xhtml/XHTMLTagCaptionAction.h"
 #include "core/parse/xhtml/XHTMLTagCodeAction.h"
+#include "core/parse/xhtml/XHTMLTagDefinitionAction.h"
 #include "core/parse/xhtml/XHTMLTagFontAction.h"
 #include "core/parse/xhtml/XHTMLTagHRAction.h"
 #include "core/parse/xhtml/XHTMLTagHeadAction.h"
@@ -46,6 +47,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -99,6 +101,8 @@ void XHTMLParser::fillTagTable()
         addAction(headings[level], std::make_unique<XHTMLTagHeadAction>(XHTMLTagHeadAction::FirstKind + level));
     }
     addAction("br", std::make_unique<XHTMLTagBRAction>(8));
+    addAction("dt", std::make_unique<XHTMLTagDefinitionAction>());
+    addAction("dd", std::make_unique<XHTMLTagDefinitionAction>());
     addAction("hr", std::make_unique<XHTMLTagHRAction>(75));
     addAction("span", std::make_unique<XHTMLTagSpanAction>(25));
     addAction("strike", std::make_unique<XHTMLTagSpanAction>(16));
@@ -181,7 +185,7 @@ void XHTMLParser::resetChapterState()
     inBody = false;
     inTable = false;
     paragraphClosed = true;
-    lineStart = true;
+    atLineBoundary();
     captureState->reset();
     captureTarget = nullptr;
     readingState = XHTML_READ_NOTHING;
@@ -310,8 +314,10 @@ bool XHTMLParser::beginsResumableParagraph(const std::string& tag)
 bool XHTMLParser::isPlainContainer(const std::string& tag) const
 {
     // Elements without an action only style what they hold; the paragraph
-    // elements' paragraph is closed by the next one that begins.
-    return findAction(tag) == nullptr || tag == "p" || tag == "div" || tag == "blockquote" || tag == "figcaption";
+    // elements' paragraph is closed by the next one that begins, and a
+    // definition's line break lies before its content.
+    return findAction(tag) == nullptr || tag == "p" || tag == "div" || tag == "blockquote" || tag == "figcaption" ||
+           tag == "dt" || tag == "dd";
 }
 
 void XHTMLParser::noteResumePoint(const std::string& tag, std::optional<ResumePoint> cut)
@@ -619,6 +625,17 @@ void XHTMLParser::collapseWhiteSpace(const char* text, std::size_t length)
 
 void XHTMLParser::addTextData(const std::string& text)
 {
+    if (text.find_first_not_of(' ') == std::string::npos) {
+        // White space alone neither takes a pending line break nor counts as text.
+        if (lineBreakPending) {
+            return;
+        }
+    } else {
+        if (std::exchange(lineBreakPending, false)) {
+            writeLineBreak();
+        }
+        textSinceLineStart = true;
+    }
     if (captureTarget != nullptr) {
         addTextDataToElement(text, *captureTarget);
         captureState->recorded(*this);
@@ -634,6 +651,24 @@ void XHTMLParser::addTextData(const std::string& text)
         reader->ensureParagraphOpen(style.get());
     }
     reader->addData(text);
+}
+
+void XHTMLParser::writeLineBreak()
+{
+    constexpr TextType LineBreak = 8;
+    if (!startHtmlTagHandler(LineBreak, makeStyle(), HtmlElement::CommonHtmlType)) {
+        const std::unique_ptr<TextStyle> style = makeStyle();
+        reader->addDataToPageService();
+        reader->flushTextBuffer();
+        reader->startTextType(LineBreak);
+        reader->addStyle(style.get(), true);
+    }
+    if (!endHtmlTagHandler(HtmlElement::CommonEndHtmlType)) {
+        reader->addDataToPageService();
+        reader->flushTextBuffer();
+        reader->endTextType(LineBreak);
+    }
+    atLineBoundary();
 }
 
 void XHTMLParser::makeTagStyle(const std::string& tag, const char* id, const char* classes, TextStyle& style)
@@ -744,7 +779,7 @@ void XHTMLParser::beginTextParagraph(TextType kind, const TextStyle* style)
     reader->endParagraph();
     reader->beginParagraph(kind);
     paragraphClosed = false;
-    lineStart = true;
+    atLineBoundary();
     reader->startTextType(kind);
     if (style != nullptr) {
         reader->addParagraphStyle(style);
@@ -756,7 +791,7 @@ void XHTMLParser::endParagraph()
     reader->addDataToPageService();
     reader->endParagraph();
     paragraphClosed = true;
-    lineStart = true;
+    atLineBoundary();
 }
 
 void XHTMLParser::addInlineStyleSheet(const std::string& css)
@@ -796,7 +831,7 @@ void XHTMLParser::addLinkedStyleMap(const StyleSheetParser::StyleMap* map)
 void XHTMLParser::setCaptureTarget(HtmlElementList* list)
 {
     captureTarget = list;
-    lineStart = true;
+    atLineBoundary();
 }
 
 bool XHTMLParser::startHtmlTagHandler(TextType kind, std::unique_ptr<TextStyle> style,
@@ -838,7 +873,7 @@ bool XHTMLParser::endHtmlTagHandler(HtmlElement::HtmlElementType type)
     }
     captureTarget->push_back(std::make_unique<HtmlElement>(type));
     if (type == HtmlElement::ParagraphEndHtmlType) {
-        lineStart = true;
+        atLineBoundary();
     }
     captureState->recorded(*this);
     return true;
@@ -853,7 +888,7 @@ bool XHTMLParser::startHtmlParagraph(TextType kind, std::unique_ptr<TextStyle> s
         captureTarget->push_back(std::make_unique<HtmlElement>(HtmlElement::ParagraphEndHtmlType));
     }
     captureTarget->push_back(std::make_unique<HtmlElement>(HtmlElement::ParagraphHtmlType, kind, std::move(style)));
-    lineStart = true;
+    atLineBoundary();
     captureState->recorded(*this);
     return true;
 }

@@ -141,7 +141,14 @@ public:
     // Closes the open paragraph; text that follows starts a fresh line.
     void endParagraph();
     // Leading white space of the next text is dropped (after a line break).
-    void markLineStart() { lineStart = true; }
+    void markLineStart() { atLineBoundary(); }
+    // Text (not only white space) was written since the paragraph began or
+    // the last line break.
+    bool hasTextSinceLineStart() const { return textSinceLineStart; }
+    // A line break written right before the next text of the paragraph, and
+    // not at all when the paragraph ends first (a break there would add an
+    // empty line).
+    void breakLineBeforeNextText() { lineBreakPending = true; }
     // Text the markup stands for but the file does not hold, written as the
     // body's text is (into the capture list while one records).
     void addImpliedText(const std::string& text)
@@ -205,6 +212,15 @@ public:
     void addAction(const std::string& name, std::unique_ptr<XHTMLTagAction> action);
 
 private:
+    // A paragraph boundary or a line break: a line starts.
+    void atLineBoundary()
+    {
+        lineStart = true;
+        textSinceLineStart = false;
+        lineBreakPending = false;
+    }
+    // Writes a line break run, as <br/> does.
+    void writeLineBreak();
     void fillTagTable();
     // The action of a lower-case tag name, or null.
     XHTMLTagAction* findAction(std::string_view tag) const;
@@ -323,6 +339,8 @@ private:
     // Nothing but white space was written since the last paragraph boundary or
     // line break; also true after text that ended in a space.
     bool lineStart = true;
+    bool textSinceLineStart = false;
+    bool lineBreakPending = false;
     std::string styleText;
     // Reused for each piece of collapsed text.
     std::string collapsed;

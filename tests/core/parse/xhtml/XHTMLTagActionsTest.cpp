@@ -5,6 +5,7 @@
 #include "core/parse/xhtml/XHTMLTagRtAction.h"
 #include "core/parse/xhtml/XHTMLTagRubyAction.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,43 @@ TEST_F(XHTMLTagActionsTest, BlockTagsAndPreformattedText)
     EXPECT_EQ("begin 51", paragraph(2).at(0));
     EXPECT_EQ("begin 9", paragraph(3).at(0));
     EXPECT_EQ((Texts{"q", "f", "d", " a  b\n"}), paragraphTexts());
+}
+
+// Terms and definitions each start a line of the paragraph around the list,
+// so its paragraphs keep their numbers.
+TEST_F(XHTMLTagActionsTest, DefinitionListTermsAndDefinitionsStartLines)
+{
+    const struct {
+        std::string body;
+        Texts paragraphs;
+    } cases[] = {
+        {"<dl><dt>term</dt><dd>said</dd><dt>next</dt><dd>more</dd></dl><p>after</p>",
+         {"term\nsaid\nnext\nmore", "after"}},
+        {"<p>before</p><dl>\n <dt>term </dt>\n <dd>said</dd>\n</dl>", {"before", "term \nsaid"}},
+        // A definition that is a paragraph of its own needs no line break.
+        {"<dl><dt>term</dt><dd><p>para</p></dd></dl>", {"term", "para"}},
+        {"<ul><li><dl><dt>a</dt><dd>b</dd></dl></li></ul>", {"a\nb"}},
+    };
+    int block = 0;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.body);
+        startPass();
+        ASSERT_TRUE(parsePlain(chapter(test.body), block));
+        // Each paragraph's text with its line breaks as line feeds.
+        Texts lines;
+        for (const std::string& event : events(block)) {
+            if (event.rfind("paragraph ", 0) == 0) {
+                lines.emplace_back();
+            } else if (event.rfind("text \"", 0) == 0 && !lines.empty()) {
+                lines.back() += event.substr(6, event.size() - 7);
+            } else if (event == "begin 8" && !lines.empty()) {
+                lines.back() += "\n";
+            }
+        }
+        lines.erase(std::remove(lines.begin(), lines.end(), std::string()), lines.end());
+        EXPECT_EQ(test.paragraphs, lines);
+        ++block;
+    }
 }
 
 TEST_F(XHTMLTagActionsTest, BodyStyleBecomesThePageStyle)
