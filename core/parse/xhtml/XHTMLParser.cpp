@@ -100,7 +100,7 @@ void XHTMLParser::fillTagTable()
     for (int level = 0; level < 6; ++level) {
         addAction(headings[level], std::make_unique<XHTMLTagHeadAction>(XHTMLTagHeadAction::FirstKind + level));
     }
-    addAction("br", std::make_unique<XHTMLTagBRAction>(8));
+    addAction("br", std::make_unique<XHTMLTagBRAction>());
     addAction("dt", std::make_unique<XHTMLTagDefinitionAction>());
     addAction("dd", std::make_unique<XHTMLTagDefinitionAction>());
     addAction("hr", std::make_unique<XHTMLTagHRAction>(75));
@@ -626,14 +626,12 @@ void XHTMLParser::collapseWhiteSpace(const char* text, std::size_t length)
 void XHTMLParser::addTextData(const std::string& text)
 {
     if (text.find_first_not_of(' ') == std::string::npos) {
-        // White space alone neither takes a pending line break nor counts as text.
-        if (lineBreakPending) {
+        // White space alone neither takes pending line breaks nor counts as text.
+        if (lineBreaksPending > 0) {
             return;
         }
     } else {
-        if (std::exchange(lineBreakPending, false)) {
-            writeLineBreak();
-        }
+        writePendingLineBreaks();
         textSinceLineStart = true;
     }
     if (captureTarget != nullptr) {
@@ -651,6 +649,13 @@ void XHTMLParser::addTextData(const std::string& text)
         reader->ensureParagraphOpen(style.get());
     }
     reader->addData(text);
+}
+
+void XHTMLParser::writePendingLineBreaks()
+{
+    for (int breaks = std::exchange(lineBreaksPending, 0); breaks > 0; --breaks) {
+        writeLineBreak();
+    }
 }
 
 void XHTMLParser::writeLineBreak()

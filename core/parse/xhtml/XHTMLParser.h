@@ -145,10 +145,17 @@ public:
     // Text (not only white space) was written since the paragraph began or
     // the last line break.
     bool hasTextSinceLineStart() const { return textSinceLineStart; }
-    // A line break written right before the next text of the paragraph, and
-    // not at all when the paragraph ends first (a break there would add an
-    // empty line).
-    void breakLineBeforeNextText() { lineBreakPending = true; }
+    // A line break, written right before the paragraph's next text or
+    // picture, and not at all when the paragraph ends first (a break there
+    // would add an empty line). The text after it starts a line.
+    void breakLineBeforeNextText()
+    {
+        ++lineBreaksPending;
+        lineStart = true;
+        textSinceLineStart = false;
+    }
+    // Writes the line breaks waiting for the paragraph's next content.
+    void writePendingLineBreaks();
     // Text the markup stands for but the file does not hold, written as the
     // body's text is (into the capture list while one records).
     void addImpliedText(const std::string& text)
@@ -217,7 +224,7 @@ private:
     {
         lineStart = true;
         textSinceLineStart = false;
-        lineBreakPending = false;
+        lineBreaksPending = 0;
     }
     // Writes a line break run, as <br/> does.
     void writeLineBreak();
@@ -340,7 +347,7 @@ private:
     // line break; also true after text that ended in a space.
     bool lineStart = true;
     bool textSinceLineStart = false;
-    bool lineBreakPending = false;
+    int lineBreaksPending = 0;
     std::string styleText;
     // Reused for each piece of collapsed text.
     std::string collapsed;

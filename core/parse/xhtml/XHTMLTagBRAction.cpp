@@ -2,8 +2,11 @@
 
 #include "core/parse/xhtml/XHTMLParser.h"
 
+void XHTMLTagBRAction::doAtStart(XHTMLParser&, const char**)
+{
+}
+
 void XHTMLTagBRAction::doAtEnd(XHTMLParser& parser)
 {
-    endHtmlTagHandler(parser);
-    parser.markLineStart();
+    parser.breakLineBeforeNextText();
 }

@@ -62,6 +62,8 @@ void XHTMLTagImageAction::doAtStart(XHTMLParser& parser, const char** attributes
         return;
     }
 
+    // A line break before the picture goes before it.
+    parser.writePendingLineBreaks();
     std::unique_ptr<TextStyle> style = parser.makeStyle();
     applySizeAttributes(attributes, *style);
     if (parser.isCapturing()) {

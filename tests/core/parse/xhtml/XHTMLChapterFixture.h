@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -91,6 +92,28 @@ protected:
     {
         const std::string path = dir.write("chapter" + std::to_string(block) + ".xhtml", xhtml);
         return parseFile(path, "", block);
+    }
+
+    // The text of each paragraph of the block with its line breaks as line
+    // feeds and its pictures as "[image]"; paragraphs with none of these left out.
+    std::vector<std::string> paragraphLines(int block = 0) const
+    {
+        std::vector<std::string> lines;
+        for (const std::string& event : events(block)) {
+            if (event.rfind("paragraph ", 0) == 0) {
+                lines.emplace_back();
+            } else if (lines.empty()) {
+                continue;
+            } else if (event.rfind("text \"", 0) == 0) {
+                lines.back() += event.substr(6, event.size() - 7);
+            } else if (event == "begin 8") {
+                lines.back() += "\n";
+            } else if (event.rfind("image ", 0) == 0) {
+                lines.back() += "[image]";
+            }
+        }
+        lines.erase(std::remove(lines.begin(), lines.end(), std::string()), lines.end());
+        return lines;
     }
 
     // Parses each case's chapter body in a pass of its own, a block each, and

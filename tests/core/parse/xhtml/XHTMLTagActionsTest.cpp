@@ -5,7 +5,6 @@
 #include "core/parse/xhtml/XHTMLTagRtAction.h"
 #include "core/parse/xhtml/XHTMLTagRubyAction.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -183,21 +182,37 @@ TEST_F(XHTMLTagActionsTest, DefinitionListTermsAndDefinitionsStartLines)
         SCOPED_TRACE(test.body);
         startPass();
         ASSERT_TRUE(parsePlain(chapter(test.body), block));
-        // Each paragraph's text with its line breaks as line feeds.
-        Texts lines;
-        for (const std::string& event : events(block)) {
-            if (event.rfind("paragraph ", 0) == 0) {
-                lines.emplace_back();
-            } else if (event.rfind("text \"", 0) == 0 && !lines.empty()) {
-                lines.back() += event.substr(6, event.size() - 7);
-            } else if (event == "begin 8" && !lines.empty()) {
-                lines.back() += "\n";
-            }
-        }
-        lines.erase(std::remove(lines.begin(), lines.end(), std::string()), lines.end());
-        EXPECT_EQ(test.paragraphs, lines);
-        ++block;
+        EXPECT_EQ(test.paragraphs, paragraphLines(block++));
     }
+}
+
+// A line break goes before the paragraph's next text or picture: one that
+// ends its paragraph adds no empty line; one that begins it, or one of two in
+// a row, still gives its empty line.
+TEST_F(XHTMLTagActionsTest, LineBreaksComeBeforeWhatFollowsThemInTheirParagraph)
+{
+    const struct {
+        std::string body;
+        Texts paragraphs;
+    } cases[] = {
+        {"<p>one<br/></p><p>two<br/>\n</p>", {"one", "two"}},
+        {"<p>a<br/>b<br/><br/>c<br/><br/></p>", {"a\nb\n\nc"}},
+        {"<p><br/>a</p>", {"\na"}},
+        {"<p>a<br/>  <b>b</b></p>", {"a\nb"}},
+        {"<ul><li>a<br/></li><li>b</li></ul>", {"a", "b"}},
+    };
+    int block = 0;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.body);
+        startPass();
+        ASSERT_TRUE(parsePlain(chapter(test.body), block));
+        EXPECT_EQ(test.paragraphs, paragraphLines(block++));
+    }
+    // Before a picture.
+    writeBook({{"OEBPS/c.xhtml", chapter("<p>a<br/><img src=\"p.png\"/></p>")}, {"OEBPS/p.png", "x"}});
+    startPass();
+    ASSERT_TRUE(parseEntry("c.xhtml", block));
+    EXPECT_EQ(Texts{"a\n[image]"}, paragraphLines(block));
 }
 
 TEST_F(XHTMLTagActionsTest, BodyStyleBecomesThePageStyle)
