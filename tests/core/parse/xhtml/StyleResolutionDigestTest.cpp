@@ -31,6 +31,9 @@
 // width came to be narrow in Latin text and words to break only at their
 // dictionaries' points (page starts); and when letters came never to pass
 // the row's edge (page starts).
+// The live manuals' were taken again when a line break came to wait for its
+// paragraph's next text, so the one that ends each of their code paragraphs
+// no longer adds an empty line (block data and page starts).
 // The blocks are digested one by one, so a book parsed over two threads
 // (its blocks in two data files) keeps the digest of one pass.
 #include "core/foundation/model/Book.h"
@@ -209,8 +212,8 @@ TEST(StyleResolutionDigest, RealBooksKeepTheirDigests)
         std::string path;
         std::string digest;
     } books[] = {
-        {Corpus::book("live-manual-en.epub"), "aaeb8b6a47e3d759"},
-        {Corpus::book("live-manual-de.epub"), "e9919f26c43c0c08"},
+        {Corpus::book("live-manual-en.epub"), "deac93fe6df8a47e"},
+        {Corpus::book("live-manual-de.epub"), "f073b8075933d5e8"},
         // A larger book with many sheets, when its package is installed.
         {"/usr/share/doc/ubuntu-packaging-guide-epub/ubuntu-packaging-guide.epub", "3aaad7bcae20ed8e"},
     };
