@@ -117,16 +117,17 @@ protected:
     }
 
     // Parses each case's chapter body in a pass of its own, a block each, and
-    // checks the texts of its paragraphs (case fields: body, paragraphs).
+    // checks the texts of its paragraphs (case fields: body, paragraphs),
+    // with their line breaks and pictures (paragraphLines) when asked.
     template <typename Cases>
-    void expectParagraphTexts(const Cases& cases)
+    void expectParagraphTexts(const Cases& cases, bool withBreaks = false)
     {
         int block = 0;
         for (const auto& test : cases) {
             SCOPED_TRACE(test.body);
             startPass();
             ASSERT_TRUE(parsePlain(chapter(test.body), block % Blocks));
-            EXPECT_EQ(test.paragraphs, paragraphTexts(block % Blocks));
+            EXPECT_EQ(test.paragraphs, withBreaks ? paragraphLines(block % Blocks) : paragraphTexts(block % Blocks));
             ++block;
         }
     }

@@ -177,13 +177,7 @@ TEST_F(XHTMLTagActionsTest, DefinitionListTermsAndDefinitionsStartLines)
         {"<dl><dt>term</dt><dd><p>para</p></dd></dl>", {"term", "para"}},
         {"<ul><li><dl><dt>a</dt><dd>b</dd></dl></li></ul>", {"a\nb"}},
     };
-    int block = 0;
-    for (const auto& test : cases) {
-        SCOPED_TRACE(test.body);
-        startPass();
-        ASSERT_TRUE(parsePlain(chapter(test.body), block));
-        EXPECT_EQ(test.paragraphs, paragraphLines(block++));
-    }
+    expectParagraphTexts(cases, true);
 }
 
 // A line break goes before the paragraph's next text or picture: one that
@@ -201,18 +195,12 @@ TEST_F(XHTMLTagActionsTest, LineBreaksComeBeforeWhatFollowsThemInTheirParagraph)
         {"<p>a<br/>  <b>b</b></p>", {"a\nb"}},
         {"<ul><li>a<br/></li><li>b</li></ul>", {"a", "b"}},
     };
-    int block = 0;
-    for (const auto& test : cases) {
-        SCOPED_TRACE(test.body);
-        startPass();
-        ASSERT_TRUE(parsePlain(chapter(test.body), block));
-        EXPECT_EQ(test.paragraphs, paragraphLines(block++));
-    }
+    expectParagraphTexts(cases, true);
     // Before a picture.
     writeBook({{"OEBPS/c.xhtml", chapter("<p>a<br/><img src=\"p.png\"/></p>")}, {"OEBPS/p.png", "x"}});
     startPass();
-    ASSERT_TRUE(parseEntry("c.xhtml", block));
-    EXPECT_EQ(Texts{"a\n[image]"}, paragraphLines(block));
+    ASSERT_TRUE(parseEntry("c.xhtml", Blocks - 1));
+    EXPECT_EQ(Texts{"a\n[image]"}, paragraphLines(Blocks - 1));
 }
 
 TEST_F(XHTMLTagActionsTest, BodyStyleBecomesThePageStyle)
