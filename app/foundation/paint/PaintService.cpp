@@ -10,7 +10,11 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
+#include <QRawFont>
+
+#include <cmath>
 
 namespace {
 
@@ -81,7 +85,14 @@ void PaintService::flush()
     if (runGlyphs.isEmpty()) {
         return;
     }
-    if (!GlyphStamp::draw(painter, glyphs->rawFont(runFont), runGlyphs, runPositions)) {
+    if (emboldensOutlines()) {
+        const QRawFont& font = glyphs->rawFont(runFont);
+        QPainterPath outlines;
+        for (int i = 0; i < runGlyphs.size(); ++i) {
+            outlines.addPath(font.pathForGlyph(runGlyphs.at(i)).translated(runPositions.at(i)));
+        }
+        drawEmboldened(outlines);
+    } else if (!GlyphStamp::draw(painter, glyphs->rawFont(runFont), runGlyphs, runPositions)) {
         QGlyphRun run;
         run.setRawFont(glyphs->rawFont(runFont));
         run.setGlyphIndexes(runGlyphs);
@@ -164,7 +175,40 @@ void PaintService::setFillColor(QColor* color) {
 void PaintService::drawString(QPointF point, const std::string& text) {
     if (queueGlyph(point, text)) return;
     flush();
+    if (emboldensOutlines()) {
+        QPainterPath outlines;
+        outlines.addText(point, painter->font(), QString::fromStdString(text));
+        drawEmboldened(outlines);
+        return;
+    }
     painter->drawText(point, QString::fromStdString(text));
+}
+
+bool PaintService::emboldensOutlines() const {
+    if (outlinesEmboldened < 0) {
+        // The size from which Qt 5's raster engine draws glyphs as outlines.
+        constexpr qreal OutlineSize = 64;
+        const QFont& font = painter->font();
+        const qreal scale = std::sqrt(std::abs(painter->deviceTransform().determinant()));
+        bool madeUp = false;
+        if (font.weight() >= QFont::DemiBold && font.pixelSize() * scale >= OutlineSize) {
+            // The face's own weight class (OS/2): a regular face asked for bold.
+            const QByteArray os2 = QRawFont::fromFont(font).fontTable("OS/2");
+            const int weightClass =
+                os2.size() >= 6 ? (static_cast<uchar>(os2.at(4)) << 8 | static_cast<uchar>(os2.at(5))) : 0;
+            madeUp = weightClass > 0 && weightClass < 600;
+        }
+        outlinesEmboldened = madeUp ? 1 : 0;
+    }
+    return outlinesEmboldened == 1;
+}
+
+void PaintService::drawEmboldened(const QPainterPath& outlines) {
+    // The font engine thickens a made-up bold glyph by a 24th of its size.
+    const QColor colour = painter->pen().color();
+    const qreal thickening = painter->font().pixelSize() / 24.0;
+    painter->fillPath(outlines, colour);
+    painter->strokePath(outlines, QPen(colour, thickening, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
 }
 
 void PaintService::prepareGlyph(const std::string& text) {

@@ -15,6 +15,7 @@
 class GlyphCache;
 class QImage;
 class QPainter;
+class QPainterPath;
 class QPixmap;
 
 // The drawing surface the page painters use for one paint event. It keeps the
@@ -81,7 +82,19 @@ private:
     // The glyph cache of the painter's font, found at its first use since the font changed.
     GlyphCache& glyphCache();
     // The painter's font or pen changed.
-    void textStateChanged() { ++textState; }
+    void textStateChanged()
+    {
+        ++textState;
+        outlinesEmboldened = -1;
+    }
+    // Whether text in the painter's font must be drawn as emboldened outlines:
+    // a bold the font engine makes up from a face that has none, at a size the
+    // raster engine draws as outlines (64 device pixels and more), where it
+    // leaves the made-up bold out.
+    bool emboldensOutlines() const;
+    // Fills the outlines in the pen's colour and thickens them as the font
+    // engine's made-up bold does.
+    void drawEmboldened(const QPainterPath& outlines);
 
     QPainter* painter;
     QPen textPen;
@@ -93,6 +106,8 @@ private:
     // glyphsDrawLikeText() for the painter's state since it last changed; -1
     // when not known.
     mutable int likeText = -1;
+    // emboldensOutlines() since the painter's state last changed; -1 when not known.
+    mutable int outlinesEmboldened = -1;
     // What setTextStyle last applied to textFont.
     struct Applied {
         int pixelSize = -1;

@@ -334,4 +334,35 @@ TEST(FallbackFontTest, AMarkTheReadingFontLacksComesFromTheFallback)
     EXPECT_GT(ink, 0);
 }
 
+// A face without a bold one is made bold by the font engine; from 64 pixels
+// on the raster engine draws glyphs as outlines and would leave that bold
+// out, so large headings would come out regular. Both ways a character is
+// drawn (laid out as text the first time, from the glyph cache later) keep it.
+TEST(PaintServiceTest, MadeUpBoldStaysBoldAtLargeSizes) {
+    QString family = QStringLiteral("WenQuanYi Micro Hei");
+    const auto ink = [&family](int size, bool bold, bool fromCache) {
+        Canvas canvas(size * 4);
+        canvas.paint->setTextStyle(size, bold, false, false, false, &family);
+        QColor black(Qt::black);
+        canvas.paint->setTextColor(&black);
+        if (fromCache) canvas.paint->prepareGlyph("\u7B2C");
+        canvas.paint->drawString(QPointF(size / 2, size * 2), "\u7B2C");
+        const QImage& drawn = canvas.finish();
+        int dark = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) dark += qGray(drawn.pixel(x, y)) < 128 ? 1 : 0;
+        }
+        return dark;
+    };
+    for (const int size : {48, 80}) {
+        for (const bool fromCache : {false, true}) {
+            SCOPED_TRACE(std::to_string(size) + (fromCache ? " from the glyph cache" : " laid out"));
+            const int regular = ink(size, false, fromCache);
+            const int bold = ink(size, true, fromCache);
+            ASSERT_GT(regular, 0);
+            EXPECT_GT(bold, regular * 115 / 100);
+        }
+    }
+}
+
 }  // namespace
