@@ -19,24 +19,10 @@ Sequence stepAt(const unsigned char* bytes, long left) {
     return UnicodeUtil::wellFormedSequence(bytes, static_cast<std::size_t>(left));
 }
 
-// Multi-byte characters and ill-formed parts of the bytes; ASCII counts in neither.
-struct Tally {
-    long characters = 0;
-    long illFormed = 0;
-};
+using Tally = UnicodeUtil::Utf8Tally;
 
-// A character cut by the end counts as ill-formed unless the bytes go on beyond it.
 Tally tally(const QByteArray& text, bool cutAtEnd) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.constData());
-    const long size = text.size();
-    Tally counts;
-    for (long at = 0; at < size;) {
-        const Sequence step = stepAt(bytes + at, size - at);
-        if (step.kind == Sequence::Character && step.length > 1) ++counts.characters;
-        if (step.kind == Sequence::IllFormed || (step.kind == Sequence::Cut && !cutAtEnd)) ++counts.illFormed;
-        at += step.kind == Sequence::Cut ? size - at : step.length;
-    }
-    return counts;
+    return UnicodeUtil::tallyUtf8(text.constData(), static_cast<std::size_t>(text.size()), cutAtEnd);
 }
 
 // UTF-8 that is mostly well-formed: a bad byte or two in a book of characters.

@@ -144,20 +144,8 @@ std::string DocumentEncoding::ofLanguage(std::string_view language)
 
 bool DocumentEncoding::mostlyUtf8(std::string_view bytes)
 {
-    const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
-    const unsigned char* const end = at + bytes.size();
-    std::size_t characters = 0;
-    std::size_t illFormed = 0;
-    while (at < end) {
-        if (*at < 0x80) {
-            ++at;
-            continue;
-        }
-        const UnicodeUtil::Utf8Sequence sequence = UnicodeUtil::wellFormedSequence(at, static_cast<std::size_t>(end - at));
-        ++(sequence.kind == UnicodeUtil::Utf8Sequence::Character ? characters : illFormed);
-        at += std::max<std::size_t>(sequence.length, 1);
-    }
-    return characters > illFormed;
+    const UnicodeUtil::Utf8Tally counts = UnicodeUtil::tallyUtf8(bytes.data(), bytes.size(), false);
+    return counts.characters > counts.illFormed;
 }
 
 bool DocumentEncoding::toUtf8(const std::string& charset, std::string_view bytes, std::string& text)

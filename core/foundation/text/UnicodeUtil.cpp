@@ -155,6 +155,19 @@ UnicodeUtil::Utf8Sequence UnicodeUtil::wellFormedSequence(const unsigned char* b
     return {Utf8Sequence::Character, length};
 }
 
+UnicodeUtil::Utf8Tally UnicodeUtil::tallyUtf8(const char* text, std::size_t length, bool cutAtEnd)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    Utf8Tally counts;
+    for (std::size_t at = 0; at < length;) {
+        const Utf8Sequence step = wellFormedSequence(bytes + at, length - at);
+        if (step.kind == Utf8Sequence::Character && step.length > 1) ++counts.characters;
+        if (step.kind == Utf8Sequence::IllFormed || (step.kind == Utf8Sequence::Cut && !cutAtEnd)) ++counts.illFormed;
+        at += step.kind == Utf8Sequence::Cut ? length - at : step.length;
+    }
+    return counts;
+}
+
 bool UnicodeUtil::isUtf8String(const char* text, int length)
 {
     if (length <= 0) {

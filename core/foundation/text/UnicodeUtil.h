@@ -45,6 +45,15 @@ public:
     // The sequence at `bytes`, of which `left` (at least 1) are there.
     static Utf8Sequence wellFormedSequence(const unsigned char* bytes, std::size_t left);
 
+    // Multi-byte characters and ill-formed parts of UTF-8 bytes; ASCII counts
+    // in neither. A character cut by the end counts as ill-formed unless
+    // cutAtEnd (the bytes go on beyond them).
+    struct Utf8Tally {
+        long characters = 0;
+        long illFormed = 0;
+    };
+    static Utf8Tally tallyUtf8(const char* text, std::size_t length, bool cutAtEnd);
+
     // True when the bytes form complete sequences (over-long forms and
     // surrogates are accepted). A length of 0 or less is valid.
     static bool isUtf8String(const char* text, int length);

@@ -9,10 +9,8 @@ namespace {
 
 const std::vector<NavPoint*> NoEntries;
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
+// HTML's white space.
+constexpr const char* Blanks = " \t\n\r\f";
 
 } // namespace
 
@@ -54,7 +52,8 @@ void NavDocumentReader::startElementHandler(const char* tag, const char** attrib
         return;
     }
     NavPoint* entry = openEntries.back();
-    if (labelDepth == 0 && entry->text.empty()) {
+    // A label of white space alone gives way to the next one.
+    if (labelDepth == 0 && entry->text.find_first_not_of(Blanks) == std::string::npos) {
         labelDepth = depth;
     }
     // The label's own link, or one inside a heading span.
@@ -71,10 +70,6 @@ void NavDocumentReader::endElementHandler(const char* tag)
         const std::string_view name = localName(tag);
         if (depth == labelDepth) {
             labelDepth = 0;
-            std::string& text = openEntries.back()->text;
-            if (!text.empty() && text.back() == ' ') {
-                text.pop_back();
-            }
         } else if (name == "li" && !openEntries.empty()) {
             endEntry();
         }
@@ -90,7 +85,8 @@ void NavDocumentReader::endElementHandler(const char* tag)
 void NavDocumentReader::characterDataHandler(const char* text, std::size_t length)
 {
     if (labelDepth != 0) {
-        foldInto(openEntries.back()->text, text, length);
+        // Folded to one line with every catalog title.
+        openEntries.back()->text.append(text, length);
     }
 }
 
@@ -119,17 +115,6 @@ void NavDocumentReader::endEntry()
     }
 }
 
-void NavDocumentReader::foldInto(std::string& text, const char* run, std::size_t length)
-{
-    for (std::size_t i = 0; i < length; ++i) {
-        if (!isBlank(run[i])) {
-            text += run[i];
-        } else if (!text.empty() && text.back() != ' ') {
-            text += ' ';
-        }
-    }
-}
-
 std::string_view NavDocumentReader::localName(const char* tag)
 {
     const char* colon = std::strrchr(tag, ':');
@@ -143,12 +128,12 @@ bool NavDocumentReader::hasToken(const char* list, std::string_view token)
     }
     std::string_view rest(list);
     while (!rest.empty()) {
-        const std::size_t start = rest.find_first_not_of(" \t\n\r\f");
+        const std::size_t start = rest.find_first_not_of(Blanks);
         if (start == std::string_view::npos) {
             break;
         }
         rest.remove_prefix(start);
-        const std::size_t end = std::min(rest.find_first_of(" \t\n\r\f"), rest.size());
+        const std::size_t end = std::min(rest.find_first_of(Blanks), rest.size());
         if (rest.substr(0, end) == token) {
             return true;
         }

@@ -13,8 +13,8 @@
 // nav whose epub:type holds "toc" (else of the first nav without a type)
 // becomes an entry, its nested list its children. Landmarks, page lists and
 // other typed navs are left out. An entry's title is its link's or heading
-// span's text, blanks folded; a heading without a link leads where its first
-// linked entry below does.
+// span's text, as written (the catalog folds every title to one line); a
+// heading without a link leads where its first linked entry below does.
 class NavDocumentReader : public XMLParser {
 public:
     void startElementHandler(const char* tag, const char** attributes) override;
@@ -37,7 +37,6 @@ private:
     static std::string_view localName(const char* tag);
     void startEntry();
     void endEntry();
-    void foldInto(std::string& text, const char* run, std::size_t length);
 
     std::vector<std::unique_ptr<NavPoint>> points;
     std::vector<Nav> navs;

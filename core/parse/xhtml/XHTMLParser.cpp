@@ -21,6 +21,7 @@
 #include "core/parse/xhtml/XHTMLTagBoldAction.h"
 #include "core/parse/xhtml/XHTMLTagCaptionAction.h"
 #include "core/parse/xhtml/XHTMLTagCodeAction.h"
+#include "core/parse/xhtml/XHTMLTagControlAction.h"
 #include "core/parse/xhtml/XHTMLTagDefinitionAction.h"
 #include "core/parse/xhtml/XHTMLTagFontAction.h"
 #include "core/parse/xhtml/XHTMLTagHRAction.h"
@@ -660,19 +661,10 @@ void XHTMLParser::writePendingLineBreaks()
 
 void XHTMLParser::writeLineBreak()
 {
-    constexpr TextType LineBreak = 8;
-    if (!startHtmlTagHandler(LineBreak, makeStyle(), HtmlElement::CommonHtmlType)) {
-        const std::unique_ptr<TextStyle> style = makeStyle();
-        reader->addDataToPageService();
-        reader->flushTextBuffer();
-        reader->startTextType(LineBreak);
-        reader->addStyle(style.get(), true);
-    }
-    if (!endHtmlTagHandler(HtmlElement::CommonEndHtmlType)) {
-        reader->addDataToPageService();
-        reader->flushTextBuffer();
-        reader->endTextType(LineBreak);
-    }
+    // The run a line break is: a control run of kind 8 without text.
+    XHTMLTagControlAction lineBreak(8);
+    lineBreak.doAtStart(*this, nullptr);
+    lineBreak.doAtEnd(*this);
     atLineBoundary();
 }
 
