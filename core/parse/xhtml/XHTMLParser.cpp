@@ -17,12 +17,12 @@
 #include "core/parse/style/CSSService.h"
 #include "core/parse/xhtml/HtmlTreeReader.h"
 #include "core/parse/xhtml/XHTMLTagBRAction.h"
+#include "core/parse/xhtml/XHTMLTagBlockAction.h"
 #include "core/parse/xhtml/XHTMLTagBodyAction.h"
 #include "core/parse/xhtml/XHTMLTagBoldAction.h"
 #include "core/parse/xhtml/XHTMLTagCaptionAction.h"
 #include "core/parse/xhtml/XHTMLTagCodeAction.h"
 #include "core/parse/xhtml/XHTMLTagControlAction.h"
-#include "core/parse/xhtml/XHTMLTagDefinitionAction.h"
 #include "core/parse/xhtml/XHTMLTagFontAction.h"
 #include "core/parse/xhtml/XHTMLTagHRAction.h"
 #include "core/parse/xhtml/XHTMLTagHeadAction.h"
@@ -102,8 +102,9 @@ void XHTMLParser::fillTagTable()
         addAction(headings[level], std::make_unique<XHTMLTagHeadAction>(XHTMLTagHeadAction::FirstKind + level));
     }
     addAction("br", std::make_unique<XHTMLTagBRAction>());
-    addAction("dt", std::make_unique<XHTMLTagDefinitionAction>());
-    addAction("dd", std::make_unique<XHTMLTagDefinitionAction>());
+    for (std::string_view block : XHTMLTagBlockAction::Tags) {
+        addAction(std::string(block), std::make_unique<XHTMLTagBlockAction>());
+    }
     addAction("hr", std::make_unique<XHTMLTagHRAction>(75));
     addAction("span", std::make_unique<XHTMLTagSpanAction>(25));
     addAction("strike", std::make_unique<XHTMLTagSpanAction>(16));
@@ -316,9 +317,9 @@ bool XHTMLParser::isPlainContainer(const std::string& tag) const
 {
     // Elements without an action only style what they hold; the paragraph
     // elements' paragraph is closed by the next one that begins, and a
-    // definition's line break lies before its content.
+    // block's line breaks lie before its content and after it.
     return findAction(tag) == nullptr || tag == "p" || tag == "div" || tag == "blockquote" || tag == "figcaption" ||
-           tag == "dt" || tag == "dd";
+           XHTMLTagBlockAction::serves(tag);
 }
 
 void XHTMLParser::noteResumePoint(const std::string& tag, std::optional<ResumePoint> cut)

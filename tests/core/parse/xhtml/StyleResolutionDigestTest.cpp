@@ -215,7 +215,7 @@ TEST(StyleResolutionDigest, RealBooksKeepTheirDigests)
         {Corpus::book("live-manual-en.epub"), "deac93fe6df8a47e"},
         {Corpus::book("live-manual-de.epub"), "f073b8075933d5e8"},
         // A larger book with many sheets, when its package is installed.
-        {"/usr/share/doc/ubuntu-packaging-guide-epub/ubuntu-packaging-guide.epub", "3aaad7bcae20ed8e"},
+        {"/usr/share/doc/ubuntu-packaging-guide-epub/ubuntu-packaging-guide.epub", "dbfa81301f04ba88"},
     };
     int read = 0;
     for (const auto& book : books) {

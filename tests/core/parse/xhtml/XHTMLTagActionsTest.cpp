@@ -162,9 +162,10 @@ TEST_F(XHTMLTagActionsTest, BlockTagsAndPreformattedText)
     EXPECT_EQ((Texts{"q", "f", "d", " a  b\n"}), paragraphTexts());
 }
 
-// Terms and definitions each start a line of the paragraph around the list,
-// so its paragraphs keep their numbers.
-TEST_F(XHTMLTagActionsTest, DefinitionListTermsAndDefinitionsStartLines)
+// Terms and definitions, and the text in and after the other blocks that
+// have no paragraph of their own (section, header, center...), each start a
+// line of the paragraph around them, so its paragraphs keep their numbers.
+TEST_F(XHTMLTagActionsTest, BlocksWithoutParagraphsStartLines)
 {
     const struct {
         std::string body;
@@ -176,6 +177,12 @@ TEST_F(XHTMLTagActionsTest, DefinitionListTermsAndDefinitionsStartLines)
         // A definition that is a paragraph of its own needs no line break.
         {"<dl><dt>term</dt><dd><p>para</p></dd></dl>", {"term", "para"}},
         {"<ul><li><dl><dt>a</dt><dd>b</dd></dl></li></ul>", {"a\nb"}},
+        {"<section>one</section>\n<section>two</section>", {"one\ntwo"}},
+        {"<center>Chapter 1</center><center>* * *</center><p>text</p>", {"Chapter 1\n* * *", "text"}},
+        {"<article>a<section>b</section>c</article>", {"a\nb\nc"}},
+        {"<header>  title  </header>\n  <p>x</p><footer>end</footer>", {"title ", "x", "end"}},
+        {"<section><p>para</p></section><section><p>next</p></section>", {"para", "next"}},
+        {"<p>a <figure>b</figure> c</p>", {"a \nb\nc"}},
     };
     expectParagraphTexts(cases, true);
 }
