@@ -4,6 +4,7 @@
 #include "core/foundation/io/StringInputStream.h"
 #include "core/foundation/log/LogInstanceProducer.h"
 #include "core/foundation/text/StringService.h"
+#include "core/foundation/text/UnicodeUtil.h"
 #include "core/foundation/xml/MiscUtil.h"
 
 #include <algorithm>
@@ -23,7 +24,7 @@ constexpr const char* propertyNames[] = {
     "border-top-color",  "border-right-color", "border-bottom-color", "padding-left",      "padding-top",
     "padding-right",     "padding-bottom",    "margin-left",        "margin-top",          "margin-right",
     "margin-bottom",     "color",             "background-color",   "background-image",    "font-size",
-    "line-height",       "text-indent",       "width",              "height",
+    "line-height",       "text-indent",       "width",              "height",              "display",
 };
 static_assert(std::size(propertyNames) == Declarations::PropertyCount);
 
@@ -138,6 +139,42 @@ std::string_view nextPiece(std::string_view text, char separator, std::size_t& s
     return piece;
 }
 
+// For an at-rule with a block ("@media print", "@font-face"...): whether the
+// rules inside it apply: those of media that include the reading window, of
+// "@supports not" and of a layer; the blocks of the other at-rules hold no
+// rules for the page.
+bool blockRulesApply(std::string_view prelude)
+{
+    const std::string text = UnicodeUtil::toLower(std::string(prelude));
+    const std::string_view rule(text);
+    const std::size_t nameEnd = std::min(rule.find_first_of(" \t\r\n(", 1), rule.size());
+    const std::string_view name = rule.substr(1, nameEnd - 1);
+    const std::string_view rest = StringService::strippedOfWhiteSpaces(rule.substr(nameEnd));
+    if (name == "media") {
+        return StyleSheetParser::mediaApplies(rest);
+    }
+    // The reader meets almost no condition a sheet tests for: the rules
+    // written for readers that lack a feature hold.
+    if (name == "supports") {
+        return rest.compare(0, 3, "not") == 0;
+    }
+    return name == "layer";
+}
+
+// The brace that closes the block opened at open, or null when the text ends first.
+const char* blockEnd(const char* open, const char* end)
+{
+    int depth = 0;
+    for (const char* at = open; at != end; ++at) {
+        if (*at == '{') {
+            ++depth;
+        } else if (*at == '}' && --depth == 0) {
+            return at;
+        }
+    }
+    return nullptr;
+}
+
 // The declared longhands, in property order, into a map that keeps what it has.
 void copyInto(const Declarations& declarations, StyleSheetParser::DeclarationMap& map)
 {
@@ -197,13 +234,13 @@ StyleSheetParser::StyleList StyleSheetParser::parse(const char* text, int length
         if (close == nullptr) {
             break; // a rule without its closing brace is dropped
         }
-        // The selector follows the nearest ';', '}' or "*/" before the brace (never
-        // the first byte). The previous rule's '}' bounds this walk, so the whole
-        // pass stays linear.
+        // The selector follows the nearest ';', '{', '}' or "*/" before the brace
+        // (never the first byte). The previous rule's '}', or the '{' of the
+        // at-rule block it begins, bounds this walk, so the whole pass stays linear.
         std::size_t selectorStart = static_cast<std::size_t>(open - text);
         while (selectorStart > 1) {
             const char c = text[selectorStart - 1];
-            if (c == ';' || c == '}' || (c == '/' && text[selectorStart - 2] == '*')) {
+            if (c == ';' || c == '{' || c == '}' || (c == '/' && text[selectorStart - 2] == '*')) {
                 break;
             }
             --selectorStart;
@@ -215,6 +252,15 @@ StyleSheetParser::StyleList StyleSheetParser::parse(const char* text, int length
             StringService::strippedOfWhiteSpaces(std::string_view(text + selectorStart, open - text - selectorStart));
         scan = close + 1;
         if (!selector.empty() && selector[0] == '@') {
+            // The rules of a block that applies are read as the sheet's own
+            // (its closing brace then ends nothing); any other block is passed over whole.
+            if (blockRulesApply(selector)) {
+                scan = open + 1;
+            } else if (const char* blockClose = blockEnd(open, end); blockClose != nullptr) {
+                scan = blockClose + 1;
+            } else {
+                break;
+            }
             continue;
         }
 
@@ -370,6 +416,7 @@ std::unique_ptr<TextStyle> StyleSheetParser::createTextStyle(const Declarations&
         {Declarations::FontWeight, &TextStyle::fontWeight, TextStyle::getFontWeight},
         {Declarations::FontStyle, &TextStyle::fontStyle, TextStyle::getFontStyle},
         {Declarations::ListStyleType, &TextStyle::listStyleType, TextStyle::getListStyleType},
+        {Declarations::Display, &TextStyle::display, TextStyle::getDisplay},
         {Declarations::BorderLeftStyle, &TextStyle::borderLeftStyle, TextStyle::getBorderStyle},
         {Declarations::BorderTopStyle, &TextStyle::borderTopStyle, TextStyle::getBorderStyle},
         {Declarations::BorderRightStyle, &TextStyle::borderRightStyle, TextStyle::getBorderStyle},
@@ -464,4 +511,31 @@ std::string StyleSheetParser::url2FullPath(const std::string& value)
         reference = reference.substr(1, reference.size() - 2);
     }
     return MiscUtil::decodeHtmlURL(reference);
+}
+
+bool StyleSheetParser::mediaApplies(std::string_view queries)
+{
+    const std::string list = UnicodeUtil::toLower(std::string(queries));
+    if (StringService::strippedOfWhiteSpaces(list).empty()) {
+        return true;
+    }
+    std::size_t next = 0;
+    while (next != std::string_view::npos) {
+        std::string_view query = StringService::strippedOfWhiteSpaces(nextPiece(list, ',', next));
+        bool negated = false;
+        for (const std::string_view word : {std::string_view("only "), std::string_view("not ")}) {
+            if (query.compare(0, word.size(), word) == 0) {
+                negated = word[0] == 'n';
+                query = StringService::strippedOfWhiteSpaces(query.substr(word.size()));
+            }
+        }
+        const std::size_t typeEnd = query.find_first_of(" \t\r\n(");
+        const std::string_view type = query.substr(0, typeEnd);
+        const bool window = (type.empty() || type == "screen" || type == "all") &&
+                            query.find('(') == std::string_view::npos;
+        if (window != negated) {
+            return true;
+        }
+    }
+    return false;
 }

@@ -39,7 +39,7 @@ public:
             PaddingLeft, PaddingTop, PaddingRight, PaddingBottom,
             MarginLeft, MarginTop, MarginRight, MarginBottom,
             Color, BackgroundColor, BackgroundImage, FontSize, LineHeight, TextIndent, Width, Height,
-            PropertyCount
+            Display, PropertyCount
         };
 
         // The first declaration of a property wins, an empty one included.
@@ -90,6 +90,12 @@ public:
     // attribute. Inline styles expand only margin and padding.
     static void addDeclarations(std::string_view body, bool inlineStyle, Declarations& declarations);
     static std::unique_ptr<TextStyle> createTextStyle(const Declarations& declarations);
+    // Whether a media query list (of "@media" or a link's media attribute)
+    // takes in the reading window: one of its queries is of the type screen or
+    // all or of none, without conditions in brackets, which the window is not
+    // taken to meet (a width varies with the window, a device's features are
+    // not its own); or is "not" a query that is not.
+    static bool mediaApplies(std::string_view queries);
     // The reference inside "url(...)", unquoted and percent-decoded; still
     // relative to the style sheet's folder.
     static std::string url2FullPath(const std::string& value);

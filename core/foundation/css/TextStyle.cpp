@@ -179,6 +179,9 @@ void TextStyle::inheritKeywords(const TextStyle* other, bool ownElement)
     if (ownElement && listStyleType == 0) {
         listStyleType = other->listStyleType;
     }
+    if (ownElement && display == 0) {
+        display = other->display;
+    }
 
     // A font size that is missing, unset or 0 comes from other, even an unset one.
     const Unit missing = ownElement ? Unit(0.0, PIXEL) : Unit();
@@ -203,6 +206,7 @@ void TextStyle::assign(const TextStyle& other)
     fontWeight = other.fontWeight;
     listStyleType = other.listStyleType;
     listItemNumber = other.listItemNumber;
+    display = other.display;
     colspan = other.colspan;
     rowspan = other.rowspan;
     borderLeftStyle = other.borderLeftStyle;
@@ -455,6 +459,8 @@ int TextStyle::getListStyleType(const std::string& text)
     };
     return keywordCode(text, codes);
 }
+
+int TextStyle::getDisplay(const std::string& text) { return text == "none" ? DisplayNone : DisplayShown; }
 
 std::string TextStyle::getFontSize(const std::string& text)
 {

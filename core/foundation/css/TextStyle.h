@@ -78,8 +78,8 @@ public:
     // Inheritance from an enclosing element: unset keyword, colour and border
     // properties are taken, and a font size of 0 or less takes other's.
     void combineStyle(const TextStyle* other);
-    // As combineStyle for a style of the element itself: also takes the list
-    // style type, and a missing font size starts as 0 px.
+    // As combineStyle for a style of the element itself: also takes the
+    // display and the list style type, and a missing font size starts as 0 px.
     void copyStyle(const TextStyle* other);
     // Inherits lengths of 0 or more, never WIDTH or HEIGHT.
     void combineUnitStyle(const TextStyle* other);
@@ -112,6 +112,8 @@ public:
     static int getFontWeight(const std::string& text);
     static int getBorderStyle(const std::string& text);
     static int getListStyleType(const std::string& text);
+    // DisplayNone for "none", DisplayShown for any other value.
+    static int getDisplay(const std::string& text);
     // The multiplier text ("0.6" ... "1.4") of a font-size keyword, "1.0" otherwise.
     static std::string getFontSize(const std::string& text);
     // A colour name replaced by "#" and six hexadecimal digits; anything else unchanged.
@@ -141,6 +143,11 @@ public:
     int fontWeight = 0;
     int listStyleType = 0;
     int listItemNumber = -1;
+    // The element's own display: DisplayNone leaves it out with all it holds.
+    // Not inherited.
+    static constexpr int DisplayNone = 1;
+    static constexpr int DisplayShown = 2;
+    int display = 0;
     int colspan = 0;
     int rowspan = 0;
     int borderLeftStyle = 0;

@@ -11,7 +11,8 @@ namespace {
 const char Magic[4] = {'L', 'M', 'R', 'P'};
 // 3: a chapter written in a character set the tokenizer lacks is read from
 // its converted text and notes no points; those noted in its raw bytes go.
-constexpr std::uint32_t FormatVersion = 3;
+// 4: hidden elements are left out, which numbers the paragraphs after them anew.
+constexpr std::uint32_t FormatVersion = 4;
 const char* const Extension = ".resume";
 // Far beyond the points of any real book (one per 16 KB of its text).
 constexpr std::uint64_t MaxFileSize = 16ULL * 1024 * 1024;

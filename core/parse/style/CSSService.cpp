@@ -69,8 +69,9 @@ std::string CSSService::linkedSheetPath(const char** attributes, const std::stri
     const char* rel = XMLParser::attributeValue(attributes, "rel");
     const char* type = XMLParser::attributeValue(attributes, "type");
     const char* href = XMLParser::attributeValue(attributes, "href");
+    const char* media = XMLParser::attributeValue(attributes, "media");
     if (rel == nullptr || type == nullptr || href == nullptr || UnicodeUtil::toLower(rel) != "stylesheet" ||
-        UnicodeUtil::toLower(type) != "text/css") {
+        UnicodeUtil::toLower(type) != "text/css" || (media != nullptr && !StyleSheetParser::mediaApplies(media))) {
         return std::string();
     }
     return PathService::replaceDirDotAndConcat(directory, MiscUtil::decodeHtmlURL(href));

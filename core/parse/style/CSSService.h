@@ -21,7 +21,8 @@ public:
                                                              StyleSheetParser::StyleMap& map) const;
     // The full name of the sheet a <link> element brings in (rel "stylesheet",
     // type "text/css", any case), its href resolved against directory; empty
-    // for any other link and for a reference that leaves the book.
+    // for any other link, for a sheet of media the reading window is not (a
+    // print sheet) and for a reference that leaves the book.
     static std::string linkedSheetPath(const char** attributes, const std::string& directory);
 
 private:

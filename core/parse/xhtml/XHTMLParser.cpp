@@ -195,6 +195,7 @@ void XHTMLParser::resetChapterState()
     // Left over only when the previous file broke off inside <body>.
     styleStack.clear();
     ignoredDepth = 0;
+    hiddenDepth = 0;
     unplainDepth = 0;
     sheetInBody = false;
     bodyEnd = 0;
@@ -320,6 +321,11 @@ bool XHTMLParser::isPlainContainer(const std::string& tag) const
     // block's line breaks lie before its content and after it.
     return findAction(tag) == nullptr || tag == "p" || tag == "div" || tag == "blockquote" || tag == "figcaption" ||
            XHTMLTagBlockAction::serves(tag);
+}
+
+bool XHTMLParser::hidesContent(const std::string& tag, const char** attributes)
+{
+    return tag == "script" || tag == "template" || attributeValue(attributes, "hidden") != nullptr;
 }
 
 void XHTMLParser::noteResumePoint(const std::string& tag, std::optional<ResumePoint> cut)
@@ -474,22 +480,35 @@ void XHTMLParser::startElementHandler(const char* name, const char** attributes)
         ++ignoredDepth;
         return;
     }
+    if (inBody && hiddenDepth > 0) {
+        ++hiddenDepth;
+        return;
+    }
+    const char* id = nullptr;
+    const char* classes = nullptr;
+    std::unique_ptr<TextStyle> own;
+    if (inBody) {
+        id = attributeValue(attributes, "id");
+        classes = attributeValue(attributes, "class");
+        const char* style = attributeValue(attributes, "style");
+        own = style != nullptr ? StyleSheetSingleStyleParser::parseSingleEntry(style) : std::make_unique<TextStyle>();
+        makeTagStyle(tag, id, classes, *own);
+        if (tag != BodyTag && (own->display == TextStyle::DisplayNone || hidesContent(tag, attributes))) {
+            // Nothing of it shows: no text, picture, link target or resume point.
+            ++hiddenDepth;
+            return;
+        }
+    }
     if (noting) {
         noteResumePoint(tag, std::move(cut));
     }
     if (inBody) {
-        const char* id = attributeValue(attributes, "id");
-        const char* style = attributeValue(attributes, "style");
-        const char* classes = attributeValue(attributes, "class");
-        std::unique_ptr<TextStyle> own =
-            style != nullptr ? StyleSheetSingleStyleParser::parseSingleEntry(style) : std::make_unique<TextStyle>();
         // Older books mark their link targets with <a name>, which a
         // fragment names as it would an id.
         const char* anchor = id != nullptr || tag != "a" ? id : attributeValue(attributes, "name");
         if (anchor != nullptr && *anchor != '\0') {
             recordAddressPageIndex(anchorText.assign(currentFileNamePath).append("#").append(anchor));
         }
-        makeTagStyle(tag, id, classes, *own);
         if (language != nullptr && *language != '\0') {
             own->language = language;
         }
@@ -531,6 +550,10 @@ void XHTMLParser::endElementHandler(const char* name)
         --ignoredDepth;
         return;
     }
+    if (hiddenDepth > 0) {
+        --hiddenDepth;
+        return;
+    }
     std::string tag;
     lowerAscii(name, tag);
     if (inBody) {
@@ -560,7 +583,7 @@ void XHTMLParser::endElementHandler(const char* name)
 
 void XHTMLParser::characterDataHandler(const char* text, std::size_t length)
 {
-    if (checkOver()) {
+    if (hiddenDepth > 0 || checkOver()) {
         return;
     }
     if (readingState == XHTML_READ_STYLE) {

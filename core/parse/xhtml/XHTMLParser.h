@@ -259,6 +259,9 @@ private:
     // Whether a resume point may lie at an element of tag, and inside one.
     static bool beginsResumableParagraph(const std::string& tag);
     bool isPlainContainer(const std::string& tag) const;
+    // An element a browser never shows whatever its style: a script, a
+    // template, one with the hidden attribute.
+    static bool hidesContent(const std::string& tag, const char** attributes);
 
     BookReader* reader;
     const bool debug;
@@ -306,6 +309,9 @@ private:
     std::vector<StyleEntry> styleStack;
     // Open elements beyond MaxNestingDepth, passed over.
     std::size_t ignoredDepth = 0;
+    // A hidden element (display none, or hidesContent) and the elements open
+    // in it, whose content is left out.
+    std::size_t hiddenDepth = 0;
     // Open elements inside <body> that no resume point may lie in.
     std::size_t unplainDepth = 0;
     // A sheet came inside <body>: no resume point after it.

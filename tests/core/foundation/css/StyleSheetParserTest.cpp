@@ -151,21 +151,33 @@ TEST(StyleSheetParser, SelectorStartsAfterTheLastBoundary)
     EXPECT_EQ(keys(leadingMap), std::vector<std::string>{";a"});
 }
 
+// The rules of a media block hold where its media take in the reading window,
+// all of them; those of print, of a width or a device's own media, or of
+// another at-rule's block, none.
 TEST(StyleSheetParser, AtRules)
 {
     const std::pair<const char*, std::vector<std::string>> cases[] = {
         {"@media print{p{color:red}} q{color:blue}", {"q"}},
-        {"@media print{p{color:red} q{color:blue}}", {"q"}},
+        {"@media print{p{color:red} q{color:blue}} r{color:red}", {"r"}},
+        {"@media screen{p{color:red} q{color:blue}} r{color:red}", {"p", "q", "r"}},
+        {"@media all{p{color:red}}", {"p"}},
+        {"@media only screen and (min-width: 30em){p{color:red}}@media (max-width: 999px){q{color:blue}}", {}},
+        {"@MEDIA Print, Screen{p{color:red}}", {"p"}},
+        {"@media not print{p{color:red}}@media not screen{q{color:red}}", {"p"}},
+        {"@media amzn-kf8{p{display:none}.a{color:red}}@media not amzn-mobi{q{color:red}}", {"q"}},
+        {"@supports (display: grid){p{color:red}}@supports not (display: grid){q{color:red}}", {"q"}},
         {"@import url(a.css); p{color:red}", {"p"}},
         {"@font-face{font-family:x;src:url(a.ttf)} p{color:red}", {"p"}},
+        {"@keyframes k{from{color:red}to{color:blue}} p{color:red}", {"p"}},
         {"@page{margin:1em}", {}},
+        {"@media print{p{color:red}", {}},
     };
     for (const auto& [css, expected] : cases) {
         EXPECT_EQ(keys(parseSheet(css).map), expected) << css;
     }
-    const Parsed nested = parseSheet("@media print{p{color:red} q{color:blue}}");
+    const Parsed nested = parseSheet("@media screen{p{color:red} q{color:blue}}");
     EXPECT_EQ(nested.at("q").color, "#0000ff");
-    EXPECT_EQ(nested.list->size(), 1u);
+    EXPECT_EQ(nested.list->size(), 2u);
 }
 
 TEST(StyleSheetParser, MalformedDeclarationsAreDropped)
@@ -436,8 +448,9 @@ TEST(StyleSheetParser, AwkwardSheets)
          "p=0",
          {"FONT_SIZE=-1UNDEFINED leftStyle=3 rightStyle=4 leftColor=#fff"}},
         {"@media screen{p{color:red}}q{color:blue}@font-face{src:url(x)}r{color:green}",
-         "q=0 r=1",
-         {"FONT_SIZE=-1UNDEFINED color=#0000ff", "FONT_SIZE=-1UNDEFINED color=#008000"}},
+         "p=0 q=1 r=2",
+         {"FONT_SIZE=-1UNDEFINED color=#ff0000", "FONT_SIZE=-1UNDEFINED color=#0000ff",
+          "FONT_SIZE=-1UNDEFINED color=#008000"}},
         {"@import 'x.css';p{color:red}",
          "p=0",
          {"FONT_SIZE=-1UNDEFINED color=#ff0000"}},

@@ -136,6 +136,11 @@ TEST(CSSServiceLinkTest, OnlyStyleSheetLinksNameASheet)
         {{"rel", "stylesheet", "href", "a.css"}, ""},
         {{"rel", "stylesheet", "type", "text/css"}, ""},
         {{"rel", "stylesheet", "type", "text/css", "href", "/etc/a.css"}, ""},
+        // A sheet for print, or for a device's own media, is not the page's.
+        {{"rel", "stylesheet", "media", "print", "type", "text/css", "href", "p.css"}, ""},
+        {{"rel", "stylesheet", "media", "amzn-kf8", "type", "text/css", "href", "k.css"}, ""},
+        {{"rel", "stylesheet", "media", "screen, print", "type", "text/css", "href", "s.css"}, "book/Text/s.css"},
+        {{"rel", "stylesheet", "media", "all", "type", "text/css", "href", "s.css"}, "book/Text/s.css"},
     };
     for (Case test : cases) {
         test.attributes.push_back(nullptr);

@@ -187,6 +187,44 @@ TEST_F(XHTMLTagActionsTest, BlocksWithoutParagraphsStartLines)
     expectParagraphTexts(cases, true);
 }
 
+// What a browser never shows stays out of the pages: scripts, templates, and
+// elements hidden by their attribute or their style, with all they hold.
+TEST_F(XHTMLTagActionsTest, WhatBrowsersNeverShowIsLeftOut)
+{
+    const struct {
+        std::string body;
+        Texts paragraphs;
+    } cases[] = {
+        {"<p>a</p><script type=\"text/javascript\">var x = 1;</script><p>b</p>", {"a", "b"}},
+        {"<p>toc</p><nav id=\"landmarks\" hidden=\"\"><ol><li><a href=\"c.xhtml\">Start</a></li></ol></nav>"
+         "<p>b</p>",
+         {"toc", "b"}},
+        {"<p>a <span style=\"color:red; display : none !important\">gone</span>b</p>", {"a b"}},
+        {"<div hidden=\"hidden\"><p>x <b>y</b></p><div><p>z</p></div></div><p>kept</p>", {"kept"}},
+        {"<template><p>t</p></template><p>z</p>", {"z"}},
+        {"<p style=\"display:none\">gone</p><p style=\"display: block\">shown</p>", {"shown"}},
+        // Read again as HTML: the script breaks the XML rules, the hidden p ends at the next one.
+        {"<p>a<script>if (a < b) {}</script></p><p hidden>b<p>c", {"a", "c"}},
+    };
+    expectParagraphTexts(cases, true);
+}
+
+// A sheet's display:none hides what its selector matches, unless the element's
+// own style says otherwise; a print sheet's rules hide nothing on the page.
+TEST_F(XHTMLTagActionsTest, SheetsHideWhatTheirDisplayNoneRulesMatch)
+{
+    ASSERT_TRUE(parsePlain(
+        "<html><head><style>.longdesc{display:none} div.related h3{display:none}"
+        " @media print{.screen{color:red} .x{display:none}} p.y{display:inline}</style></head><body>"
+        "<p>a</p><p class=\"longdesc\">gone</p><p class=\"x\">x shown</p>"
+        "<div class=\"related\"><h3>h gone</h3><p>kept</p></div>"
+        "<p class=\"longdesc\" style=\"display:block\">own style wins</p>"
+        "<div class=\"longdesc\"><p class=\"y\">inside gone</p></div></body></html>",
+        2));
+    // The div begins a paragraph, empty as before any block that follows it at once.
+    EXPECT_EQ((Texts{"a", "x shown", "", "kept", "own style wins"}), paragraphTexts(2));
+}
+
 // A line break goes before the paragraph's next text or picture: one that
 // ends its paragraph adds no empty line; one that begins it, or one of two in
 // a row, still gives its empty line.
