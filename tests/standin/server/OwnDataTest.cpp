@@ -143,6 +143,26 @@ TEST_F(OwnDataTest, TheNoteServerAnswersOnlyForTheTokensOwnUser) {
     EXPECT_EQ(standin::JsonDocument::text(items(own)[0], "content"), "床前");
 }
 
+// Refused alike whether the user id names someone or no one: a request
+// without that user's token learns nothing of which users exist.
+TEST_F(OwnDataTest, TheNoteServerRefusesAStrangersRequestAlikeForEveryUserId) {
+    const std::int64_t nobody = bob.uid + 100;
+    const struct {
+        const char* what;
+        std::string token;
+    } cases[] = {
+        {"no token", {}},
+        {"another user's token", bob.token},
+        {"an ended token", "00000000000000000000000000000000"},
+    };
+    for (const auto& c : cases) {
+        const Answer toAlice = notes("fetch", alice.uid, c.token);
+        const Answer toNobody = notes("fetch", nobody, c.token);
+        EXPECT_NE(noteCode(toAlice), 200) << c.what;
+        EXPECT_EQ(toAlice.body, toNobody.body) << c.what;
+    }
+}
+
 TEST_F(OwnDataTest, TheObjectStoreKeepsNamesToTheirContentAndIssuedTokensToTheirKeyAndUser) {
     const std::string book = "hello, a book";
     const std::string name = standin::crypto::md5Hex(book) + ".epub";
