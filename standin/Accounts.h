@@ -14,7 +14,9 @@ class Context;
 // Accounts: temporary tokens, SMS check codes, registration, sign-in, password
 // reset, sign-out, user info, daily check-in and feedback. Passwords are kept
 // only as salted PBKDF2 hashes and tokens only as SHA-256 hashes; SMS codes go
-// to the server's log, never anywhere else.
+// to the server's log, never anywhere else. Wrong codes and passwords are
+// capped per phone, and nothing answers differently for a phone without an
+// account until its check code is given.
 class Accounts {
 public:
     static constexpr std::int64_t SmsValidMs = 5 * 60 * 1000;
