@@ -123,13 +123,40 @@ void Accounts::useSmsCode(const std::string& phone, const std::string& code) {
     const std::int64_t tries = query.integer(2);
     if (context.now() - sent > SmsValidMs) throw ApiError(api::SmsExpired, "验证码已失效，请重新获取");
     if (tries >= SmsTries) throw ApiError(api::TooManyTries, "验证码错误次数过多，请重新获取");
+    // A new code each minute would otherwise give a guesser five more tries.
+    if (failures("sms", phone, SmsDayMs) >= SmsDailyTries)
+        throw ApiError(api::TooManyTries, "验证码错误次数过多，请明天再试");
     if (!crypto::equalConstantTime(expected, code)) {
         Database::Statement count(context.db, "UPDATE sms SET tries = tries + 1 WHERE phone = ?");
         count.bind(1, phone).run();
+        countFailure("sms", phone, SmsDayMs);
         throw ApiError(api::WrongSmsCode, "验证码错误");
     }
     Database::Statement used(context.db, "DELETE FROM sms WHERE phone = ?");
     used.bind(1, phone).run();
+}
+
+int Accounts::failures(const char* kind, const std::string& phone, std::int64_t windowMs) {
+    Database::Statement query(context.db, "SELECT first, count FROM failures WHERE kind = ? AND phone = ?");
+    query.bind(1, std::string(kind)).bind(2, phone);
+    if (!query.step() || context.now() - query.integer(0) >= windowMs) return 0;
+    return static_cast<int>(query.integer(1));
+}
+
+void Accounts::countFailure(const char* kind, const std::string& phone, std::int64_t windowMs) {
+    // Rows whose window has passed go first: the table holds one window's guesses.
+    Database::Statement stale(context.db, "DELETE FROM failures WHERE kind = ? AND first <= ?");
+    stale.bind(1, std::string(kind)).bind(2, context.now() - windowMs).run();
+    Database::Statement insert(context.db,
+                               "INSERT OR IGNORE INTO failures(kind, phone, first, count) VALUES(?, ?, ?, 0)");
+    insert.bind(1, std::string(kind)).bind(2, phone).bind(3, context.now()).run();
+    Database::Statement count(context.db, "UPDATE failures SET count = count + 1 WHERE kind = ? AND phone = ?");
+    count.bind(1, std::string(kind)).bind(2, phone).run();
+}
+
+void Accounts::clearFailures(const char* kind, const std::string& phone) {
+    Database::Statement clear(context.db, "DELETE FROM failures WHERE kind = ? AND phone = ?");
+    clear.bind(1, std::string(kind)).bind(2, phone).run();
 }
 
 std::string Accounts::signInReply(std::int64_t uid, const std::string& token) {
@@ -181,9 +208,7 @@ ApiReply Accounts::registerUser(ApiCall& call) {
     checkNewPassword(password, call.text("confirmPwd"));
     std::string nick = call.has("nickName") ? call.text("nickName") : std::string();
     if (nick.empty()) nick = "用户" + phone.substr(phone.size() > 4 ? phone.size() - 4 : 0);
-    Database::Statement taken(context.db, "SELECT 1 FROM users WHERE phone = ?");
-    taken.bind(1, phone);
-    if (taken.step()) throw ApiError(api::PhoneTaken, "手机号已注册");
+    // The code first: that the phone is taken is told only to its holder.
     useSmsCode(phone, call.text("smsCode"));
     const SeededUser user = createUser(phone, password, nick);
     context.log("registered user " + std::to_string(user.uid));
@@ -193,11 +218,19 @@ ApiReply Accounts::registerUser(ApiCall& call) {
 ApiReply Accounts::login(ApiCall& call) {
     const std::string phone = call.text("phone");
     const std::string password = call.text("pwd");
+    if (failures("sign-in", phone, SignInWindowMs) >= SignInTries)
+        throw ApiError(api::TooManySignIns, "密码错误次数过多，请稍后再试");
     Database::Statement query(context.db, "SELECT id, salt, hash FROM users WHERE phone = ?");
     query.bind(1, phone);
-    if (!query.step() || !crypto::equalConstantTime(passwordHash(password, query.text(1)), query.text(2)))
+    const bool known = query.step();
+    // An unknown phone costs the same hashing, so the answer comes no sooner.
+    const std::string hash = passwordHash(password, known ? query.text(1) : std::string(16, '0'));
+    if (!known || !crypto::equalConstantTime(hash, query.text(2))) {
+        countFailure("sign-in", phone, SignInWindowMs);
         throw ApiError(api::WrongLogin, "手机号或密码错误");
+    }
     const std::int64_t uid = query.integer(0);
+    clearFailures("sign-in", phone);
     return {signInReply(uid, issueToken(uid, "user")), {}};
 }
 
@@ -205,11 +238,12 @@ ApiReply Accounts::findPassword(ApiCall& call) {
     const std::string phone = call.text("phone");
     const std::string password = call.text("pwd");
     checkNewPassword(password, call.text("confirmPwd"));
+    // The code first: whether the phone has an account is told only to its holder.
+    useSmsCode(phone, call.text("smsCode"));
     Database::Statement query(context.db, "SELECT id FROM users WHERE phone = ?");
     query.bind(1, phone);
     if (!query.step()) throw ApiError(api::NotFound, "手机号未注册");
     const std::int64_t uid = query.integer(0);
-    useSmsCode(phone, call.text("smsCode"));
     const std::string salt = crypto::randomHex(16);
     Database::Transaction transaction(context.db);
     Database::Statement update(context.db, "UPDATE users SET salt = ?, hash = ? WHERE id = ?");
@@ -217,6 +251,8 @@ ApiReply Accounts::findPassword(ApiCall& call) {
     // A new password ends every session signed in with the old one.
     Database::Statement end(context.db, "UPDATE tokens SET ended = 1 WHERE user_id = ? AND kind <> 'temp'");
     end.bind(1, uid).run();
+    // The holder of the phone's code may sign in again at once.
+    clearFailures("sign-in", phone);
     transaction.commit();
     return {};
 }

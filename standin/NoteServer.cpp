@@ -96,11 +96,10 @@ HttpAnswer NoteServer::handle(const std::string& path, const FormFields& fields,
         return failure(401, "appID或appKey错误");
     const auto uid = JsonDocument::parseInteger(field(fields, "userId"));
     if (!uid || *uid <= 0) return failure(403, "用户不存在");
-    Database::Statement known(context.db, "SELECT 1 FROM users WHERE id = ?");
-    known.bind(1, *uid);
-    if (!known.step()) return failure(403, "用户不存在");
     // The app id and key are the same in every client: only the user's own
-    // sign-in token (a form field, or the header) opens the user's marks.
+    // sign-in token (a form field, or the header) opens the user's marks. The
+    // token alone decides, so a stranger's request is refused alike whether
+    // or not the id is a user's.
     const std::string given = token.empty() ? field(fields, "token") : token;
     if (given.empty()) return failure(401, "未登录");
     const std::int64_t owner = context.userOfToken(given);

@@ -12,7 +12,7 @@ class Context;
 
 // The note server: marks per user and book, fetched "changed after T" and
 // pushed as the client's upload text. Every request must carry the
-// application's id and key, a known user and that user's sign-in token (the
+// application's id and key, a user id and that user's sign-in token (the
 // form field "token", or a "token" header). Deleted marks stay as tombstones so other devices learn of them.
 // A start holds one live mark: a pushed mark is matched by its id, else by its start, and a bookmark
 // matched by start alone never takes the place of a text mark (highlight, note...), nor does a

@@ -109,7 +109,7 @@ TEST_F(RegisterDialogs, InvitationWarningOnTheFirstEmptySubmitOfEachOpening) {
             ASSERT_TRUE(waitForStopLoading(3));
         });
     EXPECT_EQ(hub.messages().count(warning), 2);
-    EXPECT_EQ(hub.lastMessage(), QStringLiteral("密码找回失败, 原因: 手机号未注册"));
+    EXPECT_EQ(hub.lastMessage(), QStringLiteral("密码找回失败, 原因: 请先获取验证码"));
 }
 
 // The check-code button counts 120 steps down and is usable again after them.

@@ -1,4 +1,9 @@
+#include "standin/Accounts.h"
 #include "tests/standin/StandInClient.h"
+
+#include <sys/resource.h>
+
+#include <functional>
 
 namespace {
 
@@ -23,9 +28,22 @@ protected:
     Answer login(const std::string& password) {
         return api("/api/user/v1/login", R"({"phone":")" + std::string(Phone) + R"(","pwd":")" + password + "\"}");
     }
-    std::string wrongCode() {
-        const std::string code = server->smsCode(Phone).value_or("000000");
+    std::string wrongCode(const std::string& phone = Phone) {
+        const std::string code = server->smsCode(phone).value_or("000000");
         return code == "000000" ? "000001" : "000000";
+    }
+    // The requests that name a phone and no user, for any phone.
+    Answer signIn(const std::string& phone, const std::string& password) {
+        return api("/api/user/v1/login", R"({"phone":")" + phone + R"(","pwd":")" + password + "\"}");
+    }
+    Answer signUp(const std::string& phone, const std::string& code) {
+        return api("/api/user/v1/register", R"({"channel":"123","confirmPwd":"pw","countryCode":"0086",)"
+                                            R"("invitationCode":"","nickName":"Li","phone":")"
+                                                + phone + R"(","pwd":"pw","smsCode":")" + code + "\"}");
+    }
+    Answer reset(const std::string& phone, const std::string& code, const std::string& password = "new-pw") {
+        return api("/api/user/findPwd", R"({"confirmPwd":")" + password + R"(","phone":")" + phone + R"(","pwd":")"
+                                            + password + R"(","smsCode":")" + code + "\"}");
     }
 };
 
@@ -44,7 +62,9 @@ TEST_F(AccountsTest, RegistrationBySmsCodeSignsInAndSignOutEndsTheToken) {
     const std::string token = registered.text("token");
     EXPECT_EQ(token.size(), 32u);
     EXPECT_FALSE(server->smsCode(Phone).has_value()) << "a used code is gone";
-    EXPECT_EQ(registerUser(*code).code(), 910) << "the phone is taken";
+    EXPECT_EQ(registerUser(*code).code(), 906) << "a used code is gone";
+    ASSERT_EQ(sendSms(Phone).code(), 900);
+    EXPECT_EQ(registerUser(server->smsCode(Phone).value_or("")).code(), 910) << "the phone is taken";
 
     const Answer info = api("/api/user/v1/info", R"({"cba":"nba"})", token);
     ASSERT_EQ(info.code(), 900);
@@ -109,6 +129,110 @@ TEST_F(AccountsTest, PasswordResetNeedsTheCodeAndEndsOldSessions) {
     EXPECT_EQ(api("/api/user/v1/info", R"({"cba":"nba"})", user.token).code(), 905);
     EXPECT_EQ(login("old-secret").code(), 911);
     EXPECT_EQ(login("new-secret").code(), 900);
+}
+
+// Without the phone's check code, sign-in, sign-up and reset answer alike
+// for a registered phone and for one that is not: no one learns who has an
+// account by asking. The code's holder is told.
+TEST_F(AccountsTest, WhetherAPhoneIsRegisteredIsToldOnlyToTheHolderOfItsCode) {
+    const std::string known = "13800000001";
+    const std::string unknown = "13800000002";
+    server->createUser(known, "secret");
+    const struct {
+        const char* what;
+        bool sendCode;
+        std::function<Answer(const std::string&)> ask;
+    } cases[] = {
+        {"sign-in with a wrong password", false, [&](const std::string& phone) { return signIn(phone, "guess"); }},
+        {"reset without a code", false, [&](const std::string& phone) { return reset(phone, "123456"); }},
+        {"reset with a wrong code", true, [&](const std::string& phone) { return reset(phone, wrongCode(phone)); }},
+        {"sign-up without a code", false, [&](const std::string& phone) { return signUp(phone, "123456"); }},
+        {"sign-up with a wrong code", true, [&](const std::string& phone) { return signUp(phone, wrongCode(phone)); }},
+    };
+    for (const auto& c : cases) {
+        if (c.sendCode) {
+            now += 60 * 1000;
+            ASSERT_EQ(sendSms(known).code(), 900);
+            ASSERT_EQ(sendSms(unknown).code(), 900);
+        }
+        const Answer toKnown = c.ask(known);
+        const Answer toUnknown = c.ask(unknown);
+        EXPECT_NE(toKnown.code(), 900) << c.what;
+        EXPECT_EQ(toKnown.code(), toUnknown.code()) << c.what << ": " << toKnown.body << " / " << toUnknown.body;
+        EXPECT_EQ(standin::JsonDocument::text(toKnown.root(), "msg"), standin::JsonDocument::text(toUnknown.root(), "msg"))
+            << c.what;
+    }
+
+    now += 60 * 1000;
+    ASSERT_EQ(sendSms(known).code(), 900);
+    ASSERT_EQ(sendSms(unknown).code(), 900);
+    EXPECT_EQ(reset(unknown, server->smsCode(unknown).value_or("")).code(), 912);
+    EXPECT_EQ(signUp(known, server->smsCode(known).value_or("")).code(), 910);
+}
+
+// A sign-in for an unknown phone does the password hashing a known phone's
+// does, so its answer comes no sooner. Measured in processor time, which a
+// busy machine does not stretch.
+TEST_F(AccountsTest, ASignInForAnUnknownPhoneCostsWhatOneForAKnownPhoneDoes) {
+    options.passwordIterations = 400000;
+    restart();
+    server->createUser(Phone, "secret");
+    const auto processorSeconds = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
+               + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    };
+    const auto cost = [&](const std::string& phone) {
+        const double before = processorSeconds();
+        EXPECT_EQ(signIn(phone, "guess").code(), 911);
+        return processorSeconds() - before;
+    };
+    const double knownPhone = cost(Phone);
+    const double unknownPhone = cost("13800000002");
+    EXPECT_GT(unknownPhone, knownPhone / 2) << knownPhone << " s against " << unknownPhone << " s";
+}
+
+// Each code takes five wrong tries and a new code may be asked for each
+// minute: without a cap across codes a guesser would get through in weeks.
+TEST_F(AccountsTest, CheckCodeGuessesAreCappedPerPhoneAcrossNewCodes) {
+    using standin::Accounts;
+    for (int code = 0; code < Accounts::SmsDailyTries / Accounts::SmsTries; ++code) {
+        ASSERT_EQ(sendSms(Phone).code(), 900);
+        for (int i = 0; i < Accounts::SmsTries; ++i) ASSERT_EQ(registerUser(wrongCode()).code(), 906);
+        now += Accounts::SmsIntervalMs;
+    }
+    ASSERT_EQ(sendSms(Phone).code(), 900);
+    const std::string code = server->smsCode(Phone).value_or("");
+    EXPECT_EQ(registerUser(code).code(), 908) << "even the right code, once the day's tries are spent";
+    EXPECT_EQ(reset(Phone, code).code(), 908);
+
+    now += Accounts::SmsDayMs;
+    ASSERT_EQ(sendSms(Phone).code(), 900);
+    EXPECT_EQ(registerUser(server->smsCode(Phone).value_or("")).code(), 900) << "a day later";
+}
+
+// Wrong passwords are capped per phone, the same for a phone no one has;
+// the owner gets in again with a reset, or after the wait.
+TEST_F(AccountsTest, PasswordGuessesAreCappedPerPhone) {
+    using standin::Accounts;
+    const std::string unknown = "13800000002";
+    server->createUser(Phone, "secret");
+    for (int i = 0; i < Accounts::SignInTries; ++i) {
+        ASSERT_EQ(signIn(Phone, "guess " + std::to_string(i)).code(), 911);
+        ASSERT_EQ(signIn(unknown, "guess " + std::to_string(i)).code(), 911);
+    }
+    const Answer locked = signIn(Phone, "secret");
+    EXPECT_EQ(locked.code(), 915) << locked.body;
+    EXPECT_EQ(signIn(unknown, "secret").body, locked.body);
+
+    now += Accounts::SignInWindowMs;
+    EXPECT_EQ(signIn(Phone, "secret").code(), 900) << "after the wait";
+    for (int i = 0; i < Accounts::SignInTries; ++i) ASSERT_EQ(signIn(Phone, "guess").code(), 911);
+    ASSERT_EQ(signIn(Phone, "secret").code(), 915);
+    ASSERT_EQ(sendSms(Phone).code(), 900);
+    ASSERT_EQ(reset(Phone, server->smsCode(Phone).value_or(""), "new-secret").code(), 900);
+    EXPECT_EQ(signIn(Phone, "new-secret").code(), 900) << "after a reset";
 }
 
 TEST_F(AccountsTest, CheckInOnceADayFeedbackAndInvitationCode) {

@@ -143,6 +143,114 @@ TEST_F(OwnDataTest, TheNoteServerAnswersOnlyForTheTokensOwnUser) {
     EXPECT_EQ(standin::JsonDocument::text(items(own)[0], "content"), "床前");
 }
 
+// Refused alike whether the user id names someone or no one: a request
+// without that user's token learns nothing of which users exist.
+TEST_F(OwnDataTest, TheNoteServerRefusesAStrangersRequestAlikeForEveryUserId) {
+    const std::int64_t nobody = bob.uid + 100;
+    const struct {
+        const char* what;
+        std::string token;
+    } cases[] = {
+        {"no token", {}},
+        {"another user's token", bob.token},
+        {"an ended token", "00000000000000000000000000000000"},
+    };
+    for (const auto& c : cases) {
+        const Answer toAlice = notes("fetch", alice.uid, c.token);
+        const Answer toNobody = notes("fetch", nobody, c.token);
+        EXPECT_NE(noteCode(toAlice), 200) << c.what;
+        EXPECT_EQ(toAlice.body, toNobody.body) << c.what;
+    }
+}
+
+// Every library route that takes an id resolves it within the caller's own
+// library: another user's category or book is "no such data" (912), and no
+// route of the caller's lists another user's rows.
+TEST_F(OwnDataTest, TheLibraryRoutesResolveIdsWithinTheCallersOwnLibrary) {
+    const std::string bytes = "alice's book";
+    const std::string name = standin::crypto::md5Hex(bytes) + ".epub";
+    server->storeObject(name, bytes);
+    const std::int64_t aliceCategory = server->createCategory(alice.uid, "小说");
+    const std::int64_t aliceBook = holdObject(alice, name, bytes);
+    ASSERT_EQ(api("/api/book/v1/savePageIndex", R"({"bookId":")" + std::to_string(aliceBook) + R"(","pageIndex":"7"})",
+                  alice.token).code(),
+              900);
+    ASSERT_EQ(api("/api/book/v1/saveLatestReadBook", R"({"data":")" + std::to_string(aliceBook) + "\"}", alice.token)
+                  .code(),
+              900);
+    const std::int64_t bobBook = book(bob, name);
+    const std::string syncParam = R"({"lastSyncDate":"0","syncType":"2"})";
+    const auto aliceSees = [&] {
+        std::string seen;
+        for (const char* path : {"/api/category/v1/sync", "/api/book/v1/sync", "/api/book/v1/getPageIndex",
+                                 "/api/book/v1/getReadBookRecords"})
+            seen += api(path, syncParam, alice.token).body;
+        return seen;
+    };
+    const std::string before = aliceSees();
+
+    const std::string category = std::to_string(aliceCategory);
+    const std::string theirs = std::to_string(aliceBook);
+    const struct {
+        const char* path;
+        std::string param;
+    } cases[] = {
+        {"/api/category/v1/add", R"({"categoryName":"x","parentId":")" + category + "\"}"},
+        {"/api/category/v1/edit", R"({"categoryName":"x","categoryId":")" + category + "\"}"},
+        {"/api/category/v1/del", R"({"data":")" + category + "\"}"},
+        {"/api/book/v1/edit", R"({"id":")" + theirs + R"(","bookName":"x"})"},
+        {"/api/book/v1/del", R"({"data":")" + theirs + "\"}"},
+        {"/api/book/v1/changeCategory",
+         R"({"bookId":")" + theirs + R"(","categoryId":")" + std::to_string(server->defaultCategory(bob.uid)) + "\"}"},
+        {"/api/book/v1/changeCategory", R"({"bookId":")" + std::to_string(bobBook) + R"(","categoryId":")" + category + "\"}"},
+        {"/api/book/v1/savePageIndex", R"({"bookId":")" + theirs + R"(","pageIndex":"1"})"},
+        {"/api/book/v1/saveLatestReadBook", R"({"data":")" + theirs + "\"}"},
+        {"/doc/sevenfile/v1/token", R"({"data":")" + theirs + "\"}"},
+        {"/api/book/v1/confirm", R"({"bookId":")" + theirs + R"(","md5FileName":")" + name + R"(","fileSize":")"
+                                     + std::to_string(bytes.size()) + "\"}"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(api(c.path, c.param, bob.token).code(), 912) << c.path << " " << c.param;
+        EXPECT_EQ(api(c.path, c.param).code(), 905) << c.path << " without a token";
+        EXPECT_EQ(api(c.path, c.param, "00000000000000000000000000000000").code(), 905) << c.path << " ended token";
+    }
+    const std::string data = envelope(R"({"bookId":")" + theirs + R"(","uuid":"123"})");
+    const httplib::MultipartFormDataItems upload{
+        {"data", data, "", ""},
+        {"sign", standin::crypto::md5Hex(Signing + data + Signing), "", ""},
+        {"token", bob.token, "", ""},
+        {"bookFile", "bob's bytes", "x.epub", "application/octet-stream"},
+    };
+    EXPECT_EQ(answer(client().Post("/app/doc/upload/book", upload)).code(), 912) << "an upload onto another's book";
+    const Answer added = api("/api/book/v1/add/batch",
+                             R"({"bookList":[{"categoryId":)" + category
+                                 + R"(,"bookName":"b","fileType":5,"bookPath":"p","md5FileName":"m","coverPath":""}]})",
+                             bob.token);
+    ASSERT_EQ(items(added).size(), 1u);
+    EXPECT_EQ(standin::JsonDocument::integer(items(added)[0], "categoryId"), server->defaultCategory(bob.uid))
+        << "another user's category gives the caller's default one";
+
+    EXPECT_EQ(aliceSees(), before) << "nothing of alice's changed";
+    const struct {
+        const char* path;
+        const char* member;  // none: a list of book ids
+        std::int64_t alices;
+    } lists[] = {
+        {"/api/category/v1/sync", "categoryId", aliceCategory},
+        {"/api/book/v1/sync", "bookId", aliceBook},
+        {"/api/book/v1/getPageIndex", "bookId", aliceBook},
+        {"/api/book/v1/getReadBookRecords", nullptr, aliceBook},
+    };
+    for (const auto& l : lists) {
+        const Answer listed = api(l.path, syncParam, bob.token);
+        ASSERT_EQ(listed.code(), 900) << l.path;
+        for (const cJSON* row : items(listed))
+            EXPECT_NE(l.member ? standin::JsonDocument::integer(row, l.member) : standin::JsonDocument::integer(row),
+                      l.alices)
+                << l.path << ": " << listed.body;
+    }
+}
+
 TEST_F(OwnDataTest, TheObjectStoreKeepsNamesToTheirContentAndIssuedTokensToTheirKeyAndUser) {
     const std::string book = "hello, a book";
     const std::string name = standin::crypto::md5Hex(book) + ".epub";
