@@ -3,6 +3,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -188,8 +189,11 @@ TEST_F(AccountsTest, ASignInForAnUnknownPhoneCostsWhatOneForAKnownPhoneDoes) {
         EXPECT_EQ(signIn(phone, "guess").code(), 911);
         return processorSeconds() - before;
     };
-    const double knownPhone = cost(Phone);
-    const double unknownPhone = cost("13800000002");
+    // The first sign-in also sets the hashing library up: it is left out, and
+    // each figure is the smaller of two.
+    cost(Phone);
+    const double knownPhone = std::min(cost(Phone), cost(Phone));
+    const double unknownPhone = std::min(cost("13800000002"), cost("13800000002"));
     EXPECT_GT(unknownPhone, knownPhone / 2) << knownPhone << " s against " << unknownPhone << " s";
 }
 
