@@ -151,6 +151,15 @@ void TableService::addImageLine(int imageHeight)
     closeLine(LineSpacing);
 }
 
+void TableService::breakLine()
+{
+    breakRun();
+    if (lineHeight == 0) {
+        lineHeight = fontSizeOf(nullptr);
+    }
+    closeLine(LineSpacing);
+}
+
 int TableService::fontSizeOf(const TextStyle* style) const
 {
     const TextStyle::Unit* size = style != nullptr ? style->getUnit(TextStyle::FONT_SIZE) : nullptr;

@@ -60,6 +60,9 @@ public:
     void startParagraph();
     // An image of that height joins the current line and ends it.
     void addImageLine(int imageHeight);
+    // A line break ends the current line; an empty one takes a line of the
+    // reading font's height.
+    void breakLine();
     // Adds text, measured at the style's font size, to the current line and
     // those after it.
     void getTableUnitHeight(const std::string& text, const TextStyle* style);

@@ -650,6 +650,21 @@ void XHTMLParser::collapseWhiteSpace(const char* text, std::size_t length)
 
 void XHTMLParser::addTextData(const std::string& text)
 {
+    if (preformatted && captureTarget != nullptr && text.find('\n') != std::string::npos) {
+        // A cell or list item lays its paragraphs out as flowing text: the
+        // lines of preformatted text there become line breaks, as <br/> gives.
+        std::size_t start = 0;
+        for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+            if (end > start) {
+                addTextData(text.substr(start, end - start));
+            }
+            breakLineBeforeNextText();
+        }
+        if (start < text.size()) {
+            addTextData(text.substr(start));
+        }
+        return;
+    }
     if (text.find_first_not_of(' ') == std::string::npos) {
         // White space alone neither takes pending line breaks nor counts as text.
         if (lineBreaksPending > 0) {

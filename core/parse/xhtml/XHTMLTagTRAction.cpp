@@ -16,6 +16,7 @@ const char* const Tag = "XHTMLTagTRAction";
 const TextType CellKind = 83;
 const TextType CellParagraphKind = 51;
 const TextType ImageKind = 10;
+const TextType LineBreakKind = 8;
 const int RowInset = 10;
 
 // "%f" of a style's font size, whatever the process locale.
@@ -232,6 +233,9 @@ int XHTMLTagTRAction::layOutCell(XHTMLParser& parser, HtmlTableTD& cell, int uni
             tableService.getTableUnitHeight(element.data, style);
             reader.flushTextBuffer();
             reader.endTextType(element.kind);
+            if (element.kind == LineBreakKind) {
+                tableService.breakLine();
+            }
             break;
         case HtmlElement::CommonEndHtmlType:
             break;

@@ -27,6 +27,7 @@ constexpr int RowKind = 82;
 constexpr int CellKind = 83;
 constexpr int CaptionKind = 84;
 constexpr int CellParagraphKind = 51;
+constexpr int LineBreakKind = 8;
 constexpr int AlignLeft = 1;
 constexpr int AlignRight = 2;
 constexpr int AlignCenter = 3;
@@ -288,7 +289,8 @@ int TextPageService::handleTR(TextLine* line, TextParagraphService* row, TextPag
     for (int i = 2; i < n; ++i) {
         TextElement* e = row->getElement(i);
         const int kind = controlKind(e);
-        if ((kind == CellParagraphKind || kind == CellKind || e->elementType() == TextElement::Image) &&
+        if ((kind == CellParagraphKind || kind == CellKind || kind == LineBreakKind ||
+             e->elementType() == TextElement::Image) &&
             U != nullptr) {
             breakRun();
         }
@@ -339,6 +341,14 @@ int TextPageService::handleTR(TextLine* line, TextParagraphService* row, TextPag
             ++c;
             cy = 0;
             cx = CellSpacing;
+        } else if (kind == LineBreakKind && U != nullptr) {
+            // A line break ends the cell's line, as the paginator ends it; an
+            // empty line takes a line of the reading font's height.
+            if (h == 0) {
+                h = fontSize(nullptr);
+            }
+            newCellLine();
+            h = 0;
         } else if (U != nullptr && e->elementType() == TextElement::Image) {
             auto* image = static_cast<TextImageElement*>(e);
             ReaderImageSizeHY size = thumbnailSize(image);

@@ -149,6 +149,25 @@ TEST_F(TableActionTest, RowHeights)
     }
 }
 
+// A line break ends its cell's line, and an empty line keeps a line of the
+// reading font; preformatted lines break alike (the newline before </pre>
+// adds none).
+TEST_F(TableActionTest, LineBreaksInACellEndItsLines)
+{
+    const struct {
+        std::string rows;
+        int height;
+    } cases[] = {
+        {"<tr><td>a<br/>b</td><td>c</td></tr>", 18 + 5 + 18 + 10},
+        {"<tr><td>a<br/><br/>b<br/></td></tr>", 18 + 5 + 18 + 5 + 18 + 10},
+        {"<tr><td><pre>a\nb\n</pre></td></tr>", 18 + 5 + 18 + 10},
+        {"<tr><td><pre>\na\n\nb</pre></td></tr>", 18 + 5 + 18 + 5 + 18 + 10},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(test.height + 10, tableHeight(test.rows)) << test.rows;
+    }
+}
+
 TEST_F(TableActionTest, AnImageEndsItsLineAndTheTextAroundItTakesLinesOfItsOwn)
 {
     writeBook({{"OEBPS/a.png", png(100, 200)},

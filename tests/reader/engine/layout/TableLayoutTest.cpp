@@ -14,8 +14,8 @@ protected:
 
     // A row paragraph: its control and style, then per cell the cell control,
     // the cell's style and its content: a character per UTF-8 character (three
-    // bytes are wide), "\x02" the row's next image (ids from 0) and "\x03" a
-    // cell paragraph's control.
+    // bytes are wide), "\x02" the row's next image (ids from 0), "\x03" a
+    // cell paragraph's control and "\x04" a line break's.
     void row(int index, const std::vector<Cell>& cells)
     {
         std::vector<TextElement*> elements{TextControlElement::createTextControlElement(82), new TextStyleElement()};
@@ -41,6 +41,8 @@ protected:
                     elements.push_back(image);
                 } else if (c == "\x03") {
                     elements.push_back(TextControlElement::createTextControlElement(51));
+                } else if (c == "\x04") {
+                    elements.push_back(TextControlElement::createTextControlElement(8));
                 } else {
                     words[k].init(&c, nullptr, style->getTextStyle());
                     words[k].charType = length == 3 ? TextWordElement::Wide : TextWordElement::Narrow;
@@ -212,6 +214,24 @@ TEST_F(TableLayoutTest, RowHeightsCountEachCellLineOnceWithItsCellsPadding)
     EXPECT_EQ(lines[1]->tableRow->height, 36 + 18 + 10);
     EXPECT_EQ(lines[2]->tableRow->height, 18 + 5 + 18 + 10);
     EXPECT_EQ(lines[0]->bottom - lines[0]->top, lines[0]->tableRow->height);
+}
+
+// A line break ends its cell's line as the paginator ends it; an empty line
+// keeps a line of the reading font.
+TEST_F(TableLayoutTest, ALineBreakEndsItsCellsLine)
+{
+    table();
+    row(1, {{"ab\x04" "cd", {}}, {"x", {}}});
+    row(2, {{"a\x04\x04" "b", {}}});
+    const std::vector<TextLine*>& lines = build();
+    ASSERT_EQ(lines.size(), 2u);
+    const TableUnit& first = *lines[0]->tableRow->units[0];
+    ASSERT_EQ(first.cellLines.size(), 2u);
+    EXPECT_EQ(first.cellLines[0].size(), 2u);
+    EXPECT_EQ(first.cellLines[1].size(), 2u);
+    EXPECT_EQ(first.cellLines[1].front()->xStart, first.cellLines[0].front()->xStart);
+    EXPECT_EQ(lines[0]->tableRow->height, 18 + 5 + 18 + 10);
+    EXPECT_EQ(lines[1]->tableRow->height, 18 + 5 + 18 + 5 + 18 + 10);
 }
 
 TEST_F(TableLayoutTest, WideCharactersInACellNeedTheirWordSpace)
