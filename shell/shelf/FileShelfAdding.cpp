@@ -240,6 +240,8 @@ FileEntity* FileShelfUIService::keepMapOnThisDevice(const FileEntity* map) {
 
 void FileShelfUIService::sendUnsentMaps() {
     if (isGuest()) return;
+    // The sync keeps a map deleted elsewhere whose save is not up under a new id.
+    relistOpenedMaps();
     QList<FileEntity*> kept;
     QList<FileEntity*> unsent;
     for (FileEntity* item : qAsConst(*FileUIService::FileEBookMap)) {

@@ -212,6 +212,8 @@ private:
     static QString keptMapMessage(const QString& reason);
     // A map whose latest save here has not gone up, with no transfer under way.
     static bool hasUnsentSave(const FileEntity* item);
+    // The open map windows whose item took another id are listed under it.
+    void relistOpenedMaps();
     void addKeptMap(FileEntity* kept);
     // The kept item takes the id the server gave its map, in place of the
     // server's own new item, and goes up.

@@ -347,8 +347,9 @@ TEST_F(MapDevicesTest, ANewMapWhoseAddFailedStaysOnTheShelfUntilItIsAdded) {
 
 // Device 1 deletes a map that device 2 holds; device 2, not told yet (its
 // sync fails), edits and saves it, and its upload is refused. Device 2's next
-// sync does not drop that save: the map comes back as a new map, up with
-// device 2's edit, and device 1 gets it; the deleted map stays deleted there.
+// sync, asked for with the window still open, does not drop that save: the map
+// comes back as a new map, up with device 2's edit, and the window goes on
+// with it. Device 1 gets it; the deleted map stays deleted there.
 TEST_F(MapDevicesTest, AMapSavedOnADeviceThatMissedItsDeleteComesBackAsANewMap) {
     const int mapId = makeMap(QStringLiteral("child-alpha"));
     ASSERT_GE(mapId, 0);
@@ -370,23 +371,28 @@ TEST_F(MapDevicesTest, AMapSavedOnADeviceThatMissedItsDeleteComesBackAsANewMap) 
     ASSERT_NE(second, nullptr);
     addBranch(second, QStringLiteral("child-dev2"));
     saveUntilUploadEnds(second);
-    close(second);
 
-    start(2);
+    hub->syncData();
     FileEntity* back = nullptr;
     ASSERT_TRUE(waitFor([&] {
         settle();
-        return (back = otherMapUp(mapId)) != nullptr;
+        return !hub->syncRunning() && (back = otherMapUp(mapId)) != nullptr;
     })) << "device 2's save went with the deleted map";
     EXPECT_EQ(FileUIService::FileEBookMap->value(mapId), nullptr);
     EXPECT_EQ(storedBranches(objectName(back)), (QStringList{QStringLiteral("child-alpha"), QStringLiteral("child-dev2")}));
     const int backId = back->bookId;
+    EXPECT_EQ(shelfService()->openedReader(backId), second->window());
+    addBranch(second, QStringLiteral("child-dev2-again"));
+    save(second);
+    EXPECT_EQ(second->getFileEntity()->bookId, backId);
+    close(second);
 
     start(1);
     EXPECT_EQ(FileUIService::FileEBookMap->value(mapId), nullptr) << "the deleted map came back on device 1";
     MindWidget* first = open(backId);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(branchesOf(first), (QStringList{QStringLiteral("child-alpha"), QStringLiteral("child-dev2")}));
+    EXPECT_EQ(branchesOf(first), (QStringList{QStringLiteral("child-alpha"), QStringLiteral("child-dev2"),
+                                              QStringLiteral("child-dev2-again")}));
     close(first);
 }
 
