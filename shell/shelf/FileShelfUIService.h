@@ -156,6 +156,8 @@ public slots:
     void downLoadProgress(qint64 done, qint64 total, FileEntity* book);
     void downLoadSuccess(FileEntity* book);
     void downLoadFail(FileEntity* book, QString message, QString relativePath);
+    // The cloud copy of a map this device holds an earlier copy of cannot be read: that copy opens.
+    void downLoadUnreadable(FileEntity* map, QString message);
 
     void modifyFileName();
     void modifyBookCategory();
