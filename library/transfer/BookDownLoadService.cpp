@@ -43,6 +43,8 @@ void BookDownLoadService::run() {
     }
     const QDir folder = QFileInfo(absolutePath).dir();
     fetchedPath = folder.filePath(FetchFolder + QLatin1Char('/') + name);
+    // A part an earlier fetch left in the folder itself is never taken for the book.
+    QFile::remove(absolutePath + QStringLiteral(".part"));
     // A map keeps its name across saves: the file of that name here may be an
     // older copy, so a map is always fetched.
     const bool map = entity->bookType == static_cast<int>(FileType::MindMap);
