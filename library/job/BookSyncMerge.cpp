@@ -139,11 +139,10 @@ bool BookSyncMerge::writeTable() {
     std::sort(last.begin(), last.end(), [](const FileEntity* a, const FileEntity* b) { return a->bookId < b->bookId; });
     BookBatch batch;
     for (FileEntity* record : last) {
-        if (record->isDel) {
-            if (!rowsLeft.contains(record->bookId)) batch.removed.append(record);
-        }
-        else
+        if (!record->isDel)
             batch.saved.append(rows.value(record->bookId, record));
+        else if (!rowsLeft.contains(record->bookId))
+            batch.removed.append(record);
     }
     const bool committed = BookDatabase().applyBatch(batch);
     qDeleteAll(rows);

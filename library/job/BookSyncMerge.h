@@ -26,14 +26,15 @@ public:
     qint64 newest() const { return newestTime; }
 
     // Writes the merge over the user's stored rows in one transaction; false
-    // (nothing written) when the table refuses it.
+    // (nothing written) when the table refuses it. The row of a deleted map
+    // that outlivesDelete stays, for applyToCaches to settle.
     bool writeTable();
     // UI thread. New books go to the caches, which then own them; known ones
     // take the received fields; deleted ones leave every container and wait
     // for freeRetired, but a deleted map holding a save this device has not
-    // uploaded stays, as a map kept on this device (added again as a new map). Stops once about budgetMs have passed, so that a large
-    // reply goes in over several turns of the event loop: false until every
-    // record is in.
+    // uploaded stays, as a map kept on this device (added again as a new
+    // map). Stops once about budgetMs have passed, so that a large reply goes
+    // in over several turns of the event loop: false until every record is in.
     bool applyToCaches(int budgetMs);
     // UI thread. Frees the books that applyToCaches took out, each once the
     // last holder (a map window, a transfer) has let it go; call it after the
@@ -42,11 +43,11 @@ public:
 
     // What a known book takes of a received record of it.
     static void mergeInto(FileEntity* known, const FileEntity* received);
+
+private:
     // A map whose latest save on this device is not in the cloud: a delete
     // made elsewhere does not take that save with it.
     static bool outlivesDelete(const FileEntity* known);
-
-private:
     // UI thread: the deleted map stays on the shelf under a kept id.
     void keepAsNewMap(FileEntity* map);
 

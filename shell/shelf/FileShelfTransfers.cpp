@@ -235,9 +235,10 @@ void FileShelfUIService::downLoadUnreadable(FileEntity* map, QString message) {
     FileEntityService::updateBook(map);
     setTransferStatus(map, 0);
     if (ShelfTile* tile = shelfGrid->tileOf(map)) tile->progressBar()->hide();
+    const bool opening = openAfterDownload.remove(map->bookId);
     hub->showMessage(QStringLiteral("云端的“") + map->bookName + QStringLiteral("”无法读取 (") + message
-                     + QStringLiteral("), 本机的版本没有改动, 打开的是本机的版本"));
-    if (openAfterDownload.remove(map->bookId)) runReader(map);
+                     + QStringLiteral("), 本机的版本没有改动") + (opening ? QStringLiteral(", 打开的是本机的版本") : QString()));
+    if (opening) runReader(map);
 }
 
 void FileShelfUIService::updateProgress(qint64 done, qint64 total, FileEntity* book) {

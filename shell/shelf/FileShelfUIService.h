@@ -82,7 +82,7 @@ public:
     // Adds the user's maps kept on this device (their add failed) to the
     // server, each then uploaded, and uploads the saved maps whose upload
     // failed; the next sync of the book list calls it.
-    void sendUnsentMaps() override;
+    void sendUnsentMaps();
 
     // Transfers.
     void uploadFile(FileEntity* book);
