@@ -99,7 +99,11 @@ void BookSyncMerge::mergeInto(FileEntity* known, const FileEntity* received) {
     }
 }
 
-bool BookSyncMerge::writeTable() const {
+bool BookSyncMerge::outlivesDelete(const FileEntity* known) {
+    return known->bookType == static_cast<int>(FileType::MindMap) && known->isDownLoad == 1 && known->isUpLoad == 0;
+}
+
+bool BookSyncMerge::writeTable() {
     QList<QObject*> loaded;
     BookDatabase().loadByUserId(userId, &loaded);
     // The stored rows and the copies made of received books, by id: freed below.
@@ -119,7 +123,10 @@ bool BookSyncMerge::writeTable() const {
         if (isLast) last.push_back(record);
         FileEntity* row = rows.value(record->bookId);
         if (record->isDel) {
-            if (row != nullptr) gone.append(row);
+            if (row != nullptr) {
+                if (outlivesDelete(row)) rowsLeft.insert(record->bookId);
+                gone.append(row);
+            }
             rows.remove(record->bookId);
         } else if (row != nullptr) {
             mergeInto(row, record);
@@ -132,15 +139,25 @@ bool BookSyncMerge::writeTable() const {
     std::sort(last.begin(), last.end(), [](const FileEntity* a, const FileEntity* b) { return a->bookId < b->bookId; });
     BookBatch batch;
     for (FileEntity* record : last) {
-        if (record->isDel)
-            batch.removed.append(record);
-        else
+        if (!record->isDel)
             batch.saved.append(rows.value(record->bookId, record));
+        else if (!rowsLeft.contains(record->bookId))
+            batch.removed.append(record);
     }
     const bool committed = BookDatabase().applyBatch(batch);
     qDeleteAll(rows);
     qDeleteAll(gone);
     return committed;
+}
+
+void BookSyncMerge::keepAsNewMap(FileEntity* map) {
+    // Its row and item go on under a kept id, as a new map's whose add failed;
+    // no cloud copy is its start any more. Windows and transfers hold the same item.
+    BookDatabase table;
+    table.deleteBookByBookId(map, userId);
+    FileUIService::changeBookId(map, FileUIService::nextKeptBookId());
+    map->baseHash.clear();
+    table.saveBookByUserId(map, userId);
 }
 
 bool BookSyncMerge::applyToCaches(int budgetMs) {
@@ -152,6 +169,12 @@ bool BookSyncMerge::applyToCaches(int budgetMs) {
         FileEntity*& record = records[applied];
         FileEntity* known = FileUIService::FileEBookMap->value(record->bookId);
         if (record->isDel) {
+            if (known != nullptr && outlivesDelete(known)) {
+                keepAsNewMap(known);
+                continue;
+            }
+            // Its upload may have ended since the table was written.
+            if (rowsLeft.contains(record->bookId)) BookDatabase().deleteBookByBookId(record, userId);
             if (known == nullptr) continue;
             FileUIService::clearFileFromCache(known);
             retired.append(known);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 class FileEntity;
@@ -25,13 +26,15 @@ public:
     qint64 newest() const { return newestTime; }
 
     // Writes the merge over the user's stored rows in one transaction; false
-    // (nothing written) when the table refuses it.
-    bool writeTable() const;
+    // (nothing written) when the table refuses it. The row of a deleted map
+    // that outlivesDelete stays, for applyToCaches to settle.
+    bool writeTable();
     // UI thread. New books go to the caches, which then own them; known ones
     // take the received fields; deleted ones leave every container and wait
-    // for freeRetired. Stops once about budgetMs have passed, so that a large
-    // reply goes in over several turns of the event loop: false until every
-    // record is in.
+    // for freeRetired, but a deleted map holding a save this device has not
+    // uploaded stays, as a map kept on this device (added again as a new
+    // map). Stops once about budgetMs have passed, so that a large reply goes
+    // in over several turns of the event loop: false until every record is in.
     bool applyToCaches(int budgetMs);
     // UI thread. Frees the books that applyToCaches took out, each once the
     // last holder (a map window, a transfer) has let it go; call it after the
@@ -42,10 +45,18 @@ public:
     static void mergeInto(FileEntity* known, const FileEntity* received);
 
 private:
+    // A map whose latest save on this device is not in the cloud: a delete
+    // made elsewhere does not take that save with it.
+    static bool outlivesDelete(const FileEntity* known);
+    // UI thread: the deleted map stays on the shelf under a kept id.
+    void keepAsNewMap(FileEntity* map);
+
     QList<FileEntity*> records;
     QList<FileEntity*> retired;
     QString userId;
     qint64 newestTime = 0;
+    // The deleted books whose rows writeTable left for applyToCaches to settle.
+    QSet<int> rowsLeft;
     // The records applyToCaches has merged so far.
     int applied = 0;
 };

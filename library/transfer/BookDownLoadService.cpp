@@ -10,16 +10,24 @@
 #include "library/cache/FileType.h"
 #include "library/cache/LibraryPathGuard.h"
 #include "library/import/BookMetaLocalService.h"
-#include "library/import/FileHashCache.h"
 #include "library/import/LibraryFileCheck.h"
 #include "library/request/FileEntityService.h"
 #include "library/transfer/FileExistService.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
-BookDownLoadService::BookDownLoadService(FileEntity* entity) : entity(entity), token(UserService::USER->userToken) {
+#include <cstdio>
+
+namespace {
+// Beside the book files: a fetched file keeps its name there until it replaces the one in the folder.
+const QString FetchFolder = QStringLiteral(".fetching");
+}  // namespace
+
+BookDownLoadService::BookDownLoadService(FileEntity* entity, ContentCheck readable)
+    : entity(entity), readable(std::move(readable)), token(UserService::USER->userToken) {
     setAutoDelete(false);
 }
 
@@ -33,6 +41,10 @@ void BookDownLoadService::run() {
         fail(QStringLiteral("文件名无效"));
         return;
     }
+    const QDir folder = QFileInfo(absolutePath).dir();
+    fetchedPath = folder.filePath(FetchFolder + QLatin1Char('/') + name);
+    // A part an earlier fetch left in the folder itself is never taken for the book.
+    QFile::remove(absolutePath + QStringLiteral(".part"));
     // A map keeps its name across saves: the file of that name here may be an
     // older copy, so a map is always fetched.
     const bool map = entity->bookType == static_cast<int>(FileType::MindMap);
@@ -58,24 +70,46 @@ void BookDownLoadService::run() {
 
 void BookDownLoadService::fetch(const SevenFile& stored) {
     recordedHash = stored.sevenFileHash;
+    if (!QDir().mkpath(QFileInfo(fetchedPath).absolutePath())) {
+        fail(QStringLiteral("本地文件无法写入"));
+        return;
+    }
     const QString name = QFileInfo(absolutePath).fileName();
     FileEntityService().downLoadBookFile(token,
                                          CloudSettings::resourceBaseUrl()
                                              + QString::fromLatin1(QUrl::toPercentEncoding(name)),
-                                         absolutePath, this);
+                                         fetchedPath, this);
+}
+
+bool BookDownLoadService::fetchedIsWhole() const {
+    // Hashed afresh: the fetch path is used again by the next fetch of the name.
+    return LibraryFileCheck::isValid(fetchedPath) && FileMD5Service().md5file(fetchedPath) == recordedHash
+           && (!readable || readable(fetchedPath));
 }
 
 void BookDownLoadService::onSuccess(QByteArray) {
-    if (!LibraryFileCheck::isValid(absolutePath) || FileHashCache::md5(absolutePath) != recordedHash) {
-        QFile::remove(absolutePath);
-        fail(QStringLiteral("文件校验失败"));
+    if (!fetchedIsWhole()) {
+        QFile::remove(fetchedPath);
+        const QString message = QStringLiteral("文件校验失败");
+        if (entity->bookType == static_cast<int>(FileType::MindMap) && QFileInfo::exists(absolutePath)) {
+            emit downLoadUnreadable(entity, message);
+            deleteLater();
+            return;
+        }
+        fail(message);
+        return;
+    }
+    // One rename replaces an earlier copy: it is there, whole, until the new one is.
+    if (std::rename(QFile::encodeName(fetchedPath).constData(), QFile::encodeName(absolutePath).constData()) != 0) {
+        QFile::remove(fetchedPath);
+        fail(QStringLiteral("本地文件无法写入"));
         return;
     }
     adopt();
 }
 
 void BookDownLoadService::onFail(int, QString message) {
-    QFile::remove(absolutePath + QStringLiteral(".part"));
+    QFile::remove(fetchedPath + QStringLiteral(".part"));
     fail(message);
 }
 

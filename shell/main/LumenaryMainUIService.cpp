@@ -369,8 +369,8 @@ void LumenaryMainUIService::synCategoryFinish() {
 
 void LumenaryMainUIService::synFileDataFinish() {
     shelf->showUserFileShelf();
-    // A sync is the next chance for the maps whose add failed.
-    shelf->addKeptMaps();
+    // A sync is the next chance for the maps whose add or upload failed.
+    shelf->sendUnsentMaps();
     // After the merge, so guest books the server already has are not added again.
     if (guestHandOverPending) {
         guestHandOverPending = false;

@@ -10,6 +10,7 @@
 #include "hub/AppService.h"
 #include "hub/MainWindowHandler.h"
 #include "hub/Presenter.h"
+#include "library/cache/FileType.h"
 #include "library/cache/FileUIService.h"
 #include "library/db/BookDatabase.h"
 #include "library/import/BookGuestBookService.h"
@@ -237,13 +238,27 @@ FileEntity* FileShelfUIService::keepMapOnThisDevice(const FileEntity* map) {
     return kept;
 }
 
-void FileShelfUIService::addKeptMaps() {
+void FileShelfUIService::sendUnsentMaps() {
     if (isGuest()) return;
+    // The sync keeps a map deleted elsewhere whose save is not up under a new id.
+    relistOpenedMaps();
     QList<FileEntity*> kept;
-    for (auto it = FileUIService::FileEBookMap->cbegin();
-         it != FileUIService::FileEBookMap->cend() && FileUIService::isGuestBookId(it.key()); ++it)
-        kept << it.value();
+    QList<FileEntity*> unsent;
+    for (FileEntity* item : qAsConst(*FileUIService::FileEBookMap)) {
+        if (FileUIService::isGuestBookId(item->bookId))
+            kept << item;
+        else if (hasUnsentSave(item))
+            unsent << item;
+    }
     for (FileEntity* item : qAsConst(kept)) addKeptMap(item);
+    for (FileEntity* item : qAsConst(unsent)) uploadFile(item);
+}
+
+bool FileShelfUIService::hasUnsentSave(const FileEntity* item) {
+    // A save clears isUpLoad until its upload; a transfer under way (2, 3, 6, 8) reports by itself.
+    const int status = item->transferStatus;
+    return item->bookType == static_cast<int>(FileType::MindMap) && item->isDownLoad == 1 && item->isUpLoad == 0
+           && status != 2 && status != 3 && status != 6 && status != 8;
 }
 
 void FileShelfUIService::addKeptMap(FileEntity* kept) {

@@ -188,12 +188,22 @@ void FileShelfUIService::downLoad(FileEntity* book) {
 }
 
 void FileShelfUIService::downLoadBookService(FileEntity* book) {
-    auto* job = new BookDownLoadService(book);
+    BookDownLoadService::ContentCheck readable;
+    // A map's file replaces this device's copy only when it reads as a map.
+    if (book->bookType == static_cast<int>(FileType::MindMap)) {
+        readable = [](const QString& path) {
+            MindNodeService tree(nullptr);
+            return MindNodeFileService(path, tree.getMindNodeRoot()).parse(nullptr);
+        };
+    }
+    auto* job = new BookDownLoadService(book, readable);
     job->setAutoDelete(false);
     connect(job, &BookDownLoadService::downLoadProgress, this, &FileShelfUIService::downLoadProgress);
     connect(job, &BookDownLoadService::downLoadSuccess, this, &FileShelfUIService::downLoadSuccess);
     connect(job, &BookDownLoadService::downLoadFail, this, &FileShelfUIService::downLoadFail);
-    holdUntil(book, job, &BookDownLoadService::downLoadSuccess, &BookDownLoadService::downLoadFail);
+    connect(job, &BookDownLoadService::downLoadUnreadable, this, &FileShelfUIService::downLoadUnreadable);
+    holdUntil(book, job, &BookDownLoadService::downLoadSuccess, &BookDownLoadService::downLoadFail,
+              &BookDownLoadService::downLoadUnreadable);
     pool->start(job);
 }
 
@@ -215,6 +225,20 @@ void FileShelfUIService::downLoadFail(FileEntity* book, QString message, QString
     book->transferStatus = 7;
     if (ShelfTile* tile = shelfGrid->tileOf(book)) tile->showTransferFailed();
     hub->showMessage(book->bookName + QStringLiteral("  下载失败,\n 原因 : ") + message);
+}
+
+void FileShelfUIService::downLoadUnreadable(FileEntity* map, QString message) {
+    // The cloud's version stays where it is, unknown here: a save of this
+    // device's copy keeps both, and a later sync that reports another cloud
+    // copy fetches that.
+    map->isDownLoad = 1;
+    FileEntityService::updateBook(map);
+    setTransferStatus(map, 0);
+    if (ShelfTile* tile = shelfGrid->tileOf(map)) tile->progressBar()->hide();
+    const bool opening = openAfterDownload.remove(map->bookId);
+    hub->showMessage(QStringLiteral("云端的“") + map->bookName + QStringLiteral("”无法读取 (") + message
+                     + QStringLiteral("), 本机的版本没有改动") + (opening ? QStringLiteral(", 打开的是本机的版本") : QString()));
+    if (opening) runReader(map);
 }
 
 void FileShelfUIService::updateProgress(qint64 done, qint64 total, FileEntity* book) {

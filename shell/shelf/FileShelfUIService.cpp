@@ -15,6 +15,7 @@
 #include "hub/MainWindowHandler.h"
 #include "library/cache/FileUIService.h"
 #include "library/import/BookGuestBookService.h"
+#include "mindmap/window/MindWidget.h"
 #include "shell/settings/SiteAddress.h"
 #include "shell/shelf/FileNameEidtService.h"
 #include "shell/shelf/ShelfGrid.h"
@@ -324,6 +325,18 @@ void FileShelfUIService::removeCurrentOpenedReader(qint64 bookId) {
 void FileShelfUIService::forgetOpenedReader(long long bookId) { openedReaderMap.remove(bookId); }
 
 QDialog* FileShelfUIService::openedReader(qint64 bookId) const { return openedReaderMap.value(bookId); }
+
+void FileShelfUIService::relistOpenedMaps() {
+    const QMap<qint64, QDialog*> listed = openedReaderMap;
+    for (auto it = listed.cbegin(); it != listed.cend(); ++it) {
+        MindWidget* window = it.value() ? it.value()->findChild<MindWidget*>() : nullptr;
+        // Only a window on a shelf item: a map taken back as new is listed under its former id until its add.
+        FileEntity* map = window ? window->getFileEntity() : nullptr;
+        if (!map || !isOnShelf(map) || map->bookId == it.key() || openedReaderMap.contains(map->bookId)) continue;
+        openedReaderMap.remove(it.key());
+        openedReaderMap.insert(map->bookId, it.value());
+    }
+}
 
 void FileShelfUIService::holdItem(FileEntity* item) { FileUIService::hold(item); }
 

@@ -80,8 +80,9 @@ public:
     // With a slot and a receiver the import's addBookFinish goes there.
     void addMindFile(FileEntity* mindMap, const char* slot, QObject* receiver);
     // Adds the user's maps kept on this device (their add failed) to the
-    // server, each then uploaded; the next sync of the book list calls it.
-    void addKeptMaps();
+    // server, each then uploaded, and uploads the saved maps whose upload
+    // failed; the next sync of the book list calls it.
+    void sendUnsentMaps();
 
     // Transfers.
     void uploadFile(FileEntity* book);
@@ -155,6 +156,8 @@ public slots:
     void downLoadProgress(qint64 done, qint64 total, FileEntity* book);
     void downLoadSuccess(FileEntity* book);
     void downLoadFail(FileEntity* book, QString message, QString relativePath);
+    // The cloud copy of a map this device holds an earlier copy of cannot be read: that copy opens.
+    void downLoadUnreadable(FileEntity* map, QString message);
 
     void modifyFileName();
     void modifyBookCategory();
@@ -209,6 +212,10 @@ private:
     // (row and caches); returns the shelf's item of it.
     FileEntity* keepMapOnThisDevice(const FileEntity* map);
     static QString keptMapMessage(const QString& reason);
+    // A map whose latest save here has not gone up, with no transfer under way.
+    static bool hasUnsentSave(const FileEntity* item);
+    // The open map windows whose item took another id are listed under it.
+    void relistOpenedMaps();
     void addKeptMap(FileEntity* kept);
     // The kept item takes the id the server gave its map, in place of the
     // server's own new item, and goes up.

@@ -43,6 +43,7 @@ public:
     virtual void addMindFile(FileEntity* mindMap) = 0;
     virtual void addMindFile(FileEntity* mindMap, const char* slot, QObject* receiver) = 0;
     virtual void uploadFile(FileEntity* book) = 0;
-    // Adds the maps kept on this device because their add failed.
-    virtual void addKeptMaps() = 0;
+    // Sends what this device saved of its maps and the server lacks: adds the
+    // maps kept here because their add failed, uploads the saves whose upload failed.
+    virtual void sendUnsentMaps() = 0;
 };

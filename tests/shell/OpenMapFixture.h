@@ -14,7 +14,8 @@
 #include <QPointer>
 
 // The hub with the application's shelf, for a signed-in user whose shelf
-// holds a mind map (id kMap, root "Plan"), whose window the cases open.
+// holds a mind map (id kMap, root "Plan", up as it is on this device), whose
+// window the cases open.
 class OpenMapTest : public HubTest {
 protected:
     static constexpr int kMap = 31;
@@ -43,6 +44,7 @@ protected:
         row.bookName = QStringLiteral("Plan");
         row.bookType = 4;
         row.bookPath = mapPath;
+        row.isUpLoad = 1;
         row.isDownLoad = 1;
         ASSERT_TRUE(FileEntityService::saveBook(&row));
         storeSignedInUser();

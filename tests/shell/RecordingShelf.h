@@ -50,7 +50,7 @@ public:
     void addMindFile(FileEntity*) override { add("addMindFile"); }
     void addMindFile(FileEntity*, const char* slot, QObject*) override { add("addMindFile", QString::fromLatin1(slot)); }
     void uploadFile(FileEntity*) override { add("uploadFile"); }
-    void addKeptMaps() override {}
+    void sendUnsentMaps() override {}
 
 private:
     void add(const char* name, const QVariant& argument = {}) const { logPanelCall(log, "shelf", name, argument); }

@@ -179,6 +179,37 @@ protected:
 
     static QString objectName(const FileEntity* map) { return QFileInfo(map->bookPath).fileName(); }
 
+    // A new map with one branch, saved (and up) on this device; its window closed.
+    int makeMap(const QString& branch) {
+        shelfService()->newMind();
+        MindWidget* window = windowOf(-1);
+        if (!window) return -1;
+        addBranch(window, branch);
+        save(window);
+        const int id = window->getFileEntity()->bookId;
+        close(window);
+        return id;
+    }
+
+    // Saves with the save button; waits until the upload has ended, well or not.
+    void saveUntilUploadEnds(MindWidget* window) {
+        window->startSave();
+        ASSERT_TRUE(waitFor([&] {
+            settle();
+            const int status = window->getFileEntity()->transferStatus;
+            return status == 0 || status == 4;
+        }));
+    }
+
+    // The user's map, other than the one given, that is on the server and up.
+    static FileEntity* otherMapUp(int besides) {
+        for (FileEntity* item : *FileUIService::FileEBookList)
+            if (item->bookType == 4 && item->bookId >= 0 && item->bookId != besides && item->isUpLoad == 1
+                && item->transferStatus == 0 && !item->baseHash.isEmpty())
+                return item;
+        return nullptr;
+    }
+
     QStringList told() const {
         QStringList texts;
         for (const auto& shown : presenter.shown) texts << shown.text;
@@ -312,4 +343,147 @@ TEST_F(MapDevicesTest, ANewMapWhoseAddFailedStaysOnTheShelfUntilItIsAdded) {
     BookDatabase().loadByUserId(QString::number(seeded.uid), &rows);
     for (QObject* row : rows) EXPECT_GE(static_cast<FileEntity*>(row)->bookId, 0);
     qDeleteAll(rows);
+}
+
+// Device 1 deletes a map that device 2 holds; device 2, not told yet (its
+// sync fails), edits and saves it, and its upload is refused. Device 2's next
+// sync, asked for with the window still open, does not drop that save: the map
+// comes back as a new map, up with device 2's edit, and the window goes on
+// with it. Device 1 gets it; the deleted map stays deleted there.
+TEST_F(MapDevicesTest, AMapSavedOnADeviceThatMissedItsDeleteComesBackAsANewMap) {
+    const int mapId = makeMap(QStringLiteral("child-alpha"));
+    ASSERT_GE(mapId, 0);
+    start(2);
+    MindWidget* second = open(mapId);
+    ASSERT_NE(second, nullptr);
+    close(second);
+
+    start(1);
+    shelfService()->deleteBook(FileUIService::FileEBookMap->value(mapId));
+    ASSERT_TRUE(waitFor([&] {
+        settle();
+        return FileUIService::FileEBookMap->value(mapId) == nullptr;
+    }));
+
+    server->scriptFault("/api/book/v1/sync", standin::Fault::status(500, "服务器忙", 1));
+    start(2);
+    second = open(mapId);
+    ASSERT_NE(second, nullptr);
+    addBranch(second, QStringLiteral("child-dev2"));
+    saveUntilUploadEnds(second);
+
+    hub->syncData();
+    FileEntity* back = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        settle();
+        return !hub->syncRunning() && (back = otherMapUp(mapId)) != nullptr;
+    })) << "device 2's save went with the deleted map";
+    EXPECT_EQ(FileUIService::FileEBookMap->value(mapId), nullptr);
+    EXPECT_EQ(storedBranches(objectName(back)), (QStringList{QStringLiteral("child-alpha"), QStringLiteral("child-dev2")}));
+    const int backId = back->bookId;
+    EXPECT_EQ(shelfService()->openedReader(backId), second->window());
+    addBranch(second, QStringLiteral("child-dev2-again"));
+    save(second);
+    EXPECT_EQ(second->getFileEntity()->bookId, backId);
+    close(second);
+
+    start(1);
+    EXPECT_EQ(FileUIService::FileEBookMap->value(mapId), nullptr) << "the deleted map came back on device 1";
+    MindWidget* first = open(backId);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(branchesOf(first), (QStringList{QStringLiteral("child-alpha"), QStringLiteral("child-dev2"),
+                                              QStringLiteral("child-dev2-again")}));
+    close(first);
+}
+
+// A map saved while the server cannot be reached goes up at the next start,
+// once it can, and the other device opens that save.
+TEST_F(MapDevicesTest, AMapSavedWhileTheServerIsAwayGoesUpAtTheNextStart) {
+    const int mapId = makeMap(QStringLiteral("child-alpha"));
+    ASSERT_GE(mapId, 0);
+    MindWidget* first = open(mapId);
+    ASSERT_NE(first, nullptr);
+    const QString name = objectName(first->getFileEntity());
+    addBranch(first, QStringLiteral("child-offline"));
+    server->stop();
+    saveUntilUploadEnds(first);
+    EXPECT_EQ(first->getFileEntity()->transferStatus, 4);
+    close(first);
+    server->start();
+
+    start(1);
+    ASSERT_TRUE(waitFor([&] {
+        settle();
+        const FileEntity* map = FileUIService::FileEBookMap->value(mapId);
+        return map && map->isUpLoad == 1 && map->transferStatus == 0;
+    })) << "the save stayed on device 1";
+    EXPECT_EQ(storedBranches(name), (QStringList{QStringLiteral("child-alpha"), QStringLiteral("child-offline")}));
+
+    start(2);
+    MindWidget* second = open(mapId);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(branchesOf(second), (QStringList{QStringLiteral("child-alpha"), QStringLiteral("child-offline")}));
+    close(second);
+}
+
+// The cloud copy of a map device 2 holds is changed on device 1 and then
+// spoiled in the store (garbage, cut short), or its download breaks off: device
+// 2's click says so, its own copy stays whole, and it opens that copy where
+// the cloud's cannot be read.
+TEST_F(MapDevicesTest, ACloudCopyThatIsNoMapLeavesTheDevicesOwnCopyWhole) {
+    enum class Spoil { Garbage, CutShort, BrokenDownload };
+    const struct {
+        const char* label;
+        Spoil spoil;
+        const char* told;
+    } cases[] = {
+        {"garbage", Spoil::Garbage, "无法读取"},
+        {"cut short", Spoil::CutShort, "无法读取"},
+        {"download breaks off", Spoil::BrokenDownload, "下载失败"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        start(1);
+        const int mapId = makeMap(QStringLiteral("child-alpha"));
+        ASSERT_GE(mapId, 0);
+        start(2);
+        MindWidget* second = open(mapId);
+        ASSERT_NE(second, nullptr);
+        const QString file = FileUIService::libraryFilePath(second->getFileEntity());
+        const QString name = objectName(second->getFileEntity());
+        close(second);
+
+        start(1);
+        MindWidget* first = open(mapId);
+        ASSERT_NE(first, nullptr);
+        addBranch(first, QStringLiteral("child-beta"));
+        save(first);
+        close(first);
+        const std::string bytes = *server->objectBytes(name.toStdString());
+        if (c.spoil == Spoil::Garbage) server->storeObject(name.toStdString(), "not a map at all");
+        if (c.spoil == Spoil::CutShort) server->storeObject(name.toStdString(), bytes.substr(0, bytes.size() / 2));
+        if (c.spoil == Spoil::BrokenDownload)
+            server->scriptFault("/" + name.toStdString(), standin::Fault::drop(1));
+
+        start(2);
+        presenter.shown.clear();
+        FileEntity* item = FileUIService::FileEBookMap->value(mapId);
+        ASSERT_NE(item, nullptr);
+        ASSERT_EQ(item->isDownLoad, 0);
+        shelfService()->runReader(item);
+        ASSERT_TRUE(waitFor([&] {
+            settle();
+            return windowOf(mapId) != nullptr || item->transferStatus == 7;
+        }));
+        EXPECT_TRUE(told().join('|').contains(QString::fromUtf8(c.told))) << told().join('|').toStdString();
+        MindNodeService tree(nullptr);
+        EXPECT_TRUE(MindNodeFileService(file, tree.getMindNodeRoot()).parse(nullptr)) << "device 2's copy was spoilt";
+        EXPECT_EQ(branches(tree.getMindNodeRoot()), QStringList{QStringLiteral("child-alpha")});
+        if (c.spoil != Spoil::BrokenDownload) {
+            ASSERT_NE(windowOf(mapId), nullptr) << "device 2's own copy does not open";
+            EXPECT_EQ(branchesOf(windowOf(mapId)), QStringList{QStringLiteral("child-alpha")});
+            close(windowOf(mapId));
+        }
+        server->clearFaults();
+    }
 }
