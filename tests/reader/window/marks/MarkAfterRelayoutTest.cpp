@@ -143,8 +143,12 @@ protected:
 
 TEST_F(MarkAfterRelayout, AJumpFromTheNoteListAfterEachRelayoutShowsTheMarkDrawnOverItsText)
 {
-    const std::string path = Corpus::book("live-manual-en.epub");
-    if (path.empty()) GTEST_SKIP() << "corpus missing";
+    TempDir books;
+    const std::string gbk = Corpus::book("tang300-gbk.txt");
+    if (gbk.empty()) GTEST_SKIP() << "corpus missing";
+    // The TXT as the import leaves it: UTF-8.
+    const std::string paths[] = {Corpus::book("live-manual-en.epub"),
+                                 books.write("tang300.txt", Corpus::utf8FromGbk(TempDir::read(gbk)))};
     using Step = std::function<void(OpenedWindow&)>;
     const Step larger = [](OpenedWindow& w) { w.reader->wordSettingPanel()->textSize(QStringLiteral("add")); };
     const Step smaller = [](OpenedWindow& w) { w.reader->wordSettingPanel()->textSize(QStringLiteral("dec")); };
@@ -155,7 +159,8 @@ TEST_F(MarkAfterRelayout, AJumpFromTheNoteListAfterEachRelayoutShowsTheMarkDrawn
         const char* name;
         Step step;
     } steps[] = {{"larger text", larger}, {"smaller text", smaller}, {"smaller text", smaller},
-                 {"spread", spread},      {"smaller window", resize}, {"single page", single}};
+                 {"spread", spread},      {"smaller window", resize}, {"single page", single},
+                 {"closed and opened again", nullptr}};
     struct Kind {
         const char* name;
         bool acrossPageEnd;
@@ -165,11 +170,13 @@ TEST_F(MarkAfterRelayout, AJumpFromTheNoteListAfterEachRelayoutShowsTheMarkDrawn
                  {"highlight over a page's end", true, "stress"},
                  {"note over a page's end", true, "note"}};
     int serial = 300;
+    for (const std::string& path : paths) {
     for (const Kind& kind : kinds) {
-        SCOPED_TRACE(kind.name);
+        SCOPED_TRACE(path + ": " + kind.name);
+        const std::string bookId = std::to_string(serial++);
         OpenedWindow::Options options;
         options.size = QSize(1300, 900);
-        auto window = openBook(path, std::to_string(serial++), options);
+        auto window = openBook(path, bookId, options);
         for (int i = 0; i < 6; ++i) turn(*window, true);
         std::vector<ElementArea> letters;
         if (kind.acrossPageEnd) {
@@ -200,9 +207,14 @@ TEST_F(MarkAfterRelayout, AJumpFromTheNoteListAfterEachRelayoutShowsTheMarkDrawn
 
         for (const Named& step : steps) {
             SCOPED_TRACE(step.name);
-            const int ready = window->pagesReady;
-            step.step(*window);
-            ASSERT_TRUE(window->waitForRelayout(ready));
+            if (step.step) {
+                const int ready = window->pagesReady;
+                step.step(*window);
+                ASSERT_TRUE(window->waitForRelayout(ready));
+            } else {
+                close(window);
+                window = openBook(path, bookId, options);
+            }
             window->reader->toFirstPage();
             const NoteListModel& rows = window->reader->notePanel()->rows();
             ASSERT_EQ(1, rows.rowCount()) << "listed once";
@@ -223,6 +235,7 @@ TEST_F(MarkAfterRelayout, AJumpFromTheNoteListAfterEachRelayoutShowsTheMarkDrawn
         EXPECT_EQ(0, window->reader->notePanel()->rows().rowCount());
         EXPECT_EQ(nullptr, window->reader->getTextStress(start));
         close(window);
+    }
     }
 }
 
