@@ -42,7 +42,14 @@ void AbstractTextStressBase::markStress(std::vector<TextLine*>* lines)
     const qint64 s = start->getCurrentNumber();
     const qint64 e = end->getCurrentNumber();
     for (TextLine* line : *lines) {
-        for (ElementArea* area : line->areas) {
+        const std::vector<ElementArea*>& areas = line->areas;
+        if (areas.empty() || numberOf(areas.back()) < s) {
+            continue;
+        }
+        if (numberOf(areas.front()) > e) {
+            break;
+        }
+        for (ElementArea* area : areas) {
             const qint64 n = numberOf(area);
             if (s <= n && n <= e) {
                 area->marked = true;

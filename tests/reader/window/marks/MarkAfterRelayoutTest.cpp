@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -120,6 +121,7 @@ protected:
         }
         std::vector<ElementArea> picked;
         const int size = static_cast<int>(words.size());
+        count = std::min(count, size);
         for (int i = lastOfPage ? size - count : 0; i < (lastOfPage ? size : count); ++i) picked.push_back(*words[i]);
         return picked;
     }
@@ -161,17 +163,22 @@ TEST_F(MarkAfterRelayout, AJumpFromTheNoteListAfterEachRelayoutShowsTheMarkDrawn
     } steps[] = {{"larger text", larger}, {"smaller text", smaller}, {"smaller text", smaller},
                  {"spread", spread},      {"smaller window", resize}, {"single page", single},
                  {"closed and opened again", nullptr}};
+    enum Span { InsidePage, OverPageEnd, OverFileEnd };
     struct Kind {
         const char* name;
-        bool acrossPageEnd;
+        Span span;
         const char* action;
-    } kinds[] = {{"highlight inside a page", false, "stress"},
-                 {"note inside a page", false, "note"},
-                 {"highlight over a page's end", true, "stress"},
-                 {"note over a page's end", true, "note"}};
+    } kinds[] = {{"highlight inside a page", InsidePage, "stress"},
+                 {"note inside a page", InsidePage, "note"},
+                 {"highlight over a page's end", OverPageEnd, "stress"},
+                 {"note over a page's end", OverPageEnd, "note"},
+                 // As another device may send it: the selection stays on its page.
+                 {"highlight over a content file's end", OverFileEnd, "stress"}};
     int serial = 300;
     for (const std::string& path : paths) {
     for (const Kind& kind : kinds) {
+        // A TXT book is one content file.
+        if (kind.span == OverFileEnd && path.size() > 4 && path.substr(path.size() - 4) == ".txt") continue;
         SCOPED_TRACE(path + ": " + kind.name);
         const std::string bookId = std::to_string(serial++);
         OpenedWindow::Options options;
@@ -179,7 +186,19 @@ TEST_F(MarkAfterRelayout, AJumpFromTheNoteListAfterEachRelayoutShowsTheMarkDrawn
         auto window = openBook(path, bookId, options);
         for (int i = 0; i < 6; ++i) turn(*window, true);
         std::vector<ElementArea> letters;
-        if (kind.acrossPageEnd) {
+        if (kind.span == OverFileEnd) {
+            // To the last page of a content file.
+            for (int turns = 0; turns < 200; ++turns) {
+                const int block = lettersAround(*window, true, 1).front().position.getBlockIndex();
+                turn(*window, true);
+                const std::vector<ElementArea> next = lettersAround(*window, false, 1);
+                if (!next.empty() && next.front().position.getBlockIndex() != block) {
+                    turn(*window, false);
+                    break;
+                }
+            }
+        }
+        if (kind.span != InsidePage) {
             letters = lettersAround(*window, true, 12);
             turn(*window, true);
             for (const ElementArea& area : lettersAround(*window, false, 12)) letters.push_back(area);
@@ -187,6 +206,9 @@ TEST_F(MarkAfterRelayout, AJumpFromTheNoteListAfterEachRelayoutShowsTheMarkDrawn
         } else {
             letters = lettersAround(*window, false, 40);
             letters.erase(letters.begin(), letters.begin() + 16);
+        }
+        if (kind.span == OverFileEnd) {
+            ASSERT_NE(letters.front().position.getBlockIndex(), letters.back().position.getBlockIndex());
         }
         QString content;
         for (const ElementArea& area : letters) content += wordText(&area);
