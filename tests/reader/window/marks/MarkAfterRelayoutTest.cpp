@@ -163,7 +163,7 @@ TEST_F(MarkAfterRelayout, AJumpFromTheNoteListAfterEachRelayoutShowsTheMarkDrawn
     } steps[] = {{"larger text", larger}, {"smaller text", smaller}, {"smaller text", smaller},
                  {"spread", spread},      {"smaller window", resize}, {"single page", single},
                  {"closed and opened again", nullptr}};
-    enum Span { InsidePage, OverPageEnd, OverFileEnd };
+    enum Span { InsidePage, OverPageEnd, ToNextPagesFirstLetter, OverFileEnd };
     struct Kind {
         const char* name;
         Span span;
@@ -172,6 +172,7 @@ TEST_F(MarkAfterRelayout, AJumpFromTheNoteListAfterEachRelayoutShowsTheMarkDrawn
                  {"note inside a page", InsidePage, "note"},
                  {"highlight over a page's end", OverPageEnd, "stress"},
                  {"note over a page's end", OverPageEnd, "note"},
+                 {"highlight to the next page's first letter", ToNextPagesFirstLetter, "stress"},
                  // As another device may send it: the selection stays on its page.
                  {"highlight over a content file's end", OverFileEnd, "stress"}};
     int serial = 300;
@@ -201,7 +202,9 @@ TEST_F(MarkAfterRelayout, AJumpFromTheNoteListAfterEachRelayoutShowsTheMarkDrawn
         if (kind.span != InsidePage) {
             letters = lettersAround(*window, true, 12);
             turn(*window, true);
-            for (const ElementArea& area : lettersAround(*window, false, 12)) letters.push_back(area);
+            for (const ElementArea& area : lettersAround(*window, false, kind.span == ToNextPagesFirstLetter ? 1 : 12)) {
+                letters.push_back(area);
+            }
             turn(*window, false);
         } else {
             letters = lettersAround(*window, false, 40);
@@ -257,6 +260,12 @@ TEST_F(MarkAfterRelayout, AJumpFromTheNoteListAfterEachRelayoutShowsTheMarkDrawn
         EXPECT_EQ(0, window->reader->notePanel()->rows().rowCount());
         EXPECT_EQ(nullptr, window->reader->getTextStress(start));
         close(window);
+        QList<Stress*> live;
+        const std::string user8 = uid().toStdString();
+        StressQueryParameter parameter(&user8, &bookId);
+        StressDBService().loadStresses(&parameter, &live);
+        EXPECT_TRUE(live.isEmpty()) << "no row of it left live";
+        qDeleteAll(live);
     }
     }
 }
