@@ -1,14 +1,16 @@
-// The reader's marks as the pages change under them: after re-layouts a jump
-// from the note list shows the page that holds the mark, and the mark is drawn
-// over exactly its text, also when it runs on over a page's end.
+// The reader's marks as the pages change under them: after each re-layout,
+// and after the book is closed and opened again, a jump from the note list
+// shows the page that holds the mark, and the mark is drawn over exactly its
+// text, its letters in the highlighted colour, also where it runs on over a
+// page's or a content file's end; listed once, and deleted it is drawn nowhere.
 #include "tests/reader/window/marks/NotesFixture.h"
 
 #include "reader/engine/api/StressType.h"
 #include "reader/engine/api/TextElement.h"
+#include "reader/engine/element/TextWordElement.h"
 #include "reader/engine/layout/ElementArea.h"
 #include "reader/engine/layout/TextLine.h"
 #include "reader/engine/layout/TextPage.h"
-#include "reader/engine/element/TextWordElement.h"
 #include "reader/window/dialog/NoteDialogUIService.h"
 #include "reader/window/lists/BookNoteUIService.h"
 #include "reader/window/lists/NoteListModel.h"
@@ -108,8 +110,8 @@ protected:
         }
         return false;
     }
-    // The word areas of the last `count` letters of the shown (left) page
-    // and, after a turn, the first `count` of the next; the caller turns back.
+    // Copies of the areas of the last (or first) `count` letters of the shown
+    // (left) page.
     static std::vector<ElementArea> lettersAround(OpenedWindow& window, bool lastOfPage, int count)
     {
         QMutexLocker locker(window.reader->getReaderService()->getMutex());
@@ -125,14 +127,14 @@ protected:
         for (int i = lastOfPage ? size - count : 0; i < (lastOfPage ? size : count); ++i) picked.push_back(*words[i]);
         return picked;
     }
-    void turn(OpenedWindow& window, bool forward)
+    static void turn(OpenedWindow& window, bool forward)
     {
         SyntheticInput::press(window.reader, QPoint(forward ? window.reader->width() - 2 : 2, 300));
         SyntheticInput::release(window.reader, QPoint(forward ? window.reader->width() - 2 : 2, 300));
     }
     // The text of the mark drawn from the page the jump shows on, turning
     // on while the mark runs on.
-    QString drawnFromJump(OpenedWindow& window, long long start, long long end)
+    static QString drawnFromJump(OpenedWindow& window, long long start, long long end)
     {
         QString text = drawnText(window, start);
         for (int turns = 0; !holds(window, end) && turns < 3; ++turns) {
