@@ -159,11 +159,25 @@ TEST_F(MarkAfterRelayout, AJumpFromTheNoteListAfterEachRelayoutShowsTheMarkDrawn
     const Step spread = [](OpenedWindow& w) { w.reader->wordSettingPanel()->doublePage(); };
     const Step single = [](OpenedWindow& w) { w.reader->wordSettingPanel()->singlePage(); };
     const Step resize = [](OpenedWindow& w) { w.dialog->resize(w.dialog->size() - QSize(260, 90)); };
+    const Step spacing = [](OpenedWindow& w) { w.reader->wordSettingPanel()->setLineSpace(QStringLiteral("less")); };
+    const Step theme = [](OpenedWindow& w) {
+        WordSettingUIService* panel = w.reader->wordSettingPanel();
+        panel->setTheme(panel->themeNames().last());
+    };
+    // Each step lays the book out again but the theme, which is painted anew;
+    // no step: the window closed and opened again.
     struct Named {
         const char* name;
         Step step;
-    } steps[] = {{"larger text", larger}, {"smaller text", smaller}, {"smaller text", smaller},
-                 {"spread", spread},      {"smaller window", resize}, {"single page", single},
+        bool laysOut = true;
+    } steps[] = {{"larger text", larger},
+                 {"smaller text", smaller},
+                 {"smaller text", smaller},
+                 {"spread", spread},
+                 {"smaller window", resize},
+                 {"single page", single},
+                 {"less line spacing", spacing},
+                 {"another theme", theme, false},
                  {"closed and opened again", nullptr}};
     enum Span { InsidePage, OverPageEnd, ToNextPagesFirstLetter, OverFileEnd };
     struct Kind {
@@ -237,7 +251,8 @@ TEST_F(MarkAfterRelayout, AJumpFromTheNoteListAfterEachRelayoutShowsTheMarkDrawn
             if (step.step) {
                 const int ready = window->pagesReady;
                 step.step(*window);
-                ASSERT_TRUE(window->waitForRelayout(ready));
+                // A theme is painted anew, not laid out again.
+                ASSERT_TRUE(step.laysOut ? window->waitForRelayout(ready) : window->waitForWholeBook());
             } else {
                 close(window);
                 window = openBook(path, bookId, options);
