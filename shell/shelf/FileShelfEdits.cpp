@@ -11,6 +11,10 @@
 #include "library/job/BookDeleteLocalService.h"
 #include "library/job/BookDeleteService.h"
 #include "library/job/BookEditService.h"
+#include "reader/engine/api/Stress.h"
+#include "reader/engine/api/StressType.h"
+#include "reader/engine/stress/StressDBService.h"
+#include "reader/engine/stress/StressQueryParameter.h"
 #include "shell/shelf/FileNameEidtService.h"
 #include "shell/shelf/ShelfGrid.h"
 #include "shell/shelf/ShelfTile.h"
@@ -78,13 +82,29 @@ void FileShelfUIService::copyFile(FileEntity* book) {
         presenter->information(nullptr, QStringLiteral("分享(复制)"), QStringLiteral("文件已复制, 可任意处粘贴 !!"));
 }
 
-bool FileShelfUIService::confirmDelete() {
+bool FileShelfUIService::confirmDelete(const FileEntity* book, bool altogether) {
     Presenter* presenter = Presenter::current();
-    return presenter && presenter->question(nullptr, QStringLiteral("删除"), QStringLiteral("真的删除吗 ?"));
+    if (!presenter) return false;
+    int marks = 0;
+    if (altogether) {
+        // Unsent ones included: a push still on its way lands on the book that is going.
+        QList<Stress*> rows;
+        const std::string user8 = book->userId.toStdString();
+        const std::string book8 = QString::number(book->bookId).toStdString();
+        StressQueryParameter parameter(&user8, &book8);
+        StressDBService().loadStresses(&parameter, &rows);
+        for (const Stress* row : rows) marks += row->stressType != StressNone && row->stressType != StressPositionMark;
+        qDeleteAll(rows);
+    }
+    const QString text = marks == 0 ? QStringLiteral("真的删除吗 ?")
+                                    : QStringLiteral("真的删除吗 ? 本书的 %1 条标记和笔记将随书删除, 再次添加此书也不会恢复 !!")
+                                          .arg(marks);
+    return presenter->question(nullptr, QStringLiteral("删除"), text);
 }
 
 void FileShelfUIService::deleteLocalBook(FileEntity* book) {
-    if (!book || !confirmDelete()) return;
+    // Deleting the only copy, one never uploaded, deletes the book.
+    if (!book || !confirmDelete(book, book->isUpLoad == 0 && book->isDownLoad == 1)) return;
     if (FileUIService::isGuestBookId(book->bookId)) {
         if (FileEntity* guest = FileUIService::GuestBookMap->value(book->bookId)) {
             BookGuestBookService().deleteBook(guest);
@@ -118,7 +138,7 @@ void FileShelfUIService::deleteLocalBookFail(FileEntity*, QString message) {
 }
 
 void FileShelfUIService::deleteBook(FileEntity* book) {
-    if (!book || !confirmDelete()) return;
+    if (!book || !confirmDelete(book, true)) return;
     if (FileUIService::isGuestBookId(book->bookId)) {
         hub->showMessage(QStringLiteral("登录注册后才能操作 ！"));
         return;

@@ -235,8 +235,10 @@ private:
         holdItem(item);
         (connect(job, ends, this, [this, item] { releaseItem(item); }), ...);
     }
-    // Asks "真的删除吗 ?" through the installed presenter; true for yes.
-    static bool confirmDelete();
+    // Asks "真的删除吗 ?" through the installed presenter; true for yes. When
+    // the book goes altogether and holds the user's marks, the question says
+    // they go with it: the same file added again is a new book without them.
+    static bool confirmDelete(const FileEntity* book, bool altogether);
 
     QThreadPool* pool;
     AppService* appService;

@@ -117,6 +117,7 @@ void AbstractReadPaintService::paintPage(int x, PageIndexHandle* handle, TextPag
     pagePaintService->findSelectionAndToStressList(page, &page->stresses);
     paintHighlightData(painter, page, x, &page->stresses);
     drawPageNumber(painter, x, handle);
+    pagePaintService->markHighlightedWords(page);
     pagePaintService->drawTextLine(page, nullptr, painter);
 }
 

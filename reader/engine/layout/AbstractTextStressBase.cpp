@@ -28,51 +28,35 @@ bool AbstractTextStressBase::intersects(Position* from, Position* to)
     return (f <= s && s < t) || (f <= e && e < t) || (s < f && e >= t);
 }
 
-std::vector<std::vector<ElementArea*>> AbstractTextStressBase::markStress(std::vector<TextLine*>* lines, bool flag)
+void AbstractTextStressBase::markStress(std::vector<TextLine*>* lines)
 {
-    std::vector<std::vector<ElementArea*>> covered;
     Position* start = getStartPosition();
     Position* end = getEndPosition();
-    if (start == nullptr || end == nullptr || lines == nullptr) {
-        return covered;
+    const Stress* stress = getStress();
+    if (start == nullptr || end == nullptr || lines == nullptr || stress == nullptr ||
+        (stress->stressType != StressHighlight && stress->stressType != StressHighlightNote)) {
+        return;
     }
+    // By range, not from the start's area on: a highlight begun on an earlier
+    // page colours its letters on this one too.
     const qint64 s = start->getCurrentNumber();
     const qint64 e = end->getCurrentNumber();
-    const Stress* stress = getStress();
-    const bool marks = stress != nullptr &&
-                       (stress->stressType == StressHighlight || stress->stressType == StressHighlightNote);
-    bool inside = false;
     for (TextLine* line : *lines) {
-        std::vector<ElementArea*> onLine;
-        bool finished = false;
-        for (ElementArea* area : line->areas) {
-            const qint64 n = numberOf(area);
-            if (n == s) {
-                inside = true;
-            }
-            if (!inside) {
-                continue;
-            }
-            onLine.push_back(area);
-            if (marks) {
-                area->marked = flag;
-            }
-            if (n == e) {
-                inside = false;
-                finished = true;
-            }
+        const std::vector<ElementArea*>& areas = line->areas;
+        if (areas.empty() || numberOf(areas.back()) < s) {
+            continue;
         }
-        if (!onLine.empty()) {
-            covered.push_back(std::move(onLine));
-        }
-        if (finished) {
+        if (numberOf(areas.front()) > e) {
             break;
         }
+        for (ElementArea* area : areas) {
+            const qint64 n = numberOf(area);
+            if (s <= n && n <= e) {
+                area->marked = true;
+            }
+        }
     }
-    return covered;
 }
-
-void AbstractTextStressBase::restore(std::vector<TextLine*>* lines) { markStress(lines, false); }
 
 std::vector<AbstractTextStressBase::Rectangle> AbstractTextStressBase::makeRectangle(std::vector<TextLine*>* lines)
 {

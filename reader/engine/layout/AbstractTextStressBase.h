@@ -24,13 +24,10 @@ public:
 
     // Whether the stress touches the page [from, to) given by its cursors.
     bool intersects(Position* from, Position* to);
-    // The covered areas of each line that the stress covers on the page,
-    // from the area of its start on; a highlight (with or without note) sets
-    // their marked flag to flag. A stress that began on an earlier page marks
-    // nothing here.
-    std::vector<std::vector<ElementArea*>> markStress(std::vector<TextLine*>* lines, bool flag);
-    // Clears the marked flags that markStress set.
-    void restore(std::vector<TextLine*>* lines);
+    // Sets the marked flag (the highlighted letters' colour) of the page's
+    // areas that a highlight (with or without note) covers, also when it
+    // began on an earlier page; other kinds mark nothing.
+    void markStress(std::vector<TextLine*>* lines);
     // One rectangle per line the stress covers on the page, from its text top
     // to its text bottom.
     std::vector<Rectangle> makeRectangle(std::vector<TextLine*>* lines);

@@ -61,4 +61,8 @@ public:
     // Adds the selection to the list when it is not empty, not listed yet and
     // meets the page, so that it is drawn with the page's marks.
     virtual void findSelectionAndToStressList(TextPage* page, std::vector<AbstractTextStressBase*>* stresses) = 0;
+    // Gives the page's letters the marked colour exactly where its highlights
+    // are now: marks made, deleted or changed since the page was prepared,
+    // and those begun on an earlier page, included.
+    virtual void markHighlightedWords(TextPage* page) = 0;
 };

@@ -104,6 +104,19 @@ void PagePaintService::stopSelectionThisTextPage()
     removeFirst(page->rightPage->stresses, selection.get());
 }
 
+void PagePaintService::markHighlightedWords(TextPage* side)
+{
+    for (TextLine* line : side->lines) {
+        for (ElementArea* area : line->areas) {
+            area->marked = false;
+        }
+    }
+    // The selection is drawn in the same list but is no highlight of the reader's.
+    for (AbstractTextStressBase* stress : side->stresses) {
+        if (stress != selection.get()) stress->markStress(&side->lines);
+    }
+}
+
 void PagePaintService::findSelectionAndToStressList(TextPage* side, std::vector<AbstractTextStressBase*>* stresses)
 {
     if (stresses == nullptr || selection->isEmpty() ||

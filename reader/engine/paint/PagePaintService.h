@@ -66,6 +66,7 @@ public:
     TextSelection* getSelection() override;
     void stopSelectionThisTextPage() override;
     void findSelectionAndToStressList(TextPage* page, std::vector<AbstractTextStressBase*>* stresses) override;
+    void markHighlightedWords(TextPage* page) override;
 
     TextPageService* getTextPageService() { return textPageService.get(); }
     // The painter's own pictures (separator, mark icons) and the painter of

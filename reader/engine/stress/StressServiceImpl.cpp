@@ -120,7 +120,6 @@ void StressServiceImpl::findStressToTextPage(TextPage* page)
     for (auto& entry : stressMap) {
         TextStress* stress = entry.second.get();
         if (isShownOnPages(stress) && stress->intersects(&page->start->position, &page->end->position)) {
-            stress->markStress(&page->lines, true);
             page->stresses.push_back(stress);
         }
     }

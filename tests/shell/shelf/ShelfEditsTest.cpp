@@ -2,6 +2,9 @@
 #include "app/foundation/widget/LabelWidget.h"
 #include "app/foundation/widget/TextEdit.h"
 #include "library/import/BookGuestBookService.h"
+#include "reader/engine/api/Stress.h"
+#include "reader/engine/api/StressType.h"
+#include "reader/engine/stress/StressDBService.h"
 #include "shell/shelf/FileNameEidtService.h"
 #include "tests/shell/shelf/ShelfFixture.h"
 #include "tests/support/qt/BackgroundWork.h"
@@ -121,6 +124,58 @@ TEST_F(ShelfEditsTest, DeleteTable) {
     ASSERT_TRUE(waitFor([&] { return hub.callsOf("stopLoading").size() == 1; }));
     EXPECT_EQ(messages(), QStringList{QStringLiteral("cannot delete")});
     EXPECT_EQ(FileUIService::FileEBookMap->value(kept->bookId), kept);
+}
+
+// A book that goes altogether takes the user's marks with it (the same file
+// added again is a new book): the question says so; a copy deleted here of a
+// book kept in the cloud keeps them, and so does another user's.
+TEST_F(ShelfEditsTest, TheDeleteQuestionTellsOfTheMarksThatGoWithTheBook) {
+    // As the reader's start makes it.
+    ASSERT_TRUE(StressDBService().createTable());
+    const auto mark = [this](FileEntity* item, int type, const QString& userId, int upload) {
+        Stress row;
+        row.stressType = type;
+        row.userId = userId.toStdString();
+        row.bookId = std::to_string(item->bookId);
+        row.content = "the river";
+        row.textStart->setPosition(0, 1, 10 + type);
+        row.textEnd->setPosition(0, 1, 14 + type);
+        row.upload = upload;
+        ASSERT_TRUE(StressDBService().saveStress(&row));
+    };
+    const QString plain = QStringLiteral("真的删除吗 ?");
+    const QString told = QStringLiteral("真的删除吗 ? 本书的 3 条标记和笔记将随书删除, 再次添加此书也不会恢复 !!");
+    struct Case {
+        const char* name;
+        bool everywhere;
+        int isUpLoad;
+        bool marked;
+        const QString& question;
+    } cases[] = {{"delete everywhere, marked", true, 1, true, told},
+                 {"delete everywhere, no marks", true, 1, false, plain},
+                 {"delete the only copy here, marked", false, 0, true, told},
+                 {"delete here a copy kept in the cloud, marked", false, 1, true, plain}};
+    presenter.answerYes = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileEntity* item = serverBook(QString::fromLatin1(c.name), c.name, 6, QString(), c.isUpLoad);
+        if (c.marked) {
+            // A highlight, a note not yet sent, a bookmark; a deleted mark and another user's do not count.
+            mark(item, StressHighlight, hub.user.userId, 1);
+            mark(item, StressHighlightNote, hub.user.userId, 0);
+            mark(item, StressBookmark, hub.user.userId, 1);
+            mark(item, StressUnderline, QStringLiteral("999"), 1);
+        }
+        presenter.shown.clear();
+        if (c.everywhere) {
+            shelf->deleteBook(item);
+        } else {
+            shelf->deleteLocalBook(item);
+        }
+        ASSERT_EQ(1, presenter.shown.size());
+        EXPECT_EQ(c.question, presenter.shown.first().text);
+        EXPECT_EQ(FileUIService::FileEBookMap->value(item->bookId), item) << "answered no: kept";
+    }
 }
 
 TEST_F(ShelfEditsTest, GuestDeletes) {

@@ -27,6 +27,8 @@ TEST_F(PagePaintServiceTest, SinglePageIsBuiltAndGetsOnlyItsOwnMarks)
 {
     TextStress* onLeft = mark(StressHighlight, 3, 5);
     TextStress* onNext = mark(StressUnderline, 14, 15);
+    // Begun before the page: its last letter is the page's first.
+    mark(StressHighlight, 0, 2);
     cursors(PageIndexService::SinglePage, 0, 1, -1);
     painter->preparePageByPageIndex();
     const Page& page = *painter->getPage();
@@ -35,9 +37,13 @@ TEST_F(PagePaintServiceTest, SinglePageIsBuiltAndGetsOnlyItsOwnMarks)
     EXPECT_TRUE(page.rightPage->lines.empty());
     EXPECT_TRUE(listed(*page.leftPage, onLeft));
     EXPECT_FALSE(listed(*page.leftPage, onNext));
-    // The highlight marks the areas it covers.
-    EXPECT_TRUE(page.leftPage->lines[0]->areas[1]->marked);
-    EXPECT_FALSE(page.leftPage->lines[0]->areas[0]->marked);
+    // As the page is painted, the highlights mark the areas they cover and
+    // those alone: a letter left marked by a highlight deleted since goes plain.
+    page.leftPage->lines[0]->areas[8]->marked = true;
+    painter->markHighlightedWords(page.leftPage.get());
+    for (int k = 0; k < 10; ++k) {
+        EXPECT_EQ(k <= 3, page.leftPage->lines[0]->areas[k]->marked) << k;
+    }
 }
 
 TEST_F(PagePaintServiceTest, SpreadIsBuiltOnceEachPrepareWithMarksOnBothSides)

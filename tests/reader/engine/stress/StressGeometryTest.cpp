@@ -122,25 +122,30 @@ TEST_F(StressGeometryTest, PositionFindsAreasAndThePagesEdges)
 
 TEST_F(StressGeometryTest, MarkingSetsFlagsOnlyForHighlights)
 {
-    for (int type : {StressUnderline, StressWaveLine, StressHighlight, StressHighlightNote}) {
-        Stress record = makeRecord(type, number(0, 1, 18), number(0, 1, 21));
-        TextStress stress(&record);
-        const auto covered = stress.markStress(&page.lines, true);
-        ASSERT_EQ(2u, covered.size());
-        EXPECT_EQ(2u, covered[0].size());
-        EXPECT_EQ(2u, covered[1].size());
-        const bool highlight = type == StressHighlight || type == StressHighlightNote;
-        EXPECT_EQ(highlight, page.lines[0]->areas[8]->marked) << type;
-        EXPECT_EQ(highlight, page.lines[1]->areas[1]->marked) << type;
-        EXPECT_FALSE(page.lines[0]->areas[7]->marked);
-        EXPECT_FALSE(page.lines[1]->areas[2]->marked);
-        stress.restore(&page.lines);
-        EXPECT_FALSE(page.lines[0]->areas[8]->marked);
+    struct Case {
+        int type;
+        qint64 from;
+        qint64 to;
+    } cases[] = {{StressUnderline, number(0, 1, 18), number(0, 1, 21)},
+                 {StressWaveLine, number(0, 1, 18), number(0, 1, 21)},
+                 {StressHighlight, number(0, 1, 18), number(0, 1, 21)},
+                 {StressHighlightNote, number(0, 1, 18), number(0, 1, 21)},
+                 // Begun on an earlier page: its letters here are marked too.
+                 {StressHighlight, number(0, 0, 1), number(0, 1, 21)}};
+    for (const Case& c : cases) {
+        for (TextLine* line : page.lines) {
+            for (ElementArea* area : line->areas) area->marked = false;
+        }
+        Stress record = makeRecord(c.type, c.from, c.to);
+        TextStress(&record).markStress(&page.lines);
+        const bool highlight = c.type == StressHighlight || c.type == StressHighlightNote;
+        for (TextLine* line : page.lines) {
+            for (ElementArea* area : line->areas) {
+                const qint64 n = area->position.getCurrentNumber();
+                EXPECT_EQ(highlight && c.from <= n && n <= c.to, area->marked) << c.type << " at " << n;
+            }
+        }
     }
-    // Begun on an earlier page: nothing is marked here.
-    Stress earlier = makeRecord(StressHighlight, number(0, 0, 1), number(0, 1, 12));
-    EXPECT_TRUE(TextStress(&earlier).markStress(&page.lines, true).empty());
-    EXPECT_FALSE(page.lines[0]->areas[0]->marked);
 }
 
 TEST_F(StressGeometryTest, SelectionFollowsItsAreas)

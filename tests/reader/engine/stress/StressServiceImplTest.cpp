@@ -175,7 +175,8 @@ TEST_F(StressServiceImplTest, FindStressIncludesBothEndsAndSkipsTheSelection)
     EXPECT_EQ(nullptr, store->findStress(nullptr));
 }
 
-TEST_F(StressServiceImplTest, PagePreparationListsAndMarksTouchingStresses)
+// The page's letters take their marks' colour as it is painted (PagePaintServiceTest).
+TEST_F(StressServiceImplTest, PagePreparationListsTouchingStresses)
 {
     store->addStressToMemory(record(StressHighlight, number(0, 1, 3), number(0, 1, 5)));
     store->addStressToMemory(record(StressUnderline, number(0, 0, 3), number(0, 0, 5)));
@@ -183,8 +184,7 @@ TEST_F(StressServiceImplTest, PagePreparationListsAndMarksTouchingStresses)
     left.stresses.clear();
     store->findStressToTextPage(&left);
     ASSERT_EQ(1u, left.stresses.size());
-    EXPECT_TRUE(left.lines[0]->areas[4]->marked);
-    EXPECT_FALSE(left.lines[0]->areas[6]->marked);
+    EXPECT_EQ(StressHighlight, left.stresses.front()->getStress()->stressType);
 }
 
 // The window's mark of the reader's place before a re-layout is held in
