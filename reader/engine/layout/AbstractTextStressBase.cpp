@@ -28,13 +28,17 @@ bool AbstractTextStressBase::intersects(Position* from, Position* to)
     return (f <= s && s < t) || (f <= e && e < t) || (s < f && e >= t);
 }
 
+bool AbstractTextStressBase::marksLetters()
+{
+    const Stress* stress = getStress();
+    return stress != nullptr && (stress->stressType == StressHighlight || stress->stressType == StressHighlightNote);
+}
+
 void AbstractTextStressBase::markStress(std::vector<TextLine*>* lines)
 {
     Position* start = getStartPosition();
     Position* end = getEndPosition();
-    const Stress* stress = getStress();
-    if (start == nullptr || end == nullptr || lines == nullptr || stress == nullptr ||
-        (stress->stressType != StressHighlight && stress->stressType != StressHighlightNote)) {
+    if (start == nullptr || end == nullptr || lines == nullptr || !marksLetters()) {
         return;
     }
     // By range, not from the start's area on: a highlight begun on an earlier

@@ -24,6 +24,9 @@ public:
 
     // Whether the stress touches the page [from, to) given by its cursors.
     bool intersects(Position* from, Position* to);
+    // Whether the stress gives its letters the marked colour: a highlight,
+    // with or without note.
+    bool marksLetters();
     // Sets the marked flag (the highlighted letters' colour) of the page's
     // areas that a highlight (with or without note) covers, also when it
     // began on an earlier page; other kinds mark nothing.

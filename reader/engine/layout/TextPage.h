@@ -35,6 +35,8 @@ public:
     int tableRowCount = 0;
     std::vector<TextLine*> lines;
     std::vector<AbstractTextStressBase*> stresses;
+    // Some of the page's letters may carry the marked flag of a highlight.
+    bool lettersMarked = false;
     // Where the page begins, and the first element not on it.
     std::unique_ptr<ElementPosition> start;
     std::unique_ptr<ElementPosition> end;

@@ -106,15 +106,24 @@ void PagePaintService::stopSelectionThisTextPage()
 
 void PagePaintService::markHighlightedWords(TextPage* side)
 {
+    // The selection is drawn in the same list but is no highlight of the reader's.
+    const bool highlights = std::any_of(side->stresses.begin(), side->stresses.end(),
+                                        [this](AbstractTextStressBase* s) { return s != selection.get() && s->marksLetters(); });
+    // Most pages have no highlight: their letters are not visited at every paint.
+    if (!highlights && !side->lettersMarked) {
+        return;
+    }
     for (TextLine* line : side->lines) {
         for (ElementArea* area : line->areas) {
             area->marked = false;
         }
     }
-    // The selection is drawn in the same list but is no highlight of the reader's.
     for (AbstractTextStressBase* stress : side->stresses) {
-        if (stress != selection.get()) stress->markStress(&side->lines);
+        if (stress != selection.get()) {
+            stress->markStress(&side->lines);
+        }
     }
+    side->lettersMarked = highlights;
 }
 
 void PagePaintService::findSelectionAndToStressList(TextPage* side, std::vector<AbstractTextStressBase*>* stresses)
