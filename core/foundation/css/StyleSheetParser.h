@@ -39,7 +39,7 @@ public:
             PaddingLeft, PaddingTop, PaddingRight, PaddingBottom,
             MarginLeft, MarginTop, MarginRight, MarginBottom,
             Color, BackgroundColor, BackgroundImage, FontSize, LineHeight, TextIndent, Width, Height,
-            Display, PropertyCount
+            Display, WhiteSpace, PropertyCount
         };
 
         // The first declaration of a property wins, an empty one included.

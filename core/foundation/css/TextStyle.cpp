@@ -164,6 +164,7 @@ void TextStyle::inheritKeywords(const TextStyle* other, bool ownElement)
     code(fontStyle, other->fontStyle);
     code(fontWeight, other->fontWeight);
     code(textDecoration, other->textDecoration);
+    code(whiteSpace, other->whiteSpace);
     code(borderLeftStyle, other->borderLeftStyle);
     code(borderTopStyle, other->borderTopStyle);
     code(borderRightStyle, other->borderRightStyle);
@@ -207,6 +208,7 @@ void TextStyle::assign(const TextStyle& other)
     listStyleType = other.listStyleType;
     listItemNumber = other.listItemNumber;
     display = other.display;
+    whiteSpace = other.whiteSpace;
     colspan = other.colspan;
     rowspan = other.rowspan;
     borderLeftStyle = other.borderLeftStyle;
@@ -461,6 +463,13 @@ int TextStyle::getListStyleType(const std::string& text)
 }
 
 int TextStyle::getDisplay(const std::string& text) { return text == "none" ? DisplayNone : DisplayShown; }
+
+int TextStyle::getWhiteSpace(const std::string& text)
+{
+    static const std::pair<const char*, int> codes[] = {{"normal", 1},   {"nowrap", 2},   {"pre", 3},
+                                                        {"pre-wrap", 4}, {"pre-line", 5}, {"break-spaces", 6}};
+    return keywordCode(text, codes);
+}
 
 std::string TextStyle::getFontSize(const std::string& text)
 {

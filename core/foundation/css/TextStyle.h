@@ -114,6 +114,10 @@ public:
     static int getListStyleType(const std::string& text);
     // DisplayNone for "none", DisplayShown for any other value.
     static int getDisplay(const std::string& text);
+    // "normal" 1, "nowrap" 2, "pre" 3, "pre-wrap" 4, "pre-line" 5, "break-spaces" 6.
+    static int getWhiteSpace(const std::string& text);
+    // Whether a white-space code keeps the text's line breaks.
+    static bool keepsLineBreaks(int whiteSpace) { return whiteSpace >= 3; }
     // The multiplier text ("0.6" ... "1.4") of a font-size keyword, "1.0" otherwise.
     static std::string getFontSize(const std::string& text);
     // A colour name replaced by "#" and six hexadecimal digits; anything else unchanged.
@@ -148,6 +152,8 @@ public:
     static constexpr int DisplayNone = 1;
     static constexpr int DisplayShown = 2;
     int display = 0;
+    // The white-space code (getWhiteSpace); inherited.
+    int whiteSpace = 0;
     int colspan = 0;
     int rowspan = 0;
     int borderLeftStyle = 0;

@@ -589,11 +589,42 @@ void XHTMLParser::characterDataHandler(const char* text, std::size_t length)
     if (readingState == XHTML_READ_STYLE) {
         styleText.append(text, length);
     } else if (readingState == XHTML_READ_BODY) {
-        collapseWhiteSpace(text, length);
-        if (!collapsed.empty()) {
-            addTextData(collapsed);
+        if (!preformatted && keepsLineBreaks()) {
+            // Each line as text of its own, a line break between them (the
+            // one that ends the paragraph adds none); spaces still collapse.
+            const char* const end = text + length;
+            for (const char* line = text;; ++line) {
+                const char* const lineEnd = std::find(line, end, '\n');
+                addCollapsed(line, static_cast<std::size_t>(lineEnd - line));
+                if (lineEnd == end) {
+                    break;
+                }
+                breakLineBeforeNextText();
+                line = lineEnd;
+            }
+            return;
+        }
+        addCollapsed(text, length);
+    }
+}
+
+void XHTMLParser::addCollapsed(const char* text, std::size_t length)
+{
+    collapseWhiteSpace(text, length);
+    if (!collapsed.empty()) {
+        addTextData(collapsed);
+    }
+}
+
+bool XHTMLParser::keepsLineBreaks() const
+{
+    // The nearest element that says, as the property is inherited.
+    for (auto entry = styleStack.rbegin(); entry != styleStack.rend(); ++entry) {
+        if (entry->style->whiteSpace != 0) {
+            return TextStyle::keepsLineBreaks(entry->style->whiteSpace);
         }
     }
+    return false;
 }
 
 void XHTMLParser::collapseWhiteSpace(const char* text, std::size_t length)

@@ -262,6 +262,11 @@ private:
     // An element a browser never shows whatever its style: a script, a
     // template, one with the hidden attribute.
     static bool hidesContent(const std::string& tag, const char** attributes);
+    // Whether the open element's white-space, its own or inherited, keeps the
+    // text's line breaks (pre, pre-wrap, pre-line).
+    bool keepsLineBreaks() const;
+    // Adds the text with its white space collapsed.
+    void addCollapsed(const char* text, std::size_t length);
 
     BookReader* reader;
     const bool debug;

@@ -225,6 +225,28 @@ TEST_F(XHTMLTagActionsTest, SheetsHideWhatTheirDisplayNoneRulesMatch)
     EXPECT_EQ((Texts{"a", "x shown", "", "kept", "own style wins"}), paragraphTexts(2));
 }
 
+// Text whose white-space keeps its line breaks (pre, pre-wrap, pre-line, its
+// own or inherited) keeps them as line breaks of its paragraph; its spaces
+// still collapse, and the newline that ends the paragraph adds no line.
+TEST_F(XHTMLTagActionsTest, WhiteSpaceThatKeepsLineBreaksKeepsThem)
+{
+    const struct {
+        std::string body;
+        Texts paragraphs;
+    } cases[] = {
+        {"<div style=\"white-space:pre-line\">one\ntwo   three\n</div>", {"one\ntwo three"}},
+        {"<div style=\"white-space: pre-wrap\"><p>x\n\ny</p></div>", {"x\n\ny"}},
+        {"<p style=\"white-space:pre\">a\n<b>b\nc</b></p>", {"a\nb\nc"}},
+        {"<div style=\"white-space:pre-line\"><span style=\"white-space:normal\">a\nb</span></div>", {"a b"}},
+        {"<p>plain\ntext</p>", {"plain text"}},
+    };
+    expectParagraphTexts(cases, true);
+    ASSERT_TRUE(parsePlain("<html><head><style>.poem{white-space:pre-line}</style></head><body>"
+                           "<p class=\"poem\">Roses are red,\n  violets blue.</p></body></html>",
+                           2));
+    EXPECT_EQ(Texts{"Roses are red,\nviolets blue."}, paragraphLines(2));
+}
+
 // A line break goes before the paragraph's next text or picture: one that
 // ends its paragraph adds no empty line; one that begins it, or one of two in
 // a row, still gives its empty line.
