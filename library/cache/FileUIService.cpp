@@ -282,3 +282,7 @@ void FileUIService::addBookTask(BookTask* task) { BookTaskDatabase().saveBookTas
 void FileUIService::deleteBookTask(BookTask* task) { BookTaskDatabase().deleteBookTask(task); }
 
 void FileUIService::updateBookTask(BookTask* task) { BookTaskDatabase().updateBookTask(task); }
+
+bool FileUIService::hasUnsentMapSave(const FileEntity* item) {
+    return item->bookType == static_cast<int>(FileType::MindMap) && item->isDownLoad == 1 && item->isUpLoad == 0;
+}

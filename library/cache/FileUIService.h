@@ -31,6 +31,8 @@ public:
     // new map that could not be added is kept on this device under an id
     // below the placeholder's too, until its add goes through.
     static bool isGuestBookId(int bookId) { return bookId < PlaceholderBookId; }
+    // A map whose latest save on this device is not in the cloud yet.
+    static bool hasUnsentMapSave(const FileEntity* item);
     // An id below the placeholder's and below every id of FileEBookMap.
     static int nextKeptBookId();
     // Gives a cached item of FileEBookMap another id; the lists and groups

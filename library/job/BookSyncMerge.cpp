@@ -99,10 +99,6 @@ void BookSyncMerge::mergeInto(FileEntity* known, const FileEntity* received) {
     }
 }
 
-bool BookSyncMerge::outlivesDelete(const FileEntity* known) {
-    return known->bookType == static_cast<int>(FileType::MindMap) && known->isDownLoad == 1 && known->isUpLoad == 0;
-}
-
 bool BookSyncMerge::writeTable() {
     QList<QObject*> loaded;
     BookDatabase().loadByUserId(userId, &loaded);
@@ -124,7 +120,7 @@ bool BookSyncMerge::writeTable() {
         FileEntity* row = rows.value(record->bookId);
         if (record->isDel) {
             if (row != nullptr) {
-                if (outlivesDelete(row)) rowsLeft.insert(record->bookId);
+                if (FileUIService::hasUnsentMapSave(row)) rowsLeft.insert(record->bookId);
                 gone.append(row);
             }
             rows.remove(record->bookId);
@@ -169,7 +165,7 @@ bool BookSyncMerge::applyToCaches(int budgetMs) {
         FileEntity*& record = records[applied];
         FileEntity* known = FileUIService::FileEBookMap->value(record->bookId);
         if (record->isDel) {
-            if (known != nullptr && outlivesDelete(known)) {
+            if (known != nullptr && FileUIService::hasUnsentMapSave(known)) {
                 keepAsNewMap(known);
                 continue;
             }

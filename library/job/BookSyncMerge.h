@@ -27,7 +27,8 @@ public:
 
     // Writes the merge over the user's stored rows in one transaction; false
     // (nothing written) when the table refuses it. The row of a deleted map
-    // that outlivesDelete stays, for applyToCaches to settle.
+    // holding a save not yet in the cloud stays, for applyToCaches to settle:
+    // a delete made elsewhere does not take that save with it.
     bool writeTable();
     // UI thread. New books go to the caches, which then own them; known ones
     // take the received fields; deleted ones leave every container and wait
@@ -45,9 +46,6 @@ public:
     static void mergeInto(FileEntity* known, const FileEntity* received);
 
 private:
-    // A map whose latest save on this device is not in the cloud: a delete
-    // made elsewhere does not take that save with it.
-    static bool outlivesDelete(const FileEntity* known);
     // UI thread: the deleted map stays on the shelf under a kept id.
     void keepAsNewMap(FileEntity* map);
 

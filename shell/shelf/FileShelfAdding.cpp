@@ -10,7 +10,6 @@
 #include "hub/AppService.h"
 #include "hub/MainWindowHandler.h"
 #include "hub/Presenter.h"
-#include "library/cache/FileType.h"
 #include "library/cache/FileUIService.h"
 #include "library/db/BookDatabase.h"
 #include "library/import/BookGuestBookService.h"
@@ -257,8 +256,7 @@ void FileShelfUIService::sendUnsentMaps() {
 bool FileShelfUIService::hasUnsentSave(const FileEntity* item) {
     // A save clears isUpLoad until its upload; a transfer under way (2, 3, 6, 8) reports by itself.
     const int status = item->transferStatus;
-    return item->bookType == static_cast<int>(FileType::MindMap) && item->isDownLoad == 1 && item->isUpLoad == 0
-           && status != 2 && status != 3 && status != 6 && status != 8;
+    return FileUIService::hasUnsentMapSave(item) && status != 2 && status != 3 && status != 6 && status != 8;
 }
 
 void FileShelfUIService::addKeptMap(FileEntity* kept) {

@@ -526,8 +526,12 @@ void XHTMLParser::startElementHandler(const char* name, const char** attributes)
         const bool plain = tag == BodyTag || isPlainContainer(tag);
         unplainDepth += plain ? 0 : 1;
         const long long offset = eventOffset();
+        // white-space is inherited: the nearest element that says decides.
+        const bool keepsLineBreaks = own->whiteSpace != 0 ? TextStyle::keepsLineBreaks(own->whiteSpace)
+                                                          : !styleStack.empty() && styleStack.back().keepsLineBreaks;
         styleStack.push_back(StyleEntry{std::move(own), tag, offset >= 0 ? static_cast<std::uint64_t>(offset) : 0,
-                                        static_cast<std::uint32_t>(std::max(eventLength(), 0)), plain});
+                                        static_cast<std::uint32_t>(std::max(eventLength(), 0)), plain,
+                                        keepsLineBreaks});
     }
     if (checkOver()) {
         return;
@@ -589,19 +593,9 @@ void XHTMLParser::characterDataHandler(const char* text, std::size_t length)
     if (readingState == XHTML_READ_STYLE) {
         styleText.append(text, length);
     } else if (readingState == XHTML_READ_BODY) {
-        if (!preformatted && keepsLineBreaks()) {
-            // Each line as text of its own, a line break between them (the
-            // one that ends the paragraph adds none); spaces still collapse.
-            const char* const end = text + length;
-            for (const char* line = text;; ++line) {
-                const char* const lineEnd = std::find(line, end, '\n');
-                addCollapsed(line, static_cast<std::size_t>(lineEnd - line));
-                if (lineEnd == end) {
-                    break;
-                }
-                breakLineBeforeNextText();
-                line = lineEnd;
-            }
+        if (!preformatted && !styleStack.empty() && styleStack.back().keepsLineBreaks) {
+            // Spaces still collapse.
+            addLines(std::string_view(text, length), true);
             return;
         }
         addCollapsed(text, length);
@@ -616,15 +610,21 @@ void XHTMLParser::addCollapsed(const char* text, std::size_t length)
     }
 }
 
-bool XHTMLParser::keepsLineBreaks() const
+void XHTMLParser::addLines(std::string_view text, bool collapse)
 {
-    // The nearest element that says, as the property is inherited.
-    for (auto entry = styleStack.rbegin(); entry != styleStack.rend(); ++entry) {
-        if (entry->style->whiteSpace != 0) {
-            return TextStyle::keepsLineBreaks(entry->style->whiteSpace);
+    for (std::size_t start = 0;;) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        if (collapse) {
+            addCollapsed(text.data() + start, end - start);
+        } else if (end > start) {
+            addTextData(std::string(text.substr(start, end - start)));
         }
+        if (end == text.size()) {
+            return;
+        }
+        breakLineBeforeNextText();
+        start = end + 1;
     }
-    return false;
 }
 
 void XHTMLParser::collapseWhiteSpace(const char* text, std::size_t length)
@@ -684,16 +684,7 @@ void XHTMLParser::addTextData(const std::string& text)
     if (preformatted && captureTarget != nullptr && text.find('\n') != std::string::npos) {
         // A cell or list item lays its paragraphs out as flowing text: the
         // lines of preformatted text there become line breaks, as <br/> gives.
-        std::size_t start = 0;
-        for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-            if (end > start) {
-                addTextData(text.substr(start, end - start));
-            }
-            breakLineBeforeNextText();
-        }
-        if (start < text.size()) {
-            addTextData(text.substr(start));
-        }
+        addLines(text, false);
         return;
     }
     if (text.find_first_not_of(' ') == std::string::npos) {

@@ -51,6 +51,9 @@ public:
         std::uint64_t tagOffset = 0;
         std::uint32_t tagLength = 0;
         bool plain = true;
+        // Its white-space, its own or inherited, keeps the text's line breaks
+        // (pre, pre-wrap, pre-line).
+        bool keepsLineBreaks = false;
     };
 
     // Colour given to a hyperlink that has none.
@@ -262,11 +265,12 @@ private:
     // An element a browser never shows whatever its style: a script, a
     // template, one with the hidden attribute.
     static bool hidesContent(const std::string& tag, const char** attributes);
-    // Whether the open element's white-space, its own or inherited, keeps the
-    // text's line breaks (pre, pre-wrap, pre-line).
-    bool keepsLineBreaks() const;
     // Adds the text with its white space collapsed.
     void addCollapsed(const char* text, std::size_t length);
+    // Adds each line of the text as text of its own (collapsed when asked), a
+    // pending line break between them, so the newline that ends the paragraph
+    // adds none.
+    void addLines(std::string_view text, bool collapse);
 
     BookReader* reader;
     const bool debug;
