@@ -295,12 +295,12 @@ private:
             error("text longer than the block");
             return false;
         }
-        UnicodeUtil::Ucs2String text;
+        UnicodeUtil::Utf16String text;
         for (unsigned int i = 0; i < length; i += 2) {
-            text.push_back(static_cast<UnicodeUtil::Ucs2Char>(peek(pos + i)));
+            text.push_back(static_cast<UnicodeUtil::Utf16Unit>(peek(pos + i)));
         }
         pos += length;
-        UnicodeUtil::ucs2ToUtf8(utf8, text);
+        UnicodeUtil::utf16ToUtf8(utf8, text);
         return true;
     }
 

@@ -262,7 +262,7 @@ void TextModel::addText(const std::vector<std::string>& pieces)
         return;
     }
     // A run longer than one entry holds continues in further text entries;
-    // elements count characters, so the split changes no position.
+    // elements count UTF-16 units, so the split changes no position.
     long long entryStart = bufferLength;
     int entryUnits = 0;
     bufferLength += 4;
@@ -272,7 +272,7 @@ void TextModel::addText(const std::vector<std::string>& pieces)
         if (!reserve(2 * static_cast<long long>((piece.size() + 3) / 4)) || !toUnits(piece.data(), piece.size())) {
             return;
         }
-        const UnicodeUtil::Ucs2Char* unit = units.data();
+        const UnicodeUtil::Utf16Unit* unit = units.data();
         std::size_t left = units.size();
         while (left > 0) {
             if (entryUnits == MaxTextEntryUnits) {
@@ -284,7 +284,22 @@ void TextModel::addText(const std::vector<std::string>& pieces)
                 entryUnits = 0;
                 bufferLength += 4;
             }
-            const int take = static_cast<int>(std::min<std::size_t>(left, MaxTextEntryUnits - entryUnits));
+            int take = static_cast<int>(std::min<std::size_t>(left, MaxTextEntryUnits - entryUnits));
+            // A character's surrogate pair stays in one entry: a reader takes
+            // an entry's units as its characters.
+            if (static_cast<std::size_t>(take) < left && UnicodeUtil::isHighSurrogate(unit[take - 1])) {
+                --take;
+            }
+            if (take == 0) {
+                storeEntryHeader(buffer.get() + entryStart, TextCode, 2U * entryUnits);
+                if (!reserve(4)) {
+                    return;
+                }
+                entryStart = bufferLength;
+                entryUnits = 0;
+                bufferLength += 4;
+                continue;
+            }
             if (!reserve(2LL * take)) {
                 return;
             }
@@ -332,7 +347,7 @@ void TextModel::addImage(int imageNumber, const std::string& path, bool)
     putUnit(ImageCode);
     putUnit(static_cast<unsigned int>(imageNumber));
     putUnit(static_cast<unsigned int>(2 * count));
-    for (UnicodeUtil::Ucs2Char unit : units) {
+    for (UnicodeUtil::Utf16Unit unit : units) {
         putUnit(unit);
     }
 }
@@ -594,7 +609,7 @@ void TextModel::addTextUnit(const std::string& text, unsigned char code, unsigne
         putUnit(secondCode);
     }
     putUnit(static_cast<unsigned int>(length));
-    for (const UnicodeUtil::Ucs2Char unit : units) {
+    for (const UnicodeUtil::Utf16Unit unit : units) {
         putUnit(unit);
     }
 }
@@ -602,7 +617,7 @@ void TextModel::addTextUnit(const std::string& text, unsigned char code, unsigne
 bool TextModel::toUnits(const char* text, std::size_t length)
 {
     try {
-        UnicodeUtil::utf8ToUcs2(units, text, static_cast<int>(length));
+        UnicodeUtil::utf8ToUtf16(units, text, static_cast<int>(length));
         return true;
     } catch (const std::bad_alloc& exception) {
         fail(std::string(" Exception : ") + exception.what());

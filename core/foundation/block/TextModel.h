@@ -74,7 +74,7 @@ public:
     long long addIsExistAttribute(bool another);
     long long addAttribute(unsigned int id, unsigned int value);
     // The unit code, the second code unless it is 0, the text's byte length as
-    // UCS-2 and its units. Nothing for a text longer than one unit can count.
+    // UTF-16 and its units. Nothing for a text longer than one unit can count.
     void addTextUnit(const std::string& text, unsigned char code, unsigned char secondCode);
     // Appends the block to the data file and records its length and its
     // paragraphs; false when the encoder has failed.
@@ -156,7 +156,7 @@ private:
     // Indexed by the top five bits of a multiplicative hash.
     std::array<LengthText, 32> lengthTexts{};
     // Reused for every conversion, so text runs allocate only while it grows.
-    UnicodeUtil::Ucs2String units;
+    UnicodeUtil::Utf16String units;
     bool failed = false;
     std::string failureText;
     // The entries of styles written before, with what they encode: a chapter

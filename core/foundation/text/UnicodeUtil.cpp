@@ -1,6 +1,5 @@
 #include "core/foundation/text/UnicodeUtil.h"
 
-#include "core/foundation/log/LogInstanceProducer.h"
 #include "core/foundation/text/StringService.h"
 
 #include <algorithm>
@@ -51,10 +50,20 @@ Ucs4Char decodeThree(const unsigned char* p)
     return ((p[0] & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
 }
 
+// The character of a four-byte sequence at p, whose bytes are all there;
+// ReplacementChar where they do not form one.
+Ucs4Char decodeFour(const unsigned char* p)
+{
+    const Ucs4Char ch = ((p[0] & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+    const bool continued = UnicodeUtil::isContinuation(p[1]) && UnicodeUtil::isContinuation(p[2]) &&
+                           UnicodeUtil::isContinuation(p[3]);
+    return continued && p[0] < 0xF8 && ch >= 0x10000 && ch <= 0x10FFFF ? ch : UnicodeUtil::ReplacementChar;
+}
+
 // Decodes the character at p, never reading at or past end (p < end).
-// A four-byte character is the non-BMP marker and keeps its full length, and
-// a stray continuation byte is one replacement character, so callers that
-// step with the result stay on character boundaries.
+// A four-byte lead byte keeps its full length and a stray continuation byte
+// is one replacement character, so callers that step with the result stay on
+// character boundaries.
 int decodeAt(Ucs4Char& ch, const unsigned char* p, const unsigned char* end)
 {
     const unsigned char lead = *p;
@@ -68,7 +77,7 @@ int decodeAt(Ucs4Char& ch, const unsigned char* p, const unsigned char* end)
         return 1;
     }
     if (lead >= 0xF0) {
-        ch = UnicodeUtil::NonBmpChar;
+        ch = available >= 4 ? decodeFour(p) : UnicodeUtil::ReplacementChar;
         return static_cast<int>(std::min(4L, available));
     }
     const int size = lead < 0xE0 ? 2 : 3;
@@ -294,7 +303,7 @@ void UnicodeUtil::utf8ToUcs4(Ucs4String& to, const char* from, int length, int e
             to.push_back(decodeThree(p));
             break;
         default:
-            to.push_back(NonBmpChar);
+            to.push_back(decodeFour(p));
             break;
         }
         p += size;
@@ -306,33 +315,44 @@ void UnicodeUtil::utf8ToUcs4(Ucs4String& to, const std::string& from, int expect
     utf8ToUcs4(to, from.data(), static_cast<int>(from.size()), expectedCount);
 }
 
-void UnicodeUtil::utf8ToUcs2(Ucs2String& to, const char* from, int length)
+void UnicodeUtil::utf8ToUtf16(Utf16String& to, const char* from, int length)
 {
     to.clear();
     if (length <= 0) {
         return;
     }
-    // No more characters than bytes: written in place, cut to size after.
+    // No more units than bytes (a four-byte character takes two): written in
+    // place, cut to size after.
     to.resize(static_cast<std::size_t>(length));
-    Ucs2Char* out = to.data();
+    Utf16Unit* out = to.data();
     const unsigned char* p = bytes(from);
     const unsigned char* const end = p + length;
     while (p < end) {
-        const unsigned char lead = *p;
         Ucs4Char ch = 0;
         p += decodeAt(ch, p, end);
-        *out++ = static_cast<Ucs2Char>(ch);
-        if (lead >= 0xF0) {
-            LogInstanceProducer::Instance()->create()->print(
-                "getParagraphAddress ", "XXXXXXXXXXXXX : ", static_cast<signed char>(lead));
+        if (ch >= 0x10000) {
+            *out++ = static_cast<Utf16Unit>(0xD800 + ((ch - 0x10000) >> 10));
+            *out++ = static_cast<Utf16Unit>(0xDC00 + ((ch - 0x10000) & 0x3FF));
+        } else {
+            *out++ = static_cast<Utf16Unit>(ch);
         }
     }
     to.resize(static_cast<std::size_t>(out - to.data()));
 }
 
-void UnicodeUtil::utf8ToUcs2(Ucs2String& to, const std::string& from)
+void UnicodeUtil::utf8ToUtf16(Utf16String& to, const std::string& from)
 {
-    utf8ToUcs2(to, from.data(), static_cast<int>(from.size()));
+    utf8ToUtf16(to, from.data(), static_cast<int>(from.size()));
+}
+
+int UnicodeUtil::utf16Units(const char* text, int length)
+{
+    if (length < 4) {
+        return 1;
+    }
+    Ucs4Char ch = 0;
+    decodeAt(ch, bytes(text), bytes(text) + length);
+    return ch > 0xFFFF ? 2 : 1;
 }
 
 int UnicodeUtil::firstChar(Ucs4Char& ch, const char* text, int length)
@@ -382,8 +402,15 @@ int UnicodeUtil::ucs4ToUtf8(char* to, Ucs4Char ch)
         to[1] = static_cast<char>(0x80 | (ch & 0x3F));
         return 2;
     }
-    // The three-byte form cannot hold more; keep the output valid UTF-8.
-    if (ch > 0xFFFF) {
+    if (ch >= 0x10000 && ch <= 0x10FFFF) {
+        to[0] = static_cast<char>(0xF0 | (ch >> 18));
+        to[1] = static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+        to[2] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+        to[3] = static_cast<char>(0x80 | (ch & 0x3F));
+        return 4;
+    }
+    // Keep the output valid UTF-8.
+    if (ch > 0xFFFF || isHighSurrogate(ch) || isLowSurrogate(ch)) {
         ch = ReplacementChar;
     }
     to[0] = static_cast<char>(0xE0 | (ch >> 12));
@@ -392,36 +419,29 @@ int UnicodeUtil::ucs4ToUtf8(char* to, Ucs4Char ch)
     return 3;
 }
 
-int UnicodeUtil::ucs2ToUtf8(char* to, Ucs2Char ch)
-{
-    return ucs4ToUtf8(to, ch);
-}
-
-namespace {
-
-template <typename Values>
-void appendUtf8(std::string& to, const Values& from, int reserveHint)
+void UnicodeUtil::ucs4ToUtf8(std::string& to, const Ucs4String& from, int reserveHint)
 {
     to.clear();
     if (reserveHint > 0) {
         to.reserve(static_cast<std::size_t>(reserveHint));
     }
-    char buffer[3];
-    for (const auto ch : from) {
-        to.append(buffer, static_cast<std::size_t>(UnicodeUtil::ucs4ToUtf8(buffer, ch)));
+    char buffer[4];
+    for (const Ucs4Char ch : from) {
+        to.append(buffer, static_cast<std::size_t>(ucs4ToUtf8(buffer, ch)));
     }
 }
 
-} // namespace
-
-void UnicodeUtil::ucs4ToUtf8(std::string& to, const Ucs4String& from, int reserveHint)
+void UnicodeUtil::utf16ToUtf8(std::string& to, const Utf16String& from)
 {
-    appendUtf8(to, from, reserveHint);
-}
-
-void UnicodeUtil::ucs2ToUtf8(std::string& to, const Ucs2String& from, int reserveHint)
-{
-    appendUtf8(to, from, reserveHint);
+    to.clear();
+    char buffer[4];
+    for (std::size_t i = 0; i < from.size(); ++i) {
+        Ucs4Char ch = from[i];
+        if (isHighSurrogate(ch) && i + 1 < from.size() && isLowSurrogate(from[i + 1])) {
+            ch = fromSurrogates(ch, from[++i]);
+        }
+        to.append(buffer, static_cast<std::size_t>(ucs4ToUtf8(buffer, ch)));
+    }
 }
 
 bool UnicodeUtil::isSpace(Ucs4Char ch)

@@ -12,15 +12,13 @@
 // are not represented in UCS-2/UCS-4 form; each becomes the single value 'X'.
 class UnicodeUtil {
 public:
-    typedef std::uint16_t Ucs2Char;
-    typedef std::vector<Ucs2Char> Ucs2String;
+    typedef std::uint16_t Utf16Unit;
+    typedef std::vector<Utf16Unit> Utf16String;
     typedef std::uint32_t Ucs4Char;
     typedef std::vector<Ucs4Char> Ucs4String;
 
     // What a truncated sequence or a stray continuation byte decodes to.
     static constexpr Ucs4Char ReplacementChar = 0xFFFD;
-    // What a four-byte sequence decodes to.
-    static constexpr Ucs4Char NonBmpChar = 'X';
 
     // True for the bytes 10xxxxxx that continue a multi-byte sequence.
     static constexpr bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
@@ -74,9 +72,23 @@ public:
     static void utf8ToUcs4(Ucs4String& to, const char* from, int length, int expectedCount = -1);
     static void utf8ToUcs4(Ucs4String& to, const std::string& from, int expectedCount = -1);
 
-    // One unit per character; logs each four-byte character it meets.
-    static void utf8ToUcs2(Ucs2String& to, const char* from, int length);
-    static void utf8ToUcs2(Ucs2String& to, const std::string& from);
+    // One unit per character, two (a surrogate pair) for a character past
+    // U+FFFF.
+    static void utf8ToUtf16(Utf16String& to, const char* from, int length);
+    static void utf8ToUtf16(Utf16String& to, const std::string& from);
+    // The UTF-16 units of the one character of `length` bytes at `text`, as
+    // the stored text holds it and the reading engine counts its elements:
+    // two for a character past U+FFFF, else one.
+    static int utf16Units(const char* text, int length);
+    // True for the first unit of a surrogate pair.
+    static constexpr bool isHighSurrogate(std::uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+    // True for the second unit of a surrogate pair.
+    static constexpr bool isLowSurrogate(std::uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+    // The character of a surrogate pair.
+    static constexpr Ucs4Char fromSurrogates(std::uint32_t high, std::uint32_t low)
+    {
+        return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+    }
 
     // True when the text is one character of a word of an alphabet that
     // spaces its words: a letter (Latin, Greek, Cyrillic, Armenian, with
@@ -95,7 +107,8 @@ public:
     }
 
     // Decodes the first character; returns its byte length (0 for no text).
-    // A four-byte character gives NonBmpChar and 4; a stray continuation byte
+    // A four-byte lead byte always gives 4 (the bytes that are there), with
+    // its character, or ReplacementChar when it is ill-formed; a stray continuation byte
     // gives ReplacementChar and 1; a cut-off sequence gives ReplacementChar and
     // the bytes that are there.
     static int firstChar(Ucs4Char& ch, const char* text, int length);
@@ -106,14 +119,17 @@ public:
     static int lastChar(Ucs4Char& ch, const char* begin, const char* end);
     static int lastChar(Ucs4Char& ch, const std::string& text);
 
-    // Writes the UTF-8 form of one BMP value into at least 3 bytes; returns 1, 2 or 3.
+    // Writes the UTF-8 form of one character into at least 4 bytes; returns
+    // its length. A surrogate or a value past U+10FFFF is written as
+    // ReplacementChar.
     static int ucs4ToUtf8(char* to, Ucs4Char ch);
-    static int ucs2ToUtf8(char* to, Ucs2Char ch);
 
     // Replaces the string with the UTF-8 form of every value; a positive
     // reserveHint is reserved first.
     static void ucs4ToUtf8(std::string& to, const Ucs4String& from, int reserveHint = -1);
-    static void ucs2ToUtf8(std::string& to, const Ucs2String& from, int reserveHint = -1);
+    // The same for UTF-16 units; a surrogate without its other half is
+    // written as ReplacementChar.
+    static void utf16ToUtf8(std::string& to, const Utf16String& from);
 
     static bool isSpace(Ucs4Char ch);
     // 1 for opening brackets and quotes, 2 for other punctuation and spaces

@@ -10,6 +10,7 @@
 #include "core/parse/image/ImageSizeService.h"
 #include "core/parse/image/ImageTypeService.h"
 #include "core/parse/page/PageService.h"
+#include "core/foundation/text/UnicodeUtil.h"
 
 #include <algorithm>
 #include <climits>
@@ -226,13 +227,15 @@ std::size_t BookReader::anchorCut(const std::string& text) const
     if (anchor == Anchor::None || anchorReached || paragraphIndex != anchorParagraph) {
         return std::string::npos;
     }
-    // Every character is one element, as the paginator counts them.
+    // Every UTF-16 unit is one element, as the paginator counts them.
     int element = pageService->getElementIndex();
-    for (std::size_t at = 0; at < text.size();
-         at += characterBytes(static_cast<unsigned char>(text[at]), text.size() - at), ++element) {
+    for (std::size_t at = 0; at < text.size();) {
         if (element >= anchorElement) {
             return at;
         }
+        const std::size_t size = characterBytes(static_cast<unsigned char>(text[at]), text.size() - at);
+        element += UnicodeUtil::utf16Units(text.data() + at, static_cast<int>(size));
+        at += size;
     }
     return std::string::npos;
 }
@@ -481,9 +484,10 @@ int BookReader::paragraphElements()
 {
     for (; countedPieces < textBuffer.size(); ++countedPieces) {
         const std::string& piece = textBuffer[countedPieces];
-        for (std::size_t at = 0; at < piece.size();
-             at += characterBytes(static_cast<unsigned char>(piece[at]), piece.size() - at)) {
-            ++unmeasuredElements;
+        for (std::size_t at = 0; at < piece.size();) {
+            const std::size_t size = characterBytes(static_cast<unsigned char>(piece[at]), piece.size() - at);
+            unmeasuredElements += UnicodeUtil::utf16Units(piece.data() + at, static_cast<int>(size));
+            at += size;
         }
     }
     return pageService->getElementIndex() + unmeasuredElements;
@@ -497,8 +501,8 @@ std::size_t BookReader::longParagraphCut(const char* text, std::size_t length, i
             return at;
         }
         const std::size_t size = characterBytes(static_cast<unsigned char>(text[at]), length - at);
+        elements += UnicodeUtil::utf16Units(text + at, static_cast<int>(size));
         at += size;
-        ++elements;
         if (elements > LongParagraphSpaceElements && endsWordOrSentence(text + at - size, size)) {
             return at;
         }
@@ -817,16 +821,16 @@ void BookReader::placeAnchorsInText(std::size_t first, std::size_t from)
             place->awaitingText = false;  // counted before: its place stays
             continue;
         }
-        // Every character is one element of the paragraph, as the paginator counts.
+        // Every UTF-16 unit is one element of the paragraph, as the paginator counts.
         int element = pageService->getElementIndex();
         std::size_t at = from;
         for (std::size_t i = first; i < textBuffer.size() && at < place->textOffset; ++i) {
             const std::string& piece = textBuffer[i];
             for (std::size_t b = 0; b < piece.size() && at < place->textOffset;) {
                 const std::size_t size = characterBytes(static_cast<unsigned char>(piece[b]), piece.size() - b);
+                element += UnicodeUtil::utf16Units(piece.data() + b, static_cast<int>(size));
                 b += size;
                 at += size;
-                ++element;
             }
         }
         place->paragraph = pageService->getParagraphIndex();

@@ -828,7 +828,7 @@ void PageService::addData(const std::string& text)
             rowFirst = elementIndex;
         }
         position += length;
-        ++elementIndex;
+        elementIndex += UnicodeUtil::utf16Units(data + position - length, length);
         isFirstContentElement = false;
         currentOverplusWidth -= width;
         if (showWords) {
@@ -865,7 +865,7 @@ int PageService::gapBeforeWideText(std::string_view text)
     // It no longer fits: the row breaks at it as the engine's line does. A
     // text right after it goes on its run; after a run start the run ended.
     const int resume = elementIndex;
-    const int after = c.element + 1;
+    const int after = endOf(c);
     const bool adjoining = after == resume;
     currentText = adjoining ? text : std::string_view();
     elementIndex = after;
@@ -972,7 +972,7 @@ int PageService::settleHangingMarks(std::string_view text)
         const WindowSlot& last = held(back);
         if (last.earlier && last.element > hangingRowBegin && keptInARow(back)) {
             const WindowSlot& before = held(back + 1);
-            const bool inWord = before.earlier && before.element + 1 == last.element &&
+            const bool inWord = before.earlier && endOf(before) == last.element &&
                                 UnicodeUtil::isWordLetter(std::string(textOf(before))) &&
                                 UnicodeUtil::isWordLetter(std::string(textOf(last)));
             // After a space narrow marks begin a word, which goes down without it.
@@ -1021,8 +1021,9 @@ int PageService::breakRow(std::string_view text, int position)
         // The rules would leave this row empty (a row narrower than one
         // character, or a break moved back to the row's start): the row keeps
         // its first character, so filling always advances.
-        next = rowStart + charLength(static_cast<unsigned char>(text[rowStart]), n - rowStart);
-        elementIndex = rowStartElement + 1;
+        const int first = charLength(static_cast<unsigned char>(text[rowStart]), n - rowStart);
+        next = rowStart + first;
+        elementIndex = rowStartElement + UnicodeUtil::utf16Units(text.data() + rowStart, first);
     }
     dropFilledAgain();
     rowBreakHeight = currentOverplusHeight;
@@ -1084,7 +1085,7 @@ bool PageService::nextRowHeadHandler(std::string_view text, int& position, std::
                 k = lastBeforeMarks(k - 1);
             }
             if (onRow(k) && slot(k).element > rowBegin.element && !checkRowHeadChar(slotText(k))) {
-                const bool inWord = k > 0 && onRow(k - 1) && slot(k - 1).element + 1 == slot(k).element &&
+                const bool inWord = k > 0 && onRow(k - 1) && endOf(slot(k - 1)) == slot(k).element &&
                                     UnicodeUtil::isWordLetter(std::string(slotText(k - 1))) &&
                                     UnicodeUtil::isWordLetter(std::string(slotText(k)));
                 if (inWord) {
@@ -1486,7 +1487,7 @@ void PageService::remember(int position, int length, WordType kind, int element,
 bool PageService::keptInARow(int back) const
 {
     for (int k = 0; k < back; ++k) {
-        if (held(k + 1).element + 1 != held(k).element && !held(k).pastRunStart) {
+        if (endOf(held(k + 1)) != held(k).element && !held(k).pastRunStart) {
             return false;
         }
     }

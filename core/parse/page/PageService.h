@@ -7,6 +7,7 @@
 #include "core/foundation/model/ReaderImageSizeHY.h"
 #include "core/foundation/model/TextType.h"
 #include "core/foundation/text/CharWidthClass.h"
+#include "core/foundation/text/UnicodeUtil.h"
 #include "core/parse/page/CharWidthCache.h"
 
 #include <array>
@@ -282,6 +283,12 @@ private:
     }
     std::string_view slotText(int k) const { return textOf(slot(k)); }
     std::string_view textOf(const WindowSlot& s) const;
+    // The element index just past the slot's character.
+    int endOf(const WindowSlot& s) const
+    {
+        const std::string_view c = textOf(s);
+        return s.element + UnicodeUtil::utf16Units(c.data(), static_cast<int>(c.size()));
+    }
     // Whether Wk holds a character the rules may use: one of this text, or
     // of an earlier text on the current row.
     bool onRow(int k) const { return onRow(slot(k)); }

@@ -1,25 +1,21 @@
 #include "reader/engine/element/TextWordElement.h"
 
-void TextWordElement::init(const char* data, long offset, TextHyperlink* link, QTTextStyle* style)
+#include "core/foundation/text/UnicodeUtil.h"
+
+void TextWordElement::init(unsigned unit, unsigned next, TextHyperlink* link, QTTextStyle* style)
 {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data) + offset;
-    const unsigned unit = bytes[0] | (bytes[1] << 8);
     text.clear();
+    charType = Narrow;
     if (unit == 0xA0) {
         text = " ";
-        charType = Narrow;
-    } else if (unit < 0x80) {
-        text += static_cast<char>(unit);
-        charType = Narrow;
-    } else if (unit < 0x800) {
-        text += static_cast<char>(0xC0 | (unit >> 6));
-        text += static_cast<char>(0x80 | (unit & 0x3F));
-        charType = Narrow;
-    } else {
-        text += static_cast<char>(0xE0 | (unit >> 12));
-        text += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (unit & 0x3F));
-        charType = Wide;
+    } else if (UnicodeUtil::isHighSurrogate(unit) && UnicodeUtil::isLowSurrogate(next)) {
+        char bytes[4];
+        text.assign(bytes, static_cast<std::size_t>(UnicodeUtil::ucs4ToUtf8(bytes, UnicodeUtil::fromSurrogates(unit, next))));
+        charType = FourByte;
+    } else if (!UnicodeUtil::isLowSurrogate(unit)) {
+        char bytes[4];
+        text.assign(bytes, static_cast<std::size_t>(UnicodeUtil::ucs4ToUtf8(bytes, unit)));
+        charType = unit < 0x800 ? Narrow : Wide;
     }
     hyperlink = link;
     this->style = style;

@@ -207,6 +207,9 @@ int TextPageService::getWordWidth(TextWordElement* e, int size, bool nextIsWide)
     if (e->charType == TextWordElement::Wide) {
         return size + area.wordSpace;
     }
+    if (e->charType == TextWordElement::FourByte) {
+        return charWidth(size, e->text) + area.wordSpace;
+    }
     return charWidth(size, e->text) + (nextIsWide ? area.wordSpace : 0);
 }
 
@@ -405,11 +408,13 @@ TextLine* TextPageService::processTextLineInternal(TextPage* page, ElementArea* 
             return L;
         }
         TextWordElement* word = asWord(e);
-        if (word == nullptr) {
+        // An empty word (the second unit of a character past U+FFFF) takes no
+        // place on the line.
+        if (word == nullptr || word->text.empty()) {
             ++i;
             continue;
         }
-        if (word->charType != TextWordElement::Wide && !word->text.empty() &&
+        if (word->charType != TextWordElement::Wide &&
             (word->text[0] == '\r' || word->text[0] == '\n')) {
             ++i;
             L->endsWithBreak = true;

@@ -362,14 +362,18 @@ int TextPageService::handleTR(TextLine* line, TextParagraphService* row, TextPag
             newCellLine();
             // The line after the image starts empty: its height is counted once.
             h = 0;
-        } else if (U != nullptr && e->elementType() == TextElement::Word) {
+        } else if (U != nullptr && e->elementType() == TextElement::Word &&
+                   !static_cast<TextWordElement*>(e)->text.empty()) {
             auto* word = static_cast<TextWordElement*>(e);
             const int s = fontSize(word->style);
             const bool wide = word->charType == TextWordElement::Wide;
             CellLineBreaker::Char c;
             c.text = word->text;
-            // A wide character needs its word space too, as on a text line.
-            c.width = (wide ? s + area.wordSpace : charWidth(s, word->text));
+            // A wide character needs its word space too, as on a text line,
+            // and so does one past U+FFFF, as the paginator measures it.
+            c.width = wide ? s + area.wordSpace
+                           : charWidth(s, word->text) +
+                                 (word->charType == TextWordElement::FourByte ? area.wordSpace : 0);
             c.size = wide && s < 1 ? area.fontSize : s;
             if (UnicodeUtil::isWordLetter(word->text)) {
                 c.hyphenWidth = charWidth(s, "-");

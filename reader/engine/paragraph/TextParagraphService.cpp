@@ -161,10 +161,20 @@ TextParagraphService::Chunk* TextParagraphService::makeChunk(int window) const
             qDebug().noquote() << "TextParagraphService: the characters of block" << blockIndex << "paragraph"
                                << paragraphIndex << "cannot be read again";
         }
+        // The run's units from first on; a surrogate pair's second unit may
+        // lie in the next window.
+        const int runLeft = span->first + span->count - first;
         for (int k = 0; k < last - first; ++k) {
             TextWordElement* word = &chunk->words[made++];
             if (readable) {
-                word->init(block->at(offset + 2 * k), 0, span->link, span->style);
+                const auto* bytes = reinterpret_cast<const unsigned char*>(block->at(offset + 2 * k));
+                const unsigned unit = bytes[0] | (bytes[1] << 8);
+                unsigned next = 0;
+                if (UnicodeUtil::isHighSurrogate(unit) && k + 1 < runLeft) {
+                    const BlockData* around = block;
+                    next = k + 1 < last - first ? (bytes[2] | (bytes[3] << 8)) : unitAt(&around, offset + 2 * (k + 1));
+                }
+                word->init(unit, next, span->link, span->style);
             } else {
                 word->hyperlink = span->link;
                 word->style = span->style;
@@ -200,6 +210,16 @@ UnicodeUtil::Ucs4Char TextParagraphService::unitAt(const BlockData** block, std:
     return bytes[0] | (bytes[1] << 8);
 }
 
+UnicodeUtil::Ucs4Char TextParagraphService::charAt(const BlockData** block, std::int64_t offset) const
+{
+    const UnicodeUtil::Ucs4Char unit = unitAt(block, offset);
+    if (!UnicodeUtil::isHighSurrogate(unit)) {
+        return unit;
+    }
+    const UnicodeUtil::Ucs4Char next = unitAt(block, offset + 2);
+    return UnicodeUtil::isLowSurrogate(next) ? UnicodeUtil::fromSurrogates(unit, next) : UnicodeUtil::ReplacementChar;
+}
+
 CharWidthClass::Context TextParagraphService::widthContextBefore(int index, const BlockData** block) const
 {
     // The characters before it, back to a cell's start, Reach of them at most,
@@ -221,7 +241,10 @@ CharWidthClass::Context TextParagraphService::widthContextBefore(int index, cons
         }
         for (int k = std::min(index, span->first + span->count) - 1;
              k >= span->first && static_cast<int>(before.size()) < CharWidthClass::Reach; --k) {
-            before.push_back(unitAt(block, span->text + 2 * static_cast<std::int64_t>(k - span->first)));
+            const UnicodeUtil::Ucs4Char c = charAt(block, span->text + 2 * static_cast<std::int64_t>(k - span->first));
+            if (!UnicodeUtil::isLowSurrogate(c)) {
+                before.push_back(c);
+            }
         }
     }
     CharWidthClass::Context context;
@@ -242,12 +265,15 @@ CharWidthClass::Strong TextParagraphService::widthTextAfter(int index, const Blo
             ++span;
             continue;
         }
-        const CharWidthClass::Strong strong =
-            CharWidthClass::strongOf(unitAt(block, span->text + 2 * static_cast<std::int64_t>(k - span->first)));
+        const UnicodeUtil::Ucs4Char c = charAt(block, span->text + 2 * static_cast<std::int64_t>(k - span->first));
+        ++k;
+        if (UnicodeUtil::isLowSurrogate(c)) {
+            continue;
+        }
+        const CharWidthClass::Strong strong = CharWidthClass::strongOf(c);
         if (strong != CharWidthClass::NoText) {
             return strong;
         }
-        ++k;
         ++seen;
     }
     return CharWidthClass::NoText;
@@ -266,9 +292,13 @@ void TextParagraphService::resolveWidths(Chunk& chunk, int from, const BlockData
             continue;
         }
         auto* word = static_cast<TextWordElement*>(e);
+        if (word->text.empty()) {
+            // The second unit of a character past U+FFFF.
+            continue;
+        }
         UnicodeUtil::Ucs4Char c = ' ';
         UnicodeUtil::firstChar(c, word->text);
-        if (c >= 0x800) {
+        if (c >= 0x800 && word->charType != TextWordElement::FourByte) {
             static const std::string none;
             const std::string& language = word->style != nullptr ? word->style->language : none;
             const bool ambiguous = CharWidthClass::eastAsianWidth(c) == CharWidthClass::Ambiguous;

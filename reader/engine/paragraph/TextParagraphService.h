@@ -94,6 +94,9 @@ private:
     CharWidthClass::Strong widthTextAfter(int index, const BlockData** block) const;
     // The unit at a block offset; a space where there is none.
     UnicodeUtil::Ucs4Char unitAt(const BlockData** block, std::int64_t offset) const;
+    // The character whose unit is at offset: a surrogate pair's whole
+    // character at its first unit, the second unit as it is.
+    UnicodeUtil::Ucs4Char charAt(const BlockData** block, std::int64_t offset) const;
     static std::size_t chunkBytes(const Chunk& chunk);
     void stamp(std::uint64_t* slot) const;
     // Counts bytes as held (or, negative, as let go) here and in the builder's use.

@@ -94,9 +94,9 @@ TEST_F(TextModelTest, TextRunIsOneEntryOfAllPieces)
               "01 00 06 00 61 00 62 00 63 00");
     EXPECT_EQ(encode([](TextModel& m) { m.addText({}); }), "");
     EXPECT_EQ(encode([](TextModel& m) { m.addText({"", ""}); }), units({1, 0}));
-    // A BMP character is one unit; one beyond it is the unit 'X'.
+    // A BMP character is one unit; one beyond it its surrogate pair.
     EXPECT_EQ(encode([](TextModel& m) { m.addText({"\xE4\xB8\xAD", "\xF0\x9F\x98\x80"}); }),
-              units({1, 4, 0x4E2D, 'X'}));
+              units({1, 6, 0x4E2D, 0xD83D, 0xDE00}));
 }
 
 TEST_F(TextModelTest, TextUnitHoldsItsCodesLengthAndUnits)

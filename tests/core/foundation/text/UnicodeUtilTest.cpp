@@ -12,7 +12,7 @@
 
 namespace {
 
-typedef UnicodeUtil::Ucs2String Ucs2String;
+typedef UnicodeUtil::Utf16String Utf16String;
 typedef UnicodeUtil::Ucs4String Ucs4String;
 
 // A heap copy of exactly the given bytes, so AddressSanitizer reports any
@@ -141,25 +141,31 @@ TEST(UnicodeUtil, CountsCharactersAndTheirBytes)
     EXPECT_EQ(UnicodeUtil::length(truncated.begin(), truncated.length(), 2), 3);
 }
 
-TEST(UnicodeUtil, ConvertsToUcs2)
+TEST(UnicodeUtil, ConvertsToUtf16)
 {
     ScopedCapturingLogger capture;
-    Ucs2String units;
+    Utf16String units;
 
-    UnicodeUtil::utf8ToUcs2(units, std::string("\xE0\xA4\xB9"));
-    EXPECT_EQ(units, (Ucs2String{0x0939}));
+    UnicodeUtil::utf8ToUtf16(units, std::string("\xE0\xA4\xB9"));
+    EXPECT_EQ(units, (Utf16String{0x0939}));
 
-    UnicodeUtil::utf8ToUcs2(units, std::string("\x41\xC3\xA9"));
-    EXPECT_EQ(units, (Ucs2String{0x0041, 0x00E9}));
+    UnicodeUtil::utf8ToUtf16(units, std::string("\x41\xC3\xA9"));
+    EXPECT_EQ(units, (Utf16String{0x0041, 0x00E9}));
 
     // A stray continuation byte is exactly one unit.
-    UnicodeUtil::utf8ToUcs2(units, std::string("a\xA9z"));
-    EXPECT_EQ(units, (Ucs2String{'a', 0xFFFD, 'z'}));
+    UnicodeUtil::utf8ToUtf16(units, std::string("a\xA9z"));
+    EXPECT_EQ(units, (Utf16String{'a', 0xFFFD, 'z'}));
+
+    // A character past U+FFFF is its surrogate pair; an ill-formed four-byte
+    // sequence one replacement character.
+    UnicodeUtil::utf8ToUtf16(units, std::string("\xF0\x9F\x98\x80" "b" "\xF0\xAA\x85\x88" "\xF0\x9F\x98\x41"));
+    EXPECT_EQ(units, (Utf16String{0xD83D, 0xDE00, 'b', 0xD868, 0xDD48, 0xFFFD}));
     EXPECT_EQ(capture.log().lines().size(), 0u);
 
-    UnicodeUtil::utf8ToUcs2(units, std::string("\xF0\x9F\x98\x80" "b"));
-    EXPECT_EQ(units, (Ucs2String{'X', 'b'}));
-    EXPECT_EQ(capture.log().lines(), (std::vector<std::string>{"getParagraphAddress  XXXXXXXXXXXXX :  -16"}));
+    EXPECT_EQ(UnicodeUtil::utf16Units("\xF0\x9F\x98\x80", 4), 2);
+    EXPECT_EQ(UnicodeUtil::utf16Units("\xF0\x9F\x98\x41", 4), 1);
+    EXPECT_EQ(UnicodeUtil::utf16Units("\xE4\xB8\xAD", 3), 1);
+    EXPECT_EQ(UnicodeUtil::utf16Units("\xF0\x9F", 2), 1);
 }
 
 TEST(UnicodeUtil, ConvertsTruncatedSequencesWithoutReadingPastTheEnd)
@@ -168,8 +174,8 @@ TEST(UnicodeUtil, ConvertsTruncatedSequencesWithoutReadingPastTheEnd)
     const char* const inputs[] = {"a\xC3", "a\xE4", "a\xE4\xB8", "a\xF0", "a\xF0\x9F\x98"};
     for (const char* input : inputs) {
         const ExactBytes bytes(input);
-        Ucs2String units;
-        UnicodeUtil::utf8ToUcs2(units, bytes.begin(), bytes.length());
+        Utf16String units;
+        UnicodeUtil::utf8ToUtf16(units, bytes.begin(), bytes.length());
         ASSERT_EQ(units.size(), 2u) << input;
         EXPECT_EQ(units[0], 'a');
 
@@ -189,7 +195,7 @@ TEST(UnicodeUtil, ConvertsToUcs4)
 {
     Ucs4String values;
     UnicodeUtil::utf8ToUcs4(values, std::string("a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80z"));
-    EXPECT_EQ(values, (Ucs4String{'a', 0xE9, 0x4E2D, 'X', 'z'}));
+    EXPECT_EQ(values, (Ucs4String{'a', 0xE9, 0x4E2D, 0x1F600, 'z'}));
 
     // An expected count larger than the text only sizes the reservation.
     UnicodeUtil::utf8ToUcs4(values, std::string("\xE4\xB8\xAD"), 1000000);
@@ -209,9 +215,12 @@ TEST(UnicodeUtil, DecodesFirstAndLastCharacter)
     EXPECT_EQ(ch, 0xE9u);
 
     EXPECT_EQ(UnicodeUtil::firstChar(ch, std::string("\xF0\x9F\x98\x80")), 4);
-    EXPECT_EQ(ch, static_cast<UnicodeUtil::Ucs4Char>('X'));
+    EXPECT_EQ(ch, 0x1F600u);
     EXPECT_EQ(UnicodeUtil::lastChar(ch, std::string("a\xF0\x9F\x98\x80")), 4);
-    EXPECT_EQ(ch, static_cast<UnicodeUtil::Ucs4Char>('X'));
+    EXPECT_EQ(ch, 0x1F600u);
+    // Four bytes that form no character are one replacement character.
+    EXPECT_EQ(UnicodeUtil::firstChar(ch, std::string("\xF0\x8F\xBF\xBF")), 4);
+    EXPECT_EQ(ch, UnicodeUtil::ReplacementChar);
 
     EXPECT_EQ(UnicodeUtil::firstChar(ch, std::string()), 0);
     EXPECT_EQ(UnicodeUtil::lastChar(ch, std::string()), 0);
@@ -223,30 +232,35 @@ TEST(UnicodeUtil, DecodesFirstAndLastCharacter)
 
 TEST(UnicodeUtil, EncodesUcsValues)
 {
-    char buffer[3];
-    EXPECT_EQ(UnicodeUtil::ucs2ToUtf8(buffer, 0x4E2D), 3);
+    char buffer[4];
+    EXPECT_EQ(UnicodeUtil::ucs4ToUtf8(buffer, 0x4E2D), 3);
     EXPECT_EQ(std::string(buffer, 3), "\xE4\xB8\xAD");
-    EXPECT_EQ(UnicodeUtil::ucs2ToUtf8(buffer, 0x00E9), 2);
+    EXPECT_EQ(UnicodeUtil::ucs4ToUtf8(buffer, 0x00E9), 2);
     EXPECT_EQ(std::string(buffer, 2), "\xC3\xA9");
     EXPECT_EQ(UnicodeUtil::ucs4ToUtf8(buffer, 'q'), 1);
     EXPECT_EQ(buffer[0], 'q');
-    EXPECT_EQ(UnicodeUtil::ucs4ToUtf8(buffer, 0x1F600), 3);
-    EXPECT_EQ(std::string(buffer, 3), "\xEF\xBF\xBD");
+    EXPECT_EQ(UnicodeUtil::ucs4ToUtf8(buffer, 0x1F600), 4);
+    EXPECT_EQ(std::string(buffer, 4), "\xF0\x9F\x98\x80");
+    // No value UTF-8 cannot hold is written as it is.
+    for (const UnicodeUtil::Ucs4Char bad : {0xD800u, 0xDFFFu, 0x110000u}) {
+        EXPECT_EQ(UnicodeUtil::ucs4ToUtf8(buffer, bad), 3) << bad;
+        EXPECT_EQ(std::string(buffer, 3), "\xEF\xBF\xBD") << bad;
+    }
 
     std::string text = "stale";
-    UnicodeUtil::ucs2ToUtf8(text, Ucs2String{'a', 0xE9, 0x4E2D}, 16);
-    EXPECT_EQ(text, "a\xC3\xA9\xE4\xB8\xAD");
-    UnicodeUtil::ucs4ToUtf8(text, Ucs4String{0x4E2D, 'b'});
-    EXPECT_EQ(text, "\xE4\xB8\xAD" "b");
+    UnicodeUtil::utf16ToUtf8(text, Utf16String{'a', 0xE9, 0x4E2D, 0xD83D, 0xDE00, 0xDE00, 0xD83D});
+    EXPECT_EQ(text, "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80\xEF\xBF\xBD\xEF\xBF\xBD");
+    UnicodeUtil::ucs4ToUtf8(text, Ucs4String{0x4E2D, 'b', 0x2A148});
+    EXPECT_EQ(text, "\xE4\xB8\xAD" "b" "\xF0\xAA\x85\x88");
 }
 
-TEST(UnicodeUtil, RoundTripsBmpText)
+TEST(UnicodeUtil, RoundTripsText)
 {
-    const std::string text = "Lumenary \xE9\x98\x85\xE8\xAF\xBB\xE5\x99\xA8 caf\xC3\xA9";
-    Ucs2String units;
-    UnicodeUtil::utf8ToUcs2(units, text);
+    const std::string text = "Lumenary \xE9\x98\x85\xE8\xAF\xBB\xE5\x99\xA8 caf\xC3\xA9 \xF0\xAA\x85\x88\xF0\x9F\x98\x80";
+    Utf16String units;
+    UnicodeUtil::utf8ToUtf16(units, text);
     std::string back;
-    UnicodeUtil::ucs2ToUtf8(back, units);
+    UnicodeUtil::utf16ToUtf8(back, units);
     EXPECT_EQ(back, text);
 }
 

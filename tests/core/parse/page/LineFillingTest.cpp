@@ -50,19 +50,20 @@ protected:
                 shown += starts.count(index) + starts.count(index + 1) + starts.count(index + 2) != 0 ? "|/" : "/";
                 index += 2;
             }
-            for (std::size_t at = 0; at < text.size(); ++index) {
+            for (std::size_t at = 0; at < text.size();) {
                 if (starts.count(index) != 0 && !(at == 0 && k > 0)) {
                     shown += '|';
                 }
                 const int length = UnicodeUtil::length(text.data() + at, static_cast<int>(text.size() - at), 1);
                 shown.append(text, at, static_cast<std::size_t>(length));
+                index += UnicodeUtil::utf16Units(text.data() + at, length);
                 at += static_cast<std::size_t>(length);
             }
         }
         if (starts.count(index) != 0) {
             shown += '|';  // a row opened after the text's last character
         }
-        EXPECT_EQ(first + index, service->getElementIndex()) << "every character is counted once";
+        EXPECT_EQ(first + index, service->getElementIndex()) << "every UTF-16 unit is counted once";
         return shown;
     }
 };

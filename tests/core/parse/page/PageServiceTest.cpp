@@ -115,24 +115,24 @@ TEST_F(PageServiceTest, ElementsCountAsTheBlockDataHoldsThem)
         {"paragraph style", [&] { service->addParagraphStyle(nullptr); }, 2},
         {"each character", [&] { service->addData("ab中"); }, 5},
         {"CR and LF each", [&] { service->addData("a\r\nb"); }, 9},
-        {"four-byte character", [&] { service->addData("😀"); }, 10},
-        {"run start", [&] { service->startTextType(25); }, 11},
-        {"run style", [&] { service->addStyle(nullptr); }, 12},
-        {"run end counts nothing", [&] { service->endTextType(); }, 12},
+        {"four-byte character, two units", [&] { service->addData("😀"); }, 11},
+        {"run start", [&] { service->startTextType(25); }, 12},
+        {"run style", [&] { service->addStyle(nullptr); }, 13},
+        {"run end counts nothing", [&] { service->endTextType(); }, 13},
         {"line break run and its style",
          [&] {
              service->startTextType(8);
              service->addStyle(nullptr);
              service->endTextType();
          },
-         14},
+         15},
         {"image style and an image in a row",
          [&] {
              service->startTextType(25);
              service->addStyle(nullptr);
              service->addImage(&image);
          },
-         17},
+         18},
         {"image paragraph", [&] { paragraph(1, nullptr, 10); }, 2},
         {"image style", [&] { service->addStyle(nullptr); }, 3},
         {"a queued image counts where the block data holds it", [&] { service->addImage(&image); }, 4},

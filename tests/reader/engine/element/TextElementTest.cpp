@@ -18,21 +18,32 @@ TEST(TextElementTest, WordsDecodeOneUnitToUtf8AndTheirCharType)
 {
     struct Case {
         unsigned unit;
+        unsigned next;
         const char* text;
         int charType;
     };
     const Case cases[] = {
-        {0x41, "A", TextWordElement::Narrow},          {0xE9, "\xC3\xA9", TextWordElement::Narrow},
-        {0x100, "\xC4\x80", TextWordElement::Narrow},   {0x7FF, "\xDF\xBF", TextWordElement::Narrow},
-        {0xA0, " ", TextWordElement::Narrow},           {0x800, "\xE0\xA0\x80", TextWordElement::Wide},
-        {0x4E2D, "\xE4\xB8\xAD", TextWordElement::Wide}, {0xFFFF, "\xEF\xBF\xBF", TextWordElement::Wide},
+        {0x41, 0, "A", TextWordElement::Narrow},
+        {0xE9, 0, "\xC3\xA9", TextWordElement::Narrow},
+        {0x100, 0, "\xC4\x80", TextWordElement::Narrow},
+        {0x7FF, 0, "\xDF\xBF", TextWordElement::Narrow},
+        {0xA0, 0, " ", TextWordElement::Narrow},
+        {0x800, 0, "\xE0\xA0\x80", TextWordElement::Wide},
+        {0x4E2D, 0xD83D, "\xE4\xB8\xAD", TextWordElement::Wide},
+        {0xFFFF, 0, "\xEF\xBF\xBF", TextWordElement::Wide},
+        // A surrogate pair: its character at the first unit, nothing at the second.
+        {0xD868, 0xDD48, "\xF0\xAA\x85\x88", TextWordElement::FourByte},
+        {0xD83D, 0xDE00, "\xF0\x9F\x98\x80", TextWordElement::FourByte},
+        {0xDE00, 'a', "", TextWordElement::Narrow},
+        // A first unit without its second is no character.
+        {0xD83D, 'a', "\xEF\xBF\xBD", TextWordElement::Wide},
+        {0xD83D, 0, "\xEF\xBF\xBD", TextWordElement::Wide},
     };
     QTTextStyle style;
     TextHyperlink link(15, 1, 2);
     for (const Case& c : cases) {
-        const char bytes[] = {'x', static_cast<char>(c.unit & 0xFF), static_cast<char>(c.unit >> 8)};
         TextWordElement word;
-        word.init(bytes, 1, &link, &style);
+        word.init(c.unit, c.next, &link, &style);
         EXPECT_EQ(word.text, c.text) << std::hex << c.unit;
         EXPECT_EQ(word.charType, c.charType) << std::hex << c.unit;
         EXPECT_EQ(word.hyperlink, &link);

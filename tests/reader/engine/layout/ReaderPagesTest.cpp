@@ -3,7 +3,12 @@
 // line starts, closing marks that stay with their line, chapters with an XML
 // error read to their end, and frames that end with their block.
 #include "core/foundation/text/UnicodeUtil.h"
+#include "reader/engine/element/TextWordElement.h"
 #include "reader/engine/layout/ElementArea.h"
+#include "reader/engine/layout/TableRow.h"
+#include "reader/engine/layout/TableUnit.h"
+#include "reader/engine/layout/TextLine.h"
+#include "reader/engine/layout/TextPage.h"
 #include "reader/engine/style/QTTextStyle.h"
 #include "tests/reader/engine/support/LaidOutBook.h"
 #include "tests/reader/engine/support/PageContract.h"
@@ -341,6 +346,44 @@ TEST(ReaderPagesTest, TheCoreBreaksRowsWhereTheEngineBreaksLines)
             EXPECT_EQ(r.splitWords, 0) << c.why << ", size " << size;
             EXPECT_EQ(r.pastColumn, 0) << c.why << ", size " << size << ": " << r.firstPastColumn;
         }
+    }
+}
+
+TEST(ReaderPagesTest, CharactersPastTheBasicPlaneShowAsThemselvesWhereverRowsBreak)
+{
+    // Ideographs of CJK Extension B (as the Chinese handbook has them) and
+    // emoji, in Chinese and Latin text and in a table cell, at every place of
+    // a row: each shows as itself, and the pages still hold their text.
+    const std::string text = " \U0002A148\u539F\u6587\u662F PPTP \U0001F600 and \U00027892\u5FAE\u8F6F "
+                             "\U0001F600\U0001F600\U0001F600 smile ";
+    const std::string table = "<table><tr><td>\U00027892\u5FAE\u8F6F \U0001F600 cell</td><td>b</td></tr></table>";
+    TempDir folder;
+    MessageCapture capture;
+    for (int size : {18, 30}) {
+        LaidOutBook book(oneChapterEpub(folder, atEveryPlace(" ", text) + table), size);
+        ASSERT_TRUE(book.parsed()) << book.information;
+        const Reading r = readThrough(book);
+        EXPECT_EQ(r.broken, 0) << size;
+        EXPECT_EQ(r.cutShort, 0) << size << ": " << r.firstCutShort;
+        EXPECT_EQ(r.pastColumn, 0) << size << ": " << r.firstPastColumn;
+        EXPECT_NE(r.all.find("\U0002A148\u539F\u6587\u662F"), std::string::npos) << size;
+        // The table closes the chapter, on the page read last.
+        std::string cells;
+        for (const TextLine* line : book.left()->lines) {
+            if (line->tableRow == nullptr) continue;
+            for (const auto& unit : line->tableRow->units) {
+                for (const auto& cellLine : unit->cellLines) {
+                    for (const ElementArea* area : cellLine) {
+                        if (area->element != nullptr && area->element->elementType() == TextElement::Word) {
+                            cells += static_cast<const TextWordElement*>(area->element)->text;
+                        }
+                    }
+                }
+            }
+        }
+        EXPECT_NE(cells.find("\U00027892\u5FAE\u8F6F \U0001F600 cell"), std::string::npos) << size << ": " << cells;
+        EXPECT_NE(r.all.find("\U0001F600\U0001F600"), std::string::npos) << size;
+        EXPECT_EQ(r.all.find("X\u539F"), std::string::npos) << size;
     }
 }
 
