@@ -294,7 +294,9 @@ void ReaderServiceFinal::setSelectionPosition(ElementArea* area, SelectionPage s
         } else if (area->yStart != fixed->yStart) {
             before = area->yStart < fixed->yStart;
         } else {
-            before = area->xStart < fixed->xStart;
+            // On one line reading order decides: right-to-left text reads
+            // from the right.
+            before = area->position.getCurrentNumber() < fixed->position.getCurrentNumber();
         }
     }
     if (before) {

@@ -8,6 +8,8 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
+
 namespace {
 
 qint64 numberOf(const ElementArea* area) { return area->position.getCurrentNumber(); }
@@ -112,16 +114,24 @@ std::vector<AbstractTextStressBase::Rectangle> AbstractTextStressBase::makeRecta
         if (areas.empty()) {
             continue;
         }
-        auto span = [&](const ElementArea* p, const ElementArea* q) {
-            rectangles.push_back({p->xStart, line->textTop, q->xEnd - 1, line->textBottom - 1});
+        // The room the line's areas from p to q take: right-to-left text puts
+        // the first of them on the right.
+        auto span = [&](std::size_t p, std::size_t q) {
+            int left = areas[p]->xStart;
+            int right = areas[q]->xEnd;
+            for (std::size_t k = p; k <= q; ++k) {
+                left = std::min(left, areas[k]->xStart);
+                right = std::max(right, areas[k]->xEnd);
+            }
+            rectangles.push_back({left, line->textTop, right - 1, line->textBottom - 1});
         };
         if (numberOf(areas.back()) < e) {
-            span(areas[a], areas.back());
+            span(a, areas.size() - 1);
             continue;
         }
         for (std::size_t i = a; i < areas.size(); ++i) {
             if (numberOf(areas[i]) == e) {
-                span(areas[a], areas[i]);
+                span(a, i);
                 return rectangles;
             }
         }

@@ -44,4 +44,6 @@ public:
     TextElement* element = nullptr;
     bool wide = false;
     bool marked = false;
+    // A bracket at a right-to-left level, drawn as the other one of its pair.
+    bool mirrored = false;
 };

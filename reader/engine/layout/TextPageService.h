@@ -113,6 +113,8 @@ public:
     // Alignment and justification.
     void handleAlignment(TextLine* line);
     void handleWordSpace(TextLine* line);
+    // Moves right-to-left text to where it reads, after alignment and justification.
+    void handleDirection(TextLine* line);
 
     // Tables.
     void loadTableUnitWidthByParagraphIndex(Position* first);

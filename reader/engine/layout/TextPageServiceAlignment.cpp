@@ -2,7 +2,9 @@
 
 #include "reader/engine/element/TextWordElement.h"
 #include "reader/engine/layout/ElementArea.h"
+#include "reader/engine/layout/TextDirection.h"
 #include "reader/engine/layout/TextLine.h"
+#include "reader/engine/paragraph/TextParagraphService.h"
 #include "reader/engine/style/QTTextStyle.h"
 
 #include <cstdlib>
@@ -100,6 +102,28 @@ void TextPageService::handleWordSpace(TextLine* line)
         if (stretchesAfter(at)) {
             given = std::min(given + 1, r);
             ++passed;
+        }
+    }
+}
+
+void TextPageService::handleDirection(TextLine* line)
+{
+    if (line->areas.empty() || line->paragraph == nullptr) {
+        return;
+    }
+    const int alignment = line->style != nullptr ? line->style->alignment : 0;
+    // A right-to-left line starts at the column's right edge: its indent and
+    // its block's start insets (a list item's room for its marker) go there
+    // too, as a browser sets them. One set right or centred keeps its place.
+    const std::vector<int> levels = TextDirection::reorder(line->areas, line->paragraph->rightToLeft(), 0,
+                                                           area.readWidth,
+                                                           alignment == AlignRight || alignment == AlignCenter);
+    for (std::size_t k = 0; k < levels.size(); ++k) {
+        ElementArea* a = line->areas[k];
+        if (levels[k] % 2 == 1 && a->element != nullptr && a->element->elementType() == TextElement::Word) {
+            UnicodeUtil::Ucs4Char c = ' ';
+            UnicodeUtil::firstChar(c, static_cast<TextWordElement*>(a->element)->text);
+            a->mirrored = CharDirection::mirrored(c) != c;
         }
     }
 }

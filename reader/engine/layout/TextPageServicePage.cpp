@@ -212,6 +212,7 @@ void TextPageService::alignAndJustify(TextPage* side)
         if (line->full && !endsParagraph) {
             handleWordSpace(line);
         }
+        handleDirection(line);
     }
 }
 

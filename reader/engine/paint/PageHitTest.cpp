@@ -16,8 +16,13 @@ ElementArea* PageHitTest::findElementFromPoint(Page* page, bool exact, const QPo
         if (line->areas.empty() || point.y() < line->top - halfLine || point.y() > line->bottom + halfLine) {
             continue;
         }
-        if (!exact && x >= line->areas.back()->xStart) {
-            return line->areas.back();
+        // Past the line's end: on the right of a line that reads left to
+        // right, on the left of one that reads right to left.
+        const ElementArea* first = line->areas.front();
+        ElementArea* last = line->areas.back();
+        const bool toTheRight = last->xStart >= first->xStart;
+        if (!exact && (toTheRight ? x >= last->xStart : x <= last->xEnd)) {
+            return last;
         }
         for (ElementArea* area : line->areas) {
             if (area->xStart - config.wordSpace < x && x < area->xEnd + config.wordSpace) {

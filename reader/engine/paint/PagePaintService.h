@@ -164,11 +164,22 @@ private:
     void drawImage(TextImageElement* image, int x, int y, int width, int height, PaintService* painter);
     // A word on its block's background (nullptr: none).
     void drawWord(ElementArea* area, const QColor* block, PaintService* painter);
+    // The painter's font and pen for the area's word.
+    void applyWordLook(ElementArea* area, const QColor* block, PaintService* painter);
+    // The last of the line's areas from `from` on that are drawn as one shaped
+    // word with it: letters of a right-to-left script in one look; `from`
+    // itself for any other.
+    static std::size_t shapedWordEnd(const std::vector<ElementArea*>& areas, std::size_t from);
+    // Those areas' letters drawn as one text, which joins and orders them.
+    void drawShapedWord(const std::vector<ElementArea*>& areas, std::size_t from, std::size_t to, const QColor* block,
+                        PaintService* painter);
     void applyTextStyle(ElementArea* area, QColor colour, int size, PaintService* painter);
     // A shape in the box (itemStart - 20, y, w, h); a text ends a gap before
-    // itemStart, the item's first character, however wide the number.
-    void paintItem(int number, int type, int itemStart, int y, int baseline, int w, int h, int fontSize,
-                   const QColor& colour, PaintService* painter);
+    // itemStart, the item's first character, however wide the number. For a
+    // right-to-left item all mirrored: itemStart is where its first
+    // character ends, and the marker stands on its right.
+    void paintItem(int number, int type, int itemStart, bool rightToLeft, int y, int baseline, int w, int h,
+                   int fontSize, const QColor& colour, PaintService* painter);
     void paintBorder(TextLine* line, PaintService* painter);
     void paintBorderSide(int side, TextLine* line, PaintService* painter);
     void paintTR(TextLine* line, PaintService* painter);

@@ -5,6 +5,7 @@
 #include "app/foundation/paint/FallbackFont.h"
 #include "app/foundation/paint/PaintService.h"
 #include "app/foundation/theme/PageStyle.h"
+#include "core/foundation/text/CharDirection.h"
 #include "core/foundation/text/CharWidthClass.h"
 #include "reader/engine/api/AbstractReadService.h"
 #include "reader/engine/api/ReadAreaInterface.h"
@@ -194,10 +195,14 @@ void PagePaintService::drawTextLine(TextPage*, TextLine* line, int, PaintService
         const QColor colour = colours().text(
             style == nullptr ? nullptr : style->getTextColor(), false,
             backgroundOf(first, line->style == nullptr ? nullptr : line->style->getBackgroundColor()));
-        paintItem(line->listItemNumber, line->listStyleType, first->xStart,
+        // A right-to-left item's marker stands on the right of its first character.
+        const bool rightToLeft = line->areas.back()->xStart < first->xStart;
+        paintItem(line->listItemNumber, line->listStyleType, rightToLeft ? first->xEnd : first->xStart, rightToLeft,
                   first->yStart + (first->yEnd - first->yStart - 5) / 2, first->baseline, 5, 5, size, colour, painter);
     }
-    for (ElementArea* area : line->areas) {
+    const std::vector<ElementArea*>& areas = line->areas;
+    for (std::size_t k = 0; k < areas.size(); ++k) {
+        ElementArea* area = areas[k];
         if (area->element == nullptr) {
             continue;
         }
@@ -205,14 +210,22 @@ void PagePaintService::drawTextLine(TextPage*, TextLine* line, int, PaintService
             drawImage(static_cast<TextImageElement*>(area->element), area->xStart, area->yStart, area->width,
                       area->height, painter);
         } else if (area->element->elementType() == TextElement::Word) {
-            QTTextStyle* style = area->getTextStyle();
-            const QColor* own = style == nullptr ? nullptr : style->getBackgroundColor();
             const QColor* lineColour = line->style == nullptr ? nullptr : line->style->getBackgroundColor();
-            if (lineColour != nullptr && colours().keepsBackground(own) && *own != *lineColour) {
-                fillUnderTransparentPen(painter, *own, area->xStart, area->yStart, area->xEnd - area->xStart,
-                                        area->yEnd - area->yStart);
+            const std::size_t last = shapedWordEnd(areas, k);
+            for (std::size_t j = k; j <= last; ++j) {
+                QTTextStyle* style = areas[j]->getTextStyle();
+                const QColor* own = style == nullptr ? nullptr : style->getBackgroundColor();
+                if (lineColour != nullptr && colours().keepsBackground(own) && *own != *lineColour) {
+                    fillUnderTransparentPen(painter, *own, areas[j]->xStart, areas[j]->yStart,
+                                            areas[j]->xEnd - areas[j]->xStart, areas[j]->yEnd - areas[j]->yStart);
+                }
             }
-            drawWord(area, lineColour, painter);
+            if (last > k) {
+                drawShapedWord(areas, k, last, lineColour, painter);
+                k = last;
+            } else {
+                drawWord(area, lineColour, painter);
+            }
         }
     }
     if (line->bordered) {
@@ -222,7 +235,7 @@ void PagePaintService::drawTextLine(TextPage*, TextLine* line, int, PaintService
     painter->flush();
 }
 
-void PagePaintService::drawWord(ElementArea* area, const QColor* block, PaintService* painter)
+void PagePaintService::applyWordLook(ElementArea* area, const QColor* block, PaintService* painter)
 {
     auto* word = static_cast<TextWordElement*>(area->element);
     WordLook look;
@@ -250,7 +263,66 @@ void PagePaintService::drawWord(ElementArea* area, const QColor* block, PaintSer
     if (!painting) {
         lastWord.reset();
     }
-    painter->drawString(QPointF(area->xStart, area->baseline), word->text);
+}
+
+void PagePaintService::drawWord(ElementArea* area, const QColor* block, PaintService* painter)
+{
+    applyWordLook(area, block, painter);
+    const std::string& text = static_cast<TextWordElement*>(area->element)->text;
+    if (!area->mirrored) {
+        painter->drawString(QPointF(area->xStart, area->baseline), text);
+        return;
+    }
+    UnicodeUtil::Ucs4Char c = ' ';
+    UnicodeUtil::firstChar(c, text);
+    char bytes[4];
+    painter->drawString(QPointF(area->xStart, area->baseline),
+                        std::string(bytes, static_cast<std::size_t>(UnicodeUtil::ucs4ToUtf8(bytes, CharDirection::mirrored(c)))));
+}
+
+std::size_t PagePaintService::shapedWordEnd(const std::vector<ElementArea*>& areas, std::size_t from)
+{
+    const auto shaped = [](const ElementArea* a) {
+        if (a->element == nullptr || a->element->elementType() != TextElement::Word) {
+            return false;
+        }
+        const std::string& text = static_cast<const TextWordElement*>(a->element)->text;
+        if (text.empty() || !CharDirection::mayBeRightToLeft(static_cast<unsigned char>(text[0]))) {
+            return false;
+        }
+        UnicodeUtil::Ucs4Char c = ' ';
+        UnicodeUtil::firstChar(c, text);
+        return CharDirection::shapedWithNeighbours(c);
+    };
+    if (!shaped(areas[from])) {
+        return from;
+    }
+    const auto* first = static_cast<const TextWordElement*>(areas[from]->element);
+    std::size_t last = from;
+    while (last + 1 < areas.size() && shaped(areas[last + 1]) &&
+           areas[last + 1]->getTextStyle() == areas[from]->getTextStyle() &&
+           areas[last + 1]->marked == areas[from]->marked &&
+           static_cast<const TextWordElement*>(areas[last + 1]->element)->hyperlink == first->hyperlink) {
+        ++last;
+    }
+    return last;
+}
+
+void PagePaintService::drawShapedWord(const std::vector<ElementArea*>& areas, std::size_t from, std::size_t to,
+                                      const QColor* block, PaintService* painter)
+{
+    applyWordLook(areas[from], block, painter);
+    std::string text;
+    int right = areas[from]->xEnd;
+    for (std::size_t k = from; k <= to; ++k) {
+        text += static_cast<const TextWordElement*>(areas[k]->element)->text;
+        right = std::max(right, areas[k]->xEnd);
+    }
+    // Shaped, the word is narrower than its letters set apart: it starts,
+    // as it reads, at the right of their room.
+    const qreal width = QFontMetricsF(painter->getTextFont(), painter->getPainter()->device())
+                            .horizontalAdvance(QString::fromStdString(text));
+    painter->drawString(QPointF(right - width, areas[from]->baseline), text);
 }
 
 void PagePaintService::prepareGlyphs(const Page& shown)
@@ -319,10 +391,10 @@ void PagePaintService::applyTextStyle(ElementArea* area, QColor colour, int size
                           style != nullptr && style->italic, false, family);
 }
 
-void PagePaintService::paintItem(int number, int type, int itemStart, int y, int baseline, int w, int h,
-                                 int fontSize, const QColor& colour, PaintService* painter)
+void PagePaintService::paintItem(int number, int type, int itemStart, bool rightToLeft, int y, int baseline, int w,
+                                 int h, int fontSize, const QColor& colour, PaintService* painter)
 {
-    const int x = itemStart - 20;
+    const int x = rightToLeft ? itemStart + 20 - w : itemStart - 20;
     painter->setPen(QPen(colour, 2));
     QColor fill = colour;
     switch (type) {
@@ -345,7 +417,8 @@ void PagePaintService::paintItem(int number, int type, int itemStart, int y, int
     // Ended at the item's text, so that "10." or "XXIII." does not run into it.
     const QString text = ListMarker::text(type, number);
     const int width = QFontMetrics(painter->getTextFont()).horizontalAdvance(text);
-    painter->drawString(QPointF(itemStart - ListMarker::gap(type, fontSize) - width, baseline), text.toStdString());
+    const int gap = ListMarker::gap(type, fontSize);
+    painter->drawString(QPointF(rightToLeft ? itemStart + gap : itemStart - gap - width, baseline), text.toStdString());
 }
 
 void PagePaintService::paintBorder(TextLine* line, PaintService* painter)

@@ -1,5 +1,6 @@
 #include "reader/engine/paragraph/TextParagraphService.h"
 
+#include "core/foundation/text/CharDirection.h"
 #include "core/foundation/text/CharWidthClass.h"
 #include "reader/engine/api/TextElement.h"
 #include "reader/engine/element/TextControlElement.h"
@@ -117,6 +118,30 @@ TextElement* TextParagraphService::getElement(int i) const
     stamp(&chunk->used);
     stamp(&used);
     return chunk->elements[static_cast<std::size_t>(i - window * ChunkSize)];
+}
+
+bool TextParagraphService::rightToLeft() const
+{
+    if (direction < 0) {
+        // Far enough for any heading number or quotation mark before the
+        // first word.
+        constexpr int Reach = 256;
+        direction = 0;
+        for (int i = 0; i < std::min(count, Reach); ++i) {
+            const TextElement* e = getElement(i);
+            if (e->elementType() != TextElement::Word) {
+                continue;
+            }
+            UnicodeUtil::Ucs4Char c = ' ';
+            UnicodeUtil::firstChar(c, static_cast<const TextWordElement*>(e)->text);
+            const CharDirection::Kind kind = CharDirection::kindOf(c);
+            if (kind == CharDirection::Left || kind == CharDirection::Right) {
+                direction = kind == CharDirection::Right ? 1 : 0;
+                break;
+            }
+        }
+    }
+    return direction == 1;
 }
 
 TextParagraphService::Chunk* TextParagraphService::makeChunk(int window) const

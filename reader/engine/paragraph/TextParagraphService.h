@@ -49,6 +49,10 @@ public:
     // count, so an index outside it is a layout fault, not a data fault.
     TextElement* getElement(int i) const;
 
+    // Whether the paragraph reads right to left: its first strongly directed
+    // character is of a right-to-left script. Found once.
+    bool rightToLeft() const;
+
     int getBlockIndex() const { return blockIndex; }
     int getParagraphIndex() const { return paragraphIndex; }
     bool getHasText() const { return hasText; }
@@ -117,4 +121,6 @@ private:
     mutable std::uint64_t used = 0;
     std::size_t baseBytes = 0;
     mutable std::size_t windowBytes = 0;
+    // 1 right to left, 0 left to right, -1 not yet looked for.
+    mutable int direction = -1;
 };

@@ -233,6 +233,23 @@ TEST_F(InputHandlingTest, DragSelectsAndReleaseCopiesInEitherMenuMode)
     EXPECT_FALSE(area.menuWebAddress);
 }
 
+TEST_F(InputHandlingTest, ADragOverRightToLeftTextSelectsInReadingOrderEitherWay)
+{
+    // Elements 2 to 5 the first word, read from the right; 7 to 10 the second.
+    open(PageIndexService::SinglePage);
+    paragraph(0, 0, "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD");
+    data->pages[0].emplace_back(0, 0, 0);
+    show(0, 0);
+    ASSERT_GT(at(0, 0, 2).x(), at(0, 0, 5).x());
+    config->setSelectedMenuEntry("Right");
+    drag(at(0, 0, 2), at(0, 0, 5));
+    facade->onFingerRelease(at(0, 0, 5));
+    EXPECT_EQ(QString::fromUtf8("\u05E9\u05DC\u05D5\u05DD"), clipboard());
+    drag(at(0, 0, 10), at(0, 0, 7));
+    facade->onFingerRelease(at(0, 0, 7));
+    EXPECT_EQ(QString::fromUtf8("\u05E2\u05D5\u05DC\u05DD"), clipboard());
+}
+
 TEST_F(InputHandlingTest, DragPastAPageEndingParagraphTurnsAndGoesOn)
 {
     alphabetOnTwoPages(0);

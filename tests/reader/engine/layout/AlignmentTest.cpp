@@ -1,5 +1,7 @@
 #include "tests/reader/engine/layout/LayoutFixture.h"
 
+#include <algorithm>
+
 namespace {
 
 class AlignmentTest : public LayoutFixture {
@@ -78,6 +80,48 @@ TEST_F(AlignmentTest, NegativeSlackNeverNarrowsASpaceAndWideGapsByTheWordSpaceAt
         TextLine* wide = line("一二三四五六七八九十");
         service->handleWordSpace(wide);
         EXPECT_EQ(wide->areas.back()->xEnd, std::max(room, natural - 9 * 3)) << room;
+    }
+}
+
+TEST_F(AlignmentTest, RightToLeftTextReadsFromTheRight)
+{
+    // Each character 9 pixels wide, on a row of 180. The characters as they
+    // stand from left to right, brackets as drawn.
+    const auto shown = [](const TextLine* L) {
+        std::vector<const ElementArea*> byX(L->areas.begin(), L->areas.end());
+        std::sort(byX.begin(), byX.end(), [](const ElementArea* a, const ElementArea* b) { return a->xStart < b->xStart; });
+        std::string text;
+        for (const ElementArea* a : byX) {
+            const std::string& c = static_cast<const TextWordElement*>(a->element)->text;
+            text += !a->mirrored ? c : c == "(" ? ")" : c == ")" ? "(" : "?";
+        }
+        return text;
+    };
+    const struct {
+        const char* text;
+        int alignment;
+        const char* shown;
+        int right;  // where the line's first character ends
+    } cases[] = {
+        {"ab cd", 0, "ab cd", 9},
+        {"ab \u05D0\u05D1\u05D2 cd", 0, "ab \u05D2\u05D1\u05D0 cd", 9},
+        {"abc \u05D0\u05D1 12 \u05D2\u05D3", 0, "abc \u05D3\u05D2 12 \u05D1\u05D0", 9},
+        {"\u05D0\u05D1\u05D2 \u05D3\u05D4", 0, "\u05D4\u05D3 \u05D2\u05D1\u05D0", 180},
+        {"\u05D0\u05D1 cd 12", 0, "12 cd \u05D1\u05D0", 180},
+        {"\u05D0\u05D1 123 \u05D2\u05D3", 0, "\u05D3\u05D2 123 \u05D1\u05D0", 180},
+        {"\u0628\u064A\u062A (\u0628)", 0, "(\u0628) \u062A\u064A\u0628", 180},
+        {"12 \u05D0\u05D1", 0, "\u05D1\u05D0 12", 171},
+        // Set right or centred, a line keeps its place.
+        {"\u05D0\u05D1\u05D2", 2, "\u05D2\u05D1\u05D0", 180},
+        {"\u05D0\u05D1", 3, "\u05D1\u05D0", 99},
+    };
+    service->setReadAreaConfig(areaConfig(180));
+    for (const auto& c : cases) {
+        TextLine* L = line(c.text, c.alignment);
+        service->handleAlignment(L);
+        service->handleDirection(L);
+        EXPECT_EQ(shown(L), c.shown) << c.text;
+        EXPECT_EQ(L->areas.front()->xEnd, c.right) << c.text;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "reader/engine/layout/TableUnit.h"
 #include "reader/engine/layout/TextLine.h"
 #include "reader/engine/layout/TextPage.h"
+#include "reader/engine/paragraph/TextParagraphService.h"
 #include "reader/engine/style/QTTextStyle.h"
 #include "tests/reader/engine/support/LaidOutBook.h"
 #include "tests/reader/engine/support/PageContract.h"
@@ -18,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 namespace {
@@ -385,6 +388,47 @@ TEST(ReaderPagesTest, CharactersPastTheBasicPlaneShowAsThemselvesWhereverRowsBre
         EXPECT_NE(r.all.find("\U0001F600\U0001F600"), std::string::npos) << size;
         EXPECT_EQ(r.all.find("X\u539F"), std::string::npos) << size;
     }
+}
+
+TEST(ReaderPagesTest, HebrewAndArabicLinesReadFromTheRightEdgeAndLatinOnesFromTheLeft)
+{
+    std::string body;
+    for (int k = 0; k < 12; ++k) {
+        body += "<p>" + repeated("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD 2024 ", 8 + k) + "</p>";
+        body += "<p>" + repeated("\u0645\u0631\u062D\u0628\u0627 (\u0628\u0627\u0644\u0639\u0627\u0644\u0645) ", 6 + k) + "</p>";
+        body += "<p>" + repeated("hello world ", 10 + k) + "</p>";
+    }
+    TempDir folder;
+    MessageCapture capture;
+    LaidOutBook book(oneChapterEpub(folder, body), 18);
+    ASSERT_TRUE(book.parsed()) << book.information;
+    const Reading r = readThrough(book);
+    EXPECT_EQ(r.broken, 0);
+    EXPECT_EQ(r.cutShort, 0) << r.firstCutShort;
+    ASSERT_TRUE(book.layOut(0));
+    const int right = book.area.sideMargin + book.area.readWidth;
+    int rightToLeft = 0;
+    int leftToRight = 0;
+    for (const TextLine* line : book.left()->lines) {
+        if (line->areas.size() < 2) continue;
+        const bool hebrewOrArabic = line->paragraph->rightToLeft();
+        const ElementArea* first = line->areas.front();
+        const ElementArea* last = line->areas.back();
+        int widest = INT_MIN;
+        for (const ElementArea* a : line->areas) widest = std::max(widest, a->xEnd);
+        if (hebrewOrArabic) {
+            ++rightToLeft;
+            EXPECT_GT(first->xStart, last->xStart) << line->getText();
+            if (line->full) {
+                EXPECT_EQ(widest, right) << line->getText();
+            }
+        } else {
+            ++leftToRight;
+            EXPECT_LT(first->xStart, last->xStart) << line->getText();
+        }
+    }
+    EXPECT_GT(rightToLeft, 3);
+    EXPECT_GT(leftToRight, 0);
 }
 
 TEST(ReaderPagesTest, TextMetAtEveryPlaceOfARowBreaksWhereTheEngineBreaksIt)

@@ -163,6 +163,30 @@ TEST_F(PageDrawingTest, ListMarkersDrawTheirTextLeftOfTheFirstWord)
     EXPECT_EQ(disc.pixelColor(82, boxTop + 2), QColor(Qt::red));
 }
 
+TEST_F(PageDrawingTest, ARightToLeftItemsMarkerStandsOnTheRightOfItsFirstCharacter)
+{
+    // Two characters placed right to left: the first at 90..100.
+    TextLine* line = PageFixture::addLine(page, 0, 0, 2, "  ");
+    line->areas[0]->xStart = 90;
+    line->areas[0]->xEnd = 100;
+    line->areas[1]->xStart = 80;
+    line->areas[1]->xEnd = 90;
+    for (ElementArea* area : line->areas) {
+        area->baseline = 25;
+    }
+    line->listItemNumber = 3;
+    line->listStyleType = ListMarker::Decimal;
+    const QImage drawn = draw([&](PaintService* p) { painter->drawTextLine(&page, line, 1, p); });
+    const QImage expected = text(QStringLiteral("3."), 18, QFont().family(), QColor(theme.textColor), QPointF(100 + 6, 25));
+    EXPECT_EQ(drawn, expected);
+    line->listStyleType = ListMarker::Disc;
+    const QImage disc = draw([&](PaintService* p) { painter->drawTextLine(&page, line, 1, p); });
+    const ElementArea* first = line->areas.front();
+    const int boxTop = first->yStart + (first->yEnd - first->yStart - 5) / 2;
+    EXPECT_EQ(disc.pixelColor(117, boxTop + 2), QColor(theme.textColor));
+    EXPECT_EQ(disc.pixelColor(82, boxTop + 2), QColor(Qt::white));
+}
+
 TEST_F(PageDrawingTest, WordColoursFollowMarkingThemeStyleAndLinks)
 {
     TextLine* line = PageFixture::addLine(page, 0, 0, 2, "a");
@@ -400,6 +424,41 @@ TEST_F(PageDrawingTest, WordsOfOneLookAreDrawnInTheirOwnFontAndPenWhateverCameBe
         }
         EXPECT_GT(inked, 0) << "the word at x " << area->xStart;
     }
+}
+
+TEST_F(PageDrawingTest, ARightToLeftWordIsDrawnAsOneShapedTextFromTheRightOfItsLetters)
+{
+    // Beh, yeh and teh, which join; placed right to left, as the layout
+    // places them, the first on the right. A comma after them is drawn alone.
+    const std::string word = "\u0628\u064A\u062A";
+    const std::string letters[] = {"\u0628", "\u064A", "\u062A", "\u060C"};
+    TextLine* line = PageFixture::addEmptyLine(page);
+    for (int k = 0; k < 4; ++k) {
+        auto* element = static_cast<TextWordElement*>(page.adopt(new TextWordElement()));
+        element->init(&letters[k], nullptr, nullptr);
+        auto* area = new ElementArea();
+        area->setElementAreaValue(0, 0, 2 + k, element, 90 - 10 * k, 100 - 10 * k, line->textTop, line->textBottom);
+        area->baseline = 22;
+        line->areas.push_back(area);
+    }
+    const QRect lineBand(0, line->top, 200, line->bottom - line->top);
+    const QImage drawn = draw([&](PaintService* p) {
+                             painter->beginPaint();
+                             painter->drawTextLine(&page, line, 1, p);
+                             painter->endPaint();
+                         }).copy(lineBand);
+    const QImage expected = draw([&](PaintService* p) {
+                                QString family = settings.getFontName();
+                                p->setTextStyle(18, false, false, false, false, &family);
+                                QColor colour("#101010");
+                                p->setTextColor(&colour);
+                                const qreal width = QFontMetricsF(p->getTextFont(), p->getPainter()->device())
+                                                        .horizontalAdvance(QString::fromStdString(word));
+                                p->drawString(QPointF(100 - width, 22), word);
+                                p->drawString(QPointF(60, 22), letters[3]);
+                                p->flush();
+                            }).copy(lineBand);
+    EXPECT_EQ(drawn, expected);
 }
 
 TEST_F(PageDrawingTest, LineBackgroundsAndBordersCoverTheBlockRectangleWithItsEdges)

@@ -48,6 +48,19 @@ TEST_F(PageHitTestTest, RightOfTheLastWordDependsOnExactness)
     EXPECT_EQ(nullptr, hit(true, 54, 15));
 }
 
+TEST_F(PageHitTestTest, ALineThatReadsRightToLeftEndsOnItsLeft)
+{
+    // Its areas mirrored, as right-to-left text lays them: the last at 0..10.
+    for (ElementArea* area : page.leftPage->lines[0]->areas) {
+        const int width = area->xEnd - area->xStart;
+        area->xStart = 50 - area->xEnd;
+        area->xEnd = area->xStart + width;
+    }
+    EXPECT_EQ(number(0, 1, 4), hit(false, 3, 15)->position.getCurrentNumber());
+    EXPECT_EQ(number(0, 1, 0), hit(false, 45, 15)->position.getCurrentNumber());
+    EXPECT_EQ(number(0, 1, 0), hit(true, 45, 15)->position.getCurrentNumber());
+}
+
 TEST_F(PageHitTestTest, LineBandsWidenByHalfTheLineSpace)
 {
     // The line runs from 0 to 30; half the line space is 5.

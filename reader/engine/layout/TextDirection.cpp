@@ -1,0 +1,142 @@
+#include "reader/engine/layout/TextDirection.h"
+
+#include "reader/engine/api/TextElement.h"
+#include "reader/engine/element/TextWordElement.h"
+#include "reader/engine/layout/ElementArea.h"
+
+#include <algorithm>
+#include <climits>
+#include <string>
+
+namespace {
+
+// Moves areas [from, to] to the mirror image of their places between left and
+// right.
+void mirror(std::vector<ElementArea*>& areas, std::size_t from, std::size_t to, int left, int right)
+{
+    for (std::size_t k = from; k <= to; ++k) {
+        ElementArea* a = areas[k];
+        const int width = a->xEnd - a->xStart;
+        a->xStart = left + right - a->xEnd;
+        a->xEnd = a->xStart + width;
+    }
+}
+
+// Mirrors each maximal run of areas at level least or above within the room it
+// takes.
+void mirrorRuns(std::vector<ElementArea*>& areas, const std::vector<int>& levels, int least)
+{
+    for (std::size_t k = 0; k < areas.size();) {
+        if (levels[k] < least) {
+            ++k;
+            continue;
+        }
+        std::size_t end = k;
+        int left = INT_MAX;
+        int right = INT_MIN;
+        for (; end < areas.size() && levels[end] >= least; ++end) {
+            left = std::min(left, areas[end]->xStart);
+            right = std::max(right, areas[end]->xEnd);
+        }
+        mirror(areas, k, end - 1, left, right);
+        k = end;
+    }
+}
+
+}  // namespace
+
+CharDirection::Kind TextDirection::kindOf(const ElementArea* area)
+{
+    if (area->element == nullptr || area->element->elementType() != TextElement::Word) {
+        return CharDirection::Neutral;
+    }
+    UnicodeUtil::Ucs4Char c = ' ';
+    UnicodeUtil::firstChar(c, static_cast<const TextWordElement*>(area->element)->text);
+    return CharDirection::kindOf(c);
+}
+
+std::vector<int> TextDirection::levels(const std::vector<ElementArea*>& areas, bool rightToLeft)
+{
+    const std::size_t n = areas.size();
+    const int paragraph = rightToLeft ? 1 : 0;
+    // The direction a neutral takes from a neighbour: numbers count as
+    // right-to-left, as the algorithm has them.
+    const CharDirection::Kind edge = rightToLeft ? CharDirection::Right : CharDirection::Left;
+    std::vector<CharDirection::Kind> kinds(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        kinds[k] = kindOf(areas[k]);
+    }
+    std::vector<int> level(n, paragraph);
+    CharDirection::Kind strong = edge;
+    for (std::size_t k = 0; k < n; ++k) {
+        switch (kinds[k]) {
+        case CharDirection::Left:
+            level[k] = rightToLeft ? 2 : 0;
+            strong = CharDirection::Left;
+            break;
+        case CharDirection::Right:
+            level[k] = 1;
+            strong = CharDirection::Right;
+            break;
+        case CharDirection::Number:
+            // Digits read left to right, also within right-to-left text.
+            level[k] = rightToLeft || strong == CharDirection::Right ? 2 : 0;
+            break;
+        case CharDirection::Neutral:
+            break;
+        }
+    }
+    const auto direction = [&](std::size_t k) {
+        return kinds[k] == CharDirection::Left ? CharDirection::Left : CharDirection::Right;
+    };
+    for (std::size_t k = 0; k < n;) {
+        if (kinds[k] != CharDirection::Neutral) {
+            ++k;
+            continue;
+        }
+        std::size_t end = k;
+        while (end < n && kinds[end] == CharDirection::Neutral) {
+            ++end;
+        }
+        const CharDirection::Kind before = k == 0 ? edge : direction(k - 1);
+        // Spaces and marks that end the line take the paragraph's direction.
+        const CharDirection::Kind after = end == n ? edge : direction(end);
+        const int resolved = before != after ? paragraph : before == CharDirection::Right ? 1 : (rightToLeft ? 2 : 0);
+        std::fill(level.begin() + static_cast<std::ptrdiff_t>(k), level.begin() + static_cast<std::ptrdiff_t>(end),
+                  end == n ? paragraph : resolved);
+        k = end;
+    }
+    return level;
+}
+
+std::vector<int> TextDirection::reorder(std::vector<ElementArea*>& areas, bool rightToLeft, int left, int right,
+                                        bool inPlace)
+{
+    const auto rightToLeftLetter = [](const ElementArea* a) {
+        if (a->element == nullptr || a->element->elementType() != TextElement::Word) {
+            return false;
+        }
+        const std::string& text = static_cast<const TextWordElement*>(a->element)->text;
+        return !text.empty() && CharDirection::mayBeRightToLeft(static_cast<unsigned char>(text[0])) &&
+               kindOf(a) == CharDirection::Right;
+    };
+    if (areas.empty() || (!rightToLeft && std::none_of(areas.begin(), areas.end(), rightToLeftLetter))) {
+        return {};
+    }
+    const std::vector<int> level = levels(areas, rightToLeft);
+    if (rightToLeft) {
+        if (inPlace) {
+            left = INT_MAX;
+            right = INT_MIN;
+            for (const ElementArea* a : areas) {
+                left = std::min(left, a->xStart);
+                right = std::max(right, a->xEnd);
+            }
+        }
+        mirror(areas, 0, areas.size() - 1, left, right);
+    } else {
+        mirrorRuns(areas, level, 1);
+    }
+    mirrorRuns(areas, level, 2);
+    return level;
+}
