@@ -82,6 +82,17 @@ QPainter* PaintService::getPainter()
 
 void PaintService::flush()
 {
+    if (!shapedGlyphs.isEmpty()) {
+        if (!GlyphStamp::draw(painter, shapedFont, shapedGlyphs, shapedPositions)) {
+            QGlyphRun run;
+            run.setRawFont(shapedFont);
+            run.setGlyphIndexes(shapedGlyphs);
+            run.setPositions(shapedPositions);
+            painter->drawGlyphRun(QPointF(0, 0), run);
+        }
+        shapedGlyphs.resize(0);
+        shapedPositions.resize(0);
+    }
     if (runGlyphs.isEmpty()) {
         return;
     }
@@ -182,6 +193,25 @@ void PaintService::drawString(QPointF point, const std::string& text) {
         return;
     }
     painter->drawText(point, QString::fromStdString(text));
+}
+
+void PaintService::drawGlyphRuns(QPointF origin, const QList<QGlyphRun>& runs) {
+    if (!glyphsDrawLikeText() || emboldensOutlines()) {
+        flush();
+        for (const QGlyphRun& run : runs) painter->drawGlyphRun(origin, run);
+        return;
+    }
+    // Waiting with the next words of their face: a line's words go in one run.
+    for (const QGlyphRun& run : runs) {
+        if (!shapedGlyphs.isEmpty() && !(run.rawFont() == shapedFont)) flush();
+        shapedFont = run.rawFont();
+        const QVector<quint32> indexes = run.glyphIndexes();
+        const QVector<QPointF> positions = run.positions();
+        for (int i = 0; i < indexes.size(); ++i) {
+            shapedGlyphs.append(indexes.at(i));
+            shapedPositions.append(positions.at(i) + origin);
+        }
+    }
 }
 
 bool PaintService::emboldensOutlines() const {

@@ -2,8 +2,11 @@
 
 #include <QColor>
 #include <QFont>
+#include <QGlyphRun>
+#include <QList>
 #include <QPen>
 #include <QPointF>
+#include <QRawFont>
 #include <QRect>
 #include <QRectF>
 #include <QString>
@@ -60,6 +63,8 @@ public:
 
     // text is UTF-8; point is on the baseline.
     void drawString(QPointF point, const std::string& text);
+    // Glyph runs shaped before, their origin at origin, in the text pen.
+    void drawGlyphRuns(QPointF origin, const QList<QGlyphRun>& runs);
     // Finds the glyph of a one-character text in the current text style now,
     // as a drawString of it after the first would: a later paint draws the
     // character from the glyph cache instead of laying it out.
@@ -127,4 +132,8 @@ private:
     int runFont = -1;                    // the glyph cache's font of the waiting glyphs
     QVector<quint32> runGlyphs;
     QVector<QPointF> runPositions;
+    // Glyphs of shaped texts waiting, of one face.
+    QRawFont shapedFont;
+    QVector<quint32> shapedGlyphs;
+    QVector<QPointF> shapedPositions;
 };

@@ -6,6 +6,7 @@
 #include "reader/engine/paint/PictureDecoder.h"
 #include "reader/engine/paint/PictureStore.h"
 #include "reader/engine/paint/ReadableColours.h"
+#include "reader/engine/paint/ShapedWords.h"
 #include "reader/engine/paint/StressPainter.h"
 #include "reader/engine/style/StyleService.h"
 
@@ -252,6 +253,7 @@ private:
         }
     };
     std::optional<WordLook> lastWord;
+    ShapedWords shapedWords;
     StressPainter stressPainter{&icons};
     PageNumberText pageNumbers;
 };

@@ -320,9 +320,9 @@ void PagePaintService::drawShapedWord(const std::vector<ElementArea*>& areas, st
     }
     // Shaped, the word is narrower than its letters set apart: it starts,
     // as it reads, at the right of their room.
-    const qreal width = QFontMetricsF(painter->getTextFont(), painter->getPainter()->device())
-                            .horizontalAdvance(QString::fromStdString(text));
-    painter->drawString(QPointF(right - width, areas[from]->baseline), text);
+    const ShapedWords::Shape& shape =
+        shapedWords.shape(painter->getTextFont(), painter->getPainter()->device(), QString::fromStdString(text));
+    painter->drawGlyphRuns(QPointF(right - shape.width, areas[from]->baseline - shape.ascent), shape.runs);
 }
 
 void PagePaintService::prepareGlyphs(const Page& shown)
@@ -341,12 +341,24 @@ void PagePaintService::prepareGlyphs(const Page& shown)
     const QColor colour(theme().textColor);
     for (const TextPage* side : {shown.leftPage.get(), shown.rightPage.get()}) {
         for (const TextLine* line : side->lines) {
-            for (ElementArea* area : line->areas) {
+            const std::vector<ElementArea*>& areas = line->areas;
+            for (std::size_t k = 0; k < areas.size(); ++k) {
+                ElementArea* area = areas[k];
                 if (area->element == nullptr || area->element->elementType() != TextElement::Word) {
                     continue;
                 }
                 applyTextStyle(area, colour, getFontSize(area->getTextStyle()), &painter);
-                painter.prepareGlyph(static_cast<TextWordElement*>(area->element)->text);
+                const std::size_t last = shapedWordEnd(areas, k);
+                if (last == k) {
+                    painter.prepareGlyph(static_cast<TextWordElement*>(area->element)->text);
+                    continue;
+                }
+                std::string text;
+                for (; k <= last; ++k) {
+                    text += static_cast<const TextWordElement*>(areas[k]->element)->text;
+                }
+                --k;
+                shapedWords.shape(painter.getTextFont(), &scratch, QString::fromStdString(text));
             }
         }
     }
