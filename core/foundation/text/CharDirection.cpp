@@ -37,10 +37,9 @@ CharDirection::Kind CharDirection::kindOf(UnicodeUtil::Ucs4Char c)
 
 bool CharDirection::shapedWithNeighbours(UnicodeUtil::Ucs4Char c)
 {
-    // A comma, a full stop or a quotation mark of these scripts ends the word.
-    return rightToLeftScript(c) && !digit(c) && c != 0x05BE && c != 0x05C0 && c != 0x05C3 && c != 0x05C6 &&
-           c != 0x05F3 && c != 0x05F4 && c != 0x060C && c != 0x061B && c != 0x061F &&
-           !(c >= 0x066A && c <= 0x066D) && c != 0x06D4;
+    // Not their digits and punctuation; a joiner or non-joiner within a
+    // word (a Persian plural's) takes part in its shaping.
+    return (rightToLeftScript(c) || c == 0x200C || c == 0x200D) && !digit(c) && UnicodeUtil::isWordLetter(c);
 }
 
 UnicodeUtil::Ucs4Char CharDirection::mirrored(UnicodeUtil::Ucs4Char c)

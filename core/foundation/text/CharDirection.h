@@ -12,9 +12,9 @@ public:
     // Hebrew, Arabic and the other right-to-left scripts are Right; European
     // and Arabic digits Number; spaces, punctuation and symbols Neutral.
     static Kind kindOf(UnicodeUtil::Ucs4Char c);
-    // A letter or mark of a right-to-left script, drawn with its neighbours
-    // as one shaped word (Arabic letters join, Hebrew points sit on their
-    // letters); not their digits or punctuation.
+    // A letter or mark of a right-to-left script, or a joiner, drawn with its
+    // neighbours as one shaped word (Arabic letters join, Hebrew points sit
+    // on their letters); not their digits or punctuation.
     static bool shapedWithNeighbours(UnicodeUtil::Ucs4Char c);
     // False where the lead byte of a UTF-8 character rules out every
     // right-to-left script: a test before decoding it.

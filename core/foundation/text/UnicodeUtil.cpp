@@ -518,17 +518,32 @@ bool UnicodeUtil::isWordLetter(const std::string& text)
     if (text.empty() || firstChar(c, text) != static_cast<int>(text.size())) {
         return false;
     }
+    return isWordLetter(c);
+}
+
+bool UnicodeUtil::isWordLetter(Ucs4Char c)
+{
     if (c < 0x80) {
         // An apostrophe and digits belong to the word they stand in ("don't", "sda3").
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '\'';
     }
-    if (c == 0x2019 || c == 0x2BC) {
+    // The joiners join (or keep apart) the letters of one word.
+    if (c == 0x2019 || c == 0x2BC || c == 0x200C || c == 0x200D) {
         return true;
     }
     // Latin-1 letters (not the signs of multiplication and division), Latin
     // Extended, IPA, combining marks, Greek (not its question mark and ano
-    // teleia), Cyrillic (not its thousands sign) and Armenian.
+    // teleia), Cyrillic (not its thousands sign), Armenian, Hebrew (not its
+    // maqaf, paseq, sof pasuq, nun hafukha, geresh and gershayim), Arabic
+    // with its digits, supplement and presentation forms (not its comma,
+    // semicolon, question mark, percent, decimal and thousands signs, star
+    // and full stop).
     return (c >= 0xC0 && c <= 0x2AF && c != 0xD7 && c != 0xF7) || (c >= 0x300 && c <= 0x36F) ||
            (c >= 0x370 && c <= 0x3FF && c != 0x37E && c != 0x387 && c != 0x375) ||
-           (c >= 0x400 && c <= 0x52F && c != 0x482) || (c >= 0x531 && c <= 0x587 && (c <= 0x556 || c >= 0x561));
+           (c >= 0x400 && c <= 0x52F && c != 0x482) || (c >= 0x531 && c <= 0x587 && (c <= 0x556 || c >= 0x561)) ||
+           (c >= 0x591 && c <= 0x5F2 && c != 0x5BE && c != 0x5C0 && c != 0x5C3 && c != 0x5C6) ||
+           (c >= 0x610 && c <= 0x6FF && c != 0x60C && c != 0x61B && c != 0x61F && !(c >= 0x66A && c <= 0x66D) &&
+            c != 0x6D4 && !(c >= 0x600 && c <= 0x60F) && c != 0x6DD && c != 0x6DE && c != 0x6E9) ||
+           (c >= 0x750 && c <= 0x77F) || (c >= 0x8A0 && c <= 0x8FF && c != 0x8E2) || (c >= 0xFB1D && c <= 0xFB4F) ||
+           (c >= 0xFB50 && c <= 0xFDFF && c != 0xFD3E && c != 0xFD3F) || (c >= 0xFE70 && c <= 0xFEFC);
 }

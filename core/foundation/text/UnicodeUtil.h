@@ -91,12 +91,14 @@ public:
     }
 
     // True when the text is one character of a word of an alphabet that
-    // spaces its words: a letter (Latin, Greek, Cyrillic, Armenian, with
-    // their accents and combining marks), a digit or an apostrophe (’ ' ʼ):
-    // characters the layout measures one by one, so a line may split their
-    // words only with a hyphen. Wide characters are laid out as cells,
-    // between which a line may break.
+    // spaces its words: a letter (Latin, Greek, Cyrillic, Armenian, Hebrew,
+    // Arabic and its Persian and Urdu letters, with their accents, points and
+    // combining marks), a digit, an apostrophe (’ ' ʼ) or a zero-width
+    // joiner or non-joiner: characters the layout measures one by one, so a
+    // line may split their words only with a hyphen. Wide characters are laid
+    // out as cells, between which a line may break.
     static bool isWordLetter(const std::string& text);
+    static bool isWordLetter(Ucs4Char c);
 
     // The character a line lays out for one UTF-8 character: a no-break
     // space is measured and broken at as a space (the reading engine shows

@@ -19,7 +19,7 @@ TEST(CharDirection, KindsShapingAndMirrors)
         {'7', CharDirection::Number, false},      {0x0663, CharDirection::Number, false},
         {0x06F4, CharDirection::Number, false},   {' ', CharDirection::Neutral, false},
         {'(', CharDirection::Neutral, false},     {0x201C, CharDirection::Neutral, false},
-        {0x3002, CharDirection::Neutral, false},  {0x10900, CharDirection::Right, true},
+        {0x3002, CharDirection::Neutral, false},  {0x200C, CharDirection::Neutral, true},  {0x10900, CharDirection::Right, false},
     };
     for (const auto& c : cases) {
         char bytes[4];

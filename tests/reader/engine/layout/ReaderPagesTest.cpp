@@ -421,6 +421,15 @@ TEST(ReaderPagesTest, HebrewAndArabicLinesReadFromTheRightEdgeAndLatinOnesFromTh
             EXPECT_GT(first->xStart, last->xStart) << line->getText();
             if (line->full) {
                 EXPECT_EQ(widest, right) << line->getText();
+                // No word goes on on the next line.
+                const int after = last->position.getElementIndex() + 1;
+                const auto* next = after < static_cast<int>(line->paragraph->getParagraphElementCount())
+                                       ? dynamic_cast<const TextWordElement*>(line->paragraph->getElement(after))
+                                       : nullptr;
+                const auto* end = dynamic_cast<const TextWordElement*>(last->element);
+                EXPECT_FALSE(next != nullptr && end != nullptr && UnicodeUtil::isWordLetter(next->text) &&
+                             UnicodeUtil::isWordLetter(end->text))
+                    << "a word split: " << line->getText();
             }
         } else {
             ++leftToRight;
