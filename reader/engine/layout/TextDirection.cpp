@@ -109,8 +109,8 @@ std::vector<int> TextDirection::levels(const std::vector<ElementArea*>& areas, b
     return level;
 }
 
-std::vector<int> TextDirection::reorder(std::vector<ElementArea*>& areas, bool rightToLeft, int left, int right,
-                                        bool inPlace)
+void TextDirection::reorder(std::vector<ElementArea*>& areas, bool rightToLeft, int left, int right,
+                            bool inPlace)
 {
     const auto rightToLeftLetter = [](const ElementArea* a) {
         if (a->element == nullptr || a->element->elementType() != TextElement::Word) {
@@ -121,9 +121,18 @@ std::vector<int> TextDirection::reorder(std::vector<ElementArea*>& areas, bool r
                kindOf(a) == CharDirection::Right;
     };
     if (areas.empty() || (!rightToLeft && std::none_of(areas.begin(), areas.end(), rightToLeftLetter))) {
-        return {};
+        return;
     }
     const std::vector<int> level = levels(areas, rightToLeft);
+    // A bracket at a right-to-left level faces the other way.
+    for (std::size_t k = 0; k < areas.size(); ++k) {
+        ElementArea* a = areas[k];
+        if (level[k] % 2 == 1 && a->element != nullptr && a->element->elementType() == TextElement::Word) {
+            UnicodeUtil::Ucs4Char c = ' ';
+            UnicodeUtil::firstChar(c, static_cast<const TextWordElement*>(a->element)->text);
+            a->mirrored = CharDirection::mirrored(c) != c;
+        }
+    }
     if (rightToLeft) {
         if (inPlace) {
             left = INT_MAX;
@@ -138,5 +147,4 @@ std::vector<int> TextDirection::reorder(std::vector<ElementArea*>& areas, bool r
         mirrorRuns(areas, level, 1);
     }
     mirrorRuns(areas, level, 2);
-    return level;
 }

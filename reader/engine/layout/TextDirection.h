@@ -16,10 +16,10 @@ public:
     static CharDirection::Kind kindOf(const ElementArea* area);
     // The levels of a line's areas in a paragraph of the given direction.
     static std::vector<int> levels(const std::vector<ElementArea*>& areas, bool rightToLeft);
-    // Moves the line's areas to their places in reading order. A
-    // right-to-left line is mirrored between left and right (its column's
-    // edges, so that it starts at the right edge) or, with inPlace, within
-    // the room it takes. Returns the levels, empty where nothing moved.
-    static std::vector<int> reorder(std::vector<ElementArea*>& areas, bool rightToLeft, int left, int right,
-                                    bool inPlace);
+    // Moves the line's areas to their places in reading order and marks the
+    // brackets at a right-to-left level as mirrored. A right-to-left line is
+    // mirrored between left and right (its column's edges, so that it starts
+    // at the right edge) or, with inPlace, within the room it takes.
+    static void reorder(std::vector<ElementArea*>& areas, bool rightToLeft, int left, int right,
+                        bool inPlace);
 };

@@ -115,15 +115,6 @@ void TextPageService::handleDirection(TextLine* line)
     // A right-to-left line starts at the column's right edge: its indent and
     // its block's start insets (a list item's room for its marker) go there
     // too, as a browser sets them. One set right or centred keeps its place.
-    const std::vector<int> levels = TextDirection::reorder(line->areas, line->paragraph->rightToLeft(), 0,
-                                                           area.readWidth,
-                                                           alignment == AlignRight || alignment == AlignCenter);
-    for (std::size_t k = 0; k < levels.size(); ++k) {
-        ElementArea* a = line->areas[k];
-        if (levels[k] % 2 == 1 && a->element != nullptr && a->element->elementType() == TextElement::Word) {
-            UnicodeUtil::Ucs4Char c = ' ';
-            UnicodeUtil::firstChar(c, static_cast<TextWordElement*>(a->element)->text);
-            a->mirrored = CharDirection::mirrored(c) != c;
-        }
-    }
+    TextDirection::reorder(line->areas, line->paragraph->rightToLeft(), 0, area.readWidth,
+                           alignment == AlignRight || alignment == AlignCenter);
 }

@@ -11,6 +11,7 @@
 #include "reader/engine/layout/ElementArea.h"
 #include "reader/engine/layout/TableRow.h"
 #include "reader/engine/layout/TableUnit.h"
+#include "reader/engine/layout/TextDirection.h"
 #include "reader/engine/layout/TextLine.h"
 #include "reader/engine/layout/TextPage.h"
 #include "reader/engine/paragraph/TextParagraphService.h"
@@ -425,6 +426,18 @@ void TextPageService::arrangeTableRow(int left, TextLine* line)
         xs += u->width;
         const int v = (H - 2 * CellSpacing - u->contentHeight) / 2;
         const int e = xs - CellSpacing;
+        // A cell reads in the direction of its first strongly directed character.
+        bool rightToLeft = false;
+        for (const std::vector<ElementArea*>& cellLine : u->cellLines) {
+            const auto strong = std::find_if(cellLine.begin(), cellLine.end(), [](const ElementArea* a) {
+                const CharDirection::Kind kind = TextDirection::kindOf(a);
+                return kind == CharDirection::Left || kind == CharDirection::Right;
+            });
+            if (strong != cellLine.end()) {
+                rightToLeft = TextDirection::kindOf(*strong) == CharDirection::Right;
+                break;
+            }
+        }
         int y = y0;
         for (std::vector<ElementArea*>& cellLine : u->cellLines) {
             if (cellLine.empty()) {
@@ -466,6 +479,10 @@ void TextPageService::arrangeTableRow(int left, TextLine* line)
                 }
                 tallest = std::max(tallest, a->yEnd - a->yStart);
             }
+            // Right-to-left text in the cell reads from its right edge.
+            const int cellLeft = left + xs - u->width + CellSpacing;
+            TextDirection::reorder(cellLine, rightToLeft, cellLeft, left + e,
+                                   alignment == AlignRight || alignment == AlignCenter);
             y += tallest + CellSpacing;
         }
         x += u->width;

@@ -489,7 +489,8 @@ void PagePaintService::paintTR(TextLine* line, PaintService* painter)
         }
         paintTableUnit(unit.get(), painter);
         for (const std::vector<ElementArea*>& cellLine : unit->cellLines) {
-            for (ElementArea* area : cellLine) {
+            for (std::size_t k = 0; k < cellLine.size(); ++k) {
+                ElementArea* area = cellLine[k];
                 if (area->element == nullptr) {
                     continue;
                 }
@@ -497,7 +498,13 @@ void PagePaintService::paintTR(TextLine* line, PaintService* painter)
                     drawImage(static_cast<TextImageElement*>(area->element), area->xStart, area->yStart,
                               area->xEnd - area->xStart, area->yEnd - area->yStart, painter);
                 } else if (area->element->elementType() == TextElement::Word) {
-                    drawWord(area, cellBackground(unit.get()), painter);
+                    const std::size_t last = shapedWordEnd(cellLine, k);
+                    if (last > k) {
+                        drawShapedWord(cellLine, k, last, cellBackground(unit.get()), painter);
+                        k = last;
+                    } else {
+                        drawWord(area, cellBackground(unit.get()), painter);
+                    }
                 }
             }
         }

@@ -440,6 +440,30 @@ TEST(ReaderPagesTest, HebrewAndArabicLinesReadFromTheRightEdgeAndLatinOnesFromTh
     EXPECT_GT(leftToRight, 0);
 }
 
+TEST(ReaderPagesTest, EachTableCellReadsInTheDirectionOfItsText)
+{
+    TempDir folder;
+    MessageCapture capture;
+    const std::string row = "<table><tr><td>\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645</td>"
+                            "<td>hello world</td></tr></table>";
+    LaidOutBook table(oneChapterEpub(folder, row), 18);
+    ASSERT_TRUE(table.parsed()) << table.information;
+    ASSERT_TRUE(table.layOut(0));
+    int cells = 0;
+    for (const TextLine* line : table.left()->lines) {
+        if (line->tableRow == nullptr) continue;
+        for (const auto& unit : line->tableRow->units) {
+            for (const auto& cellLine : unit->cellLines) {
+                if (cellLine.size() < 2) continue;
+                ++cells;
+                const bool arabic = static_cast<const TextWordElement*>(cellLine.front()->element)->text != "h";
+                EXPECT_EQ(cellLine.front()->xStart > cellLine.back()->xStart, arabic) << cells;
+            }
+        }
+    }
+    EXPECT_EQ(cells, 2);
+}
+
 TEST(ReaderPagesTest, TextMetAtEveryPlaceOfARowBreaksWhereTheEngineBreaksIt)
 {
     // Each text, repeated, meets the row's end at every place of a row (and
