@@ -60,13 +60,16 @@ std::vector<int> TextDirection::levels(const std::vector<ElementArea*>& areas, b
     const std::size_t n = areas.size();
     const int paragraph = rightToLeft ? 1 : 0;
     // The direction a neutral takes from a neighbour: numbers count as
-    // right-to-left, as the algorithm has them.
+    // right-to-left unless Latin text comes before them.
     const CharDirection::Kind edge = rightToLeft ? CharDirection::Right : CharDirection::Left;
     std::vector<CharDirection::Kind> kinds(n);
     for (std::size_t k = 0; k < n; ++k) {
         kinds[k] = kindOf(areas[k]);
     }
     std::vector<int> level(n, paragraph);
+    // Digits after Latin text count as Latin text for the neutrals around
+    // them ("arm64 and"), as the algorithm's weak types have it.
+    std::vector<bool> afterLeft(n, false);
     CharDirection::Kind strong = edge;
     for (std::size_t k = 0; k < n; ++k) {
         switch (kinds[k]) {
@@ -81,13 +84,14 @@ std::vector<int> TextDirection::levels(const std::vector<ElementArea*>& areas, b
         case CharDirection::Number:
             // Digits read left to right, also within right-to-left text.
             level[k] = rightToLeft || strong == CharDirection::Right ? 2 : 0;
+            afterLeft[k] = strong == CharDirection::Left;
             break;
         case CharDirection::Neutral:
             break;
         }
     }
     const auto direction = [&](std::size_t k) {
-        return kinds[k] == CharDirection::Left ? CharDirection::Left : CharDirection::Right;
+        return kinds[k] == CharDirection::Left || afterLeft[k] ? CharDirection::Left : CharDirection::Right;
     };
     for (std::size_t k = 0; k < n;) {
         if (kinds[k] != CharDirection::Neutral) {

@@ -106,8 +106,10 @@ TEST_F(AlignmentTest, RightToLeftTextReadsFromTheRight)
         {"ab cd", 0, "ab cd", 9},
         {"ab \u05D0\u05D1\u05D2 cd", 0, "ab \u05D2\u05D1\u05D0 cd", 9},
         {"abc \u05D0\u05D1 12 \u05D2\u05D3", 0, "abc \u05D3\u05D2 12 \u05D1\u05D0", 9},
+        {"ab12 \u05D0\u05D1 cd", 0, "ab12 \u05D1\u05D0 cd", 9},
         {"\u05D0\u05D1\u05D2 \u05D3\u05D4", 0, "\u05D4\u05D3 \u05D2\u05D1\u05D0", 180},
-        {"\u05D0\u05D1 cd 12", 0, "12 cd \u05D1\u05D0", 180},
+        // Digits after a Latin word read on with it.
+        {"\u05D0\u05D1 cd 12", 0, "cd 12 \u05D1\u05D0", 180},
         {"\u05D0\u05D1 123 \u05D2\u05D3", 0, "\u05D3\u05D2 123 \u05D1\u05D0", 180},
         {"\u0628\u064A\u062A (\u0628)", 0, "(\u0628) \u062A\u064A\u0628", 180},
         {"12 \u05D0\u05D1", 0, "\u05D1\u05D0 12", 171},

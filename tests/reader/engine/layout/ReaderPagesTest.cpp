@@ -405,6 +405,7 @@ TEST(ReaderPagesTest, HebrewAndArabicLinesReadFromTheRightEdgeAndLatinOnesFromTh
     const Reading r = readThrough(book);
     EXPECT_EQ(r.broken, 0);
     EXPECT_EQ(r.cutShort, 0) << r.firstCutShort;
+    EXPECT_EQ(r.touching, 0) << r.firstTouching;
     ASSERT_TRUE(book.layOut(0));
     const int right = book.area.sideMargin + book.area.readWidth;
     int rightToLeft = 0;

@@ -409,14 +409,16 @@ private:
         }
     }
 
-    // Between two words a space keeps at least its own width.
+    // Between two words a space keeps at least its own width, on either side
+    // of the word before it: right-to-left text has the word after it on its
+    // left.
     static void checkSpaces(const TextLine* line, Side& result)
     {
         const std::vector<ElementArea*>& areas = line->areas;
         for (std::size_t k = 1; k + 1 < areas.size(); ++k) {
             const auto* space = dynamic_cast<const TextWordElement*>(areas[k]->element);
-            if (space == nullptr || space->text != " " || areas[k + 1]->xStart - areas[k - 1]->xEnd >=
-                                                              areas[k]->xEnd - areas[k]->xStart) {
+            const int gap = std::max(areas[k + 1]->xStart - areas[k - 1]->xEnd, areas[k - 1]->xStart - areas[k + 1]->xEnd);
+            if (space == nullptr || space->text != " " || gap >= areas[k]->xEnd - areas[k]->xStart) {
                 continue;
             }
             if (result.touching++ == 0) {
@@ -424,7 +426,7 @@ private:
                 const auto* after = dynamic_cast<const TextWordElement*>(areas[k + 1]->element);
                 result.firstTouching = line->getText() + " (between \"" + (before ? before->text : "") + "\" and \"" +
                                        (after ? after->text : "") + "\": " +
-                                       std::to_string(areas[k + 1]->xStart - areas[k - 1]->xEnd) + " of " +
+                                       std::to_string(gap) + " of " +
                                        std::to_string(areas[k]->xEnd - areas[k]->xStart) + " px)";
             }
             return;
