@@ -22,6 +22,23 @@
 
 namespace {
 
+// The direction a cell reads in: that of its first strongly directed
+// character.
+enum class Direction { None, LeftToRight, RightToLeft };
+
+Direction directionOf(const TableUnit& unit)
+{
+    for (const std::vector<ElementArea*>& cellLine : unit.cellLines) {
+        for (const ElementArea* a : cellLine) {
+            const CharDirection::Kind kind = TextDirection::kindOf(a);
+            if (kind == CharDirection::Left || kind == CharDirection::Right) {
+                return kind == CharDirection::Right ? Direction::RightToLeft : Direction::LeftToRight;
+            }
+        }
+    }
+    return Direction::None;
+}
+
 constexpr int CellSpacing = 5;
 constexpr int TableKind = 80;
 constexpr int RowKind = 82;
@@ -406,38 +423,40 @@ int TextPageService::handleTR(TextLine* line, TextParagraphService* row, TextPag
 
 void TextPageService::arrangeTableRow(int left, TextLine* line)
 {
-    int x = left;
+    // A row reads in the direction of its first cell with text that has one:
+    // a right-to-left row sets its first cell on the right.
+    int rowWidth = 0;
+    Direction row = Direction::None;
+    for (const auto& unit : line->tableRow->units) {
+        const bool placeholder = unit->master != nullptr && unit->master != unit.get();
+        rowWidth += placeholder ? unit->master->width : unit->width;
+        if (row == Direction::None && !placeholder) {
+            row = directionOf(*unit);
+        }
+    }
+    const bool rowRightToLeft = row == Direction::RightToLeft;
     int xs = 0;
     const int y0 = line->top + CellSpacing;
     for (const auto& unit : line->tableRow->units) {
         TableUnit* u = unit.get();
         if (u->master != nullptr && u->master != u) {
             xs += u->master->width;
-            x += u->master->width;
             continue;
         }
-        u->x = x;
         u->y = line->top;
         int H = u->height;
         if (u->master != u) {
             H = line->bottom - line->top;
             u->height = H;
         }
+        // The cell's room from the row's left, mirrored in a right-to-left row.
+        const int before = rowRightToLeft ? rowWidth - xs - u->width : xs;
+        u->x = left + before;
+        const int shift = before - xs;
         xs += u->width;
         const int v = (H - 2 * CellSpacing - u->contentHeight) / 2;
         const int e = xs - CellSpacing;
-        // A cell reads in the direction of its first strongly directed character.
-        bool rightToLeft = false;
-        for (const std::vector<ElementArea*>& cellLine : u->cellLines) {
-            const auto strong = std::find_if(cellLine.begin(), cellLine.end(), [](const ElementArea* a) {
-                const CharDirection::Kind kind = TextDirection::kindOf(a);
-                return kind == CharDirection::Left || kind == CharDirection::Right;
-            });
-            if (strong != cellLine.end()) {
-                rightToLeft = TextDirection::kindOf(*strong) == CharDirection::Right;
-                break;
-            }
-        }
+        const bool rightToLeft = directionOf(*u) == Direction::RightToLeft;
         int y = y0;
         for (std::vector<ElementArea*>& cellLine : u->cellLines) {
             if (cellLine.empty()) {
@@ -449,7 +468,7 @@ void TextPageService::arrangeTableRow(int left, TextLine* line)
                 d = e - cellLine.back()->xEnd;
                 d = alignment == AlignRight ? d : d / 2;
             }
-            d += left;
+            d += left + shift;
             const auto isImageArea = [](const ElementArea* a) {
                 return a->element != nullptr && a->element->elementType() == TextElement::Image;
             };
@@ -480,11 +499,10 @@ void TextPageService::arrangeTableRow(int left, TextLine* line)
                 tallest = std::max(tallest, a->yEnd - a->yStart);
             }
             // Right-to-left text in the cell reads from its right edge.
-            const int cellLeft = left + xs - u->width + CellSpacing;
-            TextDirection::reorder(cellLine, rightToLeft, cellLeft, left + e,
+            TextDirection::reorder(cellLine, rightToLeft, u->x + CellSpacing, u->x + u->width - CellSpacing,
                                    alignment == AlignRight || alignment == AlignCenter);
             y += tallest + CellSpacing;
         }
-        x += u->width;
     }
 }
+

@@ -441,28 +441,46 @@ TEST(ReaderPagesTest, HebrewAndArabicLinesReadFromTheRightEdgeAndLatinOnesFromTh
     EXPECT_GT(leftToRight, 0);
 }
 
-TEST(ReaderPagesTest, EachTableCellReadsInTheDirectionOfItsText)
+TEST(ReaderPagesTest, EachTableCellReadsInTheDirectionOfItsTextAndARowInThatOfItsFirst)
 {
     TempDir folder;
     MessageCapture capture;
-    const std::string row = "<table><tr><td>\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645</td>"
-                            "<td>hello world</td></tr></table>";
-    LaidOutBook table(oneChapterEpub(folder, row), 18);
+    const std::string arabic = "\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645";
+    const std::string rows = "<table><tr><td>" + arabic + "</td><td>hello world</td></tr>"
+                             "<tr><td>hello world</td><td>" + arabic + "</td></tr></table>";
+    LaidOutBook table(oneChapterEpub(folder, rows), 18);
     ASSERT_TRUE(table.parsed()) << table.information;
     ASSERT_TRUE(table.layOut(0));
     int cells = 0;
+    int rowsSeen = 0;
     for (const TextLine* line : table.left()->lines) {
-        if (line->tableRow == nullptr) continue;
-        for (const auto& unit : line->tableRow->units) {
+        if (line->tableRow == nullptr || line->tableRow->units.size() != 2) continue;
+        const auto& units = line->tableRow->units;
+        const auto firstText = [](const TableUnit& unit) {
+            for (const auto& cellLine : unit.cellLines) {
+                if (!cellLine.empty()) return static_cast<const TextWordElement*>(cellLine.front()->element)->text;
+            }
+            return std::string();
+        };
+        // The first cell of the row with the Arabic cell first stands on the right.
+        EXPECT_EQ(units[0]->x > units[1]->x, firstText(*units[0]) != "h") << rowsSeen;
+        ++rowsSeen;
+        for (const auto& unit : units) {
             for (const auto& cellLine : unit->cellLines) {
                 if (cellLine.size() < 2) continue;
                 ++cells;
-                const bool arabic = static_cast<const TextWordElement*>(cellLine.front()->element)->text != "h";
-                EXPECT_EQ(cellLine.front()->xStart > cellLine.back()->xStart, arabic) << cells;
+                const bool rightToLeft = static_cast<const TextWordElement*>(cellLine.front()->element)->text != "h";
+                EXPECT_EQ(cellLine.front()->xStart > cellLine.back()->xStart, rightToLeft) << cells;
+                // Every character inside its cell.
+                for (const ElementArea* a : cellLine) {
+                    EXPECT_GE(a->xStart, unit->x) << cells;
+                    EXPECT_LE(a->xEnd, unit->x + unit->width) << cells;
+                }
             }
         }
     }
-    EXPECT_EQ(cells, 2);
+    EXPECT_EQ(rowsSeen, 2);
+    EXPECT_EQ(cells, 4);
 }
 
 TEST(ReaderPagesTest, TextMetAtEveryPlaceOfARowBreaksWhereTheEngineBreaksIt)
