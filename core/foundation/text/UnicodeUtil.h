@@ -8,8 +8,8 @@
 
 // UTF-8 helpers for the core, which keeps all text as UTF-8 byte strings.
 // Nothing here throws or reads outside the given bytes: malformed or truncated
-// input gets a defined result. Characters outside the Basic Multilingual Plane
-// are not represented in UCS-2/UCS-4 form; each becomes the single value 'X'.
+// input gets a defined result. A character past U+FFFF is one UCS-4 value and
+// a surrogate pair of UTF-16 units.
 class UnicodeUtil {
 public:
     typedef std::uint16_t Utf16Unit;

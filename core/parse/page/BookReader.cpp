@@ -3,6 +3,7 @@
 #include "core/foundation/block/TextModel.h"
 #include "core/foundation/io/FSManager.h"
 #include "core/foundation/log/LogInstanceProducer.h"
+#include "core/foundation/text/UnicodeUtil.h"
 #include "core/parse/host/BookZipFileService.h"
 #include "core/parse/host/LocalService.h"
 #include "core/parse/host/ReadAreaConfig.h"
@@ -10,7 +11,6 @@
 #include "core/parse/image/ImageSizeService.h"
 #include "core/parse/image/ImageTypeService.h"
 #include "core/parse/page/PageService.h"
-#include "core/foundation/text/UnicodeUtil.h"
 
 #include <algorithm>
 #include <climits>

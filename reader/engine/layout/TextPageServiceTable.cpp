@@ -505,4 +505,3 @@ void TextPageService::arrangeTableRow(int left, TextLine* line)
         }
     }
 }
-

@@ -171,9 +171,12 @@ private:
     // word with it: letters of a right-to-left script in one look; `from`
     // itself for any other.
     static std::size_t shapedWordEnd(const std::vector<ElementArea*>& areas, std::size_t from);
-    // Those areas' letters drawn as one text, which joins and orders them.
-    void drawShapedWord(const std::vector<ElementArea*>& areas, std::size_t from, std::size_t to, const QColor* block,
-                        PaintService* painter);
+    // The areas from `from` to `to`: one word, or letters drawn as one
+    // shaped text, which joins and orders them.
+    void drawWords(const std::vector<ElementArea*>& areas, std::size_t from, std::size_t to, const QColor* block,
+                   PaintService* painter);
+    // The text of those areas' words.
+    static QString textOf(const std::vector<ElementArea*>& areas, std::size_t from, std::size_t to);
     void applyTextStyle(ElementArea* area, QColor colour, int size, PaintService* painter);
     // A shape in the box (itemStart - 20, y, w, h); a text ends a gap before
     // itemStart, the item's first character, however wide the number. For a

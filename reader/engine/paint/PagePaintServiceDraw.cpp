@@ -220,12 +220,8 @@ void PagePaintService::drawTextLine(TextPage*, TextLine* line, int, PaintService
                                             areas[j]->xEnd - areas[j]->xStart, areas[j]->yEnd - areas[j]->yStart);
                 }
             }
-            if (last > k) {
-                drawShapedWord(areas, k, last, lineColour, painter);
-                k = last;
-            } else {
-                drawWord(area, lineColour, painter);
-            }
+            drawWords(areas, k, last, lineColour, painter);
+            k = last;
         }
     }
     if (line->bordered) {
@@ -308,20 +304,31 @@ std::size_t PagePaintService::shapedWordEnd(const std::vector<ElementArea*>& are
     return last;
 }
 
-void PagePaintService::drawShapedWord(const std::vector<ElementArea*>& areas, std::size_t from, std::size_t to,
-                                      const QColor* block, PaintService* painter)
+QString PagePaintService::textOf(const std::vector<ElementArea*>& areas, std::size_t from, std::size_t to)
 {
-    applyWordLook(areas[from], block, painter);
     std::string text;
-    int right = areas[from]->xEnd;
     for (std::size_t k = from; k <= to; ++k) {
         text += static_cast<const TextWordElement*>(areas[k]->element)->text;
+    }
+    return QString::fromStdString(text);
+}
+
+void PagePaintService::drawWords(const std::vector<ElementArea*>& areas, std::size_t from, std::size_t to,
+                                 const QColor* block, PaintService* painter)
+{
+    if (from == to) {
+        drawWord(areas[from], block, painter);
+        return;
+    }
+    applyWordLook(areas[from], block, painter);
+    int right = areas[from]->xEnd;
+    for (std::size_t k = from; k <= to; ++k) {
         right = std::max(right, areas[k]->xEnd);
     }
     // Shaped, the word is narrower than its letters set apart: it starts,
     // as it reads, at the right of their room.
     const ShapedWords::Shape& shape =
-        shapedWords.shape(painter->getTextFont(), painter->getPainter()->device(), QString::fromStdString(text));
+        shapedWords.shape(painter->getTextFont(), painter->getPainter()->device(), textOf(areas, from, to));
     painter->drawGlyphRuns(QPointF(right - shape.width, areas[from]->baseline - shape.ascent), shape.runs);
 }
 
@@ -353,12 +360,8 @@ void PagePaintService::prepareGlyphs(const Page& shown)
                     painter.prepareGlyph(static_cast<TextWordElement*>(area->element)->text);
                     continue;
                 }
-                std::string text;
-                for (; k <= last; ++k) {
-                    text += static_cast<const TextWordElement*>(areas[k]->element)->text;
-                }
-                --k;
-                shapedWords.shape(painter.getTextFont(), &scratch, QString::fromStdString(text));
+                shapedWords.shape(painter.getTextFont(), &scratch, textOf(areas, k, last));
+                k = last;
             }
         }
     }
@@ -499,12 +502,8 @@ void PagePaintService::paintTR(TextLine* line, PaintService* painter)
                               area->xEnd - area->xStart, area->yEnd - area->yStart, painter);
                 } else if (area->element->elementType() == TextElement::Word) {
                     const std::size_t last = shapedWordEnd(cellLine, k);
-                    if (last > k) {
-                        drawShapedWord(cellLine, k, last, cellBackground(unit.get()), painter);
-                        k = last;
-                    } else {
-                        drawWord(area, cellBackground(unit.get()), painter);
-                    }
+                    drawWords(cellLine, k, last, cellBackground(unit.get()), painter);
+                    k = last;
                 }
             }
         }
