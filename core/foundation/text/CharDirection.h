@@ -17,10 +17,11 @@ public:
     // on their letters); not their digits or punctuation.
     static bool shapedWithNeighbours(UnicodeUtil::Ucs4Char c);
     // False where the lead byte of a UTF-8 character rules out every
-    // right-to-left script: a test before decoding it.
+    // right-to-left script and the joiners (U+200C, U+200D): a test before
+    // decoding it.
     static bool mayBeRightToLeft(unsigned char lead)
     {
-        return (lead >= 0xD6 && lead <= 0xE0) || lead == 0xEF || lead == 0xF0;
+        return (lead >= 0xD6 && lead <= 0xE0) || lead == 0xE2 || lead == 0xEF || lead == 0xF0;
     }
     // The character shown for c at a right-to-left level: the other one of a
     // pair of brackets, else c.

@@ -24,7 +24,7 @@ TEST(CharDirection, KindsShapingAndMirrors)
     for (const auto& c : cases) {
         char bytes[4];
         UnicodeUtil::ucs4ToUtf8(bytes, c.c);
-        if (c.kind == CharDirection::Right) {
+        if (c.kind == CharDirection::Right || c.shaped) {
             EXPECT_TRUE(CharDirection::mayBeRightToLeft(static_cast<unsigned char>(bytes[0]))) << std::hex << c.c;
         }
         EXPECT_EQ(CharDirection::kindOf(c.c), c.kind) << std::hex << c.c;
