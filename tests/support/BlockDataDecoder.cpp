@@ -228,7 +228,7 @@ private:
             return false;
         }
         item = std::to_string(key) + "=";
-        if (key <= 12) {
+        if (key <= 13) {
             unsigned int value = 0;
             if (!unit(value)) {
                 return false;

@@ -61,6 +61,15 @@ const NumberItem BorderStyleItems[] = {
     {10, &TextStyle::borderBottomStyle},
 };
 
+// Only a direction the markup states is stored; one taken from the text is
+// the reader's to find.
+int storedDirection(const TextStyle& style)
+{
+    return style.direction == TextStyle::DirectionLeftToRight || style.direction == TextStyle::DirectionRightToLeft
+               ? style.direction
+               : 0;
+}
+
 // Any double printed with six decimals, its sign and point.
 constexpr int LengthTextSize = 352;
 
@@ -123,7 +132,7 @@ bool sameLengths(const Lengths& a, const Lengths& b)
 struct TextModel::StyleEntries {
     // What an entry encodes of a style, and the entry's body.
     struct Entry {
-        std::array<int, 13> numbers{};
+        StyleNumbers numbers{};
         std::array<std::string, std::size(ColourItems)> texts;
         Lengths lengths;
         std::string body;
@@ -131,14 +140,14 @@ struct TextModel::StyleEntries {
     // Filed by a hash of what they encode, one entry a place.
     static constexpr std::size_t Count = 64;
 
-    static std::array<int, 13> numbersOf(const TextStyle& style)
+    static StyleNumbers numbersOf(const TextStyle& style)
     {
         return {style.textAlignment,  style.verticalAlign,   style.fontStyle,      style.fontWeight,
                 style.textDecoration, style.listStyleType,   style.listItemNumber, style.colspan,
                 style.rowspan,        style.borderLeftStyle, style.borderTopStyle, style.borderRightStyle,
-                style.borderBottomStyle};
+                style.borderBottomStyle, storedDirection(style)};
     }
-    static std::size_t placeOf(const TextStyle& style, const std::array<int, 13>& numbers)
+    static std::size_t placeOf(const TextStyle& style, const StyleNumbers& numbers)
     {
         std::uint64_t hash = 0xCBF29CE484222325ULL;
         const auto mix = [&hash](std::uint64_t value) { hash = (hash ^ value) * 0x100000001B3ULL; };
@@ -156,7 +165,7 @@ struct TextModel::StyleEntries {
         return static_cast<std::size_t>(hash >> 40) % Count;
     }
 
-    const Entry* find(const TextStyle& style, std::size_t place, const std::array<int, 13>& numbers) const
+    const Entry* find(const TextStyle& style, std::size_t place, const StyleNumbers& numbers) const
     {
         const Entry* entry = entries[place].get();
         if (entry == nullptr || entry->numbers != numbers || !sameLengths(style.unitStyles, entry->lengths)) {
@@ -169,7 +178,7 @@ struct TextModel::StyleEntries {
         }
         return entry;
     }
-    void keep(const TextStyle& style, std::size_t place, const std::array<int, 13>& numbers, const char* body,
+    void keep(const TextStyle& style, std::size_t place, const StyleNumbers& numbers, const char* body,
               std::size_t size)
     {
         if (!entries[place]) {
@@ -354,7 +363,7 @@ void TextModel::addImage(int imageNumber, const std::string& path, bool)
 
 void TextModel::addTextStyle(const TextStyle* style)
 {
-    std::array<int, 13> numbers{};
+    StyleNumbers numbers{};
     std::size_t place = 0;
     if (style != nullptr) {
         numbers = StyleEntries::numbersOf(*style);
@@ -389,6 +398,9 @@ void TextModel::addTextStyle(const TextStyle* style)
         if (style->rowspan > 0) {
             putNumberItem(11, style->rowspan);
         }
+        if (storedDirection(*style) != 0) {
+            putNumberItem(13, style->direction);
+        }
         for (const TextItem& item : ColourItems) {
             if (!(style->*item.field).empty()) {
                 putTextItem(item.key, style->*item.field);
@@ -415,7 +427,7 @@ void TextModel::addTextStyle(const TextStyle* style)
     }
 }
 
-bool TextModel::putKnownStyle(const TextStyle& style, std::size_t place, const std::array<int, 13>& numbers)
+bool TextModel::putKnownStyle(const TextStyle& style, std::size_t place, const StyleNumbers& numbers)
 {
     const StyleEntries::Entry* known = knownStyles->find(style, place, numbers);
     if (known == nullptr) {

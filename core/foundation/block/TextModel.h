@@ -121,9 +121,11 @@ private:
     void putNumberItem(int key, int value);
     void putTextItem(int key, const std::string& text);
     void putLengthItem(int key, double value, int sizeUnit);
+    // The number fields of a style an entry encodes.
+    using StyleNumbers = std::array<int, 14>;
     // Writes the entry of a style written before again, found at place by
     // what it encodes; false when the entry there encodes something else.
-    bool putKnownStyle(const TextStyle& style, std::size_t place, const std::array<int, 13>& numbers);
+    bool putKnownStyle(const TextStyle& style, std::size_t place, const StyleNumbers& numbers);
 
 
     // Grown by realloc, which moves large blocks by remapping their pages

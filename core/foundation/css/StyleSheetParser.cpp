@@ -25,7 +25,7 @@ constexpr const char* propertyNames[] = {
     "padding-right",     "padding-bottom",    "margin-left",        "margin-top",          "margin-right",
     "margin-bottom",     "color",             "background-color",   "background-image",    "font-size",
     "line-height",       "text-indent",       "width",              "height",              "display",
-    "white-space",
+    "white-space",       "direction",
 };
 static_assert(std::size(propertyNames) == Declarations::PropertyCount);
 
@@ -419,6 +419,7 @@ std::unique_ptr<TextStyle> StyleSheetParser::createTextStyle(const Declarations&
         {Declarations::ListStyleType, &TextStyle::listStyleType, TextStyle::getListStyleType},
         {Declarations::Display, &TextStyle::display, TextStyle::getDisplay},
         {Declarations::WhiteSpace, &TextStyle::whiteSpace, TextStyle::getWhiteSpace},
+        {Declarations::Direction, &TextStyle::direction, TextStyle::getDirection},
         {Declarations::BorderLeftStyle, &TextStyle::borderLeftStyle, TextStyle::getBorderStyle},
         {Declarations::BorderTopStyle, &TextStyle::borderTopStyle, TextStyle::getBorderStyle},
         {Declarations::BorderRightStyle, &TextStyle::borderRightStyle, TextStyle::getBorderStyle},

@@ -39,7 +39,7 @@ public:
             PaddingLeft, PaddingTop, PaddingRight, PaddingBottom,
             MarginLeft, MarginTop, MarginRight, MarginBottom,
             Color, BackgroundColor, BackgroundImage, FontSize, LineHeight, TextIndent, Width, Height,
-            Display, WhiteSpace, PropertyCount
+            Display, WhiteSpace, Direction, PropertyCount
         };
 
         // The first declaration of a property wins, an empty one included.

@@ -165,6 +165,7 @@ void TextStyle::inheritKeywords(const TextStyle* other, bool ownElement)
     code(fontWeight, other->fontWeight);
     code(textDecoration, other->textDecoration);
     code(whiteSpace, other->whiteSpace);
+    code(direction, other->direction);
     code(borderLeftStyle, other->borderLeftStyle);
     code(borderTopStyle, other->borderTopStyle);
     code(borderRightStyle, other->borderRightStyle);
@@ -209,6 +210,7 @@ void TextStyle::assign(const TextStyle& other)
     listItemNumber = other.listItemNumber;
     display = other.display;
     whiteSpace = other.whiteSpace;
+    direction = other.direction;
     colspan = other.colspan;
     rowspan = other.rowspan;
     borderLeftStyle = other.borderLeftStyle;
@@ -469,6 +471,26 @@ int TextStyle::getWhiteSpace(const std::string& text)
     static const std::pair<const char*, int> codes[] = {{"normal", 1},   {"nowrap", 2},   {"pre", 3},
                                                         {"pre-wrap", 4}, {"pre-line", 5}, {"break-spaces", 6}};
     return keywordCode(text, codes);
+}
+
+int TextStyle::getDirection(const std::string& text)
+{
+    static const std::pair<const char*, int> codes[] = {{"ltr", DirectionLeftToRight}, {"rtl", DirectionRightToLeft}};
+    return keywordCode(text, codes);
+}
+
+int TextStyle::getDirAttribute(const char* text)
+{
+    if (text == nullptr) {
+        return 0;
+    }
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return lower == "auto" ? DirectionFromText : getDirection(lower);
 }
 
 std::string TextStyle::getFontSize(const std::string& text)

@@ -118,6 +118,11 @@ public:
     static int getWhiteSpace(const std::string& text);
     // Whether a white-space code keeps the text's line breaks.
     static bool keepsLineBreaks(int whiteSpace) { return whiteSpace >= 3; }
+    // The direction code of a "direction" value: "ltr" or "rtl", else 0.
+    static int getDirection(const std::string& text);
+    // The direction code of a dir attribute: "ltr", "rtl" or "auto" in any
+    // case, else 0 (the attribute is then as good as missing).
+    static int getDirAttribute(const char* text);
     // The multiplier text ("0.6" ... "1.4") of a font-size keyword, "1.0" otherwise.
     static std::string getFontSize(const std::string& text);
     // A colour name replaced by "#" and six hexadecimal digits; anything else unchanged.
@@ -154,6 +159,14 @@ public:
     int display = 0;
     // The white-space code (getWhiteSpace); inherited.
     int whiteSpace = 0;
+    // The base direction of the text of a block: left to right, right to left,
+    // or that of its first strongly directed character (dir="auto", which
+    // ends what an ancestor says; the block data stores it as unset).
+    // Inherited.
+    static constexpr int DirectionLeftToRight = 1;
+    static constexpr int DirectionRightToLeft = 2;
+    static constexpr int DirectionFromText = 3;
+    int direction = 0;
     int colspan = 0;
     int rowspan = 0;
     int borderLeftStyle = 0;

@@ -206,6 +206,9 @@ void XHTMLParser::resetChapterState()
     cutAhead.reset();
     styleText.clear();
     documentLanguage = reader->getBookModel()->getLanguage();
+    rootStyle.reset();
+    rootDirAttribute = 0;
+    documentDirection = 0;
 }
 
 bool XHTMLParser::readFile(const FileService& file, const std::string& fileName, std::string chapterPrefix,
@@ -476,6 +479,12 @@ void XHTMLParser::startElementHandler(const char* name, const char** attributes)
     if (language != nullptr && *language != '\0' && tag == HtmlTag) {
         documentLanguage = language;
     }
+    if (tag == HtmlTag) {
+        // Its sheets are not read yet: its rules are looked up at <body>.
+        const char* style = attributeValue(attributes, "style");
+        rootStyle = style != nullptr ? StyleSheetSingleStyleParser::parseSingleEntry(style) : nullptr;
+        rootDirAttribute = TextStyle::getDirAttribute(attributeValue(attributes, "dir"));
+    }
     if (inBody && (ignoredDepth > 0 || styleStack.size() >= MaxNestingDepth)) {
         ++ignoredDepth;
         return;
@@ -493,6 +502,13 @@ void XHTMLParser::startElementHandler(const char* name, const char** attributes)
         const char* style = attributeValue(attributes, "style");
         own = style != nullptr ? StyleSheetSingleStyleParser::parseSingleEntry(style) : std::make_unique<TextStyle>();
         makeTagStyle(tag, id, classes, *own);
+        // dir counts as a rule of the element's own below every sheet's.
+        if (own->direction == 0) {
+            own->direction = TextStyle::getDirAttribute(attributeValue(attributes, "dir"));
+        }
+        if (tag == BodyTag) {
+            resolveDocumentDirection();
+        }
         if (tag != BodyTag && (own->display == TextStyle::DisplayNone || hidesContent(tag, attributes))) {
             // Nothing of it shows: no text, picture, link target or resume point.
             ++hiddenDepth;
@@ -823,7 +839,20 @@ std::unique_ptr<TextStyle> XHTMLParser::makeStyle() const
     if (style->language.empty()) {
         style->language = documentLanguage;
     }
+    if (style->direction == 0) {
+        style->direction = documentDirection;
+    }
     return style;
+}
+
+void XHTMLParser::resolveDocumentDirection()
+{
+    if (!rootStyle) {
+        rootStyle = std::make_unique<TextStyle>();
+    }
+    makeTagStyle(std::string(HtmlTag), nullptr, nullptr, *rootStyle);
+    documentDirection = rootStyle->direction != 0 ? rootStyle->direction : rootDirAttribute;
+    rootStyle.reset();
 }
 
 void XHTMLParser::recordAddressPageIndex(const std::string& address)

@@ -265,6 +265,9 @@ private:
     // An element a browser never shows whatever its style: a script, a
     // template, one with the hidden attribute.
     static bool hidesContent(const std::string& tag, const char** attributes);
+    // The direction <html> gives what it holds: its style attribute, its
+    // sheets' rules by tag, then its dir attribute.
+    void resolveDocumentDirection();
     // Adds the text with its white space collapsed.
     void addCollapsed(const char* text, std::size_t length);
     // Adds each line of the text as text of its own (collapsed when asked), a
@@ -313,6 +316,11 @@ private:
     std::string anchorText;
     // The chapter's language (lang or xml:lang of <html>), else the book's.
     std::string documentLanguage;
+    // <html>'s inline style and dir attribute code until <body> resolves
+    // them into the direction code it gives all it holds.
+    std::unique_ptr<TextStyle> rootStyle;
+    int rootDirAttribute = 0;
+    int documentDirection = 0;
     // One text per open element inside <body> but body: tag, or tag "." class.
     std::vector<std::string> selectorPath;
     std::vector<StyleEntry> styleStack;

@@ -22,12 +22,16 @@
 
 namespace {
 
-// The direction a cell reads in: that of its first strongly directed
-// character.
+// The direction a cell reads in: its style's, else that of its first
+// strongly directed character.
 enum class Direction { None, LeftToRight, RightToLeft };
 
 Direction directionOf(const TableUnit& unit)
 {
+    if (unit.style != nullptr && unit.style->direction != 0) {
+        return unit.style->direction == TextStyle::DirectionRightToLeft ? Direction::RightToLeft
+                                                                         : Direction::LeftToRight;
+    }
     for (const std::vector<ElementArea*>& cellLine : unit.cellLines) {
         for (const ElementArea* a : cellLine) {
             const CharDirection::Kind kind = TextDirection::kindOf(a);
@@ -430,7 +434,9 @@ void TextPageService::arrangeTableRow(int left, TextLine* line)
     for (const auto& unit : line->tableRow->units) {
         const bool placeholder = unit->master != nullptr && unit->master != unit.get();
         rowWidth += placeholder ? unit->master->width : unit->width;
-        if (row == Direction::None && !placeholder) {
+        const bool empty = std::all_of(unit->cellLines.begin(), unit->cellLines.end(),
+                                       [](const std::vector<ElementArea*>& cellLine) { return cellLine.empty(); });
+        if (row == Direction::None && !placeholder && !empty) {
             row = directionOf(*unit);
         }
     }

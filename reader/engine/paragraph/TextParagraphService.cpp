@@ -123,6 +123,16 @@ TextElement* TextParagraphService::getElement(int i) const
 bool TextParagraphService::rightToLeft() const
 {
     if (direction < 0) {
+        // The markup's word first: a paragraph may begin with a word of the
+        // other direction (a command, a name, a number).
+        const TextElement* styleElement = count > 1 ? getElement(1) : nullptr;
+        const QTTextStyle* style = styleElement != nullptr && styleElement->elementType() == TextElement::Style
+                                       ? styleElement->getTextStyle()
+                                       : nullptr;
+        if (style != nullptr && style->direction != 0) {
+            direction = style->direction == TextStyle::DirectionRightToLeft ? 1 : 0;
+            return direction == 1;
+        }
         // Far enough for any heading number or quotation mark before the
         // first word.
         constexpr int Reach = 256;

@@ -49,8 +49,9 @@ public:
     // count, so an index outside it is a layout fault, not a data fault.
     TextElement* getElement(int i) const;
 
-    // Whether the paragraph reads right to left: its first strongly directed
-    // character is of a right-to-left script. Found once.
+    // Whether the paragraph reads right to left: as its style says when it
+    // says, else when its first strongly directed character is of a
+    // right-to-left script. Found once.
     bool rightToLeft() const;
 
     int getBlockIndex() const { return blockIndex; }

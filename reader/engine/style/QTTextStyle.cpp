@@ -9,6 +9,7 @@ constexpr unsigned Colon = 0x3A;
 constexpr unsigned Semicolon = 0x3B;
 constexpr unsigned MaxSizeUnit = TextStyle::CH;
 constexpr unsigned LanguageKey = 58;
+constexpr unsigned DirectionKey = 13;
 
 }  // namespace
 
@@ -42,7 +43,7 @@ void QTTextStyle::parserStyle(const unsigned char* body, std::size_t length)
             return;
         }
         i += 2;
-        if (key <= 12) {
+        if (key <= DirectionKey) {
             // One unit of value whatever it holds (58 and 59 included), then ";".
             if (i + 1 >= count || unit(i + 1) != Semicolon) {
                 return;
@@ -123,6 +124,9 @@ void QTTextStyle::setNumber(int key, int value)
         if (value >= 11) {
             qDebug().noquote() << QStringLiteral("Colspan : %1").arg(value);
         }
+        break;
+    case DirectionKey:
+        direction = value;
         break;
     default:
         break;

@@ -53,6 +53,9 @@ public:
     int colspan = 0;
     int rowspan = 0;
     int listItemNumber = -1;
+    // The base direction the markup gives a block (TextStyle's direction
+    // codes: left to right or right to left), 0 when it gives none.
+    int direction = 0;
     // The text's language (a BCP 47 tag), which chooses its hyphenation.
     std::string language;
     bool bold = false;

@@ -61,7 +61,7 @@ TEST(BlockDataDecoder, ReportsMalformedData)
         {units({1, 4, 'a'}), "error at 4: text longer than the block"},
         {units({1, 3, 'a', 'b'}), "error at 4: odd text length 3"},
         {units({2}), "error at 0: unknown entry code 2"},
-        {units({60, 6, 13, ':', 1}), "error at 8: unknown style key 13"},
+        {units({60, 6, 14, ':', 1}), "error at 8: unknown style key 14"},
         {units({60, 6, 0, ':', 1}), "error at 10: style item 0 without ';'"},
         {units({30}), "error at 2: block ends inside an entry"},
         {units({30, 53, 1, 1, 7, 2}), "error at 12: attribute flag 2"},

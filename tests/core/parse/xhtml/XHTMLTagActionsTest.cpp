@@ -247,6 +247,65 @@ TEST_F(XHTMLTagActionsTest, WhiteSpaceThatKeepsLineBreaksKeepsThem)
     EXPECT_EQ(Texts{"Roses are red,\nviolets blue."}, paragraphLines(2));
 }
 
+// A block's base direction is what its dir attribute or its direction
+// property says, inherited from <html> and <body> down; an inline style beats
+// a sheet's rule, which beats the attribute; dir="auto" leaves it to the
+// text, so the stored style has none.
+TEST_F(XHTMLTagActionsTest, BlocksTakeTheDirectionTheirMarkupGives)
+{
+    const auto page = [](const std::string& html, const std::string& sheet, const std::string& body) {
+        return "<html xmlns=\"http://www.w3.org/1999/xhtml\"" + html + "><head><style>" + sheet +
+               "</style></head>" + body + "</html>";
+    };
+    // The direction item of a stored style: 1 left to right, 2 right to left.
+    const auto directionOf = [](const std::string& style) {
+        for (const char* item : {"13=1", "13=2"}) {
+            if (style.find(std::string(" ") + item) != std::string::npos ||
+                style.find(std::string("{") + item) != std::string::npos) {
+                return std::string(item[3] == '1' ? "ltr" : "rtl");
+            }
+        }
+        return std::string("none");
+    };
+    const struct {
+        std::string xhtml;
+        Texts directions;
+    } cases[] = {
+        {page("", "", "<body dir=\"rtl\"><p>a</p><p dir=\"ltr\">b</p><div dir=\"auto\"><p>c</p></div>"
+                      "<p dir=\"LTR\">d</p><p dir=\"sideways\">e</p></body>"),
+         {"rtl", "ltr", "none", "ltr", "rtl"}},
+        {page("", "", "<body><p>a</p><p dir=\"auto\">b</p></body>"), {"none", "none"}},
+        {page(" dir=\"rtl\"", "", "<body><div><p>a</p></div></body>"), {"rtl"}},
+        {page("", "html{direction:rtl}", "<body><h1>a</h1></body>"), {"rtl"}},
+        {page("", ".r{direction:rtl} .l{direction:ltr}",
+              "<body><p class=\"r\">a</p><div class=\"l\"><p>b</p></div><p class=\"r\" dir=\"ltr\">c</p>"
+              "<p class=\"r\" style=\"direction: ltr\">d</p><p dir=\"rtl\" style=\"direction:ltr\">e</p>"
+              "<p class=\"l\" dir=\"rtl\">f</p></body>"),
+         {"rtl", "ltr", "rtl", "ltr", "ltr", "ltr"}},
+        {page("", "body{direction:rtl}", "<body dir=\"ltr\"><p>a</p></body>"), {"rtl"}},
+    };
+    int block = 0;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.xhtml);
+        startPass();
+        ASSERT_TRUE(parsePlain(test.xhtml, block));
+        // Those of the paragraphs with text: a div around a p adds an empty one.
+        const Texts texts = paragraphTexts(block);
+        Texts directions;
+        for (std::size_t n = 0; n < texts.size(); ++n) {
+            if (!texts[n].empty()) {
+                directions.push_back(directionOf(paragraphStyle(static_cast<int>(n), block)));
+            }
+        }
+        EXPECT_EQ(test.directions, directions);
+        ++block;
+    }
+    // A table cell's style carries its own.
+    startPass();
+    ASSERT_TRUE(parsePlain(chapter("<table><tr><td dir=\"rtl\">2.1 a</td></tr></table>"), block));
+    EXPECT_EQ("rtl", directionOf(styleAfter("begin 83", block)));
+}
+
 // A line break goes before the paragraph's next text or picture: one that
 // ends its paragraph adds no empty line; one that begins it, or one of two in
 // a row, still gives its empty line.

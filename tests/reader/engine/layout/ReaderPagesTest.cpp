@@ -7,6 +7,7 @@
 #include "reader/engine/layout/ElementArea.h"
 #include "reader/engine/layout/TableRow.h"
 #include "reader/engine/layout/TableUnit.h"
+#include "reader/engine/layout/TextDirection.h"
 #include "reader/engine/layout/TextLine.h"
 #include "reader/engine/layout/TextPage.h"
 #include "reader/engine/paragraph/TextParagraphService.h"
@@ -21,12 +22,15 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <string>
 
 namespace {
 
-// An EPUB of one chapter with the given body, and the book's language.
-std::string oneChapterEpub(const TempDir& folder, const std::string& body, const std::string& language = "")
+// An EPUB of one chapter with the given body, the book's language and the
+// attributes of its body element.
+std::string oneChapterEpub(const TempDir& folder, const std::string& body, const std::string& language = "",
+                           const std::string& bodyAttributes = "")
 {
     return ZipFixture::epub("OEBPS/content.opf")
         .deflated("OEBPS/content.opf",
@@ -39,7 +43,7 @@ std::string oneChapterEpub(const TempDir& folder, const std::string& body, const
                   "<spine><itemref idref=\"c\"/></spine>\n</package>\n")
         .deflated("OEBPS/c.xhtml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                    "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>c</title></head>\n"
-                                   "<body>\n" + body + "</body></html>\n")
+                                   "<body" + bodyAttributes + ">\n" + body + "</body></html>\n")
         .writeTo(folder.file("book.epub"));
 }
 
@@ -481,6 +485,103 @@ TEST(ReaderPagesTest, EachTableCellReadsInTheDirectionOfItsTextAndARowInThatOfIt
     }
     EXPECT_EQ(rowsSeen, 2);
     EXPECT_EQ(cells, 4);
+}
+
+// A paragraph reads in the direction its markup gives it, whatever its first
+// word: the run it begins with stands on the side the paragraph starts from,
+// and a right-to-left line starts at the column's right edge. So does a
+// table cell, inside its cell, and a row starts with its first cell there.
+TEST(ReaderPagesTest, ParagraphsAndCellsReadInTheDirectionTheirMarkupGives)
+{
+    const std::string hebrew = "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD ";
+    const std::string arabic = "\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645";
+    const struct {
+        std::string paragraph;
+        bool rightToLeft;
+    } cases[] = {
+        {"<p>Linux " + repeated(hebrew, 12) + "</p>", true},
+        {"<h2>apt " + arabic + "</h2>", true},
+        {"<p dir=\"ltr\">" + repeated(hebrew, 12) + "Linux</p>", false},
+        {"<p dir=\"auto\">Debian " + repeated(hebrew, 3) + "</p>", false},
+    };
+    std::string body;
+    for (const auto& test : cases) body += test.paragraph;
+    body += "<table><tr><td dir=\"rtl\">2.1 Linux " + arabic + "</td><td dir=\"ltr\">" + arabic +
+            " Linux</td></tr></table>";
+    TempDir folder;
+    MessageCapture capture;
+    LaidOutBook book(oneChapterEpub(folder, body, "he", " dir=\"rtl\""), 18);
+    ASSERT_TRUE(book.parsed()) << book.information;
+    const Reading r = readThrough(book);
+    EXPECT_EQ(r.broken, 0);
+    EXPECT_EQ(r.cutShort, 0) << r.firstCutShort;
+    EXPECT_EQ(r.touching, 0) << r.firstTouching;
+    ASSERT_TRUE(book.layOut(0));
+
+    // Whether the logically earlier of the first Latin and the first Hebrew
+    // or Arabic character stands right of the other.
+    const auto readsFromTheRight = [](const std::vector<ElementArea*>& areas) {
+        const auto first = [&areas](CharDirection::Kind kind) {
+            return std::find_if(areas.begin(), areas.end(),
+                                [kind](const ElementArea* a) { return TextDirection::kindOf(a) == kind; });
+        };
+        const auto latin = first(CharDirection::Left);
+        const auto other = first(CharDirection::Right);
+        if (latin == areas.end() || other == areas.end()) return std::optional<bool>();
+        const ElementArea* earlier = latin < other ? *latin : *other;
+        const ElementArea* later = latin < other ? *other : *latin;
+        return std::optional<bool>(earlier->xStart > later->xStart);
+    };
+    const int right = book.area.sideMargin + book.area.readWidth;
+    std::vector<int> paragraphsSeen;
+    int mixedLines = 0;
+    int cells = 0;
+    for (const TextLine* line : book.left()->lines) {
+        if (line->tableRow != nullptr) {
+            const auto& units = line->tableRow->units;
+            ASSERT_EQ(units.size(), 2u);
+            EXPECT_GT(units[0]->x, units[1]->x) << "a right-to-left row starts on the right";
+            for (std::size_t u = 0; u < units.size(); ++u) {
+                for (const auto& cellLine : units[u]->cellLines) {
+                    if (cellLine.empty()) continue;
+                    ++cells;
+                    EXPECT_EQ(readsFromTheRight(cellLine), std::optional<bool>(u == 0)) << u;
+                    int widest = INT_MIN;
+                    for (const ElementArea* a : cellLine) widest = std::max(widest, a->xEnd);
+                    if (u == 0) {
+                        EXPECT_EQ(cellLine.front()->xEnd, widest) << "its digits stand on its right";
+                    }
+                }
+            }
+            continue;
+        }
+        if (line->areas.empty() || line->paragraph == nullptr) continue;
+        const int paragraph = line->paragraph->getParagraphIndex();
+        if (std::find(paragraphsSeen.begin(), paragraphsSeen.end(), paragraph) == paragraphsSeen.end()) {
+            paragraphsSeen.push_back(paragraph);
+        }
+        ASSERT_LE(paragraphsSeen.size(), std::size(cases));
+        const auto& test = cases[paragraphsSeen.size() - 1];
+        SCOPED_TRACE(test.paragraph.substr(0, 40));
+        EXPECT_EQ(line->paragraph->rightToLeft(), test.rightToLeft) << line->getText();
+        const std::optional<bool> fromTheRight = readsFromTheRight(line->areas);
+        if (fromTheRight) {
+            ++mixedLines;
+            EXPECT_EQ(*fromTheRight, test.rightToLeft) << line->getText();
+        }
+        int leftmost = INT_MAX;
+        int widest = INT_MIN;
+        for (const ElementArea* a : line->areas) {
+            leftmost = std::min(leftmost, a->xStart);
+            widest = std::max(widest, a->xEnd);
+        }
+        EXPECT_EQ(test.rightToLeft ? widest : leftmost, test.rightToLeft ? right : book.area.sideMargin)
+            << line->getText();
+    }
+    EXPECT_EQ(paragraphsSeen.size(), std::size(cases));
+    // One line of each paragraph holds both kinds of letters.
+    EXPECT_EQ(mixedLines, 4);
+    EXPECT_EQ(cells, 2);
 }
 
 TEST(ReaderPagesTest, TextMetAtEveryPlaceOfARowBreaksWhereTheEngineBreaksIt)
