@@ -8,6 +8,7 @@ void TextLine::clear()
     paragraph = nullptr;
     nextElement = -1;
     listStyleType = 0;
+    rightToLeft = false;
     areas.clear();
 }
 

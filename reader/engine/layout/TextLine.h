@@ -19,7 +19,8 @@ public:
     explicit TextLine(TextParagraphService* paragraph) : paragraph(paragraph) {}
 
     void setTextParagraphService(TextParagraphService* p) { paragraph = p; }
-    // No paragraph, nextElement -1, listStyleType 0, no areas (not deleted).
+    // No paragraph, nextElement -1, listStyleType 0, left to right, no areas
+    // (not deleted).
     void clear();
     // The UTF-8 text of the line's character areas, in order.
     std::string getText() const;
@@ -45,6 +46,9 @@ public:
     bool endsWithBreak = false;
     bool rule = false;
     bool full = false;
+    // Its paragraph reads right to left (set with the areas' places in
+    // reading order).
+    bool rightToLeft = false;
     int nextElement = -1;
     std::vector<ElementArea*> areas;
 };

@@ -115,6 +115,7 @@ void TextPageService::handleDirection(TextLine* line)
     // A right-to-left line starts at the column's right edge: its indent and
     // its block's start insets (a list item's room for its marker) go there
     // too, as a browser sets them. One set right or centred keeps its place.
-    TextDirection::reorder(line->areas, line->paragraph->rightToLeft(), 0, area.readWidth,
+    line->rightToLeft = line->paragraph->rightToLeft();
+    TextDirection::reorder(line->areas, line->rightToLeft, 0, area.readWidth,
                            alignment == AlignRight || alignment == AlignCenter);
 }

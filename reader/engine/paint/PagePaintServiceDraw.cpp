@@ -195,9 +195,15 @@ void PagePaintService::drawTextLine(TextPage*, TextLine* line, int, PaintService
         const QColor colour = colours().text(
             style == nullptr ? nullptr : style->getTextColor(), false,
             backgroundOf(first, line->style == nullptr ? nullptr : line->style->getBackgroundColor()));
-        // A right-to-left item's marker stands on the right of its first character.
-        const bool rightToLeft = line->areas.back()->xStart < first->xStart;
-        paintItem(line->listItemNumber, line->listStyleType, rightToLeft ? first->xEnd : first->xStart, rightToLeft,
+        // The marker stands before where the line starts: on the right of a
+        // right-to-left item, whose first characters may be a left-to-right
+        // word standing left of that edge.
+        const bool rightToLeft = line->rightToLeft;
+        int itemStart = rightToLeft ? first->xEnd : first->xStart;
+        for (const ElementArea* a : line->areas) {
+            itemStart = rightToLeft ? std::max(itemStart, a->xEnd) : std::min(itemStart, a->xStart);
+        }
+        paintItem(line->listItemNumber, line->listStyleType, itemStart, rightToLeft,
                   first->yStart + (first->yEnd - first->yStart - 5) / 2, first->baseline, 5, 5, size, colour, painter);
     }
     const std::vector<ElementArea*>& areas = line->areas;

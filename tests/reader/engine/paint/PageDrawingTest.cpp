@@ -163,28 +163,43 @@ TEST_F(PageDrawingTest, ListMarkersDrawTheirTextLeftOfTheFirstWord)
     EXPECT_EQ(disc.pixelColor(82, boxTop + 2), QColor(Qt::red));
 }
 
-TEST_F(PageDrawingTest, ARightToLeftItemsMarkerStandsOnTheRightOfItsFirstCharacter)
+// A right-to-left item's marker stands right of where its line starts, also
+// when the line begins with a left-to-right word, whose first character
+// stands left of the word's others.
+TEST_F(PageDrawingTest, ARightToLeftItemsMarkerStandsOnTheRightOfItsLine)
 {
-    // Two characters placed right to left: the first at 90..100.
-    TextLine* line = PageFixture::addLine(page, 0, 0, 2, "  ");
-    line->areas[0]->xStart = 90;
-    line->areas[0]->xEnd = 100;
-    line->areas[1]->xStart = 80;
-    line->areas[1]->xEnd = 90;
-    for (ElementArea* area : line->areas) {
-        area->baseline = 25;
+    const struct {
+        const char* why;
+        int firstStart, secondStart;
+    } cases[] = {
+        {"two characters read right to left, the first at 90..100", 90, 80},
+        {"a left-to-right word first, its first character at 80..90", 80, 90},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        page.clear();
+        TextLine* line = PageFixture::addLine(page, 0, 0, 2, "  ");
+        line->areas[0]->xStart = c.firstStart;
+        line->areas[0]->xEnd = c.firstStart + 10;
+        line->areas[1]->xStart = c.secondStart;
+        line->areas[1]->xEnd = c.secondStart + 10;
+        for (ElementArea* area : line->areas) {
+            area->baseline = 25;
+        }
+        line->rightToLeft = true;
+        line->listItemNumber = 3;
+        line->listStyleType = ListMarker::Decimal;
+        const QImage drawn = draw([&](PaintService* p) { painter->drawTextLine(&page, line, 1, p); });
+        const QImage expected =
+            text(QStringLiteral("3."), 18, QFont().family(), QColor(theme.textColor), QPointF(100 + 6, 25));
+        EXPECT_EQ(drawn, expected);
+        line->listStyleType = ListMarker::Disc;
+        const QImage disc = draw([&](PaintService* p) { painter->drawTextLine(&page, line, 1, p); });
+        const ElementArea* first = line->areas.front();
+        const int boxTop = first->yStart + (first->yEnd - first->yStart - 5) / 2;
+        EXPECT_EQ(disc.pixelColor(117, boxTop + 2), QColor(theme.textColor));
+        EXPECT_EQ(disc.pixelColor(82, boxTop + 2), QColor(Qt::white));
     }
-    line->listItemNumber = 3;
-    line->listStyleType = ListMarker::Decimal;
-    const QImage drawn = draw([&](PaintService* p) { painter->drawTextLine(&page, line, 1, p); });
-    const QImage expected = text(QStringLiteral("3."), 18, QFont().family(), QColor(theme.textColor), QPointF(100 + 6, 25));
-    EXPECT_EQ(drawn, expected);
-    line->listStyleType = ListMarker::Disc;
-    const QImage disc = draw([&](PaintService* p) { painter->drawTextLine(&page, line, 1, p); });
-    const ElementArea* first = line->areas.front();
-    const int boxTop = first->yStart + (first->yEnd - first->yStart - 5) / 2;
-    EXPECT_EQ(disc.pixelColor(117, boxTop + 2), QColor(theme.textColor));
-    EXPECT_EQ(disc.pixelColor(82, boxTop + 2), QColor(Qt::white));
 }
 
 TEST_F(PageDrawingTest, WordColoursFollowMarkingThemeStyleAndLinks)
