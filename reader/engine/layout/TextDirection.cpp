@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -41,6 +42,16 @@ void mirrorRuns(std::vector<ElementArea*>& areas, const std::vector<int>& levels
         mirror(areas, k, end - 1, left, right);
         k = end;
     }
+}
+
+// A number's separator: a point, comma, colon, slash, plus or minus sign.
+bool joinsDigits(const ElementArea* area)
+{
+    if (area->element == nullptr || area->element->elementType() != TextElement::Word) {
+        return false;
+    }
+    const std::string& text = static_cast<const TextWordElement*>(area->element)->text;
+    return text.size() == 1 && std::string_view(".,:/+-").find(text[0]) != std::string_view::npos;
 }
 
 }  // namespace
@@ -88,6 +99,16 @@ std::vector<int> TextDirection::levels(const std::vector<ElementArea*>& areas, b
             break;
         case CharDirection::Neutral:
             break;
+        }
+    }
+    // A single separator between digits reads with them ("9.3.1", "1,000",
+    // "12:30"), as the algorithm's weak types have it.
+    for (std::size_t k = 1; k + 1 < n; ++k) {
+        if (kinds[k] == CharDirection::Neutral && kinds[k - 1] == CharDirection::Number &&
+            kinds[k + 1] == CharDirection::Number && joinsDigits(areas[k])) {
+            kinds[k] = CharDirection::Number;
+            level[k] = level[k - 1];
+            afterLeft[k] = afterLeft[k - 1];
         }
     }
     const auto direction = [&](std::size_t k) {

@@ -113,6 +113,10 @@ TEST_F(AlignmentTest, RightToLeftTextReadsFromTheRight)
         {"\u05D0\u05D1 123 \u05D2\u05D3", 0, "\u05D3\u05D2 123 \u05D1\u05D0", 180},
         {"\u0628\u064A\u062A (\u0628)", 0, "(\u0628) \u062A\u064A\u0628", 180},
         {"12 \u05D0\u05D1", 0, "\u05D1\u05D0 12", 171},
+        // A separator between digits reads with them; one after them does not.
+        {"9.3. \u05D0\u05D1", 0, "\u05D1\u05D0 .9.3", 162},
+        {"\u05D0 1,500 \u05D1 12:30/4", 0, "12:30/4 \u05D1 1,500 \u05D0", 180},
+        {"ab \u05D0 2-3 \u05D1", 0, "ab \u05D1 2-3 \u05D0", 9},
         // Set right or centred, a line keeps its place.
         {"\u05D0\u05D1\u05D2", 2, "\u05D2\u05D1\u05D0", 180},
         {"\u05D0\u05D1", 3, "\u05D1\u05D0", 99},

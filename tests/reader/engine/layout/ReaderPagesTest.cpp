@@ -549,7 +549,9 @@ TEST(ReaderPagesTest, ParagraphsAndCellsReadInTheDirectionTheirMarkupGives)
                     int widest = INT_MIN;
                     for (const ElementArea* a : cellLine) widest = std::max(widest, a->xEnd);
                     if (u == 0) {
-                        EXPECT_EQ(cellLine.front()->xEnd, widest) << "its digits stand on its right";
+                        // "2.1", its first three characters, stands on its right.
+                        ASSERT_GE(cellLine.size(), 3u);
+                        EXPECT_EQ(std::max({cellLine[0]->xEnd, cellLine[1]->xEnd, cellLine[2]->xEnd}), widest);
                     }
                 }
             }
