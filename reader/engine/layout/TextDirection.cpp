@@ -44,6 +44,12 @@ void mirrorRuns(std::vector<ElementArea*>& areas, const std::vector<int>& levels
     }
 }
 
+bool isSpace(const ElementArea* area)
+{
+    return area->element != nullptr && area->element->elementType() == TextElement::Word &&
+           static_cast<const TextWordElement*>(area->element)->text == " ";
+}
+
 // A number's separator: a point, comma, colon, slash, plus or minus sign.
 bool joinsDigits(const ElementArea* area)
 {
@@ -66,7 +72,8 @@ CharDirection::Kind TextDirection::kindOf(const ElementArea* area)
     return CharDirection::kindOf(c);
 }
 
-std::vector<int> TextDirection::levels(const std::vector<ElementArea*>& areas, bool rightToLeft)
+std::vector<int> TextDirection::levels(const std::vector<ElementArea*>& areas, bool rightToLeft,
+                                      CharDirection::Kind next)
 {
     const std::size_t n = areas.size();
     const int paragraph = rightToLeft ? 1 : 0;
@@ -114,6 +121,13 @@ std::vector<int> TextDirection::levels(const std::vector<ElementArea*>& areas, b
     const auto direction = [&](std::size_t k) {
         return kinds[k] == CharDirection::Left || afterLeft[k] ? CharDirection::Left : CharDirection::Right;
     };
+    // Where the paragraph goes on after the line; digits there read with the
+    // line's last Latin text as digits on it do.
+    const CharDirection::Kind following = next == CharDirection::Neutral ? edge
+                                          : next == CharDirection::Number
+                                              ? (strong == CharDirection::Left ? CharDirection::Left
+                                                                               : CharDirection::Right)
+                                              : next;
     for (std::size_t k = 0; k < n;) {
         if (kinds[k] != CharDirection::Neutral) {
             ++k;
@@ -124,18 +138,21 @@ std::vector<int> TextDirection::levels(const std::vector<ElementArea*>& areas, b
             ++end;
         }
         const CharDirection::Kind before = k == 0 ? edge : direction(k - 1);
-        // Spaces and marks that end the line take the paragraph's direction.
-        const CharDirection::Kind after = end == n ? edge : direction(end);
+        const CharDirection::Kind after = end == n ? following : direction(end);
         const int resolved = before != after ? paragraph : before == CharDirection::Right ? 1 : (rightToLeft ? 2 : 0);
         std::fill(level.begin() + static_cast<std::ptrdiff_t>(k), level.begin() + static_cast<std::ptrdiff_t>(end),
-                  end == n ? paragraph : resolved);
+                  resolved);
         k = end;
+    }
+    // Spaces that end the line take the paragraph's direction.
+    for (std::size_t k = n; k > 0 && isSpace(areas[k - 1]); --k) {
+        level[k - 1] = paragraph;
     }
     return level;
 }
 
 void TextDirection::reorder(std::vector<ElementArea*>& areas, bool rightToLeft, int left, int right,
-                            bool inPlace)
+                            bool inPlace, CharDirection::Kind next)
 {
     const auto rightToLeftLetter = [](const ElementArea* a) {
         if (a->element == nullptr || a->element->elementType() != TextElement::Word) {
@@ -148,7 +165,7 @@ void TextDirection::reorder(std::vector<ElementArea*>& areas, bool rightToLeft, 
     if (areas.empty() || (!rightToLeft && std::none_of(areas.begin(), areas.end(), rightToLeftLetter))) {
         return;
     }
-    const std::vector<int> level = levels(areas, rightToLeft);
+    const std::vector<int> level = levels(areas, rightToLeft, next);
     // A bracket at a right-to-left level faces the other way.
     for (std::size_t k = 0; k < areas.size(); ++k) {
         ElementArea* a = areas[k];

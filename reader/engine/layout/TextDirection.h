@@ -15,11 +15,15 @@ public:
     // The kind of an area's character; Neutral for a picture.
     static CharDirection::Kind kindOf(const ElementArea* area);
     // The levels of a line's areas in a paragraph of the given direction.
-    static std::vector<int> levels(const std::vector<ElementArea*>& areas, bool rightToLeft);
+    // next: the kind of the first letter or digit after the line in its
+    // paragraph, Neutral when none follows; marks that end the line read with
+    // it as with text on the line.
+    static std::vector<int> levels(const std::vector<ElementArea*>& areas, bool rightToLeft,
+                                   CharDirection::Kind next = CharDirection::Neutral);
     // Moves the line's areas to their places in reading order and marks the
     // brackets at a right-to-left level as mirrored. A right-to-left line is
     // mirrored between left and right (its column's edges, so that it starts
     // at the right edge) or, with inPlace, within the room it takes.
     static void reorder(std::vector<ElementArea*>& areas, bool rightToLeft, int left, int right,
-                        bool inPlace);
+                        bool inPlace, CharDirection::Kind next = CharDirection::Neutral);
 };

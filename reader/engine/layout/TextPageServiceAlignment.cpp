@@ -117,5 +117,6 @@ void TextPageService::handleDirection(TextLine* line)
     // too, as a browser sets them. One set right or centred keeps its place.
     line->rightToLeft = line->paragraph->rightToLeft();
     TextDirection::reorder(line->areas, line->rightToLeft, 0, area.readWidth,
-                           alignment == AlignRight || alignment == AlignCenter);
+                           alignment == AlignRight || alignment == AlignCenter,
+                           line->paragraph->kindAfter(line->areas.back()->position.getElementIndex()));
 }

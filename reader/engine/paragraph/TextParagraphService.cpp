@@ -120,6 +120,27 @@ TextElement* TextParagraphService::getElement(int i) const
     return chunk->elements[static_cast<std::size_t>(i - window * ChunkSize)];
 }
 
+template <typename Wanted>
+CharDirection::Kind TextParagraphService::firstKindFrom(int from, Wanted wanted) const
+{
+    // Far enough for any heading number or quotation mark before the first
+    // word.
+    constexpr int Reach = 256;
+    for (int i = std::max(from, 0); i < std::min(count, from + Reach); ++i) {
+        const TextElement* e = getElement(i);
+        if (e->elementType() != TextElement::Word) {
+            continue;
+        }
+        UnicodeUtil::Ucs4Char c = ' ';
+        UnicodeUtil::firstChar(c, static_cast<const TextWordElement*>(e)->text);
+        const CharDirection::Kind kind = CharDirection::kindOf(c);
+        if (wanted(kind)) {
+            return kind;
+        }
+    }
+    return CharDirection::Neutral;
+}
+
 bool TextParagraphService::rightToLeft() const
 {
     if (direction < 0) {
@@ -131,27 +152,18 @@ bool TextParagraphService::rightToLeft() const
                                        : nullptr;
         if (style != nullptr && style->direction != 0) {
             direction = style->direction == TextStyle::DirectionRightToLeft ? 1 : 0;
-            return direction == 1;
-        }
-        // Far enough for any heading number or quotation mark before the
-        // first word.
-        constexpr int Reach = 256;
-        direction = 0;
-        for (int i = 0; i < std::min(count, Reach); ++i) {
-            const TextElement* e = getElement(i);
-            if (e->elementType() != TextElement::Word) {
-                continue;
-            }
-            UnicodeUtil::Ucs4Char c = ' ';
-            UnicodeUtil::firstChar(c, static_cast<const TextWordElement*>(e)->text);
-            const CharDirection::Kind kind = CharDirection::kindOf(c);
-            if (kind == CharDirection::Left || kind == CharDirection::Right) {
-                direction = kind == CharDirection::Right ? 1 : 0;
-                break;
-            }
+        } else {
+            const CharDirection::Kind first = firstKindFrom(
+                0, [](CharDirection::Kind kind) { return kind == CharDirection::Left || kind == CharDirection::Right; });
+            direction = first == CharDirection::Right ? 1 : 0;
         }
     }
     return direction == 1;
+}
+
+CharDirection::Kind TextParagraphService::kindAfter(int element) const
+{
+    return firstKindFrom(element + 1, [](CharDirection::Kind kind) { return kind != CharDirection::Neutral; });
 }
 
 TextParagraphService::Chunk* TextParagraphService::makeChunk(int window) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/foundation/text/CharDirection.h"
 #include "core/foundation/text/CharWidthClass.h"
 #include "core/parse/xhtml/TextHyperlink.h"
 #include "reader/engine/element/TextWordElement.h"
@@ -53,6 +54,9 @@ public:
     // says, else when its first strongly directed character is of a
     // right-to-left script. Found once.
     bool rightToLeft() const;
+    // The kind of the first letter or digit after element (within a few
+    // hundred elements); Neutral when none follows.
+    CharDirection::Kind kindAfter(int element) const;
 
     int getBlockIndex() const { return blockIndex; }
     int getParagraphIndex() const { return paragraphIndex; }
@@ -102,6 +106,10 @@ private:
     // The character whose unit is at offset: a surrogate pair's whole
     // character at its first unit, the second unit as it is.
     UnicodeUtil::Ucs4Char charAt(const BlockData** block, std::int64_t offset) const;
+    // The kind of the first character of the first word from element from
+    // on (within Reach elements) that is of a kind wanted; Neutral when none.
+    template <typename Wanted>
+    CharDirection::Kind firstKindFrom(int from, Wanted wanted) const;
     static std::size_t chunkBytes(const Chunk& chunk);
     void stamp(std::uint64_t* slot) const;
     // Counts bytes as held (or, negative, as let go) here and in the builder's use.

@@ -26,6 +26,19 @@ protected:
         return L;
     }
 
+    // The characters as they stand from left to right, brackets as drawn.
+    static std::string shown(const TextLine* L)
+    {
+        std::vector<const ElementArea*> byX(L->areas.begin(), L->areas.end());
+        std::sort(byX.begin(), byX.end(), [](const ElementArea* a, const ElementArea* b) { return a->xStart < b->xStart; });
+        std::string text;
+        for (const ElementArea* a : byX) {
+            const std::string& c = static_cast<const TextWordElement*>(a->element)->text;
+            text += !a->mirrored ? c : c == "(" ? ")" : c == ")" ? "(" : "?";
+        }
+        return text;
+    }
+
     static std::vector<int> shifts(const TextLine* L, int from)
     {
         std::vector<int> result;
@@ -85,18 +98,7 @@ TEST_F(AlignmentTest, NegativeSlackNeverNarrowsASpaceAndWideGapsByTheWordSpaceAt
 
 TEST_F(AlignmentTest, RightToLeftTextReadsFromTheRight)
 {
-    // Each character 9 pixels wide, on a row of 180. The characters as they
-    // stand from left to right, brackets as drawn.
-    const auto shown = [](const TextLine* L) {
-        std::vector<const ElementArea*> byX(L->areas.begin(), L->areas.end());
-        std::sort(byX.begin(), byX.end(), [](const ElementArea* a, const ElementArea* b) { return a->xStart < b->xStart; });
-        std::string text;
-        for (const ElementArea* a : byX) {
-            const std::string& c = static_cast<const TextWordElement*>(a->element)->text;
-            text += !a->mirrored ? c : c == "(" ? ")" : c == ")" ? "(" : "?";
-        }
-        return text;
-    };
+    // Each character 9 pixels wide, on a row of 180.
     const struct {
         const char* text;
         int alignment;
@@ -128,6 +130,33 @@ TEST_F(AlignmentTest, RightToLeftTextReadsFromTheRight)
         service->handleDirection(L);
         EXPECT_EQ(shown(L), c.shown) << c.text;
         EXPECT_EQ(L->areas.front()->xEnd, c.right) << c.text;
+    }
+}
+
+// A mark that ends a line reads with the text its paragraph goes on with
+// after the line; a space there takes the paragraph's direction.
+TEST_F(AlignmentTest, MarksThatEndALineReadWithTheTextAfterIt)
+{
+    const struct {
+        const char* paragraph;
+        std::size_t onLine;  // its first characters on the line
+        const char* shown;
+    } cases[] = {
+        {"\u05D0 ab, cd", 5, "ab, \u05D0"},
+        {"\u05D0 ab, 12", 5, "ab, \u05D0"},
+        {"\u05D0 ab, \u05D1", 5, ",ab \u05D0"},
+        {"ab \u05D0, \u05D1 cd", 5, "ab ,\u05D0"},
+        {"\u05D0 ab cd", 5, " ab \u05D0"},
+    };
+    service->setReadAreaConfig(areaConfig(180));
+    for (const auto& c : cases) {
+        TextLine* L = line(c.paragraph);
+        for (std::size_t k = c.onLine; k < L->areas.size(); ++k) {
+            delete L->areas[k];
+        }
+        L->areas.resize(c.onLine);
+        service->handleDirection(L);
+        EXPECT_EQ(shown(L), c.shown) << c.paragraph;
     }
 }
 
