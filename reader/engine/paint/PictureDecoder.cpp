@@ -61,6 +61,9 @@ void PictureDecoder::run()
             break;
         }
         QByteArray bytes;
+        // The entry's bytes are decoded where the archive reader put them: a
+        // copy of a large picture would be as many fresh pages again.
+        std::unique_ptr<char[]> data;
         if (read) {
             bytes = read(request.source.archive, request.source.entry);
         } else {
@@ -68,9 +71,9 @@ void PictureDecoder::run()
                 zip = std::make_unique<QTBookZipFileService>(bookArchive);
             }
             std::size_t size = 0;
-            const std::unique_ptr<char[]> data = zip->getData(&size, request.source.archive, request.source.entry);
+            data = zip->getData(&size, request.source.archive, request.source.entry);
             if (data && size <= static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-                bytes = QByteArray(data.get(), static_cast<int>(size));
+                bytes = QByteArray::fromRawData(data.get(), static_cast<int>(size));
             }
         }
         store->put(request.key, make(bytes, request));
