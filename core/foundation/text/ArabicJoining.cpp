@@ -1,6 +1,7 @@
 #include "core/foundation/text/ArabicJoining.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace {
@@ -34,8 +35,8 @@ constexpr Range Ranges[] = {
     {0x08CA, 0x08E1, T}, {0x08E3, 0x08FF, T},
 };
 
-// The letters with presentation forms, by code: the first of the forms
-// (isolated), then final, and for a dual-joining letter initial and medial.
+// The letters with presentation forms: the first of the forms (isolated),
+// then final, and for a dual-joining letter initial and medial.
 struct Forms {
     Ucs4Char letter;
     Ucs4Char isolated;
@@ -60,6 +61,29 @@ constexpr Forms FormsOf[] = {
     {0x06C6, 0xFBD9, 2}, {0x06C7, 0xFBD7, 2}, {0x06C8, 0xFBDB, 2}, {0x06C9, 0xFBE2, 2}, {0x06CB, 0xFBDE, 2},
     {0x06CC, 0xFBFC, 4}, {0x06D0, 0xFBE4, 4}, {0x06D2, 0xFBAE, 2}, {0x06D3, 0xFBB0, 2},
 };
+
+// The Arabic block (U+0600 to U+06FF), where every letter with forms is:
+// each character's type and forms, looked up at once.
+struct InBlock {
+    ArabicJoining::Type type = ArabicJoining::NonJoining;
+    Ucs4Char isolated = 0;
+    int count = 0;
+};
+constexpr std::array<InBlock, 0x100> arabicBlock()
+{
+    std::array<InBlock, 0x100> block{};
+    for (const Range& range : Ranges) {
+        for (Ucs4Char c = range.first; c <= range.last && c < 0x0700; ++c) {
+            block[c - 0x0600].type = range.type;
+        }
+    }
+    for (const Forms& forms : FormsOf) {
+        block[forms.letter - 0x0600].isolated = forms.isolated;
+        block[forms.letter - 0x0600].count = forms.count;
+    }
+    return block;
+}
+constexpr std::array<InBlock, 0x100> ArabicBlock = arabicBlock();
 
 // Lam's ligatures with the alefs (madda, hamza above, hamza below, plain):
 // isolated, then final one after.
@@ -95,6 +119,12 @@ bool joinsBack(ArabicJoining::Type type)
 
 ArabicJoining::Type ArabicJoining::typeOf(Ucs4Char c)
 {
+    if (c < 0x0600) {
+        return NonJoining;
+    }
+    if (c < 0x0700) {
+        return ArabicBlock[c - 0x0600].type;
+    }
     if (c == 0x200D) {
         return JoinCausing;
     }
@@ -126,13 +156,28 @@ Ucs4Char ArabicJoining::measuredAs(Ucs4Char before, Ucs4Char c, Ucs4Char after)
         // Alef maksura's joining forms stand apart from its others.
         return form == Initial ? 0xFBE8 : 0xFBE9;
     }
-    const Forms* forms = std::lower_bound(std::begin(FormsOf), std::end(FormsOf), c,
-                                          [](const Forms& f, Ucs4Char v) { return f.letter < v; });
-    if (forms == std::end(FormsOf) || forms->letter != c || form >= forms->count) {
+    if (c >= 0x0700 || form >= ArabicBlock[c - 0x0600].count) {
         return c;
     }
-    return forms->isolated + form;
+    return ArabicBlock[c - 0x0600].isolated + form;
 }
+
+namespace {
+
+// Whether the two bytes at p are a well-formed two-byte character (Arabic's
+// letters and marks are): decoded here, as every letter asks for its
+// neighbours.
+bool twoByte(const char* p)
+{
+    const auto lead = static_cast<unsigned char>(p[0]);
+    return lead >= 0xC2 && lead < 0xE0 && (static_cast<unsigned char>(p[1]) & 0xC0) == 0x80;
+}
+Ucs4Char decodeTwoByte(const char* p)
+{
+    return (static_cast<Ucs4Char>(p[0] & 0x1F) << 6) | static_cast<Ucs4Char>(p[1] & 0x3F);
+}
+
+}  // namespace
 
 Ucs4Char ArabicJoining::letterBefore(std::string_view text, std::size_t position)
 {
@@ -140,7 +185,12 @@ Ucs4Char ArabicJoining::letterBefore(std::string_view text, std::size_t position
     const char* end = begin + std::min(position, text.size());
     while (end > begin) {
         Ucs4Char c = 0;
-        end -= UnicodeUtil::lastChar(c, begin, end);
+        if (end - begin >= 2 && twoByte(end - 2)) {
+            c = decodeTwoByte(end - 2);
+            end -= 2;
+        } else {
+            end -= UnicodeUtil::lastChar(c, begin, end);
+        }
         if (typeOf(c) != Transparent) {
             return c;
         }
@@ -152,8 +202,13 @@ Ucs4Char ArabicJoining::letterAfter(std::string_view text, std::size_t position)
 {
     while (position < text.size()) {
         Ucs4Char c = 0;
-        position += static_cast<std::size_t>(
-            UnicodeUtil::firstChar(c, text.data() + position, static_cast<int>(text.size() - position)));
+        if (text.size() - position >= 2 && twoByte(text.data() + position)) {
+            c = decodeTwoByte(text.data() + position);
+            position += 2;
+        } else {
+            position += static_cast<std::size_t>(
+                UnicodeUtil::firstChar(c, text.data() + position, static_cast<int>(text.size() - position)));
+        }
         if (typeOf(c) != Transparent) {
             return c;
         }

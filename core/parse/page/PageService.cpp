@@ -1541,8 +1541,10 @@ void PageService::keepWindow()
             continue;
         }
         std::copy_n(currentText.data() + s.position, s.length, s.bytes.begin());
-        s.joinedWidth =
-            s.kind == TwoByte && platformType != Android ? joinedWidth(currentText, s.position, s.length) : -1;
+        // The rules' window is all a text that goes on the row asks the width of.
+        s.joinedWidth = back < WindowSize && s.kind == TwoByte && platformType != Android
+                            ? joinedWidth(currentText, s.position, s.length)
+                            : -1;
         s.earlier = true;
     }
     windowCarried = elementIndex;

@@ -223,8 +223,9 @@ private:
         // kept before it: only run starts and styles lie between them.
         bool pastRunStart = false;
         std::array<char, 4> bytes{};
-        // Of an earlier text: the engine's width of an Arabic letter or mark
-        // in the form its text gave it; -1 for any other character.
+        // Of an earlier text, in the rules' window: the engine's width of an
+        // Arabic letter or mark in the form its text gave it; -1 for any
+        // other character.
         int joinedWidth = -1;
     };
     static constexpr int WindowSize = 6;
