@@ -195,7 +195,16 @@ void PaintService::drawString(QPointF point, const std::string& text) {
     painter->drawText(point, QString::fromStdString(text));
 }
 
-void PaintService::drawGlyphRuns(QPointF origin, const QList<QGlyphRun>& runs) {
+void PaintService::drawGlyphRuns(QPointF origin, const QList<QGlyphRun>& runs, qreal widthScale) {
+    if (widthScale < 1) {
+        flush();
+        painter->save();
+        painter->translate(origin);
+        painter->scale(widthScale, 1);
+        for (const QGlyphRun& run : runs) painter->drawGlyphRun(QPointF(0, 0), run);
+        painter->restore();
+        return;
+    }
     if (!glyphsDrawLikeText() || emboldensOutlines()) {
         flush();
         for (const QGlyphRun& run : runs) painter->drawGlyphRun(origin, run);

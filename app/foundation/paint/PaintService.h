@@ -63,8 +63,9 @@ public:
 
     // text is UTF-8; point is on the baseline.
     void drawString(QPointF point, const std::string& text);
-    // Glyph runs shaped before, their origin at origin, in the text pen.
-    void drawGlyphRuns(QPointF origin, const QList<QGlyphRun>& runs);
+    // Glyph runs shaped before, their origin at origin, in the text pen;
+    // narrowed to widthScale of their width when that is below 1.
+    void drawGlyphRuns(QPointF origin, const QList<QGlyphRun>& runs, qreal widthScale = 1);
     // Finds the glyph of a one-character text in the current text style now,
     // as a drawString of it after the first would: a later paint draws the
     // character from the glyph cache instead of laying it out.

@@ -42,7 +42,7 @@ public:
     // Version of the parse cache format and of the page starts it holds:
     // raised whenever pagination changes, so that caches and stored layouts
     // made before are parsed again.
-    static constexpr int Version = 22;
+    static constexpr int Version = 23;
 
     using PageMap = std::map<int, Position>;                      // page in block -> start
     using AddressMap = std::map<std::string, std::shared_ptr<PageIndexHandle>>;

@@ -3,6 +3,7 @@
 #include "core/foundation/block/TextModel.h"
 #include "core/foundation/io/FSManager.h"
 #include "core/foundation/log/LogInstanceProducer.h"
+#include "core/foundation/text/ArabicJoining.h"
 #include "core/foundation/text/UnicodeUtil.h"
 #include "core/parse/host/BookZipFileService.h"
 #include "core/parse/host/LocalService.h"
@@ -795,13 +796,14 @@ void BookReader::measure(std::size_t first)
         pageService->addData(*text);
     } else {
         // The anchor falls inside the text: the part before it, then the
-        // anchor, then (unless the part before the anchor stops there) the rest.
+        // anchor, then (unless the part before the anchor stops there) the
+        // rest; the letters on either side still join.
         if (cut > 0) {
-            pageService->addData(text->substr(0, cut));
+            pageService->addData(text->substr(0, cut), 0, ArabicJoining::letterAfter(*text, cut));
         }
         reachAnchor(static_cast<int>(paragraphIndex), pageService->getElementIndex());
         if (!stopped) {
-            pageService->addData(text->substr(cut));
+            pageService->addData(text->substr(cut), ArabicJoining::letterBefore(*text, cut));
         }
     }
     measuring = false;

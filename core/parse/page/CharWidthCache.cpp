@@ -34,23 +34,35 @@ int CharWidthCache::width(int fontSize, const char* text, int length)
         }
         return cached;
     }
-    const unsigned char second = length == 2 ? static_cast<unsigned char>(text[1]) : 0;
-    if (length == 2 && lead >= 0xC0 && lead < 0xE0 && (second & 0xC0) == 0x80) {
-        SizeTable* table = tableFor(fontSize);
-        if (table == nullptr) {
-            return measureOther(fontSize, text, length);
-        }
-        if (!table->twoByte) {
-            table->twoByte = std::make_unique<std::array<int, TwoByteCount>>();
-            table->twoByte->fill(Unknown);
-        }
-        int& cached = (*table->twoByte)[((lead & 0x1F) << 6) | (second & 0x3F)];
-        if (cached == Unknown) {
-            cached = measure(fontSize, text, length);
-        }
-        return cached;
+    const unsigned char second = length >= 2 ? static_cast<unsigned char>(text[1]) : 0;
+    const unsigned char third = length == 3 ? static_cast<unsigned char>(text[2]) : 0;
+    const bool twoByte = length == 2 && lead >= 0xC0 && lead < 0xE0 && (second & 0xC0) == 0x80;
+    const bool form = length == 3 && lead == 0xEF && (second & 0xC0) == 0x80 && (third & 0xC0) == 0x80;
+    SizeTable* table = twoByte || form ? tableFor(fontSize) : nullptr;
+    if (table == nullptr) {
+        return measureOther(fontSize, text, length);
     }
-    return measureOther(fontSize, text, length);
+    if (twoByte) {
+        return cachedIn(table->twoByte, static_cast<std::size_t>(((lead & 0x1F) << 6) | (second & 0x3F)), fontSize,
+                        text, length);
+    }
+    return cachedIn(table->forms, static_cast<std::size_t>(((second & 0x3F) << 6) | (third & 0x3F)), fontSize, text,
+                    length);
+}
+
+template <std::size_t Count>
+int CharWidthCache::cachedIn(std::unique_ptr<std::array<int, Count>>& table, std::size_t index, int fontSize,
+                             const char* text, int length)
+{
+    if (!table) {
+        table = std::make_unique<std::array<int, Count>>();
+        table->fill(Unknown);
+    }
+    int& cached = (*table)[index];
+    if (cached == Unknown) {
+        cached = measure(fontSize, text, length);
+    }
+    return cached;
 }
 
 CharWidthCache::SizeTable* CharWidthCache::tableFor(int fontSize)

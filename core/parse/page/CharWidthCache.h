@@ -13,10 +13,13 @@ class LocalService;
 // occurrence. The host's widths depend only on font size and text during a
 // pass, so the pagination is the same as with a call per character.
 //
-// One-byte characters and well-formed two-byte characters of the few font sizes
-// a book uses are looked up in flat tables; everything else (four-byte
-// characters, malformed sequences, further sizes) in a hash map that is emptied
-// when it grows too large, so a hostile book cannot make the cache unbounded.
+// One-byte characters, well-formed two-byte characters and the three-byte
+// ones from U+F000 on (the Arabic presentation forms each Arabic letter is
+// measured in, and the half- and full-width forms) of the few font sizes a
+// book uses are looked up in flat tables; everything else (other three-byte
+// and four-byte characters, malformed sequences, further sizes) in a hash map
+// that is emptied when it grows too large, so a hostile book cannot make the
+// cache unbounded.
 class CharWidthCache {
 public:
     explicit CharWidthCache(LocalService* localService);
@@ -31,6 +34,7 @@ public:
 private:
     static constexpr int OneByteCount = 0xC0;      // lead bytes below 0xC0 are one-byte characters
     static constexpr int TwoByteCount = 0x800;     // code points of two-byte characters
+    static constexpr int FormsCount = 0x1000;      // code points U+F000 to U+FFFF
     static constexpr std::size_t MaxSizeTables = 8;
     static constexpr std::size_t MaxOtherEntries = 1 << 16;
     static constexpr int Unknown = -1;
@@ -55,11 +59,16 @@ private:
 
         int fontSize;
         std::array<int, OneByteCount> oneByte;
-        // Made on the first two-byte character: most books never need it.
+        // Made on the first character of their kind: most books never need them.
         std::unique_ptr<std::array<int, TwoByteCount>> twoByte;
+        std::unique_ptr<std::array<int, FormsCount>> forms;
     };
 
     SizeTable* tableFor(int fontSize);
+    // The cached width in table (made on first use) at index, measured when unknown.
+    template <std::size_t Count>
+    int cachedIn(std::unique_ptr<std::array<int, Count>>& table, std::size_t index, int fontSize, const char* text,
+                 int length);
     int measure(int fontSize, const char* text, int length);
     int measureOther(int fontSize, const char* text, int length);
 

@@ -1,6 +1,7 @@
 #include "core/parse/page/PageService.h"
 
 #include "core/foundation/log/LogInstanceProducer.h"
+#include "core/foundation/text/ArabicJoining.h"
 #include "core/foundation/text/CharWidthClass.h"
 #include "core/foundation/text/Hyphenation.h"
 #include "core/foundation/text/NumService.h"
@@ -739,7 +740,7 @@ PageService::Place PageService::prepareImage(ReaderImageSizeHY& image)
 
 // ---- line filling ----
 
-void PageService::addData(const std::string& text)
+void PageService::addData(const std::string& text, UnicodeUtil::Ucs4Char before, UnicodeUtil::Ucs4Char after)
 {
     if (isHandle() || text.empty()) {
         return;
@@ -749,6 +750,8 @@ void PageService::addData(const std::string& text)
     isNullParagraph = false;
 
     currentText = text;
+    letterBeforeText = before;
+    letterAfterText = after;
     const char* const data = text.data();
     const int n = static_cast<int>(text.size());
     const bool followsText = windowCarried == elementIndex;
@@ -1190,12 +1193,13 @@ bool PageService::englishTailHandler(std::string_view text, int& position)
     const int overhang = -currentOverplusWidth - (wideNext ? wordSpace : 0);
     bool skip = false;
     const WordType kinds[2] = {s1.empty() ? NoWord : kindAt(text, position), s2.empty() ? NoWord : kindAt(text, afterS1)};
-    const int kept = squeezedAfter(overhang, {s1, s2, s3}, kinds, skip);
+    const std::array<int, 2> ownWidths = {s1.empty() ? 0 : engineWidthAt(text, position, kinds[0] == WideCell),
+                                          s2.empty() ? 0 : engineWidthAt(text, afterS1, kinds[1] == WideCell)};
+    const int kept = squeezedAfter(overhang, {s1, s2, s3}, kinds, ownWidths, skip);
     if (kept >= 0) {
         for (int k = 0; k < kept; ++k) {
             const std::string_view c = k == 0 ? s1 : s2;
-            remember(k == 0 ? position : afterS1, static_cast<int>(c.size()), kinds[k], elementIndex + k,
-                     engineWidth(c, kinds[k] == WideCell));
+            remember(k == 0 ? position : afterS1, static_cast<int>(c.size()), kinds[k], elementIndex + k, ownWidths[k]);
         }
         const int extra = kept + (skip ? 1 : 0);
         elementIndex += extra;
@@ -1316,7 +1320,7 @@ int PageService::wordBreakCarry(std::string_view text, int from, int cBack, int 
 }
 
 int PageService::squeezedAfter(int overhang, const std::array<std::string_view, 3>& after, const WordType (&kinds)[2],
-                               bool& skip)
+                               const std::array<int, 2>& widths, bool& skip)
 {
     const std::string_view s1 = after[0];
     const std::string_view s2 = after[1];
@@ -1338,7 +1342,7 @@ int PageService::squeezedAfter(int overhang, const std::array<std::string_view, 
         keep = 1;
     }
     for (int k = 1; k < keep; ++k) {
-        overhang += engineWidth(k == 1 ? s1 : s2, kinds[k - 1] == WideCell);
+        overhang += widths[static_cast<std::size_t>(k - 1)];
     }
     // Letters never pass the row's edge; only the gap before wide text after
     // them may not fit.
@@ -1362,6 +1366,7 @@ int PageService::settleSqueezedEnd(std::string_view text)
     const int c = 5 - keptBefore;
     std::array<std::string_view, 3> after;
     WordType kinds[2] = {NoWord, NoWord};
+    std::array<int, 2> ownWidths{};
     std::array<int, 3> ends{};  // bytes of this text up to and with each
     int at = 0;
     for (int k = 0; k < 3; ++k) {
@@ -1369,19 +1374,21 @@ int PageService::settleSqueezedEnd(std::string_view text)
             after[k] = slotText(c + 1 + k);
             if (k < 2) {
                 kinds[k] = slot(c + 1 + k).kind;
+                ownWidths[static_cast<std::size_t>(k)] = after[k].empty() ? 0 : engineWidthOf(slot(c + 1 + k));
             }
             continue;
         }
         after[k] = getStringFromData(text, at);
         if (k < 2 && !after[k].empty()) {
             kinds[k] = kindAt(text, at);
+            ownWidths[static_cast<std::size_t>(k)] = engineWidthAt(text, at, kinds[k] == WideCell);
         }
         at += static_cast<int>(after[k].size());
         ends[k] = at;
     }
     const bool pageAtRow = pageStartParagraph == paragraphIndex && pageStartElement == rowEnd;
     bool skip = false;
-    const int kept = squeezedAfter(overhang, after, kinds, skip);
+    const int kept = squeezedAfter(overhang, after, kinds, ownWidths, skip);
     const int stay = kept + (skip ? 1 : 0) - keptBefore;
     if (kept >= 0 && stay >= 0) {
         // The first characters of this text stay on the broken row too (a
@@ -1406,7 +1413,7 @@ int PageService::settleSqueezedEnd(std::string_view text)
         const bool inWord = UnicodeUtil::isWordLetter(std::string(slotText(c - 1))) &&
                             UnicodeUtil::isWordLetter(std::string(slotText(c)));
         const WindowSlot& overflowed = held(keptBefore);
-        const int room = engineWidth(textOf(overflowed), overflowed.kind == WideCell) - overhang;
+        const int room = engineWidthOf(overflowed) - overhang;
         down = inWord ? wordBreakCarry(text, 0, keptBefore, squeezedRowFirst, squeezedLanguage, room)
                       : keptBefore + 1;
     }
@@ -1534,6 +1541,10 @@ void PageService::keepWindow()
             continue;
         }
         std::copy_n(currentText.data() + s.position, s.length, s.bytes.begin());
+        // The rules' window is all a text that goes on the row asks the width of.
+        s.joinedWidth = back < WindowSize && s.kind == TwoByte && platformType != Android
+                            ? joinedWidth(currentText, s.position, s.length)
+                            : -1;
         s.earlier = true;
     }
     windowCarried = elementIndex;
@@ -1590,6 +1601,12 @@ int PageService::charWidth(int position, int length, WordType kind)
                             kindAt(currentText, next) == WideCell
                         ? wordSpace
                         : 0;
+    if (kind == TwoByte && platformType != Android) {
+        const int joined = joinedWidth(currentText, position, length);
+        if (joined >= 0) {
+            return joined + gap;
+        }
+    }
     const std::string_view shown = UnicodeUtil::laidOutAs(std::string_view(text, static_cast<std::size_t>(length)));
     if (shown.data() != text) {
         text = shown.data();
@@ -1619,6 +1636,45 @@ int PageService::engineWidth(std::string_view c, bool wide)
 {
     c = UnicodeUtil::laidOutAs(c);
     return wide ? fontSize : widths.width(fontSize, c.data(), static_cast<int>(c.size()));
+}
+
+int PageService::engineWidthAt(std::string_view text, int position, bool wide)
+{
+    const std::string_view c = getStringFromData(text, position);
+    const int joined = wide || platformType == Android ? -1 : joinedWidth(text, position, static_cast<int>(c.size()));
+    return joined >= 0 ? joined : engineWidth(c, wide);
+}
+
+int PageService::engineWidthOf(const WindowSlot& s)
+{
+    if (!s.earlier) {
+        return engineWidthAt(currentText, s.position, s.kind == WideCell);
+    }
+    return s.joinedWidth >= 0 ? s.joinedWidth : engineWidth(textOf(s), s.kind == WideCell);
+}
+
+int PageService::joinedWidth(std::string_view text, int position, int length)
+{
+    const char* data = text.data() + position;
+    UnicodeUtil::Ucs4Char c = ' ';
+    if (length <= 0 || !ArabicJoining::mayJoin(static_cast<unsigned char>(data[0])) ||
+        UnicodeUtil::firstChar(c, data, length) == 0 || ArabicJoining::typeOf(c) == ArabicJoining::NonJoining) {
+        return -1;
+    }
+    const bool filled = text.data() == currentText.data();
+    const auto at = static_cast<std::size_t>(position);
+    UnicodeUtil::Ucs4Char before = ArabicJoining::letterBefore(text, at);
+    UnicodeUtil::Ucs4Char after = ArabicJoining::letterAfter(text, at + static_cast<std::size_t>(length));
+    if (filled) {
+        before = before == 0 ? letterBeforeText : before;
+        after = after == 0 ? letterAfterText : after;
+    }
+    const UnicodeUtil::Ucs4Char shown = ArabicJoining::measuredAs(before, c, after);
+    if (shown == 0) {
+        return 0;
+    }
+    char bytes[4];
+    return widths.width(fontSize, bytes, UnicodeUtil::ucs4ToUtf8(bytes, shown));
 }
 
 CharWidthClass::Context PageService::widthContextAt(std::string_view text, int position) const

@@ -100,8 +100,11 @@ public:
     void addStyle(const TextStyle* style);
     // A page background image makes the page non-empty.
     void addPageStyle(const TextStyle* style);
-    // Fills rows with one piece of the paragraph's UTF-8 text.
-    void addData(const std::string& text);
+    // Fills rows with one piece of the paragraph's UTF-8 text. When the piece
+    // is part of a longer run of text (no element between), before and after
+    // are the run's nearest letters around it that are not marks
+    // (ArabicJoining), which an Arabic letter at its edge joins.
+    void addData(const std::string& text, UnicodeUtil::Ucs4Char before = 0, UnicodeUtil::Ucs4Char after = 0);
     // Places or queues an image of this displayed size; the caller keeps the record.
     void addImage(const ReaderImageSizeHY* size);
     // Reserves a block of that height (table rows, gaps); returns the height left.
@@ -220,6 +223,10 @@ private:
         // kept before it: only run starts and styles lie between them.
         bool pastRunStart = false;
         std::array<char, 4> bytes{};
+        // Of an earlier text, in the rules' window: the engine's width of an
+        // Arabic letter or mark in the form its text gave it; -1 for any
+        // other character.
+        int joinedWidth = -1;
     };
     static constexpr int WindowSize = 6;
     // The characters kept behind the window: a word the row's end breaks
@@ -339,8 +346,9 @@ private:
     // end): how many of them stay on the row with it (a space after it is
     // passed over as well: skip), or -1 when it goes down.
     // kinds: of s1 and s2.
+    // widths: the engine's widths of s1 and s2.
     int squeezedAfter(int overhang, const std::array<std::string_view, 3>& after, const WordType (&kinds)[2],
-                      bool& skip);
+                      const std::array<int, 2>& widths, bool& skip);
     // The row ends inside a word at the character that overflowed (the
     // window's newest, `position` just after it): the row breaks where the
     // word's dictionary allows, as the engine breaks its line.
@@ -376,6 +384,15 @@ private:
     int charWidth(int position, int length, WordType kind);
     // The width the engine gives a character it hangs past the row's edge.
     int engineWidth(std::string_view c, bool wide);
+    // The same for the character at position of text, or kept in slot s: an
+    // Arabic letter in the form its neighbours give it.
+    int engineWidthAt(std::string_view text, int position, bool wide);
+    int engineWidthOf(const WindowSlot& s);
+    // The engine's width of an Arabic letter or mark of length bytes at
+    // position of text, in the form the letters around it there give it (the
+    // text being filled also joins the letters around it); -1 for any other
+    // character.
+    int joinedWidth(std::string_view text, int position, int length);
     // The class of the character at position of the text (the one being
     // filled, whose paragraph's text before counts too): a
     // three-byte character is a wide cell or a narrow one by the text
@@ -475,6 +492,10 @@ private:
     // What the paragraph's text before the current one leaves for its
     // ambiguous characters (CharWidthClass).
     CharWidthClass::Context textStartWidths;
+    // The letters around the text being filled when it is part of a longer
+    // run (addData); 0 when none.
+    UnicodeUtil::Ucs4Char letterBeforeText = 0;
+    UnicodeUtil::Ucs4Char letterAfterText = 0;
     std::array<WindowSlot, HistorySize> window{};
     int newestSlot = HistorySize - 1;
     // Characters kept, and those of the rules' window, newest first.

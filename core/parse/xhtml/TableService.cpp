@@ -2,6 +2,7 @@
 
 #include "core/foundation/log/LogInstanceProducer.h"
 #include "core/foundation/model/BookModel.h"
+#include "core/foundation/text/ArabicJoining.h"
 #include "core/foundation/text/CharWidthClass.h"
 #include "core/foundation/text/NumService.h"
 #include "core/foundation/text/UnicodeUtil.h"
@@ -188,6 +189,26 @@ int TableService::charWidth(const char* text, int length, int fontSize, bool wid
     return reader->getCharWidth(fontSize, lead);
 }
 
+int TableService::letterWidth(const std::string& text, int position, int length, int fontSize)
+{
+    const char* data = text.data() + position;
+    UnicodeUtil::Ucs4Char c = ' ';
+    if (ArabicJoining::mayJoin(static_cast<unsigned char>(data[0])) && UnicodeUtil::firstChar(c, data, length) > 0 &&
+        ArabicJoining::typeOf(c) != ArabicJoining::NonJoining) {
+        const auto at = static_cast<std::size_t>(position);
+        const UnicodeUtil::Ucs4Char shown =
+            ArabicJoining::measuredAs(ArabicJoining::letterBefore(text, at), c,
+                                      ArabicJoining::letterAfter(text, at + static_cast<std::size_t>(length)));
+        if (shown == 0) {
+            return 0;
+        }
+        char bytes[4];
+        return charWidth(bytes, UnicodeUtil::ucs4ToUtf8(bytes, shown), fontSize, false);
+    }
+    const std::string_view laidOut = UnicodeUtil::laidOutAs(std::string_view(data, static_cast<std::size_t>(length)));
+    return charWidth(laidOut.data(), static_cast<int>(laidOut.size()), fontSize, false);
+}
+
 void TableService::getTableUnitHeight(const std::string& text, const TextStyle* style)
 {
     if (text.empty()) {
@@ -217,7 +238,8 @@ void TableService::getTableUnitHeight(const std::string& text, const TextStyle* 
         const bool wide = code >= 0x800 && CharWidthClass::isWide(code, widthContext, language,
                                                                   textAfter(text, position + length, language));
         widthContext = CharWidthClass::after(widthContext, code);
-        c.width = charWidth(shown.data(), static_cast<int>(shown.size()), fontSize, wide);
+        c.width = wide ? charWidth(shown.data(), static_cast<int>(shown.size()), fontSize, true)
+                       : letterWidth(text, position, length, fontSize);
         c.size = fontSize;
         if (UnicodeUtil::isWordLetter(c.text)) {
             hyphen = hyphen < 0 ? charWidth("-", 1, fontSize, false) : hyphen;

@@ -81,6 +81,10 @@ private:
     // added since the last line end is broken into lines.
     void settle(int& ended, int& current) const;
     int charWidth(const char* text, int length, int fontSize, bool wide);
+    // The width of the narrow character of length bytes at position of the
+    // cell's text: an Arabic letter in the form its neighbours there give it
+    // (ArabicJoining), as the reading engine measures it.
+    int letterWidth(const std::string& text, int position, int length, int fontSize);
     // For an ambiguous character of the cell that nothing before tells the
     // width of: the first text of either kind after byte from.
     CharWidthClass::Strong textAfter(const std::string& text, int from, const std::string& language) const;

@@ -1,6 +1,7 @@
 #include "reader/engine/layout/TextPageService.h"
 
 #include "core/foundation/model/ReaderImageSizeHY.h"
+#include "core/foundation/text/ArabicJoining.h"
 #include "core/foundation/text/UnicodeUtil.h"
 #include "core/parse/host/LocalService.h"
 #include "core/parse/page/CharWidthCache.h"
@@ -126,6 +127,39 @@ int TextPageService::charWidth(int size, const std::string& text)
     return widths->width(size, text.data(), static_cast<int>(text.size()));
 }
 
+int TextPageService::letterWidth(int size, TextParagraphService* p, int index, const TextWordElement* e)
+{
+    if (e->text.empty() || !ArabicJoining::mayJoin(static_cast<unsigned char>(e->text[0]))) {
+        return charWidth(size, e->text);
+    }
+    UnicodeUtil::Ucs4Char c = 0;
+    UnicodeUtil::firstChar(c, e->text);
+    if (ArabicJoining::typeOf(c) == ArabicJoining::NonJoining) {
+        return charWidth(size, e->text);
+    }
+    const int n = static_cast<int>(p->getParagraphElementCount());
+    const auto letterAt = [&](int step) -> UnicodeUtil::Ucs4Char {
+        for (int k = index + step; k >= 0 && k < n; k += step) {
+            const TextWordElement* w = asWord(p->getElement(k));
+            if (w == nullptr || w->text.empty() || w->style != e->style) {
+                return 0;
+            }
+            UnicodeUtil::Ucs4Char letter = 0;
+            UnicodeUtil::firstChar(letter, w->text);
+            if (ArabicJoining::typeOf(letter) != ArabicJoining::Transparent) {
+                return letter;
+            }
+        }
+        return 0;
+    };
+    const UnicodeUtil::Ucs4Char shown = ArabicJoining::measuredAs(letterAt(-1), c, letterAt(1));
+    if (shown == 0) {
+        return 0;
+    }
+    char bytes[4];
+    return charWidth(size, std::string(bytes, static_cast<std::size_t>(UnicodeUtil::ucs4ToUtf8(bytes, shown))));
+}
+
 ReaderImageSizeHY TextPageService::thumbnailSize(const TextImageElement* image)
 {
     ParseFinishData* data = service->getParseFinishData();
@@ -202,7 +236,7 @@ TextStyleElement* TextPageService::parserDataForStyle(TextParagraphService* p)
     return e->elementType() == TextElement::Style ? static_cast<TextStyleElement*>(e) : nullptr;
 }
 
-int TextPageService::getWordWidth(TextWordElement* e, int size, bool nextIsWide)
+int TextPageService::getWordWidth(TextParagraphService* p, int index, TextWordElement* e, int size, bool nextIsWide)
 {
     if (e->charType == TextWordElement::Wide) {
         return size + area.wordSpace;
@@ -210,7 +244,7 @@ int TextPageService::getWordWidth(TextWordElement* e, int size, bool nextIsWide)
     if (e->charType == TextWordElement::FourByte) {
         return charWidth(size, e->text) + area.wordSpace;
     }
-    return charWidth(size, e->text) + (nextIsWide ? area.wordSpace : 0);
+    return letterWidth(size, p, index, e) + (nextIsWide ? area.wordSpace : 0);
 }
 
 ElementArea* TextPageService::makeElementAreaToTextLine(int x, int index, TextWordElement* e, TextLine* line,
@@ -218,7 +252,7 @@ ElementArea* TextPageService::makeElementAreaToTextLine(int x, int index, TextWo
 {
     const int size = fontSize(e->style);
     const bool wide = e->charType == TextWordElement::Wide;
-    const int width = wide ? size : charWidth(size, e->text);
+    const int width = wide ? size : letterWidth(size, p, index, e);
     auto* a = new ElementArea();
     a->setElementAreaValue(p->getBlockIndex(), p->getParagraphIndex(), index, e, x, x + width);
     a->wide = wide;
@@ -439,7 +473,7 @@ TextLine* TextPageService::processTextLineInternal(TextPage* page, ElementArea* 
                 break;
             }
         }
-        const int lw = getWordWidth(word, cw, nextIsWide);
+        const int lw = getWordWidth(p, i, word, cw, nextIsWide);
         T = std::max(T, cw);
         if (trace) {
             qDebug().noquote() << "currentElementIndex :  " << i << "  word : " << QString::fromStdString(word->text)

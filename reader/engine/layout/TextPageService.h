@@ -80,10 +80,15 @@ public:
     TextLine* processTextLineInternal(TextPage* page, ElementArea* previous, TextParagraphService* p,
                                       ElementPosition* end, int start, bool, bool trace);
     static TextStyleElement* parserDataForStyle(TextParagraphService* p);
-    int getWordWidth(TextWordElement* e, int size, bool nextIsWide);
+    int getWordWidth(TextParagraphService* p, int index, TextWordElement* e, int size, bool nextIsWide);
     // The width the facade measures for the text at the size; a character's
     // width is asked once per size until the settings change.
     int charWidth(int size, const std::string& text);
+    // The width of the narrow character e, element index of p, as the shaper
+    // draws it within its word: an Arabic letter is measured in the form its
+    // neighbours give it, those of its run (the same style, no other element
+    // between), as the paginator measures it and the word is drawn.
+    int letterWidth(int size, TextParagraphService* p, int index, const TextWordElement* e);
     ElementArea* makeElementAreaToTextLine(int x, int index, TextWordElement* e, TextLine* line,
                                            TextParagraphService* p);
 

@@ -394,7 +394,7 @@ int TextPageService::handleTR(TextLine* line, TextParagraphService* row, TextPag
             // A wide character needs its word space too, as on a text line,
             // and so does one past U+FFFF, as the paginator measures it.
             c.width = wide ? s + area.wordSpace
-                           : charWidth(s, word->text) +
+                           : letterWidth(s, row, i, word) +
                                  (word->charType == TextWordElement::FourByte ? area.wordSpace : 0);
             c.size = wide && s < 1 ? area.fontSize : s;
             if (UnicodeUtil::isWordLetter(word->text)) {

@@ -327,15 +327,23 @@ void PagePaintService::drawWords(const std::vector<ElementArea*>& areas, std::si
         return;
     }
     applyWordLook(areas[from], block, painter);
+    int left = areas[from]->xStart;
     int right = areas[from]->xEnd;
     for (std::size_t k = from; k <= to; ++k) {
+        left = std::min(left, areas[k]->xStart);
         right = std::max(right, areas[k]->xEnd);
     }
-    // Shaped, the word is narrower than its letters set apart: it starts,
-    // as it reads, at the right of their room.
+    // The word starts, as it reads, at the right of its letters' room. Their
+    // widths are the regular face's, each rounded: a bold word, wider by more
+    // than the rounding (half a pixel a letter), is narrowed to the room
+    // rather than run into the word on its left.
     const ShapedWords::Shape& shape =
         shapedWords.shape(painter->getTextFont(), painter->getPainter()->device(), textOf(areas, from, to));
-    painter->drawGlyphRuns(QPointF(right - shape.width, areas[from]->baseline - shape.ascent), shape.runs);
+    const qreal room = right - left;
+    const bool tooWide = room > 0 && shape.width > room + 0.5 * static_cast<qreal>(to - from + 1);
+    const qreal scale = tooWide ? room / shape.width : 1;
+    painter->drawGlyphRuns(QPointF(right - shape.width * scale, areas[from]->baseline - shape.ascent), shape.runs,
+                           scale);
 }
 
 void PagePaintService::prepareGlyphs(const Page& shown)

@@ -149,7 +149,7 @@ TEST(BookModel, PlatformTypeAndConstants)
     BookModel::setPlatformType(Mac);
     EXPECT_EQ(BookModel::getPlatformType(), Mac);
     BookModel::setPlatformType(before);
-    EXPECT_EQ(BookModel::Version, 22);
+    EXPECT_EQ(BookModel::Version, 23);
     EXPECT_EQ(Android, 1);
     EXPECT_EQ(Linux, 5);
 }

@@ -36,11 +36,14 @@ TEST(CharWidthCacheTest, KeepsCharactersAndSizesApart)
         EXPECT_EQ(size, width(cache, size, "\xC3\xA9")) << size;
         EXPECT_EQ(size, width(cache, size, "\xC3(")) << size;
         EXPECT_EQ(size, width(cache, size, "\x80")) << size;
+        EXPECT_EQ(size, width(cache, size, "\uFE91")) << size;
+        EXPECT_EQ(size, width(cache, size, "\xEF\xBA(")) << size;
     }
-    EXPECT_EQ(40 * 4, host.measureTextCalls());
+    EXPECT_EQ(40 * 6, host.measureTextCalls());
     EXPECT_EQ(20, width(cache, 40, "x"));
     EXPECT_EQ(1, width(cache, 1, "\xC3\xA9"));
-    EXPECT_EQ(40 * 4, host.measureTextCalls());
+    EXPECT_EQ(1, width(cache, 1, "\uFE91"));
+    EXPECT_EQ(40 * 6, host.measureTextCalls());
 }
 
 } // namespace

@@ -118,6 +118,12 @@ const RowCase rowCases[] = {
     // A dotless i is a quarter cell, the hyphen half a cell.
     {"C7: the hyphen does not pass the row's edge in place of a narrower letter", 100, "ıııııııııııııııııııııııı",
      "ıııııııııııııııııı|ıııııı"},
+    // An Arabic letter is measured in its form in the word (the host's 20
+    // too); its marks and the alef of lam-alef take no room.
+    {"Arabic marks take no room", 100, "\u0628\u064E\u0628\u064E \u0628\u064E\u0628\u064E \u0628\u064E",
+     "\u0628\u064E\u0628\u064E \u0628\u064E\u0628\u064E |\u0628\u064E"},
+    {"nor does the alef of lam-alef", 100, "\u0644\u0627 \u0644\u0627 \u0644\u0627 \u0644\u0627",
+     "\u0644\u0627 \u0644\u0627 \u0644\u0627 |\u0644\u0627"},
     {"progress: a row narrower than a character", 5, "abcd中文字", "a|b|c|d|中|文|字|"},
     {"progress: a run of no-tail characters", 46, "（（（（（", "（|（|（|（（"},
     {"progress: a no-tail character before a line feed", 5, "（\nab", "（|\n|a|b|"},
@@ -188,6 +194,29 @@ TEST_F(LineFillingTest, TextRightAfterARunEndSettlesTheBreakOfTheRunsLastLetter)
         service->addData(c.after);
         EXPECT_EQ(c.pages, pages(0)) << c.why;
     }
+}
+
+TEST_F(LineFillingTest, ATextCutInsideAWordJoinsTheLettersAroundTheCut)
+{
+    // Two words, the second ending in lam-alef, then a third: given whole,
+    // or cut between lam and alef with the letters around the cut, the alef
+    // takes no room and the row holds both words and the space after them.
+    config.readWidth = 100;
+    config.readHeight = 40;
+    const auto paginated = [this](const std::vector<std::string>& pieces, UnicodeUtil::Ucs4Char lam,
+                                  UnicodeUtil::Ucs4Char alef) {
+        pageMaps.clear();
+        make();
+        startBlock(0);
+        paragraph(0);
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            service->addData(pieces[k], k == 0 ? 0 : lam, k + 1 == pieces.size() ? 0 : alef);
+        }
+        return pages(0);
+    };
+    const std::string whole = paginated({"\u0628\u0628 \u0628\u0644\u0627 \u0628"}, 0, 0);
+    EXPECT_EQ("0:(0,0,0) 1:(0,0,9) n=2", whole);
+    EXPECT_EQ(whole, paginated({"\u0628\u0628 \u0628\u0644", "\u0627 \u0628"}, 0x0644, 0x0627));
 }
 
 TEST_F(LineFillingTest, EmptyListsLeaveOnlyTheSpaceAndWordRules)

@@ -397,9 +397,23 @@ TEST(ReaderPagesTest, CharactersPastTheBasicPlaneShowAsThemselvesWhereverRowsBre
 TEST(ReaderPagesTest, HebrewAndArabicLinesReadFromTheRightEdgeAndLatinOnesFromTheLeft)
 {
     std::string body;
+    int anchors = 0;
     for (int k = 0; k < 12; ++k) {
         body += "<p>" + repeated("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD 2024 ", 8 + k) + "</p>";
         body += "<p>" + repeated("\u0645\u0631\u062D\u0628\u0627 (\u0628\u0627\u0644\u0639\u0627\u0644\u0645) ", 6 + k) + "</p>";
+        // Marks and the alef of lam-alef take no room; a style change
+        // inside a word parts its letters, a link target does not; a
+        // Persian word with its non-joiner. The marked words in a table
+        // cell too.
+        const std::string marked =
+            "\u0628\u0650\u0633\u0652\u0645\u0650 \u0627\u0644\u0633\u0651\u064E\u0644\u064E\u0627\u0645\u064F ";
+        body += "<p>";
+        for (int w = 0; w < 6 + k; ++w) {
+            body += marked + "\u0633\u0644<b>\u0627\u0645</b> \u0633\u0644<a id=\"a" + std::to_string(anchors++) +
+                    "\"/>\u0627\u0645 \u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645 ";
+        }
+        body += "</p>";
+        body += "<table><tr><td>" + repeated(marked, 4 + 2 * k) + "</td><td>hello</td></tr></table>";
         body += "<p>" + repeated("hello world ", 10 + k) + "</p>";
     }
     TempDir folder;

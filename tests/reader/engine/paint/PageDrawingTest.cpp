@@ -476,6 +476,49 @@ TEST_F(PageDrawingTest, ARightToLeftWordIsDrawnAsOneShapedTextFromTheRightOfItsL
     EXPECT_EQ(drawn, expected);
 }
 
+TEST_F(PageDrawingTest, ABoldRightToLeftWordStaysInsideTheRoomOfItsRegularLetters)
+{
+    // The layout measures the regular face: a bold word, wider, is drawn
+    // narrowed to its room, clear of the word on its left.
+    const std::string word = "\u0645\u0644\u0627\u062D\u0638\u0629";
+    const std::string letters[] = {"\u0645", "\u0644", "\u0627", "\u062D", "\u0638", "\u0629"};
+    QTTextStyle bold;
+    bold.bold = true;
+    bold.fontSize = TextStyle::Unit(36, TextStyle::PIXEL);
+    QFont regular(settings.getFontName());
+    regular.setPixelSize(36);
+    QFont heavy = regular;
+    heavy.setBold(true);
+    const int room = QFontMetrics(regular).horizontalAdvance(QString::fromStdString(word));
+    ASSERT_GT(QFontMetrics(heavy).horizontalAdvance(QString::fromStdString(word)), room + 6);
+    TextLine* line = PageFixture::addEmptyLine(page);
+    const int right = 400;
+    for (int k = 0; k < 6; ++k) {
+        auto* element = static_cast<TextWordElement*>(page.adopt(new TextWordElement()));
+        element->init(&letters[k], nullptr, &bold);
+        auto* area = new ElementArea();
+        area->setElementAreaValue(0, 0, 2 + k, element, right - room * (k + 1) / 6, right - room * k / 6,
+                                  line->textTop, line->textBottom);
+        area->baseline = 40;
+        line->areas.push_back(area);
+    }
+    const QImage drawn = draw([&](PaintService* p) {
+        painter->beginPaint();
+        painter->drawTextLine(&page, line, 1, p);
+        painter->endPaint();
+    });
+    int inside = 0;
+    int outside = 0;
+    for (int y = 0; y < 80; ++y) {
+        for (int x = right - room - 40; x < right + 10; ++x) {
+            const bool inked = drawn.pixelColor(x, y).red() < 160;
+            (x >= right - room - 1 && x <= right ? inside : outside) += inked ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(outside, 0);
+}
+
 TEST_F(PageDrawingTest, LineBackgroundsAndBordersCoverTheBlockRectangleWithItsEdges)
 {
     TextLine* line = PageFixture::addLine(page, 0, 0, 2, "");
