@@ -4,6 +4,7 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <utility>
 
 const ShapedWords::Shape& ShapedWords::shape(const QFont& font, QPaintDevice* device, const QString& text)
 {
@@ -23,6 +24,24 @@ const ShapedWords::Shape& ShapedWords::shape(const QFont& font, QPaintDevice* de
         faces.emplace_back(font, QHash<QString, Shape>());
         face = faces.end() - 1;
     }
+    Shape made = shaped(font, device, text);
+    // The font's italic face may lack the script where its upright face, or
+    // another font's, has it (an oblique Latin face without Arabic): the word
+    // is drawn upright rather than as boxes.
+    if (font.italic() && lacksGlyphs(made)) {
+        QFont upright(font);
+        upright.setItalic(false);
+        Shape plain = shaped(upright, device, text);
+        if (!lacksGlyphs(plain)) {
+            made = std::move(plain);
+        }
+    }
+    ++words;
+    return *face->second.insert(text, made);
+}
+
+ShapedWords::Shape ShapedWords::shaped(const QFont& font, QPaintDevice* device, const QString& text)
+{
     QTextLayout layout(text, font, device);
     // Set from x 0 whatever the word's own direction, which orders it within.
     QTextOption option;
@@ -38,6 +57,14 @@ const ShapedWords::Shape& ShapedWords::shape(const QFont& font, QPaintDevice* de
         made.width = line.naturalTextWidth();
         made.ascent = line.ascent();
     }
-    ++words;
-    return *face->second.insert(text, made);
+    return made;
+}
+
+bool ShapedWords::lacksGlyphs(const Shape& shape)
+{
+    // Glyph 0 is a font's mark for a character it has no glyph for.
+    return std::any_of(shape.runs.begin(), shape.runs.end(), [](const QGlyphRun& run) {
+        const QVector<quint32> glyphs = run.glyphIndexes();
+        return std::find(glyphs.begin(), glyphs.end(), 0u) != glyphs.end();
+    });
 }

@@ -26,6 +26,9 @@ public:
     const Shape& shape(const QFont& font, QPaintDevice* device, const QString& text);
 
 private:
+    static Shape shaped(const QFont& font, QPaintDevice* device, const QString& text);
+    static bool lacksGlyphs(const Shape& shape);
+
     static constexpr int MaxWords = 4096;
     // A page's few faces, each with its words by their text.
     std::vector<std::pair<QFont, QHash<QString, Shape>>> faces;

@@ -13,6 +13,7 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QTextLayout>
 #include <QPainter>
 
 #include <functional>
@@ -517,6 +518,48 @@ TEST_F(PageDrawingTest, ABoldRightToLeftWordStaysInsideTheRoomOfItsRegularLetter
     }
     EXPECT_GT(inside, 0);
     EXPECT_EQ(outside, 0);
+}
+
+TEST_F(PageDrawingTest, AnItalicRightToLeftWordWhoseItalicFaceLacksItsLettersIsDrawnUpright)
+{
+    // An oblique face without Arabic would draw the word as boxes; upright,
+    // it is drawn as the regular word is.
+    const std::string letters[] = {"\u0628", "\u064A", "\u062A"};
+    QFont slanted(settings.getFontName());
+    slanted.setPixelSize(18);
+    slanted.setItalic(true);
+    QImage probe(10, 10, QImage::Format_RGB32);
+    QTextLayout layout(QString::fromStdString(letters[0] + letters[1] + letters[2]), slanted, &probe);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    bool missing = false;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        missing = missing || run.glyphIndexes().contains(0u);
+    }
+    if (!missing) {
+        GTEST_SKIP() << "an installed italic face has the letters";
+    }
+    const auto drawWord = [&](bool italic) {
+        QTTextStyle style;
+        style.italic = italic;
+        style.fontSize = TextStyle::Unit(18, TextStyle::PIXEL);
+        TextLine* line = PageFixture::addEmptyLine(page);
+        for (int k = 0; k < 3; ++k) {
+            auto* element = static_cast<TextWordElement*>(page.adopt(new TextWordElement()));
+            element->init(&letters[k], nullptr, &style);
+            auto* area = new ElementArea();
+            area->setElementAreaValue(0, 0, 2 + k, element, 90 - 10 * k, 100 - 10 * k, line->textTop, line->textBottom);
+            area->baseline = 22;
+            line->areas.push_back(area);
+        }
+        return draw([&](PaintService* p) {
+            painter->beginPaint();
+            painter->drawTextLine(&page, line, 1, p);
+            painter->endPaint();
+        });
+    };
+    EXPECT_EQ(drawWord(true), drawWord(false));
 }
 
 TEST_F(PageDrawingTest, LineBackgroundsAndBordersCoverTheBlockRectangleWithItsEdges)
