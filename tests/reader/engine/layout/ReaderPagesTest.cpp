@@ -135,6 +135,16 @@ Reading readThrough(LaidOutBook& book)
     return r;
 }
 
+// Every page holds its text, no word split and no space narrower than its
+// own width, whichever way its lines read.
+void expectTextWholeAndSpaced(LaidOutBook& book)
+{
+    const Reading r = readThrough(book);
+    EXPECT_EQ(r.broken, 0);
+    EXPECT_EQ(r.cutShort, 0) << r.firstCutShort;
+    EXPECT_EQ(r.touching, 0) << r.firstTouching;
+}
+
 TEST(ReaderPagesTest, WordsOfEveryAlphabetBreakOnlyWithAHyphen)
 {
     const std::string russian = "Функциональность конфигурирования перераспределения вычислительных ресурсов. ";
@@ -420,10 +430,7 @@ TEST(ReaderPagesTest, HebrewAndArabicLinesReadFromTheRightEdgeAndLatinOnesFromTh
     MessageCapture capture;
     LaidOutBook book(oneChapterEpub(folder, body), 18);
     ASSERT_TRUE(book.parsed()) << book.information;
-    const Reading r = readThrough(book);
-    EXPECT_EQ(r.broken, 0);
-    EXPECT_EQ(r.cutShort, 0) << r.firstCutShort;
-    EXPECT_EQ(r.touching, 0) << r.firstTouching;
+    expectTextWholeAndSpaced(book);
     ASSERT_TRUE(book.layOut(0));
     const int right = book.area.sideMargin + book.area.readWidth;
     int rightToLeft = 0;
@@ -526,10 +533,7 @@ TEST(ReaderPagesTest, ParagraphsAndCellsReadInTheDirectionTheirMarkupGives)
     MessageCapture capture;
     LaidOutBook book(oneChapterEpub(folder, body, "he", " dir=\"rtl\""), 18);
     ASSERT_TRUE(book.parsed()) << book.information;
-    const Reading r = readThrough(book);
-    EXPECT_EQ(r.broken, 0);
-    EXPECT_EQ(r.cutShort, 0) << r.firstCutShort;
-    EXPECT_EQ(r.touching, 0) << r.firstTouching;
+    expectTextWholeAndSpaced(book);
     ASSERT_TRUE(book.layOut(0));
 
     // Whether the logically earlier of the first Latin and the first Hebrew
