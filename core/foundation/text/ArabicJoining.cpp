@@ -183,7 +183,7 @@ Ucs4Char ArabicJoining::letterBefore(std::string_view text, std::size_t position
 {
     const char* begin = text.data();
     const char* end = begin + std::min(position, text.size());
-    while (end > begin) {
+    for (int marks = 0; end > begin && marks <= MostMarks; ++marks) {
         Ucs4Char c = 0;
         if (end - begin >= 2 && twoByte(end - 2)) {
             c = decodeTwoByte(end - 2);
@@ -200,7 +200,7 @@ Ucs4Char ArabicJoining::letterBefore(std::string_view text, std::size_t position
 
 Ucs4Char ArabicJoining::letterAfter(std::string_view text, std::size_t position)
 {
-    while (position < text.size()) {
+    for (int marks = 0; position < text.size() && marks <= MostMarks; ++marks) {
         Ucs4Char c = 0;
         if (text.size() - position >= 2 && twoByte(text.data() + position)) {
             c = decodeTwoByte(text.data() + position);

@@ -31,8 +31,13 @@ public:
     static UnicodeUtil::Ucs4Char measuredAs(UnicodeUtil::Ucs4Char before, UnicodeUtil::Ucs4Char c,
                                             UnicodeUtil::Ucs4Char after);
 
+    // Marks looked past for a letter's neighbour: a word puts a few between
+    // two letters, and a run of marks without end must not make every mark
+    // in it look through the run.
+    static constexpr int MostMarks = 32;
     // The nearest character that is not transparent in the UTF-8 text before
-    // byte position, or after position on; 0 when the text's edge comes first.
+    // byte position, or after position on, within MostMarks marks; 0 when the
+    // text's edge or more marks come first.
     static UnicodeUtil::Ucs4Char letterBefore(std::string_view text, std::size_t position);
     static UnicodeUtil::Ucs4Char letterAfter(std::string_view text, std::size_t position);
 };

@@ -139,7 +139,8 @@ int TextPageService::letterWidth(int size, TextParagraphService* p, int index, c
     }
     const int n = static_cast<int>(p->getParagraphElementCount());
     const auto letterAt = [&](int step) -> UnicodeUtil::Ucs4Char {
-        for (int k = index + step; k >= 0 && k < n; k += step) {
+        int marks = 0;
+        for (int k = index + step; k >= 0 && k < n && marks <= ArabicJoining::MostMarks; k += step, ++marks) {
             const TextWordElement* w = asWord(p->getElement(k));
             if (w == nullptr || w->text.empty() || w->style != e->style) {
                 return 0;

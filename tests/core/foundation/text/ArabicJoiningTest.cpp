@@ -99,6 +99,17 @@ TEST(ArabicJoining, NeighboursInTextPassOverMarks)
     }
     EXPECT_EQ(ArabicJoining::letterBefore("\u064E\u0650", 4), 0u);
     EXPECT_EQ(ArabicJoining::letterAfter("\u0628\u064E", 2), 0u);
+    // Past MostMarks marks a letter has no neighbour there.
+    std::string fathas;
+    for (int k = 0; k < ArabicJoining::MostMarks; ++k) {
+        fathas += "\u064E";
+    }
+    const std::string near = "\u0628" + fathas + "\u0628";
+    const std::string far = "\u0628" + fathas + "\u064E\u0628";
+    EXPECT_EQ(ArabicJoining::letterAfter(near, 2), 0x0628u);
+    EXPECT_EQ(ArabicJoining::letterBefore(near, near.size() - 2), 0x0628u);
+    EXPECT_EQ(ArabicJoining::letterAfter(far, 2), 0u);
+    EXPECT_EQ(ArabicJoining::letterBefore(far, far.size() - 2), 0u);
 }
 
 }  // namespace
