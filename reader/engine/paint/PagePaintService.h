@@ -168,8 +168,8 @@ private:
     // The painter's font and pen for the area's word.
     void applyWordLook(ElementArea* area, const QColor* block, PaintService* painter);
     // The last of the line's areas from `from` on that are drawn as one shaped
-    // word with it: letters of a right-to-left script in one look; `from`
-    // itself for any other.
+    // word with it: letters of a right-to-left script in one look, at most
+    // ShapedWords::MostUnits; `from` itself for any other.
     static std::size_t shapedWordEnd(const std::vector<ElementArea*>& areas, std::size_t from);
     // The areas from `from` to `to`: one word, or letters drawn as one
     // shaped text, which joins and orders them.

@@ -301,7 +301,7 @@ std::size_t PagePaintService::shapedWordEnd(const std::vector<ElementArea*>& are
     }
     const auto* first = static_cast<const TextWordElement*>(areas[from]->element);
     std::size_t last = from;
-    while (last + 1 < areas.size() && shaped(areas[last + 1]) &&
+    while (last + 1 < areas.size() && last + 1 - from < ShapedWords::MostUnits && shaped(areas[last + 1]) &&
            areas[last + 1]->getTextStyle() == areas[from]->getTextStyle() &&
            areas[last + 1]->marked == areas[from]->marked &&
            static_cast<const TextWordElement*>(areas[last + 1]->element)->hyperlink == first->hyperlink) {

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,12 @@ class QPaintDevice;
 // costs more than drawing the rest of the page. Used on one thread; bounded.
 class ShapedWords {
 public:
+    // Letters and marks shaped as one text at most: a longer
+    // run, which no language writes as one word, is shaped in pieces, since
+    // a shaper's work on one cluster of thousands of marks grows with the
+    // square of its length.
+    static constexpr std::size_t MostUnits = 128;
+
     struct Shape {
         // From an origin at the top of the word's line box, its start at x 0.
         QList<QGlyphRun> runs;

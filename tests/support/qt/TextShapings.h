@@ -9,5 +9,7 @@ namespace TextShapings {
 int count();
 // Those asked for by the calling thread.
 int onThisThread();
+// The most characters one run held.
+unsigned longestRun();
 
 }  // namespace TextShapings

@@ -6,10 +6,12 @@
 #include "reader/engine/layout/TableUnit.h"
 #include "reader/engine/paint/ListMarker.h"
 #include "reader/engine/paint/ReadableColours.h"
+#include "reader/engine/paint/ShapedWords.h"
 #include "reader/engine/style/QTTextStyle.h"
 #include "tests/reader/engine/paint/PaintFixture.h"
 #include "tests/reader/engine/support/PageFixture.h"
 #include "tests/reader/engine/support/PaintCanvas.h"
+#include "tests/support/qt/TextShapings.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -560,6 +562,30 @@ TEST_F(PageDrawingTest, AnItalicRightToLeftWordWhoseItalicFaceLacksItsLettersIsD
         });
     };
     EXPECT_EQ(drawWord(true), drawWord(false));
+}
+
+TEST_F(PageDrawingTest, ALetterWithThousandsOfMarksIsShapedInPieces)
+{
+    // A shaper's work on one cluster grows with the square of its length:
+    // beh with 2,000 fathas, as a hostile book may hold, costs seconds shaped
+    // as one text.
+    const std::string beh = "\u0628";
+    const std::string fatha = "\u064E";
+    TextLine* line = PageFixture::addEmptyLine(page);
+    for (int k = 0; k < 2001; ++k) {
+        auto* element = static_cast<TextWordElement*>(page.adopt(new TextWordElement()));
+        element->init(k == 0 ? &beh : &fatha, nullptr, nullptr);
+        auto* area = new ElementArea();
+        area->setElementAreaValue(0, 0, 2 + k, element, 90, 100, line->textTop, line->textBottom);
+        area->baseline = 22;
+        line->areas.push_back(area);
+    }
+    draw([&](PaintService* p) {
+        painter->beginPaint();
+        painter->drawTextLine(&page, line, 1, p);
+        painter->endPaint();
+    });
+    EXPECT_LE(TextShapings::longestRun(), ShapedWords::MostUnits);
 }
 
 TEST_F(PageDrawingTest, LineBackgroundsAndBordersCoverTheBlockRectangleWithItsEdges)
