@@ -215,3 +215,18 @@ Ucs4Char ArabicJoining::letterAfter(std::string_view text, std::size_t position)
     }
     return 0;
 }
+
+Ucs4Char ArabicJoining::measuredAt(std::string_view text, std::size_t position, std::size_t length, Ucs4Char before,
+                                   Ucs4Char after)
+{
+    Ucs4Char c = 0;
+    if (length == 0 || position + length > text.size() ||
+        !mayJoin(static_cast<unsigned char>(text[position])) ||
+        UnicodeUtil::firstChar(c, text.data() + position, static_cast<int>(length)) == 0 ||
+        typeOf(c) == NonJoining) {
+        return Unchanged;
+    }
+    const Ucs4Char found = letterBefore(text, position);
+    const Ucs4Char next = letterAfter(text, position + length);
+    return measuredAs(found != 0 ? found : before, c, next != 0 ? next : after);
+}

@@ -40,4 +40,12 @@ public:
     // text's edge or more marks come first.
     static UnicodeUtil::Ucs4Char letterBefore(std::string_view text, std::size_t position);
     static UnicodeUtil::Ucs4Char letterAfter(std::string_view text, std::size_t position);
+
+    // measuredAs for the character of length bytes at position in the UTF-8
+    // text, its neighbours found there (past the text's edges: before and
+    // after, the letters of the texts around it); Unchanged for a character
+    // that neither joins nor is transparent, measured as it is.
+    static constexpr UnicodeUtil::Ucs4Char Unchanged = 0xFFFFFFFF;
+    static UnicodeUtil::Ucs4Char measuredAt(std::string_view text, std::size_t position, std::size_t length,
+                                            UnicodeUtil::Ucs4Char before = 0, UnicodeUtil::Ucs4Char after = 0);
 };

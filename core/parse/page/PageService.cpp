@@ -1655,21 +1655,14 @@ int PageService::engineWidthOf(const WindowSlot& s)
 
 int PageService::joinedWidth(std::string_view text, int position, int length)
 {
-    const char* data = text.data() + position;
-    UnicodeUtil::Ucs4Char c = ' ';
-    if (length <= 0 || !ArabicJoining::mayJoin(static_cast<unsigned char>(data[0])) ||
-        UnicodeUtil::firstChar(c, data, length) == 0 || ArabicJoining::typeOf(c) == ArabicJoining::NonJoining) {
+    // Past the edges of the text being filled lie those of the texts around it.
+    const bool filled = text.data() == currentText.data();
+    const UnicodeUtil::Ucs4Char shown =
+        ArabicJoining::measuredAt(text, static_cast<std::size_t>(position), static_cast<std::size_t>(length),
+                                  filled ? letterBeforeText : 0, filled ? letterAfterText : 0);
+    if (shown == ArabicJoining::Unchanged) {
         return -1;
     }
-    const bool filled = text.data() == currentText.data();
-    const auto at = static_cast<std::size_t>(position);
-    UnicodeUtil::Ucs4Char before = ArabicJoining::letterBefore(text, at);
-    UnicodeUtil::Ucs4Char after = ArabicJoining::letterAfter(text, at + static_cast<std::size_t>(length));
-    if (filled) {
-        before = before == 0 ? letterBeforeText : before;
-        after = after == 0 ? letterAfterText : after;
-    }
-    const UnicodeUtil::Ucs4Char shown = ArabicJoining::measuredAs(before, c, after);
     if (shown == 0) {
         return 0;
     }

@@ -191,21 +191,17 @@ int TableService::charWidth(const char* text, int length, int fontSize, bool wid
 
 int TableService::letterWidth(const std::string& text, int position, int length, int fontSize)
 {
-    const char* data = text.data() + position;
-    UnicodeUtil::Ucs4Char c = ' ';
-    if (ArabicJoining::mayJoin(static_cast<unsigned char>(data[0])) && UnicodeUtil::firstChar(c, data, length) > 0 &&
-        ArabicJoining::typeOf(c) != ArabicJoining::NonJoining) {
-        const auto at = static_cast<std::size_t>(position);
-        const UnicodeUtil::Ucs4Char shown =
-            ArabicJoining::measuredAs(ArabicJoining::letterBefore(text, at), c,
-                                      ArabicJoining::letterAfter(text, at + static_cast<std::size_t>(length)));
-        if (shown == 0) {
-            return 0;
-        }
+    const UnicodeUtil::Ucs4Char shown =
+        ArabicJoining::measuredAt(text, static_cast<std::size_t>(position), static_cast<std::size_t>(length));
+    if (shown == 0) {
+        return 0;
+    }
+    if (shown != ArabicJoining::Unchanged) {
         char bytes[4];
         return charWidth(bytes, UnicodeUtil::ucs4ToUtf8(bytes, shown), fontSize, false);
     }
-    const std::string_view laidOut = UnicodeUtil::laidOutAs(std::string_view(data, static_cast<std::size_t>(length)));
+    const std::string_view laidOut =
+        UnicodeUtil::laidOutAs(std::string_view(text.data() + position, static_cast<std::size_t>(length)));
     return charWidth(laidOut.data(), static_cast<int>(laidOut.size()), fontSize, false);
 }
 
